@@ -1,0 +1,38 @@
+#pragma once
+// The login context of one workstation process: set at start-up and at each
+// successful login, read by every window. Passed in, never reached globally.
+
+#include <QString>
+
+class IniFile;
+
+struct TOperatorSession {
+    QString ExeDir;  // program folder with trailing separator
+    QString IniPath; // ExeDir + "Velcora.INI"
+    IniFile* Ini = nullptr;
+    QString HelpFile;
+
+    int OperId = 0;
+    QString OperFio;  // surname and initials
+    QString OperNick;
+    QString OperPriv; // rights letters
+    bool IsSuperAdmin = false;
+    int OperPlantId = 0;
+    int OperFirmId = 0;
+    QString ExcelProgId;
+
+    bool FullDepNames = false;
+    bool ManualCardEntry = false;
+    bool TestMode = false;
+    int PhotoDevice = 0;
+    bool Use256Levels = false;
+    bool HasUsrDoorAccess = false;
+
+    QString LocalHostName;
+    QString ServerName;
+    QString ServerAddress;
+    int LinkHandle = 0;
+    bool IsWinAdmin = false;
+
+    bool hasRight(QChar letter) const { return OperPriv.contains(letter); }
+};

@@ -1,0 +1,16 @@
+#pragma once
+// A progress bar window shown during long work; the caller sets the caption
+// and the bar's maximum and steps it once per unit of work.
+
+#include <QDialog>
+
+class QProgressBar;
+
+class TFProgress : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFProgress(QWidget* parent = nullptr);
+    QProgressBar* PBar;
+    void start(const QString& caption, int maximum);
+    void stepIt(bool repaintNow = true);
+};

@@ -1,0 +1,57 @@
+#include "shared/codec.h"
+
+#include "shared/db.h"
+
+QByteArray defaultCodecKey() { return QByteArrayLiteral("QxTrLmWbKzEa"); }
+
+QByteArray codecKey()
+{
+    const QByteArray env = qgetenv("VELCORA_CODEC_KEY");
+    return env.isEmpty() ? defaultCodecKey() : env;
+}
+
+QString XorEncode(const QByteArray& key, const QByteArray& source)
+{
+    QString out;
+    out.reserve(source.size() * 2);
+    static const char digits[] = "0123456789abcdef";
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(source[i]);
+        if (!key.isEmpty())
+            b ^= static_cast<unsigned char>(key[i % key.size()]);
+        out += QLatin1Char(digits[b >> 4]);
+        out += QLatin1Char(digits[b & 15]);
+    }
+    return out;
+}
+
+namespace {
+int hexDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+QByteArray XorDecode(const QByteArray& key, const QString& source)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i + 1 < source.size(); i += 2) {
+        const int hi = hexDigit(source[i]), lo = hexDigit(source[i + 1]);
+        int v = (hi < 0 || lo < 0) ? 32 : hi * 16 + lo;
+        if (!key.isEmpty())
+            v = (v ^ static_cast<unsigned char>(key[(i / 2) % key.size()])) & 0xFF;
+        out += static_cast<char>(v);
+    }
+    return out;
+}
+
+QString XorEncodeText(const QString& source) { return XorEncode(codecKey(), db::toCp1251(source)); }
+
+QString XorDecodeText(const QString& source) { return db::fromCp1251(XorDecode(codecKey(), source)); }

@@ -1,0 +1,895 @@
+#include "shared/db.h"
+
+#include <firebird/Interface.h>
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+using namespace Firebird;
+
+namespace db {
+
+namespace {
+
+constexpr unsigned Dialect = 1;
+constexpr unsigned CharsetNone = 0;
+constexpr unsigned CharsetOctets = 1;
+constexpr unsigned CharsetUnicodeFss = 3;
+constexpr unsigned CharsetUtf8 = 4;
+
+IMaster* master()
+{
+    static IMaster* m = [] {
+        IMaster* mm = fb_get_master_interface();
+        // The embedded engine keeps threads of its own: stop them before exit.
+        std::atexit([] {
+            IMaster* x = fb_get_master_interface();
+            CheckStatusWrapper st(x->getStatus());
+            x->getDispatcher()->shutdown(&st, 0, fb_shutrsn_app_stopped);
+            st.dispose();
+        });
+        return mm;
+    }();
+    return m;
+}
+
+IUtil* util() { return master()->getUtilInterface(); }
+
+// A status wrapper that throws FbException and frees its status object.
+struct Status : ThrowStatusWrapper {
+    Status() : ThrowStatusWrapper(master()->getStatus()) {}
+    ~Status() { dispose(); }
+};
+
+Error toError(const FbException& e)
+{
+    IStatus* s = e.getStatus();
+    char buf[2048];
+    util()->formatStatus(buf, sizeof buf, s);
+    std::vector<long> codes;
+    const intptr_t* v = s->getErrors();
+    while (v && *v != isc_arg_end) {
+        const intptr_t type = *v++;
+        switch (type) {
+        case isc_arg_gds:
+            codes.push_back(static_cast<long>(*v++));
+            break;
+        case isc_arg_cstring:
+            v += 2;
+            break;
+        default:
+            ++v;
+            break;
+        }
+    }
+    return Error(fromCp1251(QByteArray(buf)), std::move(codes));
+}
+
+Error ownError(const QString& text, long code = 0)
+{
+    std::vector<long> codes;
+    if (code)
+        codes.push_back(code);
+    return Error(text, std::move(codes));
+}
+
+// Runs f and turns Firebird's exception into db::Error.
+template <typename F> auto guarded(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const FbException& e) {
+        throw toError(e);
+    }
+}
+
+QByteArray encodeText(const QString& s, unsigned charset)
+{
+    if (charset == CharsetUtf8 || charset == CharsetUnicodeFss)
+        return s.toUtf8();
+    return toCp1251(s);
+}
+
+QString decodeText(const QByteArray& b, unsigned charset)
+{
+    if (charset == CharsetUtf8 || charset == CharsetUnicodeFss)
+        return QString::fromUtf8(b);
+    return fromCp1251(b);
+}
+
+const unsigned char kTpbWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                   isc_tpb_rec_version, isc_tpb_nowait};
+const unsigned char kTpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                  isc_tpb_rec_version, isc_tpb_nowait};
+
+IXpbBuilder* makeDpb(ThrowStatusWrapper* st, const ConnectParams& p)
+{
+    IXpbBuilder* dpb = util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(st, isc_dpb_user_name, toCp1251(p.user).constData());
+    if (!p.password.isEmpty())
+        dpb->insertString(st, isc_dpb_password, toCp1251(p.password).constData());
+    dpb->insertString(st, isc_dpb_lc_ctype, p.charset.toLatin1().constData());
+    if (!p.role.isEmpty())
+        dpb->insertString(st, isc_dpb_sql_role_name, toCp1251(p.role).constData());
+    dpb->insertInt(st, isc_dpb_sql_dialect, Dialect);
+    return dpb;
+}
+
+qint64 pow10(int n)
+{
+    qint64 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+} // namespace
+
+QByteArray toCp1251(const QString& s)
+{
+    QStringEncoder enc("windows-1251");
+    return enc.encode(s);
+}
+
+QString fromCp1251(const QByteArray& b)
+{
+    QStringDecoder dec("windows-1251");
+    return dec.decode(b);
+}
+
+// ---------------------------------------------------------------- Error
+
+Error::Error(const QString& text, std::vector<long> codes)
+    : std::runtime_error(text.toStdString()), m_text(text), m_codes(std::move(codes))
+{
+}
+
+bool Error::hasCode(long c) const
+{
+    for (long x : m_codes)
+        if (x == c)
+            return true;
+    return false;
+}
+
+bool Error::isLockConflict() const
+{
+    return hasCode(code::LockConflict) || hasCode(code::Deadlock) || hasCode(code::UpdateConflict);
+}
+
+bool Error::isConnectionLost() const
+{
+    // network error, lost connection, shutdown, connection closed
+    static const long lost[] = {335544721, 335544726, 335544741, 335544856, 335544648, 335544727};
+    for (long c : lost)
+        if (hasCode(c))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    if (m_att) {
+        CheckStatusWrapper st(master()->getStatus());
+        m_att->detach(&st);
+        if (st.getState() & IStatus::STATE_ERRORS)
+            m_att->release();
+        st.dispose();
+    }
+}
+
+void Database::connect(const ConnectParams& params)
+{
+    disconnect();
+    guarded([&] {
+        Status st;
+        IXpbBuilder* dpb = makeDpb(&st, params);
+        const QByteArray path = toCp1251(params.database);
+        try {
+            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                                              dpb->getBuffer(&st));
+        } catch (...) {
+            dpb->dispose();
+            throw;
+        }
+        dpb->dispose();
+    });
+    m_params = params;
+}
+
+void Database::disconnect()
+{
+    if (!m_att)
+        return;
+    IAttachment* att = m_att;
+    m_att = nullptr;
+    CheckStatusWrapper st(master()->getStatus());
+    att->detach(&st);
+    if (st.getState() & IStatus::STATE_ERRORS)
+        att->release();
+    st.dispose();
+}
+
+bool Database::connected() const { return m_att != nullptr; }
+
+void Database::create(const ConnectParams& params, int pageSize)
+{
+    guarded([&] {
+        Status st;
+        IXpbBuilder* dpb = makeDpb(&st, params);
+        IAttachment* att = nullptr;
+        try {
+            dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+            dpb->insertString(&st, isc_dpb_set_db_charset, params.charset.toLatin1().constData());
+            const QByteArray path = toCp1251(params.database);
+            att = master()->getDispatcher()->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                                            dpb->getBuffer(&st));
+        } catch (...) {
+            dpb->dispose();
+            throw;
+        }
+        dpb->dispose();
+        att->detach(&st);
+    });
+}
+
+void Database::execute(const QString& sql, const QVariantList& params)
+{
+    Transaction tr(*this);
+    {
+        Query q(tr, sql);
+        q.exec(params);
+    }
+    tr.commit();
+}
+
+qint64 Database::genId(const QString& generator, qint64 step)
+{
+    Transaction tr(*this);
+    Query q(tr, QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(step));
+    const qint64 v = q.scalar().toLongLong();
+    q.close();
+    tr.commit();
+    return v;
+}
+
+bool Database::relationExists(const QString& relation)
+{
+    Transaction tr(*this, Transaction::ReadOnly);
+    Query q(tr, QStringLiteral("select 1 from rdb$relations where rdb$relation_name = ?"));
+    return !q.scalar({relation.toUpper()}).isNull();
+}
+
+bool Database::fieldExists(const QString& relation, const QString& field)
+{
+    Transaction tr(*this, Transaction::ReadOnly);
+    Query q(tr, QStringLiteral("select 1 from rdb$relation_fields where rdb$relation_name = ? "
+                               "and rdb$field_name = ?"));
+    return !q.scalar({relation.toUpper(), field.toUpper()}).isNull();
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db, Mode mode) : m_db(db), m_mode(mode) {}
+
+Transaction::~Transaction()
+{
+    if (m_tra) {
+        CheckStatusWrapper st(master()->getStatus());
+        m_tra->rollback(&st);
+        if (st.getState() & IStatus::STATE_ERRORS)
+            m_tra->release();
+        st.dispose();
+    }
+}
+
+void Transaction::start()
+{
+    if (m_tra)
+        throw ownError(QStringLiteral("Транзакция уже запущена"));
+    if (!m_db.attachment())
+        throw ownError(QStringLiteral("Нет соединения с БД"));
+    guarded([&] {
+        Status st;
+        if (m_mode == ReadOnly)
+            m_tra = m_db.attachment()->startTransaction(&st, sizeof kTpbRead, kTpbRead);
+        else
+            m_tra = m_db.attachment()->startTransaction(&st, sizeof kTpbWrite, kTpbWrite);
+    });
+}
+
+void Transaction::commit()
+{
+    if (!m_tra)
+        return;
+    guarded([&] {
+        Status st;
+        m_tra->commit(&st);
+    });
+    m_tra = nullptr;
+}
+
+void Transaction::commitRetaining()
+{
+    if (!m_tra)
+        return;
+    guarded([&] {
+        Status st;
+        m_tra->commitRetaining(&st);
+    });
+}
+
+void Transaction::rollback()
+{
+    if (!m_tra)
+        return;
+    ITransaction* t = m_tra;
+    m_tra = nullptr;
+    guarded([&] {
+        Status st;
+        try {
+            t->rollback(&st);
+        } catch (...) {
+            t->release();
+            throw;
+        }
+    });
+}
+
+// ---------------------------------------------------------------- Query
+
+struct Query::Impl {
+    IStatement* stmt = nullptr;
+    IMessageMetadata* inMeta = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    IResultSet* rs = nullptr;
+    unsigned type = 0;
+    std::vector<unsigned char> inBuf;
+    std::vector<unsigned char> outBuf;
+    std::vector<QVariant> params;
+    std::vector<QString> names;
+    std::vector<QVariant> row;
+    bool singletonPending = false; // execute procedure / returning: one row to hand out
+    int affected = 0;
+    ITransaction* preparedIn = nullptr;
+
+    void closeCursor()
+    {
+        if (!rs)
+            return;
+        CheckStatusWrapper st(master()->getStatus());
+        rs->close(&st);
+        if (st.getState() & IStatus::STATE_ERRORS)
+            rs->release();
+        st.dispose();
+        rs = nullptr;
+    }
+    void freeAll()
+    {
+        closeCursor();
+        if (inMeta)
+            inMeta->release();
+        if (outMeta)
+            outMeta->release();
+        inMeta = outMeta = nullptr;
+        if (stmt) {
+            CheckStatusWrapper st(master()->getStatus());
+            stmt->free(&st);
+            if (st.getState() & IStatus::STATE_ERRORS)
+                stmt->release();
+            st.dispose();
+        }
+        stmt = nullptr;
+        names.clear();
+        row.clear();
+        singletonPending = false;
+    }
+};
+
+Query::Query(Transaction& tr, const QString& sql) : m_tr(tr), m_sql(sql), d(std::make_unique<Impl>()) {}
+
+Query::~Query() { d->freeAll(); }
+
+void Query::setSql(const QString& sql)
+{
+    d->freeAll();
+    d->params.clear();
+    m_sql = sql;
+}
+
+void Query::prepare()
+{
+    if (d->stmt)
+        return;
+    m_tr.ensureStarted();
+    const QByteArray text = toCp1251(m_sql);
+    guarded([&] {
+        Status st;
+        d->stmt = m_tr.database().attachment()->prepare(&st, m_tr.handle(), text.size(), text.constData(), Dialect,
+                                                        IStatement::PREPARE_PREFETCH_METADATA);
+        d->type = d->stmt->getType(&st);
+        d->inMeta = d->stmt->getInputMetadata(&st);
+        d->outMeta = d->stmt->getOutputMetadata(&st);
+        d->inBuf.assign(d->inMeta->getMessageLength(&st), 0);
+        d->outBuf.assign(d->outMeta->getMessageLength(&st), 0);
+        const unsigned n = d->outMeta->getCount(&st);
+        d->names.clear();
+        for (unsigned i = 0; i < n; ++i)
+            d->names.push_back(fromCp1251(QByteArray(d->outMeta->getAlias(&st, i))));
+        if (d->params.size() < d->inMeta->getCount(&st))
+            d->params.resize(d->inMeta->getCount(&st));
+    });
+}
+
+int Query::paramCount()
+{
+    prepare();
+    return guarded([&] {
+        Status st;
+        return static_cast<int>(d->inMeta->getCount(&st));
+    });
+}
+
+void Query::bind(int index, const QVariant& value)
+{
+    if (index < 0)
+        throw ownError(QStringLiteral("Неверный номер параметра %1").arg(index));
+    if (static_cast<size_t>(index) >= d->params.size())
+        d->params.resize(index + 1);
+    d->params[index] = value;
+}
+
+namespace {
+
+// Writes one value into the input message at the place metadata i says.
+void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta, unsigned i,
+              unsigned char* buf, const QVariant& v)
+{
+    const unsigned type = meta->getType(st, i) & ~1u;
+    const unsigned off = meta->getOffset(st, i);
+    const unsigned nullOff = meta->getNullOffset(st, i);
+    const unsigned len = meta->getLength(st, i);
+    const int scale = meta->getScale(st, i);
+    const unsigned charset = meta->getCharSet(st, i);
+    auto* nullInd = reinterpret_cast<short*>(buf + nullOff);
+    unsigned char* p = buf + off;
+    const bool isText = v.typeId() == QMetaType::QString;
+    if (v.isNull() || !v.isValid() || (isText && v.toString().isEmpty() && type != SQL_TEXT &&
+                                       type != SQL_VARYING && type != SQL_BLOB)) {
+        *nullInd = -1;
+        return;
+    }
+    *nullInd = 0;
+    auto textBytes = [&]() -> QByteArray {
+        if (v.typeId() == QMetaType::QByteArray)
+            return v.toByteArray();
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")).toLatin1();
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? "1" : "0";
+        return encodeText(v.toString(), charset);
+    };
+    auto numberOf = [&](bool& ok) -> double {
+        if (v.typeId() == QMetaType::Bool) {
+            ok = true;
+            return v.toBool() ? 1 : 0;
+        }
+        if (isText)
+            return v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        return v.toDouble(&ok);
+    };
+    auto integerOf = [&]() -> qint64 {
+        bool ok = false;
+        if (scale == 0 && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                           v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Short ||
+                           v.typeId() == QMetaType::ULongLong))
+            return v.toLongLong();
+        const double d = numberOf(ok);
+        if (!ok)
+            throw ownError(QStringLiteral("Значение \"%1\" не является числом").arg(v.toString()));
+        return static_cast<qint64>(std::llround(d * static_cast<double>(pow10(-scale))));
+    };
+    auto dateTimeOf = [&]() -> QDateTime {
+        QDateTime dt;
+        if (v.typeId() == QMetaType::QDateTime)
+            dt = v.toDateTime();
+        else if (v.typeId() == QMetaType::QDate)
+            dt = QDateTime(v.toDate(), QTime(0, 0));
+        else if (v.typeId() == QMetaType::QTime)
+            dt = QDateTime(QDate(1899, 12, 30), v.toTime());
+        else if (isText) {
+            const QString s = v.toString().trimmed();
+            for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "yyyy-MM-dd hh:mm:ss",
+                                  "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
+                dt = QDateTime::fromString(s, QString::fromLatin1(f));
+                if (dt.isValid())
+                    break;
+            }
+        }
+        if (!dt.isValid())
+            throw ownError(QStringLiteral("Значение \"%1\" не является датой").arg(v.toString()));
+        return dt;
+    };
+    auto encDate = [&](const QDate& d) { return util()->encodeDate(d.year(), d.month(), d.day()); };
+    auto encTime = [&](const QTime& t) {
+        return util()->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
+    };
+
+    switch (type) {
+    case SQL_TEXT: {
+        QByteArray b = textBytes();
+        if (static_cast<unsigned>(b.size()) > len)
+            throw ownError(QStringLiteral("Текст длиннее %1 символов: \"%2\"").arg(len).arg(v.toString()),
+                           code::StringTruncation);
+        std::memset(p, ' ', len);
+        std::memcpy(p, b.constData(), b.size());
+        break;
+    }
+    case SQL_VARYING: {
+        QByteArray b = textBytes();
+        if (static_cast<unsigned>(b.size()) > len)
+            throw ownError(QStringLiteral("Текст длиннее %1 символов: \"%2\"").arg(len).arg(v.toString()),
+                           code::StringTruncation);
+        const unsigned short n = static_cast<unsigned short>(b.size());
+        std::memcpy(p, &n, sizeof n);
+        std::memcpy(p + sizeof n, b.constData(), b.size());
+        break;
+    }
+    case SQL_SHORT: {
+        const qint64 x = integerOf();
+        if (x < -32768 || x > 32767)
+            throw ownError(QStringLiteral("Число %1 вне допустимого диапазона").arg(x), code::ArithExcept);
+        const short s = static_cast<short>(x);
+        std::memcpy(p, &s, sizeof s);
+        break;
+    }
+    case SQL_LONG: {
+        const qint64 x = integerOf();
+        if (x < INT32_MIN || x > INT32_MAX)
+            throw ownError(QStringLiteral("Число %1 вне допустимого диапазона").arg(x), code::ArithExcept);
+        const qint32 s = static_cast<qint32>(x);
+        std::memcpy(p, &s, sizeof s);
+        break;
+    }
+    case SQL_INT64: {
+        const qint64 x = integerOf();
+        std::memcpy(p, &x, sizeof x);
+        break;
+    }
+    case SQL_FLOAT: {
+        bool ok = false;
+        const float f = static_cast<float>(numberOf(ok));
+        if (!ok)
+            throw ownError(QStringLiteral("Значение \"%1\" не является числом").arg(v.toString()));
+        std::memcpy(p, &f, sizeof f);
+        break;
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        bool ok = false;
+        const double f = numberOf(ok);
+        if (!ok)
+            throw ownError(QStringLiteral("Значение \"%1\" не является числом").arg(v.toString()));
+        std::memcpy(p, &f, sizeof f);
+        break;
+    }
+    case SQL_TIMESTAMP: {
+        const QDateTime dt = dateTimeOf();
+        ISC_TIMESTAMP ts;
+        ts.timestamp_date = encDate(dt.date());
+        ts.timestamp_time = encTime(dt.time());
+        std::memcpy(p, &ts, sizeof ts);
+        break;
+    }
+    case SQL_TYPE_DATE: {
+        const ISC_DATE d = encDate(dateTimeOf().date());
+        std::memcpy(p, &d, sizeof d);
+        break;
+    }
+    case SQL_TYPE_TIME: {
+        const ISC_TIME t = encTime(dateTimeOf().time());
+        std::memcpy(p, &t, sizeof t);
+        break;
+    }
+    case SQL_BOOLEAN: {
+        const FB_BOOLEAN b = isText ? (v.toString() == QLatin1String("1")) : v.toBool();
+        std::memcpy(p, &b, sizeof b);
+        break;
+    }
+    case SQL_BLOB: {
+        const unsigned sub = meta->getSubType(st, i);
+        QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
+                           : sub == 1                           ? encodeText(v.toString(), charset)
+                                                                : v.toString().toLatin1();
+        ISC_QUAD id;
+        IBlob* blob = att->createBlob(st, tra, &id, 0, nullptr);
+        try {
+            const char* data = bytes.constData();
+            qsizetype left = bytes.size();
+            while (left > 0) {
+                const unsigned chunk = static_cast<unsigned>(std::min<qsizetype>(left, 32768));
+                blob->putSegment(st, chunk, data);
+                data += chunk;
+                left -= chunk;
+            }
+            blob->close(st);
+        } catch (...) {
+            blob->release();
+            throw;
+        }
+        std::memcpy(p, &id, sizeof id);
+        break;
+    }
+    default:
+        throw ownError(QStringLiteral("Неподдерживаемый тип параметра %1").arg(type));
+    }
+}
+
+QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta, unsigned i,
+                   const unsigned char* buf)
+{
+    if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(st, i)))
+        return {};
+    const unsigned type = meta->getType(st, i) & ~1u;
+    const unsigned char* p = buf + meta->getOffset(st, i);
+    const unsigned len = meta->getLength(st, i);
+    const int scale = meta->getScale(st, i);
+    const unsigned charset = meta->getCharSet(st, i);
+    auto scaled = [&](qint64 x) -> QVariant {
+        if (scale == 0)
+            return x;
+        return static_cast<double>(x) / static_cast<double>(pow10(-scale));
+    };
+    auto decTime = [&](ISC_TIME t) {
+        unsigned h, m, s, frac;
+        util()->decodeTime(t, &h, &m, &s, &frac);
+        return QTime(h, m, s, frac / 10);
+    };
+    auto decDate = [&](ISC_DATE d) {
+        unsigned y, m, dd;
+        util()->decodeDate(d, &y, &m, &dd);
+        return QDate(y, m, dd);
+    };
+    switch (type) {
+    case SQL_TEXT: {
+        QByteArray b(reinterpret_cast<const char*>(p), len);
+        if (charset == CharsetOctets)
+            return b;
+        while (!b.isEmpty() && b.endsWith(' '))
+            b.chop(1);
+        return decodeText(b, charset);
+    }
+    case SQL_VARYING: {
+        unsigned short n;
+        std::memcpy(&n, p, sizeof n);
+        QByteArray b(reinterpret_cast<const char*>(p + sizeof n), n);
+        if (charset == CharsetOctets)
+            return b;
+        return decodeText(b, charset);
+    }
+    case SQL_SHORT: {
+        short x;
+        std::memcpy(&x, p, sizeof x);
+        return scale == 0 ? QVariant(static_cast<int>(x)) : scaled(x);
+    }
+    case SQL_LONG: {
+        qint32 x;
+        std::memcpy(&x, p, sizeof x);
+        return scale == 0 ? QVariant(static_cast<int>(x)) : scaled(x);
+    }
+    case SQL_INT64: {
+        qint64 x;
+        std::memcpy(&x, p, sizeof x);
+        return scaled(x);
+    }
+    case SQL_FLOAT: {
+        float f;
+        std::memcpy(&f, p, sizeof f);
+        return static_cast<double>(f);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double f;
+        std::memcpy(&f, p, sizeof f);
+        return f;
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, p, sizeof ts);
+        return QDateTime(decDate(ts.timestamp_date), decTime(ts.timestamp_time));
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE d;
+        std::memcpy(&d, p, sizeof d);
+        return decDate(d);
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME t;
+        std::memcpy(&t, p, sizeof t);
+        return decTime(t);
+    }
+    case SQL_BOOLEAN:
+        return *p != 0;
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, p, sizeof id);
+        IBlob* blob = att->openBlob(st, tra, &id, 0, nullptr);
+        QByteArray bytes;
+        try {
+            char chunk[32768];
+            for (;;) {
+                unsigned got = 0;
+                const int rc = blob->getSegment(st, sizeof chunk, chunk, &got);
+                if (rc == IStatus::RESULT_NO_DATA)
+                    break;
+                bytes.append(chunk, got);
+            }
+            blob->close(st);
+        } catch (...) {
+            blob->release();
+            throw;
+        }
+        if (meta->getSubType(st, i) == 1 && charset != CharsetOctets)
+            return decodeText(bytes, charset);
+        return bytes;
+    }
+    default:
+        throw ownError(QStringLiteral("Неподдерживаемый тип столбца %1").arg(type));
+    }
+}
+
+} // namespace
+
+void Query::exec(const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        bind(i, params[i]);
+    exec();
+}
+
+void Query::exec()
+{
+    d->closeCursor();
+    d->singletonPending = false;
+    d->row.clear();
+    m_tr.ensureStarted();
+    prepare();
+    guarded([&] {
+        Status st;
+        IAttachment* att = m_tr.database().attachment();
+        const unsigned n = d->inMeta->getCount(&st);
+        for (unsigned i = 0; i < n; ++i)
+            putParam(&st, att, m_tr.handle(), d->inMeta, i, d->inBuf.data(),
+                     i < d->params.size() ? d->params[i] : QVariant());
+        if (d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd) {
+            d->rs = d->stmt->openCursor(&st, m_tr.handle(), d->inMeta, d->inBuf.data(), d->outMeta, 0);
+            d->affected = 0;
+        } else {
+            const bool hasOut = d->outMeta->getCount(&st) > 0;
+            d->stmt->execute(&st, m_tr.handle(), d->inMeta, d->inBuf.data(), hasOut ? d->outMeta : nullptr,
+                             hasOut ? d->outBuf.data() : nullptr);
+            d->affected = static_cast<int>(d->stmt->getAffectedRecords(&st));
+            if (hasOut) {
+                d->singletonPending = true;
+            }
+        }
+    });
+}
+
+bool Query::next()
+{
+    if (d->singletonPending) {
+        d->singletonPending = false;
+        readRow();
+        return true;
+    }
+    if (!d->rs)
+        return false;
+    const bool got = guarded([&] {
+        Status st;
+        return d->rs->fetchNext(&st, d->outBuf.data()) == IStatus::RESULT_OK;
+    });
+    if (!got) {
+        d->closeCursor();
+        d->row.clear();
+        return false;
+    }
+    readRow();
+    return true;
+}
+
+void Query::readRow()
+{
+    guarded([&] {
+        Status st;
+        const unsigned n = d->outMeta->getCount(&st);
+        d->row.assign(n, QVariant());
+        for (unsigned i = 0; i < n; ++i)
+            d->row[i] = getColumn(&st, m_tr.database().attachment(), m_tr.handle(), d->outMeta, i,
+                                  d->outBuf.data());
+    });
+}
+
+void Query::close()
+{
+    d->closeCursor();
+    d->singletonPending = false;
+    d->row.clear();
+}
+
+int Query::columnCount()
+{
+    prepare();
+    return static_cast<int>(d->names.size());
+}
+
+QString Query::columnName(int i)
+{
+    prepare();
+    return (i >= 0 && static_cast<size_t>(i) < d->names.size()) ? d->names[i] : QString();
+}
+
+int Query::columnIndex(const QString& name)
+{
+    prepare();
+    for (size_t i = 0; i < d->names.size(); ++i)
+        if (d->names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QVariant Query::value(int i) const
+{
+    if (i < 0 || static_cast<size_t>(i) >= d->row.size())
+        return {};
+    return d->row[i];
+}
+
+QVariant Query::value(const QString& name) const
+{
+    for (size_t i = 0; i < d->names.size(); ++i)
+        if (d->names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return value(static_cast<int>(i));
+    throw ownError(QStringLiteral("Нет поля %1").arg(name));
+}
+
+bool Query::isNull(int i) const { return value(i).isNull(); }
+
+int Query::rowsAffected() { return d->affected; }
+
+QVariant Query::scalar(const QVariantList& params)
+{
+    exec(params);
+    QVariant v;
+    if (next())
+        v = value(0);
+    close();
+    return v;
+}
+
+QList<QVariantList> selectAll(Transaction& tr, const QString& sql, const QVariantList& params)
+{
+    Query q(tr, sql);
+    q.exec(params);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < q.columnCount(); ++i)
+            r << q.value(i);
+        rows << r;
+    }
+    return rows;
+}
+
+} // namespace db

@@ -1,0 +1,191 @@
+#pragma once
+// Thin layer over the Firebird client's object API.
+// Every statement runs in SQL dialect 1 on a WIN1251 connection; text is
+// converted between CP1251 and QString here and nowhere else. BLOBs pass as
+// bytes. Values are always bound as positional parameters ("?").
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+} // namespace Firebird
+
+namespace db {
+
+// Firebird error codes the program reacts to.
+namespace code {
+constexpr long ForeignKey = 335544466;     // violation of FOREIGN KEY constraint
+constexpr long UniqueKey = 335544665;      // violation of PRIMARY or UNIQUE KEY constraint
+constexpr long NoDup = 335544349;          // attempt to store duplicate value in unique index
+constexpr long LockConflict = 335544345;   // lock conflict on no wait transaction
+constexpr long Deadlock = 335544336;       // deadlock / update conflicts
+constexpr long UpdateConflict = 335544878; // concurrent transaction number
+constexpr long StringTruncation = 335544914;
+constexpr long ArithExcept = 335544321; // arithmetic exception, numeric overflow, or string truncation
+} // namespace code
+
+// A database error with the Firebird error codes (every isc_arg_gds of the
+// status vector, outermost first) and the formatted text.
+class Error : public std::runtime_error {
+public:
+    Error(const QString& text, std::vector<long> codes);
+    QString text() const { return m_text; }
+    // The first Firebird error code, or 0 for errors raised by this layer.
+    long code() const { return m_codes.empty() ? 0 : m_codes.front(); }
+    const std::vector<long>& codes() const { return m_codes; }
+    bool hasCode(long c) const;
+    bool isForeignKey() const { return hasCode(code::ForeignKey); }
+    bool isUnique() const { return hasCode(code::UniqueKey) || hasCode(code::NoDup); }
+    bool isLockConflict() const;
+    bool isConnectionLost() const;
+
+private:
+    QString m_text;
+    std::vector<long> m_codes;
+};
+
+struct ConnectParams {
+    QString database; // a plain file path opens the file in-process; "host:path" goes to a server
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    QString charset = QStringLiteral("WIN1251");
+    QString role;
+};
+
+class Transaction;
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void connect(const ConnectParams& params);
+    void disconnect();
+    bool connected() const;
+    const ConnectParams& params() const { return m_params; }
+
+    // Creates a new empty database in dialect 1 with default character set WIN1251.
+    static void create(const ConnectParams& params, int pageSize = 8192);
+
+    // Runs one statement in its own transaction and commits it.
+    void execute(const QString& sql, const QVariantList& params = {});
+    // Next value of a generator, drawn in its own committed transaction.
+    qint64 genId(const QString& generator, qint64 step = 1);
+
+    // Catalogue checks (names compared upper-cased, as Firebird stores them).
+    bool relationExists(const QString& relation);
+    bool fieldExists(const QString& relation, const QString& field);
+
+    Firebird::IAttachment* attachment() const { return m_att; }
+
+private:
+    Firebird::IAttachment* m_att = nullptr;
+    ConnectParams m_params;
+};
+
+class Transaction {
+public:
+    enum Mode { ReadWrite, ReadOnly };
+    explicit Transaction(Database& db, Mode mode = ReadWrite);
+    // Rolls back what is still active.
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void start();
+    bool active() const { return m_tra != nullptr; }
+    void commit();
+    void commitRetaining();
+    void rollback();
+    // Starts the transaction when it is not active yet.
+    void ensureStarted()
+    {
+        if (!active())
+            start();
+    }
+
+    Database& database() const { return m_db; }
+    Firebird::ITransaction* handle() const { return m_tra; }
+
+private:
+    Database& m_db;
+    Mode m_mode;
+    Firebird::ITransaction* m_tra = nullptr;
+};
+
+// A statement with positional parameters. Binding a QVariant:
+//   null QVariant      -> NULL
+//   QString            -> text (CP1251), or parsed for numeric/date columns
+//   int/qint64/double  -> numbers; bool -> 1/0 or boolean
+//   QDate/QDateTime/QTime -> date, timestamp, time
+//   QByteArray         -> BLOB bytes (or raw bytes for a text column)
+// Reading: integers as int/qint64, scaled numbers and floats as double,
+// text as QString (CHAR padding trimmed), DATE (dialect 1: timestamp) as
+// QDateTime, text BLOBs as QString, other BLOBs as QByteArray, NULL as a
+// null QVariant.
+class Query {
+public:
+    // The transaction is started when needed.
+    explicit Query(Transaction& tr, const QString& sql = {});
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    void setSql(const QString& sql);
+    QString sql() const { return m_sql; }
+
+    // Binds parameter i (0-based) for the next exec().
+    void bind(int index, const QVariant& value);
+    int paramCount();
+
+    // Runs the statement; a select opens its cursor for next().
+    void exec();
+    void exec(const QVariantList& params);
+    // Fetches the next row; false at the end.
+    bool next();
+    void close();
+
+    int columnCount();
+    QString columnName(int i); // alias, upper-case as Firebird gives it
+    int columnIndex(const QString& name); // case-insensitive; -1 when absent
+    QVariant value(int i) const;
+    QVariant value(const QString& name) const;
+    bool isNull(int i) const;
+    // Rows touched by the last insert/update/delete.
+    int rowsAffected();
+
+    // Runs and returns the first column of the first row (null when none).
+    QVariant scalar(const QVariantList& params = {});
+
+private:
+    void prepare();
+    void readRow();
+
+    Transaction& m_tr;
+    QString m_sql;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Convenience: all rows of a select, each a list of column values.
+QList<QVariantList> selectAll(Transaction& tr, const QString& sql, const QVariantList& params = {});
+
+// CP1251 conversion used by the layer.
+QByteArray toCp1251(const QString& s);
+QString fromCp1251(const QByteArray& b);
+
+} // namespace db

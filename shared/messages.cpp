@@ -1,0 +1,33 @@
+#include "shared/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QString title() { return QApplication::applicationName(); }
+} // namespace
+
+void QtMessages::information(const QString& text) { QMessageBox::information(m_parent, title(), text); }
+
+void QtMessages::warning(const QString& text) { QMessageBox::warning(m_parent, title(), text); }
+
+void QtMessages::error(const QString& text) { QMessageBox::critical(m_parent, title(), text); }
+
+bool QtMessages::question(const QString& text)
+{
+    return QMessageBox::question(m_parent, title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+IMessages::Answer QtMessages::ask(const QString& text)
+{
+    switch (QMessageBox::question(m_parent, title(), text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}

@@ -1,0 +1,35 @@
+#include "shared/settings.h"
+
+#include "shared/codec.h"
+
+namespace settings {
+
+Connection readConnection(const IniFile& ini, const QString& section)
+{
+    Connection c;
+    c.database = ini.readString(section, QStringLiteral("Database"), defaultDatabase());
+    c.user = ini.readString(section, QStringLiteral("UserName"), defaultUser());
+    c.password = XorDecodeText(ini.readString(section, QStringLiteral("Password")));
+    return c;
+}
+
+void writeConnection(IniFile& ini, const Connection& c, const QString& section)
+{
+    ini.writeString(section, QStringLiteral("Database"), c.database);
+    ini.writeString(section, QStringLiteral("UserName"), c.user);
+    ini.writeString(section, QStringLiteral("Password"), XorEncodeText(c.password));
+}
+
+Params readParams(const IniFile& ini)
+{
+    Params p;
+    const QString s = sectionParams();
+    p.manualCardEntry = ini.readBool(s, keyManualEntry(), false);
+    p.testMode = ini.readBool(s, keyTest(), false);
+    p.photo = ini.readInteger(s, keyPhoto(), 0);
+    p.service = ini.readString(s, keyService());
+    p.dismissedCardType = ini.readInteger(s, keyDismissed(), 4);
+    return p;
+}
+
+} // namespace settings

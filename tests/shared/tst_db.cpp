@@ -1,0 +1,211 @@
+// The database layer on a real embedded database built from the ACS fixture.
+#include "shared/db.h"
+#include "support/testdb.h"
+
+#include <QtTest>
+
+using db::Query;
+using db::Transaction;
+
+class TestDb : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestDb> m_fixture;
+    std::unique_ptr<db::Database> m_db;
+
+private slots:
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<testsupport::TestDb>();
+        m_db = m_fixture->connect();
+        m_db->execute(QStringLiteral("create table T_PARENT (ID integer not null primary key, NAME varchar(40))"));
+        m_db->execute(QStringLiteral("create table T_CHILD (ID integer not null primary key, "
+                                     "PARENT_ID integer references T_PARENT(ID), CODE varchar(10) unique, "
+                                     "MASK blob sub_type 0, NOTE blob sub_type 1, D date, AMOUNT numeric(15,2), "
+                                     "SMALL numeric(4,1), FLAG char(1))"));
+        m_db->execute(QStringLiteral("create generator G_TEST"));
+    }
+
+    void dialectOneDoubleQuotedLiteral()
+    {
+        Transaction tr(*m_db);
+        Query q(tr, QStringLiteral("select \"abc\" || 'def' from rdb$database"));
+        QCOMPARE(q.scalar().toString(), QStringLiteral("abcdef"));
+        // In dialect 1 DATE holds a time of day too.
+        Query d(tr, QStringLiteral("select cast(\"01.02.2024 13:45:10\" as date) from rdb$database"));
+        QCOMPARE(d.scalar().toDateTime(), QDateTime(QDate(2024, 2, 1), QTime(13, 45, 10)));
+    }
+
+    void cyrillicIsStoredAsCp1251()
+    {
+        const QString name = QStringLiteral("Иванов Ёжик «тест» №5");
+        m_db->execute(QStringLiteral("insert into T_PARENT (ID, NAME) values (?, ?)"), {1, name});
+        Transaction tr(*m_db);
+        Query q(tr, QStringLiteral("select NAME, octet_length(NAME), cast(NAME as varchar(40) character set "
+                                   "octets) from T_PARENT where NAME = ?"));
+        q.exec({name});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), name);
+        QCOMPARE(q.value(1).toInt(), name.size()); // one byte a character
+        QCOMPARE(q.value(2).toByteArray(), db::toCp1251(name));
+        QCOMPARE(db::toCp1251(QStringLiteral("Ия")), QByteArray("\xC8\xFF"));
+    }
+
+    void blobBytesAndTextRoundTrip()
+    {
+        QByteArray mask(64, '\0');
+        mask[0] = '\x00';
+        mask[1] = '\x98';
+        mask[2] = '\xFF';
+        mask[63] = '\xFF';
+        const QString note = QStringLiteral("Примечание\nвторая строка");
+        m_db->execute(QStringLiteral("insert into T_CHILD (ID, MASK, NOTE) values (?, ?, ?)"), {10, mask, note});
+        Transaction tr(*m_db);
+        Query q(tr, QStringLiteral("select MASK, NOTE, octet_length(MASK) from T_CHILD where ID = 10"));
+        q.exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.value(QStringLiteral("MASK")).toByteArray(), mask);
+        QCOMPARE(q.value(1).toString(), note);
+        QCOMPARE(q.value(2).toInt(), 64);
+
+        // A large blob crosses several segments.
+        QByteArray big(200000, '\0');
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = static_cast<char>(i * 7);
+        Query u(tr, QStringLiteral("update T_CHILD set MASK = ? where ID = 10"));
+        u.exec({big});
+        QCOMPARE(u.rowsAffected(), 1);
+        Query r(tr, QStringLiteral("select MASK from T_CHILD where ID = 10"));
+        QCOMPARE(r.scalar().toByteArray(), big);
+    }
+
+    void nullsAndTypes()
+    {
+        m_db->execute(QStringLiteral("insert into T_CHILD (ID, PARENT_ID, CODE, D, AMOUNT, SMALL, FLAG) "
+                                     "values (?, ?, ?, ?, ?, ?, ?)"),
+                      {20, QVariant(), QVariant(), QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58)), 1234.56,
+                       -12.3, QStringLiteral("1")});
+        Transaction tr(*m_db, Transaction::ReadOnly);
+        Query q(tr, QStringLiteral("select PARENT_ID, CODE, D, AMOUNT, SMALL, FLAG, MASK from T_CHILD "
+                                   "where ID = ?"));
+        q.exec({20});
+        QVERIFY(q.next());
+        QVERIFY(q.isNull(0));
+        QVERIFY(q.isNull(1));
+        QVERIFY(q.isNull(6));
+        QCOMPARE(q.value(2).toDateTime(), QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58)));
+        QCOMPARE(q.value(3).toDouble(), 1234.56);
+        QCOMPARE(q.value(4).toDouble(), -12.3);
+        QCOMPARE(q.value(5).toString(), QStringLiteral("1"));
+        QVERIFY(!q.next());
+        // A NULL parameter compares as NULL, not as an empty text.
+        Query n(tr, QStringLiteral("select count(*) from T_CHILD where CODE is not distinct from ?"));
+        QCOMPARE(n.scalar({QVariant()}).toInt(), 2);
+    }
+
+    void constraintViolationsKeepTheirCodes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<long>("code");
+        QTest::addColumn<bool>("foreignKey");
+        QTest::addColumn<bool>("unique");
+        QTest::newRow("foreign key on insert")
+            << "insert into T_CHILD (ID, PARENT_ID) values (30, 999)" << db::code::ForeignKey << true << false;
+        QTest::newRow("foreign key on delete")
+            << "delete from T_PARENT where ID = 2" << db::code::ForeignKey << true << false;
+        QTest::newRow("primary key") << "insert into T_PARENT (ID) values (1)" << db::code::UniqueKey << false
+                                     << true;
+        QTest::newRow("unique") << "insert into T_CHILD (ID, CODE) values (32, 'X')" << db::code::UniqueKey
+                                << false << true;
+    }
+    void constraintViolationsKeepTheirCodes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(long, code);
+        QFETCH(bool, foreignKey);
+        QFETCH(bool, unique);
+        static bool seeded = false;
+        if (!seeded) {
+            m_db->execute(QStringLiteral("insert into T_PARENT (ID) values (2)"));
+            m_db->execute(QStringLiteral("insert into T_CHILD (ID, PARENT_ID, CODE) values (31, 2, 'X')"));
+            seeded = true;
+        }
+        try {
+            m_db->execute(sql);
+            QFAIL("no error");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.hasCode(code), qPrintable(e.text()));
+            QCOMPARE(e.isForeignKey(), foreignKey);
+            QCOMPARE(e.isUnique(), unique);
+            QVERIFY(!e.text().isEmpty());
+        }
+    }
+
+    void transactionsAreIndependent()
+    {
+        Transaction a(*m_db);
+        Transaction b(*m_db);
+        Query qa(a, QStringLiteral("insert into T_PARENT (ID, NAME) values (?, ?)"));
+        qa.exec({100, QStringLiteral("committed")});
+        Query qb(b, QStringLiteral("insert into T_PARENT (ID, NAME) values (?, ?)"));
+        qb.exec({101, QStringLiteral("rolled back")});
+        a.commit();
+        b.rollback();
+        {
+            // A guard that leaves its scope uncommitted rolls back.
+            Transaction c(*m_db);
+            Query qc(c, QStringLiteral("insert into T_PARENT (ID) values (102)"));
+            qc.exec();
+        }
+        Transaction r(*m_db);
+        const auto rows = db::selectAll(r, QStringLiteral("select ID from T_PARENT where ID >= 100 order by ID"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][0].toInt(), 100);
+    }
+
+    void lockConflictIsRecognised()
+    {
+        m_db->execute(QStringLiteral("insert into T_PARENT (ID) values (200)"));
+        Transaction a(*m_db);
+        Transaction b(*m_db);
+        Query qa(a, QStringLiteral("update T_PARENT set NAME = 'a' where ID = 200"));
+        qa.exec();
+        Query qb(b, QStringLiteral("update T_PARENT set NAME = 'b' where ID = 200"));
+        try {
+            qb.exec();
+            QFAIL("no conflict");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.isLockConflict(), qPrintable(e.text()));
+        }
+    }
+
+    void generatorsAndCatalogue()
+    {
+        const qint64 first = m_db->genId(QStringLiteral("G_TEST"));
+        QCOMPARE(m_db->genId(QStringLiteral("G_TEST")), first + 1);
+        QCOMPARE(m_db->genId(QStringLiteral("G_TEST"), 0), first + 1);
+        QVERIFY(m_db->relationExists(QStringLiteral("t_parent")));
+        QVERIFY(!m_db->relationExists(QStringLiteral("NO_SUCH")));
+        QVERIFY(m_db->fieldExists(QStringLiteral("T_CHILD"), QStringLiteral("mask")));
+        QVERIFY(!m_db->fieldExists(QStringLiteral("T_CHILD"), QStringLiteral("NOPE")));
+    }
+
+    void textLongerThanItsParameterIsRefused()
+    {
+        try {
+            m_db->execute(QStringLiteral("insert into T_CHILD (ID, CODE) values (?, ?)"),
+                          {40, QStringLiteral("12345678901")});
+            QFAIL("no error");
+        } catch (const db::Error& e) {
+            QCOMPARE(e.code(), db::code::StringTruncation);
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_db.reset();
+        m_fixture.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "tst_db.moc"

@@ -1,0 +1,117 @@
+// The connection dialog and the two progress windows.
+#include "shared/TFCParam.h"
+#include "shared/TFProgress.h"
+#include "shared/TFWait.h"
+#include "shared/codec.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString makeIni()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Velcora.INI"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("[LoginK]\r\nDatabase=old:/x.fdb\r\nUserName=OLD\r\nPassword=\r\n[Other]\r\nA=1\r\n");
+        return path;
+    }
+
+private slots:
+    void okWritesTheThreeKeys()
+    {
+        const QString path = makeIni();
+        IniFile ini(path);
+        ScriptedMessages msg;
+        TFCParam dlg(ini, msg);
+        dlg.loadFromIni();
+        QCOMPARE(dlg.EBase->text(), QStringLiteral("old:/x.fdb"));
+        QCOMPARE(dlg.EPass->echoMode(), QLineEdit::Password);
+        dlg.EBase->setText(QStringLiteral("/var/db/acs.fdb"));
+        dlg.EUser->setText(QStringLiteral("SYSDBA"));
+        dlg.EPass->setText(QStringLiteral("секрет"));
+        dlg.show();
+        QTest::mouseClick(dlg.BBOK, Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(ini.readString(QStringLiteral("LoginK"), QStringLiteral("Database")),
+                 QStringLiteral("/var/db/acs.fdb"));
+        QCOMPARE(ini.readString(QStringLiteral("LoginK"), QStringLiteral("UserName")), QStringLiteral("SYSDBA"));
+        const QString stored = ini.readString(QStringLiteral("LoginK"), QStringLiteral("Password"));
+        QCOMPARE(stored, XorEncodeText(QStringLiteral("секрет")));
+        QCOMPARE(ini.readString(QStringLiteral("Other"), QStringLiteral("A")), QStringLiteral("1"));
+        QVERIFY(msg.shown.isEmpty());
+    }
+
+    void okToAnotherSection()
+    {
+        const QString path = makeIni();
+        IniFile ini(path);
+        ScriptedMessages msg;
+        TFCParam dlg(ini, msg);
+        dlg.Sect = QStringLiteral("OldBase");
+        dlg.EBase->setText(QStringLiteral("h:/old.fdb"));
+        QTest::mouseClick(dlg.BBOK, Qt::LeftButton);
+        QCOMPARE(ini.readString(QStringLiteral("OldBase"), QStringLiteral("Database")), QStringLiteral("h:/old.fdb"));
+        QCOMPARE(ini.readString(QStringLiteral("LoginK"), QStringLiteral("Database")), QStringLiteral("old:/x.fdb"));
+    }
+
+    void cancelLeavesTheFileUnchanged()
+    {
+        const QString path = makeIni();
+        const QByteArray before = readAll(path);
+        IniFile ini(path);
+        ScriptedMessages msg;
+        TFCParam dlg(ini, msg);
+        dlg.EBase->setText(QStringLiteral("changed"));
+        dlg.EPass->setText(QStringLiteral("changed"));
+        dlg.show();
+        QTest::mouseClick(dlg.BBClose, Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(readAll(path), before);
+    }
+
+    void failedWriteKeepsTheDialogOpen()
+    {
+        IniFile ini(m_dir.filePath(QStringLiteral("missing/Velcora.INI")));
+        ScriptedMessages msg;
+        TFCParam dlg(ini, msg);
+        dlg.show();
+        QTest::mouseClick(dlg.BBOK, Qt::LeftButton);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(msg.shown.size(), 1);
+        QCOMPARE(msg.shown[0].kind, IMessages::Kind::Error);
+    }
+
+    void progressWindows()
+    {
+        TFProgress p;
+        p.start(QStringLiteral("Загрузка"), 3);
+        p.stepIt();
+        p.stepIt();
+        QCOMPARE(p.PBar->value(), 2);
+        QCOMPARE(p.windowTitle(), QStringLiteral("Загрузка"));
+        TFWait w;
+        w.showWith(QStringLiteral("Подождите"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Подождите"));
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

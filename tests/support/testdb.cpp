@@ -1,0 +1,96 @@
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace testsupport
+{
+
+namespace
+{
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+} // namespace
+
+TestDb::TestDb(AcsOptions options)
+{
+    if (!m_dir.isValid())
+        fail(QStringLiteral("cannot create a temporary folder: %1").arg(m_dir.errorString()));
+    m_path = m_dir.filePath(QStringLiteral("acs.fdb"));
+
+    db::Database::create(params());
+    auto database = connect();
+    runFixtureScript(*database, QStringLiteral("acs.sql"));
+    if (options.perDoorTable)
+        runFixtureScript(*database, QStringLiteral("acs_perdoor.sql"));
+    if (options.levels256)
+        runFixtureScript(*database, QStringLiteral("acs_levels256.sql"));
+    database->disconnect();
+}
+
+db::ConnectParams TestDb::params() const
+{
+    db::ConnectParams p;
+    p.database = m_path;
+    return p;
+}
+
+std::unique_ptr<db::Database> TestDb::connect() const
+{
+    auto database = std::make_unique<db::Database>();
+    database->connect(params());
+    return database;
+}
+
+QString fixturePath(const QString& name)
+{
+    QString dir = qEnvironmentVariable("VELCORA_FIXTURES");
+    if (dir.isEmpty())
+        dir = QStringLiteral(VELCORA_SOURCE_DIR "/tests/fixtures");
+    return QDir(dir).filePath(name);
+}
+
+void runFixtureScript(db::Database& database, const QString& fileName)
+{
+    const QString path = QFileInfo(fileName).isAbsolute() ? fileName : fixturePath(fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read fixture %1: %2").arg(path, file.errorString()));
+    const QString text = QString::fromUtf8(file.readAll());
+
+    QStringList lines;
+    auto run = [&] {
+        const QString sql = lines.join(QLatin1Char('\n')).trimmed();
+        lines.clear();
+        if (sql.isEmpty())
+            return;
+        try {
+            database.execute(sql);
+        } catch (const db::Error& e) {
+            throw db::Error(QStringLiteral("%1: statement failed:\n%2\n%3").arg(path, sql, e.text()),
+                            e.codes());
+        }
+    };
+
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")))
+            continue;
+        if (trimmed == QLatin1String("@"))
+            run();
+        else
+            lines << line;
+    }
+    run(); // a last statement without its "@"
+}
+
+} // namespace testsupport
