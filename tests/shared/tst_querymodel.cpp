@@ -1,0 +1,63 @@
+// The lazily fetching table model.
+#include "shared/querymodel.h"
+#include "support/testdb.h"
+
+#include <QTableView>
+#include <QtTest>
+
+class TestQueryModel : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestDb> m_fixture;
+    std::unique_ptr<db::Database> m_db;
+
+private slots:
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<testsupport::TestDb>();
+        m_db = m_fixture->connect();
+        db::Transaction tr(*m_db);
+        db::Query q(tr, QStringLiteral("insert into DOORSTAB (N, OPIS, SNSN, FIRM_ID) values (?, ?, ?, 1)"));
+        for (int i = 1; i <= 1000; ++i)
+            q.exec({i, QStringLiteral("Дверь %1").arg(i), 100 + i});
+        tr.commit();
+    }
+
+    void fetchesInBatches()
+    {
+        QueryModel model(*m_db);
+        model.setQuery(QStringLiteral("select N, OPIS from DOORSTAB where N > ? order by N"), {0});
+        model.setHeader(QStringLiteral("opis"), QStringLiteral("Дверь"));
+        QCOMPARE(model.rowCount(), QueryModel::BatchSize);
+        QVERIFY(model.canFetchMore());
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Дверь"));
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("N"));
+        QCOMPARE(model.valueAt(0, QStringLiteral("OPIS")).toString(), QStringLiteral("Дверь 1"));
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 1000);
+        QVERIFY(!model.canFetchMore());
+        QCOMPARE(model.data(model.index(999, 0)).toInt(), 1000);
+    }
+
+    void viewOpensOnFirstBatch()
+    {
+        QueryModel model(*m_db);
+        QTableView view;
+        view.setModel(&model);
+        model.setQuery(QStringLiteral("select N from DOORSTAB order by N"));
+        view.show();
+        QVERIFY(model.rowCount() < 1000);
+        model.refresh();
+        QCOMPARE(model.valueAt(0, 0).toInt(), 1);
+    }
+
+    void badStatementThrowsAndLeavesEmptyModel()
+    {
+        QueryModel model(*m_db);
+        QVERIFY_THROWS_EXCEPTION(db::Error, model.setQuery(QStringLiteral("select NOPE from DOORSTAB")));
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.columnCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestQueryModel)
+#include "tst_querymodel.moc"
