@@ -360,7 +360,6 @@ struct Query::Impl {
     std::vector<QVariant> row;
     bool singletonPending = false; // execute procedure / returning: one row to hand out
     int affected = 0;
-    ITransaction* preparedIn = nullptr;
 
     void closeCursor()
     {
@@ -777,8 +776,11 @@ void Query::exec()
             d->affected = 0;
         } else {
             const bool hasOut = d->outMeta->getCount(&st) > 0;
-            d->stmt->execute(&st, m_tr.handle(), d->inMeta, d->inBuf.data(), hasOut ? d->outMeta : nullptr,
-                             hasOut ? d->outBuf.data() : nullptr);
+            // COMMIT, ROLLBACK and SET TRANSACTION run as text hand back another transaction (or none).
+            ITransaction* after = d->stmt->execute(&st, m_tr.handle(), d->inMeta, d->inBuf.data(),
+                                                   hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
+            if (after != m_tr.m_tra)
+                m_tr.m_tra = after;
             d->affected = static_cast<int>(d->stmt->getAffectedRecords(&st));
             if (hasOut) {
                 d->singletonPending = true;

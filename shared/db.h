@@ -122,6 +122,7 @@ public:
     Firebird::ITransaction* handle() const { return m_tra; }
 
 private:
+    friend class Query;
     Database& m_db;
     Mode m_mode;
     Firebird::ITransaction* m_tra = nullptr;

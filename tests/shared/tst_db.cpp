@@ -162,6 +162,28 @@ private slots:
         QCOMPARE(rows[0][0].toInt(), 100);
     }
 
+    void commitAndRollbackAsStatements()
+    {
+        {
+            Transaction tr(*m_db);
+            Query ins(tr, QStringLiteral("insert into T_PARENT (ID) values (300)"));
+            ins.exec();
+            Query c(tr, QStringLiteral("commit"));
+            c.exec();
+            QVERIFY(!tr.active());
+            Query ins2(tr, QStringLiteral("insert into T_PARENT (ID) values (301)"));
+            ins2.exec(); // starts a new transaction
+            QVERIFY(tr.active());
+            Query r(tr, QStringLiteral("rollback"));
+            r.exec();
+            QVERIFY(!tr.active());
+        }
+        Transaction tr(*m_db);
+        const auto rows = db::selectAll(tr, QStringLiteral("select ID from T_PARENT where ID >= 300 order by ID"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][0].toInt(), 300);
+    }
+
     void lockConflictIsRecognised()
     {
         m_db->execute(QStringLiteral("insert into T_PARENT (ID) values (200)"));

@@ -1,0 +1,20 @@
+// Ostrand: the first-run tool. Creates the pass-office tables in the ACS
+// database and sets up the user types.
+
+#include "firstrun/TFMain.h"
+#include "firstrun/TMData.h"
+#include "shared/messages.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    firstrun::TMData data;
+    QtMessages messages;
+    firstrun::TFMain window(data, messages, QCoreApplication::applicationDirPath());
+    messages.setParent(&window);
+    if (!window.startUp())
+        return 0;
+    return window.exec();
+}

@@ -1,0 +1,185 @@
+#include "firstrun/schema.h"
+
+#include "shared/codec.h"
+#include "shared/db.h"
+
+#include <initializer_list>
+
+// Resources of a static library are registered by hand.
+static void initFirstrunResources()
+{
+    Q_INIT_RESOURCE(firstrun);
+}
+
+namespace firstrun
+{
+
+namespace
+{
+
+const QString kAdminPrivToken = QStringLiteral("{ADMIN_PRIV}");
+
+QStringList scriptLines(const QString& resource)
+{
+    initFirstrunResources();
+    return atscript::readScriptFile(resource);
+}
+
+// Runs the statements of one group in one transaction; a failure rolls the
+// whole group back.
+bool runGroup(db::Database& database, std::initializer_list<const char*> statements)
+{
+    try {
+        db::Transaction tr(database);
+        for (const char* sql : statements) {
+            db::Query q(tr, QString::fromUtf8(sql));
+            q.exec();
+        }
+        tr.commit();
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+struct Probe {
+    const char* relation;
+    const char* field;     // a column the probe needs, or nullptr
+    const char* condition; // rows that count as data, or nullptr for any row
+};
+
+// Rows the create script does not seed, and values in the ACS columns the
+// drop script removes.
+const Probe kProbes[] = {
+    {"PLANTS", nullptr, "PLANT_ID <> 0"},
+    {"TABOPER", nullptr, "OPER_ID <> 1"},
+    {"MODEL_BOOK", nullptr, "CODE > 7"},
+    {"TYPE_DOC", nullptr, "CODE > 4"},
+    {"DEPARTMENT", nullptr, nullptr},
+    {"PROFESSION", nullptr, nullptr},
+    {"STRUCTURE", nullptr, nullptr},
+    {"STATE", nullptr, nullptr},
+    {"ALIENORG", nullptr, nullptr},
+    {"PERSONNEL", nullptr, nullptr},
+    {"PERSONNEL_PHOTOS", nullptr, nullptr},
+    {"HIST_PCARD", nullptr, nullptr},
+    {"OPERFACTORS", nullptr, nullptr},
+    {"PERS_HISTORY", nullptr, nullptr},
+    {"DEPCH", nullptr, nullptr},
+    {"BP_REQUEST", nullptr, nullptr},
+    {"BP_BLACK_LIST", nullptr, nullptr},
+    {"AUTO_BOOK", nullptr, nullptr},
+    {"FREIGHT_BOOK", nullptr, nullptr},
+    {"PARTNERS_BOOK", nullptr, nullptr},
+    {"CARDLOG_AUTO", nullptr, nullptr},
+    {"IMP_EXP_FREIGHT", nullptr, nullptr},
+    {"POS_IMPEXP", nullptr, nullptr},
+    {"KPP", nullptr, nullptr},
+    {"SCHEME_KPP", nullptr, nullptr},
+    {"SCHEME_KPP_STR", nullptr, nullptr},
+    {"AUTO_BLACK_LIST", nullptr, nullptr},
+    {"CARD_RETURN", nullptr, nullptr},
+    {"GEN_NUMCARD", nullptr, nullptr},
+    {"HIST_USER", nullptr, nullptr},
+    {"CLITYPES", "PREFCARD", "PREFCARD is not null"},
+    {"VISITORS", "PASSPORT", "PASSPORT is not null"},
+    {"VISITORS", "WRPHONE", "WRPHONE is not null"},
+    {"VISITORS", "COMM", "COMM is not null"},
+    {"VISITORS", "PLANT_ID", "PLANT_ID is not null"},
+    {"CARDLOG", "NICKNAME", "NICKNAME is not null"},
+    {"CARDLOG", "DEPARTMENT_ID", "DEPARTMENT_ID is not null"},
+    {"CARDLOG", "ORG_ID", "ORG_ID is not null"},
+    {"CARDLOG", "DT_RETURN", "DT_RETURN is not null"},
+    {"CARDLOG", "FIO_OPER_RETURN", "FIO_OPER_RETURN is not null"},
+    {"CARDLOG", "COMP", "COMP is not null"},
+    {"CARDLOG", "COMP_RETURN", "COMP_RETURN is not null"},
+    {"CARDLOG", "PLANT_ID", "PLANT_ID is not null"},
+    {"CARDLOG", "WRPHONE", "WRPHONE is not null"},
+    {"CARDLOG", "COMM", "COMM is not null"},
+    {"CARDLOG", "BLANK", "BLANK is not null"},
+    {"CARDLOG", "FIO_APPLIER", "FIO_APPLIER is not null"},
+};
+
+} // namespace
+
+QString adminRights()
+{
+    return QStringLiteral("NKPUAVZRSIBEFQLWDJCGHOYTXMЧЖЗУДЛ");
+}
+
+QStringList createScriptLines()
+{
+    QStringList lines = scriptLines(QStringLiteral(":/firstrun/sql/create.sql"));
+    // Operator 1's rights are kept encoded with the codec key in use.
+    const QString priv = XorEncodeText(adminRights());
+    for (QString& l : lines)
+        l.replace(kAdminPrivToken, priv);
+    return lines;
+}
+
+QStringList dropScriptLines()
+{
+    return scriptLines(QStringLiteral(":/firstrun/sql/drop.sql"));
+}
+
+QList<atscript::Failure> createPassOfficeSchema(db::Database& database)
+{
+    return atscript::runJoined(database, createScriptLines());
+}
+
+QList<atscript::Failure> dropPassOfficeSchema(db::Database& database)
+{
+    return atscript::runJoined(database, dropScriptLines());
+}
+
+void repairPassOfficeColumns(db::Database& database)
+{
+    if (!runGroup(database, {"drop table PERSONNEL"}))
+        runGroup(database,
+                 {"alter table PERSONNEL drop F_NAME", "alter table PERSONNEL drop S_NAME",
+                  "alter table PERSONNEL drop M_NAME",
+                  "alter table PERSONNEL add F_NAME varchar(64) CHARACTER SET WIN1251 COLLATE PXW_CYRL",
+                  "alter table PERSONNEL add S_NAME varchar(64) CHARACTER SET WIN1251 COLLATE PXW_CYRL",
+                  "alter table PERSONNEL add M_NAME varchar(64) CHARACTER SET WIN1251 COLLATE PXW_CYRL"});
+    runGroup(database,
+             {"delete from HIST_PCARD", "alter table HIST_PCARD drop FIO_OPER",
+              "alter table HIST_PCARD drop FIO_OPER_END",
+              "alter table HIST_PCARD add FIO_OPER varchar(70) CHARACTER SET WIN1251 COLLATE PXW_CYRL",
+              "alter table HIST_PCARD add FIO_OPER_END varchar(70) CHARACTER SET WIN1251 COLLATE "
+              "PXW_CYRL"});
+    runGroup(database,
+             {"delete from PERS_HISTORY", "alter table PERS_HISTORY drop NAKAZ",
+              "alter table PERS_HISTORY add NAKAZ varchar(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL"});
+}
+
+QList<atscript::Failure> rebuildPassOfficeSchema(db::Database& database,
+                                                 const std::function<void()>& afterStatement)
+{
+    atscript::runJoined(database, dropScriptLines(), afterStatement);
+    // PERSONNEL is normally gone by now; when it survived, renew what the
+    // create script cannot add to an existing table.
+    if (runGroup(database, {"delete from PERSONNEL"}))
+        repairPassOfficeColumns(database);
+    return atscript::runJoined(database, createScriptLines(), afterStatement);
+}
+
+bool hasPassOfficeData(db::Database& database)
+{
+    for (const Probe& p : kProbes) {
+        const QString relation = QString::fromLatin1(p.relation);
+        if (!database.relationExists(relation))
+            continue;
+        if (p.field && !database.fieldExists(relation, QString::fromLatin1(p.field)))
+            continue;
+        QString sql = QStringLiteral("select first 1 1 from %1").arg(relation);
+        if (p.condition)
+            sql += QStringLiteral(" where ") + QString::fromLatin1(p.condition);
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        db::Query q(tr, sql);
+        if (!q.scalar().isNull())
+            return true;
+    }
+    return false;
+}
+
+} // namespace firstrun

@@ -1,0 +1,52 @@
+#pragma once
+// The pass-office tables beside the ACS's own: the built-in create and drop
+// scripts and the run that drops and re-creates them.
+
+#include "shared/atscript.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace db
+{
+class Database;
+}
+
+namespace firstrun
+{
+
+// The rights letters operator 1 ("admin") gets from the create script.
+QString adminRights();
+
+// The scripts as AtScript lines (statements joined up to the next "@").
+QStringList createScriptLines();
+QStringList dropScriptLines();
+
+// Runs the create script; the statements that failed.
+QList<atscript::Failure> createPassOfficeSchema(db::Database& database);
+
+// Runs the drop script; its failures are expected (objects that are not
+// there) and only returned.
+QList<atscript::Failure> dropPassOfficeSchema(db::Database& database);
+
+// For a PERSONNEL table that survived the drop script: drops it (or renews
+// its name columns) and renews the columns of HIST_PCARD and PERS_HISTORY
+// that the create script would give. Each group commits on its own; a
+// failed group is rolled back and left.
+void repairPassOfficeColumns(db::Database& database);
+
+// The whole run: drop script, repair of surviving tables, create script.
+// Returns the failed create statements. `afterStatement` is called after
+// every statement of both scripts.
+QList<atscript::Failure> rebuildPassOfficeSchema(db::Database& database,
+                                                 const std::function<void()>& afterStatement = {});
+
+// True when the database holds pass-office data that the drop script would
+// destroy: rows beyond the ones the create script seeds, or values in the
+// columns it adds to the ACS tables (except those the drop script keeps).
+bool hasPassOfficeData(db::Database& database);
+
+} // namespace firstrun

@@ -1,0 +1,64 @@
+#pragma once
+// AtScript: an SQL script held as text lines in which a line holding "@"
+// ends a statement; whatever follows the first "@" on that line is ignored.
+//
+// Two runners read it differently:
+// - the workstation's upgrade runner takes every line by itself: a line with
+//   "@" runs the text before it, any other non-empty line runs whole;
+// - the first-run tool's runner joins the lines without "@" into the
+//   statement that the next "@" line ends (so a statement may span lines);
+//   lines after the last "@" end no statement and are not run.
+// Blank lines are skipped by both.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace db
+{
+class Database;
+}
+
+namespace atscript
+{
+
+// The lines of a text, line feeds or carriage return + line feed.
+QStringList textLines(const QString& text);
+
+// The lines of a text file (UTF-8); a Qt resource path works too.
+// Throws std::runtime_error when the file cannot be read.
+QStringList readScriptFile(const QString& path);
+
+// One statement per line (upgrade runner).
+QStringList splitEachLine(const QStringList& lines);
+
+// Statements joined up to the next "@" line (first-run runner); each
+// statement is given as the lines it was written on.
+QList<QStringList> splitJoined(const QStringList& lines);
+
+// A statement that failed, with the database's message.
+struct Failure {
+    QStringList lines; // the statement as written (one line for the upgrade runner)
+    QString error;
+    QString statement() const { return lines.join(QLatin1Char('\n')); }
+};
+
+// Runs one statement in a transaction of its own and commits it; a failure
+// is rolled back and rethrown as db::Error.
+void execOwnTransaction(db::Database& database, const QString& sql);
+
+// The workstation's runner: each line by itself, each statement committed on
+// its own; a failure does not stop the run. `afterLine` is called after every
+// line, skipped ones too.
+QList<Failure> runEachLine(db::Database& database, const QStringList& lines,
+                           const std::function<void()>& afterLine = {});
+
+// The first-run tool's runner: statements joined up to the next "@", each in
+// its own transaction; a failure does not stop the run. `afterStatement` is
+// called after every statement.
+QList<Failure> runJoined(db::Database& database, const QStringList& lines,
+                         const std::function<void()>& afterStatement = {});
+
+} // namespace atscript

@@ -1,0 +1,252 @@
+// AtScript splitting and both runners; the error list window.
+#include "shared/TFErrList.h"
+#include "shared/atscript.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+#include "support/testdb.h"
+
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Statements = QList<QStringList>;
+
+class TestAtScript : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestDb> m_fixture;
+    std::unique_ptr<db::Database> m_db;
+
+    int count(const QString& sql)
+    {
+        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+        db::Query q(tr, sql);
+        return q.scalar().toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<testsupport::TestDb>();
+        m_db = m_fixture->connect();
+    }
+
+    // One table of scripts, read by both runners.
+    void splitting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Statements>("joined");
+        QTest::addColumn<QStringList>("eachLine");
+
+        QTest::newRow("one statement a line")
+            << QStringLiteral("create table A (X integer)@\ndrop table A@\n")
+            << Statements{{"create table A (X integer)"}, {"drop table A"}}
+            << QStringList{"create table A (X integer)", "drop table A"};
+        QTest::newRow("statement over several lines")
+            << QStringLiteral("create table A (\n  X integer,\n  Y integer)@\n")
+            << Statements{{"create table A (", "  X integer,", "  Y integer)"}}
+            << QStringList{"create table A (", "  X integer,", "  Y integer)"};
+        QTest::newRow("@ alone on the line ends the statement")
+            << QStringLiteral("update A\nset X = 1\n@\n") << Statements{{"update A", "set X = 1"}}
+            << QStringList{"update A", "set X = 1"};
+        QTest::newRow("@ followed by a comment")
+            << QStringLiteral("drop table A@ the rest is ignored @ too\ndrop table B@;")
+            << Statements{{"drop table A"}, {"drop table B"}} << QStringList{"drop table A", "drop table B"};
+        QTest::newRow("blank lines skipped")
+            << QStringLiteral("\ncreate table A (\n\n  X integer)@\n\n   \n\ndrop table A@\n\n")
+            << Statements{{"create table A (", "  X integer)"}, {"drop table A"}}
+            << QStringList{"create table A (", "  X integer)", "drop table A"};
+        QTest::newRow("text after the last @")
+            << QStringLiteral("drop table A@\ndrop table B\ndrop table C") << Statements{{"drop table A"}}
+            << QStringList{"drop table A", "drop table B", "drop table C"};
+        QTest::newRow("empty @ lines end nothing")
+            << QStringLiteral("@\n  @\ndrop table A@\n@") << Statements{{"drop table A"}}
+            << QStringList{"drop table A"};
+        QTest::newRow("CR LF line ends")
+            << QStringLiteral("create table A (\r\n  X integer)@\r\ndrop table A@\r\n")
+            << Statements{{"create table A (", "  X integer)"}, {"drop table A"}}
+            << QStringList{"create table A (", "  X integer)", "drop table A"};
+        QTest::newRow("empty script") << QString() << Statements{} << QStringList{};
+    }
+
+    void splitting()
+    {
+        QFETCH(QString, text);
+        QFETCH(Statements, joined);
+        QFETCH(QStringList, eachLine);
+        const QStringList lines = atscript::textLines(text);
+        QCOMPARE(atscript::splitJoined(lines), joined);
+        QCOMPARE(atscript::splitEachLine(lines), eachLine);
+    }
+
+    void eachLineRunnerListsFailuresAndGoesOn()
+    {
+        const QStringList lines = {
+            "create table T_EACH (X integer)@",   "",
+            "insert into T_EACH (X) values (1)@", "insert into T_MISSING (X) values (1)@",
+            "insert into T_EACH (X) values (2)",  "create table T_EACH (Y integer)@ already there",
+        };
+        int steps = 0;
+        const QList<atscript::Failure> failures = atscript::runEachLine(*m_db, lines, [&] { ++steps; });
+        QCOMPARE(steps, lines.size()); // every line, the skipped one too
+        QCOMPARE(failures.size(), 2);
+        QCOMPARE(failures[0].statement(), QStringLiteral("insert into T_MISSING (X) values (1)"));
+        QVERIFY(failures[0].error.contains(QLatin1String("T_MISSING")));
+        QCOMPARE(failures[1].lines, QStringList{"create table T_EACH (Y integer)"});
+        QVERIFY(!failures[1].error.isEmpty());
+        // Statements before and after a failure took effect.
+        QCOMPARE(count("select count(*) from T_EACH"), 2);
+    }
+
+    void joinedRunnerRunsMultiLineStatements()
+    {
+        const QStringList lines = atscript::textLines(
+            QStringLiteral("create table T_JOIN (\n  N integer not null primary key,\n  NAME varchar(20))@\n"
+                           "create generator G_JOIN@\n"
+                           "create trigger T_JOIN_BI for T_JOIN\nbefore insert position 0\nas\nbegin\n"
+                           "  new.N = gen_id(G_JOIN, 1);\nend@\n"
+                           "insert into T_JOIN (N, NAME) values (0, 'Один')@\n"
+                           "insert into T_JOIN (N, NAME)\nvalues (0, 'Два')@\n"
+                           "insert into T_NOWHERE\nvalues (1)@\n"
+                           "commit@\n"
+                           "insert into T_JOIN (N, NAME) values (0, 'Три')\n"));
+        int steps = 0;
+        const QList<atscript::Failure> failures = atscript::runJoined(*m_db, lines, [&] { ++steps; });
+        QCOMPARE(steps, 7);
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures[0].lines, (QStringList{"insert into T_NOWHERE", "values (1)"}));
+        QCOMPARE(count("select count(*) from T_JOIN"), 2); // the unended last line is not run
+        QCOMPARE(count("select max(N) from T_JOIN"), 2);
+    }
+
+    void ownTransactionRollsBackAFailure()
+    {
+        m_db->execute(QStringLiteral("create table T_OWN (X integer not null)"));
+        QVERIFY_THROWS_EXCEPTION(
+            db::Error,
+            atscript::execOwnTransaction(*m_db, QStringLiteral("insert into T_OWN (X) values (null)")));
+        atscript::execOwnTransaction(*m_db, QStringLiteral("insert into T_OWN (X) values (5)"));
+        QCOMPARE(count("select sum(X) from T_OWN"), 5);
+    }
+
+    void readScriptFileFailsLoudly()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 atscript::readScriptFile(QStringLiteral("/nonexistent/x.sql")));
+    }
+
+    void errorListSuggestedFile_data()
+    {
+        QTest::addColumn<QString>("spath");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first line names the file")
+            << QString() << QStringList{"Не выполнилась команда:", "drop table A", ";"}
+            << QStringLiteral("EXE/Не выполнилась команда:.txt");
+        QTest::newRow("SPath wins") << QStringLiteral("/tmp/list.txt") << QStringList{"x"}
+                                    << QStringLiteral("/tmp/list.txt");
+        QTest::newRow("leading empty line")
+            << QString() << QStringList{"", "Команды не выполнившиеся в базе Tavren"}
+            << QStringLiteral("EXE/Команды не выполнившиеся в базе Tavren.txt");
+        QTest::newRow("slash kept out of the name")
+            << QString() << QStringList{"a/b"} << QStringLiteral("EXE/a_b.txt");
+    }
+
+    void errorListSuggestedFile()
+    {
+        QFETCH(QString, spath);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, expected);
+        ScriptedMessages messages;
+        TFErrList list(messages);
+        QCOMPARE(list.windowTitle(), QStringLiteral("Список ошибок"));
+        list.ExeDir = QStringLiteral("EXE");
+        list.SPath = spath;
+        list.addLines(lines);
+        QCOMPARE(list.suggestedFile(), expected);
+    }
+
+    void errorListSavesEveryLineWithCrLf()
+    {
+        QTemporaryDir dir;
+        ScriptedMessages messages;
+        TFErrList list(messages);
+        list.ExeDir = dir.path();
+        list.addLine(QStringLiteral("Не выполнилась команда:"));
+        list.addLine(QStringLiteral("alter table CLITYPES add INDICATION char(1)"));
+        list.addLine(QStringLiteral(";"));
+        QCOMPARE(list.REList->toPlainText(), list.lines().join(QLatin1Char('\n')));
+        QString offered;
+        const QString target = dir.filePath(QStringLiteral("saved.txt"));
+        list.chooseSaveFile = [&](const QString& suggested) {
+            offered = suggested;
+            return target;
+        };
+        list.show();
+        list.BBSave->click();
+        QCOMPARE(offered, dir.filePath(QStringLiteral("Не выполнилась команда:.txt")));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral(
+                     "Не выполнилась команда:\r\nalter table CLITYPES add INDICATION char(1)\r\n;\r\n"));
+        QCOMPARE(list.result(), int(QDialog::Accepted));
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void errorListSaveCancelledClosesWithoutFile()
+    {
+        QTemporaryDir dir;
+        ScriptedMessages messages;
+        TFErrList list(messages);
+        list.ExeDir = dir.path();
+        list.addLine(QStringLiteral("x"));
+        list.chooseSaveFile = [](const QString&) { return QString(); };
+        list.show();
+        list.BBSave->click();
+        QVERIFY(!list.isVisible());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void errorListSaveFailureKeepsTheList()
+    {
+        ScriptedMessages messages;
+        TFErrList list(messages);
+        list.addLine(QStringLiteral("x"));
+        list.chooseSaveFile = [](const QString&) { return QStringLiteral("/nonexistent-folder/list.txt"); };
+        list.show();
+        list.BBSave->click();
+        QVERIFY(list.isVisible());
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
+        QVERIFY(messages.last().contains(QLatin1String("/nonexistent-folder/list.txt")));
+    }
+
+    void errorListPrintsTheDocument()
+    {
+        QTemporaryDir dir;
+        ScriptedMessages messages;
+        TFErrList list(messages);
+        list.addLines({QStringLiteral("Не выполнилась команда:"), QStringLiteral("drop table A"), ";"});
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        list.choosePrinter = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        list.BBClose->setEnabled(false);
+        list.BBPrint->click();
+        QVERIFY(list.BBClose->isEnabled());
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("again.pdf")));
+        list.printTo(printer);
+        QCOMPARE(printer.docName(), QStringLiteral("Error list"));
+    }
+};
+
+QTEST_MAIN(TestAtScript)
+#include "tst_atscript.moc"
