@@ -1,0 +1,38 @@
+#pragma once
+// The spreadsheet application over LibreOffice Calc, driven through UNO.
+// Each start runs its own office process with its own temporary user
+// profile, reached over a private pipe.
+
+#include "printing/spreadsheet.h"
+
+#include <QString>
+
+namespace printing
+{
+
+struct LibreOfficeOptions {
+    // Headless: no window ever (tests, batch work); the process always ends
+    // on release. Otherwise the workbooks are shown to the operator.
+    bool headless = true;
+    // The office program folder; empty: found from "soffice" on the PATH,
+    // else /usr/lib/libreoffice/program.
+    QString programDir;
+    // How long the office may take to accept the connection.
+    int startTimeoutMs = 60000;
+};
+
+class LibreOfficeStarter : public SpreadsheetStarter
+{
+public:
+    explicit LibreOfficeStarter(LibreOfficeOptions options = {});
+    std::unique_ptr<Spreadsheet> start() override;
+    const LibreOfficeOptions& options() const { return m_options; }
+
+private:
+    LibreOfficeOptions m_options;
+};
+
+// Starts a headless office right away (tests, benchmarks, batch tools).
+std::unique_ptr<Spreadsheet> startHeadlessOffice();
+
+} // namespace printing

@@ -1,0 +1,160 @@
+// Starting and releasing the office: nothing is left running, whatever way
+// the application ends.
+
+#include "printing/libreoffice.h"
+#include "tests/printing/officeprocesses.h"
+
+#include <QtTest>
+
+#include <signal.h>
+
+using namespace printing;
+
+namespace
+{
+
+// Starts offices and remembers whether a start was asked for.
+class CountingStarter : public SpreadsheetStarter
+{
+public:
+    explicit CountingStarter(LibreOfficeOptions options = {}) : m_real(std::move(options)) {}
+    std::unique_ptr<Spreadsheet> start() override
+    {
+        ++starts;
+        return m_real.start();
+    }
+    int starts = 0;
+
+private:
+    LibreOfficeStarter m_real;
+};
+
+} // namespace
+
+class TestOfficeLifecycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void releaseEndsTheProcess();
+    void destructorEndsTheProcess();
+    void officeDyingMidwayIsAnError();
+    void startFailureIsReported();
+    void windowHoldStartsOnceAndReleases();
+};
+
+void TestOfficeLifecycle::cleanup()
+{
+    QCOMPARE(testsupport::childOffices(), QList<qint64>());
+}
+
+void TestOfficeLifecycle::releaseEndsTheProcess()
+{
+    auto app = startHeadlessOffice();
+    QCOMPARE(testsupport::childOffices().size(), 1);
+    auto wb = app->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setCell(1, 1, QStringLiteral("не сохранено"));
+    QCOMPARE(app->workbookCount(), 1);
+
+    // Headless: nothing to show, the open workbook goes with the office.
+    QVERIFY(!app->release(ReleaseKind::ShowAndRelease));
+    QVERIFY(app->released());
+    QCOMPARE(testsupport::childOffices(), QList<qint64>());
+    QVERIFY(!app->release()); // a second release does nothing
+
+    // What was handed out refuses further calls.
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, sh->setCell(1, 1, 1));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, wb->sheet(1));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, app->addWorkbook());
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, app->workbookCount());
+}
+
+void TestOfficeLifecycle::destructorEndsTheProcess()
+{
+    std::unique_ptr<Sheet> kept;
+    {
+        auto app = startHeadlessOffice();
+        auto wb = app->addWorkbook();
+        kept = wb->sheet(1);
+        kept->setCell(1, 1, 1);
+    }
+    QCOMPARE(testsupport::childOffices(), QList<qint64>());
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, kept->cell(1, 1));
+}
+
+void TestOfficeLifecycle::officeDyingMidwayIsAnError()
+{
+    auto app = startHeadlessOffice();
+    auto wb = app->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setCell(1, 1, 1);
+    const QList<qint64> offices = testsupport::childOffices();
+    QCOMPARE(offices.size(), 1);
+    QCOMPARE(::kill(static_cast<pid_t>(offices.first()), SIGKILL), 0);
+
+    // The report fails with an error instead of hanging or crashing.
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, sh->setValues(1, 1, {{1, 2}, {3, 4}}));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, app->addWorkbook());
+    QElapsedTimer clock;
+    clock.start();
+    app->release();
+    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(app->released());
+}
+
+void TestOfficeLifecycle::startFailureIsReported()
+{
+    LibreOfficeOptions options;
+    options.programDir = QStringLiteral("/nonexistent/libreoffice/program");
+    LibreOfficeStarter starter(options);
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, starter.start());
+
+    ExcelTemplateReport report(starter);
+    QVERIFY(!report.StartExcel());
+    QVERIFY(!report.IXLS());
+    QVERIFY(!report.lastError().isEmpty());
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, report.Excel());
+    report.ReleaseExcel(); // holds nothing: does nothing
+    QVERIFY(!report.IXLS());
+}
+
+void TestOfficeLifecycle::windowHoldStartsOnceAndReleases()
+{
+    CountingStarter starter;
+    bool shown = false;
+    {
+        ExcelTemplateReport report(starter);
+        report.setShownCallback([&] { shown = true; });
+        QVERIFY(!report.IXLS());
+        QVERIFY(report.ensureStarted());
+        QVERIFY(report.IXLS());
+        QVERIFY(!report.Excel().visible());
+        auto wb = report.Excel().addWorkbook();
+        wb->sheet(1)->setCell(1, 1, QStringLiteral("отчет"));
+        report.Excel().setVisible(true);
+
+        // One instance serves every report of the window ...
+        QVERIFY(report.ensureStarted());
+        QCOMPARE(starter.starts, 1);
+        QCOMPARE(report.Excel().workbookCount(), 1);
+
+        // ... unless the window renews it.
+        QVERIFY(report.renew());
+        QCOMPARE(starter.starts, 2);
+        QCOMPARE(report.Excel().workbookCount(), 0);
+        QCOMPARE(testsupport::childOffices().size(), 1);
+
+        report.ReleaseExcel();
+        QVERIFY(!report.IXLS());
+        QCOMPARE(testsupport::childOffices(), QList<qint64>());
+        QVERIFY(report.StartExcel());
+        // Closing the window releases what it holds.
+    }
+    QCOMPARE(testsupport::childOffices(), QList<qint64>());
+    QVERIFY(!shown); // a headless office shows nothing
+}
+
+QTEST_GUILESS_MAIN(TestOfficeLifecycle)
+#include "tst_officelifecycle.moc"

@@ -1,0 +1,646 @@
+// The spreadsheet layer on a headless LibreOffice: what is written through it
+// is read back from the saved .xls.
+
+#include "printing/libreoffice.h"
+#include "tests/printing/officeprocesses.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace printing;
+
+class TestSpreadsheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void addresses_data();
+    void addresses();
+    void badAddresses_data();
+    void badAddresses();
+    void columnLetters_data();
+    void columnLetters();
+    void serialDates();
+
+    void valuesReadBackFromXls();
+    void blockShapeIsChecked();
+    void deleteRowsAndCells();
+    void formats_data();
+    void formats();
+    void autoFitIgnoresMergedTitle();
+    void copyRepeatsPattern();
+    void clearRemovesContentsAndFormats();
+    void templateCopyKeepsTemplate();
+    void templateCopyFailures();
+    void printingWithoutPrinterFails();
+    void closedWorkbookRefusesCalls();
+    void openRefusesMissingAndForeignFiles();
+
+private:
+    std::unique_ptr<Workbook> reopen(std::unique_ptr<Workbook> wb, const QString& path);
+
+    std::unique_ptr<Spreadsheet> m_app;
+    QTemporaryDir m_dir;
+    QString m_templatePath; // the program folder's template, as .xls
+};
+
+void TestSpreadsheet::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_app = startHeadlessOffice();
+    QVERIFY(m_app->headless());
+    QCOMPARE(m_app->workbookCount(), 0);
+
+    // The template of the program folder, made from its text form.
+    const QString source = QFINDTESTDATA("Template_Test.fods");
+    QVERIFY(!source.isEmpty());
+    auto wb = m_app->open(source);
+    m_templatePath = m_dir.filePath(QStringLiteral("Template_Test.xls"));
+    wb->saveAs(m_templatePath);
+    wb->close();
+    QVERIFY(QFileInfo(m_templatePath).size() > 0);
+}
+
+void TestSpreadsheet::cleanupTestCase()
+{
+    if (m_app) {
+        QVERIFY(!m_app->release());
+        QVERIFY(m_app->released());
+        m_app.reset();
+    }
+    QCOMPARE(testsupport::childOffices(), QList<qint64>());
+}
+
+void TestSpreadsheet::cleanup()
+{
+    // A failed test leaves nothing open for the next.
+    if (m_app)
+        m_app->closeAll();
+}
+
+std::unique_ptr<Workbook> TestSpreadsheet::reopen(std::unique_ptr<Workbook> wb, const QString& path)
+{
+    wb->saveAs(path);
+    wb->close();
+    return m_app->open(path);
+}
+
+void TestSpreadsheet::addresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QString>("normal");
+
+    QTest::newRow("cell") << "B3" << 3 << 2 << 3 << 2 << "B3";
+    QTest::newRow("range") << "A6:F10" << 6 << 1 << 10 << 6 << "A6:F10";
+    QTest::newRow("lower case, absolute") << "$a$6:$f$10" << 6 << 1 << 10 << 6 << "A6:F10";
+    QTest::newRow("reversed") << "F10:A6" << 6 << 1 << 10 << 6 << "A6:F10";
+    QTest::newRow("one column") << "C:C" << 1 << 3 << MaxRows << 3 << "C:C";
+    QTest::newRow("columns") << "W:Y" << 1 << 23 << MaxRows << 25 << "W:Y";
+    QTest::newRow("rows") << "3:5" << 3 << 1 << 5 << MaxColumns << "3:5";
+    QTest::newRow("two letters") << "A6:AF100" << 6 << 1 << 100 << 32 << "A6:AF100";
+}
+
+void TestSpreadsheet::addresses()
+{
+    QFETCH(QString, address);
+    QFETCH(int, top);
+    QFETCH(int, left);
+    QFETCH(int, bottom);
+    QFETCH(int, right);
+    QFETCH(QString, normal);
+    const CellRange r = CellRange::parse(address);
+    QCOMPARE(r.top, top);
+    QCOMPARE(r.left, left);
+    QCOMPARE(r.bottom, bottom);
+    QCOMPARE(r.right, right);
+    QCOMPARE(r.address(), normal);
+}
+
+void TestSpreadsheet::badAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("empty") << "";
+    QTest::newRow("no row") << "A";
+    QTest::newRow("row 0") << "A0";
+    QTest::newRow("half open") << "A3:A";
+    QTest::newRow("three parts") << "A1:B2:C3";
+    QTest::newRow("too far right") << "XFE1";
+    QTest::newRow("Cyrillic letter") << QStringLiteral("А1");
+    QTest::newRow("sheet reference") << "Лист1!A1";
+}
+
+void TestSpreadsheet::badAddresses()
+{
+    QFETCH(QString, address);
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, CellRange::parse(address));
+}
+
+void TestSpreadsheet::columnLetters_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("letters");
+    QTest::newRow("1") << 1 << "A";
+    QTest::newRow("26") << 26 << "Z";
+    QTest::newRow("27") << 27 << "AA";
+    QTest::newRow("52") << 52 << "AZ";
+    QTest::newRow("53") << 53 << "BA";
+    QTest::newRow("702") << 702 << "ZZ";
+    QTest::newRow("703") << 703 << "AAA";
+    QTest::newRow("16384") << 16384 << "XFD";
+}
+
+void TestSpreadsheet::columnLetters()
+{
+    QFETCH(int, column);
+    QFETCH(QString, letters);
+    QCOMPARE(printing::columnLetters(column), letters);
+    QCOMPARE(CellRange::parse(letters + u'1').left, column);
+}
+
+void TestSpreadsheet::serialDates()
+{
+    QCOMPARE(toSerial(QDate(1899, 12, 30)), 0.0);
+    QCOMPARE(toSerial(QDate(2024, 3, 15)), 45366.0);
+    QCOMPARE(toSerial(QDateTime(QDate(2024, 3, 15), QTime(18, 0))), 45366.75);
+    const QDateTime moment(QDate(2023, 12, 31), QTime(23, 59, 59));
+    QCOMPARE(fromSerial(toSerial(moment)), moment);
+}
+
+void TestSpreadsheet::valuesReadBackFromXls()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+
+    sh->setCell(1, 1, QStringLiteral("Протокол действий операторов"));
+    sh->setCell(QStringLiteral("B1"), 42);
+    sh->setCell(1, 3, 2.75);
+    sh->setCell(1, 4, QDate(2024, 3, 15));
+    sh->setCell(1, 5, QDateTime(QDate(2024, 3, 15), QTime(9, 5)));
+    sh->setCell(1, 6, QStringLiteral("=1+1")); // text, not a formula
+
+    // One block: texts, numbers, dates, an empty cell, text kept as text.
+    const QList<QVariantList> block{
+        {1, QStringLiteral("Иванов Иван Иванович"), QStringLiteral("'0001A2F3"), QDate(2024, 1, 2), 10.5},
+        {2, QStringLiteral("Петров Пётр"), QVariant(), QDateTime(QDate(2024, 1, 3), QTime(14, 30)), 20},
+        {3, QStringLiteral("Ёжиков «Ёж» 'Ёшкин'"), QStringLiteral("0012"), QVariant(), -1.25},
+    };
+    sh->setValues(QStringLiteral("A3:E5"), block);
+    sh->setFormula(QStringLiteral("E6"), QStringLiteral("=SUM(E3:E5)"));
+    sh->setFormula(6, 1, QStringLiteral("=ROUND(E6/7,2)"));
+    sh->setFormula(7, 1, QStringLiteral("=IF(E3>10,\"больше, чем 10\",\"нет\")"));
+
+    // Column C goes; D and E move left.
+    sh->deleteColumns(QStringLiteral("C"));
+
+    const QString path = m_dir.filePath(QStringLiteral("Значения.xls"));
+    wb = reopen(std::move(wb), path);
+    QCOMPARE(wb->path(), path);
+    sh = wb->sheet(1);
+
+    QCOMPARE(sh->cell(1, 1), QVariant(QStringLiteral("Протокол действий операторов")));
+    QCOMPARE(sh->cell(1, 2), QVariant(42.0));
+    QCOMPARE(sh->cell(1, 3), QVariant(toSerial(QDate(2024, 3, 15))));
+    QCOMPARE(sh->cellText(1, 3), QStringLiteral("15.03.2024"));
+    QCOMPARE(sh->cellText(1, 4), QStringLiteral("15.03.2024 09:05"));
+    QCOMPARE(sh->cell(1, 5), QVariant(QStringLiteral("=1+1")));
+    QCOMPARE(sh->formula(1, 5), QString());
+
+    const QList<QVariantList> expected{
+        {1.0, QStringLiteral("Иванов Иван Иванович"), toSerial(QDate(2024, 1, 2)), 10.5},
+        {2.0, QStringLiteral("Петров Пётр"), toSerial(QDateTime(QDate(2024, 1, 3), QTime(14, 30))), 20.0},
+        {3.0, QStringLiteral("Ёжиков «Ёж» 'Ёшкин'"), QVariant(), -1.25},
+    };
+    const QList<QVariantList> read = sh->values(QStringLiteral("A3:D5"));
+    QCOMPARE(read.size(), expected.size());
+    for (int i = 0; i < read.size(); ++i)
+        for (int j = 0; j < 4; ++j) {
+            const QVariant a = read[i][j];
+            const QVariant b = expected[i][j];
+            if (b.typeId() == QMetaType::Double)
+                QVERIFY2(qAbs(a.toDouble() - b.toDouble()) < 1e-6,
+                         qPrintable(QStringLiteral("%1,%2").arg(i).arg(j)));
+            else
+                QCOMPARE(a, b);
+        }
+    QCOMPARE(sh->cellText(3, 3), QStringLiteral("02.01.2024"));
+    QCOMPARE(sh->cellText(4, 3), QStringLiteral("03.01.2024 14:30"));
+    // The deleted column C held the codes; nothing of it is left.
+    for (int row = 3; row <= 5; ++row)
+        QVERIFY(!sh->cellText(row, 3).contains(QStringLiteral("0012")));
+    QCOMPARE(sh->cell(3, 5), QVariant());
+
+    // Formulas moved with their cells and still compute.
+    QCOMPARE(sh->formula(6, 4), QStringLiteral("=SUM(D3:D5)"));
+    QCOMPARE(sh->cell(6, 4), QVariant(29.25));
+    QCOMPARE(sh->cell(6, 1), QVariant(4.18));
+    QCOMPARE(sh->cell(7, 1), QVariant(QStringLiteral("больше, чем 10")));
+    wb->close();
+}
+
+void TestSpreadsheet::blockShapeIsChecked()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    const QList<QVariantList> rows{{1, 2}, {3, 4}, {5, 6}};
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, sh->setValues(QStringLiteral("A1:B2"), rows));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, sh->setValues(QStringLiteral("A1:A3"), rows));
+
+    // Short rows leave the rest of their line empty, also over old values.
+    sh->setValues(1, 1, {{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}});
+    sh->setValues(1, 1, {{1}, {2, 3, 4}});
+    QCOMPARE(sh->values(QStringLiteral("A1:C2")),
+             (QList<QVariantList>{{1.0, QVariant(), QVariant()}, {2.0, 3.0, 4.0}}));
+    sh->setValues(10, 1, {}); // nothing to write
+    QCOMPARE(sh->cell(10, 1), QVariant());
+    wb->close();
+}
+
+void TestSpreadsheet::deleteRowsAndCells()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setValues(1, 1, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}});
+    sh->deleteRows(2, 2); // rows 2 and 3
+    QCOMPARE(sh->values(QStringLiteral("A1:C2")), (QList<QVariantList>{{1.0, 2.0, 3.0}, {10.0, 11.0, 12.0}}));
+    sh->deleteCells(QStringLiteral("A1:B1"), Shift::Up);
+    QCOMPARE(sh->values(QStringLiteral("A1:C2")),
+             (QList<QVariantList>{{10.0, 11.0, 3.0}, {QVariant(), QVariant(), 12.0}}));
+    sh->deleteCells(QStringLiteral("A1"), Shift::Left);
+    QCOMPARE(sh->values(QStringLiteral("A1:C1")), (QList<QVariantList>{{11.0, 3.0, QVariant()}}));
+    // A pattern row with its borders goes, the rows below move up.
+    sh->setValues(1, 1, {{1, 2, 3}, {QStringLiteral("образец"), QVariant(), QVariant()}, {7, 8, 9}});
+    sh->setBorders(QStringLiteral("A2:C2"), LineStyle::Continuous, BorderWeight::Thin);
+    sh->merge(QStringLiteral("A2:C2"));
+    sh->deleteCells(QStringLiteral("A2:C2"), Shift::Up);
+    QCOMPARE(sh->values(QStringLiteral("A1:C3")),
+             (QList<QVariantList>{{1.0, 2.0, 3.0}, {7.0, 8.0, 9.0}, {QVariant(), QVariant(), QVariant()}}));
+    QCOMPARE(sh->format(2, 2).topStyle, LineStyle::None);
+    QVERIFY(!sh->format(2, 1).merged);
+    sh->setValues(1, 1, {{1, 2, 3, 4, 5}});
+    sh->deleteColumns(QStringLiteral("B:C"));
+    QCOMPARE(sh->values(QStringLiteral("A1:C1")), (QList<QVariantList>{{1.0, 4.0, 5.0}}));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, sh->deleteColumns(QStringLiteral("B2")));
+    wb->close();
+}
+
+void TestSpreadsheet::formats_data()
+{
+    QTest::addColumn<bool>("throughXls");
+    QTest::newRow("in the open workbook") << false;
+    QTest::newRow("after saving as .xls") << true;
+}
+
+void TestSpreadsheet::formats()
+{
+    QFETCH(bool, throughXls);
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+
+    sh->setCell(1, 1, QStringLiteral("Заголовок отчета"));
+    sh->setBold(QStringLiteral("A1:F1"));
+    sh->merge(QStringLiteral("A1:F1"));
+    sh->setHorizontalAlignment(QStringLiteral("A1:F1"), HAlign::Center);
+
+    sh->setValues(3, 1,
+                  {{QStringLiteral("Дата"), QStringLiteral("Тип события"), QStringLiteral("Описание")}});
+    sh->setBorders(QStringLiteral("A3:C3"), LineStyle::Continuous, BorderWeight::Medium);
+    sh->setWrapText(QStringLiteral("A3:C3"));
+    sh->setVerticalAlignment(QStringLiteral("A3:C3"), VAlign::Center);
+    sh->setFontName(QStringLiteral("A3:C3"), QStringLiteral("Arial"));
+    sh->setFontSize(QStringLiteral("A3:C3"), 9);
+    sh->setBorders(QStringLiteral("A4:C6"), LineStyle::Continuous, BorderWeight::Thin);
+    sh->setBorders(QStringLiteral("A8:C8"), LineStyle::Continuous, BorderWeight::Medium, BorderEdge::Bottom);
+    sh->setVerticalAlignment(QStringLiteral("A4"), VAlign::Top);
+    sh->setHorizontalAlignment(QStringLiteral("B4"), HAlign::Right);
+    sh->setColumnWidth(QStringLiteral("B:B"), 20);
+    sh->setColumnWidth(QStringLiteral("D3:E3"), 11);
+    sh->setRowHeight(QStringLiteral("A1:F1"), 36);
+    sh->setOrientation(Orientation::Landscape);
+    sh->setMargins({28, 28, 20, 20});
+
+    if (throughXls)
+        wb = reopen(std::move(wb), m_dir.filePath(QStringLiteral("Форматы.xls")));
+    sh = wb->sheet(1);
+
+    const CellFormat title = sh->format(1, 1);
+    QVERIFY(title.bold);
+    QVERIFY(title.merged);
+    QCOMPARE(title.horizontal, HAlign::Center);
+    QCOMPARE(sh->cellText(1, 1), QStringLiteral("Заголовок отчета"));
+
+    for (int column = 1; column <= 3; ++column) {
+        const CellFormat header = sh->format(3, column);
+        QCOMPARE(header.topStyle, LineStyle::Continuous);
+        QCOMPARE(header.top, BorderWeight::Medium);
+        QCOMPARE(header.bottom, BorderWeight::Medium);
+        QCOMPARE(header.left, BorderWeight::Medium);
+        QCOMPARE(header.right, BorderWeight::Medium);
+        QVERIFY(header.wrap);
+        QCOMPARE(header.vertical, VAlign::Center);
+        QCOMPARE(header.fontName, QStringLiteral("Arial"));
+        QCOMPARE(header.fontSize, 9.0);
+        QVERIFY(!header.bold);
+    }
+    // Inner lines of a bordered block too.
+    const CellFormat inner = sh->format(5, 2);
+    QCOMPARE(inner.topStyle, LineStyle::Continuous);
+    QCOMPARE(inner.top, BorderWeight::Thin);
+    QCOMPARE(inner.leftStyle, LineStyle::Continuous);
+    QCOMPARE(inner.left, BorderWeight::Thin);
+    QCOMPARE(sh->format(4, 1).vertical, VAlign::Top);
+    QCOMPARE(sh->format(4, 2).horizontal, HAlign::Right);
+    // The bottom edge only.
+    const CellFormat edge = sh->format(8, 2);
+    QCOMPARE(edge.bottomStyle, LineStyle::Continuous);
+    QCOMPARE(edge.bottom, BorderWeight::Medium);
+    QCOMPARE(edge.topStyle, LineStyle::None);
+    QCOMPARE(edge.leftStyle, LineStyle::None);
+    QCOMPARE(sh->format(7, 2).bottomStyle, LineStyle::None);
+
+    QVERIFY(qAbs(sh->columnWidth(2) - 20) < 0.3);
+    QVERIFY(qAbs(sh->columnWidth(4) - 11) < 0.3);
+    QVERIFY(qAbs(sh->columnWidth(5) - 11) < 0.3);
+    QVERIFY(qAbs(sh->rowHeight(1) - 36) < 0.5);
+    QCOMPARE(sh->orientation(), Orientation::Landscape);
+    const Margins m = sh->margins();
+    QVERIFY(qAbs(m.left - 28) < 0.5);
+    QVERIFY(qAbs(m.right - 28) < 0.5);
+    QVERIFY(qAbs(m.top - 20) < 0.5);
+    QVERIFY(qAbs(m.bottom - 20) < 0.5);
+    wb->close();
+}
+
+void TestSpreadsheet::autoFitIgnoresMergedTitle()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    const double standard = sh->columnWidth(1);
+    sh->setCell(1, 1, QStringLiteral("Очень длинный заголовок отчета, шире любого столбца таблицы"));
+    sh->merge(QStringLiteral("A1:C1"));
+    sh->setValues(3, 1, {{QStringLiteral("Дата")}, {QStringLiteral("01.01.2024 10:00")}});
+    sh->setValues(
+        3, 2, {{QStringLiteral("ФИО")}, {QStringLiteral("Константинопольский Константин Константинович")}});
+    sh->autoFitColumns(QStringLiteral("A3:B4"));
+    const double a = sh->columnWidth(1);
+    const double b = sh->columnWidth(2);
+    QVERIFY2(b > 30, qPrintable(QString::number(b)));
+    QVERIFY2(a > standard * 0.9 && a < b / 2, qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+
+    sh->setCell(6, 1, QStringLiteral("строка\nвторая\nтретья"));
+    sh->setWrapText(QStringLiteral("A6"));
+    sh->setRowHeight(QStringLiteral("A6"), 12);
+    const double before = sh->rowHeight(6);
+    sh->autoFitRows(QStringLiteral("A6"));
+    QVERIFY(sh->rowHeight(6) > before * 2);
+    wb->close();
+}
+
+void TestSpreadsheet::copyRepeatsPattern()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    // Pattern row 6: bordered, bold middle column.
+    sh->setBorders(QStringLiteral("A6:C6"), LineStyle::Continuous, BorderWeight::Thin);
+    sh->setBold(QStringLiteral("B6"));
+    sh->copy(QStringLiteral("A6:C6"), QStringLiteral("A7:C13"));
+    for (int row = 7; row <= 13; ++row) {
+        QCOMPARE(sh->format(row, 1).bottomStyle, LineStyle::Continuous);
+        QVERIFY(sh->format(row, 2).bold);
+        QVERIFY(!sh->format(row, 3).bold);
+    }
+    QCOMPARE(sh->format(14, 1).bottomStyle, LineStyle::None);
+
+    // A destination holding the pattern row itself.
+    sh->setBorders(QStringLiteral("E6:E6"), LineStyle::Continuous, BorderWeight::Medium);
+    sh->setCell(6, 5, QStringLiteral("образец"));
+    sh->copy(QStringLiteral("E6"), QStringLiteral("E6:E10"));
+    QCOMPARE(sh->values(QStringLiteral("E6:E11")), (QList<QVariantList>{{QStringLiteral("образец")},
+                                                                        {QStringLiteral("образец")},
+                                                                        {QStringLiteral("образец")},
+                                                                        {QStringLiteral("образец")},
+                                                                        {QStringLiteral("образец")},
+                                                                        {QVariant()}}));
+    QCOMPARE(sh->format(10, 5).top, BorderWeight::Medium);
+
+    // Not a whole multiple: one copy at the destination's corner.
+    sh->setValues(20, 1, {{1, 2}, {3, 4}});
+    sh->copy(QStringLiteral("A20:B21"), QStringLiteral("D20:F22"));
+    QCOMPARE(sh->values(QStringLiteral("D20:F22")),
+             (QList<QVariantList>{
+                 {1.0, 2.0, QVariant()}, {3.0, 4.0, QVariant()}, {QVariant(), QVariant(), QVariant()}}));
+    // Across columns.
+    sh->copy(QStringLiteral("A20:A21"), QStringLiteral("H20:K21"));
+    QCOMPARE(sh->values(QStringLiteral("H20:K20")), (QList<QVariantList>{{1.0, 1.0, 1.0, 1.0}}));
+    wb->close();
+}
+
+void TestSpreadsheet::clearRemovesContentsAndFormats()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setValues(4, 1, {{1, 2}, {3, 4}});
+    sh->setBorders(QStringLiteral("A4:B5"), LineStyle::Continuous, BorderWeight::Thin);
+    sh->setBold(QStringLiteral("A4:B5"));
+    sh->merge(QStringLiteral("A4:B4"));
+    sh->clear(QStringLiteral("A4:B5"));
+    QCOMPARE(sh->values(QStringLiteral("A4:B5")),
+             (QList<QVariantList>{{QVariant(), QVariant()}, {QVariant(), QVariant()}}));
+    const CellFormat f = sh->format(5, 2);
+    QVERIFY(!f.bold);
+    QCOMPARE(f.topStyle, LineStyle::None);
+    QVERIFY(!sh->format(4, 1).merged);
+    wb->close();
+}
+
+void TestSpreadsheet::templateCopyKeepsTemplate()
+{
+    const QString copyPath = m_dir.filePath(QStringLiteral("Отчет по организациям 15.03.2024.xls"));
+    // An older report of that name is replaced.
+    {
+        QFile old(copyPath);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+    }
+    const QDateTime templateTime = QFileInfo(m_templatePath).lastModified();
+    copyTemplate(m_templatePath, copyPath);
+    QFile a(m_templatePath);
+    QFile b(copyPath);
+    QVERIFY(a.open(QIODevice::ReadOnly));
+    QVERIFY(b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+    QCOMPARE(QFileInfo(copyPath).lastModified(), templateTime);
+
+    auto wb = m_app->open(copyPath);
+    QCOMPARE(wb->sheetCount(), 2);
+    auto sh = wb->sheet(QStringLiteral("Отчет"));
+    QCOMPARE(sh->name(), QStringLiteral("Отчет"));
+
+    // The template's own cells and formats.
+    QCOMPARE(sh->cell(1, 1), QVariant(QStringLiteral("Отчет по организациям")));
+    QVERIFY(sh->format(1, 1).bold);
+    QCOMPARE(sh->format(1, 1).fontSize, 14.0);
+    QCOMPARE(sh->cellText(5, 2), QStringLiteral("Организация"));
+    QVERIFY(sh->format(5, 2).bold);
+    QCOMPARE(sh->format(5, 2).horizontal, HAlign::Center);
+    QVERIFY(sh->columnWidth(2) > 2 * sh->columnWidth(1));
+
+    // Filled as a report: date by the template's format, pattern row,
+    // one block, totals.
+    sh->setCell(2, 2, QDate(2024, 3, 15));
+    QCOMPARE(sh->cellText(2, 2), QStringLiteral("15/03/2024"));
+    const QList<QVariantList> rows{
+        {1, QStringLiteral("ООО «Ромашка»"), 12, 10},
+        {2, QStringLiteral("АО \"Лютик\""), 3, 3},
+        {3, QStringLiteral("ИП Сидоров"), 1, QVariant()},
+    };
+    const int n = static_cast<int>(rows.size());
+    sh->copy(QStringLiteral("A6:D6"), QStringLiteral("A7:D%1").arg(n + 6));
+    sh->setValues(QStringLiteral("A6:D%1").arg(n + 5), rows);
+    sh->setCell(n + 6, 2, QStringLiteral("ИТОГО"));
+    sh->setFormula(n + 6, 3, QStringLiteral("=SUM(C6:C%1)").arg(n + 5));
+    sh->setFormula(n + 6, 4, QStringLiteral("=SUM(D6:D%1)").arg(n + 5));
+    sh->activate();
+    sh->select(QStringLiteral("A3"));
+    wb->sheet(2)->setVisible(false);
+
+    const QString saved = m_dir.filePath(QStringLiteral("Отчет сохранен.xls"));
+    wb = reopen(std::move(wb), saved);
+    sh = wb->sheet(1);
+    QCOMPARE(sh->cell(1, 1), QVariant(QStringLiteral("Отчет по организациям")));
+    QCOMPARE(sh->cellText(2, 2), QStringLiteral("15/03/2024"));
+    QCOMPARE(sh->cell(7, 2), QVariant(QStringLiteral("АО \"Лютик\"")));
+    QCOMPARE(sh->cell(9, 3), QVariant(16.0));
+    QCOMPARE(sh->cell(9, 4), QVariant(13.0));
+    for (int row = 6; row <= 9; ++row) {
+        const CellFormat f = sh->format(row, 2);
+        QCOMPARE(f.topStyle, LineStyle::Continuous);
+        QCOMPARE(f.bottomStyle, LineStyle::Continuous);
+        QCOMPARE(f.fontSize, 9.0);
+    }
+    QCOMPARE(sh->format(10, 2).bottomStyle, LineStyle::None);
+    QVERIFY(!wb->sheet(2)->isVisible());
+    QCOMPARE(wb->sheet(2)->cell(1, 1), QVariant(QStringLiteral("Вспомогательный лист")));
+    wb->close();
+}
+
+void TestSpreadsheet::templateCopyFailures()
+{
+    const QString missing = m_dir.filePath(QStringLiteral("Template_Missing.xls"));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError,
+                             copyTemplate(missing, m_dir.filePath(QStringLiteral("x.xls"))));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("x.xls"))));
+
+    try {
+        copyTemplate(m_templatePath, m_dir.filePath(QStringLiteral("нет такой папки/x.xls")));
+        QFAIL("copied into a missing folder");
+    } catch (const SpreadsheetError& e) {
+        QVERIFY(!e.text().isEmpty());
+    }
+
+    // A report still open in the office is not replaced.
+    const QString copyPath = m_dir.filePath(QStringLiteral("Открытый отчет.xls"));
+    copyTemplate(m_templatePath, copyPath);
+    auto wb = m_app->open(copyPath);
+    wb->sheet(1)->setCell(1, 1, QStringLiteral("заполненный отчет"));
+    wb->save();
+    const QByteArray before = [&] {
+        QFile f(copyPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, copyTemplate(m_templatePath, copyPath));
+    QFile f(copyPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    f.close();
+    wb->close();
+    // Closed in the office: the copy goes through.
+    copyTemplate(m_templatePath, copyPath);
+    wb = m_app->open(copyPath);
+    QCOMPARE(wb->sheet(1)->cell(1, 1), QVariant(QStringLiteral("Отчет по организациям")));
+    wb->close();
+}
+
+void TestSpreadsheet::printingWithoutPrinterFails()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setCell(1, 1, QStringLiteral("Пропуск"));
+    // The test machine has no printer: the job is refused, not lost quietly.
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, wb->printOut());
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, wb->printOut({QStringLiteral("Нет такого принтера"), 1}));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, sh->printOut(QStringLiteral("A1:E16")));
+    QCOMPARE(sh->cell(1, 1), QVariant(QStringLiteral("Пропуск")));
+    wb->close();
+}
+
+void TestSpreadsheet::closedWorkbookRefusesCalls()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    const int open = m_app->workbookCount();
+    wb->close();
+    QCOMPARE(m_app->workbookCount(), open - 1);
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, sh->setCell(1, 1, 1));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, wb->sheet(1));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, wb->close());
+
+    auto a = m_app->addWorkbook();
+    auto b = m_app->addWorkbook();
+    QCOMPARE(m_app->workbookCount(), 2);
+    a->sheet(1)->setCell(1, 1, QStringLiteral("первая"));
+    b->sheet(1)->setCell(1, 1, QStringLiteral("вторая"));
+    QStringList seen;
+    for (int i = 1; i <= 2; ++i)
+        seen << m_app->workbook(i)->sheet(1)->cellText(1, 1);
+    seen.sort();
+    QCOMPARE(seen, (QStringList{QStringLiteral("вторая"), QStringLiteral("первая")}));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, m_app->workbook(3));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, a->sheet(5));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, a->sheet(QStringLiteral("Нет")));
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, a->save()); // never saved
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, a->saveAs(m_dir.filePath(QStringLiteral("a.txt"))));
+    m_app->closeAll();
+    QCOMPARE(m_app->workbookCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, b->sheetCount());
+}
+
+void TestSpreadsheet::openRefusesMissingAndForeignFiles()
+{
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, m_app->open(m_dir.filePath(QStringLiteral("нет.xls"))));
+
+    // A text document is not a workbook, and it is not left open.
+    const QString text = m_dir.filePath(QStringLiteral("note.fodt"));
+    QFile f(text);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:body><office:text><text:p>Письмо</text:p></office:text></office:body>
+</office:document>
+)");
+    f.close();
+    const int before = m_app->workbookCount();
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, m_app->open(text));
+    QCOMPARE(m_app->workbookCount(), before);
+
+    auto wb = m_app->addWorkbook();
+    wb->saveAs(m_dir.filePath(QStringLiteral("книга.ods")));
+    wb->close();
+    auto ods = m_app->open(m_dir.filePath(QStringLiteral("книга.ods")));
+    QCOMPARE(ods->sheetCount(), 1);
+    ods->close();
+}
+
+QTEST_GUILESS_MAIN(TestSpreadsheet)
+#include "tst_spreadsheet.moc"
