@@ -1083,7 +1083,7 @@ private:
 
     // Formulas are given as the reports write them (English names, commas
     // between arguments); the office's own notation separates by semicolons.
-    static QString apiFormula(const QString& formula)
+    static QString swapSeparator(const QString& formula, QChar from, QChar to)
     {
         QString out;
         out.reserve(formula.size());
@@ -1091,23 +1091,12 @@ private:
         for (QChar c : formula) {
             if (c == u'"')
                 quoted = !quoted;
-            out.append(!quoted && c == u',' ? QChar(u';') : c);
+            out.append(!quoted && c == from ? to : c);
         }
         return out;
     }
-
-    static QString excelFormula(const QString& formula)
-    {
-        QString out;
-        out.reserve(formula.size());
-        bool quoted = false;
-        for (QChar c : formula) {
-            if (c == u'"')
-                quoted = !quoted;
-            out.append(!quoted && c == u';' ? QChar(u',') : c);
-        }
-        return out;
-    }
+    static QString apiFormula(const QString& formula) { return swapSeparator(formula, u',', u';'); }
+    static QString excelFormula(const QString& formula) { return swapSeparator(formula, u';', u','); }
 
     std::shared_ptr<Office> m_office;
     std::shared_ptr<bool> m_open;
