@@ -4,12 +4,14 @@
 #include "firstrun/TFMain.h"
 #include "firstrun/TMData.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    quitOnTerminationSignals(app);
     firstrun::TMData data;
     QtMessages messages;
     firstrun::TFMain window(data, messages, QCoreApplication::applicationDirPath());

@@ -1,0 +1,44 @@
+// Velcora: the pass-office workstation.
+
+#include "core/TDMFirm.h"
+#include "core/TDMOper.h"
+#include "core/TFMain.h"
+#include "core/TMainDM.h"
+#include "core/appexception.h"
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+#include "shared/termination.h"
+#include "vehicles/TDMAuto.h"
+#include "visitors/TDMBuro.h"
+
+int main(int argc, char* argv[])
+{
+    TApplication app(argc, argv);
+    quitOnTerminationSignals(app);
+    QApplication::setApplicationName(QStringLiteral("Velcora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Арвелит"));
+
+    QtMessages messages;
+    ProcessLauncher launcher;
+    SystemClock clock;
+    TOperatorSession session;
+
+    TMainDM mainDM(session, messages, launcher, clock);
+    mainDM.terminateApplication = [] { QCoreApplication::exit(1); };
+    TDMFirm firm(mainDM);
+    TDMOper oper(mainDM);
+    TAppException appException(messages, &mainDM);
+    app.setExceptionHandler(&appException);
+
+    TFMain mainWindow(mainDM, firm, oper, session, messages, launcher, clock, &appException);
+    messages.setParent(&mainWindow);
+    if (!mainWindow.FormCreate(QCoreApplication::applicationDirPath() + QLatin1Char('/')))
+        return 0;
+    TDMBuro buro(mainDM);
+    TDMAuto autoDM(mainDM);
+
+    mainWindow.showMaximized();
+    return app.exec();
+}

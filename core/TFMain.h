@@ -1,0 +1,85 @@
+#pragma once
+// The workstation's main window: tool bar panels, status bar with the
+// operator, a clock and the version; its creation runs the start-up sequence
+// and closing it ends the program after confirmation.
+
+#include "core/startup.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class IClock;
+class ILauncher;
+class IMessages;
+class QFrame;
+class QLabel;
+class QMenuBar;
+class QAction;
+class QToolButton;
+class QTreeWidget;
+class TAppException;
+class TDMFirm;
+class TDMOper;
+class TFProgress;
+class TMainDM;
+struct TOperatorSession;
+
+class TFMain : public QDialog
+{
+    Q_OBJECT
+public:
+    TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& session, IMessages& messages,
+           ILauncher& launcher, IClock& clock, TAppException* appException = nullptr,
+           QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    // The start-up sequence for the program folder exeDir (with its trailing
+    // separator); false when the program is to end.
+    bool FormCreate(const QString& exeDir);
+    // The steps that later parts of the program bring plug in here before
+    // FormCreate runs.
+    TStartup::Hooks& startupHooks() { return m_startup.hooks(); }
+    TStartup& startup() { return m_startup; }
+
+    QMenuBar* MainMenu1;
+    QAction* NExit;
+    QFrame* PReg;
+    QFrame* PCard;
+    QFrame* PUser;
+    QFrame* PBuro;
+    QFrame* PAuto;
+    QToolButton* SBExit;
+    QLabel* Panel3;
+    QLabel* RxClock1;
+    QLabel* PanelVer;
+    QTreeWidget* TreeDep; // the whole organisation tree, kept hidden
+
+    // Closes the ACS server link (operation 3) at shut-down.
+    std::function<void()> closeServerLink;
+    // One row of the operator-action journal, committed at once.
+    void InsHistUser(int CEv, int UID, const QString& SHex, const QString& FIO, const QString& UIN,
+                     const QString& NAuto, const QString& Ev, const QString& Comm);
+
+    void SBExitClick();
+    // Asks before the window closes; true when it may close.
+    bool FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void updateClock();
+
+    TMainDM& m_dm;
+    TDMFirm& m_firm;
+    TDMOper& m_oper;
+    TOperatorSession& m_session;
+    IMessages& m_messages;
+    IClock& m_clock;
+    TAppException* m_appException;
+    TStartup m_startup;
+    std::unique_ptr<TFProgress> m_progress;
+};

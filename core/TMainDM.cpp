@@ -1,0 +1,276 @@
+#include "core/TMainDM.h"
+
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <stdexcept>
+
+namespace
+{
+
+const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+QString letter(int n)
+{
+    return QString(QLatin1Char(kAlphabet[n - 1]));
+}
+
+// Deletes every occurrence of one character.
+void DeleteAll(QString& s, QChar c)
+{
+    s.remove(c);
+}
+
+void ignoreErrors(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+TMainDM::TMainDM(TOperatorSession& session, IMessages& messages, ILauncher& launcher, IClock& clock)
+    : m_session(session), m_messages(messages), m_launcher(launcher), m_clock(clock)
+{
+    DataModuleCreate();
+}
+
+TMainDM::~TMainDM()
+{
+    DataModuleDestroy();
+}
+
+void TMainDM::connect(const db::ConnectParams& params)
+{
+    m_lost = false;
+    pFIBDatabase1.connect(params);
+}
+
+void TMainDM::DataModuleCreate()
+{
+    m_session.HelpFile = helpFile();
+}
+
+void TMainDM::DataModuleDestroy()
+{
+    // Read-only transactions hold nothing to keep; a write transaction still
+    // open here belongs to an operation that never finished.
+    for (db::Transaction* t : {&pFIBTransactionSel, &pFIBTrSt, &pFIBTrAlOrg})
+        ignoreErrors([t] {
+            if (t->active())
+                t->commit();
+        });
+    for (db::Transaction* t : {&pFIBTrUser, &pFIBTrInsDb})
+        ignoreErrors([t] {
+            if (t->active())
+                t->rollback();
+        });
+    ignoreErrors([this] { pFIBDatabase1.disconnect(); });
+}
+
+void TMainDM::pFIBDatabase1LostConnect()
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_messages.error(QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу"));
+    if (terminateApplication)
+        terminateApplication();
+}
+
+bool TMainDM::handleLostConnection(const db::Error& e)
+{
+    if (!e.isConnectionLost())
+        return false;
+    pFIBDatabase1LostConnect();
+    return true;
+}
+
+void TMainDM::execAutoCommit(const QString& sql, const QVariantList& params)
+{
+    db::Transaction tr(pFIBDatabase1);
+    {
+        db::Query q(tr, sql);
+        q.exec(params);
+        q.close();
+    }
+    tr.commit();
+}
+
+int TMainDM::Hex2Dec(const QString& S)
+{
+    qsizetype i = 0;
+    while (i < S.size() && (S[i] == QLatin1Char(' ') || S[i] == QLatin1Char('\t')))
+        ++i;
+    QString s = S.mid(i);
+    if (s.startsWith(QLatin1Char('$')))
+        s.remove(0, 1);
+    else if (s.contains(QLatin1Char('$')))
+        return 0;
+    if (s.isEmpty() || s.size() > 8)
+        return 0;
+    quint32 value = 0;
+    for (QChar c : s) {
+        int d;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            d = c.unicode() - '0';
+        else if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+            d = c.unicode() - 'A' + 10;
+        else if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+            d = c.unicode() - 'a' + 10;
+        else
+            return 0;
+        value = value * 16 + static_cast<quint32>(d);
+    }
+    return static_cast<qint32>(value);
+}
+
+QString TMainDM::DelForbidSimbol(const QString& SN)
+{
+    QString s = SN;
+    for (QChar c : QStringLiteral("|/\\:*?\"<>"))
+        DeleteAll(s, c);
+    return s;
+}
+
+QString TMainDM::ColumnName(int i)
+{
+    if (i < 1 || i > 702)
+        return {};
+    if (i <= 26)
+        return letter(i);
+    const int q = i / 26;
+    const int r = i % 26;
+    if (r == 0)
+        return letter(q - 1) + QLatin1Char('Z');
+    return letter(q) + letter(r);
+}
+
+void TMainDM::AddSps(QString& S, int N, QChar C)
+{
+    while (S.size() < N)
+        S.prepend(C);
+}
+
+void TMainDM::Bmp2Jpg(const QString& BMPname, const QString& JPGname)
+{
+    QImageReader reader(BMPname);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw std::runtime_error(QStringLiteral("Не удалось прочитать рисунок %1: %2")
+                                     .arg(BMPname, reader.errorString())
+                                     .toStdString());
+    QImageWriter writer(JPGname, "jpg");
+    writer.setQuality(85);
+    writer.setOptimizedWrite(true);
+    if (!writer.write(image))
+        throw std::runtime_error(QStringLiteral("Не удалось записать рисунок %1: %2")
+                                     .arg(JPGname, writer.errorString())
+                                     .toStdString());
+}
+
+QString TMainDM::QFPersByCliCalcFields(const QString& indication, const QString& tabn, const QString& num)
+{
+    return (indication == QLatin1String("1") ? tabn : num).left(32);
+}
+
+void TMainDM::RegEditAction(int N, const QDateTime& DT)
+{
+    QString pobjText = QStringLiteral("Пользователь №");
+    QString evText;
+    {
+        db::Transaction tr(pFIBDatabase1, db::Transaction::ReadOnly);
+        db::Query q(tr, QStringLiteral("SELECT NUMBER_ FROM CLITAB WHERE N=?"));
+        const QVariant number = q.scalar({N});
+        if (!number.isNull())
+            pobjText += number.toString();
+        q.setSql(QStringLiteral("SELECT RU_TEXT FROM CMDTAB WHERE N=131"));
+        evText = q.scalar().toString();
+        tr.commit();
+    }
+    // A failed event-log row must not undo the card change that called it.
+    try {
+        execAutoCommit(QString::fromUtf8(mdmsql::QRegEdit),
+                       {DT, 131, 0, 7, N, evText, QString(), pobjText, QStringLiteral("Оператор: Арвелит"),
+                        m_clock.now()});
+    } catch (const db::Error&) {
+    }
+}
+
+QString TMainDM::NewNumProp(int Tp)
+{
+    QString prefix;
+    {
+        db::Transaction tr(pFIBDatabase1, db::Transaction::ReadOnly);
+        db::Query q(tr, QString::fromUtf8(mdmsql::QPrefics));
+        prefix = q.scalar({Tp}).toString().trimmed();
+        tr.commit();
+    }
+    int last = 0;
+    {
+        db::Transaction tr(pFIBDatabase1);
+        db::Query q(tr, QString::fromUtf8(mdmsql::QNumProp));
+        q.exec({Tp});
+        const bool found = q.next();
+        if (found)
+            last = q.value(1).toInt();
+        q.close();
+        db::Query w(tr, QString::fromUtf8(found ? mdmsql::QNumPropUpdate : mdmsql::QNumPropInsert));
+        if (found)
+            w.exec({last + 1, Tp});
+        else
+            w.exec({Tp, last + 1});
+        w.close();
+        tr.commit();
+    }
+    QString number = QString::number(last + 1);
+    AddSps(number, 4, QLatin1Char('0'));
+    return prefix + number;
+}
+
+void TMainDM::insertAcsCommand(int n)
+{
+    execAutoCommit(QString::fromUtf8(mdmsql::QInsDb), {n});
+}
+
+void TMainDM::setCardLevel(int n, int level)
+{
+    execAutoCommit(QString::fromUtf8(mdmsql::QLevel), {level, n});
+}
+
+void TMainDM::resetCardInOut(int cliN)
+{
+    execAutoCommit(QString::fromUtf8(mdmsql::QPassB), {cliN});
+}
+
+QString TMainDM::helpFile() const
+{
+    return m_session.ExeDir + QStringLiteral("help/");
+}
+
+bool TMainDM::HH(quint16 command, int data, bool& callHelp)
+{
+    callHelp = false;
+    const QString folder = helpFile();
+    if (command == 0 && data == 0) {
+        const QString contents = folder + QStringLiteral("index.html");
+        if (!QFileInfo::exists(contents))
+            m_messages.warning(QStringLiteral("Файл помощи не найден!"));
+        else if (!m_launcher.openDocument(contents))
+            m_messages.warning(QStringLiteral("Help-файл не доступен!"));
+    } else if (command == 1) {
+        const QString topic = folder + QStringLiteral("%1.html").arg(data);
+        if (!QFileInfo::exists(topic) || !m_launcher.openDocument(topic))
+            m_messages.warning(QStringLiteral("Топик не найден!"));
+    }
+    return false;
+}

@@ -1,0 +1,45 @@
+#include "core/appexception.h"
+
+#include "core/TMainDM.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+
+
+
+TAppException::TAppException(IMessages& messages, TMainDM* dm) : m_messages(messages), m_dm(dm) {}
+
+void TAppException::AppException(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::Error& e) {
+        if (m_dm && m_dm->handleLostConnection(e))
+            return;
+        if (m_installed && e.isForeignKey())
+            m_messages.information(QStringLiteral("Найдены дочерние записи. Удаление не возможно!"));
+        else if (m_installed && e.isUnique())
+            m_messages.warning(QStringLiteral(
+                "Нарушено ограничение уникальности. Запись с такими реквизитами уже существует!"));
+        else
+            m_messages.error(e.text());
+    } catch (const std::exception& e) {
+        m_messages.error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        m_messages.error(QStringLiteral("Неизвестная ошибка"));
+    }
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        if (!m_handler)
+            throw;
+        m_handler->AppException(std::current_exception());
+        return false;
+    }
+}
+

@@ -1,0 +1,39 @@
+#pragma once
+// The application-wide exception handler: an exception that leaves an event
+// handler ends here. A lost connection ends the program; once installed at
+// the end of the start-up, foreign-key and unique violations get their fixed
+// messages; everything else gets the standard error box.
+
+#include <QApplication>
+
+#include <exception>
+
+class IMessages;
+class TMainDM;
+
+class TAppException
+{
+public:
+    TAppException(IMessages& messages, TMainDM* dm = nullptr);
+    void install() { m_installed = true; }
+    bool installed() const { return m_installed; }
+    // Shows what the handler shows for the exception.
+    void AppException(std::exception_ptr error);
+
+private:
+    IMessages& m_messages;
+    TMainDM* m_dm;
+    bool m_installed = false;
+};
+
+// The application object that hands escaping exceptions to the handler.
+class TApplication : public QApplication
+{
+public:
+    TApplication(int& argc, char** argv);
+    void setExceptionHandler(TAppException* handler) { m_handler = handler; }
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    TAppException* m_handler = nullptr;
+};

@@ -1,0 +1,273 @@
+#include "core/histuser.h"
+
+#include "core/TMainDM.h"
+#include "core/session.h"
+#include "printing/spreadsheet.h"
+#include "shared/clock.h"
+
+namespace histuser
+{
+
+namespace
+{
+
+struct EventName {
+    int code;
+    const char* name;
+};
+
+const EventName eventNames[] = {
+    {heUserAdded, "добавление пользователя"},
+    {heUserDeleted, "удаление пользователя"},
+    {hePhotoChanged, "изменение фото пользователя"},
+    {heTurnstileMaskChanged, "изменение маски турникетов"},
+    {heAccessLevelChanged, "изменение уровня доступа"},
+    {heExpiryChanged, "изменение срока действия"},
+    {heBlackListed, "внесение в черный список"},
+    {heBlackListRemoved, "исключение из черного списка"},
+    {heCardIssued, "выдача карты"},
+    {heCardLost, "утеря/поломка карты"},
+    {heCardReturned, "возврат карты"},
+    {hePassNumberChanged, "изменение номера пропуска"},
+    {heCardRegistered, "регистрация карты в системе"},
+    {heCardMadeGuest, "превращение карты в гостевую"},
+    {heUserTypeChanged, "изменение типа пользователя"},
+};
+
+// A text cut to its column, so that a long value never fails the write.
+QString cut(const QString& text, int length)
+{
+    return text.size() > length ? text.left(length) : text;
+}
+
+const QString periodFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+
+} // namespace
+
+QList<int> HistUserEvents()
+{
+    QList<int> codes;
+    for (const EventName& e : eventNames)
+        codes.append(e.code);
+    return codes;
+}
+
+QString HistUserEventName(int code)
+{
+    for (const EventName& e : eventNames)
+        if (e.code == code)
+            return QString::fromUtf8(e.name);
+    return {};
+}
+
+void InsHistUser(db::Database& database, const TOperatorSession& session, const IClock& clock, int CEv,
+                 int UID, const QString& SHex, const QString& FIO, const QString& UIN, const QString& NAuto,
+                 const QString& Ev, const QString& Comm)
+{
+    db::Transaction tr(database);
+    {
+        db::Query q(tr, QString::fromUtf8(QInsHUser));
+        q.exec({clock.now(), CEv, cut(SHex, len::NUM_KD), cut(FIO, len::FIO_USER), cut(UIN, len::UIN),
+                UID > 0 ? QVariant(UID) : QVariant(), cut(NAuto, len::AUTO_NUM),
+                cut(session.OperFio, len::FIO_OPER), cut(Ev, len::EVENT_), cut(Comm, len::COMM)});
+    }
+    tr.commit();
+}
+
+void setComment(db::Database& database, int code, const QString& comment)
+{
+    db::Transaction tr(database);
+    {
+        db::Query q(tr, QString::fromUtf8(QUpdComm));
+        q.exec({cut(comment, len::COMM), code});
+    }
+    tr.commit();
+}
+
+QStringList protoStatement()
+{
+    return {
+        QStringLiteral("select CODE, DT, COD_EVENT, FIO_OPER, NUM_KD, FIO_USER, UIN, AUTO_NUM, EVENT_, COMM, "
+                       "USER_ID from HIST_USER"),
+        QString::fromUtf8(NoFilter), QStringLiteral("order by DT, CODE")};
+}
+
+ProtoCondition buildProtoCondition(const ProtoFilter& f)
+{
+    QStringList clauses;
+    ProtoCondition c;
+    if (!f.DN.isNull()) {
+        clauses << QStringLiteral("((DT >= ?) and (DT <= ?))");
+        c.params << f.DN << f.DK;
+        c.title = QStringLiteral(" c ") + f.DN.toString(periodFormat) + QStringLiteral(" по ") +
+                  f.DK.toString(periodFormat);
+    }
+    if (!f.events.isEmpty()) {
+        QStringList marks;
+        for (int code : f.events) {
+            marks << QStringLiteral("?");
+            c.params << code;
+        }
+        clauses << QStringLiteral("(COD_EVENT in (") + marks.join(u',') + QStringLiteral("))");
+        c.title += QStringLiteral(" (выборочно)");
+    }
+    if (!f.user.isEmpty()) {
+        clauses << QStringLiteral("(FIO_USER=?)");
+        c.params << f.user;
+        c.title = QStringLiteral(" по пользователю ") + f.user + c.title;
+    }
+    if (!f.card.isEmpty()) {
+        clauses << QStringLiteral("(NUM_KD=?)");
+        c.params << f.card;
+        c.title = QStringLiteral(" по карте с кодом ") + f.card + c.title;
+    }
+    if (!f.autoNum.isEmpty()) {
+        clauses << QStringLiteral("(AUTO_NUM=?)");
+        c.params << f.autoNum;
+        c.title = QStringLiteral(" по транспортному средству с №") + f.autoNum + c.title;
+    }
+    if (!f.oper.isEmpty()) {
+        clauses << QStringLiteral("(FIO_OPER=?)");
+        c.params << f.oper;
+        c.title = QStringLiteral(" оператора ") + f.oper + c.title;
+    }
+    c.where = clauses.isEmpty() ? QString::fromUtf8(NoFilter)
+                                : QStringLiteral("where ") + clauses.join(QStringLiteral(" and "));
+    return c;
+}
+
+QString protoOrderBy(const QString& field)
+{
+    if (field == u"DT")
+        return QStringLiteral("order by DT, CODE");
+    if (field == u"COD_EVENT" || field == u"FIO_OPER" || field == u"EVENT_")
+        return QStringLiteral("order by ") + field + QStringLiteral(", DT, CODE");
+    return {};
+}
+
+QList<ProtoColumn> protoColumns()
+{
+    const QString group = QStringLiteral("С чем связано событие|");
+    return {
+        {"DT", QStringLiteral("Дата")},
+        {"COD_EVENT", QStringLiteral("Тип события")},
+        {"FIO_OPER", QStringLiteral("Выполнил оператор")},
+        {"NUM_KD", group + QStringLiteral("Hex-код карты")},
+        {"FIO_USER", group + QStringLiteral("ФИО пользователя")},
+        {"UIN", group + QStringLiteral("№ личной карты")},
+        {"AUTO_NUM", group + QStringLiteral("№ и марка автомобиля")},
+        {"EVENT_", QStringLiteral("Описание события")},
+        {"COMM", QStringLiteral("Комментарий")},
+    };
+}
+
+QString plainTitle(const QString& title)
+{
+    const qsizetype bar = title.indexOf(u'|');
+    return bar < 0 ? title : title.mid(bar + 1);
+}
+
+QString exportHeading(const QString& title)
+{
+    if (title.startsWith(QStringLiteral(" оператора")))
+        return QStringLiteral("Протокол действий") + title;
+    return QStringLiteral("Протокол действий операторов") + title;
+}
+
+QList<QVariantList> readProtoRows(db::Database& database, const QString& sql, const QVariantList& params)
+{
+    const QList<ProtoColumn> columns = protoColumns();
+    QList<QVariantList> rows;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    {
+        db::Query q(tr, sql);
+        q.exec(params);
+        QList<int> at;
+        for (const ProtoColumn& c : columns)
+            at << q.columnIndex(QString::fromLatin1(c.field));
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(at.size());
+            for (int i : at)
+                row << (i < 0 ? QVariant() : q.value(i));
+            rows << row;
+        }
+    }
+    tr.commit();
+    return rows;
+}
+
+std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, const QList<QVariantList>& rows,
+                                                const QString& title)
+{
+    using namespace printing;
+    const QList<ProtoColumn> columns = protoColumns();
+    const int k = static_cast<int>(columns.size());
+    const int n = static_cast<int>(rows.size());
+    const QString last = TMainDM::ColumnName(k);
+    const QString lastRow = QString::number(n + 3);
+
+    std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    std::unique_ptr<Sheet> sh = wb->sheet(1);
+    sh->setCell(1, 1, exportHeading(title));
+    QVariantList header;
+    for (const ProtoColumn& c : columns)
+        header << plainTitle(c.title);
+    sh->setValues(3, 1, {header});
+
+    // Each value as it is stored: the moment as a date, the event as its
+    // code, the texts as they are (a leading apostrophe kept).
+    QList<QVariantList> block;
+    block.reserve(n);
+    for (const QVariantList& row : rows) {
+        QVariantList line;
+        line.reserve(k);
+        for (int j = 0; j < k; ++j) {
+            const QVariant v = j < row.size() ? row.at(j) : QVariant();
+            const QString field = QString::fromLatin1(columns.at(j).field);
+            if (v.isNull() || !v.isValid()) {
+                line << QVariant();
+            } else if (field == u"DT") {
+                line << v.toDateTime();
+            } else if (field == u"COD_EVENT") {
+                line << v.toInt();
+            } else {
+                const QString text = v.toString();
+                line << (text.startsWith(u'\'') ? QStringLiteral("'") + text : text);
+            }
+        }
+        block << line;
+    }
+    if (n > 0)
+        sh->setValues(4, 1, block);
+
+    const QString titleRow = QStringLiteral("A1:") + last + QStringLiteral("1");
+    sh->setBold(titleRow);
+    sh->merge(titleRow);
+    sh->setHorizontalAlignment(titleRow, HAlign::Center);
+    sh->autoFitColumns(QStringLiteral("A3:") + last + lastRow);
+    const QString headerRow = QStringLiteral("A3:") + last + QStringLiteral("3");
+    sh->setBorders(headerRow, LineStyle::Continuous, BorderWeight::Medium);
+    sh->setBold(headerRow);
+    sh->setWrapText(headerRow);
+    sh->setHorizontalAlignment(headerRow, HAlign::Center);
+    sh->setVerticalAlignment(headerRow, VAlign::Center);
+    if (n > 0)
+        sh->setBorders(QStringLiteral("A4:") + last + lastRow, LineStyle::Continuous, BorderWeight::Thin);
+    sh->setOrientation(Orientation::Landscape);
+    // Column C: "Выполнил оператор".
+    sh->deleteColumns(QStringLiteral("C"));
+    return wb;
+}
+
+QString decToHex(qint64 dec)
+{
+    return QString::number(dec, 16).toUpper().rightJustified(8, u'0');
+}
+
+QTime readTime(const QString& text)
+{
+    return QTime::fromString(text.trimmed(), QStringLiteral("hh:mm"));
+}
+
+} // namespace histuser

@@ -1,0 +1,414 @@
+#include "core/startup.h"
+
+#include "core/TMainDM.h"
+#include "core/session.h"
+#include "shared/db.h"
+#include "shared/inifile.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+#include "shared/settings.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <QSysInfo>
+
+#include <grp.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace
+{
+
+const QString kBadPath = QStringLiteral("Путь к базе данных указан некорректно!\n"
+                                        "Это может привести к сбоям в работе программы!\n"
+                                        "Для указания пути используйте IP-адрес сервера Таврен.");
+
+bool isSharePath(const QString& path)
+{
+    return path.startsWith(QLatin1String("\\\\"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- version
+
+ProgramVersion ProgramVersion::parse(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    auto field = [&](int i) { return i < parts.size() ? parts[i].trimmed().toInt() : 0; };
+    return {field(0), field(1), field(2), field(3)};
+}
+
+QString ProgramVersion::text() const
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
+}
+
+ProgramVersion programVersion()
+{
+    return ProgramVersion::parse(QStringLiteral(VELCORA_VERSION));
+}
+
+// ---------------------------------------------------------------- rights
+
+bool ClearRightBit(QByteArray& mask, int n)
+{
+    const int byte = n / 8;
+    if (n < 0 || byte >= mask.size())
+        return false;
+    const auto bit = static_cast<unsigned char>(1u << (n % 8));
+    auto value = static_cast<unsigned char>(mask[byte]);
+    if (!(value & bit))
+        return false;
+    mask[byte] = static_cast<char>(value & ~bit);
+    return true;
+}
+
+bool clearForbiddenRights(QByteArray& mask)
+{
+    bool any = false;
+    for (int n : {7, 8, 18, 19, 20, 26})
+        any = ClearRightBit(mask, n) || any; // every bit is tested
+    return any;
+}
+
+bool IsAdmin()
+{
+    if (geteuid() == 0)
+        return true;
+    const int count = getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (getgroups(count, groups.data()) < 0)
+        return false;
+    for (const char* name : {"sudo", "wheel", "admin"}) {
+        const group* g = getgrnam(name);
+        if (!g)
+            continue;
+        for (gid_t id : groups)
+            if (id == g->gr_gid)
+                return true;
+    }
+    return false;
+}
+
+QString updaterFileName()
+{
+    return QStringLiteral("Brisgow");
+}
+
+// ---------------------------------------------------------------- sequence
+
+TStartup::TStartup(TMainDM& dm, TOperatorSession& session, IMessages& messages, ILauncher& launcher,
+                   Hooks hooks, ProgramVersion version)
+    : m_dm(dm), m_session(session), m_messages(messages), m_launcher(launcher), m_hooks(std::move(hooks)),
+      m_version(version)
+{
+}
+
+TStartup::~TStartup()
+{
+    if (m_session.Ini == m_ini.get())
+        m_session.Ini = nullptr;
+}
+
+void TStartup::reportError(const std::exception& e)
+{
+    if (const auto* dbe = dynamic_cast<const db::Error*>(&e)) {
+        if (m_dm.handleLostConnection(*dbe))
+            return;
+        m_messages.error(dbe->text());
+        return;
+    }
+    m_messages.error(QString::fromUtf8(e.what()));
+}
+
+TStartup::Outcome TStartup::run(const QString& exeDir)
+{
+    // Up to the login an error ends the program: there is nobody to work for.
+    try {
+        openSettings(exeDir);
+        if (!connectDatabase() || !checkFirstRun())
+            return Outcome::EndProgram;
+        upgradeSchema();
+        if (!checkVersion())
+            return Outcome::EndProgram;
+        readFlags();
+        if (!loginOperator())
+            return Outcome::EndProgram;
+    } catch (const std::exception& e) {
+        reportError(e);
+        return Outcome::EndProgram;
+    }
+    try {
+        buildTree();
+        clearRightMasks();
+        readLevels();
+        readDoorTable();
+        readServerName();
+        readHostName();
+        connectServerLink();
+        expiryPass();
+        installHandler();
+    } catch (const std::exception& e) {
+        reportError(e);
+        return m_dm.connectionLost() ? Outcome::EndProgram : Outcome::Stopped;
+    }
+    return Outcome::Ready;
+}
+
+void TStartup::openSettings(const QString& exeDir)
+{
+    m_session.ExeDir = exeDir;
+    m_session.IniPath = exeDir + settings::fileName();
+    m_ini = std::make_unique<IniFile>(m_session.IniPath);
+    m_session.Ini = m_ini.get();
+    m_dm.DataModuleCreate();
+}
+
+bool TStartup::tryConnect(const QString& database, const QString& user, const QString& password)
+{
+    db::ConnectParams p;
+    p.database = database;
+    p.user = user;
+    p.password = password;
+    try {
+        if (m_hooks.connector)
+            m_hooks.connector(p);
+        else
+            m_dm.connect(p);
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+bool TStartup::connectDatabase()
+{
+    m_dm.database().disconnect();
+    settings::Connection c = settings::readConnection(*m_ini);
+    bool connected = false;
+    if (isSharePath(c.database))
+        m_messages.warning(kBadPath);
+    else
+        connected = tryConnect(c.database, c.user, c.password);
+    if (connected)
+        return true;
+
+    if (!m_hooks.connectionDialog || !m_hooks.connectionDialog())
+        return false;
+    c = settings::readConnection(*m_ini);
+    if (isSharePath(c.database))
+        m_messages.warning(kBadPath);
+    if (!tryConnect(c.database, c.user, c.password)) {
+        m_messages.error(QStringLiteral("Нет соединения с БД \"Таврен\"!"));
+        return false;
+    }
+    return true;
+}
+
+bool TStartup::checkFirstRun()
+{
+    if (m_dm.database().fieldExists(QStringLiteral("PERSONNEL"), QStringLiteral("USER_ID")))
+        return true;
+    m_messages.error(QStringLiteral("Выполните утилиту начального запуска Ostrand.exe!"));
+    return false;
+}
+
+void TStartup::upgradeSchema()
+{
+    TUpdateDB upgrade(m_dm.database(), m_messages, m_hooks.updateUi);
+    upgrade.UpdateDB();
+}
+
+RecordedVersion TStartup::readRecordedVersion()
+{
+    RecordedVersion r;
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
+    db::Query q(tr, QString::fromUtf8(mdmsql::QVers));
+    q.exec();
+    if (q.next()) {
+        r.hasRow = true;
+        r.version.major = q.value(QStringLiteral("LASTMAJVERSION")).toInt();
+        r.version.minor = q.value(QStringLiteral("LASTMINVERSION")).toInt();
+        r.version.release = q.value(QStringLiteral("LASTRELEASE")).toInt();
+        r.version.build = q.value(QStringLiteral("LASTBUILD")).toInt();
+        const QString update = q.value(QStringLiteral("DOUPDATE")).toString();
+        r.updatesOn = update == QLatin1String("1") || update == QLatin1String("2");
+        r.fullDep = q.value(QStringLiteral("FULLDEP")).toString() == QLatin1String("1");
+    }
+    q.close();
+    tr.commit();
+    return r;
+}
+
+bool TStartup::checkVersion()
+{
+    if (m_hooks.showVersion)
+        m_hooks.showVersion(QStringLiteral("Версия ") + m_version.text());
+    const RecordedVersion recorded = readRecordedVersion();
+    m_session.FullDepNames = recorded.fullDep;
+
+    if (m_version > recorded.version) {
+        const QVariantList values{m_version.release, m_version.build, m_version.minor, m_version.major};
+        m_dm.execAutoCommit(
+            recorded.hasRow
+                ? QStringLiteral("update OPERFACTORS set LASTRELEASE=?,LASTBUILD=?,LASTMINVERSION=?,"
+                                 "LASTMAJVERSION=?")
+                : QStringLiteral("insert into OPERFACTORS(LASTRELEASE,LASTBUILD,LASTMINVERSION,"
+                                 "LASTMAJVERSION) values (?,?,?,?)"),
+            values);
+        return true;
+    }
+    if (m_version < recorded.version) {
+        if (!recorded.updatesOn) {
+            m_messages.information(
+                QStringLiteral("У Вас установлена устаревшая версия программы! Обратитесь к "
+                               "администратору за обновлением."));
+            return true;
+        }
+        const QString updater = m_session.ExeDir + updaterFileName();
+        if (!QFileInfo::exists(updater))
+            m_messages.error(QStringLiteral(
+                "Не удалось запустить программу обновления версии. Файл Brisgow.exe не найден!"));
+        else if (!m_launcher.startProgram(updater))
+            m_messages.error(
+                QStringLiteral("Не удалось запустить программу обновления версии (Brisgow.exe)!"));
+        else
+            return false; // the updater takes over
+        // Without an updater that starts, the workstation stays usable.
+    }
+    return true;
+}
+
+void TStartup::readFlags()
+{
+    const settings::Params p = settings::readParams(*m_ini);
+    m_session.ManualCardEntry = p.manualCardEntry;
+    m_session.TestMode = p.testMode;
+    m_session.PhotoDevice = p.photo;
+}
+
+bool TStartup::loginOperator()
+{
+    if (!m_hooks.login)
+        return true;
+    m_dm.pFIBTransactionSel.ensureStarted();
+    if (!m_hooks.login())
+        return false;
+    if (m_dm.pFIBTransactionSel.active())
+        m_dm.pFIBTransactionSel.commit();
+    return true;
+}
+
+void TStartup::buildTree()
+{
+    if (!m_hooks.buildOrgTree)
+        return;
+    if (m_hooks.withWait)
+        m_hooks.withWait(QStringLiteral("Идет подготовка программы к работе..."), m_hooks.buildOrgTree);
+    else
+        m_hooks.buildOrgTree();
+}
+
+void TStartup::clearRightMasks()
+{
+    try {
+        db::Transaction tr(m_dm.database()); // pFIBTrEdUser
+        QList<QPair<QVariant, QByteArray>> rows;
+        {
+            db::Query q(tr, QStringLiteral("select N, RIGHTMASK from CARTAB"));
+            q.exec();
+            while (q.next())
+                rows.append({q.value(0), q.value(1).toByteArray()});
+            q.close();
+        }
+        db::Query upd(tr, QStringLiteral("update CARTAB set RIGHTMASK=? where N=?"));
+        for (auto& [n, mask] : rows)
+            if (!mask.isEmpty() && clearForbiddenRights(mask))
+                upd.exec({mask, n});
+        tr.commit();
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        // The ACS's own rights stay as they were; nothing to tell the operator.
+    }
+}
+
+void TStartup::readLevels()
+{
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
+    db::Query q(tr, QString::fromUtf8(mdmsql::Q256));
+    q.exec();
+    if (q.next()) {
+        m_session.Use256Levels = q.value(0).toString().toUpper() == QLatin1String("USE256");
+    } else {
+        m_session.Use256Levels = false;
+        m_messages.information(
+            QStringLiteral("Количество уровней доступа в системе (32 или 256) явно не указано. "
+                           "Выполните настройку в диалоге \"Параметры\"."));
+    }
+    q.close();
+    tr.commit();
+}
+
+void TStartup::readDoorTable()
+{
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
+    db::Query q(tr, QStringLiteral(
+                        "select first 1 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME='USRDOORACCESS'"));
+    m_session.HasUsrDoorAccess = !q.scalar().isNull();
+    tr.commit();
+}
+
+void TStartup::readServerName()
+{
+    QString name;
+    {
+        db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
+        db::Query q(tr, QString::fromUtf8(mdmsql::QHost));
+        q.exec();
+        if (q.next())
+            name = q.value(0).toString();
+        q.close();
+        tr.commit();
+    }
+    m_session.ServerName = name;
+    if (name.isEmpty())
+        m_messages.error(QStringLiteral("Не определено имя сервера!"));
+    m_session.ServerAddress = name + QStringLiteral("/tavren_srv");
+}
+
+void TStartup::readHostName()
+{
+    const QString host = QSysInfo::machineHostName();
+    if (host.isEmpty())
+        m_messages.error(QStringLiteral("Не получен HostName компьютера!"));
+    else
+        m_session.LocalHostName = host;
+}
+
+void TStartup::connectServerLink()
+{
+    m_session.IsWinAdmin = IsAdmin();
+    m_session.LinkHandle = 0;
+    if (!m_hooks.connectServer)
+        return;
+    if (m_hooks.connectServer() < 1 && !m_session.TestMode)
+        m_messages.error(QStringLiteral("Связь с сервером ТАВРЕНа HE установлена!\n"
+                                        "Осмотрите сетевые соединения или обратитесь в службу поддержки"));
+}
+
+void TStartup::expiryPass()
+{
+    if (m_hooks.checkBlock)
+        m_hooks.checkBlock();
+}
+
+void TStartup::installHandler()
+{
+    if (m_hooks.installAppException)
+        m_hooks.installAppException();
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The workstation's start-up sequence, step by step, without windows: the
+// main window supplies the dialogs through hooks, and the steps that later
+// parts of the program bring (login, organisation tree, server link, expiry
+// pass) slot in through hooks at their places.
+
+#include "core/updatedb.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <compare>
+#include <functional>
+#include <memory>
+
+class IniFile;
+class ILauncher;
+class IMessages;
+class TMainDM;
+struct TOperatorSession;
+namespace db
+{
+struct ConnectParams;
+}
+
+struct ProgramVersion {
+    int major = 0;
+    int minor = 0;
+    int release = 0;
+    int build = 0;
+
+    // "a.b.c.d"; missing or invalid fields count as 0.
+    static ProgramVersion parse(const QString& text);
+    QString text() const;
+    // Field by field, major first.
+    auto operator<=>(const ProgramVersion&) const = default;
+};
+
+// The version this program was built as.
+ProgramVersion programVersion();
+
+// The version recorded in OperFactors.
+struct RecordedVersion {
+    bool hasRow = false;
+    ProgramVersion version;
+    bool updatesOn = false; // DoUpdate "1" (HTTP) or "2" (network folder)
+    bool fullDep = false;
+};
+
+// Tests and clears bit n of an ACS rights mask (byte n div 8, bit n mod 8 from
+// the low bit); bits beyond the mask's end count as not set.
+bool ClearRightBit(QByteArray& mask, int n);
+// Clears bits 7, 8, 18, 19, 20 and 26; true when any of them was set.
+bool clearForbiddenRights(QByteArray& mask);
+
+// True when the user of this process may administer the computer.
+bool IsAdmin();
+
+// The updater's program file in the program folder.
+QString updaterFileName();
+
+class TStartup
+{
+public:
+    enum class Outcome {
+        Ready,      // every step ran
+        EndProgram, // a step ended the program
+        Stopped,    // an error after the login: the remaining steps did not run
+    };
+
+    struct Hooks {
+        // The connection dialog (section LoginK, fields from the settings
+        // file, the error label set); true when the operator confirmed.
+        std::function<bool()> connectionDialog;
+        // Operator login; false ends the program. Skipped while empty.
+        std::function<bool()> login;
+        // Fills the main window's department tree. Skipped while empty.
+        std::function<void()> buildOrgTree;
+        // Runs work while the wait window shows caption.
+        std::function<void(const QString& caption, const std::function<void()>& work)> withWait;
+        // Connects the ACS server link; its result (below 1: failed).
+        // Skipped while empty.
+        std::function<int()> connectServer;
+        // Expiry pass over blocked cards. Skipped while empty.
+        std::function<void()> checkBlock;
+        // Installs the application-wide exception handler.
+        std::function<void()> installAppException;
+        // Shows the version text in the status bar.
+        std::function<void(const QString& text)> showVersion;
+        // Connects the database; the main data module's connection unless set.
+        std::function<void(const db::ConnectParams& params)> connector;
+        UpdateDbUi updateUi;
+    };
+
+    TStartup(TMainDM& dm, TOperatorSession& session, IMessages& messages, ILauncher& launcher,
+             Hooks hooks = {}, ProgramVersion version = programVersion());
+    ~TStartup();
+
+    // The whole sequence for the program folder exeDir (with its trailing
+    // separator).
+    Outcome run(const QString& exeDir);
+
+    // The steps, in order; those returning false end the program.
+    void openSettings(const QString& exeDir);
+    bool connectDatabase();
+    bool checkFirstRun();
+    void upgradeSchema();
+    bool checkVersion();
+    void readFlags();
+    bool loginOperator();
+    void buildTree();
+    void clearRightMasks();
+    void readLevels();
+    void readDoorTable();
+    void readServerName();
+    void readHostName();
+    void connectServerLink();
+    void expiryPass();
+    void installHandler();
+
+    RecordedVersion readRecordedVersion();
+    IniFile* ini() const { return m_ini.get(); }
+    Hooks& hooks() { return m_hooks; }
+    const ProgramVersion& version() const { return m_version; }
+
+private:
+    bool tryConnect(const QString& database, const QString& user, const QString& password);
+    void reportError(const std::exception& e);
+
+    TMainDM& m_dm;
+    TOperatorSession& m_session;
+    IMessages& m_messages;
+    ILauncher& m_launcher;
+    Hooks m_hooks;
+    ProgramVersion m_version;
+    std::unique_ptr<IniFile> m_ini;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// The current date and time, passed in so that tests can fix it.
+
+#include <QDateTime>
+
+class IClock
+{
+public:
+    virtual ~IClock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+class SystemClock : public IClock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+class FixedClock : public IClock
+{
+public:
+    explicit FixedClock(const QDateTime& at = {}) : at(at) {}
+    QDateTime at;
+    QDateTime now() const override { return at; }
+};

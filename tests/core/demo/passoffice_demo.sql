@@ -1,0 +1,13 @@
+-- The demo's user kinds and pass-number prefixes (columns of the pass office).
+-- Format: a statement ends with a line that holds only "@".
+
+update CLITYPES set INDICATION = '1', PREFCARD = 'С' where CLI_KIND = 1
+@
+update CLITYPES set INDICATION = '0', PREFCARD = 'О' where CLI_KIND = 2
+@
+update CLITYPES set INDICATION = '3', PREFCARD = 'Т' where CLI_KIND = 3
+@
+update CLITYPES set INDICATION = '1', PREFCARD = 'В' where CLI_KIND = 4
+@
+update CLITYPES set INDICATION = '4', PREFCARD = 'Г' where CLI_KIND = 5
+@

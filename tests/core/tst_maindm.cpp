@@ -1,0 +1,388 @@
+// The main data module: conversions, the shared writes, the look-ups, help,
+// the lost connection and shut-down.
+
+#include "coresupport.h"
+
+#include "core/TMainDM.h"
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+using coretest::exec;
+
+namespace
+{
+
+// A main data module connected to a fresh database with the pass-office schema.
+struct Fixture {
+    explicit Fixture(testsupport::AcsOptions options = {}) : t(coretest::schemaDb(options))
+    {
+        session.ExeDir = t->folder() + QLatin1Char('/');
+        dm = std::make_unique<TMainDM>(session, messages, launcher, clock);
+        dm->connect(t->params());
+    }
+    std::unique_ptr<testsupport::TestDb> t;
+    TOperatorSession session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))};
+    std::unique_ptr<TMainDM> dm;
+
+    QVariant scalar(const QString& sql, const QVariantList& params = {})
+    {
+        db::Transaction tr(dm->database(), db::Transaction::ReadOnly);
+        db::Query q(tr, sql);
+        return q.scalar(params);
+    }
+};
+
+} // namespace
+
+class TstMainDm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hex2Dec_data();
+    void hex2Dec();
+    void columnName_data();
+    void columnName();
+    void delForbidSimbol_data();
+    void delForbidSimbol();
+    void addSps_data();
+    void addSps();
+    void persByCliUin();
+    void bmp2Jpg();
+    void bmp2JpgErrors();
+
+    void newNumPropOnEmptyCounter();
+    void newNumPropCounts();
+    void regEditActionWritesTheEvent();
+    void regEditActionForUnknownCard();
+    void sharedWrites();
+    void lookupsPrepare();
+    void help();
+    void lostConnection();
+    void shutdownRollsBackUnfinishedWork();
+};
+
+void TstMainDm::hex2Dec_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("1A") << "1A" << 26;
+    QTest::newRow("$1A") << "$1A" << 26;
+    QTest::newRow("lower case") << "ff" << 255;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("dollar alone") << "$" << 0;
+    QTest::newRow("G1") << "G1" << 0;
+    QTest::newRow("FFFFFFFF") << "FFFFFFFF" << -1;
+    QTest::newRow("80000000") << "80000000" << static_cast<int>(0x80000000u);
+    QTest::newRow("7FFFFFFF") << "7FFFFFFF" << 0x7FFFFFFF;
+    QTest::newRow("nine digits") << "100000000" << 0;
+    QTest::newRow("eight digits") << "00ABCDEF" << 0xABCDEF;
+    QTest::newRow("dollar not in front") << "1$A" << 0;
+    QTest::newRow("leading blanks") << "  1A" << 26;
+    QTest::newRow("trailing blank") << "1A " << 0;
+    QTest::newRow("minus") << "-1" << 0;
+    QTest::newRow("card code") << "00B4C5D6" << 0x00B4C5D6;
+}
+
+void TstMainDm::hex2Dec()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QCOMPARE(TMainDM::Hex2Dec(text), value);
+}
+
+void TstMainDm::columnName_data()
+{
+    QTest::addColumn<int>("i");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("1") << 1 << "A";
+    QTest::newRow("26") << 26 << "Z";
+    QTest::newRow("27") << 27 << "AA";
+    QTest::newRow("52") << 52 << "AZ";
+    QTest::newRow("53") << 53 << "BA";
+    QTest::newRow("78") << 78 << "BZ";
+    QTest::newRow("702") << 702 << "ZZ";
+    QTest::newRow("0") << 0 << "";
+    QTest::newRow("703") << 703 << "";
+}
+
+void TstMainDm::columnName()
+{
+    QFETCH(int, i);
+    QFETCH(QString, name);
+    QCOMPARE(TMainDM::ColumnName(i), name);
+}
+
+void TstMainDm::delForbidSimbol_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("clean");
+    QTest::newRow("clean text") << "Иванов Иван"
+                                << "Иванов Иван";
+    QTest::newRow("three colons") << ":::"
+                                  << "";
+    QTest::newRow("all nine") << "a|b/c\\d:e*f?g\"h<i>j"
+                              << "abcdefghij";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TstMainDm::delForbidSimbol()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, clean);
+    QCOMPARE(TMainDM::DelForbidSimbol(text), clean);
+}
+
+void TstMainDm::addSps_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("padded") << "1" << 4 << "0001";
+    QTest::newRow("long enough") << "12345" << 4 << "12345";
+    QTest::newRow("exact") << "1234" << 4 << "1234";
+    QTest::newRow("empty") << "" << 2 << "00";
+}
+
+void TstMainDm::addSps()
+{
+    QFETCH(QString, text);
+    QFETCH(int, n);
+    QFETCH(QString, result);
+    TMainDM::AddSps(text, n, QLatin1Char('0'));
+    QCOMPARE(text, result);
+}
+
+void TstMainDm::persByCliUin()
+{
+    QCOMPARE(
+        TMainDM::QFPersByCliCalcFields(QStringLiteral("1"), QStringLiteral("T-1"), QStringLiteral("N-1")),
+        QStringLiteral("T-1"));
+    QCOMPARE(
+        TMainDM::QFPersByCliCalcFields(QStringLiteral("0"), QStringLiteral("T-1"), QStringLiteral("N-1")),
+        QStringLiteral("N-1"));
+}
+
+void TstMainDm::bmp2Jpg()
+{
+    QTemporaryDir dir;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString bmp = dir.filePath(QStringLiteral("tmp.bmp"));
+    const QString jpg = dir.filePath(QStringLiteral("tmp.jpg"));
+    QVERIFY(image.save(bmp, "BMP"));
+    TMainDM::Bmp2Jpg(bmp, jpg);
+    QImageReader reader(jpg);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    const QImage back = reader.read();
+    QCOMPARE(back.size(), QSize(40, 30));
+}
+
+void TstMainDm::bmp2JpgErrors()
+{
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, TMainDM::Bmp2Jpg(dir.filePath(QStringLiteral("missing.bmp")),
+                                                                  dir.filePath("x.jpg")));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString bmp = dir.filePath(QStringLiteral("tmp.bmp"));
+    QVERIFY(image.save(bmp, "BMP"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             TMainDM::Bmp2Jpg(bmp, dir.filePath(QStringLiteral("no/such/folder/x.jpg"))));
+}
+
+void TstMainDm::newNumPropOnEmptyCounter()
+{
+    Fixture f;
+    exec(f.dm->database(), QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) "
+                                          "values (5, 'Сотрудники', '1', 'СП')"));
+    QCOMPARE(f.dm->NewNumProp(5), QStringLiteral("СП0001"));
+    QCOMPARE(f.scalar(QStringLiteral("select LASTNUM from GEN_NUMCARD where CLI_KIND=5")).toInt(), 1);
+    // A type without prefix, without a CLITYPES row even.
+    QCOMPARE(f.dm->NewNumProp(77), QStringLiteral("0001"));
+}
+
+void TstMainDm::newNumPropCounts()
+{
+    Fixture f;
+    exec(f.dm->database(), QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (3, 12344)"));
+    QCOMPARE(f.dm->NewNumProp(3), QStringLiteral("12345"));
+    QCOMPARE(f.dm->NewNumProp(3), QStringLiteral("12346"));
+    QCOMPARE(f.scalar(QStringLiteral("select LASTNUM from GEN_NUMCARD where CLI_KIND=3")).toInt(), 12346);
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from GEN_NUMCARD")).toInt(), 1);
+}
+
+void TstMainDm::regEditActionWritesTheEvent()
+{
+    Fixture f;
+    exec(f.dm->database(),
+         QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, NUMBER_) values (0, 26, '0000001A', '123')"));
+    const int n = f.scalar(QStringLiteral("select N from CLITAB where CODE=26")).toInt();
+    const QDateTime dt(QDate(2024, 3, 1), QTime(8, 0, 0));
+    f.dm->RegEditAction(n, dt);
+
+    db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
+    db::Query q(tr,
+                QStringLiteral("select DT, LOGTYPE, EV_N, OBJ_N, POBJ_T, POBJ_N, CLI_N, EV_TEXT, OBJ_TEXT, "
+                               "POBJ_TEXT, CLI_TEXT, DTNOW from LOGTAB"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDateTime(), dt);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("G"));
+    QCOMPARE(q.value(2).toInt(), 131);
+    QCOMPARE(q.value(3).toInt(), 0);
+    QCOMPARE(q.value(4).toInt(), 7);
+    QCOMPARE(q.value(5).toInt(), n);
+    QCOMPARE(q.value(6).toInt(), 1);
+    QCOMPARE(q.value(7).toString(), QStringLiteral("Редактирование пользователя"));
+    QCOMPARE(q.value(8).toString(), QString());
+    QCOMPARE(q.value(9).toString(), QStringLiteral("Пользователь №123"));
+    QCOMPARE(q.value(10).toString(), QStringLiteral("Оператор: Арвелит"));
+    QCOMPARE(q.value(11).toDateTime(), f.clock.at);
+    QVERIFY(!q.next());
+}
+
+void TstMainDm::regEditActionForUnknownCard()
+{
+    Fixture f;
+    f.dm->RegEditAction(999, f.clock.at);
+    QCOMPARE(f.scalar(QStringLiteral("select POBJ_TEXT from LOGTAB where POBJ_N=999")).toString(),
+             QStringLiteral("Пользователь №"));
+
+    // A failed insert leaves no trace and raises nothing.
+    exec(f.dm->database(),
+         QStringLiteral("alter table LOGTAB add constraint NO_EDIT_EVENTS check (EV_N <> 131)"));
+    f.dm->RegEditAction(998, f.clock.at);
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from LOGTAB where POBJ_N=998")).toInt(), 0);
+}
+
+void TstMainDm::sharedWrites()
+{
+    Fixture f;
+    exec(f.dm->database(), QStringLiteral("insert into CLITAB (N, CODE, LEVEL_KD) values (7, 1, 5)"));
+    exec(f.dm->database(), QStringLiteral("insert into CLIGRPIN (CLI_N, STS) values (7, 1)"));
+    f.dm->insertAcsCommand(7);
+    f.dm->setCardLevel(7, 32);
+    f.dm->resetCardInOut(7);
+    QCOMPARE(f.scalar(QStringLiteral("select TABN||'/'||RECN||'/'||ACT from DBCMDS")).toString(),
+             QStringLiteral("3/7/2"));
+    QCOMPARE(f.scalar(QStringLiteral("select LEVEL_KD from CLITAB where N=7")).toInt(), 32);
+    QCOMPARE(f.scalar(QStringLiteral("select STS from CLIGRPIN where CLI_N=7")).toInt(), 0);
+}
+
+void TstMainDm::lookupsPrepare()
+{
+    // Every shared statement is valid on the schema it is written for.
+    Fixture f(testsupport::AcsOptions{true, false});
+    const char* const statements[] = {
+        mdmsql::QOperator,   mdmsql::QVers,          mdmsql::QParam,         mdmsql::QHost,
+        mdmsql::Q256,        mdmsql::QDoor,          mdmsql::QCliTp,         mdmsql::QAlienOrg,
+        mdmsql::QAlienJob,   mdmsql::QFindCard,      mdmsql::QFindNbyCode,   mdmsql::QFCardByHex,
+        mdmsql::QCli,        mdmsql::QTip,           mdmsql::QInd,           mdmsql::QPrefics,
+        mdmsql::QFindDoor,   mdmsql::QNewUserDoors,  mdmsql::QOrgDoors,      mdmsql::QExpire,
+        mdmsql::QStOrg,      mdmsql::QCheckTabN,     mdmsql::QChTabN,        mdmsql::QCheckTabOrg,
+        mdmsql::QFindOrg,    mdmsql::QFindUser,      mdmsql::QDublUser,      mdmsql::QFUserByCli,
+        mdmsql::QFPersByCli, mdmsql::QFNumProp,      mdmsql::QGetLevel,      mdmsql::QPPhoto,
+        mdmsql::QNameTurn,   mdmsql::QFFirm,         mdmsql::QNPlant,        mdmsql::QFCard,
+        mdmsql::QProtoUser,  mdmsql::QProtoCard,     mdmsql::QProtoAuto,     mdmsql::QProtoOper,
+        mdmsql::QInsDb,      mdmsql::QLevel,         mdmsql::QPassB,         mdmsql::QRegEdit,
+        mdmsql::QNumProp,    mdmsql::QNumPropInsert, mdmsql::QNumPropUpdate, mdmsql::QSeqUser,
+        mdmsql::QInsUser,    mdmsql::QUpdUser,       mdmsql::QEndHist,       mdmsql::QHist,
+    };
+    // QParam reads ShowNotice, which the start-up upgrade adds.
+    exec(f.dm->database(), QStringLiteral("alter table OperFactors add SHOWNOTICE char(1)"));
+    db::Transaction tr(f.dm->database());
+    for (const char* sql : statements) {
+        db::Query q(tr, QString::fromUtf8(sql));
+        try {
+            q.paramCount();
+        } catch (const db::Error& e) {
+            QFAIL(qPrintable(QStringLiteral("%1\n%2").arg(QString::fromUtf8(sql), e.text())));
+        }
+    }
+    db::Query st(tr, mdmsql::QSt().join(QLatin1Char('\n')));
+    QCOMPARE(st.paramCount(), 0);
+    db::Query ins(tr, QString::fromUtf8(mdmsql::QInsUser));
+    QCOMPARE(ins.paramCount(), 25);
+    db::Query upd(tr, QString::fromUtf8(mdmsql::QUpdUser));
+    QCOMPARE(upd.paramCount(), 28);
+}
+
+void TstMainDm::help()
+{
+    Fixture f;
+    QCOMPARE(f.session.HelpFile, f.session.ExeDir + QStringLiteral("help/"));
+    bool callHelp = true;
+    QVERIFY(!f.dm->HH(0, 0, callHelp));
+    QVERIFY(!callHelp);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Файл помощи не найден!")});
+
+    QVERIFY(QDir(f.t->folder()).mkpath(QStringLiteral("help")));
+    for (const char* page : {"index.html", "50.html"}) {
+        QFile file(f.session.HelpFile + QString::fromLatin1(page));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    f.messages.clear();
+    f.dm->HH(0, 0, callHelp);
+    f.dm->HH(1, 50, callHelp);
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.launcher.opened, (QStringList{f.session.HelpFile + QStringLiteral("index.html"),
+                                             f.session.HelpFile + QStringLiteral("50.html")}));
+
+    f.dm->HH(1, 51, callHelp);
+    QCOMPARE(f.messages.last(), QStringLiteral("Топик не найден!"));
+    f.launcher.openResult = false;
+    f.dm->HH(0, 0, callHelp);
+    QCOMPARE(f.messages.last(), QStringLiteral("Help-файл не доступен!"));
+    f.dm->HH(1, 50, callHelp);
+    QCOMPARE(f.messages.last(), QStringLiteral("Топик не найден!"));
+}
+
+void TstMainDm::lostConnection()
+{
+    Fixture f;
+    int terminated = 0;
+    f.dm->terminateApplication = [&] { ++terminated; };
+    QVERIFY(!f.dm->handleLostConnection(db::Error(QStringLiteral("violation"), {db::code::ForeignKey})));
+    QCOMPARE(terminated, 0);
+    QVERIFY(f.dm->handleLostConnection(db::Error(QStringLiteral("lost"), {335544721})));
+    QVERIFY(f.dm->handleLostConnection(db::Error(QStringLiteral("lost"), {335544726})));
+    QCOMPARE(terminated, 1); // told once
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу")});
+    QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Error);
+}
+
+void TstMainDm::shutdownRollsBackUnfinishedWork()
+{
+    Fixture f;
+    {
+        db::Query q(f.dm->pFIBTrUser,
+                    QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME) values (1, 'Начатый')"));
+        q.exec();
+    }
+    f.dm->pFIBTransactionSel.start();
+    QVERIFY(f.dm->pFIBTrUser.active());
+    f.dm.reset();
+
+    auto database = f.t->connect();
+    db::Transaction tr(*database, db::Transaction::ReadOnly);
+    db::Query q(tr, QStringLiteral("select count(*) from PERSONNEL"));
+    QCOMPARE(q.scalar().toInt(), 0);
+}
+
+QTEST_MAIN(TstMainDm)
+#include "tst_maindm.moc"

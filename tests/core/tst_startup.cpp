@@ -1,0 +1,520 @@
+// The start-up sequence on fresh fixture databases.
+
+#include "coresupport.h"
+
+#include "core/TMainDM.h"
+#include "core/session.h"
+#include "core/startup.h"
+#include "shared/clock.h"
+#include "shared/inifile.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+#include "shared/settings.h"
+
+#include <QFile>
+#include <QTest>
+
+using coretest::exec;
+
+namespace
+{
+
+const QString kOstrand = QStringLiteral("Выполните утилиту начального запуска Ostrand.exe!");
+const QString kBadPath = QStringLiteral("Путь к базе данных указан некорректно!\n"
+                                        "Это может привести к сбоям в работе программы!\n"
+                                        "Для указания пути используйте IP-адрес сервера Таврен.");
+const QString kOutdated = QStringLiteral(
+    "У Вас установлена устаревшая версия программы! Обратитесь к администратору за обновлением.");
+const QString kNoUpdater =
+    QStringLiteral("Не удалось запустить программу обновления версии. Файл Brisgow.exe не найден!");
+const QString kUpdaterFailed =
+    QStringLiteral("Не удалось запустить программу обновления версии (Brisgow.exe)!");
+
+// A workstation folder with its settings file pointing at a fresh database.
+struct Fixture {
+    explicit Fixture(bool passOffice = true, testsupport::AcsOptions options = {},
+                     ProgramVersion version = programVersion())
+        : t(passOffice ? coretest::schemaDb(options) : std::make_unique<testsupport::TestDb>(options))
+    {
+        exeDir = t->folder() + QLatin1Char('/');
+        IniFile ini(exeDir + settings::fileName());
+        settings::writeConnection(ini, {t->path(), QStringLiteral("SYSDBA"), QString()});
+        dm = std::make_unique<TMainDM>(session, messages, launcher, clock);
+        startup = std::make_unique<TStartup>(*dm, session, messages, launcher, TStartup::Hooks{}, version);
+    }
+
+    // Settings file, connection and the schema upgrade, as the sequence does
+    // before the version check.
+    void connectAndUpgrade()
+    {
+        startup->openSettings(exeDir);
+        QVERIFY(startup->connectDatabase());
+        startup->upgradeSchema();
+        messages.clear();
+    }
+
+    void exec(const QString& sql, const QVariantList& params = {})
+    {
+        coretest::exec(dm->database(), sql, params);
+    }
+    QVariant scalar(const QString& sql)
+    {
+        db::Transaction tr(dm->database(), db::Transaction::ReadOnly);
+        db::Query q(tr, sql);
+        return q.scalar();
+    }
+    QString recorded()
+    {
+        return scalar(QStringLiteral(
+                          "select LASTMAJVERSION||'.'||LASTMINVERSION||'.'||LASTRELEASE||'.'||LASTBUILD "
+                          "from OPERFACTORS"))
+            .toString();
+    }
+
+    std::unique_ptr<testsupport::TestDb> t;
+    QString exeDir;
+    TOperatorSession session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock;
+    std::unique_ptr<TMainDM> dm;
+    std::unique_ptr<TStartup> startup;
+};
+
+} // namespace
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void databaseWithoutPassOfficeTablesEndsTheProgram();
+    void wholeSequence();
+    void stepsRunInOrder();
+
+    void networkSharePathGoesToTheDialog();
+    void failedConnectionThenDialogCancel();
+    void failedConnectionThenDialogStillFails();
+
+    void versionCheck_data();
+    void versionCheck();
+    void versionWithoutRowIsInserted();
+
+    void flags();
+    void rightMasks_data();
+    void rightMasks();
+    void levels_data();
+    void levels();
+    void doorTable();
+    void serverName();
+    void serverLink_data();
+    void serverLink();
+
+    void errorBeforeLoginEndsTheProgram();
+    void loginCancelledEndsTheProgram();
+    void errorAfterLoginStopsTheSequence();
+};
+
+void TstStartup::databaseWithoutPassOfficeTablesEndsTheProgram()
+{
+    Fixture f(false);
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(f.messages.texts(), QStringList{kOstrand});
+    QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Error);
+    // Nothing of the upgrade happened.
+    QVERIFY(!f.dm->database().relationExists(QStringLiteral("GUEST_PARAM")));
+}
+
+void TstStartup::wholeSequence()
+{
+    Fixture f;
+    bool installed = false;
+    f.startup->hooks().installAppException = [&] { installed = true; };
+    QString versionText;
+    f.startup->hooks().showVersion = [&](const QString& text) { versionText = text; };
+
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::Ready);
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.texts().join(QLatin1Char('\n'))));
+    QVERIFY(installed);
+    QCOMPARE(versionText, QStringLiteral("Версия ") + QStringLiteral(VELCORA_VERSION));
+    QCOMPARE(f.session.ExeDir, f.exeDir);
+    QCOMPARE(f.session.IniPath, f.exeDir + QStringLiteral("Velcora.INI"));
+    QVERIFY(f.session.Ini);
+    QCOMPARE(f.session.ServerName, QStringLiteral("ACSSERVER"));
+    QCOMPARE(f.session.ServerAddress, QStringLiteral("ACSSERVER/tavren_srv"));
+    QVERIFY(!f.session.LocalHostName.isEmpty());
+    QVERIFY(!f.session.Use256Levels);
+    QVERIFY(!f.session.HasUsrDoorAccess);
+    QCOMPARE(f.session.LinkHandle, 0);
+    QCOMPARE(f.recorded(), QStringLiteral(VELCORA_VERSION));
+    QVERIFY(f.dm->database().relationExists(QStringLiteral("GUEST_PARAM")));
+}
+
+void TstStartup::stepsRunInOrder()
+{
+    Fixture f;
+    QStringList order;
+    auto& h = f.startup->hooks();
+    h.login = [&] {
+        order << (f.dm->pFIBTransactionSel.active() ? QStringLiteral("login in Sel")
+                                                    : QStringLiteral("login"));
+        return true;
+    };
+    h.withWait = [&](const QString& caption, const std::function<void()>& work) {
+        order << caption;
+        work();
+    };
+    h.buildOrgTree = [&] { order << QStringLiteral("tree"); };
+    h.connectServer = [&] {
+        order << QStringLiteral("server");
+        f.session.LinkHandle = 5;
+        return 5;
+    };
+    h.checkBlock = [&] { order << QStringLiteral("expiry"); };
+    h.installAppException = [&] { order << QStringLiteral("handler"); };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::Ready);
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("login in Sel"),
+                          QStringLiteral("Идет подготовка программы к работе..."), QStringLiteral("tree"),
+                          QStringLiteral("server"), QStringLiteral("expiry"), QStringLiteral("handler")}));
+    QVERIFY(!f.dm->pFIBTransactionSel.active());
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstStartup::networkSharePathGoesToTheDialog()
+{
+    Fixture f;
+    {
+        IniFile ini(f.exeDir + settings::fileName());
+        settings::writeConnection(
+            ini, {QStringLiteral("\\\\server\\share\\acs.fdb"), QStringLiteral("SYSDBA"), {}});
+    }
+    QStringList attempts;
+    int attemptsBeforeDialog = -1;
+    auto& h = f.startup->hooks();
+    h.connector = [&](const db::ConnectParams& p) {
+        attempts << p.database;
+        f.dm->connect(p);
+    };
+    h.connectionDialog = [&] {
+        attemptsBeforeDialog = static_cast<int>(attempts.size());
+        IniFile ini(f.exeDir + settings::fileName());
+        settings::writeConnection(ini, {f.t->path(), QStringLiteral("SYSDBA"), {}});
+        return true;
+    };
+    f.startup->openSettings(f.exeDir);
+    QVERIFY(f.startup->connectDatabase());
+    QCOMPARE(attemptsBeforeDialog, 0);
+    QCOMPARE(attempts, QStringList{f.t->path()});
+    QCOMPARE(f.messages.texts(), QStringList{kBadPath});
+    QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Warning);
+    QVERIFY(f.dm->database().connected());
+}
+
+void TstStartup::failedConnectionThenDialogCancel()
+{
+    Fixture f;
+    {
+        IniFile ini(f.exeDir + settings::fileName());
+        settings::writeConnection(ini,
+                                  {f.exeDir + QStringLiteral("missing.fdb"), QStringLiteral("SYSDBA"), {}});
+    }
+    int dialogs = 0;
+    f.startup->hooks().connectionDialog = [&] {
+        ++dialogs;
+        return false;
+    };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(f.messages.shown.isEmpty());
+    QVERIFY(!f.dm->database().connected());
+}
+
+void TstStartup::failedConnectionThenDialogStillFails()
+{
+    Fixture f;
+    {
+        IniFile ini(f.exeDir + settings::fileName());
+        settings::writeConnection(ini,
+                                  {f.exeDir + QStringLiteral("missing.fdb"), QStringLiteral("SYSDBA"), {}});
+    }
+    f.startup->hooks().connectionDialog = [&] { return true; };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Нет соединения с БД \"Таврен\"!")});
+    QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Error);
+}
+
+void TstStartup::versionCheck_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QVariant>("doUpdate");
+    QTest::addColumn<bool>("updaterPresent");
+    QTest::addColumn<bool>("updaterStarts");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("recordedAfter");
+    QTest::addColumn<int>("started");
+
+    QTest::newRow("program newer by minor") << "2.3.0.0"
+                                            << "2.2.9.9" << QVariant("1") << true << true << true << ""
+                                            << "2.3.0.0" << 0;
+    QTest::newRow("program newer by build") << "2.2.0.10"
+                                            << "2.2.0.9" << QVariant("0") << false << true << true << ""
+                                            << "2.2.0.10" << 0;
+    QTest::newRow("equal") << "2.2.1.5"
+                           << "2.2.1.5" << QVariant("1") << true << true << true << ""
+                           << "2.2.1.5" << 0;
+    QTest::newRow("database newer, updates off")
+        << "2.2.0.0"
+        << "3.0.0.0" << QVariant("0") << true << true << true << kOutdated << "3.0.0.0" << 0;
+    QTest::newRow("database newer, updates unset")
+        << "2.2.0.0"
+        << "3.0.0.0" << QVariant() << true << true << true << kOutdated << "3.0.0.0" << 0;
+    QTest::newRow("database newer, updates over HTTP")
+        << "2.2.0.0"
+        << "3.0.0.0" << QVariant("1") << true << true << false << ""
+        << "3.0.0.0" << 1;
+    QTest::newRow("database newer, updates from a folder")
+        << "2.2.0.0"
+        << "2.2.0.1" << QVariant("2") << true << true << false << ""
+        << "2.2.0.1" << 1;
+    QTest::newRow("updater missing") << "2.2.0.0"
+                                     << "3.0.0.0" << QVariant("1") << false << true << true << kNoUpdater
+                                     << "3.0.0.0" << 0;
+    QTest::newRow("updater does not start")
+        << "2.2.0.0"
+        << "3.0.0.0" << QVariant("2") << true << false << true << kUpdaterFailed << "3.0.0.0" << 1;
+}
+
+void TstStartup::versionCheck()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, recorded);
+    QFETCH(QVariant, doUpdate);
+    QFETCH(bool, updaterPresent);
+    QFETCH(bool, updaterStarts);
+    QFETCH(bool, goesOn);
+    QFETCH(QString, message);
+    QFETCH(QString, recordedAfter);
+    QFETCH(int, started);
+
+    Fixture f(true, {}, ProgramVersion::parse(program));
+    f.connectAndUpgrade();
+    const ProgramVersion r = ProgramVersion::parse(recorded);
+    f.exec(QStringLiteral("insert into OPERFACTORS (LASTMAJVERSION, LASTMINVERSION, LASTRELEASE, LASTBUILD, "
+                          "DOUPDATE, FULLDEP) values (?, ?, ?, ?, ?, '1')"),
+           {r.major, r.minor, r.release, r.build, doUpdate});
+    if (updaterPresent) {
+        QFile updater(f.exeDir + QStringLiteral("Brisgow"));
+        QVERIFY(updater.open(QIODevice::WriteOnly));
+    }
+    f.launcher.startResult = updaterStarts;
+
+    QCOMPARE(f.startup->checkVersion(), goesOn);
+    QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(f.recorded(), recordedAfter);
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from OPERFACTORS")).toInt(), 1);
+    QCOMPARE(f.launcher.started.size(), started);
+    if (started)
+        QCOMPARE(f.launcher.started.first(), f.exeDir + QStringLiteral("Brisgow"));
+    QVERIFY(f.session.FullDepNames);
+}
+
+void TstStartup::versionWithoutRowIsInserted()
+{
+    Fixture f(true, {}, ProgramVersion{1, 2, 3, 4});
+    f.connectAndUpgrade();
+    const RecordedVersion before = f.startup->readRecordedVersion();
+    QVERIFY(!before.hasRow);
+    QVERIFY(!before.updatesOn);
+    QCOMPARE(before.version, ProgramVersion{});
+    QVERIFY(f.startup->checkVersion());
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.recorded(), QStringLiteral("1.2.3.4"));
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from OPERFACTORS")).toInt(), 1);
+    QVERIFY(!f.session.FullDepNames);
+}
+
+void TstStartup::flags()
+{
+    Fixture f;
+    {
+        IniFile ini(f.exeDir + settings::fileName());
+        ini.writeBool(settings::sectionParams(), settings::keyManualEntry(), true);
+        ini.writeBool(settings::sectionParams(), settings::keyTest(), true);
+        ini.writeInteger(settings::sectionParams(), settings::keyPhoto(), 3);
+    }
+    f.startup->openSettings(f.exeDir);
+    f.startup->readFlags();
+    QVERIFY(f.session.ManualCardEntry);
+    QVERIFY(f.session.TestMode);
+    QCOMPARE(f.session.PhotoDevice, 3);
+}
+
+void TstStartup::rightMasks_data()
+{
+    QTest::addColumn<QByteArray>("mask");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("every bit") << QByteArray::fromHex("FFFFFFFFFFFFFFFF")
+                               << QByteArray::fromHex("7FFEE3FBFFFFFFFF") << true;
+    QTest::newRow("none of the six") << QByteArray::fromHex("7FFEE3FBFFFFFFFF")
+                                     << QByteArray::fromHex("7FFEE3FBFFFFFFFF") << false;
+    QTest::newRow("only bit 26") << QByteArray::fromHex("00000004") << QByteArray::fromHex("00000000")
+                                 << true;
+    QTest::newRow("only bit 19") << QByteArray::fromHex("000008") << QByteArray::fromHex("000000") << true;
+    QTest::newRow("one byte") << QByteArray::fromHex("FF") << QByteArray::fromHex("7F") << true;
+    QTest::newRow("two bytes") << QByteArray::fromHex("0101") << QByteArray::fromHex("0100") << true;
+    QTest::newRow("three bytes, none set")
+        << QByteArray::fromHex("7FFEE3") << QByteArray::fromHex("7FFEE3") << false;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << false;
+}
+
+void TstStartup::rightMasks()
+{
+    QFETCH(QByteArray, mask);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, written);
+    Fixture f;
+    f.startup->openSettings(f.exeDir);
+    QVERIFY(f.startup->connectDatabase());
+    f.exec(QStringLiteral("delete from CARTAB"));
+    f.exec(QStringLiteral("create generator CARTAB_WRITES"));
+    f.exec(QStringLiteral("create trigger CARTAB_COUNT for CARTAB after update as declare x integer; "
+                          "begin x = gen_id(CARTAB_WRITES, 1); end"));
+    f.exec(QStringLiteral("insert into CARTAB (N, RIGHTMASK) values (1, ?)"),
+           {mask.isEmpty() ? QVariant() : QVariant(mask)});
+
+    f.startup->clearRightMasks();
+    QCOMPARE(f.scalar(QStringLiteral("select RIGHTMASK from CARTAB where N=1")).toByteArray().toHex(),
+             after.toHex());
+    QCOMPARE(f.scalar(QStringLiteral("select gen_id(CARTAB_WRITES, 0) from RDB$DATABASE")).toInt(),
+             written ? 1 : 0);
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstStartup::levels_data()
+{
+    QTest::addColumn<bool>("levels256");
+    QTest::addColumn<QString>("verfield");
+    QTest::addColumn<bool>("deleteRow");
+    QTest::addColumn<bool>("use256");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("32 levels") << false << QString() << false << false << false;
+    QTest::newRow("256 levels") << true << QString() << false << true << false;
+    QTest::newRow("lower case") << false << "use256" << false << true << false;
+    QTest::newRow("no row") << false << QString() << true << false << true;
+}
+
+void TstStartup::levels()
+{
+    QFETCH(bool, levels256);
+    QFETCH(QString, verfield);
+    QFETCH(bool, deleteRow);
+    QFETCH(bool, use256);
+    QFETCH(bool, told);
+    Fixture f(true, testsupport::AcsOptions{false, levels256});
+    f.startup->openSettings(f.exeDir);
+    QVERIFY(f.startup->connectDatabase());
+    if (!verfield.isEmpty())
+        f.exec(QStringLiteral("update VERSIONTAB set VERFIELD2=?"), {verfield});
+    if (deleteRow)
+        f.exec(QStringLiteral("delete from VERSIONTAB"));
+    f.session.Use256Levels = !use256;
+    f.startup->readLevels();
+    QCOMPARE(f.session.Use256Levels, use256);
+    QCOMPARE(f.messages.texts(),
+             told ? QStringList{QStringLiteral(
+                        "Количество уровней доступа в системе (32 или 256) явно не указано. "
+                        "Выполните настройку в диалоге \"Параметры\".")}
+                  : QStringList());
+}
+
+void TstStartup::doorTable()
+{
+    for (bool perDoor : {false, true}) {
+        Fixture f(true, testsupport::AcsOptions{perDoor, false});
+        f.startup->openSettings(f.exeDir);
+        QVERIFY(f.startup->connectDatabase());
+        f.startup->readDoorTable();
+        QCOMPARE(f.session.HasUsrDoorAccess, perDoor);
+    }
+}
+
+void TstStartup::serverName()
+{
+    Fixture f;
+    f.startup->openSettings(f.exeDir);
+    QVERIFY(f.startup->connectDatabase());
+    f.exec(QStringLiteral("delete from COMPTAB"));
+    f.startup->readServerName();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Не определено имя сервера!")});
+    QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Error);
+    QCOMPARE(f.session.ServerName, QString());
+    QCOMPARE(f.session.ServerAddress, QStringLiteral("/tavren_srv"));
+}
+
+void TstStartup::serverLink_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("testMode");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("connected") << 3 << false << false;
+    QTest::newRow("failed") << 0 << false << true;
+    QTest::newRow("failed in test mode") << -1 << true << false;
+}
+
+void TstStartup::serverLink()
+{
+    QFETCH(int, result);
+    QFETCH(bool, testMode);
+    QFETCH(bool, told);
+    Fixture f;
+    f.session.TestMode = testMode;
+    f.session.LinkHandle = 9;
+    int handleSeen = -1;
+    f.startup->hooks().connectServer = [&] {
+        handleSeen = f.session.LinkHandle;
+        return result;
+    };
+    f.startup->connectServerLink();
+    QCOMPARE(handleSeen, 0);
+    QCOMPARE(f.messages.texts(), told ? QStringList{QStringLiteral(
+                                            "Связь с сервером ТАВРЕНа HE установлена!\n"
+                                            "Осмотрите сетевые соединения или обратитесь в службу поддержки")}
+                                      : QStringList());
+}
+
+void TstStartup::errorBeforeLoginEndsTheProgram()
+{
+    Fixture f;
+    bool later = false;
+    f.startup->hooks().login = []() -> bool { throw std::runtime_error("Сбой входа"); };
+    f.startup->hooks().buildOrgTree = [&] { later = true; };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Сбой входа")});
+    QVERIFY(!later);
+}
+
+void TstStartup::loginCancelledEndsTheProgram()
+{
+    Fixture f;
+    f.startup->hooks().login = [] { return false; };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstStartup::errorAfterLoginStopsTheSequence()
+{
+    Fixture f;
+    bool installed = false;
+    f.startup->hooks().checkBlock = [] { throw db::Error(QStringLiteral("Ошибка проверки"), {335544321}); };
+    f.startup->hooks().installAppException = [&] { installed = true; };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::Stopped);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Ошибка проверки")});
+    QVERIFY(!installed);
+}
+
+QTEST_GUILESS_MAIN(TstStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,313 @@
+// The main window under the offscreen platform: start-up, status bar, the
+// closing question, the connection dialog and the application-wide handler.
+
+#include "coresupport.h"
+
+#include <csignal>
+
+#include "core/TDMFirm.h"
+#include "core/TDMOper.h"
+#include "core/TFMain.h"
+#include "core/TMainDM.h"
+#include "core/appexception.h"
+#include "core/session.h"
+#include "shared/TFCParam.h"
+#include "shared/termination.h"
+#include "shared/TFErrList.h"
+#include "shared/clock.h"
+#include "shared/inifile.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+#include "shared/settings.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace
+{
+
+struct Fixture {
+    explicit Fixture(bool passOffice = true)
+        : t(passOffice ? coretest::schemaDb() : std::make_unique<testsupport::TestDb>())
+    {
+        exeDir = t->folder() + QLatin1Char('/');
+        IniFile ini(exeDir + settings::fileName());
+        settings::writeConnection(ini, {t->path(), QStringLiteral("SYSDBA"), QString()});
+        dm = std::make_unique<TMainDM>(session, messages, launcher, clock);
+        firm = std::make_unique<TDMFirm>(*dm);
+        oper = std::make_unique<TDMOper>(*dm);
+        handler = std::make_unique<TAppException>(messages, dm.get());
+        window =
+            std::make_unique<TFMain>(*dm, *firm, *oper, session, messages, launcher, clock, handler.get());
+    }
+
+    std::unique_ptr<testsupport::TestDb> t;
+    QString exeDir;
+    TOperatorSession session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 20, 30))};
+    std::unique_ptr<TMainDM> dm;
+    std::unique_ptr<TDMFirm> firm;
+    std::unique_ptr<TDMOper> oper;
+    std::unique_ptr<TAppException> handler;
+    std::unique_ptr<TFMain> window;
+};
+
+// The error a statement raises.
+db::Error errorOf(db::Database& database, const QString& sql)
+{
+    try {
+        database.execute(sql);
+    } catch (const db::Error& e) {
+        return e;
+    }
+    return db::Error(QStringLiteral("no error"), {});
+}
+
+} // namespace
+
+class TstTFMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithCaptionAndVersion();
+    void closingAsks();
+    void exitButtonAndEscapeAsk();
+    void connectionDialogAtStartUp();
+    void noPassOfficeTables();
+    void upgradeErrorsShownInTheErrorList();
+    void violationsGetFixedMessages();
+    void escapingExceptionReachesTheHandler();
+    void journalRowThroughTheMainWindow();
+    // Last: it ends the event loops of the process.
+    void terminationSignalEndsTheProgram();
+};
+
+void TstTFMain::opensWithCaptionAndVersion()
+{
+    Fixture f;
+    QVERIFY(!f.handler->installed());
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    QVERIFY(f.handler->installed());
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Арвелит"));
+    QCOMPARE(f.window->PanelVer->text(), QStringLiteral("Версия ") + QStringLiteral(VELCORA_VERSION));
+    QVERIFY(f.window->PanelVer->isVisible());
+    QVERIFY(f.window->Panel3->text().startsWith(QStringLiteral("  Оператор:")));
+    QCOMPARE(f.window->RxClock1->text(), QStringLiteral("10:20:30"));
+    QVERIFY(f.window->SBExit->isVisible());
+    QVERIFY(!f.window->TreeDep->isVisible());
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstTFMain::closingAsks()
+{
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    int linkClosed = 0;
+    f.window->closeServerLink = [&] { ++linkClosed; };
+    f.session.LinkHandle = 4;
+
+    f.messages.answers = {IMessages::Answer::No};
+    QVERIFY(!f.window->close());
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Завершить работу программы?")});
+    QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Question);
+    QCOMPARE(linkClosed, 0);
+
+    f.messages.answers = {IMessages::Answer::Yes};
+    QVERIFY(f.window->close());
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(linkClosed, 1);
+}
+
+void TstTFMain::exitButtonAndEscapeAsk()
+{
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    int linkClosed = 0;
+    f.window->closeServerLink = [&] { ++linkClosed; };
+
+    f.messages.answers = {IMessages::Answer::No};
+    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.messages.shown.size(), 1);
+
+    f.messages.answers = {IMessages::Answer::Yes};
+    f.window->SBExit->click();
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.messages.shown.size(), 2);
+    QCOMPARE(linkClosed, 0); // no link was open
+}
+
+void TstTFMain::connectionDialogAtStartUp()
+{
+    Fixture f;
+    {
+        IniFile ini(f.exeDir + settings::fileName());
+        settings::writeConnection(ini,
+                                  {f.exeDir + QStringLiteral("missing.fdb"), QStringLiteral("SYSDBA"), {}});
+    }
+    QString shownError;
+    QString shownBase;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFCParam*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shownError = dialog->LError->text();
+        shownBase = dialog->EBase->text();
+        dialog->EBase->setText(f.t->path());
+        dialog->BBOK->click();
+    });
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    QCOMPARE(shownError, QStringLiteral("Нет соединения с БД \"Таврен\"!  Укажите параметры подключения:"));
+    QCOMPARE(shownBase, f.exeDir + QStringLiteral("missing.fdb"));
+    QVERIFY(f.dm->database().connected());
+    IniFile ini(f.exeDir + settings::fileName());
+    QCOMPARE(settings::readConnection(ini).database, f.t->path());
+}
+
+void TstTFMain::noPassOfficeTables()
+{
+    Fixture f(false);
+    QVERIFY(!f.window->FormCreate(f.exeDir));
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Выполните утилиту начального запуска Ostrand.exe!")});
+    QVERIFY(!f.handler->installed());
+}
+
+void TstTFMain::upgradeErrorsShownInTheErrorList()
+{
+    Fixture f;
+    {
+        auto database = f.t->connect();
+        database->execute(QStringLiteral("alter table AlienOrg drop LEVEL_KD"));
+    }
+    // The error list comes after the progress window: wait for it.
+    QStringList listed;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* list = qobject_cast<TFErrList*>(QApplication::activeModalWidget());
+        if (!list)
+            return;
+        poll.stop();
+        listed = list->lines();
+        list->BBClose->click();
+    });
+    poll.start(10);
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Обновление до версии 2.2.x.x выполнено с ошибками!")});
+    QCOMPARE(listed.size(), 3 * 122);
+    QCOMPARE(listed.first(), QStringLiteral("Не выполнилась команда:"));
+    QVERIFY(f.dm->database().fieldExists(QStringLiteral("ALIENORG"), QStringLiteral("LEVEL_KD")));
+}
+
+void TstTFMain::violationsGetFixedMessages()
+{
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    db::Database& database = f.dm->database();
+    const db::Error fk =
+        errorOf(database, QStringLiteral("insert into POS_IMPEXP (CODE, COD_IE, COD_FR) values (1, 99, 99)"));
+    QVERIFY(fk.isForeignKey());
+    const db::Error unique =
+        errorOf(database, QStringLiteral("insert into TabOper (OPER_ID, Nickname) values (2, 'admin')"));
+    QVERIFY(unique.isUnique());
+    const db::Error other = errorOf(database, QStringLiteral("select * from NO_SUCH_TABLE"));
+
+    f.handler->AppException(std::make_exception_ptr(fk));
+    f.handler->AppException(std::make_exception_ptr(unique));
+    f.handler->AppException(std::make_exception_ptr(other));
+    f.handler->AppException(std::make_exception_ptr(std::runtime_error("Сбой")));
+    QCOMPARE(
+        f.messages.texts(),
+        (QStringList{
+            QStringLiteral("Найдены дочерние записи. Удаление не возможно!"),
+            QStringLiteral("Нарушено ограничение уникальности. Запись с такими реквизитами уже существует!"),
+            other.text(), QStringLiteral("Сбой")}));
+    QCOMPARE(f.messages.shown[0].kind, IMessages::Kind::Information);
+    QCOMPARE(f.messages.shown[1].kind, IMessages::Kind::Warning);
+    QCOMPARE(f.messages.shown[2].kind, IMessages::Kind::Error);
+
+    // Before the start-up installs it, the standard error box.
+    ScriptedMessages early;
+    TAppException notYet(early, f.dm.get());
+    notYet.AppException(std::make_exception_ptr(fk));
+    QCOMPARE(early.texts(), QStringList{fk.text()});
+    QCOMPARE(early.shown.first().kind, IMessages::Kind::Error);
+}
+
+void TstTFMain::escapingExceptionReachesTheHandler()
+{
+    auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance());
+    QVERIFY(app);
+    ScriptedMessages messages;
+    TOperatorSession session;
+    RecordingLauncher launcher;
+    FixedClock clock;
+    TMainDM dm(session, messages, launcher, clock);
+    int terminated = 0;
+    dm.terminateApplication = [&] { ++terminated; };
+    TAppException handler(messages, &dm);
+    handler.install();
+    app->setExceptionHandler(&handler);
+
+    QTimer::singleShot(0, [] { throw db::Error(QStringLiteral("fk"), {db::code::ForeignKey}); });
+    QTRY_COMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.last(), QStringLiteral("Найдены дочерние записи. Удаление не возможно!"));
+
+    QTimer::singleShot(0, [] { throw db::Error(QStringLiteral("lost"), {335544726}); });
+    QTRY_COMPARE(messages.shown.size(), 2);
+    QCOMPARE(messages.last(), QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу"));
+    QCOMPARE(terminated, 1);
+    app->setExceptionHandler(nullptr);
+}
+
+void TstTFMain::journalRowThroughTheMainWindow()
+{
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    f.session.OperFio = QStringLiteral("Петров П.П.");
+    f.window->InsHistUser(9, 0, QStringLiteral("00A1B2C1"), QStringLiteral("Иванов Иван"),
+                          QStringLiteral("17"), QString(), QStringLiteral("Выдача карты"), QString());
+    db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
+    db::Query q(tr, QStringLiteral("select COD_EVENT, NUM_KD, FIO_OPER, DT, USER_ID from HIST_USER"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 9);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("00A1B2C1"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("Петров П.П."));
+    QCOMPARE(q.value(3).toDateTime(), f.clock.at);
+    QVERIFY(q.isNull(4));
+}
+
+void TstTFMain::terminationSignalEndsTheProgram()
+{
+    quitOnTerminationSignals(*QCoreApplication::instance());
+    QEventLoop loop;
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(10000, &loop, [&] { loop.exit(2); });
+    QCOMPARE(loop.exec(), 0);
+}
+
+int main(int argc, char* argv[])
+{
+    TApplication app(argc, argv);
+    TstTFMain test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tfmain.moc"

@@ -1,0 +1,3 @@
+#include "visitors/TDMBuro.h"
+
+TDMBuro::TDMBuro(TMainDM& mainDM) : m_mainDM(mainDM) {}
