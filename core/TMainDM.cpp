@@ -206,6 +206,32 @@ void TMainDM::RegEditAction(int N, const QDateTime& DT)
     }
 }
 
+int drawPassNumber(db::Database& database, int Tp)
+{
+    // A counter row made by another workstation meanwhile: raise that one.
+    for (int attempt = 0;; ++attempt) {
+        db::Transaction tr(database);
+        db::Query up(tr, QString::fromUtf8(mdmsql::QNumProp));
+        up.exec({Tp});
+        if (up.rowsAffected() > 0 && up.next()) {
+            const int drawn = up.value(0).toInt();
+            up.close();
+            tr.commit();
+            return drawn;
+        }
+        up.close();
+        try {
+            db::Query ins(tr, QString::fromUtf8(mdmsql::QNumPropInsert));
+            ins.exec({Tp});
+            tr.commit();
+            return 1;
+        } catch (const db::Error& e) {
+            if (!e.isUnique() || attempt > 0)
+                throw;
+        }
+    }
+}
+
 QString TMainDM::NewNumProp(int Tp)
 {
     QString prefix;
@@ -215,24 +241,8 @@ QString TMainDM::NewNumProp(int Tp)
         prefix = q.scalar({Tp}).toString().trimmed();
         tr.commit();
     }
-    int last = 0;
-    {
-        db::Transaction tr(pFIBDatabase1);
-        db::Query q(tr, QString::fromUtf8(mdmsql::QNumProp));
-        q.exec({Tp});
-        const bool found = q.next();
-        if (found)
-            last = q.value(1).toInt();
-        q.close();
-        db::Query w(tr, QString::fromUtf8(found ? mdmsql::QNumPropUpdate : mdmsql::QNumPropInsert));
-        if (found)
-            w.exec({last + 1, Tp});
-        else
-            w.exec({Tp, last + 1});
-        w.close();
-        tr.commit();
-    }
-    QString number = QString::number(last + 1);
+    const int drawn = drawPassNumber(pFIBDatabase1, Tp);
+    QString number = QString::number(drawn);
     AddSps(number, 4, QLatin1Char('0'));
     return prefix + number;
 }

@@ -136,9 +136,9 @@ inline const char* const QRegEdit = "insert into LOGTAB (DT, LogType, EV_N, Obj_
                                     "EV_Text, Obj_Text, Pobj_Text, Cli_Text, "
                                     "DTNow) values (?, 'G', ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)";
 // pTp
-inline const char* const QNumProp = "select CLI_KIND, LASTNUM from GEN_NUMCARD where CLI_KIND=?";
-inline const char* const QNumPropInsert = "insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, ?)";
-inline const char* const QNumPropUpdate = "update GEN_NUMCARD set LASTNUM=? where CLI_KIND=?";
+// The counter is raised in the row itself, so two workstations never draw the same number.
+inline const char* const QNumProp = "update GEN_NUMCARD set LASTNUM=LASTNUM+1 where CLI_KIND=? returning LASTNUM";
+inline const char* const QNumPropInsert = "insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 1)";
 inline const char* const QSeqUser = "select gen_id(GEN_PERSONNEL, 1) as NV from RDB$DATABASE";
 inline const char* const QInsUser =
     "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID, PROFESSION_ID, "
@@ -164,6 +164,9 @@ inline const char* const QHist =
     "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, ?)";
 
 } // namespace mdmsql
+
+// Draws the next pass number of card type Tp from GEN_NUMCARD and commits it.
+int drawPassNumber(db::Database& database, int Tp);
 
 class TMainDM
 {

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 using coretest::exec;
 
 namespace
@@ -65,6 +67,7 @@ private slots:
 
     void newNumPropOnEmptyCounter();
     void newNumPropCounts();
+    void passNumbersDrawnConcurrentlyAreDistinct();
     void regEditActionWritesTheEvent();
     void regEditActionForUnknownCard();
     void sharedWrites();
@@ -225,6 +228,45 @@ void TstMainDm::newNumPropCounts()
     QCOMPARE(f.scalar(QStringLiteral("select count(*) from GEN_NUMCARD")).toInt(), 1);
 }
 
+void TstMainDm::passNumbersDrawnConcurrentlyAreDistinct()
+{
+    // Several workstations draw for one type at once: a draw either gets a
+    // number of its own or fails with the database's conflict, never a number
+    // another one got.
+    auto t = coretest::schemaDb();
+    constexpr int Workers = 4;
+    constexpr int Draws = 60;
+    std::vector<std::vector<int>> drawn(Workers);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < Workers; ++w)
+        threads.emplace_back([&, w] {
+            auto database = t->connect();
+            for (int i = 0; i < Draws; ++i) {
+                try {
+                    drawn[w].push_back(drawPassNumber(*database, 9));
+                } catch (const db::Error& e) {
+                    if (!e.isLockConflict() && !e.isUnique())
+                        throw;
+                }
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    QSet<int> all;
+    int count = 0;
+    for (const auto& list : drawn) {
+        count += static_cast<int>(list.size());
+        for (int n : list)
+            all.insert(n);
+    }
+    QVERIFY(count > 0);
+    QCOMPARE(all.size(), count);
+    auto database = t->connect();
+    db::Transaction tr(*database, db::Transaction::ReadOnly);
+    db::Query q(tr, QStringLiteral("select LASTNUM from GEN_NUMCARD where CLI_KIND=9"));
+    QCOMPARE(q.scalar().toInt(), count);
+}
+
 void TstMainDm::regEditActionWritesTheEvent()
 {
     Fixture f;
@@ -299,7 +341,7 @@ void TstMainDm::lookupsPrepare()
         mdmsql::QNameTurn,   mdmsql::QFFirm,         mdmsql::QNPlant,        mdmsql::QFCard,
         mdmsql::QProtoUser,  mdmsql::QProtoCard,     mdmsql::QProtoAuto,     mdmsql::QProtoOper,
         mdmsql::QInsDb,      mdmsql::QLevel,         mdmsql::QPassB,         mdmsql::QRegEdit,
-        mdmsql::QNumProp,    mdmsql::QNumPropInsert, mdmsql::QNumPropUpdate, mdmsql::QSeqUser,
+        mdmsql::QNumProp,    mdmsql::QNumPropInsert, mdmsql::QSeqUser,
         mdmsql::QInsUser,    mdmsql::QUpdUser,       mdmsql::QEndHist,       mdmsql::QHist,
     };
     // QParam reads ShowNotice, which the start-up upgrade adds.
