@@ -429,7 +429,9 @@ private slots:
         QCOMPARE(column(*m_db, QStringLiteral("select CODE from STATE order by PROFESSION_ID")),
                  (QStringList{"1", "2"}));
         m_db->execute(QStringLiteral("insert into BP_BLACK_LIST (N, F_NAME) values (77, 'Петров')"));
-        QCOMPARE(count(*m_db, QStringLiteral("select N from BP_BLACK_LIST where F_NAME = 'Петров'")), 1);
+        QCOMPARE(count(*m_db, QStringLiteral("select N from BP_BLACK_LIST where F_NAME = 'Петров'")),
+                 static_cast<int>(m_db->genId(QStringLiteral("GEN_BPBLACK"), 0)));
+        QCOMPARE(count(*m_db, QStringLiteral("select count(*) from BP_BLACK_LIST where N = 77")), 0);
         m_db->execute(QStringLiteral("delete from STATE"));
         m_db->execute(QStringLiteral("delete from BP_BLACK_LIST"));
     }
