@@ -1369,10 +1369,13 @@ public:
             } catch (const SpreadsheetError&) {
             }
             if (kind == ReleaseKind::ShowAndRelease && open > 0) {
+                // Only a hidden application is shown, and only then is the
+                // caller's program brought to the front.
                 try {
-                    if (!m_office->visible)
+                    if (!m_office->visible) {
                         setVisible(true);
-                    shown = true;
+                        shown = true;
+                    }
                 } catch (const SpreadsheetError&) {
                 }
                 // The office stays with the operator.
