@@ -62,18 +62,22 @@ void TMainDM::DataModuleCreate()
 
 void TMainDM::DataModuleDestroy()
 {
-    // Read-only transactions hold nothing to keep; a write transaction still
-    // open here belongs to an operation that never finished.
-    for (db::Transaction* t : {&pFIBTransactionSel, &pFIBTrSt, &pFIBTrAlOrg})
+    // Open transactions are committed, but the person's writes: still open
+    // here, they belong to an operation that never finished.
+    auto commit = [](db::Transaction* t) {
         ignoreErrors([t] {
             if (t->active())
                 t->commit();
         });
-    for (db::Transaction* t : {&pFIBTrUser, &pFIBTrInsDb})
-        ignoreErrors([t] {
-            if (t->active())
-                t->rollback();
-        });
+    };
+    for (db::Transaction* t : {&pFIBTransactionSel, &pFIBTrSt})
+        commit(t);
+    ignoreErrors([this] {
+        if (pFIBTrUser.active())
+            pFIBTrUser.rollback();
+    });
+    for (db::Transaction* t : {&pFIBTrInsDb, &pFIBTrAlOrg})
+        commit(t);
     ignoreErrors([this] { pFIBDatabase1.disconnect(); });
 }
 

@@ -183,8 +183,9 @@ public:
 
     // Sets the help file from the session's program folder.
     void DataModuleCreate();
-    // Ends every transaction at shut-down: read-only ones are committed,
-    // writes that no operation committed are rolled back; errors ignored.
+    // Ends every transaction at shut-down: each is committed but the
+    // person's (pFIBTrUser), whose unfinished writes are rolled back;
+    // errors ignored.
     void DataModuleDestroy();
 
     // Lost connection: the message, then terminateApplication.

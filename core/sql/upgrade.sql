@@ -144,3 +144,4 @@ alter table DEPARTMENT add LEVEL_KD smallint@
 
 update BP_REQUEST set Repeated=0@
 update DEPARTMENT set LEVEL_KD=1@
+

@@ -416,14 +416,22 @@ void TstMainDm::shutdownRollsBackUnfinishedWork()
                     QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME) values (1, 'Начатый')"));
         q.exec();
     }
+    {
+        // A command row still open on its own transaction is kept.
+        db::Query q(f.dm->pFIBTrInsDb, QString::fromUtf8(mdmsql::QInsDb));
+        q.exec({7});
+    }
     f.dm->pFIBTransactionSel.start();
     QVERIFY(f.dm->pFIBTrUser.active());
+    QVERIFY(f.dm->pFIBTrInsDb.active());
     f.dm.reset();
 
     auto database = f.t->connect();
     db::Transaction tr(*database, db::Transaction::ReadOnly);
     db::Query q(tr, QStringLiteral("select count(*) from PERSONNEL"));
     QCOMPARE(q.scalar().toInt(), 0);
+    q.setSql(QStringLiteral("select count(*) from DBCMDS where RECN=7"));
+    QCOMPARE(q.scalar().toInt(), 1);
 }
 
 QTEST_MAIN(TstMainDm)

@@ -5,6 +5,7 @@
 #include "core/updatedb.h"
 #include "shared/messages.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using coretest::catalogue;
@@ -69,6 +70,10 @@ void TstUpdateDb::scriptHasItsStatements()
     const QStringList lines = TUpdateDB::RSkript();
     const QStringList statements = atscript::splitEachLine(lines);
     QCOMPARE(statements.size(), 127);
+    // 147 lines: the 127 statements and 20 empty ones (the progress bar
+    // counts them all).
+    QCOMPARE(lines.size(), 147);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^\\s*$"))).size(), 20);
     for (const QString& line : lines)
         QVERIFY2(line.trimmed().isEmpty() || line.endsWith(QLatin1Char('@')), qPrintable(line));
     QVERIFY(statements.first().startsWith(QLatin1String("alter table OperFactors add LastMajVersion")));
