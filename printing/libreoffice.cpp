@@ -1,8 +1,8 @@
 #include "printing/libreoffice.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -1109,13 +1109,21 @@ void LoSheet::print(const Office& office, const Reference<sheet::XSpreadsheetDoc
 {
     // The office drops a job for a printer it does not know without a word,
     // so the printer is looked up first.
+    // Without a print system the office offers a stand-in queue of its own
+    // whose jobs go nowhere: it is no printer.
+    const OUString standIn("Generic Printer");
     Reference<awt::XPrinterServer2> server = awt::PrinterServer::create(office.context);
     OUString printer = ou(options.printer);
     if (printer.isEmpty())
         printer = server->getDefaultPrinterName();
-    const Sequence<OUString> known = server->getPrinterNames();
-    if (printer.isEmpty() && known.getLength() > 0)
-        printer = known[0];
+    std::vector<OUString> known;
+    for (const OUString& name : server->getPrinterNames())
+        if (name != standIn)
+            known.push_back(name);
+    if (printer == standIn && options.printer.isEmpty())
+        printer.clear();
+    if (printer.isEmpty() && !known.empty())
+        printer = known.front();
     if (printer.isEmpty())
         throw SpreadsheetError(QStringLiteral("Принтер не установлен"));
     if (std::find(known.begin(), known.end(), printer) == known.end())
@@ -1470,6 +1478,47 @@ bool processAlive(qint64 pid)
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
 }
 
+QString notAnswered(int timeoutMs)
+{
+    return QStringLiteral("LibreOffice не ответил за %1 с").arg(timeoutMs / 1000);
+}
+
+// The first run on a new profile sets it up and ends asking to be started
+// again, headless or not. A headless run that ends right after its start-up
+// does that here, as the office's own launcher would, so the office started
+// next on the profile keeps running whether it shows windows or not.
+void prepareProfile(const QString& soffice, QStringList args, const QProcessEnvironment& env,
+                    const QDeadlineTimer& deadline, int timeoutMs)
+{
+    args << QStringLiteral("--headless") << QStringLiteral("--terminate_after_init");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProgram(soffice);
+    process.setArguments(args);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    for (int run = 0;; ++run) {
+        process.start();
+        if (!process.waitForStarted(10000))
+            throw SpreadsheetError(
+                QStringLiteral("Не удалось запустить LibreOffice: %1").arg(process.errorString()));
+        if (!process.waitForFinished(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) {
+            process.kill();
+            process.waitForFinished(5000);
+            throw SpreadsheetError(notAnswered(timeoutMs));
+        }
+        const bool normal = process.exitStatus() == QProcess::NormalExit;
+        if (normal && process.exitCode() == 0)
+            return;
+        if (normal && process.exitCode() == RestartExitCode && run < 2)
+            continue;
+        throw SpreadsheetError(normal ? QStringLiteral("LibreOffice завершился при запуске (код %1)")
+                                            .arg(process.exitCode())
+                                      : QStringLiteral("LibreOffice завершился при запуске"));
+    }
+}
+
 } // namespace
 
 LibreOfficeStarter::LibreOfficeStarter(LibreOfficeOptions options) : m_options(std::move(options)) {}
@@ -1499,13 +1548,14 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
     const QString pipe = QStringLiteral("velcora_") + QUuid::createUuid().toString(QUuid::Id128);
 
     const QString profileUrl = QUrl::fromLocalFile(profile->path()).toString(QUrl::FullyEncoded);
-    QStringList args{QStringLiteral("--invisible"),
-                     QStringLiteral("--nologo"),
-                     QStringLiteral("--norestore"),
-                     QStringLiteral("--nodefault"),
-                     QStringLiteral("--nofirststartwizard"),
-                     QStringLiteral("-env:UserInstallation=") + profileUrl,
-                     QStringLiteral("--accept=pipe,name=") + pipe + QStringLiteral(";urp;")};
+    const QStringList profileArgs{QStringLiteral("--invisible"),
+                                  QStringLiteral("--nologo"),
+                                  QStringLiteral("--norestore"),
+                                  QStringLiteral("--nodefault"),
+                                  QStringLiteral("--nofirststartwizard"),
+                                  QStringLiteral("-env:UserInstallation=") + profileUrl};
+    QStringList args = profileArgs;
+    args << QStringLiteral("--accept=pipe,name=") + pipe + QStringLiteral(";urp;");
     if (m_options.headless)
         args.prepend(QStringLiteral("--headless"));
 
@@ -1521,6 +1571,14 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
         !ctype.contains(QStringLiteral("utf8"), Qt::CaseInsensitive)) {
         env.remove(QStringLiteral("LC_ALL"));
         env.insert(QStringLiteral("LC_CTYPE"), QStringLiteral("C.UTF-8"));
+    }
+
+    const QDeadlineTimer deadline(m_options.startTimeoutMs);
+    try {
+        prepareProfile(soffice, profileArgs, env, deadline, m_options.startTimeoutMs);
+    } catch (const SpreadsheetError&) {
+        profile->setAutoRemove(true);
+        throw;
     }
 
     std::unique_ptr<QProcess> process;
@@ -1563,9 +1621,6 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
     office->headless = m_options.headless;
     const OUString url =
         ou(QStringLiteral("uno:pipe,name=") + pipe + QStringLiteral(";urp;StarOffice.ComponentContext"));
-    QElapsedTimer clock;
-    clock.start();
-    int restarts = 0;
     try {
         Reference<::com::sun::star::bridge::XUnoUrlResolver> resolver =
             ::com::sun::star::bridge::UnoUrlResolver::create(local);
@@ -1577,26 +1632,16 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
             }
             // The office is not listening yet; wait a little, watching it.
             if (process) {
-                if (process->waitForFinished(50) || process->state() == QProcess::NotRunning) {
-                    // A new profile is set up by a first run that asks to be
-                    // started again, as the office's own launcher does.
-                    if (process->exitStatus() == QProcess::NormalExit &&
-                        process->exitCode() == RestartExitCode && restarts++ < 2) {
-                        process->start();
-                        if (process->waitForStarted(10000))
-                            continue;
-                    }
+                if (process->waitForFinished(50) || process->state() == QProcess::NotRunning)
                     throw SpreadsheetError(QStringLiteral("LibreOffice завершился при запуске (код %1)")
                                                .arg(process->exitCode()));
-                }
             } else {
                 QThread::msleep(50);
                 if (!processAlive(detachedPid))
                     throw SpreadsheetError(QStringLiteral("LibreOffice завершился при запуске"));
             }
-            if (clock.elapsed() > m_options.startTimeoutMs)
-                throw SpreadsheetError(
-                    QStringLiteral("LibreOffice не ответил за %1 с").arg(m_options.startTimeoutMs / 1000));
+            if (deadline.hasExpired())
+                throw SpreadsheetError(notAnswered(m_options.startTimeoutMs));
         }
         office->desktop = frame::Desktop::create(office->context);
     } catch (const SpreadsheetError&) {

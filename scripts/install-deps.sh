@@ -6,8 +6,8 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libsimpleini-dev
-  libreoffice-dev libreoffice-calc-nogui
-  xvfb xauth
+  libreoffice-dev libreoffice-calc
+  xvfb xauth x11-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

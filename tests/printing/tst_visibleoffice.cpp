@@ -1,0 +1,248 @@
+// The office the operator sees, started on an X display of the test's own:
+// it starts on its new profile, shows the workbook and stays with the
+// operator after the release.
+
+#include "printing/libreoffice.h"
+
+#include <QtTest>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+using namespace printing;
+
+namespace
+{
+
+// A display number no X server uses.
+int freeDisplay()
+{
+    for (int n = 90; n < 200; ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            return n;
+    return -1;
+}
+
+struct OfficeProcess {
+    qint64 pid = 0;
+    QString profile; // its profile folder
+};
+
+// Running office processes whose environment names the display.
+QList<OfficeProcess> officesOn(const QString& display)
+{
+    QList<OfficeProcess> found;
+    const QByteArray wanted = "DISPLAY=" + display.toLatin1();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLocal8Bit(stat.readAll());
+        const qsizetype open = line.indexOf(u'(');
+        const qsizetype close = line.lastIndexOf(u')');
+        if (open < 0 || close < open || !line.mid(open + 1, close - open - 1).startsWith(QLatin1String("soffice")))
+            continue;
+        if (line.mid(close + 2, 1) == QLatin1String("Z"))
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(wanted))
+            continue;
+        OfficeProcess office{pid, {}};
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly))
+            for (const QByteArray& arg : cmdline.readAll().split('\0'))
+                if (arg.startsWith("-env:UserInstallation="))
+                    office.profile = QUrl(QString::fromUtf8(arg.mid(arg.indexOf('=') + 1))).toLocalFile();
+        found.append(office);
+    }
+    return found;
+}
+
+// The titles of the top-level windows shown on the display; empty when
+// xwininfo is missing.
+std::optional<QString> windowTree(const QString& display)
+{
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    if (xwininfo.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(xwininfo, {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestVisibleOffice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void showsWorkbookAndStaysWithOperator_data();
+    void showsWorkbookAndStaysWithOperator();
+    void releaseWithoutWorkbooksEndsOffice();
+
+private:
+    void endOffices();
+
+    QProcess m_xserver;
+    QString m_display;
+    QByteArray m_savedDisplay;
+    bool m_hadDisplay = false;
+};
+
+void TestVisibleOffice::initTestCase()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("Xvfb is not installed");
+    const int number = freeDisplay();
+    if (number < 0)
+        QSKIP("no free X display number");
+    m_display = QStringLiteral(":%1").arg(number);
+
+    // Xvfb writes the display number to its output once it accepts clients.
+    m_xserver.setProgram(xvfb);
+    m_xserver.setArguments({m_display, QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+    m_xserver.setStandardErrorFile(QProcess::nullDevice());
+    // Gone with the test even when it aborts.
+    m_xserver.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_xserver.start();
+    if (!m_xserver.waitForStarted(10000))
+        QSKIP(qPrintable(QStringLiteral("Xvfb did not start: %1").arg(m_xserver.errorString())));
+    QByteArray ready;
+    QDeadlineTimer deadline(20000);
+    while (!ready.contains('\n') && m_xserver.state() == QProcess::Running && !deadline.hasExpired())
+        if (m_xserver.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            ready += m_xserver.readAllStandardOutput();
+    if (ready.trimmed() != QByteArray::number(number)) {
+        m_xserver.kill();
+        m_xserver.waitForFinished(5000);
+        QSKIP(qPrintable(QStringLiteral("Xvfb %1 is not ready (exit code %2)")
+                             .arg(m_display)
+                             .arg(m_xserver.exitCode())));
+    }
+
+    // The offices started detached become this program's children once their
+    // launcher ends, so the test collects what it ends.
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+
+    // The office finds its display in the environment; Qt stays offscreen.
+    m_hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
+    m_savedDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", m_display.toLatin1());
+}
+
+void TestVisibleOffice::cleanupTestCase()
+{
+    endOffices();
+    if (m_hadDisplay)
+        qputenv("DISPLAY", m_savedDisplay);
+    else
+        qunsetenv("DISPLAY");
+    if (m_xserver.state() != QProcess::NotRunning) {
+        m_xserver.terminate();
+        if (!m_xserver.waitForFinished(10000)) {
+            m_xserver.kill();
+            m_xserver.waitForFinished(5000);
+        }
+    }
+}
+
+void TestVisibleOffice::cleanup()
+{
+    endOffices();
+}
+
+// The office left with the operator is the test's to end, with its profile.
+void TestVisibleOffice::endOffices()
+{
+    if (m_display.isEmpty())
+        return;
+    const QList<OfficeProcess> offices = officesOn(m_display);
+    for (const OfficeProcess& office : offices) {
+        ::kill(static_cast<pid_t>(office.pid), SIGKILL);
+        ::waitpid(static_cast<pid_t>(office.pid), nullptr, 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(officesOn(m_display).isEmpty(), 10000);
+    for (const OfficeProcess& office : offices)
+        if (office.profile.startsWith(QDir::tempPath() + QStringLiteral("/velcora-office-")))
+            QDir(office.profile).removeRecursively();
+}
+
+void TestVisibleOffice::showsWorkbookAndStaysWithOperator_data()
+{
+    QTest::addColumn<bool>("showFirst");
+    QTest::addColumn<bool>("releaseShows");
+    QTest::newRow("shown by the caller") << true << false;
+    QTest::newRow("shown by the release") << false << true;
+}
+
+void TestVisibleOffice::showsWorkbookAndStaysWithOperator()
+{
+    QFETCH(bool, showFirst);
+    QFETCH(bool, releaseShows);
+
+    LibreOfficeOptions options;
+    options.headless = false;
+    LibreOfficeStarter starter(options);
+    // A new profile every time: its first run must not end the start.
+    auto app = starter.start();
+    QVERIFY(!app->headless());
+    QCOMPARE(officesOn(m_display).size(), 1);
+    QVERIFY(!app->visible());
+
+    auto wb = app->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setCell(1, 1, QStringLiteral("Пропуск №7"));
+    QCOMPARE(sh->cell(1, 1).toString(), QStringLiteral("Пропуск №7"));
+    if (showFirst) {
+        app->setVisible(true);
+        QVERIFY(app->visible());
+    }
+
+    QCOMPARE(app->release(ReleaseKind::ShowAndRelease), releaseShows);
+    QVERIFY(app->released());
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, sh->cell(1, 1));
+
+    // The workbook stays on the screen with the operator.
+    const QList<OfficeProcess> offices = officesOn(m_display);
+    QCOMPARE(offices.size(), 1);
+    if (const auto tree = windowTree(m_display))
+        QVERIFY2(tree->contains(QStringLiteral("LibreOffice Calc")), qPrintable(*tree));
+}
+
+void TestVisibleOffice::releaseWithoutWorkbooksEndsOffice()
+{
+    LibreOfficeOptions options;
+    options.headless = false;
+    LibreOfficeStarter starter(options);
+    auto app = starter.start();
+    const QList<OfficeProcess> offices = officesOn(m_display);
+    QCOMPARE(offices.size(), 1);
+    auto wb = app->addWorkbook();
+    wb->close();
+    QCOMPARE(app->workbookCount(), 0);
+
+    // Nothing to show: the office is asked to quit and ends by itself.
+    QVERIFY(!app->release(ReleaseKind::ShowAndRelease));
+    QVERIFY(app->released());
+    QTRY_VERIFY_WITH_TIMEOUT(officesOn(m_display).isEmpty(), 30000);
+    ::waitpid(static_cast<pid_t>(offices.first().pid), nullptr, 0);
+    QDir(offices.first().profile).removeRecursively();
+}
+
+QTEST_GUILESS_MAIN(TestVisibleOffice)
+#include "tst_visibleoffice.moc"
