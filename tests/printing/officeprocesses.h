@@ -12,11 +12,16 @@
 namespace testsupport
 {
 
-// Pids of the office processes (soffice.bin) whose parent is this process.
-inline QList<qint64> childOffices()
+// An office process (soffice, soffice.bin) as /proc tells it.
+struct OfficeProc {
+    qint64 pid = 0;
+    QString state; // "R", "S", "Z", ...
+    QString ppid;
+};
+
+inline QList<OfficeProc> officeProcs()
 {
-    QList<qint64> pids;
-    const QString self = QString::number(::getpid());
+    QList<OfficeProc> procs;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString& entry : entries) {
         bool ok = false;
@@ -29,14 +34,23 @@ inline QList<qint64> childOffices()
         const QString line = QString::fromLocal8Bit(stat.readAll());
         const qsizetype open = line.indexOf(u'(');
         const qsizetype close = line.lastIndexOf(u')');
-        if (open < 0 || close < open)
+        if (open < 0 || close < open || !line.mid(open + 1, close - open - 1).startsWith(QLatin1String("soffice")))
             continue;
-        const QString comm = line.mid(open + 1, close - open - 1);
-        const QStringList rest = line.mid(close + 2).split(u' ');
-        // rest: state, ppid, ...
-        if (rest.size() > 1 && rest.at(1) == self && comm.startsWith(QLatin1String("soffice")))
-            pids.append(pid);
+        const QStringList rest = line.mid(close + 2).split(u' '); // state, ppid, ...
+        if (rest.size() > 1)
+            procs.append({pid, rest.at(0), rest.at(1)});
     }
+    return procs;
+}
+
+// Pids of the office processes whose parent is this process.
+inline QList<qint64> childOffices()
+{
+    QList<qint64> pids;
+    const QString self = QString::number(::getpid());
+    for (const OfficeProc& p : officeProcs())
+        if (p.ppid == self)
+            pids.append(p.pid);
     return pids;
 }
 

@@ -4,6 +4,8 @@
 
 #include "printing/libreoffice.h"
 
+#include "tests/printing/officeprocesses.h"
+
 #include <QtTest>
 
 #include <signal.h>
@@ -35,22 +37,11 @@ QList<OfficeProcess> officesOn(const QString& display)
 {
     QList<OfficeProcess> found;
     const QByteArray wanted = "DISPLAY=" + display.toLatin1();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
+    for (const testsupport::OfficeProc& proc : testsupport::officeProcs()) {
+        if (proc.state == QLatin1String("Z"))
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString line = QString::fromLocal8Bit(stat.readAll());
-        const qsizetype open = line.indexOf(u'(');
-        const qsizetype close = line.lastIndexOf(u')');
-        if (open < 0 || close < open || !line.mid(open + 1, close - open - 1).startsWith(QLatin1String("soffice")))
-            continue;
-        if (line.mid(close + 2, 1) == QLatin1String("Z"))
-            continue;
+        const QString entry = QString::number(proc.pid);
+        const qint64 pid = proc.pid;
         QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
         if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(wanted))
             continue;
