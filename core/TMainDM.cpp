@@ -101,13 +101,7 @@ bool TMainDM::handleLostConnection(const db::Error& e)
 
 void TMainDM::execAutoCommit(const QString& sql, const QVariantList& params)
 {
-    db::Transaction tr(pFIBDatabase1);
-    {
-        db::Query q(tr, sql);
-        q.exec(params);
-        q.close();
-    }
-    tr.commit();
+    pFIBDatabase1.execute(sql, params);
 }
 
 int TMainDM::Hex2Dec(const QString& S)

@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "shared/db.h"
+#include "shared/rightsmask.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -51,27 +52,6 @@ ProgramVersion programVersion()
 }
 
 // ---------------------------------------------------------------- rights
-
-bool ClearRightBit(QByteArray& mask, int n)
-{
-    const int byte = n / 8;
-    if (n < 0 || byte >= mask.size())
-        return false;
-    const auto bit = static_cast<unsigned char>(1u << (n % 8));
-    auto value = static_cast<unsigned char>(mask[byte]);
-    if (!(value & bit))
-        return false;
-    mask[byte] = static_cast<char>(value & ~bit);
-    return true;
-}
-
-bool clearForbiddenRights(QByteArray& mask)
-{
-    bool any = false;
-    for (int n : {7, 8, 18, 19, 20, 26})
-        any = ClearRightBit(mask, n) || any; // every bit is tested
-    return any;
-}
 
 bool IsAdmin()
 {
@@ -316,20 +296,7 @@ void TStartup::buildTree()
 void TStartup::clearRightMasks()
 {
     try {
-        db::Transaction tr(m_dm.database()); // pFIBTrEdUser
-        QList<QPair<QVariant, QByteArray>> rows;
-        {
-            db::Query q(tr, QStringLiteral("select N, RIGHTMASK from CARTAB"));
-            q.exec();
-            while (q.next())
-                rows.append({q.value(0), q.value(1).toByteArray()});
-            q.close();
-        }
-        db::Query upd(tr, QStringLiteral("update CARTAB set RIGHTMASK=? where N=?"));
-        for (auto& [n, mask] : rows)
-            if (!mask.isEmpty() && clearForbiddenRights(mask))
-                upd.exec({mask, n});
-        tr.commit();
+        clearRightsMasks(m_dm.database());
     } catch (const db::Error& e) {
         if (e.isConnectionLost())
             throw;

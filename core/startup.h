@@ -47,12 +47,6 @@ struct RecordedVersion {
     bool fullDep = false;
 };
 
-// Tests and clears bit n of an ACS rights mask (byte n div 8, bit n mod 8 from
-// the low bit); bits beyond the mask's end count as not set.
-bool ClearRightBit(QByteArray& mask, int n);
-// Clears bits 7, 8, 18, 19, 20 and 26; true when any of them was set.
-bool clearForbiddenRights(QByteArray& mask);
-
 // True when the user of this process may administer the computer.
 bool IsAdmin();
 

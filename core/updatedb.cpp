@@ -129,7 +129,7 @@ QString TUpdateDB::createScriptStatement(const QString& head)
 void TUpdateDB::ExecQ(const QString& S)
 {
     try {
-        atscript::execOwnTransaction(m_db, S);
+        m_db.execute(S);
     } catch (const db::Error&) {
     }
 }
@@ -164,8 +164,7 @@ bool TUpdateDB::HasField(const QString& name) const
 void TUpdateDB::AddField(const QString& table, const QString& field, const QString& type, QStringList& errors)
 {
     try {
-        atscript::execOwnTransaction(m_db,
-                                     QStringLiteral("alter table %1 add %2 %3").arg(table, field, type));
+        m_db.execute(QStringLiteral("alter table %1 add %2 %3").arg(table, field, type));
     } catch (const db::Error&) {
         errors << QStringLiteral("Структура БД устарела! Необходимо добавить поле %1 в таблицу %2")
                       .arg(field, table);
@@ -179,8 +178,7 @@ void TUpdateDB::setTextColumnLength(const QString& table, const QString& column,
         return;
     if (c.length < length) {
         // Firebird widens a text column in place.
-        atscript::execOwnTransaction(
-            m_db,
+        m_db.execute(
             QStringLiteral("alter table %1 alter column %2 type %3").arg(table, column, textType(c, length)));
         return;
     }
@@ -192,16 +190,15 @@ void TUpdateDB::setTextColumnLength(const QString& table, const QString& column,
     QString type = textType(c, length);
     if (!c.collation.isEmpty())
         type += QStringLiteral(" collate ") + c.collation;
-    atscript::execOwnTransaction(m_db, QStringLiteral("alter table %1 add %2 %3").arg(table, temp, type));
+    m_db.execute(QStringLiteral("alter table %1 add %2 %3").arg(table, temp, type));
     try {
-        atscript::execOwnTransaction(m_db, QStringLiteral("update %1 set %2 = %3").arg(table, temp, column));
-        atscript::execOwnTransaction(
-            m_db, QStringLiteral("alter table %1 drop %2, alter %3 to %2, alter %2 position %4")
+        m_db.execute(QStringLiteral("update %1 set %2 = %3").arg(table, temp, column));
+        m_db.execute(QStringLiteral("alter table %1 drop %2, alter %3 to %2, alter %2 position %4")
                       .arg(table, column, temp)
                       .arg(c.position + 1));
     } catch (const db::Error&) {
         try {
-            atscript::execOwnTransaction(m_db, QStringLiteral("alter table %1 drop %2").arg(table, temp));
+            m_db.execute(QStringLiteral("alter table %1 drop %2").arg(table, temp));
         } catch (const db::Error&) {
         }
         throw;
@@ -322,7 +319,7 @@ void TUpdateDB::ensureView()
     const QString QView = createScriptStatement(QStringLiteral("create view ListUsers"));
     if (QView.isEmpty())
         throw std::runtime_error("The create script holds no view ListUsers");
-    atscript::execOwnTransaction(m_db, QView);
+    m_db.execute(QView);
 }
 
 void TUpdateDB::widenPassportIssuer()

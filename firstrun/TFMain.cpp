@@ -9,6 +9,7 @@
 #include "shared/TFErrList.h"
 #include "shared/TFWait.h"
 #include "shared/db.h"
+#include "shared/rightsmask.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
 

@@ -8,8 +8,6 @@ namespace firstrun
 namespace
 {
 
-const int kClearedRightBits[] = {7, 8, 18, 19, 20, 26};
-
 struct KindText {
     const char* value;
     const char* text;
@@ -68,35 +66,6 @@ bool detectPerDoorRows(db::Database& database)
     if (version.left(4) == QLatin1String("1.18"))
         return true;
     return database.fieldExists(QStringLiteral("USRDOORACCESS"), QStringLiteral("CLI_N"));
-}
-
-QByteArray clearRightBits(QByteArray mask)
-{
-    for (int bit : kClearedRightBits) {
-        const int byte = bit / 8;
-        if (byte < mask.size())
-            mask[byte] = static_cast<char>(static_cast<unsigned char>(mask[byte]) & ~(1u << (bit % 8)));
-    }
-    return mask;
-}
-
-void clearRightsMasks(db::Database& database)
-{
-    db::Transaction tr(database);
-    QList<QPair<int, QByteArray>> rows;
-    {
-        db::Query q(tr, QStringLiteral("select N, RIGHTMASK from CARTAB"));
-        q.exec();
-        while (q.next()) {
-            const QByteArray mask = q.value(1).toByteArray();
-            if (!mask.isEmpty())
-                rows.append({q.value(0).toInt(), mask});
-        }
-    }
-    db::Query upd(tr, QStringLiteral("update CARTAB set RIGHTMASK = ? where N = ?"));
-    for (const auto& row : rows)
-        upd.exec({clearRightBits(row.second), row.first});
-    tr.commit();
 }
 
 QList<QString> userKindValues()

@@ -24,12 +24,6 @@ bool databasePathAllowed(const QString& databasePath);
 // USRDOORACCESS has the column CLI_N.
 bool detectPerDoorRows(db::Database& database);
 
-// Bits of an ACS operator's rights mask that the pass office clears.
-QByteArray clearRightBits(QByteArray mask);
-
-// Clears those bits in every non-empty CARTAB.RIGHTMASK and writes every such
-// row back, in one transaction; throws db::Error after rolling back.
-void clearRightsMasks(db::Database& database);
 
 // A user type of the ACS (CLITYPES) as the first-run tool edits it.
 struct UserType {

@@ -75,11 +75,6 @@ QList<QStringList> splitJoined(const QStringList& lines)
     return out;
 }
 
-void execOwnTransaction(db::Database& database, const QString& sql)
-{
-    database.execute(sql);
-}
-
 QList<Failure> runEachLine(db::Database& database, const QStringList& lines,
                            const std::function<void()>& afterLine)
 {
@@ -88,7 +83,7 @@ QList<Failure> runEachLine(db::Database& database, const QStringList& lines,
         const QStringList one = splitEachLine({line});
         if (!one.isEmpty()) {
             try {
-                execOwnTransaction(database, one.first());
+                database.execute(one.first());
             } catch (const db::Error& e) {
                 failures.append({one, e.text()});
             }
@@ -105,7 +100,7 @@ QList<Failure> runJoined(db::Database& database, const QStringList& lines,
     QList<Failure> failures;
     for (const QStringList& statement : splitJoined(lines)) {
         try {
-            execOwnTransaction(database, statement.join(QLatin1Char('\n')));
+            database.execute(statement.join(QLatin1Char('\n')));
         } catch (const db::Error& e) {
             failures.append({statement, e.text()});
         }

@@ -45,9 +45,6 @@ struct Failure {
     QString statement() const { return lines.join(QLatin1Char('\n')); }
 };
 
-// Runs one statement in a transaction of its own and commits it; a failure
-// is rolled back and rethrown as db::Error.
-void execOwnTransaction(db::Database& database, const QString& sql);
 
 // The workstation's runner: each line by itself, each statement committed on
 // its own; a failure does not stop the run. `afterLine` is called after every

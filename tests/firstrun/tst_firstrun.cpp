@@ -2,6 +2,7 @@
 // database path check, the door model, the rights-mask clean-up and the
 // user types.
 #include "firstrun/firstrun.h"
+#include "shared/rightsmask.h"
 #include "firstrun/schema.h"
 #include "shared/db.h"
 #include "support/testdb.h"
@@ -69,7 +70,8 @@ private slots:
     {
         QFETCH(QByteArray, mask);
         QFETCH(QByteArray, cleared);
-        QCOMPARE(firstrun::clearRightBits(mask), cleared);
+        clearForbiddenRights(mask);
+        QCOMPARE(mask, cleared);
     }
 
     void rightsMasksClearedInTheDatabase()
@@ -79,7 +81,7 @@ private slots:
         database->execute(QStringLiteral("insert into CARTAB (N, RIGHTMASK) values (3, ?)"),
                           {QByteArray::fromHex("FFFF")});
         database->execute(QStringLiteral("insert into CARTAB (N, RIGHTMASK) values (4, null)"));
-        firstrun::clearRightsMasks(*database);
+        clearRightsMasks(*database);
         db::Transaction tr(*database, db::Transaction::ReadOnly);
         const auto rows = db::selectAll(tr, QStringLiteral("select N, RIGHTMASK from CARTAB order by N"));
         QCOMPARE(rows.size(), 4);
@@ -94,7 +96,7 @@ private slots:
         testsupport::TestDb fixture;
         auto database = fixture.connect();
         database->execute(QStringLiteral("drop table CARTAB"));
-        QVERIFY_THROWS_EXCEPTION(db::Error, firstrun::clearRightsMasks(*database));
+        QVERIFY_THROWS_EXCEPTION(db::Error, clearRightsMasks(*database));
     }
 
     void doorModel_data()

@@ -126,8 +126,8 @@ private slots:
         m_db->execute(QStringLiteral("create table T_OWN (X integer not null)"));
         QVERIFY_THROWS_EXCEPTION(
             db::Error,
-            atscript::execOwnTransaction(*m_db, QStringLiteral("insert into T_OWN (X) values (null)")));
-        atscript::execOwnTransaction(*m_db, QStringLiteral("insert into T_OWN (X) values (5)"));
+            m_db->execute(QStringLiteral("insert into T_OWN (X) values (null)")));
+        m_db->execute(QStringLiteral("insert into T_OWN (X) values (5)"));
         QCOMPARE(count("select sum(X) from T_OWN"), 5);
     }
 
