@@ -148,12 +148,9 @@ void TStartup::openSettings(const QString& exeDir)
     m_dm.DataModuleCreate();
 }
 
-bool TStartup::tryConnect(const QString& database, const QString& user, const QString& password)
+bool TStartup::tryConnect(const settings::Connection& c)
 {
-    db::ConnectParams p;
-    p.database = database;
-    p.user = user;
-    p.password = password;
+    const db::ConnectParams p = c.params();
     try {
         if (m_hooks.connector)
             m_hooks.connector(p);
@@ -173,7 +170,7 @@ bool TStartup::connectDatabase()
     if (isSharePath(c.database))
         m_messages.warning(kBadPath);
     else
-        connected = tryConnect(c.database, c.user, c.password);
+        connected = tryConnect(c);
     if (connected)
         return true;
 
@@ -182,7 +179,7 @@ bool TStartup::connectDatabase()
     c = settings::readConnection(*m_ini);
     if (isSharePath(c.database))
         m_messages.warning(kBadPath);
-    if (!tryConnect(c.database, c.user, c.password)) {
+    if (!tryConnect(c)) {
         m_messages.error(QStringLiteral("Нет соединения с БД \"Таврен\"!"));
         return false;
     }

@@ -5,6 +5,7 @@
 // pass) slot in through hooks at their places.
 
 #include "core/updatedb.h"
+#include "shared/settings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -118,7 +119,7 @@ public:
     const ProgramVersion& version() const { return m_version; }
 
 private:
-    bool tryConnect(const QString& database, const QString& user, const QString& password);
+    bool tryConnect(const settings::Connection& c);
     void reportError(const std::exception& e);
 
     TMainDM& m_dm;

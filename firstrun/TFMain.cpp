@@ -32,15 +32,6 @@ namespace
 
 const QString kNoConnection = QStringLiteral("Нет соединения с БД \"Таврен\"!");
 
-db::ConnectParams toParams(const settings::Connection& c)
-{
-    db::ConnectParams p;
-    p.database = c.database;
-    p.user = c.user;
-    p.password = c.password;
-    return p;
-}
-
 } // namespace
 
 QString TFMain::titleText()
@@ -108,7 +99,7 @@ bool TFMain::connectFromIni()
     db::Database& database = m_data.pFIBDatabase1;
     database.disconnect();
     try {
-        database.connect(toParams(c));
+        database.connect(c.params());
         return true;
     } catch (const db::Error&) {
         return false;
@@ -121,12 +112,9 @@ bool TFMain::startUp()
     IniFile ini(NameIniFile);
 
     if (!connectFromIni()) {
-        const settings::Connection c = settings::readConnection(ini);
         TFCParam dlg(ini, m_messages, this);
         dlg.Sect = settings::sectionLoginK();
-        dlg.EBase->setText(c.database);
-        dlg.EUser->setText(c.user);
-        dlg.EPass->setText(c.password);
+        dlg.loadFromIni();
         dlg.LError->setText(kNoConnection + QStringLiteral("  Укажите параметры подключения:"));
         if (runConnectionDialog(dlg)) {
             if (!connectFromIni())

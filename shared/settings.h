@@ -2,6 +2,7 @@
 // Sections and keys of the settings file that every program shares, with
 // their defaults.
 
+#include "shared/db.h"
 #include "shared/inifile.h"
 
 #include <QString>
@@ -23,6 +24,14 @@ struct Connection {
     QString database;
     QString user;
     QString password;
+    db::ConnectParams params() const
+    {
+        db::ConnectParams p;
+        p.database = database;
+        p.user = user;
+        p.password = password;
+        return p;
+    }
 };
 Connection readConnection(const IniFile& ini, const QString& section = sectionLoginK());
 void writeConnection(IniFile& ini, const Connection& c, const QString& section = sectionLoginK());
