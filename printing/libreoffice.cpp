@@ -1473,9 +1473,33 @@ private:
 // The office's exit code that asks its launcher for a restart.
 constexpr int RestartExitCode = 81;
 
+// A process that ended but was not collected yet (a zombie, kept by a
+// parent that reaps late) has ended too.
 bool processAlive(qint64 pid)
 {
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')'); // "pid (name) state ..."
+    return close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'Z';
+}
+
+// What the office wrote before it ended, for the start error: its last
+// few non-empty lines, joined.
+QString lastOutput(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList said;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (auto it = lines.crbegin(); it != lines.crend() && said.size() < 4; ++it)
+        if (!it->trimmed().isEmpty())
+            said.prepend(QString::fromLocal8Bit(it->trimmed()));
+    return said.join(u' ');
 }
 
 QString notAnswered(int timeoutMs)
@@ -1583,6 +1607,9 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
 
     std::unique_ptr<QProcess> process;
     qint64 detachedPid = 0;
+    // A detached office writes to its profile folder: the start error can
+    // then tell why it ended.
+    const QString officeLog = QDir(profile->path()).filePath(QStringLiteral("office.log"));
     if (m_options.headless) {
         process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
@@ -1602,7 +1629,7 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
         launcher.setProgram(soffice);
         launcher.setArguments(args);
         launcher.setStandardOutputFile(QProcess::nullDevice());
-        launcher.setStandardErrorFile(QProcess::nullDevice());
+        launcher.setStandardErrorFile(officeLog);
         if (!launcher.startDetached(&detachedPid))
             throw SpreadsheetError(QStringLiteral("Не удалось запустить LibreOffice"));
     }
@@ -1637,8 +1664,12 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
                                                .arg(process->exitCode()));
             } else {
                 QThread::msleep(50);
-                if (!processAlive(detachedPid))
-                    throw SpreadsheetError(QStringLiteral("LibreOffice завершился при запуске"));
+                if (!processAlive(detachedPid)) {
+                    const QString said = lastOutput(officeLog);
+                    throw SpreadsheetError(said.isEmpty()
+                                               ? QStringLiteral("LibreOffice завершился при запуске")
+                                               : QStringLiteral("LibreOffice завершился при запуске: %1").arg(said));
+                }
             }
             if (deadline.hasExpired())
                 throw SpreadsheetError(notAnswered(m_options.startTimeoutMs));

@@ -70,6 +70,19 @@ std::optional<QString> windowTree(const QString& display)
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+// Starts an office for the operator; a failed start fails the test with
+// the starter's message.
+std::unique_ptr<Spreadsheet> startVisible(QString& error, LibreOfficeOptions options = {})
+{
+    options.headless = false;
+    try {
+        return LibreOfficeStarter(options).start();
+    } catch (const SpreadsheetError& e) {
+        error = e.text();
+        return nullptr;
+    }
+}
+
 } // namespace
 
 class TestVisibleOffice : public QObject
@@ -83,6 +96,7 @@ private slots:
     void showsWorkbookAndStaysWithOperator_data();
     void showsWorkbookAndStaysWithOperator();
     void releaseWithoutWorkbooksEndsOffice();
+    void officeEndingAtStartIsReported();
 
 private:
     void endOffices();
@@ -105,7 +119,11 @@ void TestVisibleOffice::initTestCase()
 
     // Xvfb writes the display number to its output once it accepts clients.
     m_xserver.setProgram(xvfb);
-    m_xserver.setArguments({m_display, QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+    // No reset when the last client leaves: the office drops its first
+    // connection and opens the next at once, and a server resetting
+    // in between refuses it.
+    m_xserver.setArguments({m_display, QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
                             QStringLiteral("0"), QStringLiteral("1280x1024x24")});
     m_xserver.setStandardErrorFile(QProcess::nullDevice());
     // Gone with the test even when it aborts.
@@ -186,11 +204,10 @@ void TestVisibleOffice::showsWorkbookAndStaysWithOperator()
     QFETCH(bool, showFirst);
     QFETCH(bool, releaseShows);
 
-    LibreOfficeOptions options;
-    options.headless = false;
-    LibreOfficeStarter starter(options);
     // A new profile every time: its first run must not end the start.
-    auto app = starter.start();
+    QString error;
+    auto app = startVisible(error);
+    QVERIFY2(app, qPrintable(error));
     QVERIFY(!app->headless());
     QCOMPARE(officesOn(m_display).size(), 1);
     QVERIFY(!app->visible());
@@ -217,10 +234,9 @@ void TestVisibleOffice::showsWorkbookAndStaysWithOperator()
 
 void TestVisibleOffice::releaseWithoutWorkbooksEndsOffice()
 {
-    LibreOfficeOptions options;
-    options.headless = false;
-    LibreOfficeStarter starter(options);
-    auto app = starter.start();
+    QString error;
+    auto app = startVisible(error);
+    QVERIFY2(app, qPrintable(error));
     const QList<OfficeProcess> offices = officesOn(m_display);
     QCOMPARE(offices.size(), 1);
     auto wb = app->addWorkbook();
@@ -233,6 +249,41 @@ void TestVisibleOffice::releaseWithoutWorkbooksEndsOffice()
     QTRY_VERIFY_WITH_TIMEOUT(officesOn(m_display).isEmpty(), 30000);
     ::waitpid(static_cast<pid_t>(offices.first().pid), nullptr, 0);
     QDir(offices.first().profile).removeRecursively();
+}
+
+// An office that ends during its start (here: one that cannot keep its
+// display) is reported at once with what it said, not waited for until
+// the start times out; this test collects its ended children late, as a
+// session manager may.
+void TestVisibleOffice::officeEndingAtStartIsReported()
+{
+    // The local runtime comes from the installed office.
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QVERIFY(!soffice.isEmpty());
+    if (qEnvironmentVariableIsEmpty("URE_BOOTSTRAP"))
+        qputenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" +
+                                     QFile::encodeName(QFileInfo(QFileInfo(soffice).canonicalFilePath())
+                                                           .dir()
+                                                           .filePath(QStringLiteral("fundamentalrc"))));
+
+    QTemporaryDir programDir;
+    QVERIFY(programDir.isValid());
+    QFile office(programDir.filePath(QStringLiteral("soffice.bin")));
+    QVERIFY(office.open(QIODevice::WriteOnly));
+    // Its profile run succeeds; the office itself ends at once.
+    office.write("#!/bin/sh\n"
+                 "case \"$*\" in *--terminate_after_init*) exit 0;; esac\n"
+                 "echo 'soffice.bin X11 error: Cannot open display' >&2\n"
+                 "exit 0\n");
+    office.close();
+    QVERIFY(office.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    LibreOfficeOptions options;
+    options.programDir = programDir.path();
+    options.startTimeoutMs = 30000;
+    QString error;
+    QVERIFY(!startVisible(error, options));
+    QCOMPARE(error, QStringLiteral("LibreOffice завершился при запуске: soffice.bin X11 error: Cannot open display"));
 }
 
 QTEST_GUILESS_MAIN(TestVisibleOffice)
