@@ -184,15 +184,18 @@ void TUpdateDB::setTextColumnLength(const QString& table, const QString& column,
     }
     if (c.length == length)
         return;
-    // Firebird refuses to narrow a column: the values (already cut to fit)
-    // move into a new column that then takes the old one's name and place.
+    // Firebird refuses to narrow a column: the values, cut to fit, move into
+    // a new column that then takes the old one's name and place. Nothing is
+    // cut unless the column changes.
     const QString temp = column.left(22) + QStringLiteral("_UPGRADE");
     QString type = textType(c, length);
     if (!c.collation.isEmpty())
         type += QStringLiteral(" collate ") + c.collation;
     m_db.execute(QStringLiteral("alter table %1 add %2 %3").arg(table, temp, type));
     try {
-        m_db.execute(QStringLiteral("update %1 set %2 = %3").arg(table, temp, column));
+        m_db.execute(QStringLiteral("update %1 set %2 = substring(%3 from 1 for %4)")
+                         .arg(table, temp, column)
+                         .arg(length));
         m_db.execute(QStringLiteral("alter table %1 drop %2, alter %3 to %2, alter %2 position %4")
                       .arg(table, column, temp)
                       .arg(c.position + 1));
@@ -211,23 +214,6 @@ void TUpdateDB::widenDepartmentFullName()
     if (c.source.isEmpty() || c.length < 0 || c.length == 255)
         return;
     try {
-        {
-            // Names longer than the new length are cut first.
-            db::Transaction tr(m_db);
-            db::Query dep(tr, QStringLiteral("select CODE, FULL_NAME from DEPARTMENT"));
-            db::Query upd(tr, QStringLiteral("update DEPARTMENT set FULL_NAME=? where CODE=?"));
-            QList<QPair<QVariant, QString>> cut;
-            dep.exec();
-            while (dep.next()) {
-                const QString name = dep.value(1).toString();
-                if (name.size() > 255)
-                    cut.append({dep.value(0), name.left(255)});
-            }
-            dep.close();
-            for (const auto& [code, name] : cut)
-                upd.exec({name, code});
-            tr.commit();
-        }
         setTextColumnLength(QStringLiteral("DEPARTMENT"), QStringLiteral("FULL_NAME"), 255);
     } catch (const db::Error& e) {
         m_messages.error(QStringLiteral("Не удалось изменить длину поля FULL_NAME в таблице DEPARTMENT! ") +

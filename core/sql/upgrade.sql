@@ -37,7 +37,7 @@ alter table AUTO_BOOK add PASSPORT varchar(100) CHARACTER SET WIN1251 COLLATE PX
 alter table AUTO_BOOK add FIO_OWN varchar(180) CHARACTER SET WIN1251 COLLATE PXW_CYRL@
 alter table AUTO_BOOK add BLACK_LIST char(1) default 0@
 create generator GEN_AUTO@
-set generator GEN_AUTO to 8@
+execute block as begin if (gen_id(GEN_AUTO, 0) < 8) then execute statement 'set generator GEN_AUTO to 8'; end@
 
 create table FREIGHT_BOOK (CODE integer not null primary key, NAME varchar(64) CHARACTER SET WIN1251 not null COLLATE PXW_CYRL, UNITS varchar(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL)@
 create generator GEN_FREIGHT@
@@ -48,7 +48,7 @@ insert into TYPE_DOC (CODE, NAME) values (2, 'письмо')@
 insert into TYPE_DOC (CODE, NAME) values (3, 'требование')@
 insert into TYPE_DOC (CODE, NAME) values (4, 'материальный пропуск')@
 create generator GEN_TDOC@
-set generator GEN_TDOC to 5@
+execute block as begin if (gen_id(GEN_TDOC, 0) < 5) then execute statement 'set generator GEN_TDOC to 5'; end@
 
 create table PARTNERS_BOOK (CODE integer not null primary key, NAME varchar(64) CHARACTER SET WIN1251 not null COLLATE PXW_CYRL, FULL_NAME varchar(255) CHARACTER SET WIN1251 COLLATE PXW_CYRL, ADDRESS varchar(255) CHARACTER SET WIN1251 COLLATE PXW_CYRL)@
 alter table PARTNERS_BOOK add EDRPO varchar(25) CHARACTER SET WIN1251 COLLATE PXW_CYRL@
@@ -142,6 +142,6 @@ alter table OperFactors add LastBuildReq integer@
 alter table OperFactors add NewRequestPass varchar(255) CHARACTER SET WIN1251 COLLATE PXW_CYRL@
 alter table DEPARTMENT add LEVEL_KD smallint@
 
-update BP_REQUEST set Repeated=0@
-update DEPARTMENT set LEVEL_KD=1@
+update BP_REQUEST set Repeated=0 where Repeated is null@
+update DEPARTMENT set LEVEL_KD=1 where LEVEL_KD is null@
 

@@ -60,6 +60,7 @@ private slots:
     void missingColumnIsAddedAndFailureListed();
     void departmentFullNameNarrowedAndCut();
     void departmentFullNameWidened();
+    void departmentFullNameKeptWhenNarrowingFails();
     void passportIssuerWidth_data();
     void passportIssuerWidth();
     void failedViewCreationIsThrown();
@@ -77,7 +78,7 @@ void TstUpdateDb::scriptHasItsStatements()
     for (const QString& line : lines)
         QVERIFY2(line.trimmed().isEmpty() || line.endsWith(QLatin1Char('@')), qPrintable(line));
     QVERIFY(statements.first().startsWith(QLatin1String("alter table OperFactors add LastMajVersion")));
-    QCOMPARE(statements.last(), QStringLiteral("update DEPARTMENT set LEVEL_KD=1"));
+    QCOMPARE(statements.last(), QStringLiteral("update DEPARTMENT set LEVEL_KD=1 where LEVEL_KD is null"));
 }
 
 void TstUpdateDb::ensuredObjectsComeFromTheCreateScript()
@@ -175,10 +176,13 @@ void TstUpdateDb::secondRunChangesNothing()
 void TstUpdateDb::partlyUpgradedDatabaseListsTheFailedStatements()
 {
     // Everything is there but AlienOrg.LEVEL_KD: the script runs again, and
-    // every statement that meets an existing object fails and is listed.
+    // every statement that meets an existing object fails and is listed;
+    // what it sets up as data does not overwrite data in use.
     auto t = coretest::schemaDb();
     auto database = t->connect();
     exec(*database, QStringLiteral("alter table AlienOrg drop LEVEL_KD"));
+    exec(*database, QStringLiteral("insert into DEPARTMENT (CODE, NAME, LEVEL_KD) values (5, 'Склад', 7)"));
+    exec(*database, QStringLiteral("set generator GEN_AUTO to 20"));
 
     ScriptedMessages messages;
     UiLog log;
@@ -188,11 +192,11 @@ void TstUpdateDb::partlyUpgradedDatabaseListsTheFailedStatements()
     QCOMPARE(log.errorLists.size(), 1);
     const QStringList errors = log.errorLists.first();
 
-    const QStringList succeed{QStringLiteral("alter table AlienOrg add LEVEL_KD smallint"),
-                              QStringLiteral("set generator GEN_AUTO to 8"),
-                              QStringLiteral("set generator GEN_TDOC to 5"),
-                              QStringLiteral("update BP_REQUEST set Repeated=0"),
-                              QStringLiteral("update DEPARTMENT set LEVEL_KD=1")};
+    QStringList succeed{QStringLiteral("alter table AlienOrg add LEVEL_KD smallint")};
+    for (const QString& s : atscript::splitEachLine(TUpdateDB::RSkript()))
+        if (s.startsWith(QLatin1String("execute block")) || s.startsWith(QLatin1String("update ")))
+            succeed << s;
+    QCOMPARE(succeed.size(), 5);
     QStringList expected;
     for (const QString& s : atscript::splitEachLine(TUpdateDB::RSkript()))
         if (!succeed.contains(s))
@@ -200,6 +204,14 @@ void TstUpdateDb::partlyUpgradedDatabaseListsTheFailedStatements()
     QCOMPARE(errors.size(), 3 * (127 - 5));
     QCOMPARE(errors, expected);
     QVERIFY(database->fieldExists(QStringLiteral("ALIENORG"), QStringLiteral("LEVEL_KD")));
+
+    db::Transaction tr(*database, db::Transaction::ReadOnly);
+    db::Query q(tr, QStringLiteral("select LEVEL_KD from DEPARTMENT where CODE=5"));
+    QCOMPARE(q.scalar().toInt(), 7);
+    q.setSql(QStringLiteral("select gen_id(GEN_AUTO, 0) from RDB$DATABASE"));
+    QCOMPARE(q.scalar().toInt(), 20);
+    q.setSql(QStringLiteral("select gen_id(GEN_TDOC, 0) from RDB$DATABASE"));
+    QCOMPARE(q.scalar().toInt(), 5);
 }
 
 void TstUpdateDb::missingColumnIsAddedAndFailureListed()
@@ -254,6 +266,30 @@ void TstUpdateDb::departmentFullNameNarrowedAndCut()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 1);
     QCOMPARE(q.value(1).toString().trimmed(), QStringLiteral("PXW_CYRL"));
+}
+
+void TstUpdateDb::departmentFullNameKeptWhenNarrowingFails()
+{
+    // A view that uses the column keeps Firebird from dropping it: the
+    // change fails with its message, and no name has been cut.
+    auto t = coretest::schemaDb();
+    auto database = t->connect();
+    exec(*database, QStringLiteral("alter table DEPARTMENT alter FULL_NAME type varchar(500)"));
+    exec(*database, QStringLiteral("create view DEP_NAMES (FULL_NAME) as select FULL_NAME from DEPARTMENT"));
+    const QString longName = QString(300, QChar(0x0416));
+    exec(*database, QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME) values (1, 'A', ?)"),
+         {longName});
+
+    ScriptedMessages messages;
+    TUpdateDB(*database, messages).widenDepartmentFullName();
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY(messages.last().startsWith(
+        QStringLiteral("Не удалось изменить длину поля FULL_NAME в таблице DEPARTMENT! ")));
+    QCOMPARE(columnLength(*database, QStringLiteral("DEPARTMENT"), QStringLiteral("FULL_NAME")), 500);
+    db::Transaction tr(*database, db::Transaction::ReadOnly);
+    db::Query q(tr, QStringLiteral("select FULL_NAME from DEPARTMENT where CODE=1"));
+    QCOMPARE(q.scalar().toString(), longName);
+    QVERIFY(!database->fieldExists(QStringLiteral("DEPARTMENT"), QStringLiteral("FULL_NAME_UPGRADE")));
 }
 
 void TstUpdateDb::departmentFullNameWidened()
