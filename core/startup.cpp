@@ -320,11 +320,7 @@ void TStartup::readLevels()
 
 void TStartup::readDoorTable()
 {
-    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
-    db::Query q(tr, QStringLiteral(
-                        "select first 1 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME='USRDOORACCESS'"));
-    m_session.HasUsrDoorAccess = !q.scalar().isNull();
-    tr.commit();
+    m_session.HasUsrDoorAccess = m_dm.database().relationExists(QStringLiteral("USRDOORACCESS"));
 }
 
 void TStartup::readServerName()

@@ -178,13 +178,7 @@ Database::Database() = default;
 
 Database::~Database()
 {
-    if (m_att) {
-        CheckStatusWrapper st(master()->getStatus());
-        m_att->detach(&st);
-        if (st.getState() & IStatus::STATE_ERRORS)
-            m_att->release();
-        st.dispose();
-    }
+    disconnect();
 }
 
 void Database::connect(const ConnectParams& params)
@@ -238,7 +232,12 @@ void Database::create(const ConnectParams& params, int pageSize)
             throw;
         }
         dpb->dispose();
-        att->detach(&st);
+        try {
+            att->detach(&st);
+        } catch (...) {
+            att->release();
+            throw;
+        }
     });
 }
 

@@ -95,19 +95,28 @@ void QueryModel::fetchMore(const QModelIndex& parent)
     if (parent.isValid() || m_atEnd || !m_query)
         return;
     QList<QVariantList> batch;
-    while (batch.size() < BatchSize) {
-        if (!m_query->next()) {
-            m_atEnd = true;
-            m_query.reset();
-            if (m_tr)
-                m_tr->commit();
-            break;
+    try {
+        while (batch.size() < BatchSize) {
+            if (!m_query->next()) {
+                m_atEnd = true;
+                m_query.reset();
+                if (m_tr)
+                    m_tr->commit();
+                break;
+            }
+            QVariantList row;
+            row.reserve(m_columns.size());
+            for (int i = 0; i < m_columns.size(); ++i)
+                row << m_query->value(i);
+            batch << row;
         }
-        QVariantList row;
-        row.reserve(m_columns.size());
-        for (int i = 0; i < m_columns.size(); ++i)
-            row << m_query->value(i);
-        batch << row;
+    } catch (...) {
+        // A failed fetch ends the list: the rows read so far stay, the
+        // cursor and its transaction go.
+        m_atEnd = true;
+        m_query.reset();
+        m_tr.reset();
+        throw;
     }
     if (batch.isEmpty())
         return;

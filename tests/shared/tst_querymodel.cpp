@@ -57,6 +57,20 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.columnCount(), 0);
     }
+
+    void failedFetchEndsTheList()
+    {
+        // Row 400 cannot be read: the fetch that meets it throws, the rows
+        // read before it stay and nothing more is fetched.
+        QueryModel model(*m_db);
+        model.setQuery(QStringLiteral("select N, cast(iif(N = 400, 'x', N) as integer) from DOORSTAB order by N"));
+        QCOMPARE(model.rowCount(), QueryModel::BatchSize);
+        QVERIFY_THROWS_EXCEPTION(db::Error, model.fetchMore());
+        QVERIFY(!model.canFetchMore());
+        model.fetchMore();
+        QCOMPARE(model.rowCount(), QueryModel::BatchSize);
+        QCOMPARE(model.valueAt(QueryModel::BatchSize - 1, 0).toInt(), QueryModel::BatchSize);
+    }
 };
 
 QTEST_MAIN(TestQueryModel)
