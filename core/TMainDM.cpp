@@ -1,6 +1,7 @@
 #include "core/TMainDM.h"
 
 #include "core/session.h"
+#include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -14,13 +15,6 @@
 
 namespace
 {
-
-const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-QString letter(int n)
-{
-    return QString(QLatin1Char(kAlphabet[n - 1]));
-}
 
 // Deletes every occurrence of one character.
 void DeleteAll(QString& s, QChar c)
@@ -142,15 +136,10 @@ QString TMainDM::DelForbidSimbol(const QString& SN)
 
 QString TMainDM::ColumnName(int i)
 {
+    // Up to two letters: "ZZ" is the last.
     if (i < 1 || i > 702)
         return {};
-    if (i <= 26)
-        return letter(i);
-    const int q = i / 26;
-    const int r = i % 26;
-    if (r == 0)
-        return letter(q - 1) + QLatin1Char('Z');
-    return letter(q) + letter(r);
+    return printing::columnLetters(i);
 }
 
 void TMainDM::AddSps(QString& S, int N, QChar C)

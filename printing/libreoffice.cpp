@@ -860,13 +860,7 @@ public:
             edge(border.BottomLine, f.bottomStyle, f.bottom);
             edge(border.LeftLine, f.leftStyle, f.left);
             edge(border.RightLine, f.rightStyle, f.right);
-            sal_Int32 key = 0;
-            ps->getPropertyValue(OUString("NumberFormat")) >>= key;
-            Reference<util::XNumberFormats> formats =
-                Reference<util::XNumberFormatsSupplier>(m_doc, UNO_QUERY_THROW)->getNumberFormats();
-            OUString code;
-            props(formats->getByKey(key))->getPropertyValue(OUString("FormatString")) >>= code;
-            f.numberFormat = qs(code);
+            f.numberFormat = formatCode(ps);
             return f;
         });
     }
@@ -1045,19 +1039,28 @@ private:
         return Reference<beans::XPropertySet>(pages->getByName(styleName), UNO_QUERY_THROW);
     }
 
+    Reference<util::XNumberFormats> numberFormats() const
+    {
+        return Reference<util::XNumberFormatsSupplier>(m_doc, UNO_QUERY_THROW)->getNumberFormats();
+    }
+
+    // The format code of the cells of a property set.
+    QString formatCode(const Reference<beans::XPropertySet>& cells) const
+    {
+        sal_Int32 key = 0;
+        cells->getPropertyValue(OUString("NumberFormat")) >>= key;
+        OUString code;
+        props(numberFormats()->getByKey(key))->getPropertyValue(OUString("FormatString")) >>= code;
+        return qs(code);
+    }
+
     // A date written into a cell still in the general format gets a date
     // format; a cell formatted by its template keeps its own.
     void applyDateFormat(const Reference<uno::XInterface>& target, DateKind kind,
                          const Reference<uno::XInterface>& probe = {}) const
     {
         Reference<beans::XPropertySet> ps = props(target);
-        sal_Int32 key = 0;
-        props(probe.is() ? probe : target)->getPropertyValue(OUString("NumberFormat")) >>= key;
-        Reference<util::XNumberFormats> formats =
-            Reference<util::XNumberFormatsSupplier>(m_doc, UNO_QUERY_THROW)->getNumberFormats();
-        OUString code;
-        props(formats->getByKey(key))->getPropertyValue(OUString("FormatString")) >>= code;
-        const QString current = qs(code).toUpper();
+        const QString current = formatCode(props(probe.is() ? probe : target)).toUpper();
         if (current != u"GENERAL" && current != u"STANDARD")
             return;
         OUString wanted;
@@ -1075,6 +1078,7 @@ private:
             return;
         }
         const lang::Locale locale(OUString("en"), OUString("US"), OUString());
+        const Reference<util::XNumberFormats> formats = numberFormats();
         sal_Int32 wantedKey = formats->queryKey(wanted, locale, false);
         if (wantedKey < 0)
             wantedKey = formats->addNew(wanted, locale);
@@ -1507,6 +1511,35 @@ QString notAnswered(int timeoutMs)
     return QStringLiteral("LibreOffice не ответил за %1 с").arg(timeoutMs / 1000);
 }
 
+// The office ended before it could be reached; detail: its exit code or
+// what it said.
+SpreadsheetError endedAtStart(const QString& detail = {})
+{
+    return SpreadsheetError(QStringLiteral("LibreOffice завершился при запуске") + detail);
+}
+
+SpreadsheetError endedAtStart(const QProcess& process)
+{
+    return process.exitStatus() == QProcess::NormalExit
+               ? endedAtStart(QStringLiteral(" (код %1)").arg(process.exitCode()))
+               : endedAtStart();
+}
+
+// Starts an office as this program's child: it never outlives the program.
+void startChildOffice(QProcess& process, const QString& soffice, const QStringList& args,
+                      const QProcessEnvironment& env)
+{
+    process.setProcessEnvironment(env);
+    process.setProgram(soffice);
+    process.setArguments(args);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.start();
+    if (!process.waitForStarted(10000))
+        throw SpreadsheetError(QStringLiteral("Не удалось запустить LibreOffice: %1").arg(process.errorString()));
+}
+
 // The first run on a new profile sets it up and ends asking to be started
 // again, headless or not. A headless run that ends right after its start-up
 // does that here, as the office's own launcher would, so the office started
@@ -1516,17 +1549,8 @@ void prepareProfile(const QString& soffice, QStringList args, const QProcessEnvi
 {
     args << QStringLiteral("--headless") << QStringLiteral("--terminate_after_init");
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProgram(soffice);
-    process.setArguments(args);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     for (int run = 0;; ++run) {
-        process.start();
-        if (!process.waitForStarted(10000))
-            throw SpreadsheetError(
-                QStringLiteral("Не удалось запустить LibreOffice: %1").arg(process.errorString()));
+        startChildOffice(process, soffice, args, env);
         if (!process.waitForFinished(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) {
             process.kill();
             process.waitForFinished(5000);
@@ -1537,9 +1561,7 @@ void prepareProfile(const QString& soffice, QStringList args, const QProcessEnvi
             return;
         if (normal && process.exitCode() == RestartExitCode && run < 2)
             continue;
-        throw SpreadsheetError(normal ? QStringLiteral("LibreOffice завершился при запуске (код %1)")
-                                            .arg(process.exitCode())
-                                      : QStringLiteral("LibreOffice завершился при запуске"));
+        throw endedAtStart(process);
     }
 }
 
@@ -1567,8 +1589,6 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
         std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("velcora-office-XXXXXX")));
     if (!profile->isValid())
         throw SpreadsheetError(profile->errorString());
-    if (!m_options.headless)
-        profile->setAutoRemove(false); // the operator's office goes on using it
     const QString pipe = QStringLiteral("velcora_") + QUuid::createUuid().toString(QUuid::Id128);
 
     const QString profileUrl = QUrl::fromLocalFile(profile->path()).toString(QUrl::FullyEncoded);
@@ -1598,12 +1618,7 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
     }
 
     const QDeadlineTimer deadline(m_options.startTimeoutMs);
-    try {
-        prepareProfile(soffice, profileArgs, env, deadline, m_options.startTimeoutMs);
-    } catch (const SpreadsheetError&) {
-        profile->setAutoRemove(true);
-        throw;
-    }
+    prepareProfile(soffice, profileArgs, env, deadline, m_options.startTimeoutMs);
 
     std::unique_ptr<QProcess> process;
     qint64 detachedPid = 0;
@@ -1612,17 +1627,7 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
     const QString officeLog = QDir(profile->path()).filePath(QStringLiteral("office.log"));
     if (m_options.headless) {
         process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(env);
-        process->setProgram(soffice);
-        process->setArguments(args);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setStandardOutputFile(QProcess::nullDevice());
-        // A headless office never outlives the program that started it.
-        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        process->start();
-        if (!process->waitForStarted(10000))
-            throw SpreadsheetError(
-                QStringLiteral("Не удалось запустить LibreOffice: %1").arg(process->errorString()));
+        startChildOffice(*process, soffice, args, env);
     } else {
         QProcess launcher;
         launcher.setProcessEnvironment(env);
@@ -1641,7 +1646,6 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
         } else if (processAlive(detachedPid)) {
             ::kill(static_cast<pid_t>(detachedPid), SIGKILL);
         }
-        profile->setAutoRemove(true);
     };
 
     auto office = std::make_shared<Office>();
@@ -1660,15 +1664,12 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
             // The office is not listening yet; wait a little, watching it.
             if (process) {
                 if (process->waitForFinished(50) || process->state() == QProcess::NotRunning)
-                    throw SpreadsheetError(QStringLiteral("LibreOffice завершился при запуске (код %1)")
-                                               .arg(process->exitCode()));
+                    throw endedAtStart(*process);
             } else {
                 QThread::msleep(50);
                 if (!processAlive(detachedPid)) {
                     const QString said = lastOutput(officeLog);
-                    throw SpreadsheetError(said.isEmpty()
-                                               ? QStringLiteral("LibreOffice завершился при запуске")
-                                               : QStringLiteral("LibreOffice завершился при запуске: %1").arg(said));
+                    throw endedAtStart(said.isEmpty() ? QString() : QStringLiteral(": ") + said);
                 }
             }
             if (deadline.hasExpired())
@@ -1682,6 +1683,8 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
         stopStarted();
         throw unoError(e);
     }
+    if (!m_options.headless)
+        profile->setAutoRemove(false); // the operator's office goes on using it
     return std::make_unique<LoSpreadsheet>(std::move(office), std::move(process), std::move(profile), pipe,
                                            profileUrl);
 }

@@ -17,16 +17,6 @@ using namespace printing;
 namespace
 {
 
-// A display number no X server uses.
-int freeDisplay()
-{
-    for (int n = 90; n < 200; ++n)
-        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) &&
-            !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            return n;
-    return -1;
-}
-
 struct OfficeProcess {
     qint64 pid = 0;
     QString profile; // its profile folder
@@ -56,18 +46,30 @@ QList<OfficeProcess> officesOn(const QString& display)
     return found;
 }
 
-// The titles of the top-level windows shown on the display; empty when
-// xwininfo is missing.
-std::optional<QString> windowTree(const QString& display)
+// What xwininfo tells of the display; empty when it fails.
+QString xwininfo(const QString& display, const QStringList& args)
 {
-    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
-    if (xwininfo.isEmpty())
-        return std::nullopt;
     QProcess p;
-    p.start(xwininfo, {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
-        return std::nullopt;
+    p.start(QStringLiteral("xwininfo"), QStringList{QStringLiteral("-display"), display} + args);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
     return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// Whether a window of the office's spreadsheet is on the screen (mapped,
+// not merely made).
+bool calcWindowShown(const QString& display)
+{
+    const QStringList tree = xwininfo(display, {QStringLiteral("-root"), QStringLiteral("-tree")})
+                                 .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : tree) {
+        if (!line.contains(QStringLiteral("LibreOffice Calc")))
+            continue;
+        const QString id = line.trimmed().section(u' ', 0, 0);
+        if (xwininfo(display, {QStringLiteral("-id"), id}).contains(QStringLiteral("Map State: IsViewable")))
+            return true;
+    }
+    return false;
 }
 
 // Starts an office for the operator; a failed start fails the test with
@@ -112,17 +114,13 @@ void TestVisibleOffice::initTestCase()
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("Xvfb is not installed");
-    const int number = freeDisplay();
-    if (number < 0)
-        QSKIP("no free X display number");
-    m_display = QStringLiteral(":%1").arg(number);
-
-    // Xvfb writes the display number to its output once it accepts clients.
+    // Xvfb takes a free display number and writes it to its output once it
+    // accepts clients.
     m_xserver.setProgram(xvfb);
     // No reset when the last client leaves: the office drops its first
     // connection and opens the next at once, and a server resetting
     // in between refuses it.
-    m_xserver.setArguments({m_display, QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+    m_xserver.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
                             QStringLiteral("0"), QStringLiteral("1280x1024x24")});
     m_xserver.setStandardErrorFile(QProcess::nullDevice());
@@ -136,13 +134,14 @@ void TestVisibleOffice::initTestCase()
     while (!ready.contains('\n') && m_xserver.state() == QProcess::Running && !deadline.hasExpired())
         if (m_xserver.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             ready += m_xserver.readAllStandardOutput();
-    if (ready.trimmed() != QByteArray::number(number)) {
+    bool numbered = false;
+    const int number = ready.trimmed().toInt(&numbered);
+    if (!numbered) {
         m_xserver.kill();
         m_xserver.waitForFinished(5000);
-        QSKIP(qPrintable(QStringLiteral("Xvfb %1 is not ready (exit code %2)")
-                             .arg(m_display)
-                             .arg(m_xserver.exitCode())));
+        QSKIP(qPrintable(QStringLiteral("Xvfb is not ready (exit code %1)").arg(m_xserver.exitCode())));
     }
+    m_display = QStringLiteral(":%1").arg(number);
 
     // The offices started detached become this program's children once their
     // launcher ends, so the test collects what it ends.
@@ -216,6 +215,7 @@ void TestVisibleOffice::showsWorkbookAndStaysWithOperator()
     auto sh = wb->sheet(1);
     sh->setCell(1, 1, QStringLiteral("Пропуск №7"));
     QCOMPARE(sh->cell(1, 1).toString(), QStringLiteral("Пропуск №7"));
+    QVERIFY(!calcWindowShown(m_display));
     if (showFirst) {
         app->setVisible(true);
         QVERIFY(app->visible());
@@ -228,8 +228,7 @@ void TestVisibleOffice::showsWorkbookAndStaysWithOperator()
     // The workbook stays on the screen with the operator.
     const QList<OfficeProcess> offices = officesOn(m_display);
     QCOMPARE(offices.size(), 1);
-    if (const auto tree = windowTree(m_display))
-        QVERIFY2(tree->contains(QStringLiteral("LibreOffice Calc")), qPrintable(*tree));
+    QTRY_VERIFY_WITH_TIMEOUT(calcWindowShown(m_display), 10000);
 }
 
 void TestVisibleOffice::releaseWithoutWorkbooksEndsOffice()
