@@ -40,9 +40,7 @@ struct Fixture {
 
     QVariant scalar(const QString& sql, const QVariantList& params = {})
     {
-        db::Transaction tr(dm->database(), db::Transaction::ReadOnly);
-        db::Query q(tr, sql);
-        return q.scalar(params);
+        return testsupport::scalar(dm->database(), sql, params);
     }
 };
 

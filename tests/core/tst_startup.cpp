@@ -57,12 +57,7 @@ struct Fixture {
     {
         coretest::exec(dm->database(), sql, params);
     }
-    QVariant scalar(const QString& sql)
-    {
-        db::Transaction tr(dm->database(), db::Transaction::ReadOnly);
-        db::Query q(tr, sql);
-        return q.scalar();
-    }
+    QVariant scalar(const QString& sql) { return testsupport::scalar(dm->database(), sql); }
     QString recorded()
     {
         return scalar(QStringLiteral(

@@ -25,12 +25,7 @@
 namespace
 {
 
-QVariant scalar(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    db::Transaction tr(d, db::Transaction::ReadOnly);
-    db::Query q(tr, sql);
-    return q.scalar(params);
-}
+using testsupport::scalar;
 
 int count(db::Database& d, const QString& sql)
 {

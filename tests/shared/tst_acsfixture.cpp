@@ -14,12 +14,7 @@ using testsupport::TestDb;
 namespace
 {
 
-QVariant scalar(db::Database& database, const QString& sql, const QVariantList& params = {})
-{
-    db::Transaction tr(database, db::Transaction::ReadOnly);
-    db::Query q(tr, sql);
-    return q.scalar(params);
-}
+using testsupport::scalar;
 
 qint64 generatorValue(db::Database& database, const QString& generator)
 {

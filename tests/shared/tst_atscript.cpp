@@ -19,12 +19,7 @@ class TestAtScript : public QObject
     std::unique_ptr<testsupport::TestDb> m_fixture;
     std::unique_ptr<db::Database> m_db;
 
-    int count(const QString& sql)
-    {
-        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-        db::Query q(tr, sql);
-        return q.scalar().toInt();
-    }
+    int count(const QString& sql) { return testsupport::scalar(*m_db, sql).toInt(); }
 
 private slots:
     void initTestCase()

@@ -93,4 +93,11 @@ void runFixtureScript(db::Database& database, const QString& fileName)
     run(); // a last statement without its "@"
 }
 
+QVariant scalar(db::Database& database, const QString& sql, const QVariantList& params)
+{
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    db::Query q(tr, sql);
+    return q.scalar(params);
+}
+
 } // namespace testsupport

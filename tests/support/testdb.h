@@ -31,6 +31,10 @@ private:
 // Path of a file under tests/fixtures.
 QString fixturePath(const QString& name);
 
+// The first value of a statement's first row, read in a transaction of
+// its own (null when there is no row).
+QVariant scalar(db::Database& database, const QString& sql, const QVariantList& params = {});
+
 // Runs a fixture script: statements end with a line that holds only "@";
 // lines starting with "--" are comments.
 void runFixtureScript(db::Database& database, const QString& fileName);
