@@ -3,7 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace photo {
+namespace photo
+{
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent)
 {

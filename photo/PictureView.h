@@ -7,9 +7,11 @@
 #include <QRect>
 #include <QWidget>
 
-namespace photo {
+namespace photo
+{
 
-class PictureView : public QWidget {
+class PictureView : public QWidget
+{
     Q_OBJECT
 public:
     explicit PictureView(QWidget* parent = nullptr);

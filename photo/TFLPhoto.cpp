@@ -22,9 +22,11 @@
 
 #include <stdexcept>
 
-namespace photo {
+namespace photo
+{
 
-namespace {
+namespace
+{
 
 const QString placementSection = QStringLiteral("FLPhoto");
 
@@ -93,7 +95,8 @@ TFLPhoto::TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, Acq
 
     SBLeft = makeTool(this, QStringLiteral("SBLeft"), QStringLiteral("↺ 90°"),
                       QStringLiteral("Повернуть на 90° против часовой стрелки"));
-    SB_180 = makeTool(this, QStringLiteral("SB_180"), QStringLiteral("180°"), QStringLiteral("Повернуть на 180°"));
+    SB_180 =
+        makeTool(this, QStringLiteral("SB_180"), QStringLiteral("180°"), QStringLiteral("Повернуть на 180°"));
     SBRight = makeTool(this, QStringLiteral("SBRight"), QStringLiteral("↻ 90°"),
                        QStringLiteral("Повернуть на 90° по часовой стрелке"));
     SBClear = makeTool(this, QStringLiteral("SBClear"), QStringLiteral("Очистить"),
@@ -162,7 +165,10 @@ TFLPhoto::TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, Acq
     setFolder(QDir::homePath());
 }
 
-QString TFLPhoto::handOverPath() const { return QDir(m_exeDir).filePath(handOverFileName()); }
+QString TFLPhoto::handOverPath() const
+{
+    return QDir(m_exeDir).filePath(handOverFileName());
+}
 
 void TFLPhoto::setFolder(const QString& path)
 {
@@ -177,8 +183,9 @@ void TFLPhoto::setFolder(const QString& path)
         DirectoryListBox1->scrollTo(index);
     }
     // QDir name filters ignore letter case.
-    const QStringList files = QDir(clean).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.jpg")},
-                                                    QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    const QStringList files =
+        QDir(clean).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.jpg")},
+                              QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     const QSignalBlocker block(FileListBox1);
     FileListBox1->clear();
     FileListBox1->addItems(files);
@@ -299,11 +306,20 @@ void TFLPhoto::runDevice(const PhotoWindowMaker& maker)
     Res = 1;
 }
 
-void TFLPhoto::BBTwainClick() { runDevice(m_devices.twain); }
+void TFLPhoto::BBTwainClick()
+{
+    runDevice(m_devices.twain);
+}
 
-void TFLPhoto::BBWiaClick() { runDevice(PhotoDevice == 3 ? m_devices.wiaVideo : m_devices.wiaStill); }
+void TFLPhoto::BBWiaClick()
+{
+    runDevice(PhotoDevice == 3 ? m_devices.wiaVideo : m_devices.wiaStill);
+}
 
-void TFLPhoto::BBdsClick() { runDevice(m_devices.dshow); }
+void TFLPhoto::BBdsClick()
+{
+    runDevice(m_devices.dshow);
+}
 
 void TFLPhoto::BBEditPictClick()
 {

@@ -26,11 +26,13 @@ class QPushButton;
 class QToolButton;
 class QTreeView;
 
-namespace photo {
+namespace photo
+{
 
 class TFPictEditor;
 
-class TFLPhoto : public QDialog {
+class TFLPhoto : public QDialog
+{
     Q_OBJECT
 public:
     TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, AcquisitionWindows devices = {},

@@ -14,7 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace photo {
+namespace photo
+{
 
 TFPictEditor::TFPictEditor(IniFile& ini, IMessages& messages, const QString& exeDir, QWidget* parent)
     : QDialog(parent), m_core(pictEditorKind(), ini, messages, exeDir)
@@ -53,14 +54,17 @@ TFPictEditor::TFPictEditor(IniFile& ini, IMessages& messages, const QString& exe
     auto* bar = new QHBoxLayout(panel);
     bar->setContentsMargins(4, 2, 4, 2);
     SBOpen = toolButton(QStringLiteral("SBOpen"), QStringLiteral("Открыть"), QStringLiteral("Открыть файл"));
-    SBSave = toolButton(QStringLiteral("SBSave"), QStringLiteral("Сохранить"), QStringLiteral("Сохранить в файл"));
+    SBSave =
+        toolButton(QStringLiteral("SBSave"), QStringLiteral("Сохранить"), QStringLiteral("Сохранить в файл"));
     SBOK = toolButton(QStringLiteral("SBOK"), QStringLiteral("Применить"), QStringLiteral("Применить"));
-    SBBack = toolButton(QStringLiteral("SBBack"), QStringLiteral("Отменить"), QStringLiteral("Отменить изменения"));
+    SBBack = toolButton(QStringLiteral("SBBack"), QStringLiteral("Отменить"),
+                        QStringLiteral("Отменить изменения"));
     SBCaptSave = toolButton(QStringLiteral("SBCaptSave"), QStringLiteral("Вырезать"),
                             QStringLiteral("Вырезать выделенную часть изображения"));
     SBLeft = toolButton(QStringLiteral("SBLeft"), QStringLiteral("↺ 90°"),
                         QStringLiteral("Повернуть на 90° против часовой стрелки"));
-    SB_180 = toolButton(QStringLiteral("SB_180"), QStringLiteral("180°"), QStringLiteral("Повернуть на 180°"));
+    SB_180 =
+        toolButton(QStringLiteral("SB_180"), QStringLiteral("180°"), QStringLiteral("Повернуть на 180°"));
     SBRight = toolButton(QStringLiteral("SBRight"), QStringLiteral("↻ 90°"),
                          QStringLiteral("Повернуть на 90° по часовой стрелке"));
     SBExit = toolButton(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"));
@@ -113,7 +117,8 @@ TFPictEditor::TFPictEditor(IniFile& ini, IMessages& messages, const QString& exe
                                             QStringLiteral("Файлы *.bmp;*.jpg;*.jpeg (*.bmp *.jpg *.jpeg)"));
     };
     chooseSaveFile = [this] {
-        QString name = QFileDialog::getSaveFileName(this, QString(), QDir::homePath(), QStringLiteral("*.jpg"));
+        QString name =
+            QFileDialog::getSaveFileName(this, QString(), QDir::homePath(), QStringLiteral("*.jpg"));
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".jpg");
         return name;
@@ -219,7 +224,10 @@ void TFPictEditor::SBLeftClick(int angle)
     refresh();
 }
 
-void TFPictEditor::SBExitClick() { reject(); }
+void TFPictEditor::SBExitClick()
+{
+    reject();
+}
 
 void TFPictEditor::NFrameClick()
 {

@@ -15,11 +15,13 @@ class QAction;
 class QLabel;
 class QToolButton;
 
-namespace photo {
+namespace photo
+{
 
 class PictureView;
 
-class TFPictEditor : public QDialog {
+class TFPictEditor : public QDialog
+{
     Q_OBJECT
 public:
     TFPictEditor(IniFile& ini, IMessages& messages, const QString& exeDir, QWidget* parent = nullptr);

@@ -10,15 +10,20 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace photo {
+namespace photo
+{
 
-namespace {
+namespace
+{
 
 const QString keyAutoFrame = QStringLiteral("AutoFrame");
 
 // A whole number of pixels from a product that should be whole: guards the
 // last bit of a division undone by a multiplication.
-int wholePart(double v) { return static_cast<int>(std::floor(v + 1e-9)); }
+int wholePart(double v)
+{
+    return static_cast<int>(std::floor(v + 1e-9));
+}
 
 } // namespace
 
@@ -40,7 +45,10 @@ TPictEditCore::TPictEditCore(EditorWindowKind kind, IniFile& ini, IMessages& mes
     m_autoFrame = m_ini.readBool(m_kind.autoFrameSection, keyAutoFrame, false);
 }
 
-QString TPictEditCore::handOverPath() const { return QDir(m_exeDir).filePath(handOverFileName()); }
+QString TPictEditCore::handOverPath() const
+{
+    return QDir(m_exeDir).filePath(handOverFileName());
+}
 
 void TPictEditCore::setPicture(const QImage& image)
 {
@@ -66,7 +74,10 @@ void TPictEditCore::FormShow(const QSize& outerSize)
     PressImage();
 }
 
-QSize TPictEditCore::area() const { return m_kind.displayArea ? m_kind.displayArea() : QSize(WScr, HScr); }
+QSize TPictEditCore::area() const
+{
+    return m_kind.displayArea ? m_kind.displayArea() : QSize(WScr, HScr);
+}
 
 void TPictEditCore::showKPress()
 {
@@ -85,7 +96,8 @@ void TPictEditCore::PressImage()
         return;
     }
     const double kx = (a.width() > 0 && w > a.width() && w - a.width() > 20) ? double(w) / a.width() : 1.0;
-    const double ky = (a.height() > 0 && h > a.height() && h - a.height() > 20) ? double(h) / a.height() : 1.0;
+    const double ky =
+        (a.height() > 0 && h > a.height() && h - a.height() > 20) ? double(h) / a.height() : 1.0;
     KPress = std::max(kx, ky);
     if (KPress > 1)
         m_display = QSize(wholePart(w / KPress), wholePart(h / KPress));
@@ -103,7 +115,8 @@ void TPictEditCore::mouseMove(const QPoint& p)
     if (!Capturing)
         return;
     const QPoint off = m_kind.pictureOffset;
-    EndPlace = QPoint(std::min(p.x(), off.x() + m_display.width()), std::min(p.y(), off.y() + m_display.height()));
+    EndPlace =
+        QPoint(std::min(p.x(), off.x() + m_display.width()), std::min(p.y(), off.y() + m_display.height()));
 }
 
 void TPictEditCore::mouseUp(const QPoint& p)
@@ -130,7 +143,10 @@ void TPictEditCore::mouseUp(const QPoint& p)
     EndPlace = QPoint(right, bottom);
 }
 
-QRect TPictEditCore::frame() const { return MakeRect(StartPlace, EndPlace); }
+QRect TPictEditCore::frame() const
+{
+    return MakeRect(StartPlace, EndPlace);
+}
 
 QRect TPictEditCore::frameInPicture() const
 {

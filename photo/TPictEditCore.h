@@ -20,7 +20,8 @@
 class IMessages;
 class IniFile;
 
-namespace photo {
+namespace photo
+{
 
 // What differs between the windows that carry the editor.
 struct EditorWindowKind {
@@ -37,7 +38,8 @@ struct EditorWindowKind {
 // The stand-alone editor "Редактор изображений".
 EditorWindowKind pictEditorKind();
 
-class TPictEditCore {
+class TPictEditCore
+{
 public:
     TPictEditCore(EditorWindowKind kind, IniFile& ini, IMessages& messages, const QString& exeDir);
 

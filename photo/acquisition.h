@@ -11,9 +11,11 @@
 
 class QWidget;
 
-namespace photo {
+namespace photo
+{
 
-class IPhotoWindow {
+class IPhotoWindow
+{
 public:
     virtual ~IPhotoWindow() = default;
     // Shows the window modally; returns its Res (1: a picture was accepted

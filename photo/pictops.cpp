@@ -11,11 +11,16 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace photo {
+namespace photo
+{
 
-namespace {
+namespace
+{
 
-std::runtime_error failure(const QString& text) { return std::runtime_error(text.toStdString()); }
+std::runtime_error failure(const QString& text)
+{
+    return std::runtime_error(text.toStdString());
+}
 
 // Floor division of a signed 64-bit numerator by 65536.
 qint64 floorDiv16(qint64 v)
@@ -131,7 +136,8 @@ QByteArray encodeJpeg(const QImage& image)
     writer.setQuality(JpegQuality);
     writer.setOptimizedWrite(true);
     if (!writer.write(toBitmap(image)))
-        throw failure(QStringLiteral("Не удалось преобразовать изображение в JPEG: %1").arg(writer.errorString()));
+        throw failure(
+            QStringLiteral("Не удалось преобразовать изображение в JPEG: %1").arg(writer.errorString()));
     return data;
 }
 
@@ -145,7 +151,8 @@ QByteArray encodeBmp(const QImage& image)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
     if (!writer.write(toBitmap(image)))
-        throw failure(QStringLiteral("Не удалось преобразовать изображение в BMP: %1").arg(writer.errorString()));
+        throw failure(
+            QStringLiteral("Не удалось преобразовать изображение в BMP: %1").arg(writer.errorString()));
     return data;
 }
 

@@ -8,13 +8,17 @@
 #include <QRect>
 #include <QString>
 
-namespace photo {
+namespace photo
+{
 
 // Quality of every JPEG the program writes.
 inline constexpr int JpegQuality = 85;
 // Largest hand-over file accepted, in bytes.
 inline constexpr qint64 MaxHandOverBytes = 5242880;
-inline QString handOverFileName() { return QStringLiteral("LPhoto.bmp"); }
+inline QString handOverFileName()
+{
+    return QStringLiteral("LPhoto.bmp");
+}
 
 // The picture in 32-bit RGB; a null picture stays null.
 QImage toBitmap(const QImage& image);
@@ -48,7 +52,10 @@ QByteArray encodeJpeg(const QImage& image);
 QByteArray encodeBmp(const QImage& image);
 
 // True when a hand-over file of this size is accepted.
-inline bool handOverFits(qint64 bytes) { return bytes <= MaxHandOverBytes; }
+inline bool handOverFits(qint64 bytes)
+{
+    return bytes <= MaxHandOverBytes;
+}
 
 // Writes data to path whole: a temporary file beside it, then renamed over
 // the old one. Throws std::runtime_error with a Russian text.

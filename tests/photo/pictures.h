@@ -3,7 +3,8 @@
 
 #include <QImage>
 
-namespace testpictures {
+namespace testpictures
+{
 
 // Colours from the pixel's index: distinct for up to 16 million pixels.
 inline QImage indexed(int w, int h)

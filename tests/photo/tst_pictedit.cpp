@@ -19,7 +19,8 @@
 using namespace photo;
 using testpictures::indexed;
 
-namespace {
+namespace
+{
 
 const QString tooLarge = QStringLiteral(
     "Слишком большой размер фотографии! Уменьшите разрешение или вырежьте требуемую часть изображения.");
@@ -52,7 +53,8 @@ void drag(TPictEditCore& c, QPoint from, QPoint to)
 
 } // namespace
 
-class TstPictEdit : public QObject {
+class TstPictEdit : public QObject
+{
     Q_OBJECT
 private slots:
     void pressImage_data();
@@ -87,8 +89,10 @@ void TstPictEdit::pressImage_data()
     QTest::newRow("fits") << QSize(600, 800) << QSize(600, 800) << 1.0 << QSize(600, 800);
     QTest::newRow("overshoot 10") << QSize(600, 800) << QSize(590, 790) << 1.0 << QSize(600, 800);
     QTest::newRow("overshoot 20") << QSize(600, 800) << QSize(580, 780) << 1.0 << QSize(600, 800);
-    QTest::newRow("overshoot 21 wide") << QSize(600, 800) << QSize(579, 790) << 600.0 / 579 << QSize(579, 772);
-    QTest::newRow("overshoot 21 high") << QSize(600, 800) << QSize(600, 779) << 800.0 / 779 << QSize(584, 779);
+    QTest::newRow("overshoot 21 wide")
+        << QSize(600, 800) << QSize(579, 790) << 600.0 / 579 << QSize(579, 772);
+    QTest::newRow("overshoot 21 high")
+        << QSize(600, 800) << QSize(600, 779) << 800.0 / 779 << QSize(584, 779);
     QTest::newRow("both, height rules") << QSize(600, 800) << QSize(300, 200) << 4.0 << QSize(150, 200);
 }
 
@@ -113,20 +117,22 @@ void TstPictEdit::frame_data()
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QRect>("frame");
     QTest::newRow("free") << false << QPoint(10, 55) << QPoint(100, 180) << QRect(10, 55, 90, 125);
-    QTest::newRow("free, corners sorted") << false << QPoint(100, 180) << QPoint(10, 55) << QRect(10, 55, 90, 125);
-    QTest::newRow("stops at right and bottom") << false << QPoint(150, 300) << QPoint(500, 900)
-                                               << QRect(150, 300, 50, 45);
-    QTest::newRow("unbounded left and above") << false << QPoint(20, 60) << QPoint(-30, 10)
-                                              << QRect(-30, 10, 50, 50);
-    QTest::newRow("3:4 90x125 becomes 120 high") << true << QPoint(10, 55) << QPoint(100, 180)
-                                                 << QRect(10, 55, 90, 120);
+    QTest::newRow("free, corners sorted")
+        << false << QPoint(100, 180) << QPoint(10, 55) << QRect(10, 55, 90, 125);
+    QTest::newRow("stops at right and bottom")
+        << false << QPoint(150, 300) << QPoint(500, 900) << QRect(150, 300, 50, 45);
+    QTest::newRow("unbounded left and above")
+        << false << QPoint(20, 60) << QPoint(-30, 10) << QRect(-30, 10, 50, 50);
+    QTest::newRow("3:4 90x125 becomes 120 high")
+        << true << QPoint(10, 55) << QPoint(100, 180) << QRect(10, 55, 90, 120);
     QTest::newRow("3:4 90x121 stays") << true << QPoint(10, 55) << QPoint(100, 176) << QRect(10, 55, 90, 121);
     QTest::newRow("3:4 90x119 stays") << true << QPoint(10, 55) << QPoint(100, 174) << QRect(10, 55, 90, 119);
-    QTest::newRow("3:4 short one grows") << true << QPoint(10, 55) << QPoint(100, 60) << QRect(10, 55, 90, 120);
-    QTest::newRow("3:4 cut at bottom, narrowed") << true << QPoint(10, 245) << QPoint(100, 900)
-                                                 << QRect(10, 245, 75, 100);
-    QTest::newRow("3:4 narrowed, not past right") << true << QPoint(190, 335) << QPoint(200, 345)
-                                                  << QRect(190, 335, 7, 10);
+    QTest::newRow("3:4 short one grows")
+        << true << QPoint(10, 55) << QPoint(100, 60) << QRect(10, 55, 90, 120);
+    QTest::newRow("3:4 cut at bottom, narrowed")
+        << true << QPoint(10, 245) << QPoint(100, 900) << QRect(10, 245, 75, 100);
+    QTest::newRow("3:4 narrowed, not past right")
+        << true << QPoint(190, 335) << QPoint(200, 345) << QRect(190, 335, 7, 10);
 }
 
 void TstPictEdit::frame()
@@ -155,7 +161,8 @@ void TstPictEdit::cropAtScale_data()
     QTest::addColumn<QRect>("cut");   // in the picture
     QTest::newRow("1") << QSize(400, 400) << 1.0 << QRect(10, 5, 30, 25) << QRect(10, 5, 30, 25);
     QTest::newRow("1.6") << QSize(100, 400) << 1.6 << QRect(10, 5, 30, 25) << QRect(16, 8, 48, 40);
-    QTest::newRow("1.6 to the edges") << QSize(100, 400) << 1.6 << QRect(0, 0, 100, 50) << QRect(0, 0, 160, 80);
+    QTest::newRow("1.6 to the edges")
+        << QSize(100, 400) << 1.6 << QRect(0, 0, 100, 50) << QRect(0, 0, 160, 80);
     QTest::newRow("2.5 whole") << QSize(64, 400) << 2.5 << QRect(0, 0, 64, 32) << QRect(0, 0, 160, 80);
 }
 

@@ -2,8 +2,10 @@
 #include "photo/pictops.h"
 #include "pictures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,7 +14,8 @@
 using namespace photo;
 using testpictures::indexed;
 
-class TstPictOps : public QObject {
+class TstPictOps : public QObject
+{
     Q_OBJECT
 private slots:
     void rotationIsPixelExact_data();
@@ -159,6 +162,15 @@ void TstPictOps::jpegInMemory()
     QVERIFY(back.loadFromData(jpeg, "JPEG"));
     QCOMPARE(back.size(), src.size());
     QVERIFY(testpictures::maxChannelDiff(back.convertToFormat(QImage::Format_RGB32), src) <= 24);
+    // Quality 85.
+    QByteArray at85;
+    QBuffer buffer(&at85);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(85);
+    writer.setOptimizedWrite(true);
+    QVERIFY(writer.write(src));
+    QCOMPARE(jpeg, at85);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, encodeJpeg(QImage()));
 }
 
@@ -192,8 +204,8 @@ void TstPictOps::loadRefusesNonPicture()
         loadPicture(path);
         QFAIL("no failure");
     } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Не удалось открыть файл ") + path +
-                                                       QStringLiteral(" !"));
+        QCOMPARE(QString::fromStdString(e.what()),
+                 QStringLiteral("Не удалось открыть файл ") + path + QStringLiteral(" !"));
     }
     const QString good = dir.filePath(QStringLiteral("good.bmp"));
     QVERIFY(indexed(3, 2).save(good, "BMP"));
