@@ -164,7 +164,7 @@ QRect TPictEditCore::frameInPicture() const
 
 void TPictEditCore::crop()
 {
-    if (!Captured)
+    if (!Captured || !hasPicture())
         return;
     const QRect r = frameInPicture();
     if (r.isEmpty())

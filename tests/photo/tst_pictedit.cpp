@@ -221,6 +221,12 @@ void TstPictEdit::clickWithoutDragCropsNothing()
     auto& f = fresh.with(src, 400, 400);
     f.crop();
     QCOMPARE(f.picture(), src);
+    // Nor on an empty editor.
+    Env empty;
+    drag(*empty.core, QPoint(0, 45), QPoint(20, 80));
+    empty.core->crop();
+    QVERIFY(!empty.core->hasPicture());
+    QVERIFY(!empty.core->canUndo());
 }
 
 void TstPictEdit::secondCropCutsSameRectangle()
