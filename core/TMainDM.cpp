@@ -1,6 +1,7 @@
 #include "core/TMainDM.h"
 
 #include "core/session.h"
+#include "photo/pictops.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
@@ -156,13 +157,7 @@ void TMainDM::Bmp2Jpg(const QString& BMPname, const QString& JPGname)
         throw std::runtime_error(QStringLiteral("Не удалось прочитать рисунок %1: %2")
                                      .arg(BMPname, reader.errorString())
                                      .toStdString());
-    QImageWriter writer(JPGname, "jpg");
-    writer.setQuality(85);
-    writer.setOptimizedWrite(true);
-    if (!writer.write(image))
-        throw std::runtime_error(QStringLiteral("Не удалось записать рисунок %1: %2")
-                                     .arg(JPGname, writer.errorString())
-                                     .toStdString());
+    photo::writeFileWhole(JPGname, photo::encodeJpeg(image));
 }
 
 QString TMainDM::QFPersByCliCalcFields(const QString& indication, const QString& tabn, const QString& num)
