@@ -4,11 +4,11 @@
 #include "core/appexception.h"
 #include "core/histuser.h"
 #include "core/session.h"
-#include "shared/TFCParam.h"
 #include "shared/TFErrList.h"
 #include "shared/TFProgress.h"
 #include "shared/TFWait.h"
 #include "shared/clock.h"
+#include "shared/connection.h"
 #include "shared/messages.h"
 
 #include <QAction>
@@ -129,14 +129,7 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
     });
 
     TStartup::Hooks& h = m_startup.hooks();
-    h.connectionDialog = [this] {
-        TFCParam dialog(*m_startup.ini(), m_messages, this);
-        dialog.Sect = QStringLiteral("LoginK");
-        dialog.loadFromIni();
-        dialog.LError->setText(
-            QStringLiteral("Нет соединения с БД \"Таврен\"!  Укажите параметры подключения:"));
-        return dialog.exec() == QDialog::Accepted;
-    };
+    h.connectionDialog = [this] { return connection::askConnection(*m_startup.ini(), m_messages, this); };
     h.withWait = [this](const QString& caption, const std::function<void()>& work) {
         TFWait wait(this);
         wait.showWith(caption);
