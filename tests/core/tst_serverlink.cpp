@@ -25,7 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 using coretest::AcsListener;
 
@@ -173,6 +175,7 @@ private slots:
     void lostServerThenRestarted_data();
     void lostServerThenRestarted();
     void linkNeverUpConnectsOnSend();
+    void linkDroppedOnTheWayConnectsAgainOnce();
     void exceptionMeansNoLink_data();
     void exceptionMeansNoLink();
 
@@ -478,6 +481,59 @@ void TstServerLink::linkNeverUpConnectsOnSend()
     QCOMPARE(ipnsend(link, session, messages, 31), 1);
     QCOMPARE(listener.nextCard(), QStringLiteral("31"));
     QVERIFY(messages.shown.isEmpty());
+}
+
+void TstServerLink::linkDroppedOnTheWayConnectsAgainOnce()
+{
+    // A service on a thread of its own: it drops the first connection when
+    // the notice arrives and answers on the second.
+    std::promise<quint16> listening;
+    std::promise<QList<QByteArray>> received;
+    std::jthread service([&] {
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost, 0)) {
+            listening.set_value(0);
+            return;
+        }
+        listening.set_value(server.serverPort());
+        QList<QByteArray> frames;
+        const int frameSize = SendHeader::WireSize + CardChangedNotice::Size;
+        for (int connection = 0; connection < 2; ++connection) {
+            if (!server.waitForNewConnection(10000))
+                break;
+            std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
+            while (s->bytesAvailable() < frameSize)
+                if (!s->waitForReadyRead(10000))
+                    break;
+            frames << s->read(frameSize);
+            if (connection == 0) {
+                s->abort();
+                continue;
+            }
+            s->putChar(noticewire::Ack);
+            s->waitForBytesWritten(10000);
+            s->waitForDisconnected(10000);
+        }
+        received.set_value(frames);
+    });
+    const quint16 port = listening.get_future().get();
+    QVERIFY(port != 0);
+
+    {
+        TOperatorSession session;
+        session.ServerAddress = QStringLiteral("127.0.0.1/tavren_srv");
+        ScriptedMessages messages;
+        TcpServerLink link(port, kTimeouts);
+        QCOMPARE(ConnectServer(link, session), 1);
+        QCOMPARE(ipnsend(link, session, messages, 77), 1);
+        QVERIFY(messages.shown.isEmpty());
+        link.close(session.LinkHandle);
+    }
+    auto frames = received.get_future();
+    const QList<QByteArray> got = frames.get();
+    service.join();
+    const QByteArray frame = SendHeader::of(CardChangedNotice{77}.body()).frame();
+    QCOMPARE(got, (QList<QByteArray>{frame, frame}));
 }
 
 void TstServerLink::exceptionMeansNoLink_data()
