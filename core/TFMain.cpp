@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/histuser.h"
+#include "core/serverlink.h"
 #include "core/session.h"
 #include "shared/TFErrList.h"
 #include "shared/TFProgress.h"
@@ -178,6 +179,32 @@ void TFMain::InsHistUser(int CEv, int UID, const QString& SHex, const QString& F
                          const QString& NAuto, const QString& Ev, const QString& Comm)
 {
     histuser::InsHistUser(m_dm.database(), m_session, m_clock, CEv, UID, SHex, FIO, UIN, NAuto, Ev, Comm);
+}
+
+void TFMain::setServerLink(ServerLink& link)
+{
+    m_serverLink = &link;
+    m_startup.hooks().connectServer = [this] {
+        try {
+            return ConnectServer(*m_serverLink, m_session);
+        } catch (const std::exception&) {
+            return 0; // told by the start-up as a link that is not there
+        }
+    };
+    closeServerLink = [this] {
+        m_serverLink->close(m_session.LinkHandle);
+        m_session.LinkHandle = 0;
+    };
+}
+
+int TFMain::ipnsend(int CliN)
+{
+    if (!m_serverLink) {
+        if (!m_session.TestMode)
+            m_messages.error(serverlink::noLinkText());
+        return 0;
+    }
+    return ::ipnsend(*m_serverLink, m_session, m_messages, CliN);
 }
 
 bool TFMain::FormClose()
