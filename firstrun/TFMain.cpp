@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,7 +107,7 @@ bool TFMain::connectFromIni()
 
 bool TFMain::startUp()
 {
-    NameIniFile = QDir(m_exeDir).filePath(settings::fileName());
+    NameIniFile = settings::filePath(m_exeDir);
     IniFile ini(NameIniFile);
 
     if (!connectFromIni()) {

@@ -6,6 +6,7 @@
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/session.h"
+#include "shared/application.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -17,10 +18,9 @@ int main(int argc, char* argv[])
 {
     TApplication app(argc, argv);
     quitOnTerminationSignals(app);
-    QApplication::setApplicationName(QStringLiteral("Velcora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Арвелит"));
+    setUpApplication(QStringLiteral("Velcora"));
 
-    QtMessages messages;
+    QtMessages messages(nullptr, QStringLiteral("Арвелит"));
     ProcessLauncher launcher;
     SystemClock clock;
     TOperatorSession session;
