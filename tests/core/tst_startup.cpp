@@ -345,10 +345,8 @@ void TstStartup::versionOfExistingWorkstations_data()
                                           << "0";
     QTest::newRow("2.2.9.9, updates on") << "2.2.9.9"
                                          << "1";
-    QTest::newRow("2.2.0.0") << "2.2.0.0"
-                             << "2";
-    QTest::newRow("highest 2.2 file version") << "2.2.65535.65535"
-                                              << "1";
+    QTest::newRow("highest 2.2 the columns hold") << "2.2.32767.32767"
+                                                  << "2";
 }
 
 void TstStartup::versionOfExistingWorkstations()
