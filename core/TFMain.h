@@ -19,6 +19,14 @@ class QMenuBar;
 class QAction;
 class QToolButton;
 class QTreeWidget;
+namespace db
+{
+class Transaction;
+}
+namespace histuser
+{
+struct Row;
+}
 class TAppException;
 class TDMFirm;
 class TDMOper;
@@ -58,9 +66,9 @@ public:
 
     // Closes the ACS server link (operation 3) at shut-down.
     std::function<void()> closeServerLink;
-    // One row of the operator-action journal, committed at once.
-    void InsHistUser(int CEv, int UID, const QString& SHex, const QString& FIO, const QString& UIN,
-                     const QString& NAuto, const QString& Ev, const QString& Comm);
+    // One row of the operator-action journal, written in the caller's
+    // transaction by the logged-in operator.
+    void InsHistUser(db::Transaction& tr, const histuser::Row& row);
 
     void SBExitClick();
     // Asks before the window closes; true when it may close.
@@ -79,6 +87,8 @@ private:
     TOperatorSession& m_session;
     IMessages& m_messages;
     IClock& m_clock;
+    // The program's reporter, or one of the window's own when none is given.
+    std::unique_ptr<TAppException> m_ownAppException;
     TAppException* m_appException;
     TStartup m_startup;
     std::unique_ptr<TFProgress> m_progress;

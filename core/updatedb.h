@@ -16,6 +16,9 @@ namespace db
 class Database;
 }
 
+// A lost connection is never taken for a failed statement: it leaves the
+// upgrade as the db::Error it is, for the start-up to report.
+
 // What the upgrade shows besides message boxes; every hook may stay empty.
 struct UpdateDbUi {
     std::function<void(const QString& caption, int maximum)> progressStart;
@@ -56,13 +59,13 @@ public:
     bool HasField(const QString& name) const;
     void AddField(const QString& table, const QString& field, const QString& type, QStringList& errors);
 
-    QStringList ListF;
-
-private:
     // Sets the length of a text column, keeping its type, character set and
     // collation; throws db::Error when the database refuses.
     void setTextColumnLength(const QString& table, const QString& column, int length);
 
+    QStringList ListF;
+
+private:
     db::Database& m_db;
     IMessages& m_messages;
     UpdateDbUi m_ui;

@@ -2,9 +2,9 @@
 // database path check, the door model, the rights-mask clean-up and the
 // user types.
 #include "firstrun/firstrun.h"
-#include "shared/rightsmask.h"
 #include "firstrun/schema.h"
 #include "shared/db.h"
+#include "shared/rightsmask.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -12,7 +12,7 @@
 namespace
 {
 
-using testsupport::scalar;
+using db::scalar;
 
 } // namespace
 
