@@ -3,7 +3,9 @@
 // schema this workstation needs. The objects every database must have and
 // the first-run tool's create script also makes (CARD_RETURN, GEN_NUMCARD,
 // CARDLOG.FIO_APPLIER, the view ListUsers) are taken from that script, so
-// the two cannot drift apart.
+// the two cannot drift apart. A lost connection is never taken for a failed
+// statement: it leaves the upgrade as the db::Error it is, for the start-up
+// to report.
 
 #include <QString>
 #include <QStringList>
@@ -15,9 +17,6 @@ namespace db
 {
 class Database;
 }
-
-// A lost connection is never taken for a failed statement: it leaves the
-// upgrade as the db::Error it is, for the start-up to report.
 
 // What the upgrade shows besides message boxes; every hook may stay empty.
 struct UpdateDbUi {

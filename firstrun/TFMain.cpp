@@ -9,8 +9,8 @@
 #include "shared/TFErrList.h"
 #include "shared/TFWait.h"
 #include "shared/db.h"
-#include "shared/rightsmask.h"
 #include "shared/messages.h"
+#include "shared/rightsmask.h"
 #include "shared/settings.h"
 
 #include <QCheckBox>
@@ -152,6 +152,16 @@ void TFMain::endProgram()
     done(QDialog::Rejected);
 }
 
+void TFMain::reportError(const db::Error& e)
+{
+    if (!e.isConnectionLost()) {
+        m_messages.error(e.text());
+        return;
+    }
+    m_messages.error(QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу"));
+    endProgram();
+}
+
 void TFMain::BSkriptClick()
 {
     db::Database& database = m_data.pFIBDatabase1;
@@ -169,12 +179,16 @@ void TFMain::BSkriptClick()
                                "Продолжить?")))
             return;
     } catch (const db::Error& e) {
-        m_messages.error(e.text());
+        reportError(e);
         return;
     }
     try {
         clearRightsMasks(database);
     } catch (const db::Error& e) {
+        if (e.isConnectionLost()) {
+            reportError(e);
+            return;
+        }
         m_messages.error(QStringLiteral("Не удалось очистить маски прав операторов СКД (таблица CARTAB):\n") +
                          e.text());
     }
@@ -190,7 +204,14 @@ void TFMain::Skript()
     errors.addLine(QString());
     errors.addLine(QStringLiteral("Команды не выполнившиеся в базе Tavren"));
 
-    const QList<atscript::Failure> failures = rebuildPassOfficeSchema(m_data.pFIBDatabase1);
+    QList<atscript::Failure> failures;
+    try {
+        failures = rebuildPassOfficeSchema(m_data.pFIBDatabase1);
+    } catch (const db::Error& e) {
+        wait.reset();
+        reportError(e);
+        return;
+    }
     for (const atscript::Failure& f : failures) {
         errors.addLine(QString());
         errors.addLines(f.lines);

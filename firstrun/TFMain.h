@@ -17,6 +17,10 @@ class QProgressBar;
 class QPushButton;
 class TFCParam;
 class TFErrList;
+namespace db
+{
+class Error;
+}
 
 namespace firstrun
 {
@@ -74,6 +78,9 @@ public:
 private:
     bool connectFromIni();
     void endProgram();
+    // A database error of one operator action: a lost connection tells so
+    // and ends the program; any other error shows its text.
+    void reportError(const db::Error& e);
 
     TMData& m_data;
     IMessages& m_messages;

@@ -154,6 +154,21 @@ private slots:
         QCOMPARE(stored, pressOk ? (goodPath ? fixture.path() : badPath + QStringLiteral("x")) : badPath);
     }
 
+    void lostConnectionEndsTheProgram()
+    {
+        testsupport::TestDb fixture;
+        Tool tool(fixture.path());
+        QVERIFY(tool.window->startUp());
+        tool.window->show();
+        testsupport::killConnection(fixture, tool.data.pFIBDatabase1);
+        tool.window->BSkript->click();
+        QCOMPARE(tool.messages.texts(),
+                 QStringList{QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу")});
+        QCOMPARE(tool.messages.shown[0].kind, IMessages::Kind::Error);
+        QVERIFY(tool.window->programEnded());
+        QCOMPARE(tool.errorListsShown, 0);
+    }
+
     void scriptOnAFreshDatabase()
     {
         testsupport::TestDb fixture;
