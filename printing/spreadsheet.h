@@ -129,6 +129,16 @@ public:
     // The text as displayed.
     virtual QString cellText(int row, int column) const = 0;
     QString cellText(const QString& address) const;
+    // The texts of a range as displayed, row by row.
+    virtual QList<QStringList> cellTexts(const QString& address) const = 0;
+    // The stored value with dates as the cell shows them: as cell(), but a
+    // number in a date format comes as QDate (QDateTime when it holds a
+    // time of day too), in a date-and-time format as QDateTime and in a time
+    // format as QTime.
+    virtual QVariant typedCell(int row, int column) const = 0;
+    QVariant typedCell(const QString& address) const;
+    // The values of a range, dates typed as by typedCell.
+    virtual QList<QVariantList> typedValues(const QString& address) const = 0;
     // Writes a block in one call; rows shorter than the longest leave the
     // rest of their row empty.
     virtual void setValues(int top, int left, const QList<QVariantList>& rows) = 0;

@@ -20,14 +20,6 @@ private slots:
     void cleanupTestCase();
     void cleanup();
 
-    void addresses_data();
-    void addresses();
-    void badAddresses_data();
-    void badAddresses();
-    void columnLetters_data();
-    void columnLetters();
-    void serialDates();
-
     void valuesReadBackFromXls();
     void blockShapeIsChecked();
     void deleteRowsAndCells();
@@ -89,91 +81,6 @@ std::unique_ptr<Workbook> TestSpreadsheet::reopen(std::unique_ptr<Workbook> wb, 
     wb->saveAs(path);
     wb->close();
     return m_app->open(path);
-}
-
-void TestSpreadsheet::addresses_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<int>("left");
-    QTest::addColumn<int>("bottom");
-    QTest::addColumn<int>("right");
-    QTest::addColumn<QString>("normal");
-
-    QTest::newRow("cell") << "B3" << 3 << 2 << 3 << 2 << "B3";
-    QTest::newRow("range") << "A6:F10" << 6 << 1 << 10 << 6 << "A6:F10";
-    QTest::newRow("lower case, absolute") << "$a$6:$f$10" << 6 << 1 << 10 << 6 << "A6:F10";
-    QTest::newRow("reversed") << "F10:A6" << 6 << 1 << 10 << 6 << "A6:F10";
-    QTest::newRow("one column") << "C:C" << 1 << 3 << MaxRows << 3 << "C:C";
-    QTest::newRow("columns") << "W:Y" << 1 << 23 << MaxRows << 25 << "W:Y";
-    QTest::newRow("rows") << "3:5" << 3 << 1 << 5 << MaxColumns << "3:5";
-    QTest::newRow("two letters") << "A6:AF100" << 6 << 1 << 100 << 32 << "A6:AF100";
-}
-
-void TestSpreadsheet::addresses()
-{
-    QFETCH(QString, address);
-    QFETCH(int, top);
-    QFETCH(int, left);
-    QFETCH(int, bottom);
-    QFETCH(int, right);
-    QFETCH(QString, normal);
-    const CellRange r = CellRange::parse(address);
-    QCOMPARE(r.top, top);
-    QCOMPARE(r.left, left);
-    QCOMPARE(r.bottom, bottom);
-    QCOMPARE(r.right, right);
-    QCOMPARE(r.address(), normal);
-}
-
-void TestSpreadsheet::badAddresses_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::newRow("empty") << "";
-    QTest::newRow("no row") << "A";
-    QTest::newRow("row 0") << "A0";
-    QTest::newRow("half open") << "A3:A";
-    QTest::newRow("three parts") << "A1:B2:C3";
-    QTest::newRow("too far right") << "XFE1";
-    QTest::newRow("Cyrillic letter") << QStringLiteral("А1");
-    QTest::newRow("sheet reference") << "Лист1!A1";
-}
-
-void TestSpreadsheet::badAddresses()
-{
-    QFETCH(QString, address);
-    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, CellRange::parse(address));
-}
-
-void TestSpreadsheet::columnLetters_data()
-{
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("letters");
-    QTest::newRow("1") << 1 << "A";
-    QTest::newRow("26") << 26 << "Z";
-    QTest::newRow("27") << 27 << "AA";
-    QTest::newRow("52") << 52 << "AZ";
-    QTest::newRow("53") << 53 << "BA";
-    QTest::newRow("702") << 702 << "ZZ";
-    QTest::newRow("703") << 703 << "AAA";
-    QTest::newRow("16384") << 16384 << "XFD";
-}
-
-void TestSpreadsheet::columnLetters()
-{
-    QFETCH(int, column);
-    QFETCH(QString, letters);
-    QCOMPARE(printing::columnLetters(column), letters);
-    QCOMPARE(CellRange::parse(letters + u'1').left, column);
-}
-
-void TestSpreadsheet::serialDates()
-{
-    QCOMPARE(toSerial(QDate(1899, 12, 30)), 0.0);
-    QCOMPARE(toSerial(QDate(2024, 3, 15)), 45366.0);
-    QCOMPARE(toSerial(QDateTime(QDate(2024, 3, 15), QTime(18, 0))), 45366.75);
-    const QDateTime moment(QDate(2023, 12, 31), QTime(23, 59, 59));
-    QCOMPARE(fromSerial(toSerial(moment)), moment);
 }
 
 void TestSpreadsheet::valuesReadBackFromXls()

@@ -63,7 +63,8 @@ bool calcWindowShown(const QString& display)
     const QStringList tree = xwininfo(display, {QStringLiteral("-root"), QStringLiteral("-tree")})
                                  .split(u'\n', Qt::SkipEmptyParts);
     for (const QString& line : tree) {
-        if (!line.contains(QStringLiteral("LibreOffice Calc")))
+        // By its window class: the title is Russian, which xwininfo does not print.
+        if (!line.contains(QStringLiteral("\"libreoffice-calc\")")))
             continue;
         const QString id = line.trimmed().section(u' ', 0, 0);
         if (xwininfo(display, {QStringLiteral("-id"), id}).contains(QStringLiteral("Map State: IsViewable")))
@@ -260,10 +261,10 @@ void TestVisibleOffice::officeEndingAtStartIsReported()
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     QVERIFY(!soffice.isEmpty());
     if (qEnvironmentVariableIsEmpty("URE_BOOTSTRAP"))
-        qputenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" +
-                                     QFile::encodeName(QFileInfo(QFileInfo(soffice).canonicalFilePath())
-                                                           .dir()
-                                                           .filePath(QStringLiteral("fundamentalrc"))));
+        qputenv("URE_BOOTSTRAP",
+                "vnd.sun.star.pathname:" + QFile::encodeName(QFileInfo(QFileInfo(soffice).canonicalFilePath())
+                                                                 .dir()
+                                                                 .filePath(QStringLiteral("fundamentalrc"))));
 
     QTemporaryDir programDir;
     QVERIFY(programDir.isValid());
@@ -282,7 +283,8 @@ void TestVisibleOffice::officeEndingAtStartIsReported()
     options.startTimeoutMs = 30000;
     QString error;
     QVERIFY(!startVisible(error, options));
-    QCOMPARE(error, QStringLiteral("LibreOffice завершился при запуске: soffice.bin X11 error: Cannot open display"));
+    QCOMPARE(error, QStringLiteral(
+                        "LibreOffice завершился при запуске: soffice.bin X11 error: Cannot open display"));
 }
 
 QTEST_GUILESS_MAIN(TestVisibleOffice)
