@@ -134,7 +134,8 @@ public:
     // The stored value with dates as the cell shows them: as cell(), but a
     // number in a date format comes as QDate (QDateTime when it holds a
     // time of day too), in a date-and-time format as QDateTime and in a time
-    // format as QTime.
+    // format as QTime. The cell's own format counts: a formula whose result
+    // the office shows as a date of its own accord comes as a number.
     virtual QVariant typedCell(int row, int column) const = 0;
     QVariant typedCell(const QString& address) const;
     // The values of a range, dates typed as by typedCell.

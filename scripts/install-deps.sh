@@ -6,7 +6,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libsimpleini-dev
-  libreoffice-dev libreoffice-calc
+  libreoffice-dev libreoffice-calc libreoffice-l10n-ru
   xvfb xauth x11-utils
 )
 missing=()

@@ -21,6 +21,8 @@ private slots:
     void cleanup();
 
     void valuesReadBackFromXls();
+    void datesReadBackFromXls();
+    void officeSpeaksRussian();
     void blockShapeIsChecked();
     void deleteRowsAndCells();
     void formats_data();
@@ -151,6 +153,67 @@ void TestSpreadsheet::valuesReadBackFromXls()
     QCOMPARE(sh->cell(6, 4), QVariant(29.25));
     QCOMPARE(sh->cell(6, 1), QVariant(4.18));
     QCOMPARE(sh->cell(7, 1), QVariant(QStringLiteral("больше, чем 10")));
+    wb->close();
+}
+
+// An .xls written by the office: its date cells read back as the dates they
+// show, not as bare serial numbers, and as the texts they show.
+void TestSpreadsheet::datesReadBackFromXls()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setCell(1, 1, QDate(1980, 2, 1));
+    sh->setCell(1, 2, QDateTime(QDate(2024, 3, 15), QTime(9, 5)));
+    sh->setCell(1, 3, QTime(18, 30));
+    sh->setCell(1, 4, 29252);                        // a number, not a date
+    sh->setCell(1, 5, QStringLiteral("01.02.1980")); // text that looks like a date
+    sh->setValues(QStringLiteral("A2:C3"),
+                  {{QDate(1999, 12, 31), QStringLiteral("Иванов"), 7},
+                   {QDate(2000, 1, 1), QVariant(), QDateTime(QDate(2024, 1, 3), QTime(14, 30))}});
+    // A formula in a cell formatted as a date (as a template has it).
+    sh->setCell(4, 1, QDate(2000, 1, 1));
+    sh->setFormula(QStringLiteral("A4"), QStringLiteral("=A1+1"));
+
+    const QString path = m_dir.filePath(QStringLiteral("Даты.xls"));
+    wb = reopen(std::move(wb), path);
+    sh = wb->sheet(1);
+
+    QCOMPARE(sh->cell(1, 1), QVariant(29252.0));
+    QCOMPARE(sh->typedCell(1, 1), QVariant(QDate(1980, 2, 1)));
+    QCOMPARE(sh->typedCell(QStringLiteral("B1")), QVariant(QDateTime(QDate(2024, 3, 15), QTime(9, 5))));
+    QCOMPARE(sh->typedCell(1, 3), QVariant(QTime(18, 30)));
+    QCOMPARE(sh->typedCell(1, 4), QVariant(29252.0));
+    QCOMPARE(sh->typedCell(1, 5), QVariant(QStringLiteral("01.02.1980")));
+    QCOMPARE(sh->typedCell(1, 6), QVariant());
+    QCOMPARE(sh->typedCell(4, 1), QVariant(QDate(1980, 2, 2)));
+
+    const QList<QVariantList> typed{
+        {QDate(1980, 2, 1), QDateTime(QDate(2024, 3, 15), QTime(9, 5)), QTime(18, 30), 29252.0},
+        {QDate(1999, 12, 31), QStringLiteral("Иванов"), 7.0, QVariant()},
+        {QDate(2000, 1, 1), QVariant(), QDateTime(QDate(2024, 1, 3), QTime(14, 30)), QVariant()},
+        {QDate(1980, 2, 2), QVariant(), QVariant(), QVariant()},
+    };
+    QCOMPARE(sh->typedValues(QStringLiteral("A1:D4")), typed);
+    // Only the cells of the range, dates typed wherever they start.
+    QCOMPARE(sh->typedValues(QStringLiteral("B3:C3")),
+             (QList<QVariantList>{{QVariant(), QDateTime(QDate(2024, 1, 3), QTime(14, 30))}}));
+
+    QCOMPARE(sh->cellText(QStringLiteral("A1")), QStringLiteral("01.02.1980"));
+    const QList<QStringList> shown{
+        {QStringLiteral("01.02.1980"), QStringLiteral("15.03.2024 09:05"), QStringLiteral("18:30"),
+         QStringLiteral("29252"), QStringLiteral("01.02.1980")},
+        {QStringLiteral("31.12.1999"), QStringLiteral("Иванов"), QStringLiteral("7"), QString(), QString()},
+    };
+    QCOMPARE(sh->cellTexts(QStringLiteral("A1:E2")), shown);
+    wb->close();
+}
+
+// The office's own texts are Russian: a new workbook's first sheet is
+// named as a Russian office names it.
+void TestSpreadsheet::officeSpeaksRussian()
+{
+    auto wb = m_app->addWorkbook();
+    QCOMPARE(wb->sheet(1)->name(), QStringLiteral("Лист1"));
     wb->close();
 }
 
