@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int total = args.size() > 1 ? args.at(1).toInt() : 100000;
     const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 3);
-    const int cellRows = args.size() > 3 ? args.at(3).toInt() : 1000;
+    const int cellRows = args.size() > 3 ? args.at(3).toInt() : 300;
 
     try {
         QElapsedTimer t;
@@ -192,6 +192,8 @@ int main(int argc, char** argv)
             << Qt::endl;
         out << "journal export end to end (read beyond the office start + export): " << ours
             << " s = " << qRound(rows.size() / ours) << " rows/s" << Qt::endl;
+        out << "with the whole read (an office already running): " << first.seconds + exportBest
+            << " s = " << qRound(rows.size() / (first.seconds + exportBest)) << " rows/s" << Qt::endl;
 
         if (cellRows > 0) {
             const QList<QVariantList> some = rows.mid(0, cellRows);
