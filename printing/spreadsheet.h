@@ -218,11 +218,15 @@ public:
     virtual void close() = 0;
 };
 
+// A release never waits on the application's own questions (such as
+// whether to save a workbook).
 enum class ReleaseKind {
     // Shows the open workbooks to the operator and leaves them with him;
     // an application with nothing open is ended.
     ShowAndRelease,
-    // Asks the application to end.
+    // Asks the application to end: the workbooks with nothing unsaved are
+    // closed; one with unsaved changes is shown and left with the operator,
+    // and the application with it.
     Quit,
 };
 
