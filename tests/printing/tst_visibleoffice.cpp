@@ -99,6 +99,7 @@ private slots:
     void showsWorkbookAndStaysWithOperator_data();
     void showsWorkbookAndStaysWithOperator();
     void releaseWithoutWorkbooksEndsOffice();
+    void quitLeavesUnsavedWorkbookWithOperator_data();
     void quitLeavesUnsavedWorkbookWithOperator();
     void profileGoesWithOffice_data();
     void profileGoesWithOffice();
@@ -257,8 +258,17 @@ void TestVisibleOffice::releaseWithoutWorkbooksEndsOffice()
 // Asked to quit with a workbook not saved, the office does not hold the
 // release behind its "save?" question: the saved workbook is closed, the
 // unsaved one is shown and stays with the operator, the office runs on.
+// (A release that waited on the question would never return here.)
+void TestVisibleOffice::quitLeavesUnsavedWorkbookWithOperator_data()
+{
+    QTest::addColumn<bool>("showFirst");
+    QTest::newRow("shown by the caller") << true;
+    QTest::newRow("shown by the release") << false;
+}
+
 void TestVisibleOffice::quitLeavesUnsavedWorkbookWithOperator()
 {
+    QFETCH(bool, showFirst);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString error;
@@ -278,7 +288,9 @@ void TestVisibleOffice::quitLeavesUnsavedWorkbookWithOperator()
     QVERIFY(second->isModified());
     QCOMPARE(app->workbookCount(), 2);
 
-    QVERIFY(app->release(ReleaseKind::Quit));
+    if (showFirst)
+        app->setVisible(true);
+    QCOMPARE(app->release(ReleaseKind::Quit), !showFirst);
     QVERIFY(app->released());
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(lock), 10000);
     QCOMPARE(officesOn(m_display).size(), 1);
