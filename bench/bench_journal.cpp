@@ -1,8 +1,15 @@
-// Export of the operator-action journal to a headless office: 100,000 rows
-// from a real database written as whole ranges, and 10,000 rows written
-// cell by cell for comparison. Prints rows per second for both.
+// Export of the operator-action journal to a headless office, end to end:
+// the database read (done while the office starts, as far as it lasts
+// longer than the start) and the export of the rows as whole ranges with
+// the export's formats. Its anchor, measured in the same run: a raw
+// whole-range write of the same number of text cells into a new workbook.
+// Each is measured in alternating rounds; the best round counts.
+// A cell-by-cell write of a few rows is shown for comparison.
 //
-// velcora_bench_journal [rows] [cell-by-cell rows]
+// Prints the figures, then "ratio journal VALUE goal 1.3" (our time divided
+// by the anchor's).
+//
+// velcora_bench_journal [rows] [rounds] [cell-by-cell rows]
 
 #include "core/histuser.h"
 #include "firstrun/schema.h"
@@ -13,7 +20,9 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 
-#include <cstdio>
+#include <algorithm>
+#include <exception>
+#include <future>
 
 namespace
 {
@@ -82,6 +91,27 @@ void exportCellByCell(printing::Spreadsheet& excel, const QList<QVariantList>& r
     wb->close();
 }
 
+// The anchor's cells: the journal's own values as texts (empty stays empty),
+// the same number of rows and columns.
+QList<QVariantList> textBlock(const QList<QVariantList>& rows)
+{
+    QList<QVariantList> block;
+    block.reserve(rows.size());
+    for (const QVariantList& row : rows) {
+        QVariantList line;
+        line.reserve(row.size());
+        for (const QVariant& v : row)
+            line << v.toString();
+        block << line;
+    }
+    return block;
+}
+
+struct Read {
+    QList<QVariantList> rows;
+    double seconds = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,7 +119,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int total = args.size() > 1 ? args.at(1).toInt() : 100000;
-    const int cellRows = args.size() > 2 ? args.at(2).toInt() : 10000;
+    const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 3);
+    const int cellRows = args.size() > 3 ? args.at(3).toInt() : 300;
 
     try {
         QElapsedTimer t;
@@ -103,45 +134,77 @@ int main(int argc, char** argv)
         }
         fillJournal(*database, total);
         out << "journal rows written: " << total << " in " << seconds(t) << " s" << Qt::endl;
+        const QString sql = histuser::protoStatement().join(u'\n');
 
-        QStringList lines = histuser::protoStatement();
-        t.restart();
-        const QList<QVariantList> rows = histuser::readProtoRows(*database, lines.join(u'\n'), {});
-        const double read = seconds(t);
-        out << "read from the database: " << rows.size() << " rows in " << read << " s" << Qt::endl;
-
-        t.restart();
-        auto excel = printing::startHeadlessOffice();
-        out << "office started in " << seconds(t) << " s" << Qt::endl;
-
-        t.restart();
-        {
-            auto wb = histuser::exportProto(*excel, rows, QString());
-            wb->close();
+        // The read runs while the office starts; only what it lasts beyond
+        // the start is waited for.
+        QElapsedTimer clock;
+        clock.start();
+        std::future<Read> reading = std::async(std::launch::async, [&] {
+            QElapsedTimer r;
+            r.start();
+            Read read;
+            read.rows = histuser::readProtoRows(*database, sql, {});
+            read.seconds = seconds(r);
+            return read;
+        });
+        std::unique_ptr<printing::Spreadsheet> excel;
+        try {
+            excel = printing::startHeadlessOffice();
+        } catch (...) {
+            reading.wait();
+            throw;
         }
-        const double block = seconds(t);
-        out << "whole-range export: " << rows.size() << " rows in " << block
-            << " s = " << qRound(rows.size() / block)
-            << " rows/s (with the database read: " << qRound(rows.size() / (block + read)) << " rows/s)"
+        const double started = seconds(clock);
+        Read first = reading.get();
+        const double readBeyondStart = std::max(0.0, seconds(clock) - started);
+        out << "office started in " << started << " s; database read of " << first.rows.size() << " rows in "
+            << first.seconds << " s, " << readBeyondStart << " s of it beyond the start" << Qt::endl;
+        const QList<QVariantList> rows = std::move(first.rows);
+        const QList<QVariantList> texts = textBlock(rows);
+        const qsizetype cells = rows.size() * histuser::protoColumns().size();
+
+        double anchor = 0;
+        double exportBest = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            t.restart();
+            {
+                auto wb = excel->addWorkbook();
+                wb->sheet(1)->setValues(1, 1, texts);
+                const double s = seconds(t);
+                anchor = round == 1 ? s : std::min(anchor, s);
+                out << "round " << round << ": raw whole-range write of " << cells << " text cells in " << s
+                    << " s = " << qRound(rows.size() / s) << " rows/s" << Qt::endl;
+                wb->close();
+            }
+            t.restart();
+            {
+                auto wb = histuser::exportProto(*excel, rows, QString());
+                const double s = seconds(t);
+                exportBest = round == 1 ? s : std::min(exportBest, s);
+                out << "round " << round << ": journal export of " << rows.size() << " rows in " << s
+                    << " s = " << qRound(rows.size() / s) << " rows/s" << Qt::endl;
+                wb->close();
+            }
+        }
+        const double ours = readBeyondStart + exportBest;
+        out << "anchor (raw write): " << anchor << " s = " << qRound(rows.size() / anchor) << " rows/s"
             << Qt::endl;
+        out << "journal export end to end (read beyond the office start + export): " << ours
+            << " s = " << qRound(rows.size() / ours) << " rows/s" << Qt::endl;
+        out << "with the whole read (an office already running): " << first.seconds + exportBest
+            << " s = " << qRound(rows.size() / (first.seconds + exportBest)) << " rows/s" << Qt::endl;
 
-        const QList<QVariantList> some = rows.mid(0, cellRows);
-        t.restart();
-        exportCellByCell(*excel, some, QString());
-        const double cells = seconds(t);
-        out << "cell-by-cell export: " << some.size() << " rows in " << cells
-            << " s = " << qRound(some.size() / cells) << " rows/s" << Qt::endl;
-
-        // The same 10,000 rows as a whole range, for a like-for-like figure.
-        t.restart();
-        {
-            auto wb = histuser::exportProto(*excel, some, QString());
-            wb->close();
+        if (cellRows > 0) {
+            const QList<QVariantList> some = rows.mid(0, cellRows);
+            t.restart();
+            exportCellByCell(*excel, some, QString());
+            const double s = seconds(t);
+            out << "for comparison, cell by cell: " << some.size() << " rows in " << s
+                << " s = " << qRound(some.size() / s) << " rows/s" << Qt::endl;
         }
-        const double sameBlock = seconds(t);
-        out << "whole-range export of the same " << some.size() << " rows: " << sameBlock
-            << " s = " << qRound(some.size() / sameBlock) << " rows/s" << Qt::endl;
         excel->release();
+        out << "ratio journal " << QString::number(ours / anchor, 'f', 2) << " goal 1.3" << Qt::endl;
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << Qt::endl;
         return 1;

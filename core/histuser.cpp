@@ -5,6 +5,11 @@
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
 namespace histuser
 {
 
@@ -193,6 +198,81 @@ QList<QVariantList> readProtoRows(db::Database& database, const QString& sql, co
     return rows;
 }
 
+namespace
+{
+
+// Rows of a long export that the column widths are fitted on (the office
+// measures every cell it fits, which for every row of a long export costs
+// as much as writing them): per column, every distinct text whose estimated
+// width comes near the widest one's, at most FitTextsPerColumn of them.
+constexpr int FitTextsPerColumn = 64;
+constexpr double FitMargin = 0.8;
+
+// The width of a text in the standard proportional font, roughly: narrow
+// marks and letters half an average letter, capitals and the widest
+// letters more.
+double textWidth(const QString& text)
+{
+    static const QString narrow = QStringLiteral(" .,:;!'|()-ijlrtfI1");
+    static const QString widest = QStringLiteral("MWmwЖШЩЮЫМФжшщюым");
+    double width = 0;
+    for (const QChar c : text) {
+        if (narrow.contains(c))
+            width += 0.5;
+        else if (widest.contains(c))
+            width += 1.6;
+        else if (c.isUpper())
+            width += 1.25;
+        else
+            width += 1.0;
+    }
+    return width;
+}
+
+QList<int> widestRows(const QList<QVariantList>& block, int columns)
+{
+    std::vector<int> picked;
+    std::vector<std::pair<double, int>> widths;
+    for (int j = 0; j < columns; ++j) {
+        widths.clear();
+        double widest = 0;
+        bool datePicked = false;
+        for (int i = 0; i < block.size(); ++i) {
+            const QVariant& v = block.at(i).at(j);
+            if (v.isNull())
+                continue;
+            // Dates all show alike: one of them is enough.
+            const int type = v.typeId();
+            if (type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime) {
+                if (!datePicked)
+                    picked.push_back(i);
+                datePicked = true;
+                continue;
+            }
+            const double w = textWidth(v.toString());
+            widest = std::max(widest, w);
+            widths.emplace_back(w, i);
+        }
+        std::stable_sort(widths.begin(), widths.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        QSet<QString> seen;
+        for (const auto& [w, i] : widths) {
+            if (w < widest * FitMargin || seen.size() >= FitTextsPerColumn)
+                break;
+            const QString text = block.at(i).at(j).toString();
+            if (!seen.contains(text)) {
+                seen.insert(text);
+                picked.push_back(i);
+            }
+        }
+    }
+    std::sort(picked.begin(), picked.end());
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+    return QList<int>(picked.begin(), picked.end());
+}
+
+} // namespace
+
 std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, const QList<QVariantList>& rows,
                                                 const QString& title)
 {
@@ -234,14 +314,27 @@ std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, co
         }
         block << line;
     }
-    if (n > 0)
-        sh->setValues(4, 1, block);
-
     const QString titleRow = QStringLiteral("A1:") + last + QStringLiteral("1");
     sh->setBold(titleRow);
     sh->merge(titleRow);
     sh->setHorizontalAlignment(titleRow, HAlign::Center);
-    sh->autoFitColumns(QStringLiteral("A3:") + last + lastRow);
+    // A long export is fitted on its widest rows, written alone first and
+    // cleared again (with the formats they got) before the whole block.
+    const QList<int> fitRows = widestRows(block, k);
+    if (fitRows.size() * 2 < n) {
+        QList<QVariantList> sample;
+        for (int i : fitRows)
+            sample << block.at(i);
+        const QString sampleRange = QStringLiteral("A4:") + last + QString::number(3 + sample.size());
+        sh->setValues(4, 1, sample);
+        sh->autoFitColumns(QStringLiteral("A3:") + last + QString::number(3 + sample.size()));
+        sh->clear(sampleRange);
+        sh->setValues(4, 1, block);
+    } else {
+        if (n > 0)
+            sh->setValues(4, 1, block);
+        sh->autoFitColumns(QStringLiteral("A3:") + last + lastRow);
+    }
     const QString headerRow = QStringLiteral("A3:") + last + QStringLiteral("3");
     sh->setBorders(headerRow, LineStyle::Continuous, BorderWeight::Medium);
     sh->setBold(headerRow);

@@ -1,7 +1,9 @@
 #pragma once
 // The spreadsheet application over LibreOffice Calc, driven through UNO.
 // Each start runs its own office process with its own temporary user
-// profile, reached over a private pipe.
+// profile (the office's texts in Russian), reached over a private pipe. The
+// profile is removed once its office has ended, also for the operator's
+// office left running after the release.
 
 #include "printing/spreadsheet.h"
 

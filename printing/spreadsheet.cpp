@@ -1,5 +1,7 @@
 #include "printing/spreadsheet.h"
 
+#include "printing/officelock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -185,6 +187,12 @@ QString Sheet::cellText(const QString& address) const
     return cellText(r.top, r.left);
 }
 
+QVariant Sheet::typedCell(const QString& address) const
+{
+    const CellRange r = singleCell(address);
+    return typedCell(r.top, r.left);
+}
+
 void Sheet::setValues(const QString& address, const QList<QVariantList>& rows)
 {
     const CellRange r = CellRange::parse(address);
@@ -228,11 +236,16 @@ void copyTemplate(const QString& templatePath, const QString& copyPath)
     source.close();
 
     // A workbook still open in the office has a lock file beside it; the
-    // report in it stays as it is.
+    // report in it stays as it is. A lock left by an office that ended is
+    // removed.
     const QFileInfo target(copyPath);
-    const QString lock = target.dir().filePath(QStringLiteral(".~lock.") + target.fileName() + u'#');
-    if (QFileInfo::exists(lock) && target.exists())
-        throw SpreadsheetError(QStringLiteral("Файл открыт в другом приложении: %1").arg(target.fileName()));
+    const QString lock = office::lockFilePath(copyPath);
+    if (QFileInfo::exists(lock)) {
+        const bool held = office::lockHeld(lock);
+        if ((held || !QFile::remove(lock)) && target.exists())
+            throw SpreadsheetError(
+                QStringLiteral("Файл открыт в другом приложении: %1").arg(target.fileName()));
+    }
 
     QSaveFile out(copyPath);
     out.setDirectWriteFallback(true);

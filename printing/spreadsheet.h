@@ -129,6 +129,17 @@ public:
     // The text as displayed.
     virtual QString cellText(int row, int column) const = 0;
     QString cellText(const QString& address) const;
+    // The texts of a range as displayed, row by row.
+    virtual QList<QStringList> cellTexts(const QString& address) const = 0;
+    // The stored value with dates as the cell shows them: as cell(), but a
+    // number in a date format comes as QDate (QDateTime when it holds a
+    // time of day too), in a date-and-time format as QDateTime and in a time
+    // format as QTime. The cell's own format counts: a formula whose result
+    // the office shows as a date of its own accord comes as a number.
+    virtual QVariant typedCell(int row, int column) const = 0;
+    QVariant typedCell(const QString& address) const;
+    // The values of a range, dates typed as by typedCell.
+    virtual QList<QVariantList> typedValues(const QString& address) const = 0;
     // Writes a block in one call; rows shorter than the longest leave the
     // rest of their row empty.
     virtual void setValues(int top, int left, const QList<QVariantList>& rows) = 0;
@@ -207,11 +218,15 @@ public:
     virtual void close() = 0;
 };
 
+// A release never waits on the application's own questions (such as
+// whether to save a workbook).
 enum class ReleaseKind {
     // Shows the open workbooks to the operator and leaves them with him;
     // an application with nothing open is ended.
     ShowAndRelease,
-    // Asks the application to end.
+    // Asks the application to end: the workbooks with nothing unsaved are
+    // closed; one with unsaved changes is shown and left with the operator,
+    // and the application with it.
     Quit,
 };
 

@@ -7,7 +7,8 @@ pkgs=(
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libsimpleini-dev
   qt6-serialport-dev
-  libreoffice-dev libreoffice-calc
+  libreoffice-dev libreoffice-calc libreoffice-l10n-ru
+  clang-format
   xvfb xauth x11-utils
 )
 missing=()

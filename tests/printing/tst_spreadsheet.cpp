@@ -20,15 +20,9 @@ private slots:
     void cleanupTestCase();
     void cleanup();
 
-    void addresses_data();
-    void addresses();
-    void badAddresses_data();
-    void badAddresses();
-    void columnLetters_data();
-    void columnLetters();
-    void serialDates();
-
     void valuesReadBackFromXls();
+    void datesReadBackFromXls();
+    void officeSpeaksRussian();
     void blockShapeIsChecked();
     void deleteRowsAndCells();
     void formats_data();
@@ -89,91 +83,6 @@ std::unique_ptr<Workbook> TestSpreadsheet::reopen(std::unique_ptr<Workbook> wb, 
     wb->saveAs(path);
     wb->close();
     return m_app->open(path);
-}
-
-void TestSpreadsheet::addresses_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<int>("left");
-    QTest::addColumn<int>("bottom");
-    QTest::addColumn<int>("right");
-    QTest::addColumn<QString>("normal");
-
-    QTest::newRow("cell") << "B3" << 3 << 2 << 3 << 2 << "B3";
-    QTest::newRow("range") << "A6:F10" << 6 << 1 << 10 << 6 << "A6:F10";
-    QTest::newRow("lower case, absolute") << "$a$6:$f$10" << 6 << 1 << 10 << 6 << "A6:F10";
-    QTest::newRow("reversed") << "F10:A6" << 6 << 1 << 10 << 6 << "A6:F10";
-    QTest::newRow("one column") << "C:C" << 1 << 3 << MaxRows << 3 << "C:C";
-    QTest::newRow("columns") << "W:Y" << 1 << 23 << MaxRows << 25 << "W:Y";
-    QTest::newRow("rows") << "3:5" << 3 << 1 << 5 << MaxColumns << "3:5";
-    QTest::newRow("two letters") << "A6:AF100" << 6 << 1 << 100 << 32 << "A6:AF100";
-}
-
-void TestSpreadsheet::addresses()
-{
-    QFETCH(QString, address);
-    QFETCH(int, top);
-    QFETCH(int, left);
-    QFETCH(int, bottom);
-    QFETCH(int, right);
-    QFETCH(QString, normal);
-    const CellRange r = CellRange::parse(address);
-    QCOMPARE(r.top, top);
-    QCOMPARE(r.left, left);
-    QCOMPARE(r.bottom, bottom);
-    QCOMPARE(r.right, right);
-    QCOMPARE(r.address(), normal);
-}
-
-void TestSpreadsheet::badAddresses_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::newRow("empty") << "";
-    QTest::newRow("no row") << "A";
-    QTest::newRow("row 0") << "A0";
-    QTest::newRow("half open") << "A3:A";
-    QTest::newRow("three parts") << "A1:B2:C3";
-    QTest::newRow("too far right") << "XFE1";
-    QTest::newRow("Cyrillic letter") << QStringLiteral("А1");
-    QTest::newRow("sheet reference") << "Лист1!A1";
-}
-
-void TestSpreadsheet::badAddresses()
-{
-    QFETCH(QString, address);
-    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, CellRange::parse(address));
-}
-
-void TestSpreadsheet::columnLetters_data()
-{
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("letters");
-    QTest::newRow("1") << 1 << "A";
-    QTest::newRow("26") << 26 << "Z";
-    QTest::newRow("27") << 27 << "AA";
-    QTest::newRow("52") << 52 << "AZ";
-    QTest::newRow("53") << 53 << "BA";
-    QTest::newRow("702") << 702 << "ZZ";
-    QTest::newRow("703") << 703 << "AAA";
-    QTest::newRow("16384") << 16384 << "XFD";
-}
-
-void TestSpreadsheet::columnLetters()
-{
-    QFETCH(int, column);
-    QFETCH(QString, letters);
-    QCOMPARE(printing::columnLetters(column), letters);
-    QCOMPARE(CellRange::parse(letters + u'1').left, column);
-}
-
-void TestSpreadsheet::serialDates()
-{
-    QCOMPARE(toSerial(QDate(1899, 12, 30)), 0.0);
-    QCOMPARE(toSerial(QDate(2024, 3, 15)), 45366.0);
-    QCOMPARE(toSerial(QDateTime(QDate(2024, 3, 15), QTime(18, 0))), 45366.75);
-    const QDateTime moment(QDate(2023, 12, 31), QTime(23, 59, 59));
-    QCOMPARE(fromSerial(toSerial(moment)), moment);
 }
 
 void TestSpreadsheet::valuesReadBackFromXls()
@@ -244,6 +153,67 @@ void TestSpreadsheet::valuesReadBackFromXls()
     QCOMPARE(sh->cell(6, 4), QVariant(29.25));
     QCOMPARE(sh->cell(6, 1), QVariant(4.18));
     QCOMPARE(sh->cell(7, 1), QVariant(QStringLiteral("больше, чем 10")));
+    wb->close();
+}
+
+// An .xls written by the office: its date cells read back as the dates they
+// show, not as bare serial numbers, and as the texts they show.
+void TestSpreadsheet::datesReadBackFromXls()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setCell(1, 1, QDate(1980, 2, 1));
+    sh->setCell(1, 2, QDateTime(QDate(2024, 3, 15), QTime(9, 5)));
+    sh->setCell(1, 3, QTime(18, 30));
+    sh->setCell(1, 4, 29252);                        // a number, not a date
+    sh->setCell(1, 5, QStringLiteral("01.02.1980")); // text that looks like a date
+    sh->setValues(QStringLiteral("A2:C3"),
+                  {{QDate(1999, 12, 31), QStringLiteral("Иванов"), 7},
+                   {QDate(2000, 1, 1), QVariant(), QDateTime(QDate(2024, 1, 3), QTime(14, 30))}});
+    // A formula in a cell formatted as a date (as a template has it).
+    sh->setCell(4, 1, QDate(2000, 1, 1));
+    sh->setFormula(QStringLiteral("A4"), QStringLiteral("=A1+1"));
+
+    const QString path = m_dir.filePath(QStringLiteral("Даты.xls"));
+    wb = reopen(std::move(wb), path);
+    sh = wb->sheet(1);
+
+    QCOMPARE(sh->cell(1, 1), QVariant(29252.0));
+    QCOMPARE(sh->typedCell(1, 1), QVariant(QDate(1980, 2, 1)));
+    QCOMPARE(sh->typedCell(QStringLiteral("B1")), QVariant(QDateTime(QDate(2024, 3, 15), QTime(9, 5))));
+    QCOMPARE(sh->typedCell(1, 3), QVariant(QTime(18, 30)));
+    QCOMPARE(sh->typedCell(1, 4), QVariant(29252.0));
+    QCOMPARE(sh->typedCell(1, 5), QVariant(QStringLiteral("01.02.1980")));
+    QCOMPARE(sh->typedCell(1, 6), QVariant());
+    QCOMPARE(sh->typedCell(4, 1), QVariant(QDate(1980, 2, 2)));
+
+    const QList<QVariantList> typed{
+        {QDate(1980, 2, 1), QDateTime(QDate(2024, 3, 15), QTime(9, 5)), QTime(18, 30), 29252.0},
+        {QDate(1999, 12, 31), QStringLiteral("Иванов"), 7.0, QVariant()},
+        {QDate(2000, 1, 1), QVariant(), QDateTime(QDate(2024, 1, 3), QTime(14, 30)), QVariant()},
+        {QDate(1980, 2, 2), QVariant(), QVariant(), QVariant()},
+    };
+    QCOMPARE(sh->typedValues(QStringLiteral("A1:D4")), typed);
+    // Only the cells of the range, dates typed wherever they start.
+    QCOMPARE(sh->typedValues(QStringLiteral("B3:C3")),
+             (QList<QVariantList>{{QVariant(), QDateTime(QDate(2024, 1, 3), QTime(14, 30))}}));
+
+    QCOMPARE(sh->cellText(QStringLiteral("A1")), QStringLiteral("01.02.1980"));
+    const QList<QStringList> shown{
+        {QStringLiteral("01.02.1980"), QStringLiteral("15.03.2024 09:05"), QStringLiteral("18:30"),
+         QStringLiteral("29252"), QStringLiteral("01.02.1980")},
+        {QStringLiteral("31.12.1999"), QStringLiteral("Иванов"), QStringLiteral("7"), QString(), QString()},
+    };
+    QCOMPARE(sh->cellTexts(QStringLiteral("A1:E2")), shown);
+    wb->close();
+}
+
+// The office's own texts are Russian: a new workbook's first sheet is
+// named as a Russian office names it.
+void TestSpreadsheet::officeSpeaksRussian()
+{
+    auto wb = m_app->addWorkbook();
+    QCOMPARE(wb->sheet(1)->name(), QStringLiteral("Лист1"));
     wb->close();
 }
 

@@ -63,7 +63,8 @@ bool calcWindowShown(const QString& display)
     const QStringList tree = xwininfo(display, {QStringLiteral("-root"), QStringLiteral("-tree")})
                                  .split(u'\n', Qt::SkipEmptyParts);
     for (const QString& line : tree) {
-        if (!line.contains(QStringLiteral("LibreOffice Calc")))
+        // By its window class: the title is Russian, which xwininfo does not print.
+        if (!line.contains(QStringLiteral("\"libreoffice-calc\")")))
             continue;
         const QString id = line.trimmed().section(u' ', 0, 0);
         if (xwininfo(display, {QStringLiteral("-id"), id}).contains(QStringLiteral("Map State: IsViewable")))
@@ -98,6 +99,10 @@ private slots:
     void showsWorkbookAndStaysWithOperator_data();
     void showsWorkbookAndStaysWithOperator();
     void releaseWithoutWorkbooksEndsOffice();
+    void quitLeavesUnsavedWorkbookWithOperator_data();
+    void quitLeavesUnsavedWorkbookWithOperator();
+    void profileGoesWithOffice_data();
+    void profileGoesWithOffice();
     void officeEndingAtStartIsReported();
 
 private:
@@ -247,7 +252,84 @@ void TestVisibleOffice::releaseWithoutWorkbooksEndsOffice()
     QVERIFY(app->released());
     QTRY_VERIFY_WITH_TIMEOUT(officesOn(m_display).isEmpty(), 30000);
     ::waitpid(static_cast<pid_t>(offices.first().pid), nullptr, 0);
-    QDir(offices.first().profile).removeRecursively();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(offices.first().profile), 10000);
+}
+
+// Asked to quit with a workbook not saved, the office does not hold the
+// release behind its "save?" question: the saved workbook is closed, the
+// unsaved one is shown and stays with the operator, the office runs on.
+// (A release that waited on the question would never return here.)
+void TestVisibleOffice::quitLeavesUnsavedWorkbookWithOperator_data()
+{
+    QTest::addColumn<bool>("showFirst");
+    QTest::newRow("shown by the caller") << true;
+    QTest::newRow("shown by the release") << false;
+}
+
+void TestVisibleOffice::quitLeavesUnsavedWorkbookWithOperator()
+{
+    QFETCH(bool, showFirst);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    auto app = startVisible(error);
+    QVERIFY2(app, qPrintable(error));
+
+    const QString saved = dir.filePath(QStringLiteral("Сохраненный отчет.ods"));
+    auto first = app->addWorkbook();
+    first->sheet(1)->setCell(1, 1, QStringLiteral("сохранено"));
+    first->saveAs(saved);
+    QVERIFY(!first->isModified());
+    const QString lock = dir.filePath(QStringLiteral(".~lock.Сохраненный отчет.ods#"));
+    QVERIFY(QFileInfo::exists(lock));
+
+    auto second = app->addWorkbook();
+    second->sheet(1)->setCell(1, 1, QStringLiteral("не сохранено"));
+    QVERIFY(second->isModified());
+    QCOMPARE(app->workbookCount(), 2);
+
+    if (showFirst)
+        app->setVisible(true);
+    QCOMPARE(app->release(ReleaseKind::Quit), !showFirst);
+    QVERIFY(app->released());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(lock), 10000);
+    QCOMPARE(officesOn(m_display).size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(calcWindowShown(m_display), 10000);
+}
+
+void TestVisibleOffice::profileGoesWithOffice_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("office asked to quit") << false;
+    QTest::newRow("office killed after the release") << true;
+}
+
+// The profile folder of the operator's office is removed once that office
+// has ended, however it ended.
+void TestVisibleOffice::profileGoesWithOffice()
+{
+    QFETCH(bool, killed);
+    QString error;
+    auto app = startVisible(error);
+    QVERIFY2(app, qPrintable(error));
+    const QList<OfficeProcess> offices = officesOn(m_display);
+    QCOMPARE(offices.size(), 1);
+    const QString profile = offices.first().profile;
+    QVERIFY(profile.startsWith(QDir::tempPath() + QStringLiteral("/velcora-office-")));
+    QVERIFY(QFileInfo::exists(profile));
+
+    if (killed) {
+        auto wb = app->addWorkbook();
+        wb->sheet(1)->setCell(1, 1, QStringLiteral("отчет"));
+        QVERIFY(app->release(ReleaseKind::ShowAndRelease));
+        QVERIFY(QFileInfo::exists(profile)); // the operator's office uses it
+        ::kill(static_cast<pid_t>(offices.first().pid), SIGKILL);
+    } else {
+        QVERIFY(!app->release(ReleaseKind::Quit));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(officesOn(m_display).isEmpty(), 30000);
+    ::waitpid(static_cast<pid_t>(offices.first().pid), nullptr, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(profile), 10000);
 }
 
 // An office that ends during its start (here: one that cannot keep its
@@ -260,10 +342,10 @@ void TestVisibleOffice::officeEndingAtStartIsReported()
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     QVERIFY(!soffice.isEmpty());
     if (qEnvironmentVariableIsEmpty("URE_BOOTSTRAP"))
-        qputenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" +
-                                     QFile::encodeName(QFileInfo(QFileInfo(soffice).canonicalFilePath())
-                                                           .dir()
-                                                           .filePath(QStringLiteral("fundamentalrc"))));
+        qputenv("URE_BOOTSTRAP",
+                "vnd.sun.star.pathname:" + QFile::encodeName(QFileInfo(QFileInfo(soffice).canonicalFilePath())
+                                                                 .dir()
+                                                                 .filePath(QStringLiteral("fundamentalrc"))));
 
     QTemporaryDir programDir;
     QVERIFY(programDir.isValid());
@@ -282,7 +364,8 @@ void TestVisibleOffice::officeEndingAtStartIsReported()
     options.startTimeoutMs = 30000;
     QString error;
     QVERIFY(!startVisible(error, options));
-    QCOMPARE(error, QStringLiteral("LibreOffice завершился при запуске: soffice.bin X11 error: Cannot open display"));
+    QCOMPARE(error, QStringLiteral(
+                        "LibreOffice завершился при запуске: soffice.bin X11 error: Cannot open display"));
 }
 
 QTEST_GUILESS_MAIN(TestVisibleOffice)

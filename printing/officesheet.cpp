@@ -1,52 +1,17 @@
-#include "printing/libreoffice.h"
-
-#include <QCryptographicHash>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QUrl>
-#include <QUuid>
-
-#include <cppuhelper/bootstrap.hxx>
-#include <rtl/ustring.hxx>
+#include "printing/officeclasses.h"
 
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/awt/PrinterServer.hpp>
 #include <com/sun/star/awt/XPrinterServer2.hpp>
-#include <com/sun/star/awt/XTopWindow.hpp>
-#include <com/sun/star/awt/XWindow.hpp>
-#include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
-#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
-#include <com/sun/star/connection/NoConnectException.hpp>
-#include <com/sun/star/container/XEnumeration.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
-#include <com/sun/star/frame/Desktop.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
-#include <com/sun/star/frame/XDesktop2.hpp>
-#include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
-#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/Locale.hpp>
-#include <com/sun/star/lang/XComponent.hpp>
-#include <com/sun/star/lang/XMultiComponentFactory.hpp>
-#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/CellDeleteMode.hpp>
-#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/FormulaResult.hpp>
+#include <com/sun/star/sheet/XCellFormatRangesSupplier.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeMovement.hpp>
@@ -54,7 +19,6 @@
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
-#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
@@ -73,310 +37,20 @@
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/XText.hpp>
-#include <com/sun/star/uno/XComponentContext.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
+#include <com/sun/star/util/XNumberFormatTypes.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/view/XPrintable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cmath>
 
-namespace printing
+namespace printing::office
 {
 
 namespace
 {
-
-namespace uno = ::com::sun::star::uno;
-namespace beans = ::com::sun::star::beans;
-namespace container = ::com::sun::star::container;
-namespace frame = ::com::sun::star::frame;
-namespace lang = ::com::sun::star::lang;
-namespace sheet = ::com::sun::star::sheet;
-namespace table = ::com::sun::star::table;
-namespace util = ::com::sun::star::util;
-namespace awt = ::com::sun::star::awt;
-namespace view = ::com::sun::star::view;
-namespace style = ::com::sun::star::style;
-namespace text = ::com::sun::star::text;
-
-using rtl::OUString;
-
-using uno::Any;
-using uno::Reference;
-using uno::Sequence;
-using uno::UNO_QUERY;
-using uno::UNO_QUERY_THROW;
-
-OUString ou(const QString& s)
-{
-    return OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), static_cast<sal_Int32>(s.size()));
-}
-
-QString qs(const OUString& s)
-{
-    return QString(reinterpret_cast<const QChar*>(s.getStr()), s.getLength());
-}
-
-OUString fileUrl(const QString& path)
-{
-    return ou(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
-}
-
-QString localPath(const OUString& url)
-{
-    if (url.isEmpty())
-        return {};
-    return QUrl(qs(url)).toLocalFile();
-}
-
-template <class T> Sequence<T> seq(std::initializer_list<T> items)
-{
-    return Sequence<T>(items.begin(), static_cast<sal_Int32>(items.size()));
-}
-
-beans::PropertyValue prop(const char* name, const Any& value)
-{
-    beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-Reference<beans::XPropertySet> props(const Reference<uno::XInterface>& object)
-{
-    return Reference<beans::XPropertySet>(object, UNO_QUERY_THROW);
-}
-
-QString officeProgramDir(const QString& configured)
-{
-    if (!configured.isEmpty())
-        return configured;
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (!soffice.isEmpty()) {
-        const QFileInfo real(QFileInfo(soffice).canonicalFilePath());
-        if (QFileInfo::exists(real.dir().filePath(QStringLiteral("soffice.bin"))))
-            return real.absolutePath();
-    }
-    return QStringLiteral(VELCORA_OFFICE_PROGRAM_DIR);
-}
-
-// The local UNO runtime, made once per process from the office's own
-// bootstrap settings.
-Reference<uno::XComponentContext> localContext(const QString& programDir)
-{
-    static const Reference<uno::XComponentContext> context = [&] {
-        if (qEnvironmentVariableIsEmpty("URE_BOOTSTRAP"))
-            qputenv("URE_BOOTSTRAP",
-                    QByteArray("vnd.sun.star.pathname:") +
-                        QFile::encodeName(QDir(programDir).filePath(QStringLiteral("fundamentalrc"))));
-        return cppu::defaultBootstrap_InitialComponentContext();
-    }();
-    return context;
-}
-
-SpreadsheetError unoError(const uno::Exception& e)
-{
-    QString text = qs(e.Message).trimmed();
-    // Some failures carry only the office's source position.
-    static const QRegularExpression positionOnly(QStringLiteral("^at \\S+:\\d+$"));
-    if (text.isEmpty() || positionOnly.match(text).hasMatch())
-        text = QStringLiteral("ошибка приложения электронных таблиц");
-    return SpreadsheetError(text);
-}
-
-// Runs a call into the office, turning its exceptions into ours.
-template <class F> auto call(F&& f) -> decltype(f())
-{
-    try {
-        return f();
-    } catch (const lang::DisposedException&) {
-        throw SpreadsheetError(QStringLiteral("Нет связи с приложением электронных таблиц"));
-    } catch (const uno::Exception& e) {
-        throw unoError(e);
-    }
-}
-
-// Shared by the application and the workbooks and sheets it handed out.
-struct Office {
-    Reference<uno::XComponentContext> context;
-    Reference<frame::XDesktop2> desktop;
-    bool headless = true;
-    bool visible = false;
-    bool alive = true;
-
-    void check() const
-    {
-        if (!alive)
-            throw SpreadsheetError(QStringLiteral("Приложение электронных таблиц закрыто"));
-    }
-};
-
-std::vector<Reference<sheet::XSpreadsheetDocument>> spreadsheetDocuments(const Office& office)
-{
-    std::vector<Reference<sheet::XSpreadsheetDocument>> docs;
-    Reference<container::XEnumeration> e = office.desktop->getComponents()->createEnumeration();
-    while (e->hasMoreElements()) {
-        Reference<sheet::XSpreadsheetDocument> doc(e->nextElement(), UNO_QUERY);
-        if (doc.is())
-            docs.push_back(doc);
-    }
-    return docs;
-}
-
-void showDocument(const Reference<uno::XInterface>& document, bool visible)
-{
-    Reference<frame::XModel> model(document, UNO_QUERY);
-    if (!model.is())
-        return;
-    Reference<frame::XController> controller = model->getCurrentController();
-    if (!controller.is())
-        return;
-    Reference<frame::XFrame> fr = controller->getFrame();
-    if (!fr.is())
-        return;
-    Reference<awt::XWindow> window = fr->getContainerWindow();
-    if (!window.is())
-        return;
-    window->setVisible(visible);
-    if (visible) {
-        Reference<awt::XTopWindow> top(window, UNO_QUERY);
-        if (top.is())
-            top->toFront();
-    }
-}
-
-constexpr sal_Int32 AllCellFlags = sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME |
-                                   sheet::CellFlags::STRING | sheet::CellFlags::ANNOTATION |
-                                   sheet::CellFlags::FORMULA | sheet::CellFlags::HARDATTR |
-                                   sheet::CellFlags::STYLES | sheet::CellFlags::OBJECTS |
-                                   sheet::CellFlags::EDITATTR | sheet::CellFlags::FORMATTED;
-constexpr sal_Int32 ContentFlags = sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME |
-                                   sheet::CellFlags::STRING | sheet::CellFlags::FORMULA;
-
-// Column widths in characters of the standard font, as the reports give
-// them: a character is 7 pixels plus 5 pixels of padding, at 96 per inch.
-sal_Int32 widthFromCharacters(double characters)
-{
-    if (characters <= 0)
-        return 0;
-    const double px = std::floor(characters * 7.0 + 5.0 + 0.5);
-    return static_cast<sal_Int32>(std::lround(px * 2540.0 / 96.0));
-}
-
-double charactersFromWidth(sal_Int32 width)
-{
-    const double px = width * 96.0 / 2540.0;
-    if (px <= 5.0)
-        return 0;
-    return std::round((px - 5.0) / 7.0 * 100.0) / 100.0;
-}
-
-sal_Int32 fromPoints(double points)
-{
-    return static_cast<sal_Int32>(std::lround(points * 2540.0 / 72.0));
-}
-
-double toPoints(sal_Int32 hundredthMm)
-{
-    return std::round(hundredthMm * 72.0 / 2540.0 * 100.0) / 100.0;
-}
-
-enum class DateKind { None, Date, DateTime, Time };
-
-DateKind dateKind(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return DateKind::Date;
-    case QMetaType::QDateTime:
-        return DateKind::DateTime;
-    case QMetaType::QTime:
-        return DateKind::Time;
-    default:
-        return DateKind::None;
-    }
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Bool:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-double serialOf(const QVariant& v, DateKind kind)
-{
-    switch (kind) {
-    case DateKind::Date:
-        return toSerial(v.toDate());
-    case DateKind::DateTime:
-        return toSerial(v.toDateTime());
-    case DateKind::Time:
-        return v.toTime().msecsSinceStartOfDay() / 86400000.0;
-    case DateKind::None:
-        break;
-    }
-    return 0;
-}
-
-// Text as stored: a leading apostrophe only marks text.
-QString textOf(const QVariant& v)
-{
-    QString s = v.toString();
-    if (s.startsWith(u'\''))
-        s.remove(0, 1);
-    return s;
-}
-
-// Value of one array element for a block write.
-Any anyOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return Any(OUString());
-    if (isNumber(v))
-        return Any(v.toDouble());
-    if (const DateKind k = dateKind(v); k != DateKind::None)
-        return Any(serialOf(v, k));
-    return Any(ou(textOf(v)));
-}
-
-QVariant variantOf(const Any& a)
-{
-    double d = 0;
-    if (a >>= d)
-        return d;
-    OUString s;
-    if (a >>= s)
-        return s.isEmpty() ? QVariant() : QVariant(qs(s));
-    return {};
-}
-
-class LoWorkbook;
 
 class LoSheet final : public Sheet
 {
@@ -444,6 +118,70 @@ public:
         check();
         return call(
             [&] { return qs(Reference<text::XText>(cellAt(row, column), UNO_QUERY_THROW)->getString()); });
+    }
+
+    QList<QStringList> cellTexts(const QString& address) const override
+    {
+        check();
+        const CellRange r = parse(address);
+        validate(r);
+        return call([&] {
+            const Reference<table::XCellRange> range = rangeAt(r);
+            QList<QStringList> result;
+            result.reserve(r.rowCount());
+            for (int i = 0; i < r.rowCount(); ++i) {
+                QStringList row;
+                row.reserve(r.columnCount());
+                for (int j = 0; j < r.columnCount(); ++j)
+                    row << qs(
+                        Reference<text::XText>(range->getCellByPosition(j, i), UNO_QUERY_THROW)->getString());
+                result << row;
+            }
+            return result;
+        });
+    }
+
+    QVariant typedCell(int row, int column) const override
+    {
+        const QVariant value = cell(row, column);
+        if (value.typeId() != QMetaType::Double)
+            return value;
+        return call([&] {
+            const DateKind kind = dateKindOfFormatType(formatType(props(cellAt(row, column))));
+            return kind == DateKind::None ? value : dateValue(value.toDouble(), kind);
+        });
+    }
+
+    QList<QVariantList> typedValues(const QString& address) const override
+    {
+        QList<QVariantList> result = values(address);
+        const CellRange r = parse(address);
+        call([&] {
+            // The office tells the parts of the range that share one format.
+            Reference<container::XIndexAccess> parts(
+                Reference<sheet::XCellFormatRangesSupplier>(rangeAt(r), UNO_QUERY_THROW)
+                    ->getCellFormatRanges(),
+                UNO_QUERY_THROW);
+            for (sal_Int32 p = 0; p < parts->getCount(); ++p) {
+                Reference<uno::XInterface> part(parts->getByIndex(p), UNO_QUERY_THROW);
+                const DateKind kind = dateKindOfFormatType(formatType(props(part)));
+                if (kind == DateKind::None)
+                    continue;
+                const table::CellRangeAddress a =
+                    Reference<sheet::XCellRangeAddressable>(part, UNO_QUERY_THROW)->getRangeAddress();
+                const int top = std::max(a.StartRow + 1, r.top);
+                const int bottom = std::min(a.EndRow + 1, r.bottom);
+                const int left = std::max(a.StartColumn + 1, r.left);
+                const int right = std::min(a.EndColumn + 1, r.right);
+                for (int i = top; i <= bottom; ++i)
+                    for (int j = left; j <= right; ++j) {
+                        QVariant& v = result[i - r.top][j - r.left];
+                        if (v.typeId() == QMetaType::Double)
+                            v = dateValue(v.toDouble(), kind);
+                    }
+            }
+        });
+        return result;
     }
 
     void setValues(int top, int left, const QList<QVariantList>& rows) override
@@ -1054,53 +792,48 @@ private:
         return qs(code);
     }
 
+    // Whether the cells of a property set are in the general format, in
+    // whatever language the format is.
+    bool generalFormat(const Reference<beans::XPropertySet>& cells) const
+    {
+        sal_Int32 key = 0;
+        cells->getPropertyValue(OUString("NumberFormat")) >>= key;
+        const Reference<util::XNumberFormats> formats = numberFormats();
+        Reference<beans::XPropertySet> format = props(formats->getByKey(key));
+        lang::Locale locale;
+        format->getPropertyValue(OUString("Locale")) >>= locale;
+        if (Reference<util::XNumberFormatTypes>(formats, UNO_QUERY_THROW)->getStandardIndex(locale) == key)
+            return true;
+        OUString code;
+        format->getPropertyValue(OUString("FormatString")) >>= code;
+        return isGeneralFormat(qs(code));
+    }
+
+    // The number-format type flags of the cells of a property set.
+    sal_Int16 formatType(const Reference<beans::XPropertySet>& cells) const
+    {
+        sal_Int32 key = 0;
+        cells->getPropertyValue(OUString("NumberFormat")) >>= key;
+        sal_Int16 type = 0;
+        props(numberFormats()->getByKey(key))->getPropertyValue(OUString("Type")) >>= type;
+        return type;
+    }
+
     // A date written into a cell still in the general format gets a date
     // format; a cell formatted by its template keeps its own.
     void applyDateFormat(const Reference<uno::XInterface>& target, DateKind kind,
                          const Reference<uno::XInterface>& probe = {}) const
     {
-        Reference<beans::XPropertySet> ps = props(target);
-        const QString current = formatCode(props(probe.is() ? probe : target)).toUpper();
-        if (current != u"GENERAL" && current != u"STANDARD")
+        if (kind == DateKind::None || !generalFormat(props(probe.is() ? probe : target)))
             return;
-        OUString wanted;
-        switch (kind) {
-        case DateKind::Date:
-            wanted = OUString("DD.MM.YYYY");
-            break;
-        case DateKind::DateTime:
-            wanted = OUString("DD.MM.YYYY HH:MM");
-            break;
-        case DateKind::Time:
-            wanted = OUString("HH:MM");
-            break;
-        case DateKind::None:
-            return;
-        }
+        const OUString wanted = ou(dateFormatCode(kind));
         const lang::Locale locale(OUString("en"), OUString("US"), OUString());
         const Reference<util::XNumberFormats> formats = numberFormats();
         sal_Int32 wantedKey = formats->queryKey(wanted, locale, false);
         if (wantedKey < 0)
             wantedKey = formats->addNew(wanted, locale);
-        ps->setPropertyValue(OUString("NumberFormat"), Any(wantedKey));
+        props(target)->setPropertyValue(OUString("NumberFormat"), Any(wantedKey));
     }
-
-    // Formulas are given as the reports write them (English names, commas
-    // between arguments); the office's own notation separates by semicolons.
-    static QString swapSeparator(const QString& formula, QChar from, QChar to)
-    {
-        QString out;
-        out.reserve(formula.size());
-        bool quoted = false;
-        for (QChar c : formula) {
-            if (c == u'"')
-                quoted = !quoted;
-            out.append(!quoted && c == from ? to : c);
-        }
-        return out;
-    }
-    static QString apiFormula(const QString& formula) { return swapSeparator(formula, u',', u';'); }
-    static QString excelFormula(const QString& formula) { return swapSeparator(formula, u';', u','); }
 
     std::shared_ptr<Office> m_office;
     std::shared_ptr<bool> m_open;
@@ -1184,515 +917,19 @@ void LoSheet::printOut(const QString& addr, const PrintOptions& options)
     });
 }
 
-class LoWorkbook final : public Workbook
-{
-public:
-    LoWorkbook(std::shared_ptr<Office> office, Reference<sheet::XSpreadsheetDocument> doc)
-        : m_office(std::move(office)), m_doc(std::move(doc)), m_open(std::make_shared<bool>(true))
-    {
-    }
-
-    int sheetCount() const override
-    {
-        check();
-        return call([&] {
-            return static_cast<int>(
-                Reference<container::XIndexAccess>(m_doc->getSheets(), UNO_QUERY_THROW)->getCount());
-        });
-    }
-
-    std::unique_ptr<Sheet> sheet(int index) override
-    {
-        check();
-        return call([&] {
-            Reference<container::XIndexAccess> sheets(m_doc->getSheets(), UNO_QUERY_THROW);
-            if (index < 1 || index > sheets->getCount())
-                throw SpreadsheetError(QStringLiteral("Нет листа с номером %1").arg(index));
-            Reference<sheet::XSpreadsheet> sh(sheets->getByIndex(index - 1), UNO_QUERY_THROW);
-            return std::unique_ptr<Sheet>(std::make_unique<LoSheet>(m_office, m_open, m_doc, sh));
-        });
-    }
-
-    std::unique_ptr<Sheet> sheet(const QString& name) override
-    {
-        check();
-        return call([&] {
-            Reference<container::XNameAccess> sheets(m_doc->getSheets(), UNO_QUERY_THROW);
-            if (!sheets->hasByName(ou(name)))
-                throw SpreadsheetError(QStringLiteral("Нет листа \"%1\"").arg(name));
-            Reference<sheet::XSpreadsheet> sh(sheets->getByName(ou(name)), UNO_QUERY_THROW);
-            return std::unique_ptr<Sheet>(std::make_unique<LoSheet>(m_office, m_open, m_doc, sh));
-        });
-    }
-
-    QString path() const override
-    {
-        check();
-        return call(
-            [&] { return localPath(Reference<frame::XStorable>(m_doc, UNO_QUERY_THROW)->getLocation()); });
-    }
-
-    bool isModified() const override
-    {
-        check();
-        return call([&] { return Reference<util::XModifiable>(m_doc, UNO_QUERY_THROW)->isModified(); });
-    }
-
-    void save() override
-    {
-        check();
-        call([&] {
-            Reference<frame::XStorable> storable(m_doc, UNO_QUERY_THROW);
-            if (!storable->hasLocation())
-                throw SpreadsheetError(QStringLiteral("Книга ещё не сохранялась в файл"));
-            storable->store();
-        });
-    }
-
-    void saveAs(const QString& path) override
-    {
-        check();
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        OUString filter;
-        if (suffix == u"xls")
-            filter = OUString("MS Excel 97");
-        else if (suffix == u"xlsx")
-            filter = OUString("Calc MS Excel 2007 XML");
-        else if (suffix == u"ods")
-            filter = OUString("calc8");
-        else
-            throw SpreadsheetError(QStringLiteral("Неизвестный формат файла: %1").arg(path));
-        call([&] {
-            Reference<frame::XStorable>(m_doc, UNO_QUERY_THROW)
-                ->storeAsURL(fileUrl(path),
-                             seq({prop("FilterName", Any(filter)), prop("Overwrite", Any(true))}));
-        });
-    }
-
-    void printOut(const PrintOptions& options) override
-    {
-        check();
-        call([&] { LoSheet::print(*m_office, m_doc, options); });
-    }
-
-    void close() override
-    {
-        check();
-        *m_open = false;
-        call([&] { Reference<util::XCloseable>(m_doc, UNO_QUERY_THROW)->close(true); });
-    }
-
-private:
-    void check() const
-    {
-        m_office->check();
-        if (!*m_open)
-            throw SpreadsheetError(QStringLiteral("Книга закрыта"));
-    }
-
-    std::shared_ptr<Office> m_office;
-    Reference<sheet::XSpreadsheetDocument> m_doc;
-    std::shared_ptr<bool> m_open;
-};
-
-class LoSpreadsheet final : public Spreadsheet
-{
-public:
-    LoSpreadsheet(std::shared_ptr<Office> office, std::unique_ptr<QProcess> process,
-                  std::unique_ptr<QTemporaryDir> profile, QString pipe, QString profileUrl)
-        : m_office(std::move(office)), m_process(std::move(process)), m_profile(std::move(profile)),
-          m_pipe(std::move(pipe)), m_profileUrl(std::move(profileUrl))
-    {
-    }
-
-    ~LoSpreadsheet() override { release(ReleaseKind::ShowAndRelease); }
-
-    bool headless() const override { return m_office->headless; }
-
-    std::unique_ptr<Workbook> addWorkbook() override { return load(OUString("private:factory/scalc")); }
-
-    std::unique_ptr<Workbook> open(const QString& path) override
-    {
-        m_office->check();
-        if (!QFileInfo(path).isFile())
-            throw SpreadsheetError(QStringLiteral("Файл не найден: %1").arg(path));
-        return load(fileUrl(path));
-    }
-
-    int workbookCount() const override
-    {
-        m_office->check();
-        return call([&] { return static_cast<int>(spreadsheetDocuments(*m_office).size()); });
-    }
-
-    std::unique_ptr<Workbook> workbook(int index) override
-    {
-        m_office->check();
-        return call([&] {
-            const auto docs = spreadsheetDocuments(*m_office);
-            if (index < 1 || index > static_cast<int>(docs.size()))
-                throw SpreadsheetError(QStringLiteral("Нет открытой книги с номером %1").arg(index));
-            return std::unique_ptr<Workbook>(
-                std::make_unique<LoWorkbook>(m_office, docs[static_cast<size_t>(index - 1)]));
-        });
-    }
-
-    void closeAll() override
-    {
-        m_office->check();
-        call([&] {
-            for (const auto& doc : spreadsheetDocuments(*m_office))
-                Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
-        });
-    }
-
-    bool visible() const override
-    {
-        m_office->check();
-        return m_office->visible;
-    }
-
-    void setVisible(bool visible) override
-    {
-        m_office->check();
-        if (!m_office->headless)
-            call([&] {
-                for (const auto& doc : spreadsheetDocuments(*m_office))
-                    showDocument(Reference<uno::XInterface>(doc, UNO_QUERY), visible);
-            });
-        m_office->visible = visible;
-    }
-
-    bool release(ReleaseKind kind) override
-    {
-        if (!m_office->alive)
-            return false;
-        bool shown = false;
-        if (m_office->headless) {
-            try {
-                closeAll();
-            } catch (const SpreadsheetError&) {
-            }
-            endOffice();
-        } else {
-            int open = 0;
-            try {
-                open = workbookCount();
-            } catch (const SpreadsheetError&) {
-            }
-            if (kind == ReleaseKind::ShowAndRelease && open > 0) {
-                // Only a hidden application is shown, and only then is the
-                // caller's program brought to the front.
-                try {
-                    if (!m_office->visible) {
-                        setVisible(true);
-                        shown = true;
-                    }
-                } catch (const SpreadsheetError&) {
-                }
-                // The office stays with the operator.
-                m_office->alive = false;
-            } else {
-                askToQuit();
-            }
-        }
-        m_office->alive = false;
-        m_office->desktop.clear();
-        m_office->context.clear();
-        return shown;
-    }
-
-    bool released() const override { return !m_office->alive; }
-
-private:
-    std::unique_ptr<Workbook> load(const OUString& url)
-    {
-        m_office->check();
-        return call([&] {
-            Reference<frame::XComponentLoader> loader(m_office->desktop, UNO_QUERY_THROW);
-            const bool hidden = m_office->headless || !m_office->visible;
-            Reference<lang::XComponent> component =
-                loader->loadComponentFromURL(url, OUString("_blank"), 0, seq({prop("Hidden", Any(hidden))}));
-            Reference<sheet::XSpreadsheetDocument> doc(component, UNO_QUERY);
-            if (!doc.is()) {
-                Reference<util::XCloseable> closeable(component, UNO_QUERY);
-                if (closeable.is())
-                    closeable->close(true);
-                throw SpreadsheetError(QStringLiteral("Файл не является электронной таблицей"));
-            }
-            return std::unique_ptr<Workbook>(std::make_unique<LoWorkbook>(m_office, doc));
-        });
-    }
-
-    bool askToQuit()
-    {
-        try {
-            return m_office->desktop->terminate();
-        } catch (const uno::Exception&) {
-            // The bridge goes down with the office.
-            return true;
-        }
-    }
-
-    // A headless office ends with its release, by force when it must.
-    void endOffice()
-    {
-        askToQuit();
-        m_office->desktop.clear();
-        m_office->context.clear();
-        if (m_process) {
-            if (!m_process->waitForFinished(15000)) {
-                m_process->terminate();
-                if (!m_process->waitForFinished(5000)) {
-                    m_process->kill();
-                    m_process->waitForFinished(5000);
-                }
-            }
-            // An office that did not end by itself leaves its pipes behind:
-            // ours and the one it guards its profile with (named by the MD5
-            // of the profile's URL in UTF-16, each byte in hex unpadded).
-            if (m_process->state() == QProcess::NotRunning) {
-                const QString prefix = QStringLiteral("/tmp/OSL_PIPE_%1_").arg(::getuid());
-                if (!m_pipe.isEmpty())
-                    QFile::remove(prefix + m_pipe);
-                if (!m_profileUrl.isEmpty()) {
-                    const QByteArray utf16(reinterpret_cast<const char*>(m_profileUrl.utf16()),
-                                           m_profileUrl.size() * 2);
-                    QString hash;
-                    for (const char byte : QCryptographicHash::hash(utf16, QCryptographicHash::Md5))
-                        hash += QString::number(static_cast<uchar>(byte), 16);
-                    QFile::remove(prefix + QStringLiteral("SingleOfficeIPC_") + hash);
-                }
-            }
-        }
-    }
-
-    std::shared_ptr<Office> m_office;
-    std::unique_ptr<QProcess> m_process;
-    std::unique_ptr<QTemporaryDir> m_profile;
-    QString m_pipe;
-    QString m_profileUrl;
-};
-
-// The office's exit code that asks its launcher for a restart.
-constexpr int RestartExitCode = 81;
-
-// A process that ended but was not collected yet (a zombie, kept by a
-// parent that reaps late) has ended too.
-bool processAlive(qint64 pid)
-{
-    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')'); // "pid (name) state ..."
-    return close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'Z';
-}
-
-// What the office wrote before it ended, for the start error: its last
-// few non-empty lines, joined.
-QString lastOutput(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList said;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (auto it = lines.crbegin(); it != lines.crend() && said.size() < 4; ++it)
-        if (!it->trimmed().isEmpty())
-            said.prepend(QString::fromLocal8Bit(it->trimmed()));
-    return said.join(u' ');
-}
-
-QString notAnswered(int timeoutMs)
-{
-    return QStringLiteral("LibreOffice не ответил за %1 с").arg(timeoutMs / 1000);
-}
-
-// The office ended before it could be reached; detail: its exit code or
-// what it said.
-SpreadsheetError endedAtStart(const QString& detail = {})
-{
-    return SpreadsheetError(QStringLiteral("LibreOffice завершился при запуске") + detail);
-}
-
-SpreadsheetError endedAtStart(const QProcess& process)
-{
-    return process.exitStatus() == QProcess::NormalExit
-               ? endedAtStart(QStringLiteral(" (код %1)").arg(process.exitCode()))
-               : endedAtStart();
-}
-
-// Starts an office as this program's child: it never outlives the program.
-void startChildOffice(QProcess& process, const QString& soffice, const QStringList& args,
-                      const QProcessEnvironment& env)
-{
-    process.setProcessEnvironment(env);
-    process.setProgram(soffice);
-    process.setArguments(args);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process.start();
-    if (!process.waitForStarted(10000))
-        throw SpreadsheetError(QStringLiteral("Не удалось запустить LibreOffice: %1").arg(process.errorString()));
-}
-
-// The first run on a new profile sets it up and ends asking to be started
-// again, headless or not. A headless run that ends right after its start-up
-// does that here, as the office's own launcher would, so the office started
-// next on the profile keeps running whether it shows windows or not.
-void prepareProfile(const QString& soffice, QStringList args, const QProcessEnvironment& env,
-                    const QDeadlineTimer& deadline, int timeoutMs)
-{
-    args << QStringLiteral("--headless") << QStringLiteral("--terminate_after_init");
-    QProcess process;
-    for (int run = 0;; ++run) {
-        startChildOffice(process, soffice, args, env);
-        if (!process.waitForFinished(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) {
-            process.kill();
-            process.waitForFinished(5000);
-            throw SpreadsheetError(notAnswered(timeoutMs));
-        }
-        const bool normal = process.exitStatus() == QProcess::NormalExit;
-        if (normal && process.exitCode() == 0)
-            return;
-        if (normal && process.exitCode() == RestartExitCode && run < 2)
-            continue;
-        throw endedAtStart(process);
-    }
-}
-
 } // namespace
 
-LibreOfficeStarter::LibreOfficeStarter(LibreOfficeOptions options) : m_options(std::move(options)) {}
-
-std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
+std::unique_ptr<Sheet> makeSheet(std::shared_ptr<Office> office, std::shared_ptr<bool> open,
+                                 Reference<sheet::XSpreadsheetDocument> doc,
+                                 Reference<sheet::XSpreadsheet> sh)
 {
-    const QString programDir = officeProgramDir(m_options.programDir);
-    const QString soffice = QDir(programDir).filePath(QStringLiteral("soffice.bin"));
-    if (!QFileInfo(soffice).isExecutable())
-        throw SpreadsheetError(QStringLiteral("LibreOffice не установлен (%1)").arg(soffice));
-
-    Reference<uno::XComponentContext> local;
-    try {
-        local = localContext(programDir);
-    } catch (const uno::Exception& e) {
-        throw unoError(e);
-    }
-
-    // A profile of its own: no dialogs from the operator's settings, no
-    // sharing with an office he already runs.
-    auto profile =
-        std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("velcora-office-XXXXXX")));
-    if (!profile->isValid())
-        throw SpreadsheetError(profile->errorString());
-    const QString pipe = QStringLiteral("velcora_") + QUuid::createUuid().toString(QUuid::Id128);
-
-    const QString profileUrl = QUrl::fromLocalFile(profile->path()).toString(QUrl::FullyEncoded);
-    const QStringList profileArgs{QStringLiteral("--invisible"),
-                                  QStringLiteral("--nologo"),
-                                  QStringLiteral("--norestore"),
-                                  QStringLiteral("--nodefault"),
-                                  QStringLiteral("--nofirststartwizard"),
-                                  QStringLiteral("-env:UserInstallation=") + profileUrl};
-    QStringList args = profileArgs;
-    args << QStringLiteral("--accept=pipe,name=") + pipe + QStringLiteral(";urp;");
-    if (m_options.headless)
-        args.prepend(QStringLiteral("--headless"));
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SAL_ENABLE_FILE_LOCKING"), QStringLiteral("1"));
-    // The office's scratch files go with its profile.
-    if (QDir(profile->path()).mkpath(QStringLiteral("tmp")))
-        env.insert(QStringLiteral("TMPDIR"), QDir(profile->path()).filePath(QStringLiteral("tmp")));
-    // File names are UTF-8 whatever the caller's locale.
-    const QString ctype = env.value(QStringLiteral("LC_ALL"),
-                                    env.value(QStringLiteral("LC_CTYPE"), env.value(QStringLiteral("LANG"))));
-    if (!ctype.contains(QStringLiteral("UTF-8"), Qt::CaseInsensitive) &&
-        !ctype.contains(QStringLiteral("utf8"), Qt::CaseInsensitive)) {
-        env.remove(QStringLiteral("LC_ALL"));
-        env.insert(QStringLiteral("LC_CTYPE"), QStringLiteral("C.UTF-8"));
-    }
-
-    const QDeadlineTimer deadline(m_options.startTimeoutMs);
-    prepareProfile(soffice, profileArgs, env, deadline, m_options.startTimeoutMs);
-
-    std::unique_ptr<QProcess> process;
-    qint64 detachedPid = 0;
-    // A detached office writes to its profile folder: the start error can
-    // then tell why it ended.
-    const QString officeLog = QDir(profile->path()).filePath(QStringLiteral("office.log"));
-    if (m_options.headless) {
-        process = std::make_unique<QProcess>();
-        startChildOffice(*process, soffice, args, env);
-    } else {
-        QProcess launcher;
-        launcher.setProcessEnvironment(env);
-        launcher.setProgram(soffice);
-        launcher.setArguments(args);
-        launcher.setStandardOutputFile(QProcess::nullDevice());
-        launcher.setStandardErrorFile(officeLog);
-        if (!launcher.startDetached(&detachedPid))
-            throw SpreadsheetError(QStringLiteral("Не удалось запустить LibreOffice"));
-    }
-
-    const auto stopStarted = [&] {
-        if (process) {
-            process->kill();
-            process->waitForFinished(5000);
-        } else if (processAlive(detachedPid)) {
-            ::kill(static_cast<pid_t>(detachedPid), SIGKILL);
-        }
-    };
-
-    auto office = std::make_shared<Office>();
-    office->headless = m_options.headless;
-    const OUString url =
-        ou(QStringLiteral("uno:pipe,name=") + pipe + QStringLiteral(";urp;StarOffice.ComponentContext"));
-    try {
-        Reference<::com::sun::star::bridge::XUnoUrlResolver> resolver =
-            ::com::sun::star::bridge::UnoUrlResolver::create(local);
-        for (;;) {
-            try {
-                office->context.set(resolver->resolve(url), UNO_QUERY_THROW);
-                break;
-            } catch (const ::com::sun::star::connection::NoConnectException&) {
-            }
-            // The office is not listening yet; wait a little, watching it.
-            if (process) {
-                if (process->waitForFinished(50) || process->state() == QProcess::NotRunning)
-                    throw endedAtStart(*process);
-            } else {
-                QThread::msleep(50);
-                if (!processAlive(detachedPid)) {
-                    const QString said = lastOutput(officeLog);
-                    throw endedAtStart(said.isEmpty() ? QString() : QStringLiteral(": ") + said);
-                }
-            }
-            if (deadline.hasExpired())
-                throw SpreadsheetError(notAnswered(m_options.startTimeoutMs));
-        }
-        office->desktop = frame::Desktop::create(office->context);
-    } catch (const SpreadsheetError&) {
-        stopStarted();
-        throw;
-    } catch (const uno::Exception& e) {
-        stopStarted();
-        throw unoError(e);
-    }
-    if (!m_options.headless)
-        profile->setAutoRemove(false); // the operator's office goes on using it
-    return std::make_unique<LoSpreadsheet>(std::move(office), std::move(process), std::move(profile), pipe,
-                                           profileUrl);
+    return std::make_unique<LoSheet>(std::move(office), std::move(open), std::move(doc), std::move(sh));
 }
 
-std::unique_ptr<Spreadsheet> startHeadlessOffice()
+void printDocument(const Office& office, const Reference<sheet::XSpreadsheetDocument>& doc,
+                   const PrintOptions& options)
 {
-    LibreOfficeStarter starter;
-    return starter.start();
+    LoSheet::print(office, doc, options);
 }
 
-} // namespace printing
+} // namespace printing::office
