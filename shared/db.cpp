@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,15 +13,27 @@
 
 using namespace Firebird;
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 constexpr unsigned Dialect = 1;
 constexpr unsigned CharsetNone = 0;
 constexpr unsigned CharsetOctets = 1;
 constexpr unsigned CharsetUnicodeFss = 3;
 constexpr unsigned CharsetUtf8 = 4;
+
+// The engine opens its shared files (/tmp/firebird) in a loop that repeats
+// while errno says EINTR, whatever the call's own result: an EINTR left over
+// from an earlier interrupted call of this thread (a signal taken while the
+// event loop waited) makes it spin for ever. Cleared before each attach,
+// create, detach and shutdown, the calls that open those files.
+void clearStaleErrno()
+{
+    errno = 0;
+}
 
 IMaster* master()
 {
@@ -30,6 +43,7 @@ IMaster* master()
         std::atexit([] {
             IMaster* x = fb_get_master_interface();
             CheckStatusWrapper st(x->getStatus());
+            clearStaleErrno();
             x->getDispatcher()->shutdown(&st, 0, fb_shutrsn_app_stopped);
             st.dispose();
         });
@@ -38,7 +52,10 @@ IMaster* master()
     return m;
 }
 
-IUtil* util() { return master()->getUtilInterface(); }
+IUtil* util()
+{
+    return master()->getUtilInterface();
+}
 
 // A status wrapper that throws FbException and frees its status object.
 struct Status : ThrowStatusWrapper {
@@ -104,8 +121,8 @@ QString decodeText(const QByteArray& b, unsigned charset)
 
 const unsigned char kTpbWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                    isc_tpb_rec_version, isc_tpb_nowait};
-const unsigned char kTpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                  isc_tpb_rec_version, isc_tpb_nowait};
+const unsigned char kTpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                  isc_tpb_nowait};
 
 IXpbBuilder* makeDpb(ThrowStatusWrapper* st, const ConnectParams& p)
 {
@@ -189,8 +206,9 @@ void Database::connect(const ConnectParams& params)
         IXpbBuilder* dpb = makeDpb(&st, params);
         const QByteArray path = toCp1251(params.database);
         try {
-            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
-                                                              dpb->getBuffer(&st));
+            clearStaleErrno();
+            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(),
+                                                              dpb->getBufferLength(&st), dpb->getBuffer(&st));
         } catch (...) {
             dpb->dispose();
             throw;
@@ -207,13 +225,17 @@ void Database::disconnect()
     IAttachment* att = m_att;
     m_att = nullptr;
     CheckStatusWrapper st(master()->getStatus());
+    clearStaleErrno();
     att->detach(&st);
     if (st.getState() & IStatus::STATE_ERRORS)
         att->release();
     st.dispose();
 }
 
-bool Database::connected() const { return m_att != nullptr; }
+bool Database::connected() const
+{
+    return m_att != nullptr;
+}
 
 void Database::create(const ConnectParams& params, int pageSize)
 {
@@ -225,6 +247,7 @@ void Database::create(const ConnectParams& params, int pageSize)
             dpb->insertInt(&st, isc_dpb_page_size, pageSize);
             dpb->insertString(&st, isc_dpb_set_db_charset, params.charset.toLatin1().constData());
             const QByteArray path = toCp1251(params.database);
+            clearStaleErrno();
             att = master()->getDispatcher()->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                             dpb->getBuffer(&st));
         } catch (...) {
@@ -233,6 +256,7 @@ void Database::create(const ConnectParams& params, int pageSize)
         }
         dpb->dispose();
         try {
+            clearStaleErrno();
             att->detach(&st);
         } catch (...) {
             att->release();
@@ -395,7 +419,10 @@ struct Query::Impl {
 
 Query::Query(Transaction& tr, const QString& sql) : m_tr(tr), m_sql(sql), d(std::make_unique<Impl>()) {}
 
-Query::~Query() { d->freeAll(); }
+Query::~Query()
+{
+    d->freeAll();
+}
 
 void Query::setSql(const QString& sql)
 {
@@ -412,8 +439,8 @@ void Query::prepare()
     const QByteArray text = toCp1251(m_sql);
     guarded([&] {
         Status st;
-        d->stmt = m_tr.database().attachment()->prepare(&st, m_tr.handle(), text.size(), text.constData(), Dialect,
-                                                        IStatement::PREPARE_PREFETCH_METADATA);
+        d->stmt = m_tr.database().attachment()->prepare(&st, m_tr.handle(), text.size(), text.constData(),
+                                                        Dialect, IStatement::PREPARE_PREFETCH_METADATA);
         d->type = d->stmt->getType(&st);
         d->inMeta = d->stmt->getInputMetadata(&st);
         d->outMeta = d->stmt->getOutputMetadata(&st);
@@ -446,7 +473,8 @@ void Query::bind(int index, const QVariant& value)
     d->params[index] = value;
 }
 
-namespace {
+namespace
+{
 
 // Writes one value into the input message at the place metadata i says.
 void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta, unsigned i,
@@ -461,8 +489,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
     auto* nullInd = reinterpret_cast<short*>(buf + nullOff);
     unsigned char* p = buf + off;
     const bool isText = v.typeId() == QMetaType::QString;
-    if (v.isNull() || !v.isValid() || (isText && v.toString().isEmpty() && type != SQL_TEXT &&
-                                       type != SQL_VARYING && type != SQL_BLOB)) {
+    if (v.isNull() || !v.isValid() ||
+        (isText && v.toString().isEmpty() && type != SQL_TEXT && type != SQL_VARYING && type != SQL_BLOB)) {
         *nullInd = -1;
         return;
     }
@@ -508,8 +536,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
             dt = QDateTime(QDate(1899, 12, 30), v.toTime());
         else if (isText) {
             const QString s = v.toString().trimmed();
-            for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "yyyy-MM-dd hh:mm:ss",
-                                  "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
+            for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy",
+                                  "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
                 dt = QDateTime::fromString(s, QString::fromLatin1(f));
                 if (dt.isValid())
                     break;
@@ -608,8 +636,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
     case SQL_BLOB: {
         const unsigned sub = meta->getSubType(st, i);
         QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
-                           : sub == 1                           ? encodeText(v.toString(), charset)
-                                                                : v.toString().toLatin1();
+                           : sub == 1                          ? encodeText(v.toString(), charset)
+                                                               : v.toString().toLatin1();
         ISC_QUAD id;
         IBlob* blob = att->createBlob(st, tra, &id, 0, nullptr);
         try {
@@ -634,8 +662,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
     }
 }
 
-QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta, unsigned i,
-                   const unsigned char* buf)
+QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta,
+                   unsigned i, const unsigned char* buf)
 {
     if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(st, i)))
         return {};
@@ -776,8 +804,9 @@ void Query::exec()
         } else {
             const bool hasOut = d->outMeta->getCount(&st) > 0;
             // COMMIT, ROLLBACK and SET TRANSACTION run as text hand back another transaction (or none).
-            ITransaction* after = d->stmt->execute(&st, m_tr.handle(), d->inMeta, d->inBuf.data(),
-                                                   hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
+            ITransaction* after =
+                d->stmt->execute(&st, m_tr.handle(), d->inMeta, d->inBuf.data(),
+                                 hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
             if (after != m_tr.m_tra)
                 m_tr.m_tra = after;
             d->affected = static_cast<int>(d->stmt->getAffectedRecords(&st));
@@ -817,8 +846,8 @@ void Query::readRow()
         const unsigned n = d->outMeta->getCount(&st);
         d->row.assign(n, QVariant());
         for (unsigned i = 0; i < n; ++i)
-            d->row[i] = getColumn(&st, m_tr.database().attachment(), m_tr.handle(), d->outMeta, i,
-                                  d->outBuf.data());
+            d->row[i] =
+                getColumn(&st, m_tr.database().attachment(), m_tr.handle(), d->outMeta, i, d->outBuf.data());
     });
 }
 
@@ -865,9 +894,15 @@ QVariant Query::value(const QString& name) const
     throw ownError(QStringLiteral("Нет поля %1").arg(name));
 }
 
-bool Query::isNull(int i) const { return value(i).isNull(); }
+bool Query::isNull(int i) const
+{
+    return value(i).isNull();
+}
 
-int Query::rowsAffected() { return d->affected; }
+int Query::rowsAffected()
+{
+    return d->affected;
+}
 
 QVariant Query::scalar(const QVariantList& params)
 {

@@ -34,7 +34,8 @@ int main(int argc, char* argv[])
 
     TFMain mainWindow(mainDM, firm, oper, session, messages, launcher, clock, &appException);
     messages.setParent(&mainWindow);
-    if (!mainWindow.FormCreate(QCoreApplication::applicationDirPath() + QLatin1Char('/')))
+    if (!mainWindow.FormCreate(QCoreApplication::applicationDirPath() + QLatin1Char('/')) ||
+        terminationRequested())
         return 0;
     TDMBuro buro(mainDM);
     TDMAuto autoDM(mainDM);
