@@ -9,8 +9,9 @@
 #include "shared/TFErrList.h"
 #include "shared/TFWait.h"
 #include "shared/db.h"
-#include "shared/rightsmask.h"
+#include "shared/help.h"
 #include "shared/messages.h"
+#include "shared/rightsmask.h"
 #include "shared/settings.h"
 
 #include <QCheckBox>
@@ -84,6 +85,9 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
     runConnectionDialog = [](TFCParam& dlg) { return dlg.exec() == QDialog::Accepted; };
     showErrorList = [](TFErrList& list) { list.exec(); };
     runUserTypes = [](QDialog& dlg) { dlg.exec(); };
+
+    // The tool's help is its instruction: F1 in any of its windows shows it.
+    help::installF1([this](int) { Button1Click(); }, this);
 
     connect(BSkript, &QPushButton::clicked, this, &TFMain::BSkriptClick);
     connect(BBTp, &QPushButton::clicked, this, &TFMain::BBTpClick);
