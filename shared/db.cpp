@@ -13,11 +13,9 @@
 
 using namespace Firebird;
 
-namespace db
-{
+namespace db {
 
-namespace
-{
+namespace {
 
 constexpr unsigned Dialect = 1;
 constexpr unsigned CharsetNone = 0;
@@ -52,10 +50,7 @@ IMaster* master()
     return m;
 }
 
-IUtil* util()
-{
-    return master()->getUtilInterface();
-}
+IUtil* util() { return master()->getUtilInterface(); }
 
 // A status wrapper that throws FbException and frees its status object.
 struct Status : ThrowStatusWrapper {
@@ -121,8 +116,8 @@ QString decodeText(const QByteArray& b, unsigned charset)
 
 const unsigned char kTpbWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                    isc_tpb_rec_version, isc_tpb_nowait};
-const unsigned char kTpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
-                                  isc_tpb_nowait};
+const unsigned char kTpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                  isc_tpb_rec_version, isc_tpb_nowait};
 
 IXpbBuilder* makeDpb(ThrowStatusWrapper* st, const ConnectParams& p)
 {
@@ -207,8 +202,8 @@ void Database::connect(const ConnectParams& params)
         const QByteArray path = toCp1251(params.database);
         try {
             clearStaleErrno();
-            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(),
-                                                              dpb->getBufferLength(&st), dpb->getBuffer(&st));
+            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                                              dpb->getBuffer(&st));
         } catch (...) {
             dpb->dispose();
             throw;
@@ -232,10 +227,7 @@ void Database::disconnect()
     st.dispose();
 }
 
-bool Database::connected() const
-{
-    return m_att != nullptr;
-}
+bool Database::connected() const { return m_att != nullptr; }
 
 void Database::create(const ConnectParams& params, int pageSize)
 {
@@ -419,10 +411,7 @@ struct Query::Impl {
 
 Query::Query(Transaction& tr, const QString& sql) : m_tr(tr), m_sql(sql), d(std::make_unique<Impl>()) {}
 
-Query::~Query()
-{
-    d->freeAll();
-}
+Query::~Query() { d->freeAll(); }
 
 void Query::setSql(const QString& sql)
 {
@@ -439,8 +428,8 @@ void Query::prepare()
     const QByteArray text = toCp1251(m_sql);
     guarded([&] {
         Status st;
-        d->stmt = m_tr.database().attachment()->prepare(&st, m_tr.handle(), text.size(), text.constData(),
-                                                        Dialect, IStatement::PREPARE_PREFETCH_METADATA);
+        d->stmt = m_tr.database().attachment()->prepare(&st, m_tr.handle(), text.size(), text.constData(), Dialect,
+                                                        IStatement::PREPARE_PREFETCH_METADATA);
         d->type = d->stmt->getType(&st);
         d->inMeta = d->stmt->getInputMetadata(&st);
         d->outMeta = d->stmt->getOutputMetadata(&st);
@@ -473,8 +462,7 @@ void Query::bind(int index, const QVariant& value)
     d->params[index] = value;
 }
 
-namespace
-{
+namespace {
 
 // Writes one value into the input message at the place metadata i says.
 void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta, unsigned i,
@@ -489,8 +477,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
     auto* nullInd = reinterpret_cast<short*>(buf + nullOff);
     unsigned char* p = buf + off;
     const bool isText = v.typeId() == QMetaType::QString;
-    if (v.isNull() || !v.isValid() ||
-        (isText && v.toString().isEmpty() && type != SQL_TEXT && type != SQL_VARYING && type != SQL_BLOB)) {
+    if (v.isNull() || !v.isValid() || (isText && v.toString().isEmpty() && type != SQL_TEXT &&
+                                       type != SQL_VARYING && type != SQL_BLOB)) {
         *nullInd = -1;
         return;
     }
@@ -536,8 +524,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
             dt = QDateTime(QDate(1899, 12, 30), v.toTime());
         else if (isText) {
             const QString s = v.toString().trimmed();
-            for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy",
-                                  "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
+            for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "yyyy-MM-dd hh:mm:ss",
+                                  "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
                 dt = QDateTime::fromString(s, QString::fromLatin1(f));
                 if (dt.isValid())
                     break;
@@ -636,8 +624,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
     case SQL_BLOB: {
         const unsigned sub = meta->getSubType(st, i);
         QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
-                           : sub == 1                          ? encodeText(v.toString(), charset)
-                                                               : v.toString().toLatin1();
+                           : sub == 1                           ? encodeText(v.toString(), charset)
+                                                                : v.toString().toLatin1();
         ISC_QUAD id;
         IBlob* blob = att->createBlob(st, tra, &id, 0, nullptr);
         try {
@@ -662,8 +650,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
     }
 }
 
-QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta,
-                   unsigned i, const unsigned char* buf)
+QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta, unsigned i,
+                   const unsigned char* buf)
 {
     if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(st, i)))
         return {};
@@ -804,9 +792,8 @@ void Query::exec()
         } else {
             const bool hasOut = d->outMeta->getCount(&st) > 0;
             // COMMIT, ROLLBACK and SET TRANSACTION run as text hand back another transaction (or none).
-            ITransaction* after =
-                d->stmt->execute(&st, m_tr.handle(), d->inMeta, d->inBuf.data(),
-                                 hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
+            ITransaction* after = d->stmt->execute(&st, m_tr.handle(), d->inMeta, d->inBuf.data(),
+                                                   hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
             if (after != m_tr.m_tra)
                 m_tr.m_tra = after;
             d->affected = static_cast<int>(d->stmt->getAffectedRecords(&st));
@@ -846,8 +833,8 @@ void Query::readRow()
         const unsigned n = d->outMeta->getCount(&st);
         d->row.assign(n, QVariant());
         for (unsigned i = 0; i < n; ++i)
-            d->row[i] =
-                getColumn(&st, m_tr.database().attachment(), m_tr.handle(), d->outMeta, i, d->outBuf.data());
+            d->row[i] = getColumn(&st, m_tr.database().attachment(), m_tr.handle(), d->outMeta, i,
+                                  d->outBuf.data());
     });
 }
 
@@ -894,15 +881,9 @@ QVariant Query::value(const QString& name) const
     throw ownError(QStringLiteral("Нет поля %1").arg(name));
 }
 
-bool Query::isNull(int i) const
-{
-    return value(i).isNull();
-}
+bool Query::isNull(int i) const { return value(i).isNull(); }
 
-int Query::rowsAffected()
-{
-    return d->affected;
-}
+int Query::rowsAffected() { return d->affected; }
 
 QVariant Query::scalar(const QVariantList& params)
 {

@@ -10,6 +10,9 @@
 // and the two race (the engine spinning in a detach, crashes). The library
 // asks its shutdown callbacks first; the one registered here refuses a
 // shutdown caused by a signal, so the library's thread does nothing.
+// The signal also leaves EINTR in errno of the call it interrupted, which
+// the engine misreads when it next opens its shared files: the database
+// layer clears errno before those calls (shared/db.cpp).
 
 class QCoreApplication;
 
