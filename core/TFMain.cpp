@@ -10,6 +10,7 @@
 #include "shared/TFWait.h"
 #include "shared/clock.h"
 #include "shared/connection.h"
+#include "shared/help.h"
 #include "shared/messages.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -125,12 +125,14 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
     clockTimer->start(1000);
     updateClock();
 
-    // Help: F1 opens the contents of the help pages.
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] {
-        bool callHelp = true;
-        m_dm.HH(0, 0, callHelp);
-    });
+    // The application's help handler: F1 in any window opens that window's
+    // help page, or the contents when it has none.
+    help::installF1(
+        [this](int context) {
+            bool callHelp = true;
+            m_dm.HH(context > 0 ? 1 : 0, context, callHelp);
+        },
+        this);
 
     TStartup::Hooks& h = m_startup.hooks();
     h.connectionDialog = [this] { return connection::askConnection(*m_startup.ini(), m_messages, this); };

@@ -2,6 +2,7 @@
 
 #include "firstrun/firstrun.h"
 #include "shared/db.h"
+#include "shared/help.h"
 #include "shared/messages.h"
 
 #include <QComboBox>
@@ -26,6 +27,8 @@ TFFactors::TFFactors(db::Database& database, IMessages& messages, QWidget* paren
     : QDialog(parent), m_db(database), m_messages(messages)
 {
     setObjectName(QStringLiteral("FFactors"));
+    // The user-types page of the workstation's "Параметры" window: its page.
+    help::setHelpContext(this, 106);
     setWindowTitle(QStringLiteral("Параметры"));
 
     GridTp = new QTableWidget(0, 2, this);

@@ -7,6 +7,7 @@
 #include "shared/TFErrList.h"
 #include "shared/TFWait.h"
 #include "shared/connection.h"
+#include "shared/help.h"
 #include "shared/messages.h"
 
 #include <QApplication>
@@ -94,6 +95,8 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
         FHelp->close();
         done(QDialog::Rejected);
     };
+    // The tool's help is its instruction: F1 in any of its windows shows it.
+    help::installF1([this](int) { Button1Click(); }, this);
 
     connect(BSkript, &QPushButton::clicked, this, &TFMain::BSkriptClick);
     connect(BBTp, &QPushButton::clicked, this, &TFMain::BBTpClick);

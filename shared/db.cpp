@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,16 @@ constexpr unsigned CharsetOctets = 1;
 constexpr unsigned CharsetUnicodeFss = 3;
 constexpr unsigned CharsetUtf8 = 4;
 
+// The engine opens its shared files (/tmp/firebird) in a loop that repeats
+// while errno says EINTR, whatever the call's own result: an EINTR left over
+// from an earlier interrupted call of this thread (a signal taken while the
+// event loop waited) makes it spin for ever. Cleared before each attach,
+// create, detach and shutdown, the calls that open those files.
+void clearStaleErrno()
+{
+    errno = 0;
+}
+
 IMaster* master()
 {
     static IMaster* m = [] {
@@ -32,6 +43,7 @@ IMaster* master()
         std::atexit([] {
             IMaster* x = fb_get_master_interface();
             CheckStatusWrapper st(x->getStatus());
+            clearStaleErrno();
             x->getDispatcher()->shutdown(&st, 0, fb_shutrsn_app_stopped);
             st.dispose();
         });
@@ -195,8 +207,9 @@ void Database::connect(const ConnectParams& params)
         IXpbBuilder* dpb = makeDpb(&st, params);
         const QByteArray path = toCp1251(params.database);
         try {
-            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(),
-                                                              dpb->getBufferLength(&st), dpb->getBuffer(&st));
+            clearStaleErrno();
+            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                                              dpb->getBuffer(&st));
         } catch (...) {
             dpb->dispose();
             throw;
@@ -213,6 +226,7 @@ void Database::disconnect()
     IAttachment* att = m_att;
     m_att = nullptr;
     CheckStatusWrapper st(master()->getStatus());
+    clearStaleErrno();
     att->detach(&st);
     if (st.getState() & IStatus::STATE_ERRORS)
         att->release();
@@ -234,6 +248,7 @@ void Database::create(const ConnectParams& params, int pageSize)
             dpb->insertInt(&st, isc_dpb_page_size, pageSize);
             dpb->insertString(&st, isc_dpb_set_db_charset, params.charset.toLatin1().constData());
             const QByteArray path = toCp1251(params.database);
+            clearStaleErrno();
             att = master()->getDispatcher()->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                             dpb->getBuffer(&st));
         } catch (...) {
@@ -242,6 +257,7 @@ void Database::create(const ConnectParams& params, int pageSize)
         }
         dpb->dispose();
         try {
+            clearStaleErrno();
             att->detach(&st);
         } catch (...) {
             att->release();

@@ -1,8 +1,25 @@
 #pragma once
-// SIGINT and SIGTERM end the program through its event loop. Installed before
-// the first database connection: the embedded database engine otherwise
-// takes these signals and keeps the program running.
+// SIGINT and SIGTERM end the program by one path, the program's own: the
+// signal handler only records the request and wakes the event loop, which
+// then leaves every running event loop; main() returns and the data modules
+// close their transactions and database connections as on a normal exit.
+//
+// The Firebird client library reacts to these signals as well: from the
+// first database call on, its own handler wakes a thread that shuts every
+// connection down (fb_shutdown) while the program is closing them itself,
+// and the two race (the engine spinning in a detach, crashes). The library
+// asks its shutdown callbacks first; the one registered here refuses a
+// shutdown caused by a signal, so the library's thread does nothing.
+// The signal also leaves EINTR in errno of the call it interrupted, which
+// the engine misreads when it next opens its shared files: the database
+// layer clears errno before those calls (shared/db.cpp).
 
 class QCoreApplication;
 
+// Call once, right after the application object is made.
 void quitOnTerminationSignals(QCoreApplication& app);
+
+// True once SIGINT or SIGTERM has arrived. A request taken while the
+// start-up ran ends the event loops that ran then, not the main loop
+// entered after it: check this before entering the main loop.
+bool terminationRequested();

@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
     QtMessages messages;
     firstrun::TFMain window(data, messages, QCoreApplication::applicationDirPath());
     messages.setParent(&window);
-    if (!window.startUp())
+    if (!window.startUp() || terminationRequested())
         return 0;
     return window.exec();
 }

@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
     messages.setParent(&mainWindow);
     mainWindow.setServerLink(serverLink);
     mainWindow.setCardReader(cardReader);
-    if (!mainWindow.FormCreate(exeDir))
+    if (!mainWindow.FormCreate(exeDir) || terminationRequested())
         return 0;
     TDMBuro buro(mainDM);
     TDMAuto autoDM(mainDM);

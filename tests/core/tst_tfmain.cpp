@@ -15,13 +15,17 @@
 #include "shared/TFCParam.h"
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
+#include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
 #include "shared/termination.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +92,8 @@ private slots:
     void violationsGetFixedMessages();
     void escapingExceptionReachesTheHandler();
     void journalRowThroughTheMainWindow();
+    void f1OpensTheWindowsHelpPage_data();
+    void f1OpensTheWindowsHelpPage();
     // Last: it ends the event loops of the process.
     void terminationSignalEndsTheProgram();
 };
@@ -300,6 +306,49 @@ void TstTFMain::journalRowThroughTheMainWindow()
     QCOMPARE(q.value(2).toString(), QStringLiteral("Петров П.П."));
     QCOMPARE(q.value(3).toDateTime(), f.clock.at);
     QVERIFY(q.isNull(4));
+}
+
+void TstTFMain::f1OpensTheWindowsHelpPage_data()
+{
+    QTest::addColumn<bool>("inDialog");
+    QTest::addColumn<int>("dialogContext");
+    QTest::addColumn<int>("controlContext");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("dialog with its page") << true << 106 << 0 << "106.html";
+    QTest::newRow("control with a page of its own") << true << 106 << 125 << "125.html";
+    QTest::newRow("dialog without a page") << true << 0 << 0 << "index.html";
+    QTest::newRow("main window") << false << 0 << 0 << "index.html";
+}
+
+void TstTFMain::f1OpensTheWindowsHelpPage()
+{
+    QFETCH(bool, inDialog);
+    QFETCH(int, dialogContext);
+    QFETCH(int, controlContext);
+    QFETCH(QString, page);
+
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    QVERIFY(QDir(f.exeDir).mkpath(QStringLiteral("help")));
+    for (const QString& name :
+         {QStringLiteral("index.html"), QStringLiteral("106.html"), QStringLiteral("125.html")}) {
+        QFile file(f.exeDir + QStringLiteral("help/") + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    f.window->show();
+
+    QDialog dialog(f.window.get());
+    help::setHelpContext(&dialog, dialogContext);
+    auto* edit = new QLineEdit(&dialog);
+    help::setHelpContext(edit, controlContext);
+    QWidget* target = f.window.get();
+    if (inDialog) {
+        dialog.show();
+        target = edit;
+    }
+    QTest::keyClick(target, Qt::Key_F1);
+    QCOMPARE(f.launcher.opened, QStringList{f.exeDir + QStringLiteral("help/") + page});
+    QVERIFY(f.messages.shown.isEmpty());
 }
 
 void TstTFMain::terminationSignalEndsTheProgram()

@@ -11,6 +11,7 @@
 #include "shared/TFWait.h"
 #include "shared/atscript.h"
 #include "shared/db.h"
+#include "shared/help.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
 #include "support/testdb.h"
@@ -359,6 +360,24 @@ private slots:
         for (int i = 0; i < 9; ++i)
             QVERIFY(lines[i].startsWith(QString::number(i + 1) + QStringLiteral(". ")));
         QVERIFY(tool.window->FHelp->RichEdit1->isReadOnly());
+    }
+
+    void f1ShowsTheInstructionFromEveryWindow()
+    {
+        testsupport::TestDb fixture;
+        Tool tool(fixture.path());
+        QVERIFY(tool.window->startUp());
+        tool.window->show();
+        firstrun::TFFactors factors(tool.data.pFIBDatabase1, tool.messages, tool.window.get());
+        QCOMPARE(help::helpContext(&factors), 106);
+        factors.show();
+        QVERIFY(!tool.window->FHelp->isVisible());
+        QTest::keyClick(&factors, Qt::Key_F1);
+        QVERIFY(tool.window->FHelp->isVisible());
+
+        tool.window->FHelp->close();
+        QTest::keyClick(tool.window->BSkript, Qt::Key_F1);
+        QVERIFY(tool.window->FHelp->isVisible());
     }
 
     void userTypesEditor()
