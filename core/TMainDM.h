@@ -4,6 +4,7 @@
 // helpers (card codes, file names, spreadsheet columns, JPEG, the ACS event
 // log, pass numbers, help).
 
+#include "core/scopedsql.h"
 #include "shared/db.h"
 
 #include <QDateTime>
@@ -40,11 +41,11 @@ inline const char* const QDoor = "select N, OPIS, SNSN, FIRM_ID from DOORSTAB or
 inline const char* const QCliTp = "select * from CLITYPES where INDICATION is not null";
 inline const char* const QAlienOrg = "select * from AlienOrg order by Name";
 inline const char* const QAlienJob = "select distinct JOB from PERSONNEL";
-// The second line is the place of the enterprise condition.
+// The second line is rewritten with the enterprise condition at each login.
 inline QStringList QSt()
 {
-    return {QStringLiteral("select USER_ID, F_Name||' '||S_NAME||' '||M_Name as FIO, TABN from PERSONNEL"),
-            QString(), QStringLiteral("order by F_Name, S_Name")};
+    return {QStringLiteral("select USER_ID, F_Name||' '||S_NAME||' '||M_Name as FIO, TABN"),
+            QStringLiteral("from PERSONNEL"), QStringLiteral("order by F_Name, S_Name")};
 }
 // pcod
 inline const char* const QFindCard = "select N, NUMBER_, CLI_KIND, F_NAME, S_NAME, M_NAME, JOB, LEVEL_KD, "
@@ -137,7 +138,8 @@ inline const char* const QRegEdit = "insert into LOGTAB (DT, LogType, EV_N, Obj_
                                     "DTNow) values (?, 'G', ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)";
 // pTp
 // The counter is raised in the row itself, so two workstations never draw the same number.
-inline const char* const QNumProp = "update GEN_NUMCARD set LASTNUM=LASTNUM+1 where CLI_KIND=? returning LASTNUM";
+inline const char* const QNumProp =
+    "update GEN_NUMCARD set LASTNUM=LASTNUM+1 where CLI_KIND=? returning LASTNUM";
 inline const char* const QNumPropInsert = "insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 1)";
 inline const char* const QSeqUser = "select gen_id(GEN_PERSONNEL, 1) as NV from RDB$DATABASE";
 inline const char* const QInsUser =
@@ -248,4 +250,7 @@ public:
     db::Transaction pFIBTrInsDb{pFIBDatabase1};
     db::Transaction pFIBTrUser{pFIBDatabase1};
     db::Transaction pFIBTrAlOrg{pFIBDatabase1, db::Transaction::ReadOnly};
+
+    // PERSONNEL of the operator's view (line 1 scoped at each login).
+    ScopedStatement QSt{mdmsql::QSt(), 1};
 };

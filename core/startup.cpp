@@ -3,10 +3,10 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "shared/db.h"
-#include "shared/rightsmask.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "shared/rightsmask.h"
 #include "shared/settings.h"
 
 #include <QFileInfo>
@@ -107,6 +107,12 @@ void TStartup::reportError(const std::exception& e)
 
 TStartup::Outcome TStartup::run(const QString& exeDir)
 {
+    // Nobody works without a login: a program that did not wire it never
+    // shows its menu.
+    if (!m_hooks.login) {
+        m_messages.error(QStringLiteral("Вход оператора не подключён. Программа не может быть запущена."));
+        return Outcome::EndProgram;
+    }
     // Up to the login an error ends the program: there is nobody to work for.
     try {
         openSettings(exeDir);
@@ -271,7 +277,7 @@ void TStartup::readFlags()
 bool TStartup::loginOperator()
 {
     if (!m_hooks.login)
-        return true;
+        return false;
     m_dm.pFIBTransactionSel.ensureStarted();
     if (!m_hooks.login())
         return false;

@@ -6,6 +6,8 @@
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/session.h"
+#include "core/workstation.h"
+#include "printing/libreoffice.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -34,6 +36,10 @@ int main(int argc, char* argv[])
 
     TFMain mainWindow(mainDM, firm, oper, session, messages, launcher, clock, &appException);
     messages.setParent(&mainWindow);
+    printing::LibreOfficeOptions officeOptions;
+    officeOptions.headless = false; // the operator sees the workbooks
+    printing::LibreOfficeStarter office(officeOptions);
+    wireWorkstation(mainWindow, office);
     if (!mainWindow.FormCreate(QCoreApplication::applicationDirPath() + QLatin1Char('/')))
         return 0;
     TDMBuro buro(mainDM);

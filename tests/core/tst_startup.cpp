@@ -41,6 +41,8 @@ struct Fixture {
         settings::writeConnection(ini, {t->path(), QStringLiteral("SYSDBA"), QString()});
         dm = std::make_unique<TMainDM>(session, messages, launcher, clock);
         startup = std::make_unique<TStartup>(*dm, session, messages, launcher, TStartup::Hooks{}, version);
+        // The login dialog has tests of its own; here an operator always logs in.
+        startup->hooks().login = [] { return true; };
     }
 
     // Settings file, connection and the schema upgrade, as the sequence does
@@ -107,6 +109,7 @@ private slots:
 
     void errorBeforeLoginEndsTheProgram();
     void loginCancelledEndsTheProgram();
+    void noLoginRefusesToRun();
     void errorAfterLoginStopsTheSequence();
 };
 
@@ -490,6 +493,19 @@ void TstStartup::errorBeforeLoginEndsTheProgram()
     QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Сбой входа")});
     QVERIFY(!later);
+}
+
+void TstStartup::noLoginRefusesToRun()
+{
+    Fixture f;
+    f.startup->hooks().login = nullptr;
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Вход оператора не подключён. Программа не может быть запущена.")});
+    // Nothing was done: no settings file read, no connection made.
+    QVERIFY(f.session.IniPath.isEmpty());
+    QVERIFY(!f.dm->database().connected());
+    QVERIFY(!f.startup->loginOperator());
 }
 
 void TstStartup::loginCancelledEndsTheProgram()

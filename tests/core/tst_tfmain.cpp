@@ -7,18 +7,21 @@
 
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
+#include "core/TFInitCli.h"
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/session.h"
+#include "core/workstation.h"
+#include "printing/spreadsheet.h"
 #include "shared/TFCParam.h"
-#include "shared/termination.h"
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "shared/termination.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -31,6 +34,16 @@
 
 namespace
 {
+
+// The office is not started by these tests.
+class NoOffice : public printing::SpreadsheetStarter
+{
+public:
+    std::unique_ptr<printing::Spreadsheet> start() override
+    {
+        throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
+    }
+};
 
 struct Fixture {
     explicit Fixture(bool passOffice = true)
@@ -45,6 +58,14 @@ struct Fixture {
         handler = std::make_unique<TAppException>(messages, dm.get());
         window =
             std::make_unique<TFMain>(*dm, *firm, *oper, session, messages, launcher, clock, handler.get());
+        wireWorkstation(*window, office);
+        // Operator 1 of the create script logs in with its empty password.
+        window->execInitCli = [this](TFInitCli& dialog) {
+            ++logins;
+            dialog.EPass->setText(loginPassword);
+            dialog.BBConnectClick();
+            return dialog.result();
+        };
     }
 
     std::unique_ptr<testsupport::TestDb> t;
@@ -57,7 +78,10 @@ struct Fixture {
     std::unique_ptr<TDMFirm> firm;
     std::unique_ptr<TDMOper> oper;
     std::unique_ptr<TAppException> handler;
+    NoOffice office;
     std::unique_ptr<TFMain> window;
+    QString loginPassword;
+    int logins = 0;
 };
 
 // The error a statement raises.
