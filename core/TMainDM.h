@@ -138,8 +138,7 @@ inline const char* const QRegEdit = "insert into LOGTAB (DT, LogType, EV_N, Obj_
                                     "DTNow) values (?, 'G', ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)";
 // pTp
 // The counter is raised in the row itself, so two workstations never draw the same number.
-inline const char* const QNumProp =
-    "update GEN_NUMCARD set LASTNUM=LASTNUM+1 where CLI_KIND=? returning LASTNUM";
+inline const char* const QNumProp = "update GEN_NUMCARD set LASTNUM=LASTNUM+1 where CLI_KIND=? returning LASTNUM";
 inline const char* const QNumPropInsert = "insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 1)";
 inline const char* const QSeqUser = "select gen_id(GEN_PERSONNEL, 1) as NV from RDB$DATABASE";
 inline const char* const QInsUser =
