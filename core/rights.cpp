@@ -78,8 +78,10 @@ MenuState SetRights(const Operator& op)
                 "NSprA", "NFreight", "NPartn", "NTDoc", "NSch"});
     if (has("Д") || admin)
         enable({"NTurn", "NNState"});
-    if (has("Л") || admin)
+    if (has("Л") || admin) {
         s.shown.insert(QStringLiteral("NProto"));
+        s.enabled.insert(QStringLiteral("NProto"));
+    }
     if (has("OGH"))
         enable({"NImpExp", "SBImpExp"});
     if (has("H"))

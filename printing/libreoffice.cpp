@@ -1537,8 +1537,7 @@ void startChildOffice(QProcess& process, const QString& soffice, const QStringLi
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process.start();
     if (!process.waitForStarted(10000))
-        throw SpreadsheetError(
-            QStringLiteral("Не удалось запустить LibreOffice: %1").arg(process.errorString()));
+        throw SpreadsheetError(QStringLiteral("Не удалось запустить LibreOffice: %1").arg(process.errorString()));
 }
 
 // The first run on a new profile sets it up and ends asking to be started
@@ -1593,10 +1592,12 @@ std::unique_ptr<Spreadsheet> LibreOfficeStarter::start()
     const QString pipe = QStringLiteral("velcora_") + QUuid::createUuid().toString(QUuid::Id128);
 
     const QString profileUrl = QUrl::fromLocalFile(profile->path()).toString(QUrl::FullyEncoded);
-    const QStringList profileArgs{
-        QStringLiteral("--invisible"),          QStringLiteral("--nologo"),
-        QStringLiteral("--norestore"),          QStringLiteral("--nodefault"),
-        QStringLiteral("--nofirststartwizard"), QStringLiteral("-env:UserInstallation=") + profileUrl};
+    const QStringList profileArgs{QStringLiteral("--invisible"),
+                                  QStringLiteral("--nologo"),
+                                  QStringLiteral("--norestore"),
+                                  QStringLiteral("--nodefault"),
+                                  QStringLiteral("--nofirststartwizard"),
+                                  QStringLiteral("-env:UserInstallation=") + profileUrl};
     QStringList args = profileArgs;
     args << QStringLiteral("--accept=pipe,name=") + pipe + QStringLiteral(";urp;");
     if (m_options.headless)

@@ -108,8 +108,9 @@ void TstLogin::addOperator(int id, const QString& nick, const QString& password,
                            const QString& m)
 {
     exec(*m_db,
-         QStringLiteral("insert into TabOper (OPER_ID, F_NAME, S_NAME, M_NAME, NICKNAME, PRIV, PASSW, SA, PLANT_ID) "
-                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         QStringLiteral(
+             "insert into TabOper (OPER_ID, F_NAME, S_NAME, M_NAME, NICKNAME, PRIV, PASSW, SA, PLANT_ID) "
+             "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
          {id, f, s, m, nick, XorEncodeText(letters), XorEncodeText(password), sa, plant});
 }
 
@@ -131,14 +132,22 @@ void TstLogin::password_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("right") << "секрет1" << "секрет1" << true;
-    QTest::newRow("wrong") << "секрет1" << "секрет2" << false;
-    QTest::newRow("other case") << "Secret" << "secret" << false;
-    QTest::newRow("trailing blank typed") << "secret" << "secret " << false;
-    QTest::newRow("stored blanks kept") << " a" << " a" << true;
-    QTest::newRow("empty stored, empty typed") << "" << "" << true;
-    QTest::newRow("empty stored, typed") << "" << "x" << false;
-    QTest::newRow("stored, empty typed") << "secret" << "" << false;
+    QTest::newRow("right") << "секрет1"
+                           << "секрет1" << true;
+    QTest::newRow("wrong") << "секрет1"
+                           << "секрет2" << false;
+    QTest::newRow("other case") << "Secret"
+                                << "secret" << false;
+    QTest::newRow("trailing blank typed") << "secret"
+                                          << "secret " << false;
+    QTest::newRow("stored blanks kept") << " a"
+                                        << " a" << true;
+    QTest::newRow("empty stored, empty typed") << ""
+                                               << "" << true;
+    QTest::newRow("empty stored, typed") << ""
+                                         << "x" << false;
+    QTest::newRow("stored, empty typed") << "secret"
+                                         << "" << false;
 }
 
 void TstLogin::password()
@@ -192,9 +201,18 @@ void TstLogin::operFio_data()
     QTest::addColumn<QString>("s");
     QTest::addColumn<QString>("m");
     QTest::addColumn<QString>("fio");
-    QTest::newRow("full") << "Петров" << "Иван" << "Сергеевич" << "Петров И.С.";
-    QTest::newRow("no patronymic") << "Петров" << "Иван" << "" << "Петров И..";
-    QTest::newRow("empty names") << "" << "" << "" << " ..";
+    QTest::newRow("full") << "Петров"
+                          << "Иван"
+                          << "Сергеевич"
+                          << "Петров И.С.";
+    QTest::newRow("no patronymic") << "Петров"
+                                   << "Иван"
+                                   << ""
+                                   << "Петров И..";
+    QTest::newRow("empty names") << ""
+                                 << ""
+                                 << ""
+                                 << " ..";
 }
 
 void TstLogin::operFio()
@@ -247,8 +265,8 @@ void TstLogin::lastTriedNicknamePreselected()
 void TstLogin::vanishedNicknameLeavesChooserEmpty()
 {
     addOperator(5, QStringLiteral("петров"), QStringLiteral("п"));
-    IniFile(m_session.IniPath).writeString(settings::sectionLogin(), QStringLiteral("Operator"),
-                                           QStringLiteral("уволен"));
+    IniFile(m_session.IniPath)
+        .writeString(settings::sectionLogin(), QStringLiteral("Operator"), QStringLiteral("уволен"));
     auto d = dialog();
     QCOMPARE(d->ComboSt->currentIndex(), -1);
     QCOMPARE(d->ComboSt->count(), 2);

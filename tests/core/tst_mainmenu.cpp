@@ -277,6 +277,9 @@ void TstMainMenu::rightsEnableExactly()
             QAction* a = m_window->item(QString::fromLatin1(e.name));
             const bool expected = matches(e.rule, in);
             const bool actual = *e.top ? a->isEnabled() : a->isVisible();
+            // A top command shown is also usable.
+            if (!*e.top && !a->menu())
+                QVERIFY2(a->isEnabled() == expected, e.name);
             QVERIFY2(actual == expected,
                      qPrintable(QStringLiteral("%1 for %2").arg(QString::fromLatin1(e.name), in.label())));
         }
@@ -287,17 +290,19 @@ void TstMainMenu::rightsEnableExactly()
             QVERIFY2(m_window->panel(QString::fromLatin1(p.name))->isVisible() == matches(p.rule, in),
                      qPrintable(QStringLiteral("%1 for %2").arg(QString::fromLatin1(p.name), in.label())));
         QVERIFY(m_window->SBExit->isVisible());
-        QCOMPARE(m_window->Panel3->text(), QStringLiteral("  Оператор: петров") +
-                                               (in.superAdmin ? QString()
-                                                              : QStringLiteral("        Предприятие: не определено")));
+        QCOMPARE(m_window->Panel3->text(),
+                 QStringLiteral("  Оператор: петров") +
+                     (in.superAdmin ? QString() : QStringLiteral("        Предприятие: не определено")));
     }
 }
 
 void TstMainMenu::paperPassesCaption()
 {
     setOperator({QStringLiteral("G"), false, false});
-    QCOMPARE(m_window->item(QStringLiteral("NImpExp"))->text(), QStringLiteral("Выдача транспортных пропусков"));
-    QCOMPARE(m_window->button(QStringLiteral("SBImpExp"))->toolTip(), QStringLiteral("Выдача транспортных пропусков"));
+    QCOMPARE(m_window->item(QStringLiteral("NImpExp"))->text(),
+             QStringLiteral("Выдача транспортных пропусков"));
+    QCOMPARE(m_window->button(QStringLiteral("SBImpExp"))->toolTip(),
+             QStringLiteral("Выдача транспортных пропусков"));
     m_session.OperPriv = QStringLiteral("GO");
     m_window->SetRights();
     QCOMPARE(m_window->item(QStringLiteral("NImpExp"))->text(), QStringLiteral("Ввоз-вывоз ТМЦ"));
@@ -314,7 +319,8 @@ void TstMainMenu::openersByItemOrWindow()
     });
     // Registered by window class: every item of that window opens it.
     setOperator({QStringLiteral("B"), false, false});
-    m_window->openers().set(QStringLiteral("TFVisBlackL"), [&](QWidget*) { opened << QStringLiteral("black"); });
+    m_window->openers().set(QStringLiteral("TFVisBlackL"),
+                            [&](QWidget*) { opened << QStringLiteral("black"); });
     m_window->item(QStringLiteral("NBlack"))->trigger();
     m_window->item(QStringLiteral("NBlGuest"))->trigger();
     m_window->button(QStringLiteral("SBBlack"))->click();

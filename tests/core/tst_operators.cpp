@@ -8,8 +8,8 @@
 #include "core/TFOper.h"
 #include "core/TFPassw.h"
 #include "core/TMainDM.h"
-#include "core/operators.h"
 #include "core/login.h"
+#include "core/operators.h"
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/codec.h"
@@ -90,15 +90,18 @@ void TstOperators::initTestCase()
     m_t = coretest::schemaDb();
     m_dm = std::make_unique<TMainDM>(m_session, m_messages, m_launcher, m_clock);
     m_dm->connect(m_t->params());
-    exec(m_dm->database(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (3, 'Завод', 1)"));
-    exec(m_dm->database(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (5, 'Архив', 1)"));
+    exec(m_dm->database(),
+         QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (3, 'Завод', 1)"));
+    exec(m_dm->database(),
+         QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (5, 'Архив', 1)"));
 }
 
 void TstOperators::init()
 {
     exec(m_dm->database(), QStringLiteral("delete from TabOper where OPER_ID<>1"));
-    exec(m_dm->database(), QStringLiteral("update TabOper set F_NAME=null, NICKNAME='admin', PASSW='', SA='1', "
-                                          "PLANT_ID=0, PRIV=? where OPER_ID=1"),
+    exec(m_dm->database(),
+         QStringLiteral("update TabOper set F_NAME=null, NICKNAME='admin', PASSW='', SA='1', "
+                        "PLANT_ID=0, PRIV=? where OPER_ID=1"),
          {XorEncodeText(QStringLiteral("NKPUAVZRSIBEFQLWDJCGHOYTXMЧЖЗУДЛ"))});
     m_messages.clear();
     m_messages.answers.clear();
@@ -108,8 +111,9 @@ TstOperators::Stored TstOperators::stored(int operId)
 {
     db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
     const QList<QVariantList> rows = db::selectAll(
-        tr, QStringLiteral("select F_NAME, S_NAME, M_NAME, NICKNAME, PASSW, PRIV, SA, PLANT_ID from TabOper "
-                           "where OPER_ID=?"),
+        tr,
+        QStringLiteral("select F_NAME, S_NAME, M_NAME, NICKNAME, PASSW, PRIV, SA, PLANT_ID from TabOper "
+                       "where OPER_ID=?"),
         {operId});
     tr.commit();
     if (rows.isEmpty())
@@ -128,8 +132,9 @@ TstOperators::Stored TstOperators::stored(int operId)
 void TstOperators::addRow(int id, const QString& nick, int plant, const QString& sa, const QString& letters)
 {
     exec(m_dm->database(),
-         QStringLiteral("insert into TabOper (OPER_ID, F_NAME, S_NAME, M_NAME, NICKNAME, PRIV, PASSW, SA, PLANT_ID) "
-                        "values (?, 'Ф', 'И', 'О', ?, ?, '', ?, ?)"),
+         QStringLiteral(
+             "insert into TabOper (OPER_ID, F_NAME, S_NAME, M_NAME, NICKNAME, PRIV, PASSW, SA, PLANT_ID) "
+             "values (?, 'Ф', 'И', 'О', ?, ?, '', ?, ?)"),
          {id, nick, XorEncodeText(letters), sa, plant});
 }
 
@@ -139,12 +144,24 @@ void TstOperators::passwordChange_data()
     QTest::addColumn<QString>("pass2");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("empty") << "" << "" << "Пароль не может быть пустым! Сохранение невозможно." << "старый";
-    QTest::newRow("blanks") << "   " << "   " << "Пароль не может быть пустым! Сохранение невозможно."
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "Пароль не может быть пустым! Сохранение невозможно."
+                           << "старый";
+    QTest::newRow("blanks") << "   "
+                            << "   "
+                            << "Пароль не может быть пустым! Сохранение невозможно."
                             << "старый";
-    QTest::newRow("mismatch") << "новый" << "новый1" << kNotConfirmed << "старый";
-    QTest::newRow("blank kept") << " a" << " a" << "" << " a";
-    QTest::newRow("cyrillic") << "Пароль20" << "Пароль20" << "" << "Пароль20";
+    QTest::newRow("mismatch") << "новый"
+                              << "новый1" << kNotConfirmed << "старый";
+    QTest::newRow("blank kept") << " a"
+                                << " a"
+                                << ""
+                                << " a";
+    QTest::newRow("cyrillic") << "Пароль20"
+                              << "Пароль20"
+                              << ""
+                              << "Пароль20";
 }
 
 void TstOperators::passwordChange()
@@ -262,10 +279,18 @@ void TstOperators::refusedSaves_data()
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("pass2");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty nickname") << "" << "" << "" << kNoNick;
-    QTest::newRow("nickname of blanks") << "   " << "" << "" << kNoNick;
-    QTest::newRow("passwords differ") << "петров" << "a" << "b" << kNotConfirmed;
-    QTest::newRow("trailing blank differs") << "петров" << "a" << "a " << kNotConfirmed;
+    QTest::newRow("empty nickname") << ""
+                                    << ""
+                                    << "" << kNoNick;
+    QTest::newRow("nickname of blanks") << "   "
+                                        << ""
+                                        << "" << kNoNick;
+    QTest::newRow("passwords differ") << "петров"
+                                      << "a"
+                                      << "b" << kNotConfirmed;
+    QTest::newRow("trailing blank differs") << "петров"
+                                            << "a"
+                                            << "a " << kNotConfirmed;
 }
 
 void TstOperators::refusedSaves()
@@ -294,7 +319,8 @@ void TstOperators::refusedSaves()
         QCOMPARE(closed, -1); // stays open with the input
         QCOMPARE(e->ENick->text(), nick);
         QCOMPARE(e->EF_Name->text(), QStringLiteral("Петров"));
-        const QVariant count = testsupport::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper"));
+        const QVariant count =
+            testsupport::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper"));
         QCOMPARE(count.toInt(), insMod ? 1 : 2);
         if (!insMod)
             QCOMPARE(stored(7).nick, QStringLiteral("старый"));
@@ -313,7 +339,8 @@ void TstOperators::duplicateNickname()
     e->BBSave->click();
     QCOMPARE(m_messages.texts(), QStringList{kUnique});
     QCOMPARE(closed, -1);
-    QCOMPARE(testsupport::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(), 2);
+    QCOMPARE(testsupport::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(),
+             2);
     // Changing another operator's nickname to it is refused the same way.
     m_messages.clear();
     auto admin = editor();
@@ -442,9 +469,9 @@ void TstOperators::listColumnsAndSorting()
     QStringList titles;
     for (int c = 0; c < model->columnCount(); ++c)
         titles << model->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(titles, (QStringList{QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"),
-                                  QStringLiteral("Имя в системе"), QStringLiteral("Предприятие"),
-                                  QStringLiteral("Супер админ")}));
+    QCOMPARE(titles, (QStringList{QStringLiteral("Фамилия"), QStringLiteral("Имя"),
+                                  QStringLiteral("Отчество"), QStringLiteral("Имя в системе"),
+                                  QStringLiteral("Предприятие"), QStringLiteral("Супер админ")}));
     auto nicks = [&] {
         QStringList n;
         for (const login::OperatorRow& r : list.rows())
@@ -505,7 +532,8 @@ void TstOperators::deleteOperator()
     list.SBDelete->click();
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Удалить оператора?")});
     QCOMPARE(list.rows().size(), 1);
-    QCOMPARE(testsupport::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(), 1);
+    QCOMPARE(testsupport::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(),
+             1);
 }
 
 void TstOperators::editorBoxes()
@@ -516,8 +544,10 @@ void TstOperators::editorBoxes()
     QStringList pages;
     for (int i = 0; i < e->Pages->count(); ++i)
         pages << e->Pages->tabText(i);
-    QCOMPARE(pages, (QStringList{QStringLiteral(" Общие атрибуты "), QStringLiteral(" Работа с сотрудниками "),
-                                 QStringLiteral(" Работа с посетителями "), QStringLiteral(" Работа с автотранспортом")}));
+    QCOMPARE(pages,
+             (QStringList{QStringLiteral(" Общие атрибуты "), QStringLiteral(" Работа с сотрудниками "),
+                          QStringLiteral(" Работа с посетителями "),
+                          QStringLiteral(" Работа с автотранспортом")}));
     const struct {
         const char* name;
         const char* caption;

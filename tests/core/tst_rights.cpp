@@ -21,8 +21,8 @@ using coretest::exec;
 namespace
 {
 
-const QStringList kCommands{QStringLiteral("NRegOp"), QStringLiteral("N2"), QStringLiteral("mnuHelp"),
-                            QStringLiteral("NExit"), QStringLiteral("SBOper"), QStringLiteral("SBExit")};
+const QStringList kCommands{QStringLiteral("NRegOp"), QStringLiteral("N2"),     QStringLiteral("mnuHelp"),
+                            QStringLiteral("NExit"),  QStringLiteral("SBOper"), QStringLiteral("SBExit")};
 const QStringList kAlwaysShown{QStringLiteral("NRegOp"), QStringLiteral("N2"), QStringLiteral("mnuHelp"),
                                QStringLiteral("NExit"), QStringLiteral("PReg")};
 
@@ -85,7 +85,8 @@ void TstRights::initTestCase()
              {code, QStringLiteral("Отдел %1").arg(plant), plant});
         exec(d, QStringLiteral("insert into PROFESSION (PROFESSION_ID, NAME, PLANT_ID) values (?, ?, ?)"),
              {code, QStringLiteral("Должность %1").arg(plant), plant});
-        exec(d, QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (?, 0, 1, ?)"),
+        exec(d,
+             QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (?, 0, 1, ?)"),
              {code, plant});
     }
 }
@@ -102,18 +103,22 @@ void TstRights::menuState_data()
     const QString goods = QStringLiteral("Ввоз-вывоз ТМЦ");
     const QString paper = QStringLiteral("Выдача транспортных пропусков");
     QTest::newRow("empty") << "" << 7 << false << QStringList() << QStringList() << goods;
-    QTest::newRow("operator 1") << "" << 1 << false << words("NTurn NNState") << words("NNastr NProto") << goods;
+    QTest::newRow("operator 1") << "" << 1 << false << words("NTurn NNState NProto") << words("NNastr NProto")
+                                << goods;
     QTest::newRow("superadmin") << "" << 7 << true << words("NPlant") << QStringList() << goods;
-    QTest::newRow("N") << "N" << 7 << false
-                       << words("NPar NFactors NDep NJob NStruct NCReturn NOper NOrg NKpp NModel NSprA NFreight "
-                                "NPartn NTDoc NSch")
-                       << words("NNastr NAuto") << goods;
+    QTest::newRow("N")
+        << "N" << 7 << false
+        << words("NPar NFactors NDep NJob NStruct NCReturn NOper NOrg NKpp NModel NSprA NFreight "
+                 "NPartn NTDoc NSch")
+        << words("NNastr NAuto") << goods;
     QTest::newRow("R") << "R" << 7 << false << words("NDouble NAlien NRepDep NRUsers NInOut NTravel")
                        << words("NRep") << goods;
-    QTest::newRow("J") << "J" << 7 << false << words("NGuestRep NGuestRepV NGuestIO") << words("NRep") << goods;
+    QTest::newRow("J") << "J" << 7 << false << words("NGuestRep NGuestRepV NGuestIO") << words("NRep")
+                       << goods;
     QTest::newRow("B alone") << "B" << 7 << false << words("NBlack SBBlack NBlGuest") << words("NUser PUser")
                              << goods;
-    QTest::newRow("E") << "E" << 7 << false << words("NBlack SBBlack NBlGuest") << words("NUser PUser") << goods;
+    QTest::newRow("E") << "E" << 7 << false << words("NBlack SBBlack NBlGuest") << words("NUser PUser")
+                       << goods;
     QTest::newRow("G") << "G" << 7 << false << words("NImpExp SBImpExp") << words("NAuto PAuto") << paper;
     QTest::newRow("G with O") << "GO" << 7 << false << words("NImpExp SBImpExp") << words("NAuto PAuto")
                               << goods;
@@ -131,7 +136,7 @@ void TstRights::menuState_data()
     QTest::newRow("З") << "З" << 7 << false << QStringList() << QStringList() << goods;
     QTest::newRow("У") << "У" << 7 << false << QStringList() << QStringList() << goods;
     QTest::newRow("Д") << "Д" << 7 << false << words("NTurn NNState") << words("NNastr") << goods;
-    QTest::newRow("Л") << "Л" << 7 << false << QStringList() << words("NProto") << goods;
+    QTest::newRow("Л") << "Л" << 7 << false << words("NProto") << words("NProto") << goods;
     QTest::newRow("S I C") << "SIC" << 7 << false << QStringList() << QStringList() << goods;
 }
 
@@ -160,8 +165,8 @@ void TstRights::status_data()
     QTest::addColumn<QString>("plantName"); // null: not found
     QTest::addColumn<bool>("testMode");
     QTest::addColumn<QString>("status");
-    QTest::newRow("enterprise found") << false << 3 << "Завод" << false
-                                      << "  Оператор: петров        Предприятие: Завод";
+    QTest::newRow("enterprise found")
+        << false << 3 << "Завод" << false << "  Оператор: петров        Предприятие: Завод";
     QTest::newRow("enterprise not found") << false << 9 << QString() << false << "  Оператор: петров";
     QTest::newRow("no enterprise") << false << 0 << QString() << false
                                    << "  Оператор: петров        Предприятие: не определено";
@@ -253,7 +258,7 @@ void TstRights::scopedRows_data()
 {
     QTest::addColumn<bool>("superAdmin");
     QTest::addColumn<int>("plantId");
-    QTest::addColumn<QList<int>>("strict");  // QDep, QDepByCod, QRoot
+    QTest::addColumn<QList<int>>("strict");   // QDep, QDepByCod, QRoot
     QTest::addColumn<QList<int>>("withZero"); // QTDep, QTJob
     QTest::addColumn<QList<int>>("plants");   // QMyPlant
     QTest::newRow("enterprise 3") << false << 3 << QList<int>{13} << QList<int>{10, 13} << QList<int>{0, 3};
