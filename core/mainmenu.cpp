@@ -133,14 +133,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+        const bool press = event->type() == QEvent::KeyPress;
+        if ((!press && event->type() != QEvent::ShortcutOverride) ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
             return false;
         const auto* menu = qobject_cast<QMenu*>(watched);
         const QAction* active = menu ? menu->activeAction() : nullptr;
         const int context = active ? active->property("helpContext").toInt() : 0;
         if (context <= 0)
             return false;
-        m_help(context);
+        // The item's own page, not the contents behind the F1 of "Справка".
+        event->accept();
+        if (press)
+            m_help(context);
         return true;
     }
 

@@ -350,6 +350,11 @@ void TstMainMenu::helpItemAndItemHelp()
     setOperator({QStringLiteral("F"), false, false});
     m_window->item(QStringLiteral("mnuHelp"))->trigger();
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Файл помощи не найден!")});
+    // F1 in the main window is the same item.
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_F1);
+    QCOMPARE(m_messages.texts(), QStringList(2, QStringLiteral("Файл помощи не найден!")));
 
     // F1 on an item of an open menu opens its own page.
     QMenu* cards = m_window->item(QStringLiteral("NCard"))->menu();
@@ -357,7 +362,7 @@ void TstMainMenu::helpItemAndItemHelp()
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(cards, &f1);
     QCOMPARE(m_messages.last(), QStringLiteral("Топик не найден!"));
-    QCOMPARE(m_messages.shown.size(), 2);
+    QCOMPARE(m_messages.shown.size(), 3);
 }
 
 QTEST_MAIN(TstMainMenu)
