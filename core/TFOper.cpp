@@ -132,9 +132,10 @@ void TFOper::reopen(int operId)
     for (int r = 0; r < m_rows.size(); ++r) {
         const login::OperatorRow& o = m_rows[r];
         const QString plant = o.PLANT_ID.isNull() ? QString() : m_plants.value(o.PLANT_ID.toInt());
+        // Shown ticked or not; the list itself changes nothing.
         auto* adm = new QStandardItem;
-        adm->setCheckable(true);
         adm->setCheckState(o.SA == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+        adm->setFlags(adm->flags() & ~Qt::ItemIsUserCheckable);
         m_model->appendRow({new QStandardItem(o.F_NAME), new QStandardItem(o.S_NAME),
                             new QStandardItem(o.M_NAME), new QStandardItem(o.NICKNAME),
                             new QStandardItem(plant), adm});

@@ -483,6 +483,7 @@ void TstOperators::listColumnsAndSorting()
     QCOMPARE(model->index(2, 4).data().toString(), QStringLiteral("Архив"));
     QCOMPARE(model->index(3, 5).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(model->index(2, 5).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(!(model->flags(model->index(3, 5)) & Qt::ItemIsUserCheckable));
 
     // "Предприятие" sorts by PLANT_ID (not by name), then nickname.
     list.DBGridEh1->horizontalHeader()->sectionClicked(4);
