@@ -1,9 +1,12 @@
 #include "core/TFMain.h"
 
+#include "core/TFInitCli.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/histuser.h"
 #include "core/serverlink.h"
+#include "core/login.h"
+#include "core/operators.h"
 #include "core/session.h"
 #include "shared/TFErrList.h"
 #include "shared/TFProgress.h"
@@ -18,6 +21,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 #include <QTimer>
@@ -66,30 +70,18 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    NExit = MainMenu1->addAction(QStringLiteral(" Выход "));
-    NExit->setObjectName(QStringLiteral("NExit"));
-    connect(NExit, &QAction::triggered, this, &TFMain::SBExitClick);
-
     auto* toolBar = new QHBoxLayout;
     toolBar->setSpacing(4);
-    PReg = toolPanel(QStringLiteral("PReg"), this);
-    PCard = toolPanel(QStringLiteral("PCard"), this);
-    PUser = toolPanel(QStringLiteral("PUser"), this);
-    PBuro = toolPanel(QStringLiteral("PBuro"), this);
-    PAuto = toolPanel(QStringLiteral("PAuto"), this);
-    for (QFrame* p : {PReg, PCard, PUser, PBuro, PAuto}) {
-        p->setVisible(false); // shown once its buttons are there
-        toolBar->addWidget(p);
-    }
-    toolBar->addStretch();
-    SBExit = new QToolButton(this);
-    SBExit->setObjectName(QStringLiteral("SBExit"));
-    SBExit->setText(QStringLiteral("Выход "));
-    SBExit->setToolTip(QStringLiteral("Выход"));
-    SBExit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SBExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(SBExit, &QToolButton::clicked, this, &TFMain::SBExitClick);
-    toolBar->addWidget(SBExit);
+    buildMenu(toolBar);
+    NExit = item(QStringLiteral("NExit"));
+    PReg = panel(QStringLiteral("PReg"));
+    PCard = panel(QStringLiteral("PCard"));
+    PUser = panel(QStringLiteral("PUser"));
+    PBuro = panel(QStringLiteral("PBuro"));
+    PAuto = panel(QStringLiteral("PAuto"));
+    SBExit = button(QStringLiteral("SBExit"));
+    // Nobody is logged in yet: only the commands.
+    applyMenu(rights::SetRights({}));
 
     TreeDep = new QTreeWidget(this);
     TreeDep->setObjectName(QStringLiteral("TreeDep"));
@@ -161,6 +153,162 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
 }
 
 TFMain::~TFMain() = default;
+
+void TFMain::buildMenu(QHBoxLayout* toolBar)
+{
+    auto openHelp = [this](int context) {
+        bool callHelp = true;
+        m_dm.HH(1, context, callHelp);
+    };
+    QMenu* menu = nullptr;
+    for (const mainmenu::Item& i : mainmenu::items()) {
+        const QString name = QString::fromLatin1(i.name);
+        QAction* a = nullptr;
+        if (!i.parent && mainmenu::isSubmenu(name)) {
+            menu = MainMenu1->addMenu(mainmenu::caption(i));
+            menu->setObjectName(name);
+            mainmenu::installItemHelp(menu, openHelp);
+            a = menu->menuAction();
+        } else {
+            QWidget* owner = i.parent ? static_cast<QWidget*>(menu) : MainMenu1;
+            if (i.parent && i.separatorBefore)
+                menu->addSeparator();
+            a = new QAction(mainmenu::caption(i), owner);
+            owner->addAction(a);
+            connect(a, &QAction::triggered, this, [this, name] { menuClick(name); });
+        }
+        a->setObjectName(name);
+        a->setShortcut(mainmenu::shortcut(i));
+        a->setProperty("helpContext", i.help);
+        m_items.insert(name, a);
+    }
+
+    for (const QString& name : mainmenu::panels()) {
+        QFrame* p = toolPanel(name, this);
+        toolBar->addWidget(p);
+        m_panels.insert(name, p);
+    }
+    toolBar->addStretch();
+    const QHash<QString, QStyle::StandardPixmap> icons{
+        {QStringLiteral("SBOper"), QStyle::SP_DialogYesButton},
+        {QStringLiteral("SBRegCard"), QStyle::SP_DriveFDIcon},
+        {QStringLiteral("SBFree"), QStyle::SP_DirOpenIcon},
+        {QStringLiteral("SBGuest"), QStyle::SP_DirLinkIcon},
+        {QStringLiteral("SBUsers"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("SBBlack"), QStyle::SP_MessageBoxCritical},
+        {QStringLiteral("SBList"), QStyle::SP_FileDialogListView},
+        {QStringLiteral("SBReq"), QStyle::SP_FileDialogNewFolder},
+        {QStringLiteral("SBVList"), QStyle::SP_ArrowRight},
+        {QStringLiteral("SBVReq"), QStyle::SP_ArrowForward},
+        {QStringLiteral("SBReturn"), QStyle::SP_ArrowBack},
+        {QStringLiteral("SBLogT"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("SBImpExp"), QStyle::SP_DriveNetIcon},
+        {QStringLiteral("SBLogIE"), QStyle::SP_FileDialogInfoView},
+        {QStringLiteral("SBExit"), QStyle::SP_DialogCloseButton},
+    };
+    for (const mainmenu::Button& b : mainmenu::buttons()) {
+        const QString name = QString::fromLatin1(b.name);
+        const QString itemName = QString::fromLatin1(b.item);
+        auto* button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setToolTip(mainmenu::hint(b));
+        button->setText(mainmenu::hint(b));
+        button->setIcon(style()->standardIcon(icons.value(name, QStyle::SP_FileIcon)));
+        button->setIconSize(QSize(24, 24));
+        if (b.panel) {
+            m_panels.value(QString::fromLatin1(b.panel))->layout()->addWidget(button);
+        } else {
+            button->setText(QStringLiteral("Выход "));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            toolBar->addWidget(button);
+        }
+        connect(button, &QToolButton::clicked, this, [this, itemName] { menuClick(itemName); });
+        m_buttons.insert(name, button);
+    }
+}
+
+void TFMain::applyMenu(const rights::MenuState& state)
+{
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        const mainmenu::Item* i = mainmenu::item(it.key());
+        if (i->parent) {
+            it.value()->setEnabled(state.isEnabled(it.key()));
+        } else {
+            it.value()->setVisible(state.isShown(it.key()));
+            if (!mainmenu::isSubmenu(it.key()))
+                it.value()->setEnabled(state.isEnabled(it.key()));
+        }
+    }
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        it.value()->setEnabled(state.isEnabled(it.key()));
+    for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it)
+        it.value()->setVisible(state.isShown(it.key()));
+    item(QStringLiteral("NImpExp"))->setText(state.impExpCaption);
+    button(QStringLiteral("SBImpExp"))->setToolTip(state.impExpCaption);
+}
+
+void TFMain::SetRights()
+{
+    rights::Operator op;
+    op.letters = m_session.OperPriv;
+    op.nick = m_session.OperNick;
+    op.operId = m_session.OperId;
+    op.superAdmin = m_session.IsSuperAdmin;
+    op.plantId = m_session.OperPlantId;
+    op.testMode = m_session.TestMode;
+    if (!op.superAdmin && op.plantId != 0)
+        op.plantName = rights::plantName(m_dm.database(), op.plantId);
+    const rights::MenuState state = rights::SetRights(op);
+    applyMenu(state);
+    Panel3->setText(state.status);
+    Panel3->repaint();
+    rights::applyScope(state.scope, m_dm, m_firm, m_oper);
+}
+
+bool TFMain::runLogin()
+{
+    TFInitCli dialog(m_dm.database(), m_session, m_messages, this);
+    dialog.afterLogin = [this] {
+        SetRights();
+        login::GetExcel(m_session);
+    };
+    const int result = execInitCli ? execInitCli(dialog) : dialog.exec();
+    return result == QDialog::Accepted;
+}
+
+void TFMain::NRegOpClick()
+{
+    try {
+        if (!runLogin())
+            return;
+        const TStartup::Hooks& h = m_startup.hooks();
+        auto rebuild = [this, &h] {
+            SetRights();
+            if (h.buildOrgTree)
+                h.buildOrgTree();
+        };
+        if (h.withWait)
+            h.withWait(QStringLiteral("Идет подготовка программы к работе..."), rebuild);
+        else
+            rebuild();
+    } catch (const std::exception&) {
+        operators::reportActionError(m_messages, m_dm);
+    }
+}
+
+void TFMain::menuClick(const QString& name)
+{
+    if (name == QLatin1String("NRegOp")) {
+        NRegOpClick();
+    } else if (name == QLatin1String("mnuHelp")) {
+        bool callHelp = true;
+        m_dm.HH(0, 0, callHelp);
+    } else if (name == QLatin1String("NExit")) {
+        SBExitClick();
+    } else {
+        m_openers.open(name, this);
+    }
+}
 
 bool TFMain::FormCreate(const QString& exeDir)
 {

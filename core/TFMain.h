@@ -3,9 +3,12 @@
 // operator, a clock and the version; its creation runs the start-up sequence
 // and closing it ends the program after confirmation.
 
+#include "core/mainmenu.h"
+#include "core/rights.h"
 #include "core/startup.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@ class IClock;
 class ILauncher;
 class IMessages;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QMenuBar;
 class QAction;
@@ -32,6 +36,7 @@ struct Row;
 class TAppException;
 class TDMFirm;
 class TDMOper;
+class TFInitCli;
 class TFProgress;
 class TMainDM;
 struct TOperatorSession;
@@ -55,6 +60,15 @@ public:
 
     QMenuBar* MainMenu1;
     QAction* NExit;
+    // A menu item or top item (a top menu's own action) by component name.
+    QAction* item(const QString& name) const { return m_items.value(name); }
+    // A tool button or tool panel by component name.
+    QToolButton* button(const QString& name) const { return m_buttons.value(name); }
+    QFrame* panel(const QString& name) const { return m_panels.value(name); }
+    // The windows the menu items open.
+    MenuOpeners& openers() { return m_openers; }
+    // What a menu item or tool button does (by the item's component name).
+    void menuClick(const QString& name);
     QFrame* PReg;
     QFrame* PCard;
     QFrame* PUser;
@@ -81,6 +95,24 @@ public:
     // transaction by the logged-in operator.
     void InsHistUser(db::Transaction& tr, const histuser::Row& row);
 
+    // The login dialog's modal run; tests replace it.
+    std::function<int(TFInitCli&)> execInitCli;
+    // Shows the login dialog; true when an operator logged in (the rights
+    // are applied then).
+    bool runLogin();
+    // The menu, tool bar, status bar and look-ups for the logged-in operator.
+    void SetRights();
+    // Re-login: on OK the rights and the department tree are rebuilt; Cancel
+    // keeps the operator.
+    void NRegOpClick();
+
+    TMainDM& mainDM() { return m_dm; }
+    TDMFirm& firm() { return m_firm; }
+    TDMOper& oper() { return m_oper; }
+    TOperatorSession& session() { return m_session; }
+    IMessages& messages() { return m_messages; }
+    IClock& clock() { return m_clock; }
+
     void SBExitClick();
     // Asks before the window closes; true when it may close.
     bool FormClose();
@@ -91,6 +123,8 @@ protected:
 
 private:
     void updateClock();
+    void buildMenu(QHBoxLayout* toolBar);
+    void applyMenu(const rights::MenuState& state);
 
     TMainDM& m_dm;
     TDMFirm& m_firm;
@@ -105,4 +139,8 @@ private:
     std::unique_ptr<TFProgress> m_progress;
     ServerLink* m_serverLink = nullptr;
     CardReader* m_cardReader = nullptr;
+    QHash<QString, QAction*> m_items;
+    QHash<QString, QToolButton*> m_buttons;
+    QHash<QString, QFrame*> m_panels;
+    MenuOpeners m_openers;
 };

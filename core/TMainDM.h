@@ -4,6 +4,7 @@
 // helpers (card codes, file names, spreadsheet columns, JPEG, the ACS event
 // log, pass numbers, help).
 
+#include "core/scopedsql.h"
 #include "shared/db.h"
 
 #include <QDate>
@@ -41,11 +42,11 @@ inline const char* const QDoor = "select N, OPIS, SNSN, FIRM_ID from DOORSTAB or
 inline const char* const QCliTp = "select * from CLITYPES where INDICATION is not null";
 inline const char* const QAlienOrg = "select * from AlienOrg order by Name";
 inline const char* const QAlienJob = "select distinct JOB from PERSONNEL";
-// The second line is the place of the enterprise condition.
+// The second line is rewritten with the enterprise condition at each login.
 inline QStringList QSt()
 {
-    return {QStringLiteral("select USER_ID, F_Name||' '||S_NAME||' '||M_Name as FIO, TABN from PERSONNEL"),
-            QString(), QStringLiteral("order by F_Name, S_Name")};
+    return {QStringLiteral("select USER_ID, F_Name||' '||S_NAME||' '||M_Name as FIO, TABN"),
+            QStringLiteral("from PERSONNEL"), QStringLiteral("order by F_Name, S_Name")};
 }
 // pcod
 inline const char* const QFindCard = "select N, NUMBER_, CLI_KIND, F_NAME, S_NAME, M_NAME, JOB, LEVEL_KD, "
@@ -299,4 +300,7 @@ public:
     db::Transaction pFIBTrInsDb{pFIBDatabase1};
     db::Transaction pFIBTrUser{pFIBDatabase1};
     db::Transaction pFIBTrAlOrg{pFIBDatabase1, db::Transaction::ReadOnly};
+
+    // PERSONNEL of the operator's view (line 1 scoped at each login).
+    ScopedStatement QSt{mdmsql::QSt(), 1};
 };

@@ -84,6 +84,12 @@ TStartup::~TStartup()
 
 TStartup::Outcome TStartup::run(const QString& exeDir)
 {
+    // Nobody works without a login: a program that did not wire it never
+    // shows its menu.
+    if (!m_hooks.login) {
+        m_messages.error(QStringLiteral("Вход оператора не подключён. Программа не может быть запущена."));
+        return Outcome::EndProgram;
+    }
     // Up to the login an error ends the program: there is nobody to work for.
     try {
         openSettings(exeDir);
@@ -225,7 +231,7 @@ void TStartup::readFlags()
 bool TStartup::loginOperator()
 {
     if (!m_hooks.login)
-        return true;
+        return false;
     m_dm.pFIBTransactionSel.ensureStarted();
     if (!m_hooks.login())
         return false;

@@ -68,7 +68,8 @@ public:
         // The connection dialog (section LoginK, fields from the settings
         // file, the error label set); true when the operator confirmed.
         std::function<bool()> connectionDialog;
-        // Operator login; false ends the program. Skipped while empty.
+        // Operator login; false ends the program. Required: the sequence
+        // refuses to run without it.
         std::function<bool()> login;
         // Fills the main window's department tree. Skipped while empty.
         std::function<void()> buildOrgTree;

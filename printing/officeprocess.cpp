@@ -369,4 +369,10 @@ std::unique_ptr<Spreadsheet> startHeadlessOffice()
     return starter.start();
 }
 
+QString officeProgram(const QString& programDir)
+{
+    const QString soffice = QDir(office::officeProgramDir(programDir)).filePath(QStringLiteral("soffice.bin"));
+    return QFileInfo(soffice).isExecutable() ? soffice : QString();
+}
+
 } // namespace printing

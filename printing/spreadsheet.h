@@ -267,6 +267,10 @@ public:
     virtual std::unique_ptr<Spreadsheet> start() = 0;
 };
 
+// The program file the spreadsheet application is started from (the office
+// in programDir; empty: the installed one); empty when there is none.
+QString officeProgram(const QString& programDir = {});
+
 // Copies a template byte for byte to a new file, replacing an existing one
 // and keeping the template's file date. Fails (SpreadsheetError with the
 // reason) when the template cannot be read, the target cannot be written, or

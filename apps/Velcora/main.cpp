@@ -9,6 +9,8 @@
 #include "core/serverlink.h"
 #include "core/session.h"
 #include "shared/application.h"
+#include "core/workstation.h"
+#include "printing/libreoffice.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
@@ -44,6 +46,10 @@ int main(int argc, char* argv[])
     messages.setParent(&mainWindow);
     mainWindow.setServerLink(serverLink);
     mainWindow.setCardReader(cardReader);
+    printing::LibreOfficeOptions officeOptions;
+    officeOptions.headless = false; // the operator sees the workbooks
+    printing::LibreOfficeStarter office(officeOptions);
+    wireWorkstation(mainWindow, office);
     if (!mainWindow.FormCreate(exeDir) || terminationRequested())
         return 0;
     TDMBuro buro(mainDM);

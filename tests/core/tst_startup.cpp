@@ -45,6 +45,8 @@ struct Fixture {
         errors = std::make_unique<TAppException>(messages, dm.get());
         startup =
             std::make_unique<TStartup>(*dm, session, messages, launcher, *errors, TStartup::Hooks{}, version);
+        // The login dialog has tests of its own; here an operator always logs in.
+        startup->hooks().login = [] { return true; };
     }
 
     // Settings file, connection and the schema upgrade, as the sequence does
@@ -116,6 +118,7 @@ private slots:
 
     void errorBeforeLoginEndsTheProgram();
     void loginCancelledEndsTheProgram();
+    void noLoginRefusesToRun();
     void errorAfterLoginStopsTheSequence();
     void lostConnectionInTheScriptRunnerEndsTheProgram();
     void lostConnectionAfterLoginEndsTheProgram();
@@ -539,6 +542,19 @@ void TstStartup::errorBeforeLoginEndsTheProgram()
     QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Сбой входа")});
     QVERIFY(!later);
+}
+
+void TstStartup::noLoginRefusesToRun()
+{
+    Fixture f;
+    f.startup->hooks().login = nullptr;
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Вход оператора не подключён. Программа не может быть запущена.")});
+    // Nothing was done: no settings file read, no connection made.
+    QVERIFY(f.session.IniPath.isEmpty());
+    QVERIFY(!f.dm->database().connected());
+    QVERIFY(!f.startup->loginOperator());
 }
 
 void TstStartup::loginCancelledEndsTheProgram()

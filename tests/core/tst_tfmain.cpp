@@ -7,15 +7,19 @@
 
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
+#include "core/TFInitCli.h"
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/histuser.h"
 #include "core/session.h"
+#include "core/workstation.h"
+#include "printing/spreadsheet.h"
 #include "shared/TFCParam.h"
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
 #include "shared/help.h"
+#include "shared/codec.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -24,10 +28,13 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +43,16 @@
 
 namespace
 {
+
+// The office is not started by these tests.
+class NoOffice : public printing::SpreadsheetStarter
+{
+public:
+    std::unique_ptr<printing::Spreadsheet> start() override
+    {
+        throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
+    }
+};
 
 struct Fixture {
     explicit Fixture(bool passOffice = true)
@@ -50,6 +67,20 @@ struct Fixture {
         handler = std::make_unique<TAppException>(messages, dm.get());
         window =
             std::make_unique<TFMain>(*dm, *firm, *oper, session, messages, launcher, clock, handler.get());
+        wireWorkstation(*window, office);
+        // Operator 1 of the create script logs in with its empty password.
+        window->execInitCli = [this](TFInitCli& dialog) {
+            ++logins;
+            int result = -1;
+            QObject::connect(&dialog, &QDialog::finished, [&](int r) { result = r; });
+            if (!loginNick.isEmpty())
+                dialog.ComboSt->setCurrentIndex(dialog.ComboSt->findText(loginNick));
+            for (int i = 0; i < 3 && result < 0; ++i) {
+                dialog.EPass->setText(loginPassword);
+                dialog.BBConnectClick();
+            }
+            return result;
+        };
     }
 
     std::unique_ptr<testsupport::TestDb> t;
@@ -62,7 +93,11 @@ struct Fixture {
     std::unique_ptr<TDMFirm> firm;
     std::unique_ptr<TDMOper> oper;
     std::unique_ptr<TAppException> handler;
+    NoOffice office;
     std::unique_ptr<TFMain> window;
+    QString loginNick;
+    QString loginPassword;
+    int logins = 0;
 };
 
 // The error a statement raises.
@@ -94,6 +129,12 @@ private slots:
     void journalRowThroughTheMainWindow();
     void f1OpensTheWindowsHelpPage_data();
     void f1OpensTheWindowsHelpPage();
+    void programLogsInAndShowsItsMenu();
+    void unwiredLoginRefusesToStart();
+    void threeWrongPasswordsEndTheStartUp();
+    void wiredWindowsOpen();
+    void reloginRebuildsRights();
+    void cancelledReloginChangesNothing();
     // Last: it ends the event loops of the process.
     void terminationSignalEndsTheProgram();
 };
@@ -349,6 +390,133 @@ void TstTFMain::f1OpensTheWindowsHelpPage()
     QTest::keyClick(target, Qt::Key_F1);
     QCOMPARE(f.launcher.opened, QStringList{f.exeDir + QStringLiteral("help/") + page});
     QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstTFMain::programLogsInAndShowsItsMenu()
+{
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    QCOMPARE(f.logins, 1);
+    QCOMPARE(f.session.OperId, 1);
+    QCOMPARE(f.session.OperNick, QStringLiteral("admin"));
+    QVERIFY(f.session.IsSuperAdmin);
+    QCOMPARE(f.session.ExcelProgId, printing::officeProgram());
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QCOMPARE(f.window->Panel3->text(), QStringLiteral("  Оператор: admin"));
+    for (QAction* top : f.window->MainMenu1->actions())
+        QVERIFY2(top->isVisible(), qPrintable(top->objectName()));
+    for (const char* panel : {"PReg", "PCard", "PUser", "PBuro", "PAuto"})
+        QVERIFY2(f.window->panel(QString::fromLatin1(panel))->isVisible(), panel);
+    QVERIFY(f.messages.shown.isEmpty());
+    // The look-ups are scoped for a superadmin: no enterprise condition.
+    QCOMPARE(f.dm->QSt.lines[1], QStringLiteral("from PERSONNEL"));
+}
+
+void TstTFMain::unwiredLoginRefusesToStart()
+{
+    Fixture f;
+    f.window->startupHooks().login = nullptr;
+    QVERIFY(!f.window->FormCreate(f.exeDir));
+    QCOMPARE(f.logins, 0);
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Вход оператора не подключён. Программа не может быть запущена.")});
+    QVERIFY(!f.dm->database().connected());
+}
+
+void TstTFMain::threeWrongPasswordsEndTheStartUp()
+{
+    Fixture f;
+    f.loginPassword = QStringLiteral("неверно");
+    QVERIFY(!f.window->FormCreate(f.exeDir));
+    QCOMPARE(f.messages.texts(), QStringList(3, QStringLiteral("Неверный пароль!")));
+    QCOMPARE(f.session.OperId, 0);
+    QVERIFY(!f.handler->installed());
+}
+
+void TstTFMain::wiredWindowsOpen()
+{
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    // Each modal window that opens is recorded and closed.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            opened << QString::fromLatin1(w->metaObject()->className());
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        }
+    });
+    closer.start(0);
+    for (const char* item : {"N2", "NOper", "NProto"}) {
+        QVERIFY2(f.window->openers().find(QString::fromLatin1(item)), item);
+        f.window->item(QString::fromLatin1(item))->trigger();
+    }
+    closer.stop();
+    QCOMPARE(opened, (QStringList{QStringLiteral("TFPassw"), QStringLiteral("TFOper"),
+                                  QStringLiteral("TFFltrProto"), QStringLiteral("TFProto")}));
+}
+
+void TstTFMain::reloginRebuildsRights()
+{
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    for (const auto& [id, nick, letters] : {std::tuple{7, "водитель", "G"}, std::tuple{8, "склад", "GO"}})
+        coretest::exec(f.dm->database(),
+                       QStringLiteral("insert into TabOper (OPER_ID, NICKNAME, PRIV, PASSW, SA, PLANT_ID) "
+                                      "values (?, ?, ?, ?, '0', 0)"),
+                       {id, QString::fromUtf8(nick), XorEncodeText(QString::fromLatin1(letters)),
+                        XorEncodeText(QStringLiteral("пароль"))});
+    QStringList steps;
+    f.window->startupHooks().buildOrgTree = [&] { steps << QStringLiteral("tree"); };
+    f.window->startupHooks().withWait = [&](const QString& caption, const std::function<void()>& work) {
+        steps << caption;
+        work();
+    };
+    f.loginNick = QStringLiteral("водитель");
+    f.loginPassword = QStringLiteral("пароль");
+    f.window->item(QStringLiteral("NRegOp"))->trigger();
+    QCOMPARE(f.session.OperNick, QStringLiteral("водитель"));
+    QCOMPARE(steps,
+             (QStringList{QStringLiteral("Идет подготовка программы к работе..."), QStringLiteral("tree")}));
+    QCOMPARE(f.window->item(QStringLiteral("NImpExp"))->text(),
+             QStringLiteral("Выдача транспортных пропусков"));
+    QVERIFY(!f.window->item(QStringLiteral("NNastr"))->isVisible());
+    QCOMPARE(f.window->Panel3->text(),
+             QStringLiteral("  Оператор: водитель        Предприятие: не определено"));
+    QCOMPARE(f.dm->QSt.lines[1], QStringLiteral("from PERSONNEL where PLANT_ID=0"));
+
+    f.loginNick = QStringLiteral("склад");
+    f.window->button(QStringLiteral("SBOper"))->click();
+    QCOMPARE(f.session.OperNick, QStringLiteral("склад"));
+    QCOMPARE(f.window->item(QStringLiteral("NImpExp"))->text(), QStringLiteral("Ввоз-вывоз ТМЦ"));
+    QCOMPARE(f.window->button(QStringLiteral("SBImpExp"))->toolTip(), QStringLiteral("Ввоз-вывоз ТМЦ"));
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstTFMain::cancelledReloginChangesNothing()
+{
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    const QString status = f.window->Panel3->text();
+    int tree = 0;
+    f.window->startupHooks().buildOrgTree = [&] { ++tree; };
+    // Three wrong passwords close the dialog with Cancel.
+    f.loginPassword = QStringLiteral("неверно");
+    f.window->NRegOpClick();
+    QCOMPARE(f.messages.texts(), QStringList(3, QStringLiteral("Неверный пароль!")));
+    // The "Отмена" button.
+    f.window->execInitCli = [](TFInitCli& dialog) {
+        dialog.BBCancel->click();
+        return dialog.result();
+    };
+    f.window->NRegOpClick();
+    QCOMPARE(tree, 0);
+    QCOMPARE(f.session.OperNick, QStringLiteral("admin"));
+    QCOMPARE(f.session.OperId, 1);
+    QCOMPARE(f.window->Panel3->text(), status);
+    QVERIFY(f.window->item(QStringLiteral("NNastr"))->isVisible());
 }
 
 void TstTFMain::terminationSignalEndsTheProgram()

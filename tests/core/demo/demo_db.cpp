@@ -1,9 +1,11 @@
 // velcora_demo_db FOLDER: makes the demo's ACS database FOLDER/velcora.fdb
 // (the ACS test schema, a few doors, user types and free cards, then the
-// pass-office create script) and a Velcora.INI in FOLDER pointing at it.
+// pass-office create script, operator 1 "admin" with the password "demo")
+// and a Velcora.INI in FOLDER pointing at it.
 // An existing demo database is replaced.
 
 #include "firstrun/schema.h"
+#include "shared/codec.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
@@ -45,6 +47,9 @@ int main(int argc, char* argv[])
         if (!failures.isEmpty())
             return 1;
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/passoffice_demo.sql"));
+        // Operator 1 logs in with the password the README names.
+        database.execute(QStringLiteral("update TabOper set PASSW=? where OPER_ID=1"),
+                         {XorEncodeText(QStringLiteral("demo"))});
         database.disconnect();
 
         IniFile ini(folder.filePath(settings::fileName()));

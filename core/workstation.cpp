@@ -1,0 +1,27 @@
+#include "core/workstation.h"
+
+#include "core/TFMain.h"
+#include "core/TFOper.h"
+#include "core/TFPassw.h"
+#include "core/TFProto.h"
+#include "core/TMainDM.h"
+
+void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
+{
+    window.startupHooks().login = [&window] { return window.runLogin(); };
+
+    MenuOpeners& o = window.openers();
+    o.set(QStringLiteral("N2"), [&window](QWidget* owner) {
+        TFPassw dialog(window.mainDM(), window.session(), window.messages(), owner);
+        dialog.exec();
+    });
+    o.set(QStringLiteral("NOper"), [&window](QWidget* owner) {
+        TFOper list(window.mainDM(), window.messages(), owner);
+        list.exec();
+    });
+    o.set(QStringLiteral("NProto"), [&window, &starter](QWidget* owner) {
+        TFProto proto(window.mainDM().database(), window.messages(), window.clock(), starter, owner);
+        proto.SBFiltrClick();
+        proto.exec();
+    });
+}
