@@ -156,10 +156,6 @@ TFMain::~TFMain() = default;
 
 void TFMain::buildMenu(QHBoxLayout* toolBar)
 {
-    auto openHelp = [this](int context) {
-        bool callHelp = true;
-        m_dm.HH(1, context, callHelp);
-    };
     QMenu* menu = nullptr;
     for (const mainmenu::Item& i : mainmenu::items()) {
         const QString name = QString::fromLatin1(i.name);
@@ -167,7 +163,6 @@ void TFMain::buildMenu(QHBoxLayout* toolBar)
         if (!i.parent && mainmenu::isSubmenu(name)) {
             menu = MainMenu1->addMenu(mainmenu::caption(i));
             menu->setObjectName(name);
-            mainmenu::installItemHelp(menu, openHelp);
             a = menu->menuAction();
         } else {
             QWidget* owner = i.parent ? static_cast<QWidget*>(menu) : MainMenu1;

@@ -112,6 +112,8 @@ public:
     TOperatorSession& session() { return m_session; }
     IMessages& messages() { return m_messages; }
     IClock& clock() { return m_clock; }
+    // The program's one error reporter.
+    TAppException& appException() { return *m_appException; }
 
     void SBExitClick();
     // Asks before the window closes; true when it may close.

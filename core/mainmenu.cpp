@@ -122,43 +122,6 @@ QString hint(const Button& button)
     return i ? caption(*i).trimmed() : QString();
 }
 
-namespace
-{
-
-class ItemHelp : public QObject
-{
-public:
-    ItemHelp(QMenu* menu, std::function<void(int)> help) : QObject(menu), m_help(std::move(help)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const bool press = event->type() == QEvent::KeyPress;
-        if ((!press && event->type() != QEvent::ShortcutOverride) ||
-            static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
-            return false;
-        const auto* menu = qobject_cast<QMenu*>(watched);
-        const QAction* active = menu ? menu->activeAction() : nullptr;
-        const int context = active ? active->property("helpContext").toInt() : 0;
-        if (context <= 0)
-            return false;
-        // The item's own page, not the contents behind the F1 of "Справка".
-        event->accept();
-        if (press)
-            m_help(context);
-        return true;
-    }
-
-private:
-    std::function<void(int)> m_help;
-};
-
-} // namespace
-
-void installItemHelp(QMenu* menu, std::function<void(int context)> help)
-{
-    menu->installEventFilter(new ItemHelp(menu, std::move(help)));
-}
 
 } // namespace mainmenu
 

@@ -54,10 +54,6 @@ QKeySequence shortcut(const Item& item);
 // The hint of a button: its item's caption without surrounding blanks.
 QString hint(const Button& button);
 
-// F1 on an item of an open menu opens the help page of that item's
-// "helpContext" property.
-void installItemHelp(QMenu* menu, std::function<void(int context)> help);
-
 } // namespace mainmenu
 
 // The windows reachable from the menu: the part of the program that brings

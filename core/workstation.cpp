@@ -5,6 +5,7 @@
 #include "core/TFPassw.h"
 #include "core/TFProto.h"
 #include "core/TMainDM.h"
+#include "core/appexception.h"
 
 void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
 {
@@ -20,7 +21,8 @@ void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
         list.exec();
     });
     o.set(QStringLiteral("NProto"), [&window, &starter](QWidget* owner) {
-        TFProto proto(window.mainDM().database(), window.messages(), window.clock(), starter, owner);
+        TFProto proto(window.mainDM().database(), window.messages(), window.appException(), window.clock(),
+                      starter, owner);
         proto.SBFiltrClick();
         proto.exec();
     });

@@ -1,7 +1,9 @@
 #include "shared/help.h"
 
 #include <QCoreApplication>
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QVariant>
 #include <QWidget>
 
@@ -36,6 +38,11 @@ int helpContext(const QWidget* widget)
 
 int contextFor(const QWidget* widget)
 {
+    // An open menu: the page of its highlighted item, when it names one.
+    if (const auto* menu = qobject_cast<const QMenu*>(widget))
+        if (const QAction* active = menu->activeAction())
+            if (const int context = active->property(kProperty).toInt(); context > 0)
+                return context;
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (const int context = helpContext(w))
             return context;

@@ -14,11 +14,13 @@ class QWidget;
 namespace help
 {
 
-// Sets the widget's help context number (0 or less: none of its own).
+// Sets the widget's help context number (0 or less: none of its own). A
+// menu item carries its number in the same "helpContext" property.
 void setHelpContext(QWidget* widget, int context);
 // The widget's own help context number, 0 when it has none.
 int helpContext(const QWidget* widget);
-// The number F1 opens for a key pressed in widget.
+// The number F1 opens for a key pressed in widget (in an open menu, its
+// highlighted item's number first).
 int contextFor(const QWidget* widget);
 
 class F1Filter : public QObject

@@ -23,7 +23,7 @@
 namespace
 {
 
-using testsupport::scalar;
+using db::scalar;
 
 constexpr int kEndWithinMs = 10000;
 

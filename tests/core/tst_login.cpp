@@ -6,6 +6,7 @@
 
 #include "core/TFInitCli.h"
 #include "core/TMainDM.h"
+#include "core/appexception.h"
 #include "core/login.h"
 #include "core/session.h"
 #include "core/startup.h"
@@ -364,7 +365,8 @@ void TstLogin::threeFailuresAtStartUpEndTheProgram()
     FixedClock clock;
     TOperatorSession session;
     TMainDM dm(session, m_messages, launcher, clock);
-    TStartup startup(dm, session, m_messages, launcher);
+    TAppException errors(m_messages, &dm);
+    TStartup startup(dm, session, m_messages, launcher, errors);
     int shown = 0;
     startup.hooks().login = [&] {
         TFInitCli d(dm.database(), session, m_messages);

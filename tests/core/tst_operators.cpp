@@ -320,7 +320,7 @@ void TstOperators::refusedSaves()
         QCOMPARE(e->ENick->text(), nick);
         QCOMPARE(e->EF_Name->text(), QStringLiteral("Петров"));
         const QVariant count =
-            testsupport::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper"));
+            db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper"));
         QCOMPARE(count.toInt(), insMod ? 1 : 2);
         if (!insMod)
             QCOMPARE(stored(7).nick, QStringLiteral("старый"));
@@ -339,7 +339,7 @@ void TstOperators::duplicateNickname()
     e->BBSave->click();
     QCOMPARE(m_messages.texts(), QStringList{kUnique});
     QCOMPARE(closed, -1);
-    QCOMPARE(testsupport::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(),
+    QCOMPARE(db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(),
              2);
     // Changing another operator's nickname to it is refused the same way.
     m_messages.clear();
@@ -533,7 +533,7 @@ void TstOperators::deleteOperator()
     list.SBDelete->click();
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Удалить оператора?")});
     QCOMPARE(list.rows().size(), 1);
-    QCOMPARE(testsupport::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(),
+    QCOMPARE(db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(),
              1);
 }
 

@@ -334,6 +334,7 @@ void TstServerLink::workstationConnectsSendsAndCloses()
     TDMOper oper(dm);
     TFMain window(dm, firm, oper, session, messages, launcher, clock);
     window.setServerLink(link);
+    window.startupHooks().login = [] { return true; };
     QVERIFY(window.FormCreate(exeDir));
     QVERIFY2(!messages.texts().contains(kStartupLinkError), qPrintable(messages.texts().join('|')));
     QVERIFY(session.LinkHandle > 0);
