@@ -44,7 +44,8 @@ void fill(db::Database& d, int cards)
         d.execute(QStringLiteral("insert into DOORSTAB (N, OPIS) values (?, ?)"),
                   {n, QStringLiteral("Дверь %1").arg(n)});
     d.execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_, NUM_KD, F_NAME) values "
-                             "(1, 0, '??????', '00000000', 'Не определен')"));
+                             "(1, 0, ?, '00000000', 'Не определен')"),
+              {QStringLiteral("??????")});
     // Kinds by the card's number: staff, outside, guests, vehicles, free,
     // dismissed and lost cards.
     d.execute(
