@@ -3,6 +3,7 @@
 #include "firstrun/TFFactors.h"
 #include "firstrun/TFHelp.h"
 #include "firstrun/TMData.h"
+#include "firstrun/diagnosis.h"
 #include "shared/TFCParam.h"
 #include "shared/TFErrList.h"
 #include "shared/TFWait.h"
@@ -32,6 +33,7 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
     : QDialog(parent), m_data(data), m_messages(messages), m_exeDir(exeDir),
       m_run(data.pFIBDatabase1, messages)
 {
+    clock = &m_systemClock;
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(titleText());
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
@@ -46,6 +48,12 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
     BSkript->setObjectName(QStringLiteral("BSkript"));
     BBTp = new QPushButton(QStringLiteral("Настройка типов пользователей"), this);
     BBTp->setObjectName(QStringLiteral("BBTp"));
+    BDiagnoz = new QPushButton(QStringLiteral("Диагностика БД"), this);
+    BDiagnoz->setObjectName(QStringLiteral("BDiagnoz"));
+    BBCard = new QPushButton(QStringLiteral("Перенос карточек сотрудников"), this);
+    BBCard->setObjectName(QStringLiteral("BBCard"));
+    BBFoto = new QPushButton(QStringLiteral("Перенос фотографий"), this);
+    BBFoto->setObjectName(QStringLiteral("BBFoto"));
     Button1 = new QPushButton(QStringLiteral("Инструкция"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Label1 = new QLabel(this);
@@ -62,6 +70,9 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
     layout->addWidget(ChFire);
     layout->addWidget(BSkript);
     layout->addWidget(BBTp);
+    layout->addWidget(BDiagnoz);
+    layout->addWidget(BBCard);
+    layout->addWidget(BBFoto);
     layout->addWidget(Button1);
     layout->addStretch();
     layout->addWidget(Label1);
@@ -100,6 +111,9 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
 
     connect(BSkript, &QPushButton::clicked, this, &TFMain::BSkriptClick);
     connect(BBTp, &QPushButton::clicked, this, &TFMain::BBTpClick);
+    connect(BDiagnoz, &QPushButton::clicked, this, &TFMain::BDiagnozClick);
+    connect(BBCard, &QPushButton::clicked, this, &TFMain::BBCardClick);
+    connect(BBFoto, &QPushButton::clicked, this, &TFMain::BBFotoClick);
     connect(Button1, &QPushButton::clicked, this, &TFMain::Button1Click);
 }
 
@@ -138,6 +152,50 @@ void TFMain::showProgress(const ScriptProgress& step)
     PBar->setValue(step.done);
     // The run holds the event loop: let the windows repaint between statements.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFMain::showRunProgress(const RunProgress& step)
+{
+    Label1->setText(step.text);
+    PBar->setMaximum(std::max(step.total, 1));
+    PBar->setValue(step.total == 0 ? 0 : step.done);
+    if (step.total == 0)
+        PBar->reset();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFMain::BDiagnozClick()
+{
+    runDiagnosis(
+        m_data.pFIBDatabase1, m_messages,
+        [this](const QStringList& lines) {
+            if (m_run.hooks().showErrorList)
+                m_run.hooks().showErrorList(lines);
+        },
+        [this](const RunProgress& step) { showRunProgress(step); });
+}
+
+void TFMain::BBCardClick()
+{
+    ConvertOptions options;
+    options.TFire = dismissedType();
+    options.ChFire = ChFire->isChecked();
+    options.PerDoorRows = m_run.PerDoorRows;
+    if (options.TFire >= 0)
+        m_run.TFire = options.TFire;
+    convertCards(m_data.pFIBDatabase1, options, m_messages, *clock,
+                 [this](const RunProgress& step) { showRunProgress(step); });
+}
+
+void TFMain::BBFotoClick()
+{
+    transferPhotos(m_data.pFIBDatabase1, m_messages,
+                   [this](const RunProgress& step) { showRunProgress(step); });
+}
+
+void TFMain::ExecQ1(const QString& sql)
+{
+    firstrun::ExecQ1(m_data.pFIBDatabase1, sql);
 }
 
 void TFMain::BBTpClick()

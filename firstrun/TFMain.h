@@ -3,7 +3,9 @@
 // pass-office tables and sets up the user types. The work itself is
 // TFirstRun's; the window fills its hooks.
 
+#include "firstrun/convert.h"
 #include "firstrun/sequence.h"
+#include "shared/clock.h"
 
 #include <QDialog>
 
@@ -41,6 +43,9 @@ public:
     QCheckBox* ChFire;
     QPushButton* BSkript;
     QPushButton* BBTp;
+    QPushButton* BDiagnoz;
+    QPushButton* BBCard;
+    QPushButton* BBFoto;
     QPushButton* Button1;
     QLabel* Label1;
     QProgressBar* PBar;
@@ -52,6 +57,14 @@ public:
 
     void BSkriptClick();
     void BBTpClick();
+    // "Диагностика БД": the report goes to the error list.
+    void BDiagnozClick();
+    // "Перенос карточек сотрудников".
+    void BBCardClick();
+    // "Перенос фотографий".
+    void BBFotoClick();
+    // Runs one statement in its own transaction; failures are ignored.
+    void ExecQ1(const QString& sql);
     void Button1Click();
     // Drops and re-creates the pass-office tables and reports the result.
     void Skript();
@@ -70,15 +83,20 @@ public:
     // Opens the user-types editor. Modal unless replaced.
     std::function<void(QDialog&)> runUserTypes;
 
+    // The clock of the card history; the system's unless replaced.
+    const IClock* clock;
+
     static QString titleText();
 
 private:
     void showProgress(const ScriptProgress& step);
+    void showRunProgress(const RunProgress& step);
 
     TMData& m_data;
     IMessages& m_messages;
     QString m_exeDir;
     TFirstRun m_run;
+    SystemClock m_systemClock;
 };
 
 } // namespace firstrun

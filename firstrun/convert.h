@@ -1,0 +1,78 @@
+#pragma once
+// Conversion of the ACS cardholders: every card of CLITAB is re-created
+// under a new number with its doors, validity and photos, and its holder
+// becomes a pass-office person (PERSONNEL, PERS_HISTORY, HIST_PCARD) with
+// departments, professions and outside organisations made once per name.
+//
+// The cards are copied into CLITAB_TMP (created and committed first, so a
+// killed run leaves only that empty table, which the next run drops); all
+// the rest is one transaction. Photos are held in memory, never in files.
+// Keys are counted from the generators' values at the start and the
+// generators (G_CLITAB_N included) are moved just before the commit, so a
+// failure or a killed run leaves them as they were.
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class IClock;
+class IMessages;
+
+namespace db
+{
+class Database;
+}
+
+namespace firstrun
+{
+
+// Where a long run stands: `done` of `total` steps, with the status text.
+struct RunProgress {
+    int done = 0;
+    int total = 0; // 0: the run is over, the bar resets
+    QString text;
+};
+using ProgressFn = std::function<void(const RunProgress&)>;
+
+// UserKind of a card: 1 own staff, 0 outside organisation, 2 guest, 3 any
+// other (vehicle, a type without kind, a type that does not exist).
+// `indication` is CLITYPES.INDICATION of the card's CLI_KIND; null when the
+// type does not exist.
+int ClassifyCardKind(const QVariant& indication);
+
+// The outside organisation of a card: DEPAR, or when empty the part of JOB
+// from the first of "ЗАТ", "ООО", "ТОВ", "ВКПФ" or '"' (in this order),
+// the whole JOB when none occurs. Trimmed.
+QString organisationName(const QString& depar, const QString& job);
+
+// The card's issue date: DATE_KD from 01.01.1900 on, else 01.01.2003.
+QDateTime IssueDate(const QVariant& dateKd);
+
+// A card's doors as text: each number followed by "," and the last ","
+// removed ("3,5,9"); and back, skipping parts that are not whole numbers.
+QString doorListText(const QList<int>& doors);
+QList<int> doorListNumbers(const QString& text);
+
+struct ConvertOptions {
+    int TFire = -1;      // CLI_KIND of dismissed staff; -1: none chosen
+    bool ChFire = false; // dismissed staff's cards with a code become free cards
+    bool PerDoorRows = false;
+};
+
+// The conversion ("Перенос карточек сотрудников"). Shows its own messages
+// and questions; returns true when the cards were converted.
+bool convertCards(db::Database& database, const ConvertOptions& options, IMessages& messages,
+                  const IClock& clock, const ProgressFn& progress = {});
+
+// Runs one statement in its own transaction; failures are ignored.
+void ExecQ1(db::Database& database, const QString& sql);
+
+// The question before workstation people are deleted.
+QString peopleQuestionText();
+
+} // namespace firstrun

@@ -1,0 +1,40 @@
+// Converts the cards of an embedded database and stops at a given step of
+// the progress, waiting there until it is killed. Used by the conversion's
+// kill test: arguments are the database file, "rows" or "mask" for the door
+// model, and the step at which to stop.
+#include "firstrun/convert.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4)
+        return 2;
+    db::Database database;
+    db::ConnectParams p;
+    p.database = args.at(1);
+    database.connect(p);
+    firstrun::ConvertOptions options;
+    options.TFire = 5;
+    options.PerDoorRows = args.at(2) == QLatin1String("rows");
+    const int stopAt = args.at(3).toInt();
+    ScriptedMessages messages;
+    FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30)));
+    firstrun::convertCards(database, options, messages, clock, [&](const firstrun::RunProgress& step) {
+        if (step.total > 0 && step.done == stopAt) {
+            std::printf("stopped %d %d\n", step.done, step.total);
+            std::fflush(stdout);
+            // Waits for the kill; the parent never writes.
+            std::getchar();
+        }
+    });
+    std::printf("finished\n");
+    return 0;
+}
