@@ -11,10 +11,10 @@ namespace
 {
 
 enum class Level {
-    Root,     // parent 0 or null, limited by STRUCTURE.PLANT_ID
-    Second,   // children of a root; rows of department 0 are skipped
-    Third,    // limited by the department's PLANT_ID (a row without one is kept)
-    Deeper,   // everything below
+    Root,   // parent 0 or null, limited by STRUCTURE.PLANT_ID
+    Second, // children of a root; rows of department 0 are skipped
+    Third,  // limited by the department's PLANT_ID (a row without one is kept)
+    Deeper, // everything below
 };
 
 class Builder
@@ -262,7 +262,8 @@ QList<StructRow> readStructure(db::Transaction& tr)
     db::Query q(tr, QStringLiteral("select CHILD_ID, PARENT_ID, POS, PLANT_ID from STRUCTURE order by POS"));
     q.exec();
     while (q.next())
-        out.append({q.value(0).toInt(), optionalInt(q.value(1)), q.value(2).toInt(), optionalInt(q.value(3))});
+        out.append(
+            {q.value(0).toInt(), optionalInt(q.value(1)), q.value(2).toInt(), optionalInt(q.value(3))});
     return out;
 }
 
@@ -273,7 +274,8 @@ OrgRows read(db::Transaction& tr)
     db::Query q(tr, QStringLiteral("select CODE, NAME, FULL_NAME, PLANT_ID from DEPARTMENT order by CODE"));
     q.exec();
     while (q.next()) {
-        Department d{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), optionalInt(q.value(3))};
+        Department d{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                     optionalInt(q.value(3))};
         rows.codes.append(d.code);
         rows.departments.insert(d.code, d);
     }

@@ -159,10 +159,10 @@ Outcome StructModel::addBeside(int ref, int code, const QString& text)
         return {};
     if (const int old = firstWithCode(code)) {
         if (isAncestor(old, ref))
-            return refused(IMessages::Kind::Error, QStringLiteral("Подразделение ") + quoted(node(old)->text) +
-                                                       QStringLiteral(" является родителем подразделения ") +
-                                                       quoted(r->text) +
-                                                       QStringLiteral(". Невозможно добавить его на этот уровень!"));
+            return refused(IMessages::Kind::Error,
+                           QStringLiteral("Подразделение ") + quoted(node(old)->text) +
+                               QStringLiteral(" является родителем подразделения ") + quoted(r->text) +
+                               QStringLiteral(". Невозможно добавить его на этот уровень!"));
         take(old);
     }
     Place p = locate(ref);
@@ -181,23 +181,25 @@ Outcome StructModel::addUnder(int parent, int code, const QString& text)
     if (const int old = firstWithCode(code)) {
         const Node* o = node(old);
         if (isAncestor(old, parent))
-            return refused(IMessages::Kind::Error, QStringLiteral("Подразделение ") + quoted(o->text) +
-                                                       QStringLiteral(" является родителем подразделения ") +
-                                                       quoted(par->text) +
-                                                       QStringLiteral(". Невозможно добавить его как подуровень!"));
+            return refused(IMessages::Kind::Error,
+                           QStringLiteral("Подразделение ") + quoted(o->text) +
+                               QStringLiteral(" является родителем подразделения ") + quoted(par->text) +
+                               QStringLiteral(". Невозможно добавить его как подуровень!"));
         if (parentOf(old) == parent)
-            return refused(IMessages::Kind::Error, QStringLiteral("Подразделение ") + quoted(par->text) +
-                                                       QStringLiteral(" уже является родителем подразделения ") +
-                                                       quoted(o->text) + QStringLiteral("!"));
+            return refused(IMessages::Kind::Error,
+                           QStringLiteral("Подразделение ") + quoted(par->text) +
+                               QStringLiteral(" уже является родителем подразделения ") + quoted(o->text) +
+                               QStringLiteral("!"));
         if (!o->children.empty())
-            return refused(IMessages::Kind::Warning,
-                           QStringLiteral("Подразделение ") + quoted(text) +
-                               QStringLiteral(" имеет дочерние подразделения. При добавлении его подуровнем в ") +
-                               quoted(par->text) +
-                               QStringLiteral(" эти связи пропадут. Установите на него курсор и воспользуйтесь "
-                                              "опцией ") +
-                               quoted(QStringLiteral("Переподчинить подразделение со всеми вложенными")) +
-                               QStringLiteral("."));
+            return refused(
+                IMessages::Kind::Warning,
+                QStringLiteral("Подразделение ") + quoted(text) +
+                    QStringLiteral(" имеет дочерние подразделения. При добавлении его подуровнем в ") +
+                    quoted(par->text) +
+                    QStringLiteral(" эти связи пропадут. Установите на него курсор и воспользуйтесь "
+                                   "опцией ") +
+                    quoted(QStringLiteral("Переподчинить подразделение со всеми вложенными")) +
+                    QStringLiteral("."));
         take(old);
     }
     Node fresh;
@@ -298,7 +300,8 @@ void save(db::Transaction& tr, const QList<orgtree::StructRow>& rows, const orgt
         del.exec();
     }
     // QIns
-    db::Query ins(tr, QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (?, ?, ?, ?)"));
+    db::Query ins(
+        tr, QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (?, ?, ?, ?)"));
     for (const orgtree::StructRow& r : rows) {
         if (scope.plant && r.plantId.value_or(0) != *scope.plant)
             continue;

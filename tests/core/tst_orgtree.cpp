@@ -162,7 +162,8 @@ void TstOrgTree::build_data()
     QTest::newRow("roots by the row's enterprise")
         << deps << QStringLiteral("1:0:0:1 6:0:1:2 2:6:2:2") << false << 0 << 2 << "D6#6+(D2#2+)";
     QTest::newRow("third level by the department's enterprise")
-        << deps << QStringLiteral("6:0:0:2 1:6:1:2 2:1:2:2 6:2:3:2 3:1:3:2") << false << 0 << 2 << "D6#6+(D1#1+)";
+        << deps << QStringLiteral("6:0:0:2 1:6:1:2 2:1:2:2 6:2:3:2 3:1:3:2") << false << 0 << 2
+        << "D6#6+(D1#1+)";
     QTest::newRow("siblings by POS") << deps << QStringLiteral("1:0:0 3:1:5 2:1:2") << false << 0 << -1
                                      << "D1#1+(D2#2+ D3#3)";
     QTest::newRow("next top node opens when the first has no children")
@@ -170,8 +171,8 @@ void TstOrgTree::build_data()
         << "D1#1+ D2#2+(D3#3+(D4#4(D5#5)))";
     QTest::newRow("twelve levels, every one taken")
         << chainDeps(12) << chain(12) << false << 0 << -1 << chainShown(1, 12);
-    QTest::newRow("a cycle is walked once")
-        << deps << QStringLiteral("1:0:0 2:1:1 3:2:2 2:3:3 1:3:4") << false << 0 << -1 << "D1#1+(D2#2+(D3#3+))";
+    QTest::newRow("a cycle is walked once") << deps << QStringLiteral("1:0:0 2:1:1 3:2:2 2:3:3 1:3:4")
+                                            << false << 0 << -1 << "D1#1+(D2#2+(D3#3+))";
     QTest::newRow("a cycle below a department")
         << deps << QStringLiteral("2:3:1 3:2:2") << false << 2 << -1 << "D2#2+(D3#3+)";
 }
@@ -335,7 +336,8 @@ void TstOrgTree::findNDepOnDatabase()
     QCOMPARE(f.firm.FindNDep(7, true), QStringLiteral("ООО Ромашка"));
     QCOMPARE(f.firm.FindNDep(8, false), QString());
     QCOMPARE(f.firm.FindNDep(8, true), QString());
-    QCOMPARE(f.firm.QParentsCalcFields(7), std::make_pair(QStringLiteral("Склад"), QStringLiteral("Полное Склад")));
+    QCOMPARE(f.firm.QParentsCalcFields(7),
+             std::make_pair(QStringLiteral("Склад"), QStringLiteral("Полное Склад")));
     QCOMPARE(f.firm.QParentsCalcFields(8), std::make_pair(QString(), QString()));
 }
 
