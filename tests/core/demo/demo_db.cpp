@@ -45,6 +45,7 @@ int main(int argc, char* argv[])
         if (!failures.isEmpty())
             return 1;
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/passoffice_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/org_demo.sql"));
         database.disconnect();
 
         IniFile ini(folder.filePath(settings::fileName()));
