@@ -3,6 +3,7 @@
 
 #include "coresupport.h"
 
+#include "core/TDMOper.h"
 #include "core/orgbooks.h"
 
 #include <QTest>
@@ -62,6 +63,7 @@ private slots:
     void copyName();
     void find_data();
     void find();
+    void visitorsOfTheFindList();
 };
 
 void TstOrgBooks::checks()
@@ -270,6 +272,37 @@ void TstOrgBooks::find()
     const QStringList names{QStringLiteral("Бухгалтерия"), QStringLiteral("Цех 1"), QStringLiteral("Отдел"),
                             QStringLiteral("ЦЕХ 2")};
     QCOMPARE(findFrom(names, text, from), expected);
+}
+
+void TstOrgBooks::visitorsOfTheFindList()
+{
+    Db db;
+    db.exec(QStringLiteral("set generator GEN_BPREQ to 41"));
+    db.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME) values (3, 'Фабрика')"));
+    VisitorRow v;
+    v.N = findlist::newVisitorKey(*db.d);
+    QCOMPARE(v.N, 42);
+    v.FAMNAME = QStringLiteral("Петров");
+    v.GIVENNAME = QStringLiteral("Пётр");
+    v.PASSPORT = QStringLiteral("4500 123456");
+    v.WHOLEDAY = 1;
+    {
+        db::Transaction tr(*db.d);
+        findlist::insertVisitor(tr, v);
+        v.MIDNAME = QStringLiteral("Петрович");
+        findlist::updateVisitor(tr, v);
+        tr.commit();
+    }
+    QCOMPARE(db.scalar(QStringLiteral("select MIDNAME from VISITORS where N=42")).toString(),
+             QStringLiteral("Петрович"));
+    db::Transaction tr(*db.d);
+    QCOMPARE(findlist::QFindListCalcFields(tr, v),
+             std::make_pair(QStringLiteral("Петров Пётр Петрович"), QString()));
+    v.PLANT_ID = 3;
+    QCOMPARE(findlist::QFindListCalcFields(tr, v).second, QStringLiteral("Фабрика"));
+    findlist::deleteVisitor(tr, 42);
+    tr.commit();
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from VISITORS")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstOrgBooks)
