@@ -3,6 +3,7 @@
 #include "firstrun/firstrun.h"
 #include "firstrun/schema.h"
 #include "shared/db.h"
+#include "shared/rightsmask.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -10,7 +11,7 @@
 namespace
 {
 
-using testsupport::scalar;
+using db::scalar;
 
 } // namespace
 
