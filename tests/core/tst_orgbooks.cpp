@@ -24,7 +24,7 @@ struct Db {
     void exec(const QString& sql, const QVariantList& params = {}) { d->execute(sql, params); }
     QVariant scalar(const QString& sql, const QVariantList& params = {})
     {
-        return testsupport::scalar(*d, sql, params);
+        return db::scalar(*d, sql, params);
     }
     void dep(int code, const QVariant& plantId)
     {

@@ -60,7 +60,7 @@ struct Fixture {
         firm.BuildTree(&mainTree, 0);
     }
     void exec(const QString& sql, const QVariantList& params = {}) { dm.database().execute(sql, params); }
-    QVariant scalar(const QString& sql) { return testsupport::scalar(dm.database(), sql); }
+    QVariant scalar(const QString& sql) { return db::scalar(dm.database(), sql); }
     void dep(int code, const QString& name, int plant)
     {
         exec(QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME, PLANT_ID) values (?, ?, ?, ?)"),
