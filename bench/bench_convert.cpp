@@ -221,7 +221,7 @@ int main(int argc, char** argv)
             out << "conversion failed: " << messages.texts().join(QStringLiteral(" / ")) << Qt::endl;
             return 1;
         }
-        const int people = testsupport::scalar(*d, QStringLiteral("select count(*) from PERSONNEL")).toInt();
+        const int people = db::scalar(*d, QStringLiteral("select count(*) from PERSONNEL")).toInt();
         out << "convert: " << ours << " s, " << cards / ours << " cards/s, " << people << " people"
             << Qt::endl;
     }
@@ -235,7 +235,7 @@ int main(int argc, char** argv)
         t.start();
         anchor(d);
         engine = seconds(t);
-        const int people = testsupport::scalar(d, QStringLiteral("select count(*) from PERSONNEL")).toInt();
+        const int people = db::scalar(d, QStringLiteral("select count(*) from PERSONNEL")).toInt();
         out << "anchor insert ... select: " << engine << " s, " << cards / engine << " cards/s, " << people
             << " people" << Qt::endl;
     }

@@ -6,6 +6,14 @@
 
 #include "core/scopedsql.h"
 
+#include "core/orgtree.h"
+
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+class QTreeWidget;
 class TMainDM;
 
 namespace firmsql
@@ -48,11 +56,45 @@ inline QStringList QDepByCod()
 }
 
 } // namespace firmsql
+// The organisation look-ups read by one department, profession or
+// organisation; "?" stands for the parameter named in the comment.
+namespace orgsql
+{
+inline const char* const QFirm = "select FIRM_ID, OPIS from USFIRMTAB order by FIRM_ID";
+// pdep
+inline const char* const QFNDep = "select NAME, FULL_NAME from DEPARTMENT where CODE=?";
+// pjob
+inline const char* const QNJob = "select NAME from PROFESSION where PROFESSION_ID=?";
+// pID
+inline const char* const QFNOrg = "select NAME from AlienOrg where ORG_ID=?";
+// pPar
+inline const char* const QDepChild = "select CHILD_ID from STRUCTURE where Parent_ID=?";
+// pRoot
+inline const char* const QParents = "select CHILD_ID from STRUCTURE where Parent_ID=? order by Pos";
+inline const char* const QFullDep = "select FULLDEP from OperFactors";
+// pdep
+inline const char* const QStDep =
+    "select USER_ID, F_NAME||' '||S_NAME||' '||M_NAME as FIO, TABN from PERSONNEL "
+    "where DEPARTMENT_ID=? order by F_NAME, S_NAME";
+// pOrg
+inline const char* const QStAlOrg = "select USER_ID, F_NAME||' '||S_NAME||' '||M_NAME as FIO from PERSONNEL "
+                                    "where ORG_ID=? order by F_NAME, S_NAME";
+// pcod
+inline const char* const QFindDepDoor = "select DOORS, LEVEL_KD from DEPARTMENT where CODE=?";
+// pDep, pJob
+inline const char* const QFindStateDoor =
+    "select Level_KD, DOORS from STATE where COD_Dep=? and PROFESSION_ID=?";
+// pDep, pJob
+inline const char* const QFindStateL = "select Level_KD from STATE where COD_Dep=? and PROFESSION_ID=?";
+// pID
+inline const char* const QFindOrgL = "select LEVEL_KD from ALIENORG where ORG_ID=?";
+} // namespace orgsql
 
 class TDMFirm
 {
 public:
     explicit TDMFirm(TMainDM& mainDM) : m_mainDM(mainDM) {}
+    ~TDMFirm();
     TMainDM& mainDM() { return m_mainDM; }
 
     ScopedStatement QDep{firmsql::QDep(), 0};
@@ -61,7 +103,26 @@ public:
     ScopedStatement QRoot{firmsql::QRoot(), 2};
     ScopedStatement QBranch{firmsql::QBranch(), 2};
     ScopedStatement QDepByCod{firmsql::QDepByCod(), 0};
+    // Clears tree and fills it with the whole organisation tree (CDep 0) or
+    // department CDep with its branch, in the logged-in operator's view.
+    void BuildTree(QTreeWidget* tree, int CDep);
+    // CDep and the codes of its branch joined by ",", CDep first.
+    QString FindDepChild(int CDep);
+    // NAME of outside organisation CDep (FOrg) or of department CDep; empty
+    // when there is no such row.
+    QString FindNDep(int CDep, bool FOrg);
+    // Name and FN of department childId; both empty when it is missing.
+    std::pair<QString, QString> QParentsCalcFields(int childId);
+    // The enterprise the tree statements are limited to.
+    orgtree::Scope scope() const;
+
+    db::Transaction& pFIBTransactionSelF();
+    db::Transaction& pFIBTransactionSelS();
+    // Commits what is still active; errors ignored.
+    void DataModuleDestroy();
 
 private:
     TMainDM& m_mainDM;
+    std::unique_ptr<db::Transaction> m_selF;
+    std::unique_ptr<db::Transaction> m_selS;
 };

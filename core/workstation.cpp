@@ -1,15 +1,19 @@
 #include "core/workstation.h"
 
+#include "core/TDMFirm.h"
 #include "core/TFMain.h"
 #include "core/TFOper.h"
 #include "core/TFPassw.h"
 #include "core/TFProto.h"
+#include "core/TFSprDep.h"
+#include "core/TFStruct.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 
 void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
 {
     window.startupHooks().login = [&window] { return window.runLogin(); };
+    window.startupHooks().buildOrgTree = [&window] { window.firm().BuildTree(window.TreeDep, 0); };
 
     MenuOpeners& o = window.openers();
     o.set(QStringLiteral("N2"), [&window](QWidget* owner) {
@@ -25,5 +29,17 @@ void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
                       starter, owner);
         proto.SBFiltrClick();
         proto.exec();
+    });
+    o.set(QStringLiteral("NDep"), [&window](QWidget* owner) {
+        TFSprDep book(window.mainDM(), window.messages(), owner);
+        book.exec();
+    });
+    o.set(QStringLiteral("NJob"), [&window](QWidget* owner) {
+        TFSprJob book(window.mainDM(), window.messages(), owner);
+        book.exec();
+    });
+    o.set(QStringLiteral("NStruct"), [&window](QWidget* owner) {
+        TFStruct editor(window.mainDM(), window.TreeDep, window.messages(), owner);
+        editor.exec();
     });
 }

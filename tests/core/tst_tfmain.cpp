@@ -449,13 +449,15 @@ void TstTFMain::wiredWindowsOpen()
         }
     });
     closer.start(0);
-    for (const char* item : {"N2", "NOper", "NProto"}) {
+    for (const char* item : {"N2", "NOper", "NProto", "NDep", "NJob", "NStruct"}) {
         QVERIFY2(f.window->openers().find(QString::fromLatin1(item)), item);
         f.window->item(QString::fromLatin1(item))->trigger();
     }
     closer.stop();
     QCOMPARE(opened, (QStringList{QStringLiteral("TFPassw"), QStringLiteral("TFOper"),
-                                  QStringLiteral("TFFltrProto"), QStringLiteral("TFProto")}));
+                                  QStringLiteral("TFFltrProto"), QStringLiteral("TFProto"),
+                                  QStringLiteral("TFSprDep"), QStringLiteral("TFSprJob"),
+                                  QStringLiteral("TFStruct")}));
 }
 
 void TstTFMain::reloginRebuildsRights()

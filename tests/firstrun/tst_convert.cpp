@@ -22,7 +22,7 @@
 #include <QtTest>
 
 using namespace firstrun;
-using testsupport::scalar;
+using db::scalar;
 
 namespace
 {

@@ -50,6 +50,7 @@ int main(int argc, char* argv[])
         // Operator 1 logs in with the password the README names.
         database.execute(QStringLiteral("update TabOper set PASSW=? where OPER_ID=1"),
                          {XorEncodeText(QStringLiteral("demo"))});
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/org_demo.sql"));
         database.disconnect();
 
         IniFile ini(folder.filePath(settings::fileName()));
