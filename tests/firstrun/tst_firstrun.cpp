@@ -2,9 +2,9 @@
 // database path check, the door model, the rights-mask clean-up and the
 // user types.
 #include "firstrun/firstrun.h"
-#include "shared/rightsmask.h"
 #include "firstrun/schema.h"
 #include "shared/db.h"
+#include "shared/rightsmask.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -162,12 +162,12 @@ private slots:
         QCOMPARE(byKind[1].cliKind, staff);
         QCOMPARE(byKind[2].cliKind, guest);
 
-        firstrun::updateUserType(d, {guest, QStringLiteral("Посетитель"), QStringLiteral("0")});
+        firstrun::updateUserType(d, {guest, QStringLiteral("Посетитель"), QStringLiteral("0"), QString()});
         QCOMPARE(scalar(d, QStringLiteral("select KIND_OPIS || INDICATION from CLITYPES where CLI_KIND = ?"),
                         {guest})
                      .toString(),
                  QStringLiteral("Посетитель0"));
-        firstrun::updateUserType(d, {guest, QStringLiteral("Посетитель"), QString()});
+        firstrun::updateUserType(d, {guest, QStringLiteral("Посетитель"), QString(), QString()});
         QVERIFY(scalar(d, QStringLiteral("select INDICATION from CLITYPES where CLI_KIND = ?"), {guest})
                     .isNull());
 
