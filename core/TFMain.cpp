@@ -3,12 +3,13 @@
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/histuser.h"
+#include "core/serverlink.h"
 #include "core/session.h"
-#include "shared/TFCParam.h"
 #include "shared/TFErrList.h"
 #include "shared/TFProgress.h"
 #include "shared/TFWait.h"
 #include "shared/clock.h"
+#include "shared/connection.h"
 #include "shared/messages.h"
 
 #include <QAction>
@@ -129,14 +130,7 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
     });
 
     TStartup::Hooks& h = m_startup.hooks();
-    h.connectionDialog = [this] {
-        TFCParam dialog(*m_startup.ini(), m_messages, this);
-        dialog.Sect = QStringLiteral("LoginK");
-        dialog.loadFromIni();
-        dialog.LError->setText(
-            QStringLiteral("Нет соединения с БД \"Таврен\"!  Укажите параметры подключения:"));
-        return dialog.exec() == QDialog::Accepted;
-    };
+    h.connectionDialog = [this] { return connection::askConnection(*m_startup.ini(), m_messages, this); };
     h.withWait = [this](const QString& caption, const std::function<void()>& work) {
         TFWait wait(this);
         wait.showWith(caption);
@@ -185,6 +179,32 @@ void TFMain::InsHistUser(int CEv, int UID, const QString& SHex, const QString& F
                          const QString& NAuto, const QString& Ev, const QString& Comm)
 {
     histuser::InsHistUser(m_dm.database(), m_session, m_clock, CEv, UID, SHex, FIO, UIN, NAuto, Ev, Comm);
+}
+
+void TFMain::setServerLink(ServerLink& link)
+{
+    m_serverLink = &link;
+    m_startup.hooks().connectServer = [this] {
+        try {
+            return ConnectServer(*m_serverLink, m_session);
+        } catch (const std::exception&) {
+            return 0; // told by the start-up as a link that is not there
+        }
+    };
+    closeServerLink = [this] {
+        m_serverLink->close(m_session.LinkHandle);
+        m_session.LinkHandle = 0;
+    };
+}
+
+int TFMain::ipnsend(int CliN)
+{
+    if (!m_serverLink) {
+        if (!m_session.TestMode)
+            m_messages.error(serverlink::noLinkText());
+        return 0;
+    }
+    return ::ipnsend(*m_serverLink, m_session, m_messages, CliN);
 }
 
 bool TFMain::FormClose()

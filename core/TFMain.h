@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class CardReader;
 class IClock;
 class ILauncher;
 class IMessages;
@@ -19,6 +20,7 @@ class QMenuBar;
 class QAction;
 class QToolButton;
 class QTreeWidget;
+class ServerLink;
 class TAppException;
 class TDMFirm;
 class TDMOper;
@@ -58,6 +60,15 @@ public:
 
     // Closes the ACS server link (operation 3) at shut-down.
     std::function<void()> closeServerLink;
+    // The ACS server link: ConnectServer at start-up, the notices, the
+    // close at shut-down. Set before FormCreate.
+    void setServerLink(ServerLink& link);
+    // Sends the CardChangedNotice of card CliN; the service's result (below
+    // 1: not sent, told unless in test mode).
+    int ipnsend(int CliN);
+    // The desktop card reader the card windows poll.
+    void setCardReader(CardReader& reader) { m_cardReader = &reader; }
+    CardReader* cardReader() const { return m_cardReader; }
     // One row of the operator-action journal, committed at once.
     void InsHistUser(int CEv, int UID, const QString& SHex, const QString& FIO, const QString& UIN,
                      const QString& NAuto, const QString& Ev, const QString& Comm);
@@ -82,4 +93,6 @@ private:
     TAppException* m_appException;
     TStartup m_startup;
     std::unique_ptr<TFProgress> m_progress;
+    ServerLink* m_serverLink = nullptr;
+    CardReader* m_cardReader = nullptr;
 };

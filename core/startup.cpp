@@ -2,11 +2,12 @@
 
 #include "core/TMainDM.h"
 #include "core/session.h"
+#include "shared/connection.h"
 #include "shared/db.h"
-#include "shared/rightsmask.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "shared/rightsmask.h"
 #include "shared/settings.h"
 
 #include <QFileInfo>
@@ -17,20 +18,6 @@
 #include <unistd.h>
 
 #include <vector>
-
-namespace
-{
-
-const QString kBadPath = QStringLiteral("Путь к базе данных указан некорректно!\n"
-                                        "Это может привести к сбоям в работе программы!\n"
-                                        "Для указания пути используйте IP-адрес сервера Таврен.");
-
-bool isSharePath(const QString& path)
-{
-    return path.startsWith(QLatin1String("\\\\"));
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- version
 
@@ -148,42 +135,19 @@ void TStartup::openSettings(const QString& exeDir)
     m_dm.DataModuleCreate();
 }
 
-bool TStartup::tryConnect(const settings::Connection& c)
+bool TStartup::connectDatabase()
 {
-    const db::ConnectParams p = c.params();
-    try {
+    m_dm.database().disconnect();
+    connection::Hooks h;
+    h.connect = [this](const db::ConnectParams& p) {
         if (m_hooks.connector)
             m_hooks.connector(p);
         else
             m_dm.connect(p);
-        return true;
-    } catch (const db::Error&) {
-        return false;
-    }
-}
-
-bool TStartup::connectDatabase()
-{
-    m_dm.database().disconnect();
-    settings::Connection c = settings::readConnection(*m_ini);
-    bool connected = false;
-    if (isSharePath(c.database))
-        m_messages.warning(kBadPath);
-    else
-        connected = tryConnect(c);
-    if (connected)
-        return true;
-
-    if (!m_hooks.connectionDialog || !m_hooks.connectionDialog())
-        return false;
-    c = settings::readConnection(*m_ini);
-    if (isSharePath(c.database))
-        m_messages.warning(kBadPath);
-    if (!tryConnect(c)) {
-        m_messages.error(QStringLiteral("Нет соединения с БД \"Таврен\"!"));
-        return false;
-    }
-    return true;
+    };
+    h.ask = m_hooks.connectionDialog;
+    h.warnSharePath = true;
+    return connection::connectOrAsk(*m_ini, m_messages, h);
 }
 
 bool TStartup::checkFirstRun()

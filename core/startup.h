@@ -119,7 +119,6 @@ public:
     const ProgramVersion& version() const { return m_version; }
 
 private:
-    bool tryConnect(const settings::Connection& c);
     void reportError(const std::exception& e);
 
     TMainDM& m_dm;

@@ -3,23 +3,18 @@
 #include "firstrun/TFFactors.h"
 #include "firstrun/TFHelp.h"
 #include "firstrun/TMData.h"
-#include "firstrun/firstrun.h"
-#include "firstrun/schema.h"
 #include "shared/TFCParam.h"
 #include "shared/TFErrList.h"
 #include "shared/TFWait.h"
-#include "shared/db.h"
-#include "shared/rightsmask.h"
+#include "shared/connection.h"
 #include "shared/messages.h"
-#include "shared/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,20 +22,14 @@
 namespace firstrun
 {
 
-namespace
-{
-
-const QString kNoConnection = QStringLiteral("Нет соединения с БД \"Таврен\"!");
-
-} // namespace
-
 QString TFMain::titleText()
 {
     return QStringLiteral("Начальный запуск \"Арвелит\" версии 2.2 (FireBird)");
 }
 
 TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget* parent)
-    : QDialog(parent), m_data(data), m_messages(messages), m_exeDir(exeDir)
+    : QDialog(parent), m_data(data), m_messages(messages), m_exeDir(exeDir),
+      m_run(data.pFIBDatabase1, messages)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(titleText());
@@ -85,6 +74,27 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
     showErrorList = [](TFErrList& list) { list.exec(); };
     runUserTypes = [](QDialog& dlg) { dlg.exec(); };
 
+    TFirstRun::Hooks& h = m_run.hooks();
+    h.connectionDialog = [this] {
+        return connection::askConnection(*m_run.ini(), m_messages, this, runConnectionDialog);
+    };
+    h.withWait = [this](const std::function<void()>& work) {
+        TFWait wait(this);
+        wait.showWith(wait.windowTitle());
+        work();
+    };
+    h.progress = [this](const ScriptProgress& step) { showProgress(step); };
+    h.showErrorList = [this](const QStringList& lines) {
+        TFErrList list(m_messages, this);
+        list.ExeDir = m_exeDir;
+        list.addLines(lines);
+        showErrorList(list);
+    };
+    h.endProgram = [this] {
+        FHelp->close();
+        done(QDialog::Rejected);
+    };
+
     connect(BSkript, &QPushButton::clicked, this, &TFMain::BSkriptClick);
     connect(BBTp, &QPushButton::clicked, this, &TFMain::BBTpClick);
     connect(Button1, &QPushButton::clicked, this, &TFMain::Button1Click);
@@ -92,51 +102,14 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
 
 TFMain::~TFMain() = default;
 
-bool TFMain::connectFromIni()
-{
-    IniFile ini(NameIniFile);
-    const settings::Connection c = settings::readConnection(ini);
-    db::Database& database = m_data.pFIBDatabase1;
-    database.disconnect();
-    try {
-        database.connect(c.params());
-        return true;
-    } catch (const db::Error&) {
-        return false;
-    }
-}
-
 bool TFMain::startUp()
 {
-    NameIniFile = QDir(m_exeDir).filePath(settings::fileName());
-    IniFile ini(NameIniFile);
-
-    if (!connectFromIni()) {
-        TFCParam dlg(ini, m_messages, this);
-        dlg.Sect = settings::sectionLoginK();
-        dlg.loadFromIni();
-        dlg.LError->setText(kNoConnection + QStringLiteral("  Укажите параметры подключения:"));
-        if (runConnectionDialog(dlg)) {
-            if (!connectFromIni())
-                m_messages.error(kNoConnection);
-        }
-        if (!m_data.pFIBDatabase1.connected())
-            return false;
-    }
-
-    NGuest =
-        ini.readString(settings::sectionParams(), QStringLiteral("Гость"), QStringLiteral("Гостевая карта"));
-    TFire = ini.readInteger(settings::sectionParams(), settings::keyDismissed(), 4);
-    try {
-        ComboTip->clear();
-        for (const UserType& t : userTypesByName(m_data.pFIBDatabase1))
-            ComboTip->addItem(t.name, t.cliKind);
-        ComboTip->setCurrentIndex(ComboTip->findData(TFire));
-        PerDoorRows = detectPerDoorRows(m_data.pFIBDatabase1);
-    } catch (const db::Error& e) {
-        m_messages.error(e.text());
+    if (!m_run.startUp(m_exeDir))
         return false;
-    }
+    ComboTip->clear();
+    for (const UserType& t : m_run.UserTypes)
+        ComboTip->addItem(t.name, t.cliKind);
+    ComboTip->setCurrentIndex(ComboTip->findData(m_run.TFire));
     return true;
 }
 
@@ -145,65 +118,23 @@ int TFMain::dismissedType() const
     return ComboTip->currentIndex() < 0 ? -1 : ComboTip->currentData().toInt();
 }
 
-void TFMain::endProgram()
-{
-    m_ended = true;
-    FHelp->close();
-    done(QDialog::Rejected);
-}
-
 void TFMain::BSkriptClick()
 {
-    db::Database& database = m_data.pFIBDatabase1;
-    if (!databasePathAllowed(database.params().database)) {
-        m_messages.warning(QStringLiteral(
-            "В настройках подключения к серверу БД укажите IP-адрес (см. Velcora.ini - секция LoginK)."));
-        endProgram();
-        return;
-    }
-    try {
-        if (hasPassOfficeData(database) &&
-            !m_messages.question(
-                QStringLiteral("В базе данных уже есть данные бюро пропусков. Выполнение скрипта "
-                               "удалит все таблицы бюро пропусков вместе с их данными.\n"
-                               "Продолжить?")))
-            return;
-    } catch (const db::Error& e) {
-        m_messages.error(e.text());
-        return;
-    }
-    try {
-        clearRightsMasks(database);
-    } catch (const db::Error& e) {
-        m_messages.error(QStringLiteral("Не удалось очистить маски прав операторов СКД (таблица CARTAB):\n") +
-                         e.text());
-    }
-    Skript();
+    m_run.runScript();
 }
 
 void TFMain::Skript()
 {
-    auto wait = std::make_unique<TFWait>(this);
-    wait->showWith(wait->windowTitle());
-    TFErrList errors(m_messages, this);
-    errors.ExeDir = m_exeDir;
-    errors.addLine(QString());
-    errors.addLine(QStringLiteral("Команды не выполнившиеся в базе Tavren"));
+    m_run.Skript();
+}
 
-    const QList<atscript::Failure> failures = rebuildPassOfficeSchema(m_data.pFIBDatabase1);
-    for (const atscript::Failure& f : failures) {
-        errors.addLine(QString());
-        errors.addLines(f.lines);
-        errors.addLine(QStringLiteral(";"));
-    }
-    wait.reset();
-
-    if (!failures.isEmpty()) {
-        m_messages.information(QStringLiteral("Выполнение скрипта завершено с ошибками!"));
-        showErrorList(errors);
-    } else {
-        m_messages.information(QStringLiteral("Выполнение скрипта завершено."));
-    }
+void TFMain::showProgress(const ScriptProgress& step)
+{
+    Label1->setText(step.statement.value(0).trimmed());
+    PBar->setMaximum(step.total);
+    PBar->setValue(step.done);
+    // The run holds the event loop: let the windows repaint between statements.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFMain::BBTpClick()

@@ -1,8 +1,9 @@
 #pragma once
 // The first-run tool's window: connects to the ACS database, creates the
-// pass-office tables and sets up the user types.
+// pass-office tables and sets up the user types. The work itself is
+// TFirstRun's; the window fills its hooks.
 
-#include "shared/atscript.h"
+#include "firstrun/sequence.h"
 
 #include <QDialog>
 
@@ -31,12 +32,6 @@ public:
     TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget* parent = nullptr);
     ~TFMain() override;
 
-    QString NameIniFile;
-    int TFire = 4;
-    QString NGuest;
-    // The ACS keeps a card's doors as USRDOORACCESS rows.
-    bool PerDoorRows = false;
-
     QLabel* Label2;
     QComboBox* ComboTip;
     QCheckBox* ChFire;
@@ -47,8 +42,8 @@ public:
     QProgressBar* PBar;
     TFHelp* FHelp;
 
-    // Reads the settings, connects (asking for the connection when it
-    // fails), reads the user types and the door model. False: the program ends.
+    // The start-up of TFirstRun with the user-type choice filled. False:
+    // the program ends.
     bool startUp();
 
     void BSkriptClick();
@@ -60,7 +55,9 @@ public:
     // The chosen type of dismissed employees (CLI_KIND), or -1.
     int dismissedType() const;
     // Set when the window ended the program.
-    bool programEnded() const { return m_ended; }
+    bool programEnded() const { return m_run.programEnded(); }
+    // The tool's work behind the window.
+    TFirstRun& run() { return m_run; }
 
     // Shows the connection dialog; true on OK. Modal unless replaced.
     std::function<bool(TFCParam&)> runConnectionDialog;
@@ -72,13 +69,12 @@ public:
     static QString titleText();
 
 private:
-    bool connectFromIni();
-    void endProgram();
+    void showProgress(const ScriptProgress& step);
 
     TMData& m_data;
     IMessages& m_messages;
     QString m_exeDir;
-    bool m_ended = false;
+    TFirstRun m_run;
 };
 
 } // namespace firstrun

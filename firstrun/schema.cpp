@@ -6,9 +6,9 @@
 #include <initializer_list>
 
 // Resources of a static library are registered by hand.
-static void initFirstrunResources()
+static void initSchemaResources()
 {
-    Q_INIT_RESOURCE(firstrun);
+    Q_INIT_RESOURCE(schema);
 }
 
 namespace firstrun
@@ -21,7 +21,7 @@ const QString kAdminPrivToken = QStringLiteral("{ADMIN_PRIV}");
 
 QStringList scriptLines(const QString& resource)
 {
-    initFirstrunResources();
+    initSchemaResources();
     return atscript::readScriptFile(resource);
 }
 
@@ -48,13 +48,9 @@ struct Probe {
     const char* condition; // rows that count as data, or nullptr for any row
 };
 
-// Rows the create script does not seed, and values in the ACS columns the
-// drop script removes.
+// Rows of the tables the create script leaves empty, and values in the ACS
+// columns the drop script removes.
 const Probe kProbes[] = {
-    {"PLANTS", nullptr, "PLANT_ID <> 0"},
-    {"TABOPER", nullptr, "OPER_ID <> 1"},
-    {"MODEL_BOOK", nullptr, "CODE > 7"},
-    {"TYPE_DOC", nullptr, "CODE > 4"},
     {"DEPARTMENT", nullptr, nullptr},
     {"PROFESSION", nullptr, nullptr},
     {"STRUCTURE", nullptr, nullptr},
@@ -100,6 +96,78 @@ const Probe kProbes[] = {
     {"CARDLOG", "FIO_APPLIER", "FIO_APPLIER is not null"},
 };
 
+// A table the create script seeds: its rows as the script leaves them, each
+// as the texts of `columns` ordered by the first column.
+struct SeedTable {
+    QString relation;
+    QStringList columns;
+    QList<QStringList> rows;
+};
+
+const QString kNull = QStringLiteral("<null>");
+
+QList<SeedTable> seedTables()
+{
+    QList<SeedTable> out;
+    out.append({QStringLiteral("PLANTS"),
+                {"PLANT_ID", "NAME", "FIRM_ID", "CLI_KIND", "SCHEM_ID", "GDOORS"},
+                {{"0", QStringLiteral("Не определено"), "0", kNull, kNull, kNull}}});
+    out.append({QStringLiteral("TABOPER"),
+                {"OPER_ID", "F_NAME", "S_NAME", "M_NAME", "NICKNAME", "PRIV", "PASSW", "SA", "PLANT_ID"},
+                {{"1", kNull, kNull, kNull, "admin", XorEncodeText(adminRights()), "", "1", "0"}}});
+    SeedTable models{QStringLiteral("MODEL_BOOK"), {"CODE", "NAME"}, {}};
+    int code = 0;
+    for (const char* name : {"ЗИЛ", "КРАЗ", "КАМАЗ", "ВАЗ", "ГАЗЕЛЬ", "МАЗ", "ГАЗ"})
+        models.rows.append({QString::number(++code), QString::fromUtf8(name)});
+    out.append(models);
+    SeedTable docs{QStringLiteral("TYPE_DOC"), {"CODE", "NAME"}, {}};
+    code = 0;
+    for (const char* name : {"накладная", "письмо", "требование", "материальный пропуск"})
+        docs.rows.append({QString::number(++code), QString::fromUtf8(name)});
+    out.append(docs);
+    return out;
+}
+
+QString cellText(const QVariant& v)
+{
+    if (v.isNull())
+        return kNull;
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("<blob>");
+    return v.toString();
+}
+
+// True when a seeded table differs from what the script left: a row more or
+// less, or a changed value. Columns a table of an older script lacks are not
+// compared; an empty text and null are the same.
+bool seedChanged(db::Database& database, const SeedTable& seed)
+{
+    if (!database.relationExists(seed.relation))
+        return false;
+    QList<int> present;
+    QStringList columns;
+    for (int i = 0; i < seed.columns.size(); ++i)
+        if (database.fieldExists(seed.relation, seed.columns[i])) {
+            present << i;
+            columns << seed.columns[i];
+        }
+    if (columns.isEmpty())
+        return false;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const QList<QVariantList> rows =
+        db::selectAll(tr, QStringLiteral("select %1 from %2 order by 1")
+                              .arg(columns.join(QStringLiteral(", ")), seed.relation));
+    if (rows.size() != seed.rows.size())
+        return true;
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < present.size(); ++c) {
+            const QString expected = seed.rows[r][present[c]];
+            const QString got = cellText(rows[r].value(c));
+            if (got != expected && !(expected.isEmpty() && got == kNull))
+                return true;
+        }
+    return false;
+}
 } // namespace
 
 QString adminRights()
@@ -153,18 +221,36 @@ void repairPassOfficeColumns(db::Database& database)
 }
 
 QList<atscript::Failure> rebuildPassOfficeSchema(db::Database& database,
-                                                 const std::function<void()>& afterStatement)
+                                                 const std::function<void(const ScriptProgress&)>& progress)
 {
-    atscript::runJoined(database, dropScriptLines(), afterStatement);
+    const QStringList drop = dropScriptLines();
+    const QStringList create = createScriptLines();
+    QList<QStringList> statements = atscript::splitJoined(drop);
+    statements += atscript::splitJoined(create);
+    ScriptProgress step;
+    step.total = static_cast<int>(statements.size());
+    // The runners call back once per statement, in the order split gives.
+    const std::function<void()> afterStatement = [&] {
+        if (!progress || step.done >= step.total)
+            return;
+        step.statement = statements[step.done];
+        ++step.done;
+        progress(step);
+    };
+
+    atscript::runJoined(database, drop, afterStatement);
     // PERSONNEL is normally gone by now; when it survived, renew what the
     // create script cannot add to an existing table.
     if (runGroup(database, {"delete from PERSONNEL"}))
         repairPassOfficeColumns(database);
-    return atscript::runJoined(database, createScriptLines(), afterStatement);
+    return atscript::runJoined(database, create, afterStatement);
 }
 
 bool hasPassOfficeData(db::Database& database)
 {
+    for (const SeedTable& seed : seedTables())
+        if (seedChanged(database, seed))
+            return true;
     for (const Probe& p : kProbes) {
         const QString relation = QString::fromLatin1(p.relation);
         if (!database.relationExists(relation))

@@ -38,14 +38,24 @@ QList<atscript::Failure> dropPassOfficeSchema(db::Database& database);
 // failed group is rolled back and left.
 void repairPassOfficeColumns(db::Database& database);
 
+// Where a script run stands: `done` of `total` statements have run, the
+// last of them `statement` (as written).
+struct ScriptProgress {
+    int done = 0;
+    int total = 0;
+    QStringList statement;
+};
+
 // The whole run: drop script, repair of surviving tables, create script.
-// Returns the failed create statements. `afterStatement` is called after
-// every statement of both scripts.
-QList<atscript::Failure> rebuildPassOfficeSchema(db::Database& database,
-                                                 const std::function<void()>& afterStatement = {});
+// Returns the failed create statements. `progress` is called after every
+// statement of both scripts; `total` counts both.
+QList<atscript::Failure>
+rebuildPassOfficeSchema(db::Database& database,
+                        const std::function<void(const ScriptProgress&)>& progress = {});
 
 // True when the database holds pass-office data that the drop script would
-// destroy: rows beyond the ones the create script seeds, or values in the
+// destroy: rows beyond the ones the create script seeds, a seeded row changed
+// since (operator 1 given a password, an enterprise renamed), or values in the
 // columns it adds to the ACS tables (except those the drop script keeps).
 bool hasPassOfficeData(db::Database& database);
 

@@ -17,4 +17,22 @@ done
 # A fresh database every time: the ACS test schema, a few doors, user types
 # and free cards, then the pass-office create script; Velcora.INI points at it.
 "$BUILD"/tests/core/velcora_demo_db "$DEMO"
-exec "$DEMO"/Velcora
+
+# The ACS server's service: the listener program on 127.0.0.1 at the
+# workstation's default port (the demo's COMPTAB names the loopback host).
+# The card numbers of the notices it takes go to demo/acslistener.log.
+: >"$DEMO"/acslistener.err
+"$BUILD"/bin/velcora_acslistener --log "$DEMO"/acslistener.log 2>>"$DEMO"/acslistener.err &
+LISTENER=$!
+trap 'kill "$LISTENER" 2>/dev/null || true' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+for _ in $(seq 100); do
+  grep -q '^listening' "$DEMO"/acslistener.err && break
+  kill -0 "$LISTENER" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q '^listening' "$DEMO"/acslistener.err ||
+  echo "ACS listener did not start: $(cat "$DEMO"/acslistener.err)" >&2
+
+"$DEMO"/Velcora

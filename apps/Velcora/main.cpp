@@ -5,10 +5,14 @@
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
+#include "core/cardreader.h"
+#include "core/serverlink.h"
 #include "core/session.h"
 #include "shared/clock.h"
+#include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "shared/settings.h"
 #include "shared/termination.h"
 #include "vehicles/TDMAuto.h"
 #include "visitors/TDMBuro.h"
@@ -32,9 +36,15 @@ int main(int argc, char* argv[])
     TAppException appException(messages, &mainDM);
     app.setExceptionHandler(&appException);
 
+    const QString exeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    TcpServerLink serverLink(serverlink::readServerPort(IniFile(exeDir + settings::fileName())));
+    SerialCardReader cardReader;
+
     TFMain mainWindow(mainDM, firm, oper, session, messages, launcher, clock, &appException);
     messages.setParent(&mainWindow);
-    if (!mainWindow.FormCreate(QCoreApplication::applicationDirPath() + QLatin1Char('/')))
+    mainWindow.setServerLink(serverLink);
+    mainWindow.setCardReader(cardReader);
+    if (!mainWindow.FormCreate(exeDir))
         return 0;
     TDMBuro buro(mainDM);
     TDMAuto autoDM(mainDM);

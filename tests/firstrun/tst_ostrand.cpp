@@ -8,6 +8,8 @@
 #include "firstrun/schema.h"
 #include "shared/TFCParam.h"
 #include "shared/TFErrList.h"
+#include "shared/TFWait.h"
+#include "shared/atscript.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -84,10 +87,10 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Начальный запуск \"Арвелит\" версии 2.2 (FireBird)"));
         QVERIFY(w.startUp());
         QVERIFY(tool.data.pFIBDatabase1.connected());
-        QCOMPARE(w.NameIniFile, tool.iniPath());
-        QCOMPARE(w.TFire, 7);
-        QCOMPARE(w.NGuest, QStringLiteral("Разовая"));
-        QVERIFY(w.PerDoorRows);
+        QCOMPARE(w.run().NameIniFile, tool.iniPath());
+        QCOMPARE(w.run().TFire, 7);
+        QCOMPARE(w.run().NGuest, QStringLiteral("Разовая"));
+        QVERIFY(w.run().PerDoorRows);
         QCOMPARE(w.ComboTip->count(), 3);
         QCOMPARE(w.ComboTip->itemText(0), QStringLiteral("Арендаторы"));
         QCOMPARE(w.ComboTip->currentText(), QStringLiteral("Уволенные"));
@@ -105,9 +108,9 @@ private slots:
         testsupport::TestDb fixture;
         Tool tool(fixture.path());
         QVERIFY(tool.window->startUp());
-        QCOMPARE(tool.window->TFire, 4);
-        QCOMPARE(tool.window->NGuest, QStringLiteral("Гостевая карта"));
-        QVERIFY(!tool.window->PerDoorRows);
+        QCOMPARE(tool.window->run().TFire, 4);
+        QCOMPARE(tool.window->run().NGuest, QStringLiteral("Гостевая карта"));
+        QVERIFY(!tool.window->run().PerDoorRows);
         QCOMPARE(tool.window->dismissedType(), -1); // no type 4 in the database
     }
 
@@ -173,6 +176,48 @@ private slots:
         // The rights masks were cleaned up first.
         QCOMPARE(scalar(*check, QStringLiteral("select RIGHTMASK from CARTAB where N = 1")).toByteArray(),
                  QByteArray::fromHex("7FFEE3FBFFFFFFFF"));
+    }
+
+    // The bar and the label follow each statement, the wait window stays up,
+    // and the event loop runs between statements (nothing looks frozen).
+    void scriptRunShowsItsProgress()
+    {
+        testsupport::TestDb fixture;
+        Tool tool(fixture.path());
+        QVERIFY(tool.window->startUp());
+        firstrun::TFMain& w = *tool.window;
+        w.show();
+        QStringList labels;
+        int steps = 0;
+        int delivered = 0;
+        int waitHidden = 0;
+        QObject context;
+        connect(w.PBar, &QProgressBar::valueChanged, &context, [&](int value) {
+            if (value == 0)
+                return;
+            ++steps;
+            labels << w.Label1->text();
+            const auto waits = w.findChildren<TFWait*>();
+            if (waits.size() != 1 || !waits.first()->isVisible())
+                ++waitHidden;
+            // Delivered only when the run lets the event loop work.
+            QMetaObject::invokeMethod(
+                &context, [&] { ++delivered; }, Qt::QueuedConnection);
+        });
+        w.BSkript->click();
+        QCOMPARE(tool.messages.texts(), QStringList{kDone});
+
+        const QList<QStringList> drop = atscript::splitJoined(firstrun::dropScriptLines());
+        const QList<QStringList> create = atscript::splitJoined(firstrun::createScriptLines());
+        const int total = static_cast<int>(drop.size() + create.size());
+        QCOMPARE(steps, total);
+        QCOMPARE(w.PBar->maximum(), total);
+        QCOMPARE(w.PBar->value(), total);
+        QCOMPARE(delivered, total);
+        QCOMPARE(waitHidden, 0);
+        QVERIFY(w.findChildren<TFWait*>().isEmpty()); // closed once the run ended
+        QCOMPARE(labels.first(), drop.first().first().trimmed());
+        QCOMPARE(labels.last(), create.last().first().trimmed());
     }
 
     void secondRunListsTheFailedStatements()

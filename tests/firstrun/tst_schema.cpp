@@ -1,6 +1,7 @@
 // The pass-office create and drop scripts on real fixture databases: the
 // catalogue they leave, the seed rows, the behaviour of keys, triggers and
 // foreign keys, and a drop-and-create run over a populated database.
+#include "catalogue.h"
 #include "firstrun/schema.h"
 #include "shared/codec.h"
 #include "shared/db.h"
@@ -58,6 +59,8 @@ class TestSchema : public QObject
     std::unique_ptr<testsupport::TestDb> m_fixture;
     std::unique_ptr<db::Database> m_db;
     QList<atscript::Failure> m_createFailures;
+    std::unique_ptr<testsupport::TestDb> m_seedFixture;
+    std::unique_ptr<db::Database> m_seedDb;
 
 private slots:
     void initTestCase()
@@ -697,12 +700,136 @@ private slots:
         QVERIFY(!firstrun::hasPassOfficeData(d)); // no schema yet
         firstrun::createPassOfficeSchema(d);
         d.execute(QStringLiteral("insert into VISITORS (N, FAMNAME) values (1, 'Гостев')"));
-        d.execute(QStringLiteral("insert into CARDLOG (N, FAMNAME) values (0, 'Гостев')"));
+        d.execute(
+            QStringLiteral("insert into CARDLOG (N, FAMNAME) values (gen_id(G_CARDLOG_N, 1), 'Гостев')"));
         d.execute(QStringLiteral(
             "insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (0, 'Гость', '4')"));
         QVERIFY(!firstrun::hasPassOfficeData(d));
         d.execute(sql);
         QVERIFY(firstrun::hasPassOfficeData(d));
+    }
+
+    // A seeded row changed since the script ran counts as data: re-running
+    // the script would silently undo the change (operator 1's password).
+    void changedSeedRowsAreData_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("operator 1's password") << "update TABOPER set PASSW = '5A1B' where OPER_ID = 1";
+        QTest::newRow("operator 1's rights") << "update TABOPER set PRIV = '00' where OPER_ID = 1";
+        QTest::newRow("operator 1's name") << "update TABOPER set F_NAME = 'Иванов' where OPER_ID = 1";
+        QTest::newRow("operator 1's enterprise") << "update TABOPER set PLANT_ID = 3 where OPER_ID = 1";
+        QTest::newRow("operator 1 not superadmin") << "update TABOPER set SA = '0' where OPER_ID = 1";
+        QTest::newRow("operator 1 gone") << "delete from TABOPER";
+        QTest::newRow("enterprise 0 renamed") << "update PLANTS set NAME = 'Завод' where PLANT_ID = 0";
+        QTest::newRow("enterprise 0's firm") << "update PLANTS set FIRM_ID = 1 where PLANT_ID = 0";
+        QTest::newRow("enterprise 0's user type") << "update PLANTS set CLI_KIND = 2 where PLANT_ID = 0";
+        QTest::newRow("enterprise 0's guest doors") << "update PLANTS set GDOORS = x'01' where PLANT_ID = 0";
+        QTest::newRow("a make renamed") << "update MODEL_BOOK set NAME = 'ГАЗ-3307' where CODE = 7";
+        QTest::newRow("a make deleted") << "delete from MODEL_BOOK where CODE = 2";
+        QTest::newRow("a document type renamed") << "update TYPE_DOC set NAME = 'счет' where CODE = 1";
+    }
+
+    void changedSeedRowsAreData()
+    {
+        QFETCH(QString, sql);
+        if (!m_seedFixture) {
+            m_seedFixture = std::make_unique<testsupport::TestDb>();
+            m_seedDb = m_seedFixture->connect();
+            QCOMPARE(statementTexts(firstrun::createPassOfficeSchema(*m_seedDb)), QStringList());
+        }
+        db::Database& d = *m_seedDb;
+        QVERIFY(!firstrun::hasPassOfficeData(d));
+        d.execute(sql);
+        QVERIFY(firstrun::hasPassOfficeData(d));
+
+        // The seeds again, as the script writes them, for the next row.
+        for (const char* t : {"TABOPER", "PLANTS", "MODEL_BOOK", "TYPE_DOC"})
+            d.execute(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        for (const QStringList& statement : atscript::splitJoined(firstrun::createScriptLines()))
+            if (statement.first().startsWith(QLatin1String("insert into")))
+                d.execute(statement.join(QLatin1Char('\n')));
+    }
+
+    // Operator 1 without a password either way, and seeded rows written again
+    // with the values they had, are no data.
+    void untouchedSeedRowsAreNoData()
+    {
+        testsupport::TestDb fixture;
+        auto database = fixture.connect();
+        db::Database& d = *database;
+        firstrun::createPassOfficeSchema(d);
+        d.execute(QStringLiteral("update TABOPER set PASSW = null where OPER_ID = 1"));
+        d.execute(QStringLiteral("update MODEL_BOOK set NAME = NAME"));
+        d.execute(QStringLiteral("update PLANTS set NAME = ? where PLANT_ID = 0"),
+                  {QStringLiteral("Не определено")});
+        QVERIFY(!firstrun::hasPassOfficeData(d));
+    }
+
+    // Everything the create script adds to the ACS database, line by line:
+    // every column with its type, length, character set, collation,
+    // nullability and default, the keys, indexes, triggers and generators.
+    void catalogueAsExpected()
+    {
+        testsupport::TestDb fixture;
+        auto database = fixture.connect();
+        const QStringList before = cataloguetest::catalogue(*database);
+        QCOMPARE(statementTexts(firstrun::createPassOfficeSchema(*database)), QStringList());
+        const QStringList actual = cataloguetest::added(before, cataloguetest::catalogue(*database));
+
+        const QString expectedPath = QFINDTESTDATA("schema_catalogue.txt");
+        QVERIFY2(!expectedPath.isEmpty(), "schema_catalogue.txt not found");
+        QFile file(expectedPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList expected;
+        for (const QString& line : atscript::textLines(QString::fromUtf8(file.readAll())))
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+                expected << line;
+
+        if (actual != expected) {
+            // The whole dump beside the test, for a diff.
+            const QString dumpPath = QDir::temp().filePath(QStringLiteral("schema_catalogue.actual.txt"));
+            QFile dump(dumpPath);
+            if (dump.open(QIODevice::WriteOnly))
+                dump.write((actual.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+            for (qsizetype i = 0; i < qMax(actual.size(), expected.size()); ++i) {
+                const QString a = actual.value(i, QStringLiteral("<none>"));
+                const QString e = expected.value(i, QStringLiteral("<none>"));
+                if (a != e)
+                    QFAIL(qPrintable(QStringLiteral("line %1: got \"%2\", expected \"%3\" (dump: %4)")
+                                         .arg(i + 1)
+                                         .arg(a, e, dumpPath)));
+            }
+        }
+    }
+
+    // Drop and create over a database that holds data leave the catalogue
+    // of a fresh create, generator values included.
+    void dropAndCreateGivesTheFreshCatalogue()
+    {
+        testsupport::TestDb freshFixture;
+        auto fresh = freshFixture.connect();
+        firstrun::createPassOfficeSchema(*fresh);
+
+        testsupport::TestDb usedFixture;
+        auto used = usedFixture.connect();
+        firstrun::createPassOfficeSchema(*used);
+        used->execute(
+            QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (gen_id(GEN_DEPJOB, 1), 'Цех')"));
+        used->execute(QStringLiteral(
+            "insert into PERSONNEL (USER_ID, F_NAME) values (gen_id(GEN_PERSONNEL, 5), 'Иванов')"));
+        used->execute(QStringLiteral("insert into STATE (COD_DEP, PROFESSION_ID) values (1, 1)"));
+        used->execute(QStringLiteral("update TABOPER set PASSW = '5A1B' where OPER_ID = 1"));
+        used->execute(QStringLiteral("update CLITYPES set PREFCARD = 'Ш'"));
+        firstrun::rebuildPassOfficeSchema(*used);
+
+        const QStringList a = cataloguetest::catalogue(*fresh);
+        const QStringList b = cataloguetest::catalogue(*used);
+        // Whatever differs, shown as text.
+        QCOMPARE(cataloguetest::added(a, b).join(QLatin1Char('\n')), QString());
+        // The drop script also drops the ACS's unused table DUAL.
+        QCOMPARE(cataloguetest::added(b, a).join(QLatin1Char('\n')),
+                 QStringLiteral("table DUAL\ncolumn DUAL.CD integer"));
+        QVERIFY(a.size() > 300);
     }
 };
 

@@ -1,5 +1,5 @@
-// The ACS fixture database: its tables, the ACS's numbering triggers, its
-// seed rows and its variants.
+// The ACS fixture database: its tables, the ACS's numbering triggers (and
+// no other), its seed rows and its variants.
 
 #include "tests/support/testdb.h"
 
@@ -36,6 +36,9 @@ private slots:
     void numberedOnInsert();
     void cardNumbersRestartAtOne();
     void eventLogTriggerOff();
+    void guestPassNumberComesFromItsWriter_data();
+    void guestPassNumberComesFromItsWriter();
+    void numberingTriggersAreExactlyThese();
     void seedRows_data();
     void seedRows();
     void rightsMasks();
@@ -97,9 +100,6 @@ void TstAcsFixture::numberedOnInsert_data()
         << "LOGTAB"
         << "N"
         << "CLI_TEXT" << true << "G_LOGTAB_N" << QVariant(80000) << false;
-    QTest::newRow("guest pass, N null") << "CARDLOG"
-                                        << "N"
-                                        << "FAMNAME" << true << "G_CARDLOG_N" << null << false;
 }
 
 // Two inserts in a row: each gets the generator's next number (or keeps its own).
@@ -173,6 +173,53 @@ void TstAcsFixture::eventLogTriggerOff()
     QCOMPARE(generatorValue(*m_db, QStringLiteral("G_LOGTAB_N")), before + 1);
 }
 
+void TstAcsFixture::guestPassNumberComesFromItsWriter_data()
+{
+    QTest::addColumn<QVariant>("givenKey");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("no number") << QVariant() << false;
+    QTest::newRow("number 0") << QVariant(0) << true; // kept as it is: nothing renumbers it
+    QTest::newRow("number of its own") << QVariant(4242) << true;
+}
+
+// The ACS does not number CARDLOG rows: a writer without a number is refused,
+// and a given number is kept.
+void TstAcsFixture::guestPassNumberComesFromItsWriter()
+{
+    QFETCH(QVariant, givenKey);
+    QFETCH(bool, stored);
+    const qint64 before = generatorValue(*m_db, QStringLiteral("G_CARDLOG_N"));
+    const QString marker = QStringLiteral("Гость %1").arg(++m_marker);
+    const QString insert = QStringLiteral("insert into CARDLOG (N, FAMNAME) values (?, ?)");
+    if (!stored) {
+        QVERIFY_THROWS_EXCEPTION(db::Error, m_db->execute(insert, {givenKey, marker}));
+    } else {
+        m_db->execute(insert, {givenKey, marker});
+        QCOMPARE(scalar(*m_db, QStringLiteral("select N from CARDLOG where FAMNAME = ?"), {marker}).toInt(),
+                 givenKey.toInt());
+        m_db->execute(QStringLiteral("delete from CARDLOG where FAMNAME = ?"), {marker});
+    }
+    QCOMPARE(generatorValue(*m_db, QStringLiteral("G_CARDLOG_N")), before);
+
+    // The way a writer numbers it.
+    m_db->execute(QStringLiteral("insert into CARDLOG (N, FAMNAME) values (gen_id(G_CARDLOG_N, 1), ?)"),
+                  {marker});
+    QCOMPARE(scalar(*m_db, QStringLiteral("select N from CARDLOG where FAMNAME = ?"), {marker}).toLongLong(),
+             before + 1);
+}
+
+// Only the numbering the ACS is relied on for: cards, user types, events.
+void TstAcsFixture::numberingTriggersAreExactlyThese()
+{
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    QStringList triggers;
+    for (const QVariantList& row :
+         db::selectAll(tr, QStringLiteral("select rdb$trigger_name, rdb$relation_name from rdb$triggers "
+                                          "where coalesce(rdb$system_flag, 0) = 0 order by 1")))
+        triggers << row.value(0).toString().trimmed() + QLatin1Char(' ') + row.value(1).toString().trimmed();
+    QCOMPARE(triggers, (QStringList{"TR_CLITAB_N CLITAB", "TR_CLITYPES_N CLITYPES", "TR_LOGTAB_N LOGTAB"}));
+}
+
 void TstAcsFixture::seedRows_data()
 {
     QTest::addColumn<QString>("sql");
@@ -196,6 +243,10 @@ void TstAcsFixture::seedRows_data()
                              << "разрешен вход";
     QTest::newRow("event 10") << "select RU_TEXT from EVENTTAB where N = 10"
                               << "разрешен выход";
+    QTest::newRow("card-collector events")
+        << "select count(*) from EVENTTAB where N in (9, 10, 11, 12, 13, 14, 25, 32) "
+           "and RU_TEXT <> ''"
+        << "8";
     QTest::newRow("event 166") << "select RU_TEXT from EVENTTAB where N = 166"
                                << "въезд";
     QTest::newRow("event 167") << "select RU_TEXT from EVENTTAB where N = 167"

@@ -39,3 +39,6 @@ insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, 
 @
 insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, LOST_KD, BLOCK, FIRM_ID) values (0, 10597064, '00A1B2C8', '', 'Свободная карта', '', '', 32, '0', 0, 1)
 @
+-- The demo's ACS server is the listener program on this computer.
+update COMPTAB set COMPNAME='127.0.0.1'
+@
