@@ -1,5 +1,6 @@
 #include "core/DoorCheckList.h"
 
+#include "core/cardchange.h"
 #include "core/session.h"
 
 #include <QAction>
@@ -129,6 +130,14 @@ QString DoorCheckList::SetDoors(db::Transaction& tr, const TOperatorSession& ses
                                 int cliN, const DoorJournalSubject& subject)
 {
     return ::SetDoors(tr, session, clock, m_doors, ticks(), cliN, MaskOld, subject);
+}
+
+QString DoorCheckList::SetDoors(CardChange& change, const TOperatorSession& session, const IClock& clock,
+                                int cliN, const DoorJournalSubject& subject)
+{
+    const QString mask = SetDoors(change.transaction(), session, clock, cliN, subject);
+    change.touch(cliN);
+    return mask;
 }
 
 void DoorCheckList::saved(const QString& newMaskOld)

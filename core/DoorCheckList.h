@@ -13,6 +13,7 @@
 class QAction;
 class QListWidget;
 class QPushButton;
+class CardChange;
 class IClock;
 struct TOperatorSession;
 
@@ -39,6 +40,10 @@ public:
     // SetDoors for card cliN in the caller's transaction; returns the new
     // text mask, which saved() takes after the caller's commit.
     QString SetDoors(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
+                     const DoorJournalSubject& subject);
+    // SetDoors as part of a card change: the card is touched, so its command
+    // row and notice follow the change's commit.
+    QString SetDoors(CardChange& change, const TOperatorSession& session, const IClock& clock, int cliN,
                      const DoorJournalSubject& subject);
     // After the caller's commit: the written mask is the one read.
     void saved(const QString& newMaskOld);
