@@ -8,7 +8,7 @@ class IniFile;
 
 struct TOperatorSession {
     QString ExeDir;  // program folder with trailing separator
-    QString IniPath; // ExeDir + "Velcora.INI"
+    QString IniPath; // ExeDir + "Velcora.INI" (in the letter case found there)
     IniFile* Ini = nullptr;
     QString HelpFile;
 

@@ -129,7 +129,7 @@ TStartup::Outcome TStartup::run(const QString& exeDir)
 void TStartup::openSettings(const QString& exeDir)
 {
     m_session.ExeDir = exeDir;
-    m_session.IniPath = exeDir + settings::fileName();
+    m_session.IniPath = settings::filePath(exeDir);
     m_ini = std::make_unique<IniFile>(m_session.IniPath);
     m_session.Ini = m_ini.get();
     m_dm.DataModuleCreate();

@@ -28,7 +28,7 @@ QString TFirstRun::dataQuestionText()
 
 bool TFirstRun::startUp(const QString& exeDir)
 {
-    NameIniFile = QDir(exeDir).filePath(settings::fileName());
+    NameIniFile = settings::filePath(exeDir);
     m_ini = std::make_unique<IniFile>(NameIniFile);
 
     m_db.disconnect();

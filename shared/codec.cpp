@@ -2,12 +2,27 @@
 
 #include "shared/db.h"
 
-QByteArray defaultCodecKey() { return QByteArrayLiteral("QxTrLmWbKzEa"); }
+#ifndef VELCORA_CODEC_KEY
+#error "VELCORA_CODEC_KEY is set by the build"
+#endif
+
+namespace
+{
+constexpr char kCodecKey[] = VELCORA_CODEC_KEY;
+
+constexpr bool lettersOnly(const char* s)
+{
+    for (; *s; ++s)
+        if (!((*s >= 'A' && *s <= 'Z') || (*s >= 'a' && *s <= 'z')))
+            return false;
+    return true;
+}
+static_assert(sizeof kCodecKey == 13 && lettersOnly(kCodecKey), "the codec key is 12 ASCII letters");
+} // namespace
 
 QByteArray codecKey()
 {
-    const QByteArray env = qgetenv("VELCORA_CODEC_KEY");
-    return env.isEmpty() ? defaultCodecKey() : env;
+    return QByteArray(kCodecKey, 12);
 }
 
 QString XorEncode(const QByteArray& key, const QByteArray& source)
@@ -25,7 +40,8 @@ QString XorEncode(const QByteArray& key, const QByteArray& source)
     return out;
 }
 
-namespace {
+namespace
+{
 int hexDigit(QChar c)
 {
     const ushort u = c.unicode();
@@ -52,6 +68,12 @@ QByteArray XorDecode(const QByteArray& key, const QString& source)
     return out;
 }
 
-QString XorEncodeText(const QString& source) { return XorEncode(codecKey(), db::toCp1251(source)); }
+QString XorEncodeText(const QString& source)
+{
+    return XorEncode(codecKey(), db::toCp1251(source));
+}
 
-QString XorDecodeText(const QString& source) { return db::fromCp1251(XorDecode(codecKey(), source)); }
+QString XorDecodeText(const QString& source)
+{
+    return db::fromCp1251(XorDecode(codecKey(), source));
+}

@@ -5,10 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-// The codec key every program shares. The environment variable
-// VELCORA_CODEC_KEY overrides the built-in default.
+// The codec key every program shares: a constant built in (the build option
+// VELCORA_CODEC_KEY, 12 ASCII letters), never changed at run time.
 QByteArray codecKey();
-QByteArray defaultCodecKey();
 
 // Each byte xor the key byte (cyclic), as two lower-case hex digits.
 QString XorEncode(const QByteArray& key, const QByteArray& source);

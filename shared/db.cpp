@@ -358,6 +358,7 @@ struct Query::Impl {
     std::vector<QString> names;
     std::vector<QVariant> row;
     bool singletonPending = false; // execute procedure / returning: one row to hand out
+    bool rawBlobs = false;
     int affected = 0;
 
     void closeCursor()
@@ -634,8 +635,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
     }
 }
 
-QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta, unsigned i,
-                   const unsigned char* buf)
+QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta,
+                   unsigned i, const unsigned char* buf, bool rawBlobs = false)
 {
     if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(st, i)))
         return {};
@@ -738,7 +739,7 @@ QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, 
             blob->release();
             throw;
         }
-        if (meta->getSubType(st, i) == 1 && charset != CharsetOctets)
+        if (!rawBlobs && meta->getSubType(st, i) == 1 && charset != CharsetOctets)
             return decodeText(bytes, charset);
         return bytes;
     }
@@ -818,7 +819,7 @@ void Query::readRow()
         d->row.assign(n, QVariant());
         for (unsigned i = 0; i < n; ++i)
             d->row[i] = getColumn(&st, m_tr.database().attachment(), m_tr.handle(), d->outMeta, i,
-                                  d->outBuf.data());
+                                  d->outBuf.data(), d->rawBlobs);
     });
 }
 
@@ -877,6 +878,11 @@ QVariant Query::scalar(const QVariantList& params)
         v = value(0);
     close();
     return v;
+}
+
+void Query::setRawBlobs(bool raw)
+{
+    d->rawBlobs = raw;
 }
 
 QList<QVariantList> selectAll(Transaction& tr, const QString& sql, const QVariantList& params)

@@ -172,6 +172,10 @@ public:
     // Runs and returns the first column of the first row (null when none).
     QVariant scalar(const QVariantList& params = {});
 
+    // BLOBs of every sub-type read as QByteArray, untouched (a text sub-type
+    // is not decoded): for columns that hold bytes whatever they were declared.
+    void setRawBlobs(bool raw);
+
 private:
     void prepare();
     void readRow();

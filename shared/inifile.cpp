@@ -7,11 +7,18 @@
 #include <SimpleIni.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
-namespace {
+#include <unistd.h>
+
+namespace
+{
 
 // Lower-case map of the CP1251 code page, built from Unicode case rules.
 const std::array<unsigned char, 256>& lowerTable()
@@ -29,7 +36,10 @@ const std::array<unsigned char, 256>& lowerTable()
     return table;
 }
 
-unsigned char foldCp1251(unsigned char c) { return lowerTable()[c]; }
+unsigned char foldCp1251(unsigned char c)
+{
+    return lowerTable()[c];
+}
 
 struct Cp1251NoCase {
     bool operator()(const char* l, const char* r) const
@@ -48,26 +58,70 @@ struct Cp1251NoCase {
 
 using Ini = CSimpleIniTempl<char, Cp1251NoCase, SI_ConvertA<char>>;
 
-// Loads the file; a missing file is an empty one.
-void load(Ini& ini, const QString& path)
+// Loads the file; a missing file is an empty one. False when the file
+// exists but could not be read whole or parsed: what it holds is unknown.
+bool load(Ini& ini, const QString& path)
 {
     ini.SetSpaces(false);
-    if (QFile::exists(path))
-        ini.LoadFile(QFile::encodeName(path).constData());
+    if (!QFileInfo::exists(path))
+        return true;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    return ini.LoadData(data.constData(), static_cast<size_t>(data.size())) >= 0;
 }
 
+// Loads the file before a change; a file that is there but unreadable is
+// never overwritten.
+void loadForWrite(Ini& ini, const QString& path)
+{
+    if (!load(ini, path))
+        throw IniWriteError(path, QStringLiteral("файл не читается"));
+}
+
+// Writes the whole file to a temporary file beside it and renames it over
+// the old one, so a failure at any point leaves the old file whole.
 void save(Ini& ini, const QString& path)
 {
-    if (ini.SaveFile(QFile::encodeName(path).constData(), false) < 0)
+    std::string text;
+    if (ini.Save(text, false) < 0)
         throw IniWriteError(path);
+    QSaveFile f(path);
+    // Unbuffered: a short write shows here, not in a flush whose failure the
+    // commit would not see.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw IniWriteError(path, f.errorString());
+    const auto size = static_cast<qint64>(text.size());
+    if (f.write(text.data(), size) != size) {
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        throw IniWriteError(path, reason);
+    }
+    if (::fsync(f.handle()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        f.cancelWriting();
+        throw IniWriteError(path, reason);
+    }
+    if (!f.commit())
+        throw IniWriteError(path, f.errorString());
 }
 
-QByteArray enc(const QString& s) { return db::toCp1251(s); }
+QByteArray enc(const QString& s)
+{
+    return db::toCp1251(s);
+}
 
 } // namespace
 
-IniWriteError::IniWriteError(const QString& p)
-    : std::runtime_error(QStringLiteral("Не удалось записать файл %1").arg(p).toStdString()), path(p)
+IniWriteError::IniWriteError(const QString& p, const QString& reason)
+    : std::runtime_error((reason.isEmpty()
+                              ? QStringLiteral("Не удалось записать файл %1").arg(p)
+                              : QStringLiteral("Не удалось записать файл %1 (%2)").arg(p, reason))
+                             .toStdString()),
+      path(p)
 {
 }
 
@@ -143,8 +197,17 @@ QStringList IniFile::keys(const QString& section) const
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     Ini ini;
-    load(ini, m_path);
+    loadForWrite(ini, m_path);
     ini.SetValue(enc(section).constData(), enc(key).constData(), enc(value).constData());
+    save(ini, m_path);
+}
+
+void IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& values)
+{
+    Ini ini;
+    loadForWrite(ini, m_path);
+    for (const auto& [key, value] : values)
+        ini.SetValue(enc(section).constData(), enc(key).constData(), enc(value).constData());
     save(ini, m_path);
 }
 
@@ -161,7 +224,7 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
     Ini ini;
-    load(ini, m_path);
+    loadForWrite(ini, m_path);
     if (ini.Delete(enc(section).constData(), enc(key).constData()))
         save(ini, m_path);
 }
@@ -169,7 +232,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 void IniFile::eraseSection(const QString& section)
 {
     Ini ini;
-    load(ini, m_path);
+    loadForWrite(ini, m_path);
     if (ini.Delete(enc(section).constData(), nullptr))
         save(ini, m_path);
 }

@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace {
-QString title() { return QApplication::applicationName(); }
-} // namespace
+QString QtMessages::title() const
+{
+    return m_title.isEmpty() ? QApplication::applicationName() : m_title;
+}
 
 void QtMessages::information(const QString& text) { QMessageBox::information(m_parent, title(), text); }
 

@@ -24,8 +24,13 @@ public:
 
 class QtMessages : public IMessages {
 public:
-    explicit QtMessages(QWidget* parent = nullptr) : m_parent(parent) {}
+    // title: the caption of every box; the program's name when empty.
+    explicit QtMessages(QWidget* parent = nullptr, const QString& title = {})
+        : m_parent(parent), m_title(title)
+    {
+    }
     void setParent(QWidget* parent) { m_parent = parent; }
+    QString title() const;
     void information(const QString& text) override;
     void warning(const QString& text) override;
     void error(const QString& text) override;
@@ -34,6 +39,7 @@ public:
 
 private:
     QWidget* m_parent;
+    QString m_title;
 };
 
 class ScriptedMessages : public IMessages {

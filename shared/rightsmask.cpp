@@ -32,6 +32,7 @@ void clearRightsMasks(db::Database& database)
     QList<QPair<QVariant, QByteArray>> rows;
     {
         db::Query q(tr, QStringLiteral("select N, RIGHTMASK from CARTAB"));
+        q.setRawBlobs(true); // a bit string whatever sub-type the ACS declared
         q.exec();
         while (q.next())
             rows.append({q.value(0), q.value(1).toByteArray()});

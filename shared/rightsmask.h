@@ -4,7 +4,8 @@
 
 #include <QByteArray>
 
-namespace db {
+namespace db
+{
 class Database;
 }
 
@@ -14,5 +15,6 @@ bool ClearRightBit(QByteArray& mask, int n);
 // Clears the six bits; true when any of them was set.
 bool clearForbiddenRights(QByteArray& mask);
 // Clears them in every CARTAB mask, writing back only the masks that changed,
-// in one transaction; throws db::Error after rolling back.
+// in one transaction; throws db::Error after rolling back. Masks are read and
+// written as raw bytes whatever the BLOB's sub-type.
 void clearRightsMasks(db::Database& database);

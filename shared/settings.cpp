@@ -2,7 +2,22 @@
 
 #include "shared/codec.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace settings {
+
+QString filePath(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString exact = dir.filePath(fileName());
+    if (QFileInfo::exists(exact))
+        return exact;
+    // Name filters compare without regard to case.
+    const QStringList found =
+        dir.entryList({fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return found.isEmpty() ? exact : dir.filePath(found.first());
+}
 
 Connection readConnection(const IniFile& ini, const QString& section)
 {
@@ -15,9 +30,9 @@ Connection readConnection(const IniFile& ini, const QString& section)
 
 void writeConnection(IniFile& ini, const Connection& c, const QString& section)
 {
-    ini.writeString(section, QStringLiteral("Database"), c.database);
-    ini.writeString(section, QStringLiteral("UserName"), c.user);
-    ini.writeString(section, QStringLiteral("Password"), XorEncodeText(c.password));
+    ini.writeStrings(section, {{QStringLiteral("Database"), c.database},
+                               {QStringLiteral("UserName"), c.user},
+                               {QStringLiteral("Password"), XorEncodeText(c.password)}});
 }
 
 Params readParams(const IniFile& ini)

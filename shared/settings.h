@@ -10,6 +10,10 @@
 namespace settings {
 
 inline QString fileName() { return QStringLiteral("Velcora.INI"); }
+// The settings file of a program folder: "Velcora.INI" in whatever letter
+// case the folder holds it (folders taken over from Windows workstations);
+// the exact name when it is there or when there is none yet.
+QString filePath(const QString& folder);
 
 inline QString sectionLoginK() { return QStringLiteral("LoginK"); }
 inline QString sectionLogin() { return QStringLiteral("Login"); }

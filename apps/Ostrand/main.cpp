@@ -3,6 +3,7 @@
 
 #include "firstrun/TFMain.h"
 #include "firstrun/TMData.h"
+#include "shared/application.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     quitOnTerminationSignals(app);
+    setUpApplication(QStringLiteral("Ostrand"));
     firstrun::TMData data;
     QtMessages messages;
     firstrun::TFMain window(data, messages, QCoreApplication::applicationDirPath());

@@ -8,6 +8,7 @@
 #include "core/cardreader.h"
 #include "core/serverlink.h"
 #include "core/session.h"
+#include "shared/application.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
@@ -21,10 +22,9 @@ int main(int argc, char* argv[])
 {
     TApplication app(argc, argv);
     quitOnTerminationSignals(app);
-    QApplication::setApplicationName(QStringLiteral("Velcora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Арвелит"));
+    setUpApplication(QStringLiteral("Velcora"));
 
-    QtMessages messages;
+    QtMessages messages(nullptr, QStringLiteral("Арвелит"));
     ProcessLauncher launcher;
     SystemClock clock;
     TOperatorSession session;
@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
     app.setExceptionHandler(&appException);
 
     const QString exeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    TcpServerLink serverLink(serverlink::readServerPort(IniFile(exeDir + settings::fileName())));
+    TcpServerLink serverLink(serverlink::readServerPort(IniFile(settings::filePath(exeDir))));
     SerialCardReader cardReader;
 
     TFMain mainWindow(mainDM, firm, oper, session, messages, launcher, clock, &appException);

@@ -94,10 +94,13 @@ private slots:
     void versionCheck_data();
     void versionCheck();
     void versionWithoutRowIsInserted();
+    void versionOfExistingWorkstations_data();
+    void versionOfExistingWorkstations();
+    void settingsFileInAnyLetterCase();
 
     void flags();
-    void rightMasks_data();
     void rightMasks();
+    void rightMasksFailureIsSilent();
     void levels_data();
     void levels();
     void doorTable();
@@ -331,6 +334,57 @@ void TstStartup::versionWithoutRowIsInserted()
     QVERIFY(!f.session.FullDepNames);
 }
 
+// The existing workstations run the 2.2 line and record it: this program is
+// newer than every 2.2 version, so it starts without the outdated message and
+// records its own version.
+void TstStartup::versionOfExistingWorkstations_data()
+{
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QString>("doUpdate");
+    QTest::newRow("2.2.9.9, updates off") << "2.2.9.9"
+                                          << "0";
+    QTest::newRow("2.2.9.9, updates on") << "2.2.9.9"
+                                         << "1";
+    QTest::newRow("highest 2.2 the columns hold") << "2.2.32767.32767"
+                                                  << "2";
+}
+
+void TstStartup::versionOfExistingWorkstations()
+{
+    QFETCH(QString, recorded);
+    QFETCH(QString, doUpdate);
+    QVERIFY(programVersion() > ProgramVersion::parse(recorded));
+    Fixture f;
+    {
+        auto database = f.t->connect();
+        const ProgramVersion r = ProgramVersion::parse(recorded);
+        database->execute(
+            QStringLiteral("insert into OPERFACTORS (LASTMAJVERSION, LASTMINVERSION, LASTRELEASE, "
+                           "LASTBUILD, DOUPDATE) values (?, ?, ?, ?, ?)"),
+            {r.major, r.minor, r.release, r.build, doUpdate});
+    }
+    QFile updater(f.exeDir + QStringLiteral("Brisgow"));
+    QVERIFY(updater.open(QIODevice::WriteOnly));
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::Ready);
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.texts().join(QLatin1Char('\n'))));
+    QVERIFY(f.launcher.started.isEmpty());
+    QCOMPARE(f.recorded(), QStringLiteral(VELCORA_VERSION));
+}
+
+// A program folder taken over from a Windows workstation may hold the
+// settings file in another letter case: it is the one used.
+void TstStartup::settingsFileInAnyLetterCase()
+{
+    Fixture f;
+    QVERIFY(QFile::rename(f.exeDir + settings::fileName(), f.exeDir + QStringLiteral("VELCORA.ini")));
+    f.startup->openSettings(f.exeDir);
+    QCOMPARE(f.session.IniPath, f.exeDir + QStringLiteral("VELCORA.ini"));
+    QVERIFY(f.startup->connectDatabase());
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.dm->database().params().database, f.t->path());
+    QVERIFY(!QFile::exists(f.exeDir + settings::fileName()));
+}
+
 void TstStartup::flags()
 {
     Fixture f;
@@ -347,45 +401,32 @@ void TstStartup::flags()
     QCOMPARE(f.session.PhotoDevice, 3);
 }
 
-void TstStartup::rightMasks_data()
-{
-    QTest::addColumn<QByteArray>("mask");
-    QTest::addColumn<QByteArray>("after");
-    QTest::addColumn<bool>("written");
-    QTest::newRow("every bit") << QByteArray::fromHex("FFFFFFFFFFFFFFFF")
-                               << QByteArray::fromHex("7FFEE3FBFFFFFFFF") << true;
-    QTest::newRow("none of the six") << QByteArray::fromHex("7FFEE3FBFFFFFFFF")
-                                     << QByteArray::fromHex("7FFEE3FBFFFFFFFF") << false;
-    QTest::newRow("only bit 26") << QByteArray::fromHex("00000004") << QByteArray::fromHex("00000000")
-                                 << true;
-    QTest::newRow("only bit 19") << QByteArray::fromHex("000008") << QByteArray::fromHex("000000") << true;
-    QTest::newRow("one byte") << QByteArray::fromHex("FF") << QByteArray::fromHex("7F") << true;
-    QTest::newRow("two bytes") << QByteArray::fromHex("0101") << QByteArray::fromHex("0100") << true;
-    QTest::newRow("three bytes, none set")
-        << QByteArray::fromHex("7FFEE3") << QByteArray::fromHex("7FFEE3") << false;
-    QTest::newRow("empty") << QByteArray() << QByteArray() << false;
-}
-
+// The masks themselves are tested in tests/shared: here the step clears
+// them, writes only what changed and shows nothing.
 void TstStartup::rightMasks()
 {
-    QFETCH(QByteArray, mask);
-    QFETCH(QByteArray, after);
-    QFETCH(bool, written);
     Fixture f;
     f.startup->openSettings(f.exeDir);
     QVERIFY(f.startup->connectDatabase());
-    f.exec(QStringLiteral("delete from CARTAB"));
     f.exec(QStringLiteral("create generator CARTAB_WRITES"));
     f.exec(QStringLiteral("create trigger CARTAB_COUNT for CARTAB after update as declare x integer; "
                           "begin x = gen_id(CARTAB_WRITES, 1); end"));
-    f.exec(QStringLiteral("insert into CARTAB (N, RIGHTMASK) values (1, ?)"),
-           {mask.isEmpty() ? QVariant() : QVariant(mask)});
-
     f.startup->clearRightMasks();
     QCOMPARE(f.scalar(QStringLiteral("select RIGHTMASK from CARTAB where N=1")).toByteArray().toHex(),
-             after.toHex());
-    QCOMPARE(f.scalar(QStringLiteral("select gen_id(CARTAB_WRITES, 0) from RDB$DATABASE")).toInt(),
-             written ? 1 : 0);
+             QByteArray("7ffee3fbffffffff"));
+    QCOMPARE(f.scalar(QStringLiteral("select RIGHTMASK from CARTAB where N=2")).toByteArray().toHex(),
+             QByteArray("7ffee3fbffffffff"));
+    QCOMPARE(f.scalar(QStringLiteral("select gen_id(CARTAB_WRITES, 0) from RDB$DATABASE")).toInt(), 1);
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstStartup::rightMasksFailureIsSilent()
+{
+    Fixture f;
+    f.startup->openSettings(f.exeDir);
+    QVERIFY(f.startup->connectDatabase());
+    f.exec(QStringLiteral("drop table CARTAB"));
+    f.startup->clearRightMasks();
     QVERIFY(f.messages.shown.isEmpty());
 }
 

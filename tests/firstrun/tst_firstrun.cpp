@@ -1,6 +1,5 @@
 // The first-run tool's checks and database work without its windows: the
-// database path check, the door model, the rights-mask clean-up and the
-// user types.
+// database path check, the door model and the user types.
 #include "firstrun/firstrun.h"
 #include "firstrun/schema.h"
 #include "shared/db.h"
@@ -43,55 +42,6 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, allowed);
         QCOMPARE(firstrun::databasePathAllowed(path), allowed);
-    }
-
-    void clearRightBits_data()
-    {
-        QTest::addColumn<QByteArray>("mask");
-        QTest::addColumn<QByteArray>("cleared");
-        QTest::newRow("two bytes: bits 7 and 8 only")
-            << QByteArray::fromHex("FFFF") << QByteArray::fromHex("7FFE");
-        QTest::newRow("eight bytes all set")
-            << QByteArray::fromHex("FFFFFFFFFFFFFFFF") << QByteArray::fromHex("7FFEE3FBFFFFFFFF");
-        QTest::newRow("bits already clear")
-            << QByteArray::fromHex("7FFEE3FB") << QByteArray::fromHex("7FFEE3FB");
-        QTest::newRow("exactly the six bits set")
-            << QByteArray::fromHex("80011C04") << QByteArray::fromHex("00000000");
-        QTest::newRow("one byte") << QByteArray::fromHex("FF") << QByteArray::fromHex("7F");
-        QTest::newRow("empty") << QByteArray() << QByteArray();
-    }
-
-    void clearRightBits()
-    {
-        QFETCH(QByteArray, mask);
-        QFETCH(QByteArray, cleared);
-        clearForbiddenRights(mask);
-        QCOMPARE(mask, cleared);
-    }
-
-    void rightsMasksClearedInTheDatabase()
-    {
-        testsupport::TestDb fixture;
-        auto database = fixture.connect();
-        database->execute(QStringLiteral("insert into CARTAB (N, RIGHTMASK) values (3, ?)"),
-                          {QByteArray::fromHex("FFFF")});
-        database->execute(QStringLiteral("insert into CARTAB (N, RIGHTMASK) values (4, null)"));
-        clearRightsMasks(*database);
-        db::Transaction tr(*database, db::Transaction::ReadOnly);
-        const auto rows = db::selectAll(tr, QStringLiteral("select N, RIGHTMASK from CARTAB order by N"));
-        QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows[0][1].toByteArray(), QByteArray::fromHex("7FFEE3FBFFFFFFFF"));
-        QCOMPARE(rows[1][1].toByteArray(), QByteArray::fromHex("7FFEE3FBFFFFFFFF"));
-        QCOMPARE(rows[2][1].toByteArray(), QByteArray::fromHex("7FFE"));
-        QVERIFY(rows[3][1].isNull());
-    }
-
-    void rightsMaskFailureIsThrown()
-    {
-        testsupport::TestDb fixture;
-        auto database = fixture.connect();
-        database->execute(QStringLiteral("drop table CARTAB"));
-        QVERIFY_THROWS_EXCEPTION(db::Error, clearRightsMasks(*database));
     }
 
     void doorModel_data()

@@ -103,6 +103,22 @@ private slots:
         QVERIFY(tool.messages.shown.isEmpty());
     }
 
+    // A program folder taken over from a Windows workstation: the settings
+    // file in another letter case is the one used.
+    void startUpFindsTheSettingsFileInAnyCase()
+    {
+        testsupport::TestDb fixture;
+        Tool tool(fixture.path());
+        const QString lower = tool.exeDir.filePath(QStringLiteral("velcora.ini"));
+        QVERIFY(QFile::rename(tool.iniPath(), lower));
+        tool.window->runConnectionDialog = [](TFCParam&) { return false; };
+        QVERIFY(tool.window->startUp());
+        QCOMPARE(tool.window->run().NameIniFile, lower);
+        QVERIFY(tool.data.pFIBDatabase1.connected());
+        QVERIFY(tool.messages.shown.isEmpty());
+        QVERIFY(!QFile::exists(tool.iniPath()));
+    }
+
     void startUpDefaults()
     {
         testsupport::TestDb fixture;

@@ -3,7 +3,8 @@
 
 #include <QtTest>
 
-class TestCodec : public QObject {
+class TestCodec : public QObject
+{
     Q_OBJECT
 private slots:
     void encode_data()
@@ -53,10 +54,39 @@ private slots:
         QByteArray all;
         for (int i = 0; i < 256; ++i)
             all += static_cast<char>(i);
-        const QByteArray key = defaultCodecKey();
+        const QByteArray key = codecKey();
         QCOMPARE(key.size(), 12);
         QCOMPARE(XorDecode(key, XorEncode(key, all)), all);
         QCOMPARE(XorDecodeText(XorEncodeText(QStringLiteral("Пароль 1"))), QStringLiteral("Пароль 1"));
+    }
+
+    // The stored forms that the existing settings files and operator rows hold.
+    void builtInKey_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("latin") << QStringLiteral("masterkey") << QStringLiteral("3c192706291f3c0732");
+        QTest::newRow("cyrillic") << QStringLiteral("Пароль 1") << QStringLiteral("9e98a49ca7917753");
+    }
+    void builtInKey()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, encoded);
+        if (codecKey() != QByteArrayLiteral("QxTrLmWbKzEa"))
+            QSKIP("built with a site's own codec key");
+        QCOMPARE(XorEncodeText(text), encoded);
+        QCOMPARE(XorDecodeText(encoded), text);
+    }
+
+    // The key is a constant: the environment does not change it.
+    void keyIgnoresTheEnvironment()
+    {
+        const QByteArray key = codecKey();
+        const QString encoded = XorEncodeText(QStringLiteral("masterkey"));
+        qputenv("VELCORA_CODEC_KEY", "AbCdEfGhIjKl");
+        QCOMPARE(codecKey(), key);
+        QCOMPARE(XorEncodeText(QStringLiteral("masterkey")), encoded);
+        qunsetenv("VELCORA_CODEC_KEY");
     }
 };
 

@@ -86,9 +86,22 @@ private slots:
         QCOMPARE(readAll(path), before);
     }
 
+    void failedWriteKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("missing folder") << "missing/Velcora.INI" << false;
+        QTest::newRow("unreadable file") << "unreadable/Velcora.INI" << true;
+    }
+
     void failedWriteKeepsTheDialogOpen()
     {
-        IniFile ini(m_dir.filePath(QStringLiteral("missing/Velcora.INI")));
+        QFETCH(QString, file);
+        QFETCH(bool, unreadable);
+        const QString path = m_dir.filePath(file);
+        if (unreadable)
+            QVERIFY(QDir().mkpath(path)); // there, but nothing to read
+        IniFile ini(path);
         ScriptedMessages msg;
         TFCParam dlg(ini, msg);
         dlg.show();
@@ -96,6 +109,8 @@ private slots:
         QVERIFY(dlg.isVisible());
         QCOMPARE(msg.shown.size(), 1);
         QCOMPARE(msg.shown[0].kind, IMessages::Kind::Error);
+        QVERIFY(msg.shown[0].text.startsWith(QStringLiteral("Не удалось записать файл ") + path));
+        QCOMPARE(QFileInfo(path).isDir(), unreadable);
     }
 
     void progressWindows()

@@ -1,0 +1,10 @@
+#include "shared/application.h"
+
+#include <QGuiApplication>
+
+void setUpApplication(const QString& name)
+{
+    QGuiApplication::setApplicationName(name);
+    // An empty display name is no display name: nothing is appended.
+    QGuiApplication::setApplicationDisplayName(QString());
+}
