@@ -192,12 +192,15 @@ void save(db::Database& database, TOperatorSession& session, IniFile& ini, const
     const QString s = settings::sectionParams();
     const QList<KeptKey> kept{keep(ini, s, settings::keyService()), keep(ini, s, settings::keyPhoto()),
                               keep(ini, s, settings::keyManualEntry()), keep(ini, s, settings::keyTest())};
+    QList<QPair<QString, QString>> keys;
+    if (!p.service.isEmpty())
+        keys.append({settings::keyService(), serviceOf(p.service)});
+    keys.append({settings::keyPhoto(), QString::number(photo)});
+    keys.append({settings::keyManualEntry(), flag(p.manual)});
+    keys.append({settings::keyTest(), flag(p.test)});
+    // All keys or none; a failure leaves the database rolled back.
+    ini.writeStrings(s, keys);
     try {
-        if (!p.service.isEmpty())
-            ini.writeString(s, settings::keyService(), serviceOf(p.service));
-        ini.writeInteger(s, settings::keyPhoto(), photo);
-        ini.writeBool(s, settings::keyManualEntry(), p.manual);
-        ini.writeBool(s, settings::keyTest(), p.test);
         tr.commit();
     } catch (...) {
         restore(ini, kept);

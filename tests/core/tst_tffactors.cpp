@@ -51,6 +51,7 @@ private slots:
     void saveStates_data();
     void saveStates();
     void failingSaveChangesNothing();
+    void unwritableFileChangesNothing();
     void openingShowsStoredValues();
     void guestLevels();
     void userTypesWithPrefix();
@@ -289,6 +290,25 @@ void TstTFFactors::failingSaveChangesNothing()
     QVERIFY(!m_session.TestMode);
     QVERIFY(!m_session.Use256Levels);
     QCOMPARE(m_session.PhotoDevice, 0);
+}
+
+void TstTFFactors::unwritableFileChangesNothing()
+{
+    // A settings file whose folder is gone cannot be written.
+    m_ini = std::make_unique<IniFile>(m_dir->filePath(QStringLiteral("gone/Velcora.INI")));
+    auto w = window();
+    w->ChTest->setChecked(true);
+    w->Combo32->setCurrentIndex(1);
+    w->EGuest->setText(QStringLiteral("Новое имя"));
+    QVERIFY(!w->BBSaveClick());
+    QCOMPARE(m_messages.shown.size(), 1);
+    QCOMPARE(m_messages.shown[0].kind, IMessages::Kind::Error);
+    QCOMPARE(scalar(*m_db, QStringLiteral("select NameGuest from OperFactors")).toString(),
+             QStringLiteral("Гостевая"));
+    QCOMPARE(scalar(*m_db, QStringLiteral("select VERFIELD2 from VERSIONTAB")).toString(),
+             QStringLiteral("USE32"));
+    QVERIFY(!m_session.TestMode);
+    QVERIFY(!m_session.Use256Levels);
 }
 
 void TstTFFactors::openingShowsStoredValues()
