@@ -1,7 +1,9 @@
 # Common settings for our own targets: warnings are errors.
 function(velcora_target tgt)
+  # Row structs are filled by designated initialisers that name only the
+  # fields they set; the others keep their defaults.
   target_compile_options(${tgt} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-error=deprecated-declarations)
+    -Wno-error=deprecated-declarations -Wno-missing-field-initializers)
   target_compile_definitions(${tgt} PRIVATE
     VELCORA_VERSION="${PROJECT_VERSION}")
 endfunction()

@@ -53,7 +53,10 @@ QLabel* statusPanel(const QString& name, const QString& text, QWidget* parent)
 TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& session, IMessages& messages,
                ILauncher& launcher, IClock& clock, TAppException* appException, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_firm(firm), m_oper(oper), m_session(session), m_messages(messages),
-      m_clock(clock), m_appException(appException), m_startup(dm, session, messages, launcher)
+      m_clock(clock),
+      m_ownAppException(appException ? nullptr : std::make_unique<TAppException>(messages, &dm)),
+      m_appException(appException ? appException : m_ownAppException.get()),
+      m_startup(dm, session, messages, launcher, *m_appException)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Арвелит"));
@@ -137,10 +140,7 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
         work();
     };
     h.showVersion = [this](const QString& text) { PanelVer->setText(text); };
-    h.installAppException = [this] {
-        if (m_appException)
-            m_appException->install();
-    };
+    h.installAppException = [this] { m_appException->install(); };
     h.updateUi.progressStart = [this](const QString& caption, int maximum) {
         m_progress = std::make_unique<TFProgress>(this);
         m_progress->start(caption, maximum);
@@ -175,10 +175,9 @@ void TFMain::SBExitClick()
     close();
 }
 
-void TFMain::InsHistUser(int CEv, int UID, const QString& SHex, const QString& FIO, const QString& UIN,
-                         const QString& NAuto, const QString& Ev, const QString& Comm)
+void TFMain::InsHistUser(db::Transaction& tr, const histuser::Row& row)
 {
-    histuser::InsHistUser(m_dm.database(), m_session, m_clock, CEv, UID, SHex, FIO, UIN, NAuto, Ev, Comm);
+    histuser::InsHistUser(tr, m_session, m_clock, row);
 }
 
 void TFMain::setServerLink(ServerLink& link)

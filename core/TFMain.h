@@ -21,6 +21,14 @@ class QAction;
 class QToolButton;
 class QTreeWidget;
 class ServerLink;
+namespace db
+{
+class Transaction;
+}
+namespace histuser
+{
+struct Row;
+}
 class TAppException;
 class TDMFirm;
 class TDMOper;
@@ -69,9 +77,9 @@ public:
     // The desktop card reader the card windows poll.
     void setCardReader(CardReader& reader) { m_cardReader = &reader; }
     CardReader* cardReader() const { return m_cardReader; }
-    // One row of the operator-action journal, committed at once.
-    void InsHistUser(int CEv, int UID, const QString& SHex, const QString& FIO, const QString& UIN,
-                     const QString& NAuto, const QString& Ev, const QString& Comm);
+    // One row of the operator-action journal, written in the caller's
+    // transaction by the logged-in operator.
+    void InsHistUser(db::Transaction& tr, const histuser::Row& row);
 
     void SBExitClick();
     // Asks before the window closes; true when it may close.
@@ -90,6 +98,8 @@ private:
     TOperatorSession& m_session;
     IMessages& m_messages;
     IClock& m_clock;
+    // The program's reporter, or one of the window's own when none is given.
+    std::unique_ptr<TAppException> m_ownAppException;
     TAppException* m_appException;
     TStartup m_startup;
     std::unique_ptr<TFProgress> m_progress;

@@ -3,6 +3,7 @@
 #include "core/TFFltrProto.h"
 #include "core/TMainDM.h"
 #include "shared/db.h"
+#include "shared/errorreport.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 
@@ -53,8 +54,8 @@ QToolButton* button(const QString& text, QWidget* parent)
 
 // --- the grid's model -------------------------------------------------------
 
-ProtoModel::ProtoModel(db::Database& database, IMessages& messages, QObject* parent)
-    : QIdentityProxyModel(parent), m_db(database), m_messages(messages)
+ProtoModel::ProtoModel(db::Database& database, IErrorReporter& errors, QObject* parent)
+    : QIdentityProxyModel(parent), m_db(database), m_errors(errors)
 {
 }
 
@@ -124,7 +125,7 @@ bool ProtoModel::setData(const QModelIndex& index, const QVariant& value, int ro
     try {
         histuser::setComment(m_db, code, comment);
     } catch (const db::Error& e) {
-        m_messages.error(e.text());
+        m_errors.report(e);
         return false;
     }
     m_comments.insert(index.row(), comment);
@@ -157,16 +158,17 @@ public:
 
 // --- the viewer -------------------------------------------------------------
 
-TFProto::TFProto(db::Database& database, IMessages& messages, const IClock& clock,
+TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& errors, const IClock& clock,
                  printing::SpreadsheetStarter& starter, QWidget* parent)
-    : QDialog(parent), m_db(database), m_messages(messages), m_excel(starter),
+    : QDialog(parent), m_db(database), m_messages(messages), m_errors(errors), m_excel(starter),
       m_lines(histuser::protoStatement())
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowState(Qt::WindowMaximized);
 
     m_work = new QueryModel(database, this);
-    m_model = new ProtoModel(database, messages, this);
+    m_work->setErrorReporter(&errors);
+    m_model = new ProtoModel(database, errors, this);
     m_model->setSourceModel(m_work);
 
     DBGridEh1 = new QTableView(this);
@@ -281,11 +283,16 @@ void TFProto::applyFilter()
     m_params = c.params;
     m_title = c.title;
     updateCaption();
+    reopenReporting();
+}
+
+void TFProto::reopenReporting()
+{
     try {
         reopen();
     } catch (const db::Error& e) {
         m_open = false;
-        m_messages.error(e.text());
+        m_errors.report(e);
     }
 }
 
@@ -295,14 +302,11 @@ void TFProto::SBNoFiltrClick()
     m_params.clear();
     m_title.clear();
     updateCaption();
-    try {
-        reopen();
-        m_work->fetchAll();
-        moveTo(m_work->rowCount() - 1);
-    } catch (const db::Error& e) {
-        m_open = false;
-        m_messages.error(e.text());
-    }
+    reopenReporting();
+    if (!m_open)
+        return;
+    m_work->fetchAll();
+    moveTo(m_work->rowCount() - 1);
 }
 
 void TFProto::titleClick(const QString& field)
@@ -313,12 +317,7 @@ void TFProto::titleClick(const QString& field)
     m_lines[histuser::OrderLine] = order;
     if (!m_open)
         return;
-    try {
-        reopen();
-    } catch (const db::Error& e) {
-        m_open = false;
-        m_messages.error(e.text());
-    }
+    reopenReporting();
 }
 
 void TFProto::moveTo(int row)
@@ -377,7 +376,7 @@ void TFProto::SBPrintClick()
         return;
     } catch (const db::Error& e) {
         m_excel.ReleaseExcel();
-        m_messages.error(e.text());
+        m_errors.report(e);
         return;
     }
     m_excel.ReleaseExcel();

@@ -11,6 +11,7 @@
 #include <QIdentityProxyModel>
 
 class IClock;
+class IErrorReporter;
 class IMessages;
 class QMenu;
 class QTableView;
@@ -29,7 +30,7 @@ class ProtoModel : public QIdentityProxyModel
 {
     Q_OBJECT
 public:
-    ProtoModel(db::Database& database, IMessages& messages, QObject* parent = nullptr);
+    ProtoModel(db::Database& database, IErrorReporter& errors, QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -44,7 +45,7 @@ private:
     QueryModel* query() const;
 
     db::Database& m_db;
-    IMessages& m_messages;
+    IErrorReporter& m_errors;
     QHash<int, QString> m_comments; // by row, written since the list was read
 };
 
@@ -52,7 +53,8 @@ class TFProto : public QDialog
 {
     Q_OBJECT
 public:
-    TFProto(db::Database& database, IMessages& messages, const IClock& clock,
+    // Database errors go to `errors`, the program's one reporter.
+    TFProto(db::Database& database, IMessages& messages, IErrorReporter& errors, const IClock& clock,
             printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
     ~TFProto() override;
 
@@ -92,6 +94,9 @@ public:
 
 private:
     void reopen();
+    // reopen() at the end of an operator action: a failure closes the list
+    // and is reported.
+    void reopenReporting();
     void updateCaption();
     void moveTo(int row);
     void editComment();
@@ -100,6 +105,7 @@ private:
 
     db::Database& m_db;
     IMessages& m_messages;
+    IErrorReporter& m_errors;
     printing::ExcelTemplateReport m_excel;
     QueryModel* m_work;
     ProtoModel* m_model;

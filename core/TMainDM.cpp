@@ -143,26 +143,23 @@ QString TMainDM::QFPersByCliCalcFields(const QString& indication, const QString&
     return (indication == QLatin1String("1") ? tabn : num).left(32);
 }
 
-void TMainDM::RegEditAction(int N, const QDateTime& DT)
+void TMainDM::RegEditAction(db::Transaction& tr, int N, const QDateTime& DT)
 {
     QString pobjText = QStringLiteral("Пользователь №");
-    QString evText;
-    {
-        db::Transaction tr(pFIBDatabase1, db::Transaction::ReadOnly);
-        db::Query q(tr, QStringLiteral("SELECT NUMBER_ FROM CLITAB WHERE N=?"));
-        const QVariant number = q.scalar({N});
-        if (!number.isNull())
-            pobjText += number.toString();
-        q.setSql(QStringLiteral("SELECT RU_TEXT FROM CMDTAB WHERE N=131"));
-        evText = q.scalar().toString();
-        tr.commit();
-    }
-    // A failed event-log row must not undo the card change that called it.
+    const QVariant number = db::scalar(tr, QStringLiteral("SELECT NUMBER_ FROM CLITAB WHERE N=?"), {N});
+    if (!number.isNull())
+        pobjText += number.toString();
+    const QString evText =
+        db::scalar(tr, QStringLiteral("SELECT RU_TEXT FROM CMDTAB WHERE N=131")).toString();
     try {
-        execAutoCommit(QString::fromUtf8(mdmsql::QRegEdit),
-                       {DT, 131, 0, 7, N, evText, QString(), pobjText, QStringLiteral("Оператор: Арвелит"),
-                        m_clock.now()});
-    } catch (const db::Error&) {
+        db::Query q(tr, QString::fromUtf8(mdmsql::QRegEdit));
+        q.exec({DT, 131, 0, 7, N, evText, QString(), pobjText, QStringLiteral("Оператор: Арвелит"),
+                m_clock.now()});
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        // A failed event-log row must not undo the card change that called
+        // it: the failed statement is undone alone, the transaction goes on.
     }
 }
 
@@ -207,19 +204,66 @@ QString TMainDM::NewNumProp(int Tp)
     return prefix + number;
 }
 
-void TMainDM::insertAcsCommand(int n)
+void TMainDM::insertAcsCommand(db::Transaction& tr, int n)
 {
-    execAutoCommit(QString::fromUtf8(mdmsql::QInsDb), {n});
+    db::Query(tr, QString::fromUtf8(mdmsql::QInsDb)).exec({n});
 }
 
-void TMainDM::setCardLevel(int n, int level)
+void TMainDM::setCardLevel(db::Transaction& tr, int n, int level)
 {
-    execAutoCommit(QString::fromUtf8(mdmsql::QLevel), {level, n});
+    db::Query(tr, QString::fromUtf8(mdmsql::QLevel)).exec({level, n});
 }
 
-void TMainDM::resetCardInOut(int cliN)
+void TMainDM::resetCardInOut(db::Transaction& tr, int cliN)
 {
-    execAutoCommit(QString::fromUtf8(mdmsql::QPassB), {cliN});
+    db::Query(tr, QString::fromUtf8(mdmsql::QPassB)).exec({cliN});
+}
+
+namespace
+{
+
+QVariant orNull(const std::optional<int>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+QVariant orNull(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+} // namespace
+
+void bindPerson(db::Query& query, const PersonRow& r, bool update)
+{
+    QVariantList v;
+    if (!update)
+        v << r.USER_ID;
+    v << r.INDICATION << r.F_NAME << r.S_NAME << r.M_NAME << orNull(r.DEPARTMENT_ID)
+      << orNull(r.PROFESSION_ID) << orNull(r.ORG_ID) << r.JOB << r.TABN << r.NUM << orNull(r.CLI_KIND)
+      << orNull(r.PLANT_ID) << r.W_PHONE << orNull(r.DATE_BRS) << r.H_ADDR << r.H_PHONE << r.M_PHONE
+      << r.P_NUM << r.P_ISSUED << orNull(r.P_ISSUEDAY) << r.REGISTRATION << orNull(r.CARD_STS) << r.LOST_KD
+      << r.Decision;
+    if (update)
+        v << orNull(r.CLI_N) << orNull(r.GettingDATE) << r.CELLPOSITION << r.USER_ID;
+    for (int i = 0; i < v.size(); ++i)
+        query.bind(i, v[i]);
+}
+
+void insertPerson(db::Transaction& tr, const PersonRow& row)
+{
+    db::Query q(tr, QString::fromUtf8(mdmsql::QInsUser));
+    bindPerson(q, row, false);
+    q.exec();
+}
+
+void updatePerson(db::Transaction& tr, const PersonRow& row)
+{
+    db::Query q(tr, QString::fromUtf8(mdmsql::QUpdUser));
+    bindPerson(q, row, true);
+    q.exec();
+    if (q.rowsAffected() == 0)
+        throw db::Error(QStringLiteral("Запись сотрудника %1 не найдена").arg(row.USER_ID), {});
 }
 
 QString TMainDM::helpFile() const

@@ -6,6 +6,7 @@
 
 #include "shared/db.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -137,7 +138,8 @@ inline const char* const QRegEdit = "insert into LOGTAB (DT, LogType, EV_N, Obj_
                                     "DTNow) values (?, 'G', ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)";
 // pTp
 // The counter is raised in the row itself, so two workstations never draw the same number.
-inline const char* const QNumProp = "update GEN_NUMCARD set LASTNUM=LASTNUM+1 where CLI_KIND=? returning LASTNUM";
+inline const char* const QNumProp =
+    "update GEN_NUMCARD set LASTNUM=LASTNUM+1 where CLI_KIND=? returning LASTNUM";
 inline const char* const QNumPropInsert = "insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 1)";
 inline const char* const QSeqUser = "select gen_id(GEN_PERSONNEL, 1) as NV from RDB$DATABASE";
 inline const char* const QInsUser =
@@ -165,7 +167,51 @@ inline const char* const QHist =
 
 } // namespace mdmsql
 
-// Draws the next pass number of card type Tp from GEN_NUMCARD and commits it.
+// A PERSONNEL row as the person writes QInsUser and QUpdUser bind it. An
+// empty optional or a null date writes NULL.
+struct PersonRow {
+    int USER_ID = 0;
+    QString INDICATION;
+    QString F_NAME;
+    QString S_NAME;
+    QString M_NAME;
+    std::optional<int> DEPARTMENT_ID;
+    std::optional<int> PROFESSION_ID;
+    std::optional<int> ORG_ID;
+    QString JOB;
+    QString TABN;
+    QString NUM;
+    std::optional<int> CLI_KIND;
+    std::optional<int> PLANT_ID;
+    QString W_PHONE;
+    QDate DATE_BRS;
+    QString H_ADDR;
+    QString H_PHONE;
+    QString M_PHONE;
+    QString P_NUM;
+    QString P_ISSUED;
+    QDate P_ISSUEDAY;
+    QString REGISTRATION;
+    std::optional<int> CARD_STS;
+    QString LOST_KD;
+    QString Decision;
+    // Written by QUpdUser only.
+    std::optional<int> CLI_N;
+    QDate GettingDATE;
+    QString CELLPOSITION;
+};
+
+// Binds the row to QInsUser (insert) or QUpdUser (update): the one place
+// that knows their parameter order.
+void bindPerson(db::Query& query, const PersonRow& row, bool update);
+// QInsUser and QUpdUser in the caller's transaction; the update throws
+// db::Error when the row is not there.
+void insertPerson(db::Transaction& tr, const PersonRow& row);
+void updatePerson(db::Transaction& tr, const PersonRow& row);
+
+// Draws the next pass number of card type Tp from GEN_NUMCARD in a
+// transaction of its own and commits it: a drawn number is never given twice,
+// whatever the caller does afterwards.
 int drawPassNumber(db::Database& database, int Tp);
 
 class TMainDM
@@ -212,17 +258,22 @@ public:
     // UIN of QFPersByCli: TABN for own staff, NUM otherwise.
     static QString QFPersByCliCalcFields(const QString& indication, const QString& tabn, const QString& num);
 
-    // One event 131 row in the ACS's passage event log for card N; the
-    // failure of the insert itself is ignored.
-    void RegEditAction(int N, const QDateTime& DT);
-    // The next pass number of card type Tp, committed at once.
+    // The shared writes run in the caller's transaction, so that a card
+    // change commits them with everything else it wrote, or nothing.
+
+    // One event 131 row in the ACS's passage event log for card N. A failed
+    // insert is ignored and undone alone (the transaction stays usable); a
+    // failed look-up and a lost connection reach the caller.
+    void RegEditAction(db::Transaction& tr, int N, const QDateTime& DT);
+    // The next pass number of card type Tp, drawn and committed at once
+    // (drawPassNumber).
     QString NewNumProp(int Tp);
     // AcsCommand row for card n (QInsDb).
-    void insertAcsCommand(int n);
+    void insertAcsCommand(db::Transaction& tr, int n);
     // CLITAB.LEVEL_KD of card n (QLevel).
-    void setCardLevel(int n, int level);
+    void setCardLevel(db::Transaction& tr, int n, int level);
     // The card's in/out state reset (QPassB).
-    void resetCardInOut(int cliN);
+    void resetCardInOut(db::Transaction& tr, int cliN);
 
     // Help: command 0 opens the contents, command 1 the page of context
     // `data`. Sets callHelp false and returns false.

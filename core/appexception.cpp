@@ -4,26 +4,37 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 
-
-
 TAppException::TAppException(IMessages& messages, TMainDM* dm) : m_messages(messages), m_dm(dm) {}
+
+void TAppException::report(const std::exception& error)
+{
+    const auto* e = dynamic_cast<const db::Error*>(&error);
+    if (!e) {
+        m_messages.error(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (m_dm && m_dm->handleLostConnection(*e))
+        return;
+    if (m_installed && e->isForeignKey())
+        m_messages.information(QStringLiteral("Найдены дочерние записи. Удаление не возможно!"));
+    else if (m_installed && e->isUnique())
+        m_messages.warning(
+            QStringLiteral("Нарушено ограничение уникальности. Запись с такими реквизитами уже существует!"));
+    else
+        m_messages.error(e->text());
+}
+
+bool TAppException::connectionLost() const
+{
+    return m_dm && m_dm->connectionLost();
+}
 
 void TAppException::AppException(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const db::Error& e) {
-        if (m_dm && m_dm->handleLostConnection(e))
-            return;
-        if (m_installed && e.isForeignKey())
-            m_messages.information(QStringLiteral("Найдены дочерние записи. Удаление не возможно!"));
-        else if (m_installed && e.isUnique())
-            m_messages.warning(QStringLiteral(
-                "Нарушено ограничение уникальности. Запись с такими реквизитами уже существует!"));
-        else
-            m_messages.error(e.text());
     } catch (const std::exception& e) {
-        m_messages.error(QString::fromUtf8(e.what()));
+        report(e);
     } catch (...) {
         m_messages.error(QStringLiteral("Неизвестная ошибка"));
     }
@@ -42,4 +53,3 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         return false;
     }
 }
-

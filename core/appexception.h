@@ -1,8 +1,12 @@
 #pragma once
-// The application-wide exception handler: an exception that leaves an event
-// handler ends here. A lost connection ends the program; once installed at
-// the end of the start-up, foreign-key and unique violations get their fixed
-// messages; everything else gets the standard error box.
+// The workstation's one error reporter and its application-wide exception
+// handler: an exception that leaves an event handler ends here, and every
+// window and the start-up report the errors they catch through the same
+// object. A lost connection ends the program; once installed at the end of
+// the start-up, foreign-key and unique violations get their fixed messages;
+// everything else gets the standard error box.
+
+#include "shared/errorreport.h"
 
 #include <QApplication>
 
@@ -11,7 +15,7 @@
 class IMessages;
 class TMainDM;
 
-class TAppException
+class TAppException : public IErrorReporter
 {
 public:
     TAppException(IMessages& messages, TMainDM* dm = nullptr);
@@ -19,6 +23,9 @@ public:
     bool installed() const { return m_installed; }
     // Shows what the handler shows for the exception.
     void AppException(std::exception_ptr error);
+
+    void report(const std::exception& error) override;
+    bool connectionLost() const override;
 
 private:
     IMessages& m_messages;

@@ -61,18 +61,12 @@ QString HistUserEventName(int code)
     return {};
 }
 
-void InsHistUser(db::Database& database, const TOperatorSession& session, const IClock& clock, int CEv,
-                 int UID, const QString& SHex, const QString& FIO, const QString& UIN, const QString& NAuto,
-                 const QString& Ev, const QString& Comm)
+void InsHistUser(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, const Row& r)
 {
-    db::Transaction tr(database);
-    {
-        db::Query q(tr, QString::fromUtf8(QInsHUser));
-        q.exec({clock.now(), CEv, cut(SHex, len::NUM_KD), cut(FIO, len::FIO_USER), cut(UIN, len::UIN),
-                UID > 0 ? QVariant(UID) : QVariant(), cut(NAuto, len::AUTO_NUM),
-                cut(session.OperFio, len::FIO_OPER), cut(Ev, len::EVENT_), cut(Comm, len::COMM)});
-    }
-    tr.commit();
+    db::Query q(tr, QString::fromUtf8(QInsHUser));
+    q.exec({clock.now(), r.CEv, cut(r.SHex, len::NUM_KD), cut(r.FIO, len::FIO_USER), cut(r.UIN, len::UIN),
+            r.UID > 0 ? QVariant(r.UID) : QVariant(), cut(r.NAuto, len::AUTO_NUM),
+            cut(session.OperFio, len::FIO_OPER), cut(r.Ev, len::EVENT_), cut(r.Comm, len::COMM)});
 }
 
 void setComment(db::Database& database, int code, const QString& comment)
@@ -98,8 +92,10 @@ ProtoCondition buildProtoCondition(const ProtoFilter& f)
     QStringList clauses;
     ProtoCondition c;
     if (!f.DN.isNull()) {
-        clauses << QStringLiteral("((DT >= ?) and (DT <= ?))");
-        c.params << f.DN << f.DK;
+        // The end is given to the minute and that minute counts whole.
+        const QDateTime endMinute(f.DK.date(), QTime(f.DK.time().hour(), f.DK.time().minute()));
+        clauses << QStringLiteral("((DT >= ?) and (DT < ?))");
+        c.params << f.DN << endMinute.addSecs(60);
         c.title = QStringLiteral(" c ") + f.DN.toString(periodFormat) + QStringLiteral(" по ") +
                   f.DK.toString(periodFormat);
     }

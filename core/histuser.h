@@ -68,12 +68,25 @@ inline const char* const QInsHUser = "insert into HIST_USER (CODE, DT, COD_EVENT
 // pComm, pCode
 inline const char* const QUpdComm = "update HIST_USER set COMM=? where CODE=?";
 
-// Writes one journal row in a transaction of its own, committed at once
-// whatever the caller's transaction does. USER_ID is null for UID 0 or less;
-// every text is cut to its column. Database errors reach the caller.
-void InsHistUser(db::Database& database, const TOperatorSession& session, const IClock& clock, int CEv,
-                 int UID, const QString& SHex, const QString& FIO, const QString& UIN, const QString& NAuto,
-                 const QString& Ev, const QString& Comm);
+// One journal row as the caller gives it; the moment and the operator are
+// added when it is written. Fill it by name:
+//   histuser::Row{.CEv = heCardIssued, .UID = id, .SHex = hex, .FIO = fio}
+struct Row {
+    int CEv = 0;  // COD_EVENT
+    int UID = 0;  // USER_ID; 0 or less writes NULL
+    QString SHex; // NUM_KD
+    QString FIO;  // FIO_USER
+    QString UIN;
+    QString NAuto; // AUTO_NUM
+    QString Ev;    // EVENT_
+    QString Comm;  // COMM
+};
+
+// Writes one journal row in the caller's transaction, so it is committed or
+// rolled back with the change it tells of. Every text is cut to its column;
+// the moment is the clock's, the operator the session's OperFio. Database
+// errors reach the caller.
+void InsHistUser(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, const Row& row);
 
 // Sets the comment of row CODE (cut to its column) and commits.
 void setComment(db::Database& database, int code, const QString& comment);

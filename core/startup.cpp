@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "shared/connection.h"
 #include "shared/db.h"
+#include "shared/errorreport.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -69,9 +70,9 @@ QString updaterFileName()
 // ---------------------------------------------------------------- sequence
 
 TStartup::TStartup(TMainDM& dm, TOperatorSession& session, IMessages& messages, ILauncher& launcher,
-                   Hooks hooks, ProgramVersion version)
-    : m_dm(dm), m_session(session), m_messages(messages), m_launcher(launcher), m_hooks(std::move(hooks)),
-      m_version(version)
+                   IErrorReporter& errors, Hooks hooks, ProgramVersion version)
+    : m_dm(dm), m_session(session), m_messages(messages), m_launcher(launcher), m_errors(errors),
+      m_hooks(std::move(hooks)), m_version(version)
 {
 }
 
@@ -79,17 +80,6 @@ TStartup::~TStartup()
 {
     if (m_session.Ini == m_ini.get())
         m_session.Ini = nullptr;
-}
-
-void TStartup::reportError(const std::exception& e)
-{
-    if (const auto* dbe = dynamic_cast<const db::Error*>(&e)) {
-        if (m_dm.handleLostConnection(*dbe))
-            return;
-        m_messages.error(dbe->text());
-        return;
-    }
-    m_messages.error(QString::fromUtf8(e.what()));
 }
 
 TStartup::Outcome TStartup::run(const QString& exeDir)
@@ -106,7 +96,7 @@ TStartup::Outcome TStartup::run(const QString& exeDir)
         if (!loginOperator())
             return Outcome::EndProgram;
     } catch (const std::exception& e) {
-        reportError(e);
+        m_errors.report(e);
         return Outcome::EndProgram;
     }
     try {
@@ -120,8 +110,8 @@ TStartup::Outcome TStartup::run(const QString& exeDir)
         expiryPass();
         installHandler();
     } catch (const std::exception& e) {
-        reportError(e);
-        return m_dm.connectionLost() ? Outcome::EndProgram : Outcome::Stopped;
+        m_errors.report(e);
+        return m_errors.connectionLost() ? Outcome::EndProgram : Outcome::Stopped;
     }
     return Outcome::Ready;
 }

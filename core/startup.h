@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class IErrorReporter;
 class IniFile;
 class ILauncher;
 class IMessages;
@@ -87,8 +88,10 @@ public:
         UpdateDbUi updateUi;
     };
 
+    // Errors that end the sequence go to `errors`, the program's one
+    // reporter.
     TStartup(TMainDM& dm, TOperatorSession& session, IMessages& messages, ILauncher& launcher,
-             Hooks hooks = {}, ProgramVersion version = programVersion());
+             IErrorReporter& errors, Hooks hooks = {}, ProgramVersion version = programVersion());
     ~TStartup();
 
     // The whole sequence for the program folder exeDir (with its trailing
@@ -119,12 +122,12 @@ public:
     const ProgramVersion& version() const { return m_version; }
 
 private:
-    void reportError(const std::exception& e);
 
     TMainDM& m_dm;
     TOperatorSession& m_session;
     IMessages& m_messages;
     ILauncher& m_launcher;
+    IErrorReporter& m_errors;
     Hooks m_hooks;
     ProgramVersion m_version;
     std::unique_ptr<IniFile> m_ini;

@@ -71,7 +71,7 @@ QString textType(const TextColumn& c, int length)
                     .arg(c.type == 14 ? QStringLiteral("char") : QStringLiteral("varchar"))
                     .arg(length);
     if (!c.charset.isEmpty())
-        t += QStringLiteral(" character set ") + c.charset;
+        t += QStringLiteral(" character set ") + db::identifier(c.charset);
     return t;
 }
 
@@ -130,7 +130,10 @@ void TUpdateDB::ExecQ(const QString& S)
 {
     try {
         m_db.execute(S);
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        // A statement that meets an existing object fails by design.
     }
 }
 
@@ -144,11 +147,14 @@ void TUpdateDB::fillListF(const QString& table)
     ListF.clear();
     try {
         db::Transaction tr(m_db, db::Transaction::ReadOnly);
-        db::Query q(tr, QStringLiteral("select * from ") + table);
+        db::Query q(tr, QStringLiteral("select * from ") + db::identifier(table));
         const int n = q.columnCount();
         for (int i = 0; i < n; ++i)
             ListF << q.columnName(i);
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        // No such table: no fields.
         ListF.clear();
     }
 }
@@ -164,15 +170,20 @@ bool TUpdateDB::HasField(const QString& name) const
 void TUpdateDB::AddField(const QString& table, const QString& field, const QString& type, QStringList& errors)
 {
     try {
-        m_db.execute(QStringLiteral("alter table %1 add %2 %3").arg(table, field, type));
-    } catch (const db::Error&) {
+        m_db.execute(QStringLiteral("alter table %1 add %2 %3")
+                         .arg(db::identifier(table), db::identifier(field), type));
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
         errors << QStringLiteral("Структура БД устарела! Необходимо добавить поле %1 в таблицу %2")
                       .arg(field, table);
     }
 }
 
-void TUpdateDB::setTextColumnLength(const QString& table, const QString& column, int length)
+void TUpdateDB::setTextColumnLength(const QString& tableName, const QString& columnName, int length)
 {
+    const QString table = db::identifier(tableName);
+    const QString column = db::identifier(columnName);
     const TextColumn c = textColumn(m_db, table, column);
     if (c.source.isEmpty())
         return;
@@ -187,22 +198,30 @@ void TUpdateDB::setTextColumnLength(const QString& table, const QString& column,
     // Firebird refuses to narrow a column: the values, cut to fit, move into
     // a new column that then takes the old one's name and place. Nothing is
     // cut unless the column changes.
-    const QString temp = column.left(22) + QStringLiteral("_UPGRADE");
+    const QString temp = db::identifier(column.left(22) + QStringLiteral("_UPGRADE"));
     QString type = textType(c, length);
     if (!c.collation.isEmpty())
-        type += QStringLiteral(" collate ") + c.collation;
+        type += QStringLiteral(" collate ") + db::identifier(c.collation);
+    // An earlier try that was cut short left its column behind: the values
+    // are still in the old column, so it goes before the change is tried
+    // again.
+    if (m_db.fieldExists(table, temp))
+        m_db.execute(QStringLiteral("alter table %1 drop %2").arg(table, temp));
     m_db.execute(QStringLiteral("alter table %1 add %2 %3").arg(table, temp, type));
     try {
         m_db.execute(QStringLiteral("update %1 set %2 = substring(%3 from 1 for %4)")
                          .arg(table, temp, column)
                          .arg(length));
         m_db.execute(QStringLiteral("alter table %1 drop %2, alter %3 to %2, alter %2 position %4")
-                      .arg(table, column, temp)
-                      .arg(c.position + 1));
-    } catch (const db::Error&) {
-        try {
-            m_db.execute(QStringLiteral("alter table %1 drop %2").arg(table, temp));
-        } catch (const db::Error&) {
+                         .arg(table, column, temp)
+                         .arg(c.position + 1));
+    } catch (const db::Error& e) {
+        if (!e.isConnectionLost()) {
+            try {
+                m_db.execute(QStringLiteral("alter table %1 drop %2").arg(table, temp));
+            } catch (const db::Error&) {
+                // The next start removes it before it tries again.
+            }
         }
         throw;
     }
@@ -216,6 +235,8 @@ void TUpdateDB::widenDepartmentFullName()
     try {
         setTextColumnLength(QStringLiteral("DEPARTMENT"), QStringLiteral("FULL_NAME"), 255);
     } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
         m_messages.error(QStringLiteral("Не удалось изменить длину поля FULL_NAME в таблице DEPARTMENT! ") +
                          e.text());
     }
@@ -233,10 +254,17 @@ QStringList TUpdateDB::runScript()
     if (m_ui.progressStart)
         m_ui.progressStart(QStringLiteral("Идет обновление базы данных ..."),
                            static_cast<int>(lines.size()) + 1);
-    const QList<atscript::Failure> failures = atscript::runEachLine(m_db, lines, [this] {
-        if (m_ui.progressStep)
-            m_ui.progressStep();
-    });
+    QList<atscript::Failure> failures;
+    try {
+        failures = atscript::runEachLine(m_db, lines, [this] {
+            if (m_ui.progressStep)
+                m_ui.progressStep();
+        });
+    } catch (...) {
+        if (m_ui.progressEnd)
+            m_ui.progressEnd();
+        throw;
+    }
     if (m_ui.progressEnd)
         m_ui.progressEnd();
     QStringList errors;
@@ -316,6 +344,8 @@ void TUpdateDB::widenPassportIssuer()
     try {
         setTextColumnLength(QStringLiteral("PERSONNEL"), QStringLiteral("P_ISSUED"), 200);
     } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
         m_messages.error(QStringLiteral("Не удалось изменить длину поля P_ISSUED в таблице PERSONNEL!\n") +
                          e.text());
     }

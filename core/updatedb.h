@@ -3,7 +3,9 @@
 // schema this workstation needs. The objects every database must have and
 // the first-run tool's create script also makes (CARD_RETURN, GEN_NUMCARD,
 // CARDLOG.FIO_APPLIER, the view ListUsers) are taken from that script, so
-// the two cannot drift apart.
+// the two cannot drift apart. A lost connection is never taken for a failed
+// statement: it leaves the upgrade as the db::Error it is, for the start-up
+// to report.
 
 #include <QString>
 #include <QStringList>
@@ -56,13 +58,13 @@ public:
     bool HasField(const QString& name) const;
     void AddField(const QString& table, const QString& field, const QString& type, QStringList& errors);
 
-    QStringList ListF;
-
-private:
     // Sets the length of a text column, keeping its type, character set and
     // collation; throws db::Error when the database refuses.
     void setTextColumnLength(const QString& table, const QString& column, int length);
 
+    QStringList ListF;
+
+private:
     db::Database& m_db;
     IMessages& m_messages;
     UpdateDbUi m_ui;

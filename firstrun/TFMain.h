@@ -18,6 +18,10 @@ class QProgressBar;
 class QPushButton;
 class TFCParam;
 class TFErrList;
+namespace db
+{
+class Error;
+}
 
 namespace firstrun
 {

@@ -257,7 +257,7 @@ bool hasPassOfficeData(db::Database& database)
             continue;
         if (p.field && !database.fieldExists(relation, QString::fromLatin1(p.field)))
             continue;
-        QString sql = QStringLiteral("select first 1 1 from %1").arg(relation);
+        QString sql = QStringLiteral("select first 1 1 from %1").arg(db::identifier(relation));
         if (p.condition)
             sql += QStringLiteral(" where ") + QString::fromLatin1(p.condition);
         db::Transaction tr(database, db::Transaction::ReadOnly);

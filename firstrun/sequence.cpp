@@ -61,6 +61,16 @@ void TFirstRun::endProgram()
         m_hooks.endProgram();
 }
 
+void TFirstRun::reportError(const db::Error& e)
+{
+    if (!e.isConnectionLost()) {
+        m_messages.error(e.text());
+        return;
+    }
+    m_messages.error(QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу"));
+    endProgram();
+}
+
 void TFirstRun::runScript()
 {
     if (!databasePathAllowed(m_db.params().database)) {
@@ -73,12 +83,16 @@ void TFirstRun::runScript()
         if (hasPassOfficeData(m_db) && !m_messages.question(dataQuestionText()))
             return;
     } catch (const db::Error& e) {
-        m_messages.error(e.text());
+        reportError(e);
         return;
     }
     try {
         clearRightsMasks(m_db);
     } catch (const db::Error& e) {
+        if (e.isConnectionLost()) {
+            reportError(e);
+            return;
+        }
         m_messages.error(QStringLiteral("Не удалось очистить маски прав операторов СКД (таблица CARTAB):\n") +
                          e.text());
     }
@@ -89,10 +103,15 @@ void TFirstRun::Skript()
 {
     QList<atscript::Failure> failures;
     const auto work = [&] { failures = rebuildPassOfficeSchema(m_db, m_hooks.progress); };
-    if (m_hooks.withWait)
-        m_hooks.withWait(work);
-    else
-        work();
+    try {
+        if (m_hooks.withWait)
+            m_hooks.withWait(work);
+        else
+            work();
+    } catch (const db::Error& e) {
+        reportError(e);
+        return;
+    }
 
     if (failures.isEmpty()) {
         m_messages.information(QStringLiteral("Выполнение скрипта завершено."));

@@ -21,6 +21,7 @@ class IniFile;
 namespace db
 {
 class Database;
+class Error;
 }
 
 namespace firstrun
@@ -74,6 +75,9 @@ public:
 
 private:
     void endProgram();
+    // A database error of one operator action: a lost connection tells so
+    // and ends the program; any other error shows its text.
+    void reportError(const db::Error& e);
 
     db::Database& m_db;
     IMessages& m_messages;

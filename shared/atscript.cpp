@@ -85,6 +85,8 @@ QList<Failure> runEachLine(db::Database& database, const QStringList& lines,
             try {
                 database.execute(one.first());
             } catch (const db::Error& e) {
+                if (e.isConnectionLost())
+                    throw;
                 failures.append({one, e.text()});
             }
         }
@@ -102,6 +104,8 @@ QList<Failure> runJoined(db::Database& database, const QStringList& lines,
         try {
             database.execute(statement.join(QLatin1Char('\n')));
         } catch (const db::Error& e) {
+            if (e.isConnectionLost())
+                throw;
             failures.append({statement, e.text()});
         }
         if (afterStatement)

@@ -45,6 +45,9 @@ struct Failure {
     QString statement() const { return lines.join(QLatin1Char('\n')); }
 };
 
+// Both runners stop at a lost connection and throw its db::Error: the rest
+// of the script cannot run, and the caller reports it as the lost connection
+// it is (IErrorReporter), not as a list of failed statements.
 
 // The workstation's runner: each line by itself, each statement committed on
 // its own; a failure does not stop the run. `afterLine` is called after every

@@ -12,9 +12,11 @@
 
 using namespace Firebird;
 
-namespace db {
+namespace db
+{
 
-namespace {
+namespace
+{
 
 constexpr unsigned Dialect = 1;
 constexpr unsigned CharsetNone = 0;
@@ -38,7 +40,10 @@ IMaster* master()
     return m;
 }
 
-IUtil* util() { return master()->getUtilInterface(); }
+IUtil* util()
+{
+    return master()->getUtilInterface();
+}
 
 // A status wrapper that throws FbException and frees its status object.
 struct Status : ThrowStatusWrapper {
@@ -104,8 +109,8 @@ QString decodeText(const QByteArray& b, unsigned charset)
 
 const unsigned char kTpbWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                    isc_tpb_rec_version, isc_tpb_nowait};
-const unsigned char kTpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                  isc_tpb_rec_version, isc_tpb_nowait};
+const unsigned char kTpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                  isc_tpb_nowait};
 
 IXpbBuilder* makeDpb(ThrowStatusWrapper* st, const ConnectParams& p)
 {
@@ -164,8 +169,9 @@ bool Error::isLockConflict() const
 
 bool Error::isConnectionLost() const
 {
-    // network error, lost connection, shutdown, connection closed
-    static const long lost[] = {335544721, 335544726, 335544741, 335544856, 335544648, 335544727};
+    static const long lost[] = {code::BadDbHandle,      code::Shutdown,     code::ConnLost,
+                                code::NetworkError,     code::NetReadError, code::NetWriteError,
+                                code::LostDbConnection, code::AttShutdown};
     for (long c : lost)
         if (hasCode(c))
             return true;
@@ -189,8 +195,8 @@ void Database::connect(const ConnectParams& params)
         IXpbBuilder* dpb = makeDpb(&st, params);
         const QByteArray path = toCp1251(params.database);
         try {
-            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
-                                                              dpb->getBuffer(&st));
+            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(),
+                                                              dpb->getBufferLength(&st), dpb->getBuffer(&st));
         } catch (...) {
             dpb->dispose();
             throw;
@@ -213,7 +219,10 @@ void Database::disconnect()
     st.dispose();
 }
 
-bool Database::connected() const { return m_att != nullptr; }
+bool Database::connected() const
+{
+    return m_att != nullptr;
+}
 
 void Database::create(const ConnectParams& params, int pageSize)
 {
@@ -254,7 +263,8 @@ void Database::execute(const QString& sql, const QVariantList& params)
 qint64 Database::genId(const QString& generator, qint64 step)
 {
     Transaction tr(*this);
-    Query q(tr, QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(step));
+    Query q(tr,
+            QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(identifier(generator)).arg(step));
     const qint64 v = q.scalar().toLongLong();
     q.close();
     tr.commit();
@@ -396,7 +406,10 @@ struct Query::Impl {
 
 Query::Query(Transaction& tr, const QString& sql) : m_tr(tr), m_sql(sql), d(std::make_unique<Impl>()) {}
 
-Query::~Query() { d->freeAll(); }
+Query::~Query()
+{
+    d->freeAll();
+}
 
 void Query::setSql(const QString& sql)
 {
@@ -413,8 +426,8 @@ void Query::prepare()
     const QByteArray text = toCp1251(m_sql);
     guarded([&] {
         Status st;
-        d->stmt = m_tr.database().attachment()->prepare(&st, m_tr.handle(), text.size(), text.constData(), Dialect,
-                                                        IStatement::PREPARE_PREFETCH_METADATA);
+        d->stmt = m_tr.database().attachment()->prepare(&st, m_tr.handle(), text.size(), text.constData(),
+                                                        Dialect, IStatement::PREPARE_PREFETCH_METADATA);
         d->type = d->stmt->getType(&st);
         d->inMeta = d->stmt->getInputMetadata(&st);
         d->outMeta = d->stmt->getOutputMetadata(&st);
@@ -447,7 +460,8 @@ void Query::bind(int index, const QVariant& value)
     d->params[index] = value;
 }
 
-namespace {
+namespace
+{
 
 // Writes one value into the input message at the place metadata i says.
 void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta, unsigned i,
@@ -462,8 +476,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
     auto* nullInd = reinterpret_cast<short*>(buf + nullOff);
     unsigned char* p = buf + off;
     const bool isText = v.typeId() == QMetaType::QString;
-    if (v.isNull() || !v.isValid() || (isText && v.toString().isEmpty() && type != SQL_TEXT &&
-                                       type != SQL_VARYING && type != SQL_BLOB)) {
+    if (v.isNull() || !v.isValid() ||
+        (isText && v.toString().isEmpty() && type != SQL_TEXT && type != SQL_VARYING && type != SQL_BLOB)) {
         *nullInd = -1;
         return;
     }
@@ -509,8 +523,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
             dt = QDateTime(QDate(1899, 12, 30), v.toTime());
         else if (isText) {
             const QString s = v.toString().trimmed();
-            for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "yyyy-MM-dd hh:mm:ss",
-                                  "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
+            for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy",
+                                  "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
                 dt = QDateTime::fromString(s, QString::fromLatin1(f));
                 if (dt.isValid())
                     break;
@@ -609,8 +623,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
     case SQL_BLOB: {
         const unsigned sub = meta->getSubType(st, i);
         QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
-                           : sub == 1                           ? encodeText(v.toString(), charset)
-                                                                : v.toString().toLatin1();
+                           : sub == 1                          ? encodeText(v.toString(), charset)
+                                                               : v.toString().toLatin1();
         ISC_QUAD id;
         IBlob* blob = att->createBlob(st, tra, &id, 0, nullptr);
         try {
@@ -777,8 +791,9 @@ void Query::exec()
         } else {
             const bool hasOut = d->outMeta->getCount(&st) > 0;
             // COMMIT, ROLLBACK and SET TRANSACTION run as text hand back another transaction (or none).
-            ITransaction* after = d->stmt->execute(&st, m_tr.handle(), d->inMeta, d->inBuf.data(),
-                                                   hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
+            ITransaction* after =
+                d->stmt->execute(&st, m_tr.handle(), d->inMeta, d->inBuf.data(),
+                                 hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
             if (after != m_tr.m_tra)
                 m_tr.m_tra = after;
             d->affected = static_cast<int>(d->stmt->getAffectedRecords(&st));
@@ -866,9 +881,15 @@ QVariant Query::value(const QString& name) const
     throw ownError(QStringLiteral("Нет поля %1").arg(name));
 }
 
-bool Query::isNull(int i) const { return value(i).isNull(); }
+bool Query::isNull(int i) const
+{
+    return value(i).isNull();
+}
 
-int Query::rowsAffected() { return d->affected; }
+int Query::rowsAffected()
+{
+    return d->affected;
+}
 
 QVariant Query::scalar(const QVariantList& params)
 {
@@ -883,6 +904,37 @@ QVariant Query::scalar(const QVariantList& params)
 void Query::setRawBlobs(bool raw)
 {
     d->rawBlobs = raw;
+}
+
+QVariant scalar(Transaction& tr, const QString& sql, const QVariantList& params)
+{
+    Query q(tr, sql);
+    return q.scalar(params);
+}
+
+QVariant scalar(Database& database, const QString& sql, const QVariantList& params)
+{
+    Transaction tr(database, Transaction::ReadOnly);
+    const QVariant v = scalar(tr, sql, params);
+    tr.commit();
+    return v;
+}
+
+QString identifier(const QString& name)
+{
+    auto letter = [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    };
+    bool ok = !name.isEmpty() && name.size() <= 31 && letter(name.front());
+    for (qsizetype i = 1; ok && i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        ok = letter(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
+             c == QLatin1Char('$');
+    }
+    if (!ok)
+        throw ownError(QStringLiteral("Недопустимое имя объекта БД: \"%1\"").arg(name));
+    return name;
 }
 
 QList<QVariantList> selectAll(Transaction& tr, const QString& sql, const QVariantList& params)

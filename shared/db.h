@@ -14,7 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
-namespace Firebird {
+namespace Firebird
+{
 class IAttachment;
 class ITransaction;
 class IStatement;
@@ -22,10 +23,12 @@ class IResultSet;
 class IMessageMetadata;
 } // namespace Firebird
 
-namespace db {
+namespace db
+{
 
 // Firebird error codes the program reacts to.
-namespace code {
+namespace code
+{
 constexpr long ForeignKey = 335544466;     // violation of FOREIGN KEY constraint
 constexpr long UniqueKey = 335544665;      // violation of PRIMARY or UNIQUE KEY constraint
 constexpr long NoDup = 335544349;          // attempt to store duplicate value in unique index
@@ -34,11 +37,21 @@ constexpr long Deadlock = 335544336;       // deadlock / update conflicts
 constexpr long UpdateConflict = 335544878; // concurrent transaction number
 constexpr long StringTruncation = 335544914;
 constexpr long ArithExcept = 335544321; // arithmetic exception, numeric overflow, or string truncation
+// The connection is gone: its attachment cannot be used any more.
+constexpr long BadDbHandle = 335544324;      // invalid database handle (no active connection)
+constexpr long Shutdown = 335544528;         // database shutdown
+constexpr long ConnLost = 335544648;         // connection lost to pipe server
+constexpr long NetworkError = 335544721;     // unable to complete network request to host
+constexpr long NetReadError = 335544726;     // error reading data from the connection
+constexpr long NetWriteError = 335544727;    // error writing data to the connection
+constexpr long LostDbConnection = 335544741; // connection lost to database
+constexpr long AttShutdown = 335544856;      // connection shutdown (the server or an administrator cut it)
 } // namespace code
 
 // A database error with the Firebird error codes (every isc_arg_gds of the
 // status vector, outermost first) and the formatted text.
-class Error : public std::runtime_error {
+class Error : public std::runtime_error
+{
 public:
     Error(const QString& text, std::vector<long> codes);
     QString text() const { return m_text; }
@@ -66,7 +79,8 @@ struct ConnectParams {
 
 class Transaction;
 
-class Database {
+class Database
+{
 public:
     Database();
     ~Database();
@@ -97,7 +111,8 @@ private:
     ConnectParams m_params;
 };
 
-class Transaction {
+class Transaction
+{
 public:
     enum Mode { ReadWrite, ReadOnly };
     explicit Transaction(Database& db, Mode mode = ReadWrite);
@@ -138,7 +153,8 @@ private:
 // text as QString (CHAR padding trimmed), DATE (dialect 1: timestamp) as
 // QDateTime, text BLOBs as QString, other BLOBs as QByteArray, NULL as a
 // null QVariant.
-class Query {
+class Query
+{
 public:
     // The transaction is started when needed.
     explicit Query(Transaction& tr, const QString& sql = {});
@@ -161,7 +177,7 @@ public:
     void close();
 
     int columnCount();
-    QString columnName(int i); // alias, upper-case as Firebird gives it
+    QString columnName(int i);            // alias, upper-case as Firebird gives it
     int columnIndex(const QString& name); // case-insensitive; -1 when absent
     QVariant value(int i) const;
     QVariant value(const QString& name) const;
@@ -188,6 +204,19 @@ private:
 
 // Convenience: all rows of a select, each a list of column values.
 QList<QVariantList> selectAll(Transaction& tr, const QString& sql, const QVariantList& params = {});
+
+// The first column of the first row of a select run in tr (started when
+// needed); null when there is no row.
+QVariant scalar(Transaction& tr, const QString& sql, const QVariantList& params = {});
+// The same, read in a read-only transaction of its own.
+QVariant scalar(Database& database, const QString& sql, const QVariantList& params = {});
+
+// A table, column or generator name that is to be written into a statement's
+// text (DDL and gen_id take no parameters): returned unchanged when it is a
+// plain identifier (a Latin letter, then Latin letters, digits, "_" or "$",
+// at most 31 characters); anything else throws Error, so no outside text can
+// reach the statement this way.
+QString identifier(const QString& name);
 
 // CP1251 conversion used by the layer.
 QByteArray toCp1251(const QString& s);

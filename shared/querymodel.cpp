@@ -1,8 +1,12 @@
 #include "shared/querymodel.h"
 
+#include "shared/errorreport.h"
+
 #include <QDate>
 
-QueryModel::QueryModel(db::Database& database, QObject* parent) : QAbstractTableModel(parent), m_db(database) {}
+QueryModel::QueryModel(db::Database& database, QObject* parent) : QAbstractTableModel(parent), m_db(database)
+{
+}
 
 QueryModel::~QueryModel() = default;
 
@@ -56,7 +60,10 @@ QVariant QueryModel::valueAt(int row, int column) const
     return m_rows[row][column];
 }
 
-QVariant QueryModel::valueAt(int row, const QString& column) const { return valueAt(row, columnOf(column)); }
+QVariant QueryModel::valueAt(int row, const QString& column) const
+{
+    return valueAt(row, columnOf(column));
+}
 
 void QueryModel::fetchAll()
 {
@@ -64,9 +71,15 @@ void QueryModel::fetchAll()
         fetchMore();
 }
 
-int QueryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
+int QueryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
 
-int QueryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns.size(); }
+int QueryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columns.size();
+}
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const
 {
@@ -83,12 +96,16 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_columns.size())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     return m_captions.value(m_columns[section], m_columns[section]);
 }
 
-bool QueryModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_atEnd; }
+bool QueryModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_atEnd;
+}
 
 void QueryModel::fetchMore(const QModelIndex& parent)
 {
@@ -110,13 +127,15 @@ void QueryModel::fetchMore(const QModelIndex& parent)
                 row << m_query->value(i);
             batch << row;
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // A failed fetch ends the list: the rows read so far stay, the
         // cursor and its transaction go.
         m_atEnd = true;
         m_query.reset();
         m_tr.reset();
-        throw;
+        if (!m_errors)
+            throw;
+        m_errors->report(e);
     }
     if (batch.isEmpty())
         return;

@@ -8,7 +8,10 @@
 
 #include <memory>
 
-class QueryModel : public QAbstractTableModel {
+class IErrorReporter;
+
+class QueryModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     // The model reads in its own read-only transaction.
@@ -26,6 +29,11 @@ public:
     QVariant valueAt(int row, int column) const;
     // Reads every remaining row.
     void fetchAll();
+    // Where a failed fetch is reported. A fetch runs when the grid scrolls,
+    // outside any operator action's catch: with a reporter the failure ends
+    // the list and goes to it (a lost connection ends the program); without
+    // one it is thrown.
+    void setErrorReporter(IErrorReporter* reporter) { m_errors = reporter; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -38,6 +46,7 @@ public:
 
 private:
     db::Database& m_db;
+    IErrorReporter* m_errors = nullptr;
     std::unique_ptr<db::Transaction> m_tr;
     std::unique_ptr<db::Query> m_query;
     QString m_sql;

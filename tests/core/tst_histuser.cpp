@@ -30,12 +30,14 @@ private slots:
     void userIdNullUnlessPositive();
     void textsCutToTheirColumns_data();
     void textsCutToTheirColumns();
-    void rowCommittedWhateverTheCaller();
+    void rowGoesWithTheCallersTransaction();
     void commentIsCutAndCommitted();
     void condition_data();
     void condition();
     void conditionSelectsRows_data();
     void conditionSelectsRows();
+    void periodEndMinuteIsWhole_data();
+    void periodEndMinuteIsWhole();
     void orderBy_data();
     void orderBy();
     void exportReadBack();
@@ -43,6 +45,8 @@ private slots:
 
 private:
     QVariantList lastRow();
+    // One row written and committed.
+    void ins(const Row& row);
     QStringList eventsOf(const ProtoCondition& c);
     void write(const QDateTime& at, const QString& oper, int ev, int uid, const QString& hex,
                const QString& fio, const QString& uin, const QString& autoNum, const QString& text,
@@ -85,6 +89,13 @@ QVariantList TstHistUser::lastRow()
     return rows.isEmpty() ? QVariantList() : rows.first();
 }
 
+void TstHistUser::ins(const Row& row)
+{
+    db::Transaction tr(*m_db);
+    InsHistUser(tr, m_session, m_clock, row);
+    tr.commit();
+}
+
 void TstHistUser::write(const QDateTime& at, const QString& oper, int ev, int uid, const QString& hex,
                         const QString& fio, const QString& uin, const QString& autoNum, const QString& text,
                         const QString& comm)
@@ -92,7 +103,17 @@ void TstHistUser::write(const QDateTime& at, const QString& oper, int ev, int ui
     FixedClock clock{at};
     TOperatorSession session;
     session.OperFio = oper;
-    InsHistUser(*m_db, session, clock, ev, uid, hex, fio, uin, autoNum, text, comm);
+    db::Transaction tr(*m_db);
+    InsHistUser(tr, session, clock,
+                Row{.CEv = ev,
+                    .UID = uid,
+                    .SHex = hex,
+                    .FIO = fio,
+                    .UIN = uin,
+                    .NAuto = autoNum,
+                    .Ev = text,
+                    .Comm = comm});
+    tr.commit();
 }
 
 void TstHistUser::eventNames_data()
@@ -131,9 +152,13 @@ void TstHistUser::eventNames()
 
 void TstHistUser::insHistUserWritesRow()
 {
-    InsHistUser(*m_db, m_session, m_clock, heCardIssued, 17, QStringLiteral("0000001A"),
-                QStringLiteral("Петров Пётр Петрович"), QStringLiteral("Т-00017"), QString(),
-                QStringLiteral("Выдана карта 0000001A"), QStringLiteral("по заявке"));
+    ins(Row{.CEv = heCardIssued,
+            .UID = 17,
+            .SHex = QStringLiteral("0000001A"),
+            .FIO = QStringLiteral("Петров Пётр Петрович"),
+            .UIN = QStringLiteral("Т-00017"),
+            .Ev = QStringLiteral("Выдана карта 0000001A"),
+            .Comm = QStringLiteral("по заявке")});
     const QVariantList row = lastRow();
     QCOMPARE(row.value(0).toDateTime(), m_clock.at);
     QCOMPARE(row.value(1).toInt(), 9);
@@ -145,7 +170,7 @@ void TstHistUser::insHistUserWritesRow()
     QCOMPARE(row.value(8).toString(), QStringLiteral("Выдана карта 0000001A"));
     QCOMPARE(row.value(9).toString(), QStringLiteral("по заявке"));
     const int code = row.value(10).toInt();
-    InsHistUser(*m_db, m_session, m_clock, heCardReturned, 17, {}, {}, {}, {}, {}, {});
+    ins(Row{.CEv = heCardReturned, .UID = 17});
     QCOMPARE(lastRow().value(10).toInt(), code + 1);
 }
 
@@ -163,7 +188,7 @@ void TstHistUser::userIdNullUnlessPositive()
 {
     QFETCH(int, uid);
     QFETCH(QVariant, stored);
-    InsHistUser(*m_db, m_session, m_clock, heUserAdded, uid, {}, QStringLiteral("Кто-то"), {}, {}, {}, {});
+    ins(Row{.CEv = heUserAdded, .UID = uid, .FIO = QStringLiteral("Кто-то")});
     const QVariant v = lastRow().value(5);
     QCOMPARE(v.isNull(), stored.isNull());
     if (!stored.isNull())
@@ -200,31 +225,43 @@ void TstHistUser::textsCutToTheirColumns()
         args[place[field]] = text;
     if (field == 7)
         m_session.OperFio = text;
-    InsHistUser(*m_db, m_session, m_clock, heCardLost, 0, args[0], args[1], args[2], args[3], args[4],
-                args[5]);
+    ins(Row{.CEv = heCardLost,
+            .SHex = args[0],
+            .FIO = args[1],
+            .UIN = args[2],
+            .NAuto = args[3],
+            .Ev = args[4],
+            .Comm = args[5]});
     QCOMPARE(lastRow().value(field).toString(), text.left(length));
 }
 
-void TstHistUser::rowCommittedWhateverTheCaller()
+void TstHistUser::rowGoesWithTheCallersTransaction()
 {
-    db::Transaction caller(*m_db);
-    {
-        db::Query q(caller, QStringLiteral("update HIST_USER set COMM='x' where CODE<0"));
-        q.exec();
-    }
-    InsHistUser(*m_db, m_session, m_clock, heUserDeleted, 0, {}, QStringLiteral("Удалённый Человек"), {}, {},
-                QStringLiteral("удалён"), {});
-    caller.rollback();
-    // Another connection sees the row.
+    // The row is part of the change it tells of: gone with its rollback,
+    // kept with its commit, unseen by others until then.
     auto other = m_t->connect();
-    db::Transaction tr(*other, db::Transaction::ReadOnly);
-    db::Query q(tr, QStringLiteral("select count(*) from HIST_USER where FIO_USER=?"));
-    QCOMPARE(q.scalar({QStringLiteral("Удалённый Человек")}).toInt(), 1);
+    const QString count = QStringLiteral("select count(*) from HIST_USER where FIO_USER=?");
+    const Row row{
+        .CEv = heUserDeleted, .FIO = QStringLiteral("Удалённый Человек"), .Ev = QStringLiteral("удалён")};
+    {
+        db::Transaction caller(*m_db);
+        db::Query(caller, QStringLiteral("update HIST_USER set COMM='x' where CODE<0")).exec();
+        InsHistUser(caller, m_session, m_clock, row);
+        QCOMPARE(db::scalar(caller, count, {row.FIO}).toInt(), 1);
+        QCOMPARE(db::scalar(*other, count, {row.FIO}).toInt(), 0);
+        caller.rollback();
+    }
+    QCOMPARE(db::scalar(*other, count, {row.FIO}).toInt(), 0);
+
+    db::Transaction caller(*m_db);
+    InsHistUser(caller, m_session, m_clock, row);
+    caller.commit();
+    QCOMPARE(db::scalar(*other, count, {row.FIO}).toInt(), 1);
 }
 
 void TstHistUser::commentIsCutAndCommitted()
 {
-    InsHistUser(*m_db, m_session, m_clock, hePhotoChanged, 0, {}, {}, {}, {}, {}, {});
+    ins(Row{.CEv = hePhotoChanged});
     const int code = lastRow().value(10).toInt();
     setComment(*m_db, code, QString(300, u'ж'));
     QCOMPARE(lastRow().value(9).toString(), QString(255, u'ж'));
@@ -251,31 +288,33 @@ void TstHistUser::condition_data()
     const QDateTime dn(QDate(2024, 3, 4), QTime(0, 0));
     const QDateTime dk(QDate(2024, 3, 5), QTime(23, 59));
     const QString period = QStringLiteral(" c 04.03.2024 00:00 по 05.03.2024 23:59");
-    const QString when = QStringLiteral("((DT >= ?) and (DT <= ?))");
+    const QString when = QStringLiteral("((DT >= ?) and (DT < ?))");
+    // The end minute counts whole: the bound is the next minute, excluded.
+    const QDateTime end(QDate(2024, 3, 6), QTime(0, 0));
 
     QTest::newRow("nothing") << QDateTime() << QDateTime() << QList<int>() << QString() << QString()
                              << QString() << QString() << "where CODE>0" << QVariantList() << QString();
     QTest::newRow("period") << dn << dk << QList<int>() << QString() << QString() << QString() << QString()
-                            << "where " + when << QVariantList{dn, dk} << period;
+                            << "where " + when << QVariantList{dn, end} << period;
     QTest::newRow("events") << dn << dk << QList<int>{1, 9, 15} << QString() << QString() << QString()
                             << QString() << "where " + when + " and (COD_EVENT in (?,?,?))"
-                            << QVariantList{dn, dk, 1, 9, 15} << period + " (выборочно)";
+                            << QVariantList{dn, end, 1, 9, 15} << period + " (выборочно)";
     QTest::newRow("operator only") << QDateTime() << QDateTime() << QList<int>() << QString() << QString()
                                    << QString() << QStringLiteral("Иванов И.И.") << "where (FIO_OPER=?)"
                                    << QVariantList{QStringLiteral("Иванов И.И.")}
                                    << QStringLiteral(" оператора Иванов И.И.");
     QTest::newRow("person") << dn << dk << QList<int>() << QStringLiteral("Петров Пётр Петрович") << QString()
                             << QString() << QString() << "where " + when + " and (FIO_USER=?)"
-                            << QVariantList{dn, dk, QStringLiteral("Петров Пётр Петрович")}
+                            << QVariantList{dn, end, QStringLiteral("Петров Пётр Петрович")}
                             << QStringLiteral(" по пользователю Петров Пётр Петрович") + period;
     QTest::newRow("card") << dn << dk << QList<int>() << QString() << QStringLiteral("0000001A") << QString()
                           << QString() << "where " + when + " and (NUM_KD=?)"
-                          << QVariantList{dn, dk, QStringLiteral("0000001A")}
+                          << QVariantList{dn, end, QStringLiteral("0000001A")}
                           << QStringLiteral(" по карте с кодом 0000001A") + period;
     QTest::newRow("vehicle") << dn << dk << QList<int>() << QString() << QString()
                              << QStringLiteral("А123ВС 77 Газель") << QString()
                              << "where " + when + " and (AUTO_NUM=?)"
-                             << QVariantList{dn, dk, QStringLiteral("А123ВС 77 Газель")}
+                             << QVariantList{dn, end, QStringLiteral("А123ВС 77 Газель")}
                              << QStringLiteral(" по транспортному средству с №А123ВС 77 Газель") + period;
     QTest::newRow("everything")
         << dn << dk << QList<int>{7} << QStringLiteral("О'Брайен Шон") << QStringLiteral("00ABCDEF")
@@ -283,7 +322,7 @@ void TstHistUser::condition_data()
         << "where " + when +
                " and (COD_EVENT in (?)) and (FIO_USER=?) and (NUM_KD=?) and (AUTO_NUM=?) and (FIO_OPER=?)"
         << QVariantList{dn,
-                        dk,
+                        end,
                         7,
                         QStringLiteral("О'Брайен Шон"),
                         QStringLiteral("00ABCDEF"),
@@ -332,8 +371,8 @@ void TstHistUser::conditionSelectsRows_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("oper");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("quote in the person")
-        << QStringLiteral("О'Брайен Шон") << QString() << QStringList{QStringLiteral("q1"), QStringLiteral("q3")};
+    QTest::newRow("quote in the person") << QStringLiteral("О'Брайен Шон") << QString()
+                                         << QStringList{QStringLiteral("q1"), QStringLiteral("q3")};
     QTest::newRow("quote in the operator") << QString() << QStringLiteral("Д'Артаньян")
                                            << QStringList{QStringLiteral("q2"), QStringLiteral("q3")};
     QTest::newRow("both") << QStringLiteral("О'Брайен Шон") << QStringLiteral("Д'Артаньян")
@@ -364,6 +403,34 @@ void TstHistUser::conditionSelectsRows()
     f.user = user;
     f.oper = oper;
     QCOMPARE(eventsOf(buildProtoCondition(f)), found);
+}
+
+void TstHistUser::periodEndMinuteIsWhole_data()
+{
+    // The period 10:00 .. 10:05 as the filter gives it (to the minute), and
+    // rows written at moments around its ends.
+    QTest::addColumn<QTime>("at");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("before the start") << QTime(9, 59, 59) << false;
+    QTest::newRow("the start") << QTime(10, 0, 0) << true;
+    QTest::newRow("inside") << QTime(10, 3, 0) << true;
+    QTest::newRow("end minute, first second") << QTime(10, 5, 0) << true;
+    QTest::newRow("end minute, mid") << QTime(10, 5, 30) << true;
+    QTest::newRow("end minute, last moment") << QTime(10, 5, 59, 999) << true;
+    QTest::newRow("next minute") << QTime(10, 6, 0) << false;
+}
+
+void TstHistUser::periodEndMinuteIsWhole()
+{
+    QFETCH(QTime, at);
+    QFETCH(bool, shown);
+    const QDate day(2023, 7, 1);
+    const QString text = QStringLiteral("end-") + at.toString(QStringLiteral("hhmmsszzz"));
+    write(QDateTime(day, at), QStringLiteral("Иванов И.И."), heCardIssued, 0, {}, {}, {}, {}, text);
+    ProtoFilter f;
+    f.DN = QDateTime(day, QTime(10, 0));
+    f.DK = QDateTime(day, QTime(10, 5));
+    QCOMPARE(eventsOf(buildProtoCondition(f)).contains(text), shown);
 }
 
 void TstHistUser::orderBy_data()

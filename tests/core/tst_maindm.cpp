@@ -40,7 +40,7 @@ struct Fixture {
 
     QVariant scalar(const QString& sql, const QVariantList& params = {})
     {
-        return testsupport::scalar(dm->database(), sql, params);
+        return db::scalar(dm->database(), sql, params);
     }
 };
 
@@ -68,7 +68,12 @@ private slots:
     void passNumbersDrawnConcurrentlyAreDistinct();
     void regEditActionWritesTheEvent();
     void regEditActionForUnknownCard();
+    void regEditActionFailureKeepsTheCallersWork();
+    void regEditActionLostConnectionReachesTheCaller();
     void sharedWrites();
+    void sharedWritesGoWithTheCallersTransaction();
+    void personRowBindsEveryColumn();
+    void updateOfAMissingPersonFails();
     void lookupsPrepare();
     void help();
     void lostConnection();
@@ -272,7 +277,11 @@ void TstMainDm::regEditActionWritesTheEvent()
          QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, NUMBER_) values (0, 26, '0000001A', '123')"));
     const int n = f.scalar(QStringLiteral("select N from CLITAB where CODE=26")).toInt();
     const QDateTime dt(QDate(2024, 3, 1), QTime(8, 0, 0));
-    f.dm->RegEditAction(n, dt);
+    {
+        db::Transaction caller(f.dm->database());
+        f.dm->RegEditAction(caller, n, dt);
+        caller.commit();
+    }
 
     db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
     db::Query q(tr,
@@ -298,15 +307,46 @@ void TstMainDm::regEditActionWritesTheEvent()
 void TstMainDm::regEditActionForUnknownCard()
 {
     Fixture f;
-    f.dm->RegEditAction(999, f.clock.at);
+    {
+        db::Transaction caller(f.dm->database());
+        f.dm->RegEditAction(caller, 999, f.clock.at);
+        caller.commit();
+    }
     QCOMPARE(f.scalar(QStringLiteral("select POBJ_TEXT from LOGTAB where POBJ_N=999")).toString(),
              QStringLiteral("Пользователь №"));
+}
 
-    // A failed insert leaves no trace and raises nothing.
+void TstMainDm::regEditActionFailureKeepsTheCallersWork()
+{
+    // The event-log insert fails inside a card change: the failure is
+    // ignored and undone alone, and the change before and after it commits.
+    Fixture f;
+    exec(f.dm->database(), QStringLiteral("insert into CLITAB (N, CODE, LEVEL_KD) values (7, 1, 5)"));
     exec(f.dm->database(),
          QStringLiteral("alter table LOGTAB add constraint NO_EDIT_EVENTS check (EV_N <> 131)"));
-    f.dm->RegEditAction(998, f.clock.at);
-    QCOMPARE(f.scalar(QStringLiteral("select count(*) from LOGTAB where POBJ_N=998")).toInt(), 0);
+    db::Transaction caller(f.dm->database());
+    f.dm->setCardLevel(caller, 7, 12);
+    f.dm->RegEditAction(caller, 7, f.clock.at);
+    f.dm->insertAcsCommand(caller, 7);
+    caller.commit();
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from LOGTAB where POBJ_N=7")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("select LEVEL_KD from CLITAB where N=7")).toInt(), 12);
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from DBCMDS where RECN=7")).toInt(), 1);
+}
+
+void TstMainDm::regEditActionLostConnectionReachesTheCaller()
+{
+    // A lost connection is no failed insert to be ignored.
+    Fixture f;
+    db::Transaction caller(f.dm->database());
+    f.dm->insertAcsCommand(caller, 7);
+    testsupport::killConnection(*f.t, f.dm->database());
+    try {
+        f.dm->RegEditAction(caller, 7, f.clock.at);
+        QFAIL("no error");
+    } catch (const db::Error& e) {
+        QVERIFY(e.isConnectionLost());
+    }
 }
 
 void TstMainDm::sharedWrites()
@@ -314,13 +354,111 @@ void TstMainDm::sharedWrites()
     Fixture f;
     exec(f.dm->database(), QStringLiteral("insert into CLITAB (N, CODE, LEVEL_KD) values (7, 1, 5)"));
     exec(f.dm->database(), QStringLiteral("insert into CLIGRPIN (CLI_N, STS) values (7, 1)"));
-    f.dm->insertAcsCommand(7);
-    f.dm->setCardLevel(7, 32);
-    f.dm->resetCardInOut(7);
+    db::Transaction caller(f.dm->database());
+    f.dm->insertAcsCommand(caller, 7);
+    f.dm->setCardLevel(caller, 7, 32);
+    f.dm->resetCardInOut(caller, 7);
+    caller.commit();
     QCOMPARE(f.scalar(QStringLiteral("select TABN||'/'||RECN||'/'||ACT from DBCMDS")).toString(),
              QStringLiteral("3/7/2"));
     QCOMPARE(f.scalar(QStringLiteral("select LEVEL_KD from CLITAB where N=7")).toInt(), 32);
     QCOMPARE(f.scalar(QStringLiteral("select STS from CLIGRPIN where CLI_N=7")).toInt(), 0);
+}
+
+void TstMainDm::sharedWritesGoWithTheCallersTransaction()
+{
+    // A card change that fails after its writes leaves none of them: no
+    // command row for a change that did not happen.
+    Fixture f;
+    exec(f.dm->database(), QStringLiteral("insert into CLITAB (N, CODE, LEVEL_KD) values (7, 1, 5)"));
+    exec(f.dm->database(), QStringLiteral("insert into CLIGRPIN (CLI_N, STS) values (7, 1)"));
+    {
+        db::Transaction caller(f.dm->database());
+        f.dm->setCardLevel(caller, 7, 32);
+        f.dm->resetCardInOut(caller, 7);
+        f.dm->insertAcsCommand(caller, 7);
+        f.dm->RegEditAction(caller, 7, f.clock.at);
+        // Unseen by others until the commit.
+        auto other = f.t->connect();
+        QCOMPARE(db::scalar(*other, QStringLiteral("select count(*) from DBCMDS")).toInt(), 0);
+        QCOMPARE(db::scalar(*other, QStringLiteral("select LEVEL_KD from CLITAB where N=7")).toInt(), 5);
+    } // rolled back
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from DBCMDS")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from LOGTAB")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("select LEVEL_KD from CLITAB where N=7")).toInt(), 5);
+    QCOMPARE(f.scalar(QStringLiteral("select STS from CLIGRPIN where CLI_N=7")).toInt(), 1);
+}
+
+void TstMainDm::personRowBindsEveryColumn()
+{
+    Fixture f;
+    PersonRow row{.USER_ID = 41,
+                  .INDICATION = QStringLiteral("1"),
+                  .F_NAME = QStringLiteral("Петров"),
+                  .S_NAME = QStringLiteral("Пётр"),
+                  .M_NAME = QStringLiteral("Петрович"),
+                  .DEPARTMENT_ID = 3,
+                  .PROFESSION_ID = 4,
+                  .ORG_ID = std::nullopt,
+                  .JOB = QStringLiteral("Слесарь"),
+                  .TABN = QStringLiteral("Т-17"),
+                  .NUM = QStringLiteral("П-9"),
+                  .CLI_KIND = 2,
+                  .PLANT_ID = 1,
+                  .W_PHONE = QStringLiteral("12-34"),
+                  .DATE_BRS = QDate(1980, 2, 1),
+                  .H_ADDR = QStringLiteral("ул. Ленина, 1"),
+                  .H_PHONE = QStringLiteral("56-78"),
+                  .M_PHONE = QStringLiteral("+7 900 000"),
+                  .P_NUM = QStringLiteral("1234 567890"),
+                  .P_ISSUED = QStringLiteral("ОВД"),
+                  .P_ISSUEDAY = QDate(2000, 3, 4),
+                  .REGISTRATION = QStringLiteral("г. Москва"),
+                  .CARD_STS = 1,
+                  .LOST_KD = QStringLiteral("0"),
+                  .Decision = QStringLiteral("принят")};
+    const QString read = QStringLiteral(
+        "select INDICATION||'|'||F_NAME||'|'||S_NAME||'|'||M_NAME||'|'||DEPARTMENT_ID||'|'||PROFESSION_ID"
+        "||'|'||coalesce(ORG_ID, 'null')||'|'||JOB||'|'||TABN||'|'||NUM||'|'||CLI_KIND||'|'||PLANT_ID||'|'||"
+        "W_PHONE||'|'||extract(year from "
+        "DATE_BRS)||'|'||H_ADDR||'|'||H_PHONE||'|'||M_PHONE||'|'||P_NUM||'|'||"
+        "P_ISSUED||'|'||extract(day from P_ISSUEDAY)||'|'||REGISTRATION||'|'||CARD_STS||'|'||LOST_KD||'|'||"
+        "Decision||'|'||coalesce(CLI_N, 'null')||'|'||coalesce(GettingDATE, 'null')||'|'||"
+        "coalesce(CELLPOSITION, 'null') from PERSONNEL where USER_ID=?");
+    {
+        db::Transaction tr(f.dm->database());
+        insertPerson(tr, row);
+        tr.commit();
+    }
+    QCOMPARE(
+        f.scalar(read, {41}).toString(),
+        QStringLiteral("1|Петров|Пётр|Петрович|3|4|null|Слесарь|Т-17|П-9|2|1|12-34|1980|ул. Ленина, 1|56-78|"
+                       "+7 900 000|1234 567890|ОВД|4|г. Москва|1|0|принят|null|null|null"));
+
+    row.F_NAME = QStringLiteral("Сидоров");
+    row.ORG_ID = 8;
+    row.DEPARTMENT_ID.reset();
+    row.CLI_N = 77;
+    row.GettingDATE = QDate(2024, 3, 5);
+    row.CELLPOSITION = QStringLiteral("A-1");
+    {
+        db::Transaction tr(f.dm->database());
+        updatePerson(tr, row);
+        tr.commit();
+    }
+    QCOMPARE(f.scalar(QStringLiteral("select F_NAME||'|'||coalesce(DEPARTMENT_ID, 'null')||'|'||ORG_ID||'|'||"
+                                     "CLI_N||'|'||extract(month from GettingDATE)||'|'||CELLPOSITION||'|'||"
+                                     "M_NAME from PERSONNEL where USER_ID=41"))
+                 .toString(),
+             QStringLiteral("Сидоров|null|8|77|3|A-1|Петрович"));
+}
+
+void TstMainDm::updateOfAMissingPersonFails()
+{
+    Fixture f;
+    db::Transaction tr(f.dm->database());
+    QVERIFY_THROWS_EXCEPTION(db::Error,
+                             updatePerson(tr, PersonRow{.USER_ID = 404, .F_NAME = QStringLiteral("Нет")}));
 }
 
 void TstMainDm::lookupsPrepare()
@@ -328,19 +466,19 @@ void TstMainDm::lookupsPrepare()
     // Every shared statement is valid on the schema it is written for.
     Fixture f(testsupport::AcsOptions{true, false});
     const char* const statements[] = {
-        mdmsql::QOperator,   mdmsql::QVers,          mdmsql::QParam,         mdmsql::QHost,
-        mdmsql::Q256,        mdmsql::QDoor,          mdmsql::QCliTp,         mdmsql::QAlienOrg,
-        mdmsql::QAlienJob,   mdmsql::QFindCard,      mdmsql::QFindNbyCode,   mdmsql::QFCardByHex,
-        mdmsql::QCli,        mdmsql::QTip,           mdmsql::QInd,           mdmsql::QPrefics,
-        mdmsql::QFindDoor,   mdmsql::QNewUserDoors,  mdmsql::QOrgDoors,      mdmsql::QExpire,
-        mdmsql::QStOrg,      mdmsql::QCheckTabN,     mdmsql::QChTabN,        mdmsql::QCheckTabOrg,
-        mdmsql::QFindOrg,    mdmsql::QFindUser,      mdmsql::QDublUser,      mdmsql::QFUserByCli,
-        mdmsql::QFPersByCli, mdmsql::QFNumProp,      mdmsql::QGetLevel,      mdmsql::QPPhoto,
-        mdmsql::QNameTurn,   mdmsql::QFFirm,         mdmsql::QNPlant,        mdmsql::QFCard,
-        mdmsql::QProtoUser,  mdmsql::QProtoCard,     mdmsql::QProtoAuto,     mdmsql::QProtoOper,
-        mdmsql::QInsDb,      mdmsql::QLevel,         mdmsql::QPassB,         mdmsql::QRegEdit,
-        mdmsql::QNumProp,    mdmsql::QNumPropInsert, mdmsql::QSeqUser,
-        mdmsql::QInsUser,    mdmsql::QUpdUser,       mdmsql::QEndHist,       mdmsql::QHist,
+        mdmsql::QOperator,   mdmsql::QVers,          mdmsql::QParam,       mdmsql::QHost,
+        mdmsql::Q256,        mdmsql::QDoor,          mdmsql::QCliTp,       mdmsql::QAlienOrg,
+        mdmsql::QAlienJob,   mdmsql::QFindCard,      mdmsql::QFindNbyCode, mdmsql::QFCardByHex,
+        mdmsql::QCli,        mdmsql::QTip,           mdmsql::QInd,         mdmsql::QPrefics,
+        mdmsql::QFindDoor,   mdmsql::QNewUserDoors,  mdmsql::QOrgDoors,    mdmsql::QExpire,
+        mdmsql::QStOrg,      mdmsql::QCheckTabN,     mdmsql::QChTabN,      mdmsql::QCheckTabOrg,
+        mdmsql::QFindOrg,    mdmsql::QFindUser,      mdmsql::QDublUser,    mdmsql::QFUserByCli,
+        mdmsql::QFPersByCli, mdmsql::QFNumProp,      mdmsql::QGetLevel,    mdmsql::QPPhoto,
+        mdmsql::QNameTurn,   mdmsql::QFFirm,         mdmsql::QNPlant,      mdmsql::QFCard,
+        mdmsql::QProtoUser,  mdmsql::QProtoCard,     mdmsql::QProtoAuto,   mdmsql::QProtoOper,
+        mdmsql::QInsDb,      mdmsql::QLevel,         mdmsql::QPassB,       mdmsql::QRegEdit,
+        mdmsql::QNumProp,    mdmsql::QNumPropInsert, mdmsql::QSeqUser,     mdmsql::QInsUser,
+        mdmsql::QUpdUser,    mdmsql::QEndHist,       mdmsql::QHist,
     };
     // QParam reads ShowNotice, which the start-up upgrade adds.
     exec(f.dm->database(), QStringLiteral("alter table OperFactors add SHOWNOTICE char(1)"));

@@ -50,11 +50,6 @@ quint16 freePort()
     return server.serverPort();
 }
 
-QVariant scalar(db::Database& database, const QString& sql, const QVariantList& params = {})
-{
-    return testsupport::scalar(database, sql, params);
-}
-
 int commandRows(db::Database& database, int n)
 {
     return scalar(database, QStringLiteral("select count(*) from DBCMDS where TABN=3 and RECN=? and ACT=2"),
@@ -284,7 +279,8 @@ void TstServerLink::startupConnection()
     FixedClock clock;
     TMainDM dm(session, messages, launcher, clock);
     dm.connect(m_db->params());
-    TStartup startup(dm, session, messages, launcher);
+    TAppException errors(messages, &dm);
+    TStartup startup(dm, session, messages, launcher, errors);
     startup.hooks().connectServer = [&] { return ConnectServer(link, session); };
     startup.readServerName();
     QCOMPARE(session.ServerAddress, QStringLiteral("127.0.0.1/tavren_srv"));

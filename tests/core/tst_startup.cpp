@@ -3,6 +3,7 @@
 #include "coresupport.h"
 
 #include "core/TMainDM.h"
+#include "core/appexception.h"
 #include "core/session.h"
 #include "core/startup.h"
 #include "shared/clock.h"
@@ -40,7 +41,10 @@ struct Fixture {
         IniFile ini(exeDir + settings::fileName());
         settings::writeConnection(ini, {t->path(), QStringLiteral("SYSDBA"), QString()});
         dm = std::make_unique<TMainDM>(session, messages, launcher, clock);
-        startup = std::make_unique<TStartup>(*dm, session, messages, launcher, TStartup::Hooks{}, version);
+        dm->terminateApplication = [this] { ++terminated; };
+        errors = std::make_unique<TAppException>(messages, dm.get());
+        startup =
+            std::make_unique<TStartup>(*dm, session, messages, launcher, *errors, TStartup::Hooks{}, version);
     }
 
     // Settings file, connection and the schema upgrade, as the sequence does
@@ -57,7 +61,7 @@ struct Fixture {
     {
         coretest::exec(dm->database(), sql, params);
     }
-    QVariant scalar(const QString& sql) { return testsupport::scalar(dm->database(), sql); }
+    QVariant scalar(const QString& sql) { return db::scalar(dm->database(), sql); }
     QString recorded()
     {
         return scalar(QStringLiteral(
@@ -73,7 +77,9 @@ struct Fixture {
     RecordingLauncher launcher;
     FixedClock clock;
     std::unique_ptr<TMainDM> dm;
+    std::unique_ptr<TAppException> errors;
     std::unique_ptr<TStartup> startup;
+    int terminated = 0;
 };
 
 } // namespace
@@ -111,6 +117,8 @@ private slots:
     void errorBeforeLoginEndsTheProgram();
     void loginCancelledEndsTheProgram();
     void errorAfterLoginStopsTheSequence();
+    void lostConnectionInTheScriptRunnerEndsTheProgram();
+    void lostConnectionAfterLoginEndsTheProgram();
 };
 
 void TstStartup::databaseWithoutPassOfficeTablesEndsTheProgram()
@@ -549,6 +557,52 @@ void TstStartup::errorAfterLoginStopsTheSequence()
     f.startup->hooks().installAppException = [&] { installed = true; };
     QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::Stopped);
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Ошибка проверки")});
+    QVERIFY(!installed);
+}
+
+void TstStartup::lostConnectionInTheScriptRunnerEndsTheProgram()
+{
+    // The database goes away while the upgrade script runs: no list of
+    // failed statements, no "done with errors", no further step; the lost
+    // connection is told once and the program ends.
+    Fixture f;
+    {
+        auto database = f.t->connect();
+        coretest::downgradeToOlderSchema(*database);
+    }
+    int steps = 0;
+    bool progressEnded = false;
+    bool listShown = false;
+    bool loggedIn = false;
+    TStartup::Hooks& h = f.startup->hooks();
+    h.updateUi.progressStep = [&] {
+        if (++steps == 3)
+            testsupport::killConnection(*f.t, f.dm->database());
+    };
+    h.updateUi.progressEnd = [&] { progressEnded = true; };
+    h.updateUi.showErrorList = [&](const QStringList&) { listShown = true; };
+    h.login = [&] { return loggedIn = true; };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу")});
+    QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Error);
+    QCOMPARE(f.terminated, 1);
+    QCOMPARE(steps, 3);
+    QVERIFY(progressEnded);
+    QVERIFY(!listShown);
+    QVERIFY(!loggedIn);
+}
+
+void TstStartup::lostConnectionAfterLoginEndsTheProgram()
+{
+    Fixture f;
+    bool installed = false;
+    f.startup->hooks().buildOrgTree = [&] { testsupport::killConnection(*f.t, f.dm->database()); };
+    f.startup->hooks().installAppException = [&] { installed = true; };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу")});
+    QCOMPARE(f.terminated, 1);
     QVERIFY(!installed);
 }
 

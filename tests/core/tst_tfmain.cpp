@@ -10,15 +10,16 @@
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
+#include "core/histuser.h"
 #include "core/session.h"
 #include "shared/TFCParam.h"
-#include "shared/termination.h"
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "shared/termination.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -281,8 +282,15 @@ void TstTFMain::journalRowThroughTheMainWindow()
     Fixture f;
     QVERIFY(f.window->FormCreate(f.exeDir));
     f.session.OperFio = QStringLiteral("Петров П.П.");
-    f.window->InsHistUser(9, 0, QStringLiteral("00A1B2C1"), QStringLiteral("Иванов Иван"),
-                          QStringLiteral("17"), QString(), QStringLiteral("Выдача карты"), QString());
+    {
+        db::Transaction change(f.dm->database());
+        f.window->InsHistUser(change, histuser::Row{.CEv = 9,
+                                                    .SHex = QStringLiteral("00A1B2C1"),
+                                                    .FIO = QStringLiteral("Иванов Иван"),
+                                                    .UIN = QStringLiteral("17"),
+                                                    .Ev = QStringLiteral("Выдача карты")});
+        change.commit();
+    }
     db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
     db::Query q(tr, QStringLiteral("select COD_EVENT, NUM_KD, FIO_OPER, DT, USER_ID from HIST_USER"));
     q.exec();

@@ -5,10 +5,13 @@
 
 #include "core/TFFltrProto.h"
 #include "core/TFProto.h"
+#include "core/TMainDM.h"
+#include "core/appexception.h"
 #include "core/histuser.h"
 #include "core/session.h"
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
+#include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "tests/printing/officeprocesses.h"
@@ -123,6 +126,8 @@ private slots:
     void exportNeedsRows();
     void exportCannotStart();
     void exportFailsMidway();
+    void lostConnectionEndsTheProgram_data();
+    void lostConnectionEndsTheProgram();
 
 private:
     std::unique_ptr<TFProto> viewer();
@@ -134,6 +139,7 @@ private:
     std::unique_ptr<db::Database> m_db;
     FixedClock m_clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))};
     ScriptedMessages m_messages;
+    TAppException m_errors{m_messages};
     TestStarter m_starter;
     QTemporaryDir m_dir;
 };
@@ -144,7 +150,10 @@ void TstTFProto::write(const QDateTime& at, const QString& oper, int ev, const Q
     FixedClock clock{at};
     TOperatorSession session;
     session.OperFio = oper;
-    histuser::InsHistUser(*m_db, session, clock, ev, 0, hex, fio, QString(), autoNum, text, QString());
+    db::Transaction tr(*m_db);
+    histuser::InsHistUser(tr, session, clock,
+                          histuser::Row{.CEv = ev, .SHex = hex, .FIO = fio, .NAuto = autoNum, .Ev = text});
+    tr.commit();
 }
 
 void TstTFProto::initTestCase()
@@ -179,7 +188,7 @@ void TstTFProto::init()
 
 std::unique_ptr<TFProto> TstTFProto::viewer()
 {
-    return std::make_unique<TFProto>(*m_db, m_messages, m_clock, m_starter);
+    return std::make_unique<TFProto>(*m_db, m_messages, m_errors, m_clock, m_starter);
 }
 
 QStringList TstTFProto::shownEvents(const TFProto& v)
@@ -366,8 +375,9 @@ void TstTFProto::viewerFilter_data()
     const QDate d4(2024, 3, 4);
     const QDate d5(2024, 3, 5);
     const QDateTime dn(d4, QTime(0, 0));
-    const QDateTime dk(d5, QTime(23, 59));
-    const QString when = QStringLiteral("where ((DT >= ?) and (DT <= ?))");
+    // The end minute counts whole: the bound is the minute after it.
+    const QDateTime dk(QDate(2024, 3, 6), QTime(0, 0));
+    const QString when = QStringLiteral("where ((DT >= ?) and (DT < ?))");
     const QString period = QStringLiteral(" c 04.03.2024 00:00 по 05.03.2024 23:59");
 
     QTest::newRow("as it opens") << d4 << "00:00" << d5 << "23:59" << QList<int>() << QString() << QString()
@@ -401,7 +411,7 @@ void TstTFProto::viewerFilter_data()
                              << QStringList{"r3"};
     QTest::newRow("hours of the days")
         << d4 << "09:00" << d5 << "10:00" << QList<int>() << QString() << QString() << QString() << QString()
-        << when << QVariantList{QDateTime(d4, QTime(9, 0)), QDateTime(d5, QTime(10, 0))}
+        << when << QVariantList{QDateTime(d4, QTime(9, 0)), QDateTime(d5, QTime(10, 1))}
         << QStringLiteral(" c 04.03.2024 09:00 по 05.03.2024 10:00") << QStringList{"r1", "r2"};
     QTest::newRow("operator, person, card, events")
         << QDate(2024, 3, 3) << "00:00" << d5 << "23:59" << QList<int>{9} << "Иванов И.И."
@@ -640,6 +650,77 @@ void TstTFProto::exportFailsMidway()
     QCOMPARE(m_starter.starts, 1);
     // Released on failure too.
     QCOMPARE(testsupport::childOffices(), QList<qint64>());
+}
+
+void TstTFProto::lostConnectionEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("filter") << "filter";
+    QTest::newRow("no filter") << "no filter";
+    QTest::newRow("sorting") << "sorting";
+    QTest::newRow("comment") << "comment";
+    QTest::newRow("export") << "export";
+    QTest::newRow("scrolling") << "scrolling";
+}
+
+void TstTFProto::lostConnectionEndsTheProgram()
+{
+    // The viewer of the program: on the main data module's connection, its
+    // errors told through the program's one reporter. The connection is cut
+    // under it; whatever the operator does next ends in the message and the
+    // end of the program, told once, and nothing is shown as a plain error.
+    QFETCH(QString, action);
+    if (action == u"scrolling") {
+        // More rows than one batch, so that scrolling reads.
+        db::Transaction tr(*m_db);
+        for (int i = 0; i < QueryModel::BatchSize + 10; ++i)
+            histuser::InsHistUser(tr, TOperatorSession(),
+                                  FixedClock{QDateTime(QDate(2019, 1, 1), QTime(9, 0))},
+                                  histuser::Row{.CEv = 1, .Ev = QStringLiteral("scroll")});
+        tr.commit();
+    }
+    TOperatorSession session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    TMainDM dm(session, messages, launcher, m_clock);
+    dm.connect(m_t->params());
+    int terminated = 0;
+    dm.terminateApplication = [&] { ++terminated; };
+    TAppException errors(messages, &dm);
+    errors.install();
+    TFProto v(dm.database(), messages, errors, m_clock, m_starter);
+    v.applyFilter();
+    QVERIFY(v.isOpen());
+
+    testsupport::killConnection(*m_t, dm.database());
+    if (action == u"filter") {
+        v.applyFilter();
+    } else if (action == u"no filter") {
+        v.SBNoFiltrClick();
+    } else if (action == u"sorting") {
+        v.titleClick(QStringLiteral("FIO_OPER"));
+    } else if (action == u"comment") {
+        const QModelIndex at = v.grid().index(0, v.grid().columnOf(QStringLiteral("COMM")));
+        QVERIFY(!v.grid().setData(at, QStringLiteral("после обрыва")));
+    } else if (action == u"export") {
+        v.SBPrintClick();
+    } else {
+        QVERIFY(v.work().canFetchMore());
+        v.DBGridEh1->scrollToBottom();
+        v.work().fetchAll();
+        QVERIFY(!v.work().canFetchMore());
+    }
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу")});
+    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+    QCOMPARE(terminated, 1);
+    QVERIFY(errors.connectionLost());
+
+    if (action == u"scrolling") {
+        db::Transaction tr(*m_db);
+        db::Query(tr, QStringLiteral("delete from HIST_USER where EVENT_='scroll'")).exec();
+        tr.commit();
+    }
 }
 
 QTEST_MAIN(TstTFProto)

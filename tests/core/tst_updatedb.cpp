@@ -61,6 +61,10 @@ private slots:
     void departmentFullNameNarrowedAndCut();
     void departmentFullNameWidened();
     void departmentFullNameKeptWhenNarrowingFails();
+    void departmentFullNameLeftoverOfAnInterruptedTry_data();
+    void departmentFullNameLeftoverOfAnInterruptedTry();
+    void lostConnectionIsNoFailedStatement_data();
+    void lostConnectionIsNoFailedStatement();
     void passportIssuerWidth_data();
     void passportIssuerWidth();
     void failedViewCreationIsThrown();
@@ -290,6 +294,92 @@ void TstUpdateDb::departmentFullNameKeptWhenNarrowingFails()
     db::Query q(tr, QStringLiteral("select FULL_NAME from DEPARTMENT where CODE=1"));
     QCOMPARE(q.scalar().toString(), longName);
     QVERIFY(!database->fieldExists(QStringLiteral("DEPARTMENT"), QStringLiteral("FULL_NAME_UPGRADE")));
+}
+
+void TstUpdateDb::departmentFullNameLeftoverOfAnInterruptedTry_data()
+{
+    // What an earlier start left when it ended between adding the temporary
+    // column and swapping it in.
+    QTest::addColumn<QString>("leftoverType");
+    QTest::addColumn<QString>("leftoverValue");
+    QTest::newRow("empty column") << "varchar(255) character set WIN1251 collate PXW_CYRL" << QString();
+    QTest::newRow("partly copied") << "varchar(255) character set WIN1251 collate PXW_CYRL"
+                                   << "старое значение";
+    QTest::newRow("other type") << "integer"
+                                << "5";
+}
+
+void TstUpdateDb::departmentFullNameLeftoverOfAnInterruptedTry()
+{
+    QFETCH(QString, leftoverType);
+    QFETCH(QString, leftoverValue);
+    auto t = coretest::schemaDb();
+    auto database = t->connect();
+    exec(*database, QStringLiteral("alter table DEPARTMENT alter FULL_NAME type varchar(500)"));
+    const QString longName = QString(300, QChar(0x0416));
+    exec(*database, QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME) values (1, 'A', ?)"),
+         {longName});
+    exec(*database, QStringLiteral("alter table DEPARTMENT add FULL_NAME_UPGRADE ") + leftoverType);
+    if (!leftoverValue.isEmpty())
+        exec(*database, QStringLiteral("update DEPARTMENT set FULL_NAME_UPGRADE=?"), {leftoverValue});
+
+    // This start and every later one go through.
+    for (int start = 0; start < 2; ++start) {
+        ScriptedMessages messages;
+        TUpdateDB(*database, messages).widenDepartmentFullName();
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.last()));
+    }
+    QCOMPARE(columnLength(*database, QStringLiteral("DEPARTMENT"), QStringLiteral("FULL_NAME")), 255);
+    QVERIFY(!database->fieldExists(QStringLiteral("DEPARTMENT"), QStringLiteral("FULL_NAME_UPGRADE")));
+    QCOMPARE(
+        db::scalar(*database, QStringLiteral("select FULL_NAME from DEPARTMENT where CODE=1")).toString(),
+        longName.left(255));
+}
+
+void TstUpdateDb::lostConnectionIsNoFailedStatement_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("ExecQ") << "ExecQ";
+    QTest::newRow("AddField") << "AddField";
+    QTest::newRow("script") << "script";
+    QTest::newRow("full name") << "full name";
+}
+
+void TstUpdateDb::lostConnectionIsNoFailedStatement()
+{
+    // A statement that fails because the connection is gone is not ignored
+    // or listed: the db::Error leaves the upgrade for the start-up to report.
+    QFETCH(QString, step);
+    auto t = coretest::schemaDb();
+    auto database = t->connect();
+    if (step == u"full name")
+        exec(*database, QStringLiteral("alter table DEPARTMENT alter FULL_NAME type varchar(500)"));
+    if (step == u"script")
+        coretest::downgradeToOlderSchema(*database);
+    ScriptedMessages messages;
+    UiLog log;
+    TUpdateDB upgrade(*database, messages, log.ui());
+    testsupport::killConnection(*t, *database);
+    QStringList errors;
+    try {
+        if (step == u"ExecQ")
+            upgrade.ExecQ(QStringLiteral("create table GUEST_PARAM (CLI_KIND integer)"));
+        else if (step == u"AddField")
+            upgrade.AddField(QStringLiteral("OPERFACTORS"), QStringLiteral("X"), QStringLiteral("integer"),
+                             errors);
+        else if (step == u"script")
+            upgrade.runScript();
+        else
+            upgrade.widenDepartmentFullName();
+        QFAIL("no error");
+    } catch (const db::Error& e) {
+        QVERIFY(e.isConnectionLost());
+    }
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(errors.isEmpty());
+    QVERIFY(log.errorLists.isEmpty());
+    if (step == u"script")
+        QVERIFY(log.ended);
 }
 
 void TstUpdateDb::departmentFullNameWidened()

@@ -11,7 +11,7 @@
 namespace
 {
 
-using testsupport::scalar;
+using db::scalar;
 
 } // namespace
 

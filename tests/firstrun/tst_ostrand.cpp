@@ -28,7 +28,7 @@
 namespace
 {
 
-using testsupport::scalar;
+using db::scalar;
 
 int count(db::Database& d, const QString& sql)
 {
@@ -171,6 +171,21 @@ private slots:
         IniFile ini(tool.iniPath());
         const QString stored = settings::readConnection(ini).database;
         QCOMPARE(stored, pressOk ? (goodPath ? fixture.path() : badPath + QStringLiteral("x")) : badPath);
+    }
+
+    void lostConnectionEndsTheProgram()
+    {
+        testsupport::TestDb fixture;
+        Tool tool(fixture.path());
+        QVERIFY(tool.window->startUp());
+        tool.window->show();
+        testsupport::killConnection(fixture, tool.data.pFIBDatabase1);
+        tool.window->BSkript->click();
+        QCOMPARE(tool.messages.texts(),
+                 QStringList{QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу")});
+        QCOMPARE(tool.messages.shown[0].kind, IMessages::Kind::Error);
+        QVERIFY(tool.window->programEnded());
+        QCOMPARE(tool.errorListsShown, 0);
     }
 
     void scriptOnAFreshDatabase()

@@ -12,7 +12,7 @@
 namespace
 {
 
-using testsupport::scalar;
+using db::scalar;
 
 int count(db::Database& d, const QString& sql, const QVariantList& params = {})
 {

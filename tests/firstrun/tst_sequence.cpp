@@ -15,7 +15,7 @@
 namespace
 {
 
-using testsupport::scalar;
+using db::scalar;
 
 const QString kDone = QStringLiteral("Выполнение скрипта завершено.");
 const QString kDoneWithErrors = QStringLiteral("Выполнение скрипта завершено с ошибками!");

@@ -59,7 +59,7 @@ void TstPhotoBlob::roundTrip()
         q.exec({jpeg});
         tr.commit();
     }
-    const QByteArray bytes = testsupport::scalar(*m_db, select).toByteArray();
+    const QByteArray bytes = db::scalar(*m_db, select).toByteArray();
     QCOMPARE(bytes, jpeg);
     QImage back;
     QVERIFY(back.loadFromData(bytes, "JPEG"));

@@ -14,7 +14,7 @@ using testsupport::TestDb;
 namespace
 {
 
-using testsupport::scalar;
+using db::scalar;
 
 qint64 generatorValue(db::Database& database, const QString& generator)
 {

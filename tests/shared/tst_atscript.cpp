@@ -19,7 +19,7 @@ class TestAtScript : public QObject
     std::unique_ptr<testsupport::TestDb> m_fixture;
     std::unique_ptr<db::Database> m_db;
 
-    int count(const QString& sql) { return testsupport::scalar(*m_db, sql).toInt(); }
+    int count(const QString& sql) { return db::scalar(*m_db, sql).toInt(); }
 
 private slots:
     void initTestCase()
@@ -119,9 +119,8 @@ private slots:
     void ownTransactionRollsBackAFailure()
     {
         m_db->execute(QStringLiteral("create table T_OWN (X integer not null)"));
-        QVERIFY_THROWS_EXCEPTION(
-            db::Error,
-            m_db->execute(QStringLiteral("insert into T_OWN (X) values (null)")));
+        QVERIFY_THROWS_EXCEPTION(db::Error,
+                                 m_db->execute(QStringLiteral("insert into T_OWN (X) values (null)")));
         m_db->execute(QStringLiteral("insert into T_OWN (X) values (5)"));
         QCOMPARE(count("select sum(X) from T_OWN"), 5);
     }

@@ -7,7 +7,8 @@
 using db::Query;
 using db::Transaction;
 
-class TestDb : public QObject {
+class TestDb : public QObject
+{
     Q_OBJECT
     std::unique_ptr<testsupport::TestDb> m_fixture;
     std::unique_ptr<db::Database> m_db;
@@ -17,11 +18,13 @@ private slots:
     {
         m_fixture = std::make_unique<testsupport::TestDb>();
         m_db = m_fixture->connect();
-        m_db->execute(QStringLiteral("create table T_PARENT (ID integer not null primary key, NAME varchar(40))"));
-        m_db->execute(QStringLiteral("create table T_CHILD (ID integer not null primary key, "
-                                     "PARENT_ID integer references T_PARENT(ID), CODE varchar(10) unique, "
-                                     "MASK blob sub_type 0, NOTE blob sub_type 1, D date, AMOUNT numeric(15,2), "
-                                     "SMALL numeric(4,1), FLAG char(1))"));
+        m_db->execute(
+            QStringLiteral("create table T_PARENT (ID integer not null primary key, NAME varchar(40))"));
+        m_db->execute(
+            QStringLiteral("create table T_CHILD (ID integer not null primary key, "
+                           "PARENT_ID integer references T_PARENT(ID), CODE varchar(10) unique, "
+                           "MASK blob sub_type 0, NOTE blob sub_type 1, D date, AMOUNT numeric(15,2), "
+                           "SMALL numeric(4,1), FLAG char(1))"));
         m_db->execute(QStringLiteral("create generator G_TEST"));
     }
 
@@ -58,7 +61,8 @@ private slots:
         mask[2] = '\xFF';
         mask[63] = '\xFF';
         const QString note = QStringLiteral("Примечание\nвторая строка");
-        m_db->execute(QStringLiteral("insert into T_CHILD (ID, MASK, NOTE) values (?, ?, ?)"), {10, mask, note});
+        m_db->execute(QStringLiteral("insert into T_CHILD (ID, MASK, NOTE) values (?, ?, ?)"),
+                      {10, mask, note});
         Transaction tr(*m_db);
         Query q(tr, QStringLiteral("select MASK, NOTE, octet_length(MASK) from T_CHILD where ID = 10"));
         q.exec();
@@ -108,8 +112,8 @@ private slots:
         QTest::addColumn<long>("code");
         QTest::addColumn<bool>("foreignKey");
         QTest::addColumn<bool>("unique");
-        QTest::newRow("foreign key on insert")
-            << "insert into T_CHILD (ID, PARENT_ID) values (30, 999)" << db::code::ForeignKey << true << false;
+        QTest::newRow("foreign key on insert") << "insert into T_CHILD (ID, PARENT_ID) values (30, 999)"
+                                               << db::code::ForeignKey << true << false;
         QTest::newRow("foreign key on delete")
             << "delete from T_PARENT where ID = 2" << db::code::ForeignKey << true << false;
         QTest::newRow("primary key") << "insert into T_PARENT (ID) values (1)" << db::code::UniqueKey << false
@@ -157,7 +161,8 @@ private slots:
             qc.exec();
         }
         Transaction r(*m_db);
-        const auto rows = db::selectAll(r, QStringLiteral("select ID from T_PARENT where ID >= 100 order by ID"));
+        const auto rows =
+            db::selectAll(r, QStringLiteral("select ID from T_PARENT where ID >= 100 order by ID"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0][0].toInt(), 100);
     }
@@ -179,7 +184,8 @@ private slots:
             QVERIFY(!tr.active());
         }
         Transaction tr(*m_db);
-        const auto rows = db::selectAll(tr, QStringLiteral("select ID from T_PARENT where ID >= 300 order by ID"));
+        const auto rows =
+            db::selectAll(tr, QStringLiteral("select ID from T_PARENT where ID >= 300 order by ID"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0][0].toInt(), 300);
     }
@@ -219,6 +225,96 @@ private slots:
             QFAIL("no error");
         } catch (const db::Error& e) {
             QCOMPARE(e.code(), db::code::StringTruncation);
+        }
+    }
+
+    void identifiers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("table") << "DEPARTMENT" << true;
+        QTest::newRow("lower case") << "full_name" << true;
+        QTest::newRow("digits, underscore, dollar") << "GEN_HIST_User$2" << true;
+        QTest::newRow("31 characters") << QString(31, u'A') << true;
+        QTest::newRow("32 characters") << QString(32, u'A') << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("leading digit") << "1TABLE" << false;
+        QTest::newRow("leading underscore") << "_T" << false;
+        QTest::newRow("blank") << "T X" << false;
+        QTest::newRow("statement") << "T; drop table T_CHILD" << false;
+        QTest::newRow("comment") << "T--" << false;
+        QTest::newRow("quoted") << "\"T\"" << false;
+        QTest::newRow("Cyrillic") << "ТАБЛИЦА" << false;
+    }
+
+    void identifiers()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        if (accepted) {
+            QCOMPARE(db::identifier(name), name);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(db::Error, db::identifier(name));
+        }
+    }
+
+    void generatorNameIsChecked()
+    {
+        QVERIFY_THROWS_EXCEPTION(db::Error, m_db->genId(QStringLiteral("G_TEST, 1) from rdb$database --")));
+    }
+
+    void scalarReads()
+    {
+        QCOMPARE(db::scalar(*m_db, QStringLiteral("select 7 from rdb$database")).toInt(), 7);
+        QVERIFY(db::scalar(*m_db, QStringLiteral("select 1 from rdb$database where 1 = ?"), {2}).isNull());
+        // In the caller's transaction: sees what it wrote and not yet committed.
+        Transaction tr(*m_db);
+        Query(tr, QStringLiteral("insert into T_PARENT (ID, NAME) values (900, 'scalar')")).exec();
+        QCOMPARE(db::scalar(tr, QStringLiteral("select NAME from T_PARENT where ID = ?"), {900}).toString(),
+                 QStringLiteral("scalar"));
+        QVERIFY(db::scalar(*m_db, QStringLiteral("select NAME from T_PARENT where ID = 900")).isNull());
+        tr.rollback();
+    }
+
+    void failedStatementLeavesTheTransactionUsable()
+    {
+        // A failed statement is undone alone: what the transaction wrote
+        // before and after it is committed.
+        Transaction tr(*m_db);
+        Query(tr, QStringLiteral("insert into T_PARENT (ID, NAME) values (910, 'before')")).exec();
+        QVERIFY_THROWS_EXCEPTION(
+            db::Error,
+            Query(tr, QStringLiteral("insert into T_PARENT (ID, NAME) values (910, 'twice')")).exec());
+        Query(tr, QStringLiteral("insert into T_PARENT (ID, NAME) values (911, 'after')")).exec();
+        tr.commit();
+        QCOMPARE(db::scalar(*m_db, QStringLiteral("select list(NAME, ',') from (select NAME from T_PARENT "
+                                                  "where ID in (910, 911) order by ID)"))
+                     .toString(),
+                 QStringLiteral("before,after"));
+    }
+
+    void killedConnectionIsLost()
+    {
+        auto victim = m_fixture->connect();
+        QCOMPARE(db::scalar(*victim, QStringLiteral("select 1 from rdb$database")).toInt(), 1);
+        testsupport::killConnection(*m_fixture, *victim);
+        try {
+            db::scalar(*victim, QStringLiteral("select 1 from rdb$database"));
+            QFAIL("the connection still works");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.isConnectionLost(), qPrintable(e.text()));
+        }
+        // A transaction started before the cut fails the same way.
+        auto other = m_fixture->connect();
+        Transaction tr(*other);
+        Query(tr, QStringLiteral("insert into T_PARENT (ID, NAME) values (920, 'open')")).exec();
+        testsupport::killConnection(*m_fixture, *other);
+        try {
+            Query(tr, QStringLiteral("insert into T_PARENT (ID, NAME) values (921, 'more')")).exec();
+            tr.commit();
+            QFAIL("the connection still works");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.isConnectionLost(), qPrintable(e.text()));
         }
     }
 

@@ -1,11 +1,28 @@
 // The lazily fetching table model.
+#include "shared/errorreport.h"
 #include "shared/querymodel.h"
 #include "support/testdb.h"
 
 #include <QTableView>
 #include <QtTest>
 
-class TestQueryModel : public QObject {
+// Keeps what was reported.
+class RecordingReporter : public IErrorReporter
+{
+public:
+    void report(const std::exception& error) override
+    {
+        const auto* e = dynamic_cast<const db::Error*>(&error);
+        texts << QString::fromUtf8(error.what());
+        lost = lost || (e && e->isConnectionLost());
+    }
+    bool connectionLost() const override { return lost; }
+    QStringList texts;
+    bool lost = false;
+};
+
+class TestQueryModel : public QObject
+{
     Q_OBJECT
     std::unique_ptr<testsupport::TestDb> m_fixture;
     std::unique_ptr<db::Database> m_db;
@@ -63,13 +80,50 @@ private slots:
         // Row 400 cannot be read: the fetch that meets it throws, the rows
         // read before it stay and nothing more is fetched.
         QueryModel model(*m_db);
-        model.setQuery(QStringLiteral("select N, cast(iif(N = 400, 'x', N) as integer) from DOORSTAB order by N"));
+        model.setQuery(
+            QStringLiteral("select N, cast(iif(N = 400, 'x', N) as integer) from DOORSTAB order by N"));
         QCOMPARE(model.rowCount(), QueryModel::BatchSize);
         QVERIFY_THROWS_EXCEPTION(db::Error, model.fetchMore());
         QVERIFY(!model.canFetchMore());
         model.fetchMore();
         QCOMPARE(model.rowCount(), QueryModel::BatchSize);
         QCOMPARE(model.valueAt(QueryModel::BatchSize - 1, 0).toInt(), QueryModel::BatchSize);
+    }
+
+    void failedFetchGoesToTheReporter()
+    {
+        // A fetch the grid starts while scrolling has no caller to catch:
+        // with a reporter the failure goes there and the list ends.
+        QueryModel model(*m_db);
+        RecordingReporter reporter;
+        model.setErrorReporter(&reporter);
+        model.setQuery(
+            QStringLiteral("select N, cast(iif(N = 400, 'x', N) as integer) from DOORSTAB order by N"));
+        model.fetchAll();
+        QCOMPARE(reporter.texts.size(), 1);
+        QVERIFY(!reporter.lost);
+        QVERIFY(!model.canFetchMore());
+        // Every row before the one that cannot be read stays.
+        QCOMPARE(model.rowCount(), 399);
+    }
+
+    void lostConnectionWhileScrollingIsReported()
+    {
+        auto database = m_fixture->connect();
+        QueryModel model(*database);
+        RecordingReporter reporter;
+        model.setErrorReporter(&reporter);
+        model.setQuery(QStringLiteral("select N from DOORSTAB order by N"));
+        QCOMPARE(model.rowCount(), QueryModel::BatchSize);
+        testsupport::killConnection(*m_fixture, *database);
+        QTableView view;
+        view.setModel(&model);
+        view.show();
+        view.scrollToBottom();
+        model.fetchAll();
+        QCOMPARE(reporter.texts.size(), 1);
+        QVERIFY(reporter.lost);
+        QVERIFY(!model.canFetchMore());
     }
 };
 

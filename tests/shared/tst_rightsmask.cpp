@@ -33,7 +33,7 @@ void countWrites(db::Database& database)
 
 int writes(db::Database& database)
 {
-    return testsupport::scalar(database, QStringLiteral("select gen_id(CARTAB_WRITES, 0) from RDB$DATABASE"))
+    return db::scalar(database, QStringLiteral("select gen_id(CARTAB_WRITES, 0) from RDB$DATABASE"))
         .toInt();
 }
 

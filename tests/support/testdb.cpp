@@ -49,6 +49,13 @@ std::unique_ptr<db::Database> TestDb::connect() const
     return database;
 }
 
+void killConnection(const TestDb& fixture, db::Database& victim)
+{
+    const QVariant id = db::scalar(victim, QStringLiteral("select current_connection from rdb$database"));
+    auto admin = fixture.connect();
+    admin->execute(QStringLiteral("delete from mon$attachments where mon$attachment_id = ?"), {id});
+}
+
 QString fixturePath(const QString& name)
 {
     QString dir = qEnvironmentVariable("VELCORA_FIXTURES");
@@ -91,13 +98,6 @@ void runFixtureScript(db::Database& database, const QString& fileName)
             lines << line;
     }
     run(); // a last statement without its "@"
-}
-
-QVariant scalar(db::Database& database, const QString& sql, const QVariantList& params)
-{
-    db::Transaction tr(database, db::Transaction::ReadOnly);
-    db::Query q(tr, sql);
-    return q.scalar(params);
 }
 
 } // namespace testsupport

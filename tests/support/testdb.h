@@ -8,14 +8,16 @@
 
 #include <memory>
 
-namespace testsupport {
+namespace testsupport
+{
 
 struct AcsOptions {
     bool perDoorTable = false; // USRDOORACCESS instead of CLIDOORACCESS
     bool levels256 = false;    // the ACS runs with 256 access levels
 };
 
-class TestDb {
+class TestDb
+{
 public:
     explicit TestDb(AcsOptions options = {});
     QString path() const { return m_path; }
@@ -28,12 +30,14 @@ private:
     QString m_path;
 };
 
+// Cuts the connection `victim` has to the database of `fixture` as a server
+// shut-down or an administrator would: a second SYSDBA attachment deletes
+// the victim's row of MON$ATTACHMENTS. The victim's next call fails with a
+// lost connection.
+void killConnection(const TestDb& fixture, db::Database& victim);
+
 // Path of a file under tests/fixtures.
 QString fixturePath(const QString& name);
-
-// The first value of a statement's first row, read in a transaction of
-// its own (null when there is no row).
-QVariant scalar(db::Database& database, const QString& sql, const QVariantList& params = {});
 
 // Runs a fixture script: statements end with a line that holds only "@";
 // lines starting with "--" are comments.

@@ -1,0 +1,24 @@
+#pragma once
+// One way to tell the operator about an error that ends an operator action.
+// Every window's catch, the start-up and the application-wide handler report
+// through it, so an error means the same everywhere: a lost connection shows
+// "Потеряна связь с БД! Приложение завершит свою работу" and ends the
+// program; nothing is tried against a dead connection afterwards.
+//
+// Code in shared/ takes the interface; the workstation implements it
+// (core/appexception.h). The reporter must be called inside a catch block
+// or with the exception caught.
+
+#include <exception>
+
+class IErrorReporter
+{
+public:
+    virtual ~IErrorReporter() = default;
+    // Shows what the error means to the operator; a lost connection ends the
+    // program.
+    virtual void report(const std::exception& error) = 0;
+    // True once a lost connection was reported: the program is ending and
+    // the caller does nothing more with the database.
+    virtual bool connectionLost() const = 0;
+};
