@@ -140,13 +140,13 @@ namespace
 void journal(db::Transaction& tr, const TOperatorSession& session, const IClock& clock,
              const DoorJournalSubject& subject, const QString& text)
 {
-    auto cut = [](const QString& t, int n) { return t.size() > n ? t.left(n) : t; };
-    db::Query q(tr, QString::fromUtf8(histuser::QInsHUser));
-    q.exec({clock.now(), static_cast<int>(histuser::heTurnstileMaskChanged),
-            cut(subject.hexCode, histuser::len::NUM_KD), cut(subject.fio, histuser::len::FIO_USER),
-            cut(subject.uin, histuser::len::UIN), subject.uid > 0 ? QVariant(subject.uid) : QVariant(),
-            QString(), cut(session.OperFio, histuser::len::FIO_OPER), cut(text, histuser::len::EVENT_),
-            QString()});
+    histuser::InsHistUser(tr, session, clock,
+                          {.CEv = histuser::heTurnstileMaskChanged,
+                           .UID = subject.uid,
+                           .SHex = subject.hexCode,
+                           .FIO = subject.fio,
+                           .UIN = subject.uin,
+                           .Ev = text});
 }
 
 } // namespace

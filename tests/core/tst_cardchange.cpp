@@ -22,14 +22,14 @@ using coretest::AcsListener;
 namespace
 {
 
-QVariant scalar(db::Database& d, const QString& sql, const QVariantList& params = {})
+QVariant sqlValue(db::Database& d, const QString& sql, const QVariantList& params = {})
 {
-    return testsupport::scalar(d, sql, params);
+    return db::scalar(d, sql, params);
 }
 
 int count(db::Database& d, const QString& sql, const QVariantList& params = {})
 {
-    return scalar(d, sql, params).toInt();
+    return sqlValue(d, sql, params).toInt();
 }
 
 } // namespace
@@ -169,7 +169,7 @@ void TstCardChange::noticesOnlyAfterTheCommitInOrder()
         seen << QStringLiteral("%1:%2:%3")
                     .arg(n)
                     .arg(count(*m_other, QStringLiteral("select count(*) from DBCMDS where RECN=?"), {n}))
-                    .arg(scalar(*m_other, QStringLiteral("select CLI_N from PERSONNEL where CLI_N=?"), {n})
+                    .arg(sqlValue(*m_other, QStringLiteral("select CLI_N from PERSONNEL where CLI_N=?"), {n})
                              .toInt());
         return ipnsend(link, m_session, messages, n);
     });

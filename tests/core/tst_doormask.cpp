@@ -16,9 +16,9 @@
 namespace
 {
 
-QVariant scalar(db::Database& d, const QString& sql, const QVariantList& params = {})
+QVariant sqlValue(db::Database& d, const QString& sql, const QVariantList& params = {})
 {
-    return testsupport::scalar(d, sql, params);
+    return db::scalar(d, sql, params);
 }
 
 } // namespace
@@ -101,7 +101,7 @@ QList<Door> TstDoorMask::makeDoors(db::Database& d, const QList<int>& numbers, c
 
 QByteArray TstDoorMask::storedBlob(db::Database& d, int cliN)
 {
-    return scalar(d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=?"), {cliN}).toByteArray();
+    return sqlValue(d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=?"), {cliN}).toByteArray();
 }
 
 QList<int> TstDoorMask::storedRows(db::Database& d, int cliN)
@@ -176,7 +176,7 @@ void TstDoorMask::roundTrip()
             if (ticks[i])
                 expected << doors[i];
         QCOMPARE(storedRows(d, 7), expected);
-        QVERIFY(scalar(d, QStringLiteral("select count(*) from CLIDOORACCESS")).toInt() == 0);
+        QVERIFY(sqlValue(d, QStringLiteral("select count(*) from CLIDOORACCESS")).toInt() == 0);
     } else {
         const QByteArray blob = storedBlob(d, 7);
         QCOMPARE(blob.toHex(), (head + QByteArray(64 - head.size(), '\0')).toHex());
@@ -336,21 +336,22 @@ void TstDoorMask::periodsClosedByCard()
     cardperiod::open(tr, {1, 51, t1, csIssued, QStringLiteral("Оп1")});
     cardperiod::change(tr, {1, 50, t2, csBlocked, QStringLiteral("Оп2")}, reason::AccessParams);
     tr.commit();
-    QCOMPARE(scalar(d,
-                    QStringLiteral("select count(*) from HIST_PCARD where CLI_N=50 and DATE_END=? and "
-                                   "REASON='3' and FIO_OPER_END='Оп2'"),
-                    {t2})
+    QCOMPARE(sqlValue(d,
+                      QStringLiteral("select count(*) from HIST_PCARD where CLI_N=50 and DATE_END=? and "
+                                     "REASON='3' and FIO_OPER_END='Оп2'"),
+                      {t2})
                  .toInt(),
              2);
-    QCOMPARE(scalar(d,
-                    QStringLiteral("select CARD_STS from HIST_PCARD where CLI_N=50 and DATE_END is null "
-                                   "and DATE_START=?"),
-                    {t2})
+    QCOMPARE(sqlValue(d,
+                      QStringLiteral("select CARD_STS from HIST_PCARD where CLI_N=50 and DATE_END is null "
+                                     "and DATE_START=?"),
+                      {t2})
                  .toInt(),
              int(csBlocked));
-    QCOMPARE(scalar(d, QStringLiteral("select count(*) from HIST_PCARD where CLI_N=51 and DATE_END is null"))
-                 .toInt(),
-             1);
+    QCOMPARE(
+        sqlValue(d, QStringLiteral("select count(*) from HIST_PCARD where CLI_N=51 and DATE_END is null"))
+            .toInt(),
+        1);
 }
 
 void TstDoorMask::otherFirmsDoorsKeepTheirMarks()

@@ -27,9 +27,9 @@
 namespace
 {
 
-QVariant scalar(db::Database& d, const QString& sql, const QVariantList& params = {})
+QVariant sqlValue(db::Database& d, const QString& sql, const QVariantList& params = {})
 {
-    return testsupport::scalar(d, sql, params);
+    return db::scalar(d, sql, params);
 }
 
 QByteArray fileBytes(const QString& path)
@@ -218,7 +218,7 @@ void TstTFFactors::saveStates()
     QCOMPARE(m_session.Use256Levels, flags);
 
     // OperFactors: one row.
-    QCOMPARE(scalar(*m_db, QStringLiteral("select count(*) from OperFactors")).toInt(), 1);
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select count(*) from OperFactors")).toInt(), 1);
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     db::Query q(
         tr, QStringLiteral("select NameGuest, DoUpdate, NewVersionPass, NewRequestPass, CliGuest, "
@@ -269,7 +269,7 @@ void TstTFFactors::saveStates()
 void TstTFFactors::failingSaveChangesNothing()
 {
     const QByteArray before = fileBytes(m_ini->path());
-    const QVariant nameBefore = scalar(*m_db, QStringLiteral("select NameGuest from OperFactors"));
+    const QVariant nameBefore = sqlValue(*m_db, QStringLiteral("select NameGuest from OperFactors"));
     auto w = window();
     w->RBFoto->setChecked(true);
     w->RBWia->setChecked(true);
@@ -284,8 +284,8 @@ void TstTFFactors::failingSaveChangesNothing()
     QCOMPARE(m_messages.shown[0].kind, IMessages::Kind::Error);
     QCOMPARE(panelRebuilt, 0);
     QCOMPARE(fileBytes(m_ini->path()), before);
-    QCOMPARE(scalar(*m_db, QStringLiteral("select NameGuest from OperFactors")), nameBefore);
-    QCOMPARE(scalar(*m_db, QStringLiteral("select VERFIELD2 from VERSIONTAB")).toString(),
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select NameGuest from OperFactors")), nameBefore);
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select VERFIELD2 from VERSIONTAB")).toString(),
              QStringLiteral("USE32"));
     QVERIFY(!m_session.TestMode);
     QVERIFY(!m_session.Use256Levels);
@@ -303,9 +303,9 @@ void TstTFFactors::unwritableFileChangesNothing()
     QVERIFY(!w->BBSaveClick());
     QCOMPARE(m_messages.shown.size(), 1);
     QCOMPARE(m_messages.shown[0].kind, IMessages::Kind::Error);
-    QCOMPARE(scalar(*m_db, QStringLiteral("select NameGuest from OperFactors")).toString(),
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select NameGuest from OperFactors")).toString(),
              QStringLiteral("Гостевая"));
-    QCOMPARE(scalar(*m_db, QStringLiteral("select VERFIELD2 from VERSIONTAB")).toString(),
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select VERFIELD2 from VERSIONTAB")).toString(),
              QStringLiteral("USE32"));
     QVERIFY(!m_session.TestMode);
     QVERIFY(!m_session.Use256Levels);
@@ -358,7 +358,8 @@ void TstTFFactors::guestLevels()
     w->GridG->item(0, 1)->setText(QStringLiteral("5"));
     QVERIFY(w->postGuestLevels());
     QVERIFY(!w->InsG);
-    QCOMPARE(scalar(*m_db, QStringLiteral("select LEVEL_KD from GUEST_PARAM where CLI_KIND=40")).toInt(), 5);
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select LEVEL_KD from GUEST_PARAM where CLI_KIND=40")).toInt(),
+             5);
 
     // The same type again.
     m_messages.clear();
@@ -368,19 +369,20 @@ void TstTFFactors::guestLevels()
     QVERIFY(!w->postGuestLevels());
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Такой тип карты уже есть в списке!")});
     QCOMPARE(m_messages.shown[0].kind, IMessages::Kind::Warning);
-    QCOMPARE(scalar(*m_db, QStringLiteral("select count(*) from GUEST_PARAM")).toInt(), 1);
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select count(*) from GUEST_PARAM")).toInt(), 1);
 
     // The level of a saved row, then its delete (no question).
     w->GridG->setCurrentCell(1, 1);
     w->BBDelG->click();
     w->GridG->item(0, 1)->setText(QStringLiteral("7"));
     QVERIFY(w->postGuestLevels());
-    QCOMPARE(scalar(*m_db, QStringLiteral("select LEVEL_KD from GUEST_PARAM where CLI_KIND=40")).toInt(), 7);
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select LEVEL_KD from GUEST_PARAM where CLI_KIND=40")).toInt(),
+             7);
     w->GridG->setCurrentCell(0, 1);
     m_messages.clear();
     w->BBDelG->click();
     QCOMPARE(m_messages.texts(), QStringList());
-    QCOMPARE(scalar(*m_db, QStringLiteral("select count(*) from GUEST_PARAM")).toInt(), 0);
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select count(*) from GUEST_PARAM")).toInt(), 0);
 }
 
 void TstTFFactors::userTypesWithPrefix()
@@ -404,7 +406,7 @@ void TstTFFactors::userTypesWithPrefix()
     QVERIFY(w->GridTp->post());
     QVERIFY(!w->InsTp);
     QCOMPARE(
-        scalar(*m_db, QStringLiteral("select PREFCARD from CLITYPES where KIND_OPIS='Гости'")).toString(),
+        sqlValue(*m_db, QStringLiteral("select PREFCARD from CLITYPES where KIND_OPIS='Гости'")).toString(),
         QStringLiteral("ГП"));
     w->BBInsG->click();
     QCOMPARE(qobject_cast<QComboBox*>(w->GridG->cellWidget(0, 0))->itemText(0), QStringLiteral("Гости"));
@@ -414,7 +416,7 @@ void TstTFFactors::userTypesWithPrefix()
     grid->item(0, 2)->setText(QStringLiteral("ШТАТ"));
     QVERIFY(!w->GridTp->post());
     QCOMPARE(m_messages.shown.size(), 1);
-    QCOMPARE(scalar(*m_db, QStringLiteral("select PREFCARD from CLITYPES where CLI_KIND=50")).toString(),
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select PREFCARD from CLITYPES where CLI_KIND=50")).toString(),
              QStringLiteral("Ш"));
 
     // A type still on a card stays.
@@ -425,11 +427,11 @@ void TstTFFactors::userTypesWithPrefix()
     QCOMPARE(m_messages.texts(),
              (QStringList{QStringLiteral("Удалить запись?"),
                           QStringLiteral("Найдены дочерние записи! Удаление не возможно.")}));
-    QCOMPARE(scalar(*m_db, QStringLiteral("select count(*) from CLITYPES where CLI_KIND=50")).toInt(), 1);
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select count(*) from CLITYPES where CLI_KIND=50")).toInt(), 1);
     m_db->execute(QStringLiteral("delete from CLITAB where N=900"));
     m_messages.clear();
     w->GridTp->deleteCurrent();
-    QCOMPARE(scalar(*m_db, QStringLiteral("select count(*) from CLITYPES where CLI_KIND=50")).toInt(), 0);
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select count(*) from CLITYPES where CLI_KIND=50")).toInt(), 0);
 }
 
 QTEST_MAIN(TstTFFactors)
