@@ -1,5 +1,6 @@
 #include "core/TMainDM.h"
 
+#include "core/cardmodel.h"
 #include "core/session.h"
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
@@ -101,30 +102,7 @@ void TMainDM::execAutoCommit(const QString& sql, const QVariantList& params)
 
 int TMainDM::Hex2Dec(const QString& S)
 {
-    qsizetype i = 0;
-    while (i < S.size() && (S[i] == QLatin1Char(' ') || S[i] == QLatin1Char('\t')))
-        ++i;
-    QString s = S.mid(i);
-    if (s.startsWith(QLatin1Char('$')))
-        s.remove(0, 1);
-    else if (s.contains(QLatin1Char('$')))
-        return 0;
-    if (s.isEmpty() || s.size() > 8)
-        return 0;
-    quint32 value = 0;
-    for (QChar c : s) {
-        int d;
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            d = c.unicode() - '0';
-        else if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
-            d = c.unicode() - 'A' + 10;
-        else if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-            d = c.unicode() - 'a' + 10;
-        else
-            return 0;
-        value = value * 16 + static_cast<quint32>(d);
-    }
-    return static_cast<qint32>(value);
+    return cardcode::fromHex(S);
 }
 
 QString TMainDM::DelForbidSimbol(const QString& SN)

@@ -1,6 +1,7 @@
 #include "core/histuser.h"
 
 #include "core/TMainDM.h"
+#include "core/cardmodel.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
@@ -351,7 +352,7 @@ std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, co
 
 QString decToHex(qint64 dec)
 {
-    return QString::number(dec, 16).toUpper().rightJustified(8, u'0');
+    return cardcode::toHex(static_cast<qint32>(static_cast<quint32>(dec & 0xFFFFFFFF)));
 }
 
 QTime readTime(const QString& text)

@@ -1,6 +1,7 @@
 #include "core/workstation.h"
 
 #include "core/TDMFirm.h"
+#include "core/TFFactors.h"
 #include "core/TFMain.h"
 #include "core/TFOper.h"
 #include "core/TFPassw.h"
@@ -9,6 +10,9 @@
 #include "core/TFStruct.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
+#include "core/session.h"
+#include "shared/inifile.h"
+#include "shared/settings.h"
 
 void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
 {
@@ -41,5 +45,11 @@ void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
     o.set(QStringLiteral("NStruct"), [&window](QWidget* owner) {
         TFStruct editor(window.mainDM(), window.TreeDep, window.messages(), owner);
         editor.exec();
+    });
+    o.set(QStringLiteral("NFactors"), [&window](QWidget* owner) {
+        IniFile ini(settings::filePath(window.session().ExeDir));
+        // Test mode is one of the parameters: the menu and the operator panel follow it.
+        openFactors(window.mainDM().database(), window.session(), ini, window.messages(), window.clock(), owner,
+                    [&window] { window.SetRights(); });
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The first-run tool's user-types editor: every ACS user type with its
-// name and the pass office's use of it.
+// name and the pass office's use of it (the workstation's grid without the
+// prefix).
 
 #include <QDialog>
 
@@ -8,6 +9,7 @@ class IMessages;
 class QComboBox;
 class QPushButton;
 class QTableWidget;
+class UserTypesGrid;
 
 namespace db
 {
@@ -25,6 +27,7 @@ public:
 
     enum Column { ColName = 0, ColKind = 1 };
 
+    UserTypesGrid* Grid;
     QTableWidget* GridTp;
     QPushButton* BBInsert;
     QPushButton* BBDelete;
@@ -40,20 +43,9 @@ public:
     // Posts the edited or inserted rows; false when one was refused.
     bool post();
 
-    // Cell access for the row's values.
     QComboBox* kindBox(int row) const;
     int cliKind(int row) const; // 0 for a row not saved yet
     bool isDirty(int row) const;
-
-private:
-    void addRow(int cliKind, const QString& name, const QString& indication);
-    void setDirty(int row, bool dirty);
-    bool postRow(int row);
-    int rowOf(const QWidget* cellWidget) const;
-
-    db::Database& m_db;
-    IMessages& m_messages;
-    bool m_filling = false;
 };
 
 } // namespace firstrun

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include "shared/usertypes.h"
+
 namespace db
 {
 class Database;
@@ -24,26 +26,43 @@ bool databasePathAllowed(const QString& databasePath);
 // USRDOORACCESS has the column CLI_N.
 bool detectPerDoorRows(db::Database& database);
 
-
-// A user type of the ACS (CLITYPES) as the first-run tool edits it.
-struct UserType {
-    int cliKind = 0;
-    QString name;       // KIND_OPIS
-    QString indication; // UserKind: "1", "0", "3", "4" or empty
-};
-
-// The choices of the user-kind pick list, in its order, and their texts.
-QList<QString> userKindValues();
-QString userKindText(const QString& indication);
-QString userKindFromText(const QString& text);
-
+// The user types, shared with the workstation (shared/usertypes.h).
+using UserType = usertypes::UserType;
+inline QList<QString> userKindValues()
+{
+    return usertypes::kindValues();
+}
+inline QString userKindText(const QString& indication)
+{
+    return usertypes::kindText(indication);
+}
+inline QString userKindFromText(const QString& text)
+{
+    return usertypes::kindFromText(text);
+}
 // All user types ordered by INDICATION (the editor's list).
-QList<UserType> userTypesByKind(db::Database& database);
+inline QList<UserType> userTypesByKind(db::Database& database)
+{
+    return usertypes::byKind(database);
+}
 // All user types ordered by KIND_OPIS (the dismissed-type choice).
-QList<UserType> userTypesByName(db::Database& database);
+inline QList<UserType> userTypesByName(db::Database& database)
+{
+    return usertypes::byName(database);
+}
 // Inserts name and kind only; the ACS numbers the type. Returns its number.
-int insertUserType(db::Database& database, const QString& name, const QString& indication);
-void updateUserType(db::Database& database, const UserType& type);
-void deleteUserType(db::Database& database, int cliKind);
+inline int insertUserType(db::Database& database, const QString& name, const QString& indication)
+{
+    return usertypes::insert(database, {0, name, indication, QString()});
+}
+inline void updateUserType(db::Database& database, const UserType& type)
+{
+    usertypes::update(database, type);
+}
+// Refusal when cards or people still have the type.
+inline void deleteUserType(db::Database& database, int cliKind)
+{
+    usertypes::remove(database, cliKind);
+}
 
 } // namespace firstrun

@@ -449,7 +449,7 @@ void TstTFMain::wiredWindowsOpen()
         }
     });
     closer.start(0);
-    for (const char* item : {"N2", "NOper", "NProto", "NDep", "NJob", "NStruct"}) {
+    for (const char* item : {"N2", "NOper", "NProto", "NDep", "NJob", "NStruct", "NFactors"}) {
         QVERIFY2(f.window->openers().find(QString::fromLatin1(item)), item);
         f.window->item(QString::fromLatin1(item))->trigger();
     }
@@ -457,7 +457,7 @@ void TstTFMain::wiredWindowsOpen()
     QCOMPARE(opened, (QStringList{QStringLiteral("TFPassw"), QStringLiteral("TFOper"),
                                   QStringLiteral("TFFltrProto"), QStringLiteral("TFProto"),
                                   QStringLiteral("TFSprDep"), QStringLiteral("TFSprJob"),
-                                  QStringLiteral("TFStruct")}));
+                                  QStringLiteral("TFStruct"), QStringLiteral("TFFactors")}));
 }
 
 void TstTFMain::reloginRebuildsRights()

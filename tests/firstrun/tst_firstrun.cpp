@@ -112,12 +112,12 @@ private slots:
         QCOMPARE(byKind[1].cliKind, staff);
         QCOMPARE(byKind[2].cliKind, guest);
 
-        firstrun::updateUserType(d, {guest, QStringLiteral("Посетитель"), QStringLiteral("0")});
+        firstrun::updateUserType(d, {guest, QStringLiteral("Посетитель"), QStringLiteral("0"), QString()});
         QCOMPARE(scalar(d, QStringLiteral("select KIND_OPIS || INDICATION from CLITYPES where CLI_KIND = ?"),
                         {guest})
                      .toString(),
                  QStringLiteral("Посетитель0"));
-        firstrun::updateUserType(d, {guest, QStringLiteral("Посетитель"), QString()});
+        firstrun::updateUserType(d, {guest, QStringLiteral("Посетитель"), QString(), QString()});
         QVERIFY(scalar(d, QStringLiteral("select INDICATION from CLITYPES where CLI_KIND = ?"), {guest})
                     .isNull());
 

@@ -1,0 +1,166 @@
+#include "core/cardmodel.h"
+
+#include "core/TMainDM.h"
+#include "shared/db.h"
+
+namespace cardcode
+{
+
+QString toHex(qint32 code)
+{
+    return QStringLiteral("%1").arg(static_cast<quint32>(code), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+qint32 fromHex(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    QString s = text.mid(i);
+    if (s.startsWith(QLatin1Char('$')))
+        s.remove(0, 1);
+    if (s.isEmpty() || s.size() > 8)
+        return 0;
+    quint32 value = 0;
+    for (QChar c : s) {
+        int d;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            d = c.unicode() - '0';
+        else if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+            d = c.unicode() - 'A' + 10;
+        else if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+            d = c.unicode() - 'a' + 10;
+        else
+            return 0;
+        value = value * 16 + static_cast<quint32>(d);
+    }
+    return static_cast<qint32>(value);
+}
+
+Decimal fromDecimal(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return {std::nullopt, QStringLiteral("Код карты должен быть целым числом!")};
+    // Beyond 32 bits the low bits would name another card.
+    if (value < -2147483648LL || value > 4294967295LL)
+        return {std::nullopt, QStringLiteral("Код карты вне допустимых пределов (от 0 до 4294967295)!")};
+    return {static_cast<qint32>(static_cast<quint32>(value & 0xFFFFFFFFLL)), QString()};
+}
+
+QValidator::State HexValidator::validate(QString& input, int& pos) const
+{
+    Q_UNUSED(pos);
+    if (input.size() > 8)
+        return Invalid;
+    for (QChar c : input)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return Invalid;
+    return input.isEmpty() ? Intermediate : Acceptable;
+}
+
+} // namespace cardcode
+
+namespace cardlevel
+{
+
+QString rangeMessage(bool use256Levels)
+{
+    return QStringLiteral("Уровень доступа должен быть от 1 до %1!").arg(maximum(use256Levels));
+}
+
+} // namespace cardlevel
+
+QString CardStateName(CardState state, const QString& nameGuest)
+{
+    switch (state) {
+    case CardState::Free:
+        return QStringLiteral("Свободная карта");
+    case CardState::Lost:
+        return QStringLiteral("Карта утеряна (неисправна)");
+    case CardState::Guest:
+        return nameGuest;
+    }
+    return {};
+}
+
+namespace
+{
+
+struct StatusText {
+    const char* editor;
+    const char* history;
+};
+
+const StatusText statusTexts[] = {
+    {"Не выдан", "не выдан"},
+    {"Выдан", "выдан"},
+    {"Заблокирован", "заблокирован"},
+    {"Заблокирован с отсрочкой", "заблокирован с отсрочкой"},
+};
+
+const char* const reasonNames[] = {
+    "неисправность",
+    "утеря",
+    "изменение персональных данных",
+    "изменение параметров доступа",
+};
+
+QVariant textOrNull(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+} // namespace
+
+QString cardStatusText(int status)
+{
+    return status >= 0 && status < 4 ? QString::fromUtf8(statusTexts[status].editor) : QString();
+}
+
+QString cardStatusHistoryText(int status)
+{
+    return status >= 0 && status < 4 ? QString::fromUtf8(statusTexts[status].history) : QString();
+}
+
+QStringList reasonTexts()
+{
+    QStringList out;
+    for (const char* r : reasonNames)
+        out << QString::fromUtf8(r);
+    return out;
+}
+
+QString reasonText(const QString& code)
+{
+    const QString c = code.trimmed();
+    if (c.size() != 1 || c[0] < QLatin1Char('0') || c[0] > QLatin1Char('3'))
+        return {};
+    return QString::fromUtf8(reasonNames[c[0].unicode() - '0']);
+}
+
+namespace cardperiod
+{
+
+int close(db::Transaction& tr, int cliN, const QDateTime& at, const QString& reason, const QString& operFio)
+{
+    db::Query q(tr, QString::fromUtf8(mdmsql::QEndHist));
+    q.exec({at, textOrNull(reason), operFio, cliN});
+    return q.rowsAffected();
+}
+
+void open(db::Transaction& tr, const CardIssuePeriod& period)
+{
+    db::Query q(tr, QString::fromUtf8(mdmsql::QHist));
+    q.exec({period.userId, period.cliN, period.start, period.status, period.operFio});
+}
+
+void change(db::Transaction& tr, const CardIssuePeriod& next, const QString& reason)
+{
+    close(tr, next.cliN, next.start, reason, next.operFio);
+    open(tr, next);
+}
+
+} // namespace cardperiod

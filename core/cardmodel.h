@@ -1,0 +1,119 @@
+#pragma once
+// The card as every window sees it: the two forms of a card code, access
+// levels, the names of a card without a holder, the status of a person's
+// card with its texts, the reasons a card-issue period closes, and the
+// periods themselves (HIST_PCARD), written in the caller's transaction.
+//
+// A card code is the signed 32-bit CLITAB.CODE; NUM_KD holds the same value
+// as exactly 8 upper-case hexadecimal digits. Code 0 stands for no card.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QValidator>
+
+#include <optional>
+
+namespace db
+{
+class Transaction;
+}
+
+namespace cardcode
+{
+
+// 8 upper-case hexadecimal digits of a code: -1 is "FFFFFFFF".
+QString toHex(qint32 code);
+// The code of a hexadecimal text (blanks before it and a leading "$" allowed,
+// either letter case, at most 8 digits); 0 when the text is not hexadecimal.
+qint32 fromHex(const QString& text);
+
+// A typed decimal code: any value a 32-bit card code can take, read either
+// signed (-2147483648..-1) or unsigned (up to 4294967295).
+struct Decimal {
+    std::optional<qint32> code; // none: refused
+    QString error;              // the Russian message when refused
+};
+Decimal fromDecimal(const QString& text);
+
+// The key filter of a typed hexadecimal code: "0"-"9" and "A"-"F" only, at
+// most 8 of them.
+class HexValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+} // namespace cardcode
+
+namespace cardlevel
+{
+
+// The level that opens no door: free, lost, blocked and returned guest cards.
+constexpr int Blocked = 32;
+// 32, or 256 when the ACS runs with 256 levels.
+constexpr int maximum(bool use256Levels)
+{
+    return use256Levels ? 256 : 32;
+}
+constexpr bool valid(int level, bool use256Levels)
+{
+    return level >= 1 && level <= maximum(use256Levels);
+}
+constexpr bool opensDoors(int level)
+{
+    return level != Blocked;
+}
+// "Уровень доступа должен быть от 1 до 32" (or 256).
+QString rangeMessage(bool use256Levels);
+
+} // namespace cardlevel
+
+// CLITAB.F_NAME of a card without a holder.
+enum class CardState { Free, Lost, Guest };
+// nameGuest is OperFactors.NameGuest, used for a guest card.
+QString CardStateName(CardState state, const QString& nameGuest = {});
+
+// PERSONNEL.CARD_STS and HIST_PCARD.CARD_STS.
+enum CardStatus { csNotIssued = 0, csIssued = 1, csBlocked = 2, csBlockedDelayed = 3 };
+// The editor's text ("Выдан"); empty for an unknown value.
+QString cardStatusText(int status);
+// The history's text ("выдан"); empty for an unknown value.
+QString cardStatusHistoryText(int status);
+
+// HIST_PCARD.REASON: why a period closed.
+namespace reason
+{
+inline const QString Fault = QStringLiteral("0");
+inline const QString Loss = QStringLiteral("1");
+inline const QString PersonalData = QStringLiteral("2");
+inline const QString AccessParams = QStringLiteral("3");
+} // namespace reason
+// The texts of the reasons in the order of their codes (the pick list).
+QStringList reasonTexts();
+// The text of a code; empty for null or an unknown code.
+QString reasonText(const QString& code);
+
+// One row of HIST_PCARD as it is opened.
+struct CardIssuePeriod {
+    int userId = 0;
+    int cliN = 0;
+    QDateTime start;
+    int status = csIssued;
+    QString operFio; // FIO_OPER
+};
+
+namespace cardperiod
+{
+
+// QEndHist: closes every open period of card cliN (whoever holds it); reason
+// empty for null. Returns the number of periods closed.
+int close(db::Transaction& tr, int cliN, const QDateTime& at, const QString& reason, const QString& operFio);
+// QHist: opens a period.
+void open(db::Transaction& tr, const CardIssuePeriod& period);
+// A change of status: the card's open periods close and the new one opens
+// at the same moment.
+void change(db::Transaction& tr, const CardIssuePeriod& next, const QString& reason);
+
+} // namespace cardperiod
