@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <future>
+
 namespace
 {
 
@@ -360,14 +362,25 @@ void TFProto::SBPrintClick()
 {
     if (!m_open || m_work->rowCount() == 0)
         return;
+    // The rows are read while the office starts, in a transaction of their
+    // own on the same attachment.
+    auto read = std::async(std::launch::async, [this, text = sql(), params = m_params] {
+        return histuser::readProtoRows(m_db, text, params);
+    });
     if (!m_excel.ensureStarted()) {
+        try {
+            read.get();
+        } catch (const db::Error& e) {
+            m_errors.report(e);
+            return;
+        }
         m_messages.error(QStringLiteral("Нет связи с MS Excel!"));
         return;
     }
     // The application is let go when the report ends, or fails: the
     // workbook stays with the operator, nothing stays running for nobody.
     try {
-        const QList<QVariantList> rows = histuser::readProtoRows(m_db, sql(), m_params);
+        const QList<QVariantList> rows = read.get();
         std::unique_ptr<printing::Workbook> wb = histuser::exportProto(m_excel.Excel(), rows, m_title);
         m_excel.Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {

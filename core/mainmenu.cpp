@@ -122,7 +122,6 @@ QString hint(const Button& button)
     return i ? caption(*i).trimmed() : QString();
 }
 
-
 } // namespace mainmenu
 
 MenuOpeners::Opener MenuOpeners::find(const QString& item) const

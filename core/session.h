@@ -13,7 +13,7 @@ struct TOperatorSession {
     QString HelpFile;
 
     int OperId = 0;
-    QString OperFio;  // surname and initials
+    QString OperFio; // surname and initials
     QString OperNick;
     QString OperPriv; // rights letters
     bool IsSuperAdmin = false;

@@ -123,7 +123,6 @@ public:
     const ProgramVersion& version() const { return m_version; }
 
 private:
-
     TMainDM& m_dm;
     TOperatorSession& m_session;
     IMessages& m_messages;

@@ -4,6 +4,7 @@
 #include "core/TFFactors.h"
 #include "core/TFMain.h"
 #include "core/TFOper.h"
+#include "core/TFParam.h"
 #include "core/TFPassw.h"
 #include "core/TFProto.h"
 #include "core/TFSprDep.h"
@@ -49,7 +50,10 @@ void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
     o.set(QStringLiteral("NFactors"), [&window](QWidget* owner) {
         IniFile ini(settings::filePath(window.session().ExeDir));
         // Test mode is one of the parameters: the menu and the operator panel follow it.
-        openFactors(window.mainDM().database(), window.session(), ini, window.messages(), window.clock(), owner,
-                    [&window] { window.SetRights(); });
+        openFactors(window.mainDM().database(), window.session(), ini, window.messages(), window.clock(),
+                    owner, [&window] { window.SetRights(); });
+    });
+    o.set(QStringLiteral("NPar"), [&window](QWidget* owner) {
+        openReaderSettings(window.mainDM(), window.session(), window.messages(), owner);
     });
 }

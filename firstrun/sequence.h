@@ -22,7 +22,7 @@ namespace db
 {
 class Database;
 class Error;
-}
+} // namespace db
 
 namespace firstrun
 {

@@ -371,7 +371,8 @@ std::unique_ptr<Spreadsheet> startHeadlessOffice()
 
 QString officeProgram(const QString& programDir)
 {
-    const QString soffice = QDir(office::officeProgramDir(programDir)).filePath(QStringLiteral("soffice.bin"));
+    const QString soffice =
+        QDir(office::officeProgramDir(programDir)).filePath(QStringLiteral("soffice.bin"));
     return QFileInfo(soffice).isExecutable() ? soffice : QString();
 }
 

@@ -15,7 +15,8 @@ TFCParam::TFCParam(IniFile& ini, IMessages& messages, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Параметры соединения с БД"));
     setObjectName(QStringLiteral("FCParam"));
-    LError = new QLabel(QStringLiteral("Нет соединения с БД \"Таврен\"!  Укажите параметры подключения:"), this);
+    LError =
+        new QLabel(QStringLiteral("Нет соединения с БД \"Таврен\"!  Укажите параметры подключения:"), this);
     LError->setObjectName(QStringLiteral("LError"));
     LError->setStyleSheet(QStringLiteral("color: red"));
     LError->setWordWrap(true);

@@ -10,7 +10,8 @@ class QPushButton;
 class IniFile;
 class IMessages;
 
-class TFCParam : public QDialog {
+class TFCParam : public QDialog
+{
     Q_OBJECT
 public:
     TFCParam(IniFile& ini, IMessages& messages, QWidget* parent = nullptr);

@@ -6,7 +6,8 @@
 
 class QProgressBar;
 
-class TFProgress : public QDialog {
+class TFProgress : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFProgress(QWidget* parent = nullptr);

@@ -3,7 +3,8 @@
 
 #include <QDialog>
 
-class TFWait : public QDialog {
+class TFWait : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFWait(QWidget* parent = nullptr);

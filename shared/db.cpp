@@ -208,8 +208,8 @@ void Database::connect(const ConnectParams& params)
         const QByteArray path = toCp1251(params.database);
         try {
             clearStaleErrno();
-            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
-                                                              dpb->getBuffer(&st));
+            m_att = master()->getDispatcher()->attachDatabase(&st, path.constData(),
+                                                              dpb->getBufferLength(&st), dpb->getBuffer(&st));
         } catch (...) {
             dpb->dispose();
             throw;

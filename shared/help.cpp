@@ -1,7 +1,7 @@
 #include "shared/help.h"
 
-#include <QCoreApplication>
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QVariant>

@@ -8,22 +8,32 @@ QString QtMessages::title() const
     return m_title.isEmpty() ? QApplication::applicationName() : m_title;
 }
 
-void QtMessages::information(const QString& text) { QMessageBox::information(m_parent, title(), text); }
+void QtMessages::information(const QString& text)
+{
+    QMessageBox::information(m_parent, title(), text);
+}
 
-void QtMessages::warning(const QString& text) { QMessageBox::warning(m_parent, title(), text); }
+void QtMessages::warning(const QString& text)
+{
+    QMessageBox::warning(m_parent, title(), text);
+}
 
-void QtMessages::error(const QString& text) { QMessageBox::critical(m_parent, title(), text); }
+void QtMessages::error(const QString& text)
+{
+    QMessageBox::critical(m_parent, title(), text);
+}
 
 bool QtMessages::question(const QString& text)
 {
-    return QMessageBox::question(m_parent, title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(m_parent, title(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 IMessages::Answer QtMessages::ask(const QString& text)
 {
     switch (QMessageBox::question(m_parent, title(), text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:

@@ -8,7 +8,8 @@
 
 class QWidget;
 
-class IMessages {
+class IMessages
+{
 public:
     enum class Kind { Information, Warning, Error, Question };
     enum class Answer { Yes, No, Cancel };
@@ -22,7 +23,8 @@ public:
     virtual Answer ask(const QString& text) = 0;
 };
 
-class QtMessages : public IMessages {
+class QtMessages : public IMessages
+{
 public:
     // title: the caption of every box; the program's name when empty.
     explicit QtMessages(QWidget* parent = nullptr, const QString& title = {})
@@ -42,7 +44,8 @@ private:
     QString m_title;
 };
 
-class ScriptedMessages : public IMessages {
+class ScriptedMessages : public IMessages
+{
 public:
     struct Shown {
         Kind kind;

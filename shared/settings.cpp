@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace settings {
+namespace settings
+{
 
 QString filePath(const QString& folder)
 {

@@ -7,21 +7,43 @@
 
 #include <QString>
 
-namespace settings {
+namespace settings
+{
 
-inline QString fileName() { return QStringLiteral("Velcora.INI"); }
+inline QString fileName()
+{
+    return QStringLiteral("Velcora.INI");
+}
 // The settings file of a program folder: "Velcora.INI" in whatever letter
 // case the folder holds it (folders taken over from Windows workstations);
 // the exact name when it is there or when there is none yet.
 QString filePath(const QString& folder);
 
-inline QString sectionLoginK() { return QStringLiteral("LoginK"); }
-inline QString sectionLogin() { return QStringLiteral("Login"); }
-inline QString sectionParams() { return QStringLiteral("Params"); }
-inline QString sectionFNewLevel() { return QStringLiteral("FNewLevel"); }
+inline QString sectionLoginK()
+{
+    return QStringLiteral("LoginK");
+}
+inline QString sectionLogin()
+{
+    return QStringLiteral("Login");
+}
+inline QString sectionParams()
+{
+    return QStringLiteral("Params");
+}
+inline QString sectionFNewLevel()
+{
+    return QStringLiteral("FNewLevel");
+}
 
-inline QString defaultDatabase() { return QStringLiteral("localhost:C:\\ZRN\\SKD\\tavren_db\\tavren.gdb"); }
-inline QString defaultUser() { return QStringLiteral("SYSDBA"); }
+inline QString defaultDatabase()
+{
+    return QStringLiteral("localhost:C:\\ZRN\\SKD\\tavren_db\\tavren.gdb");
+}
+inline QString defaultUser()
+{
+    return QStringLiteral("SYSDBA");
+}
 
 // [LoginK] (or another section of the same layout): the password decoded.
 struct Connection {
@@ -41,7 +63,10 @@ Connection readConnection(const IniFile& ini, const QString& section = sectionLo
 void writeConnection(IniFile& ini, const Connection& c, const QString& section = sectionLoginK());
 
 // [Login] Operator: the last nickname entered.
-inline QString lastOperator(const IniFile& ini) { return ini.readString(sectionLogin(), QStringLiteral("Operator")); }
+inline QString lastOperator(const IniFile& ini)
+{
+    return ini.readString(sectionLogin(), QStringLiteral("Operator"));
+}
 
 // [Params]
 struct Params {
@@ -53,13 +78,31 @@ struct Params {
 };
 Params readParams(const IniFile& ini);
 
-inline QString keyManualEntry() { return QStringLiteral("Ручной ввод"); }
-inline QString keyTest() { return QStringLiteral("Тест"); }
-inline QString keyPhoto() { return QStringLiteral("Photo"); }
-inline QString keyService() { return QStringLiteral("Service"); }
-inline QString keyDismissed() { return QStringLiteral("Выбыл"); }
+inline QString keyManualEntry()
+{
+    return QStringLiteral("Ручной ввод");
+}
+inline QString keyTest()
+{
+    return QStringLiteral("Тест");
+}
+inline QString keyPhoto()
+{
+    return QStringLiteral("Photo");
+}
+inline QString keyService()
+{
+    return QStringLiteral("Service");
+}
+inline QString keyDismissed()
+{
+    return QStringLiteral("Выбыл");
+}
 
 // [FNewLevel] NoStruct
-inline bool noStruct(const IniFile& ini) { return ini.readBool(sectionFNewLevel(), QStringLiteral("NoStruct"), false); }
+inline bool noStruct(const IniFile& ini)
+{
+    return ini.readBool(sectionFNewLevel(), QStringLiteral("NoStruct"), false);
+}
 
 } // namespace settings

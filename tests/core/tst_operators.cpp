@@ -319,8 +319,7 @@ void TstOperators::refusedSaves()
         QCOMPARE(closed, -1); // stays open with the input
         QCOMPARE(e->ENick->text(), nick);
         QCOMPARE(e->EF_Name->text(), QStringLiteral("Петров"));
-        const QVariant count =
-            db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper"));
+        const QVariant count = db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper"));
         QCOMPARE(count.toInt(), insMod ? 1 : 2);
         if (!insMod)
             QCOMPARE(stored(7).nick, QStringLiteral("старый"));
@@ -339,8 +338,7 @@ void TstOperators::duplicateNickname()
     e->BBSave->click();
     QCOMPARE(m_messages.texts(), QStringList{kUnique});
     QCOMPARE(closed, -1);
-    QCOMPARE(db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(),
-             2);
+    QCOMPARE(db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(), 2);
     // Changing another operator's nickname to it is refused the same way.
     m_messages.clear();
     auto admin = editor();
@@ -533,8 +531,7 @@ void TstOperators::deleteOperator()
     list.SBDelete->click();
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Удалить оператора?")});
     QCOMPARE(list.rows().size(), 1);
-    QCOMPARE(db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(),
-             1);
+    QCOMPARE(db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(), 1);
 }
 
 void TstOperators::editorBoxes()

@@ -18,17 +18,17 @@
 #include "shared/TFCParam.h"
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
-#include "shared/help.h"
 #include "shared/codec.h"
+#include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
 #include "shared/termination.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -449,15 +449,16 @@ void TstTFMain::wiredWindowsOpen()
         }
     });
     closer.start(0);
-    for (const char* item : {"N2", "NOper", "NProto", "NDep", "NJob", "NStruct", "NFactors"}) {
+    for (const char* item : {"N2", "NOper", "NProto", "NDep", "NJob", "NStruct", "NFactors", "NPar"}) {
         QVERIFY2(f.window->openers().find(QString::fromLatin1(item)), item);
         f.window->item(QString::fromLatin1(item))->trigger();
     }
     closer.stop();
-    QCOMPARE(opened, (QStringList{QStringLiteral("TFPassw"), QStringLiteral("TFOper"),
-                                  QStringLiteral("TFFltrProto"), QStringLiteral("TFProto"),
-                                  QStringLiteral("TFSprDep"), QStringLiteral("TFSprJob"),
-                                  QStringLiteral("TFStruct"), QStringLiteral("TFFactors")}));
+    QCOMPARE(
+        opened,
+        (QStringList{QStringLiteral("TFPassw"), QStringLiteral("TFOper"), QStringLiteral("TFFltrProto"),
+                     QStringLiteral("TFProto"), QStringLiteral("TFSprDep"), QStringLiteral("TFSprJob"),
+                     QStringLiteral("TFStruct"), QStringLiteral("TFFactors"), QStringLiteral("TFParam")}));
 }
 
 void TstTFMain::reloginRebuildsRights()

@@ -34,7 +34,8 @@ inline QList<OfficeProc> officeProcs()
         const QString line = QString::fromLocal8Bit(stat.readAll());
         const qsizetype open = line.indexOf(u'(');
         const qsizetype close = line.lastIndexOf(u')');
-        if (open < 0 || close < open || !line.mid(open + 1, close - open - 1).startsWith(QLatin1String("soffice")))
+        if (open < 0 || close < open ||
+            !line.mid(open + 1, close - open - 1).startsWith(QLatin1String("soffice")))
             continue;
         const QStringList rest = line.mid(close + 2).split(u' '); // state, ppid, ...
         if (rest.size() > 1)

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
+namespace
+{
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -20,7 +21,8 @@ QByteArray readAll(const QString& path)
 }
 } // namespace
 
-class TestDialogs : public QObject {
+class TestDialogs : public QObject
+{
     Q_OBJECT
     QTemporaryDir m_dir;
 
@@ -51,7 +53,8 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(ini.readString(QStringLiteral("LoginK"), QStringLiteral("Database")),
                  QStringLiteral("/var/db/acs.fdb"));
-        QCOMPARE(ini.readString(QStringLiteral("LoginK"), QStringLiteral("UserName")), QStringLiteral("SYSDBA"));
+        QCOMPARE(ini.readString(QStringLiteral("LoginK"), QStringLiteral("UserName")),
+                 QStringLiteral("SYSDBA"));
         const QString stored = ini.readString(QStringLiteral("LoginK"), QStringLiteral("Password"));
         QCOMPARE(stored, XorEncodeText(QStringLiteral("секрет")));
         QCOMPARE(ini.readString(QStringLiteral("Other"), QStringLiteral("A")), QStringLiteral("1"));
@@ -67,8 +70,10 @@ private slots:
         dlg.Sect = QStringLiteral("OldBase");
         dlg.EBase->setText(QStringLiteral("h:/old.fdb"));
         QTest::mouseClick(dlg.BBOK, Qt::LeftButton);
-        QCOMPARE(ini.readString(QStringLiteral("OldBase"), QStringLiteral("Database")), QStringLiteral("h:/old.fdb"));
-        QCOMPARE(ini.readString(QStringLiteral("LoginK"), QStringLiteral("Database")), QStringLiteral("old:/x.fdb"));
+        QCOMPARE(ini.readString(QStringLiteral("OldBase"), QStringLiteral("Database")),
+                 QStringLiteral("h:/old.fdb"));
+        QCOMPARE(ini.readString(QStringLiteral("LoginK"), QStringLiteral("Database")),
+                 QStringLiteral("old:/x.fdb"));
     }
 
     void cancelLeavesTheFileUnchanged()

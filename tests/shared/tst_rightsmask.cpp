@@ -33,8 +33,7 @@ void countWrites(db::Database& database)
 
 int writes(db::Database& database)
 {
-    return db::scalar(database, QStringLiteral("select gen_id(CARTAB_WRITES, 0) from RDB$DATABASE"))
-        .toInt();
+    return db::scalar(database, QStringLiteral("select gen_id(CARTAB_WRITES, 0) from RDB$DATABASE")).toInt();
 }
 
 } // namespace
