@@ -2,6 +2,8 @@
 
 #include "shared/refusal.h"
 
+#include <optional>
+
 namespace
 {
 
@@ -13,15 +15,15 @@ namespace
     throw e;
 }
 
-} // namespace
-
-CardSnapshot readCardSnapshot(db::Transaction& tr, int cliN)
+// The card row read by cardSql (N, F_NAME, LEVEL_KD of card ?), then its
+// holder; none when the card is missing.
+std::optional<CardSnapshot> snapshot(db::Transaction& tr, const char* cardSql, int cliN)
 {
     CardSnapshot s;
-    db::Query q(tr, QStringLiteral("select N, F_NAME, LEVEL_KD from CLITAB where N=?"));
+    db::Query q(tr, QString::fromUtf8(cardSql));
     q.exec({cliN});
     if (!q.next())
-        return s;
+        return std::nullopt;
     s.cliN = q.value(0).toInt();
     s.fName = q.value(1).toString();
     s.level = q.value(2).toInt();
@@ -33,6 +35,13 @@ CardSnapshot readCardSnapshot(db::Transaction& tr, int cliN)
         s.status = q.value(1).toInt();
     }
     return s;
+}
+
+} // namespace
+
+CardSnapshot readCardSnapshot(db::Transaction& tr, int cliN)
+{
+    return snapshot(tr, "select N, F_NAME, LEVEL_KD from CLITAB where N=?", cliN).value_or(CardSnapshot{});
 }
 
 CardChange::CardChange(db::Database& database, NoticeSender send) : m_tr(database), m_send(std::move(send))
@@ -66,21 +75,10 @@ CardSnapshot CardChange::lock(int cliN)
 {
     CardSnapshot s;
     try {
-        db::Query q(m_tr, QString::fromUtf8(cardsql::QLockCard));
-        q.exec({cliN});
-        if (!q.next())
+        const std::optional<CardSnapshot> found = snapshot(m_tr, cardsql::QLockCard, cliN);
+        if (!found)
             throw Refusal(missingText());
-        s.cliN = q.value(0).toInt();
-        s.fName = q.value(1).toString();
-        s.level = q.value(2).toInt();
-        q.close();
-        q.setSql(QString::fromUtf8(cardsql::QHolders));
-        q.exec({cliN});
-        if (q.next()) {
-            s.holderId = q.value(0).toInt();
-            s.status = q.value(1).toInt();
-        }
-        q.close();
+        s = *found;
     } catch (const db::Error& e) {
         rethrowLock(e);
     }

@@ -213,7 +213,7 @@ QStringList refusedCards(const QList<Card>& cards)
 
 qint64 generatorValue(db::Transaction& tr, const QString& generator)
 {
-    db::Query q(tr, QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(generator));
+    db::Query q(tr, QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(db::identifier(generator)));
     return q.scalar().toLongLong();
 }
 
@@ -274,6 +274,14 @@ private:
     const ProgressFn& m_progress;
     int m_done = 0;
     int m_total = 0;
+
+    // The prepared inserts are freed before the transaction ends.
+    void releaseStatements()
+    {
+        for (auto* q : {&m_insCli, &m_insPerson, &m_insHist, &m_insPersHist, &m_insDoor, &m_insMask,
+                        &m_insExpire, &m_insPhoto, &m_insPhotoBig})
+            q->reset();
+    }
 
     std::unique_ptr<db::Transaction> m_tr;
     std::unique_ptr<db::Query> m_insCli, m_insPerson, m_insHist, m_insPersHist, m_insDoor, m_insMask,
@@ -751,31 +759,15 @@ bool Conversion::run()
         for (KeyCounter* k : {&m_personKeys, &m_depJobKeys, &m_historyKeys, &m_histCardKeys, &m_orgKeys})
             if (k->last != k->start)
                 db::Query(*m_tr, QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE")
-                                     .arg(k->generator)
+                                     .arg(db::identifier(k->generator))
                                      .arg(k->last - k->start))
                     .scalar();
-        m_insCli.reset();
-        m_insPerson.reset();
-        m_insHist.reset();
-        m_insPersHist.reset();
-        m_insDoor.reset();
-        m_insMask.reset();
-        m_insExpire.reset();
-        m_insPhoto.reset();
-        m_insPhotoBig.reset();
+        releaseStatements();
         if (m_progress)
             m_progress({0, 0, QString()});
         m_tr->commit();
     } catch (const db::Error& e) {
-        m_insCli.reset();
-        m_insPerson.reset();
-        m_insHist.reset();
-        m_insPersHist.reset();
-        m_insDoor.reset();
-        m_insMask.reset();
-        m_insExpire.reset();
-        m_insPhoto.reset();
-        m_insPhotoBig.reset();
+        releaseStatements();
         if (m_tr->active()) {
             try {
                 m_tr->rollback();
