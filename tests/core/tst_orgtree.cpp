@@ -21,10 +21,10 @@ namespace
 
 // Departments "code:plant" (plant "-" for none): NAME "Dcode", FULL_NAME
 // "Full Dcode".
-QHash<int, Department> departments(const QString& spec, QList<int>& codes)
+QHash<int, Department> departments(const QString& layout, QList<int>& codes)
 {
     QHash<int, Department> out;
-    for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& item : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList f = item.split(QLatin1Char(':'));
         Department d;
         d.code = f[0].toInt();
@@ -40,10 +40,10 @@ QHash<int, Department> departments(const QString& spec, QList<int>& codes)
 }
 
 // STRUCTURE rows "child:parent:pos:plant" (parent "-" for null).
-QList<StructRow> structure(const QString& spec)
+QList<StructRow> structure(const QString& layout)
 {
     QList<StructRow> out;
-    for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& item : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList f = item.split(QLatin1Char(':'));
         StructRow r;
         r.child = f[0].toInt();

@@ -14,11 +14,11 @@ namespace
 {
 
 // "code(children) code" with texts "Dcode".
-Forest parse(const QString& spec, int& i)
+Forest parse(const QString& layout, int& i)
 {
     Forest out;
-    while (i < spec.size()) {
-        const QChar c = spec.at(i);
+    while (i < layout.size()) {
+        const QChar c = layout.at(i);
         if (c == QLatin1Char(' ')) {
             ++i;
         } else if (c == QLatin1Char(')')) {
@@ -26,15 +26,15 @@ Forest parse(const QString& spec, int& i)
             return out;
         } else {
             int j = i;
-            while (j < spec.size() && spec.at(j).isDigit())
+            while (j < layout.size() && layout.at(j).isDigit())
                 ++j;
             Node n;
-            n.code = spec.mid(i, j - i).toInt();
+            n.code = layout.mid(i, j - i).toInt();
             n.text = QStringLiteral("D") + QString::number(n.code);
             i = j;
-            if (i < spec.size() && spec.at(i) == QLatin1Char('(')) {
+            if (i < layout.size() && layout.at(i) == QLatin1Char('(')) {
                 ++i;
-                n.children = parse(spec, i);
+                n.children = parse(layout, i);
             }
             out.push_back(n);
         }
@@ -42,10 +42,10 @@ Forest parse(const QString& spec, int& i)
     return out;
 }
 
-Forest parse(const QString& spec)
+Forest parse(const QString& layout)
 {
     int i = 0;
-    return parse(spec, i);
+    return parse(layout, i);
 }
 
 QString show(const std::vector<Node>& nodes)
