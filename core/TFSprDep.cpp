@@ -308,6 +308,8 @@ void TFSprBook::insertRow()
 void TFSprBook::report(const std::exception& e)
 {
     const auto* dbe = dynamic_cast<const db::Error*>(&e);
+    if (dbe && m_dm.handleLostConnection(*dbe))
+        return;
     if (dbe && dbe->isUnique())
         m_messages.error(
             QStringLiteral("Нарушено ограничение уникальности. Запись с такими реквизитами уже существует!"));
@@ -408,6 +410,12 @@ void TFSprBook::SBCardClick()
         db::Transaction tr(m_dm.database());
         count = orgbooks::copyName(tr, m_book, row.key, row.name);
         tr.commit();
+    } catch (const db::Error& e) {
+        if (m_dm.handleLostConnection(e)) {
+            QApplication::restoreOverrideCursor();
+            return;
+        }
+        ok = false;
     } catch (const std::exception&) {
         ok = false;
     }

@@ -320,6 +320,8 @@ bool TFStruct::BBSaveClick()
             }
         }
         const auto* dbe = dynamic_cast<const db::Error*>(&e);
+        if (dbe && m_dm.handleLostConnection(*dbe))
+            return false;
         m_messages.error(QStringLiteral("Ошибка при сохранении данных! ") +
                          (dbe ? dbe->text() : QString::fromUtf8(e.what())));
         return false;

@@ -122,6 +122,7 @@ private slots:
     void editorEnterpriseOperatorSave();
     void bookInsertEditDelete();
     void bookFind();
+    void bookLostConnectionEndsTheProgram();
     void jobChooser();
 };
 
@@ -352,6 +353,20 @@ void TstOrgWindows::bookInsertEditDelete()
     QCOMPARE(f.scalar(QStringLiteral("select count(*) from DEPARTMENT where CODE=2")).toInt(), 0);
     QCOMPARE(f.scalar(QStringLiteral("select count(*) from STRUCTURE where CHILD_ID in (2, 3)")).toInt(), 0);
     QCOMPARE(book.Grid->rowCount(), 6);
+}
+
+void TstOrgWindows::bookLostConnectionEndsTheProgram()
+{
+    Fixture f;
+    int terminated = 0;
+    f.dm.terminateApplication = [&] { ++terminated; };
+    TFSprDep book(f.dm, f.messages);
+    book.show();
+    testsupport::killConnection(*f.t, f.dm.database());
+    book.insertRow();
+    QCOMPARE(terminated, 1);
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу")});
 }
 
 void TstOrgWindows::bookFind()
