@@ -41,7 +41,7 @@ std::optional<CardSnapshot> snapshot(db::Transaction& tr, const char* cardSql, i
 
 CardSnapshot readCardSnapshot(db::Transaction& tr, int cliN)
 {
-    return snapshot(tr, "select N, F_NAME, LEVEL_KD from CLITAB where N=?", cliN).value_or(CardSnapshot{});
+    return snapshot(tr, cardsql::QCard, cliN).value_or(CardSnapshot{});
 }
 
 CardChange::CardChange(db::Database& database, NoticeSender send) : m_tr(database), m_send(std::move(send))
@@ -128,11 +128,9 @@ void CardChange::touch(int cliN)
 QList<int> CardChange::commit()
 {
     try {
-        for (int n : m_cards) {
-            db::Query q(m_tr, QStringLiteral("select count(*) from PERSONNEL where CLI_N=?"));
-            if (q.scalar({n}).toInt() > 1)
+        for (int n : m_cards)
+            if (db::scalar(m_tr, QString::fromUtf8(cardsql::QCountHolders), {n}).toInt() > 1)
                 throw Refusal(twoHoldersText(n));
-        }
         return changesequence::commitAndNotify(m_tr, m_cards, m_send);
     } catch (const db::Error& e) {
         rollbackQuietly();

@@ -37,9 +37,13 @@ struct CardSnapshot {
 namespace cardsql
 {
 // pN
+inline const char* const QCard = "select N, F_NAME, LEVEL_KD from CLITAB where N=?";
+// pN
 inline const char* const QLockCard = "select N, F_NAME, LEVEL_KD from CLITAB where N=? with lock";
 // pCli
 inline const char* const QHolders = "select USER_ID, CARD_STS from PERSONNEL where CLI_N=? order by USER_ID";
+// pCli
+inline const char* const QCountHolders = "select count(*) from PERSONNEL where CLI_N=?";
 // pID
 inline const char* const QLockPerson = "select USER_ID from PERSONNEL where USER_ID=? with lock";
 } // namespace cardsql
