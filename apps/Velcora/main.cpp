@@ -9,6 +9,7 @@
 #include "core/serverlink.h"
 #include "core/session.h"
 #include "core/workstation.h"
+#include "employees/wiring.h"
 #include "printing/libreoffice.h"
 #include "shared/application.h"
 #include "shared/clock.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     officeOptions.headless = false; // the operator sees the workbooks
     printing::LibreOfficeStarter office(officeOptions);
     wireWorkstation(mainWindow, office);
+    wireEmployees(mainWindow, office);
     if (!mainWindow.FormCreate(exeDir) || terminationRequested())
         return 0;
     TDMBuro buro(mainDM);
