@@ -125,11 +125,19 @@ void CardChange::touch(int cliN)
         m_cards.append(cliN);
 }
 
+void CardChange::touchSameHolder(int cliN)
+{
+    if (!m_cards.contains(cliN))
+        m_sameHolder.insert(cliN);
+    touch(cliN);
+}
+
 QList<int> CardChange::commit()
 {
     try {
         for (int n : m_cards)
-            if (db::scalar(m_tr, QString::fromUtf8(cardsql::QCountHolders), {n}).toInt() > 1)
+            if (!m_sameHolder.contains(n) &&
+                db::scalar(m_tr, QString::fromUtf8(cardsql::QCountHolders), {n}).toInt() > 1)
                 throw Refusal(twoHoldersText(n));
         return changesequence::commitAndNotify(m_tr, m_cards, m_send);
     } catch (const db::Error& e) {

@@ -18,6 +18,7 @@
 #include "shared/db.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 struct TOperatorSession;
@@ -72,6 +73,9 @@ public:
 
     // Card cliN changed: its command row and its notice, once, in order.
     void touch(int cliN);
+    // The same for a card whose holder the change leaves as it is (a push of
+    // doors, level, type or expiry): no two-holder check at the commit.
+    void touchSameHolder(int cliN);
     const QList<int>& touched() const { return m_cards; }
 
     // Commits and then sends; the send results in the order of touched().
@@ -88,4 +92,5 @@ private:
     db::Transaction m_tr;
     NoticeSender m_send;
     QList<int> m_cards;
+    QSet<int> m_sameHolder;
 };

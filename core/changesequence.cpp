@@ -13,8 +13,11 @@ QList<int> changesequence::commitAndNotify(db::Transaction& tr, const QList<int>
                                            const NoticeSender& send)
 {
     try {
-        for (int n : cards)
-            writeAcsCommand(tr, n);
+        {
+            db::Query q(tr, QString::fromUtf8(mdmsql::QInsDb));
+            for (int n : cards)
+                q.exec({n});
+        }
         tr.commit();
     } catch (...) {
         if (tr.active()) {

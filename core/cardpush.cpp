@@ -1,0 +1,156 @@
+#include "core/cardpush.h"
+
+#include "core/histuser.h"
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/refusal.h"
+
+namespace cardpush
+{
+
+namespace
+{
+
+QString cut(const QString& text, int length)
+{
+    return text.size() > length ? text.left(length) : text;
+}
+
+[[noreturn]] void rethrowLock(const db::Error& e)
+{
+    if (e.isLockConflict())
+        throw Refusal(CardChange::busyText());
+    throw e;
+}
+
+} // namespace
+
+QString Holder::fio() const
+{
+    return fName + QLatin1Char(' ') + sName + QLatin1Char(' ') + mName;
+}
+
+DoorSet DoorSet::fromTicks(const QList<Door>& doors, const QList<bool>& ticks)
+{
+    DoorSet s;
+    s.mask = doormask::blobFromTicks(doors, ticks);
+    for (int i = 0; i < doors.size() && i < ticks.size(); ++i)
+        if (ticks[i])
+            s.numbers << doors[i].n;
+    return s;
+}
+
+DoorSet DoorSet::fromBlob(const QList<Door>& doors, const QByteArray& blob)
+{
+    return fromTicks(doors, doormask::ticksFromBlob(doors, blob));
+}
+
+QList<Holder> readHolders(db::Transaction& tr, const char* holdersSql, int key)
+{
+    QList<Holder> out;
+    db::Query q(tr, QString::fromUtf8(holdersSql));
+    q.exec({key});
+    while (q.next()) {
+        Holder h;
+        h.userId = q.value(0).toInt();
+        h.cliN = q.value(1).toInt();
+        h.professionId = q.value(2).toInt();
+        h.fName = q.value(3).toString();
+        h.sName = q.value(4).toString();
+        h.mName = q.value(5).toString();
+        h.cardSts = q.value(6).toInt();
+        h.tabn = q.value(7).toString();
+        h.numKd = q.value(8).toString();
+        if (!q.isNull(9))
+            h.level = q.value(9).toInt();
+        out << h;
+    }
+    return out;
+}
+
+QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const char* holdersSql, int key)
+{
+    db::Transaction& tr = change.transaction();
+    try {
+        db::Query q(tr, QString::fromUtf8(lockPersonsSql));
+        q.exec({key});
+        while (q.next()) {
+        }
+        q.close();
+        const QList<Holder> holders = readHolders(tr, holdersSql, key);
+        q.setSql(QString::fromUtf8(sql::QLockCard));
+        for (const Holder& h : holders) {
+            q.exec({h.cliN});
+            while (q.next()) {
+            }
+        }
+        return holders;
+    } catch (const db::Error& e) {
+        rethrowLock(e);
+    }
+}
+
+void lockCard(CardChange& change, int cliN)
+{
+    try {
+        db::Query q(change.transaction(), QString::fromUtf8(sql::QLockCard));
+        q.exec({cliN});
+        while (q.next()) {
+        }
+    } catch (const db::Error& e) {
+        rethrowLock(e);
+    }
+}
+
+DoorWriter::DoorWriter(db::Transaction& tr, bool rowForm) : m_rowForm(rowForm)
+{
+    m_del =
+        std::make_unique<db::Query>(tr, QString::fromUtf8(rowForm ? doorsql::QDelDoors : doorsql::QDelDoor));
+    m_ins =
+        std::make_unique<db::Query>(tr, QString::fromUtf8(rowForm ? doorsql::QInsDoor : doorsql::QInsDoors));
+}
+
+DoorWriter::~DoorWriter() = default;
+
+void DoorWriter::write(int cliN, const DoorSet& doors)
+{
+    m_del->exec({cliN});
+    if (m_rowForm) {
+        for (int n : doors.numbers)
+            if (n > 0)
+                m_ins->exec({cliN, n});
+    } else {
+        m_ins->exec({cliN, doors.mask});
+    }
+}
+
+JournalWriter::JournalWriter(db::Transaction& tr, const TOperatorSession& session, const IClock& clock)
+    : m_session(session), m_clock(clock),
+      m_q(std::make_unique<db::Query>(tr, QString::fromUtf8(histuser::QInsHUser)))
+{
+}
+
+JournalWriter::~JournalWriter() = default;
+
+void JournalWriter::write(const histuser::Row& r)
+{
+    using namespace histuser;
+    m_q->exec({m_clock.now(), r.CEv, cut(r.SHex, len::NUM_KD), cut(r.FIO, len::FIO_USER),
+               cut(r.UIN, len::UIN), r.UID > 0 ? QVariant(r.UID) : QVariant(), cut(r.NAuto, len::AUTO_NUM),
+               cut(m_session.OperFio, len::FIO_OPER), cut(r.Ev, len::EVENT_), cut(r.Comm, len::COMM)});
+}
+
+LevelWriter::LevelWriter(db::Transaction& tr, const char* sql)
+    : m_q(std::make_unique<db::Query>(tr, QString::fromUtf8(sql)))
+{
+}
+
+LevelWriter::~LevelWriter() = default;
+
+bool LevelWriter::write(int cliN, int level)
+{
+    m_q->exec({level, cliN});
+    return m_q->rowsAffected() > 0;
+}
+
+} // namespace cardpush

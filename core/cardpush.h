@@ -1,0 +1,158 @@
+#pragma once
+// Pushes of a default to many cards at once (department, staffing position,
+// outside organisation): the holders read and locked in the card change's
+// transaction, the door rows rewritten in either form, and the journal rows
+// written in the same transaction, so that a failure leaves no card, command
+// or journal row and sends no notice (see core/cardchange.h).
+
+#include "core/cardchange.h"
+#include "core/doormask.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IClock;
+struct TOperatorSession;
+
+namespace histuser
+{
+struct Row;
+}
+
+namespace cardpush
+{
+
+// One employee holding a card, with the card's columns a push needs.
+struct Holder {
+    int userId = 0;
+    int cliN = 0;
+    int professionId = 0; // 0 when null
+    int cardSts = 0;
+    QString fName, sName, mName, tabn;
+    QString numKd;            // CLITAB.NUM_KD
+    std::optional<int> level; // CLITAB.LEVEL_KD
+    // F_NAME, S_NAME, M_NAME joined by single blanks.
+    QString fio() const;
+};
+
+// What a long push shows: begin with the number of steps, one step a card.
+struct Progress {
+    std::function<void(int)> begin;
+    std::function<void()> step;
+    void start(int n) const
+    {
+        if (begin)
+            begin(n);
+    }
+    void next() const
+    {
+        if (step)
+            step();
+    }
+};
+
+// What a push needs from the workstation.
+struct Context {
+    db::Database& database;
+    const TOperatorSession& session;
+    const IClock& clock;
+    NoticeSender send;
+    Progress progress = {};
+};
+
+// The doors a card gets: the 64-byte mask (blob form) and the door numbers
+// (row form).
+struct DoorSet {
+    QByteArray mask;
+    QList<int> numbers;
+    static DoorSet fromTicks(const QList<Door>& doors, const QList<bool>& ticks);
+    // The doors whose bits are set in a stored mask (null or empty: none).
+    static DoorSet fromBlob(const QList<Door>& doors, const QByteArray& blob);
+};
+
+namespace sql
+{
+// pDep: the department's employees holding a card (QStDep).
+inline const char* const QStDep =
+    "select p.USER_ID, p.CLI_N, p.PROFESSION_ID, p.F_NAME, p.S_NAME, p.M_NAME, p.CARD_STS, p.TABN, "
+    "c.NUM_KD, c.LEVEL_KD from PERSONNEL p join CLITAB c on c.N = p.CLI_N "
+    "where p.DEPARTMENT_ID=? and p.CLI_N>0 order by p.USER_ID";
+// pOrg: the organisation's employees holding a card (QCliOrg).
+inline const char* const QCliOrg =
+    "select p.USER_ID, p.CLI_N, p.PROFESSION_ID, p.F_NAME, p.S_NAME, p.M_NAME, p.CARD_STS, p.TABN, "
+    "c.NUM_KD, c.LEVEL_KD from PERSONNEL p join CLITAB c on c.N = p.CLI_N "
+    "where p.ORG_ID=? and p.CLI_N>0 order by p.USER_ID";
+// pDep / pOrg: the person rows of the holders, locked.
+inline const char* const QLockDepPersons =
+    "select USER_ID from PERSONNEL where DEPARTMENT_ID=? and CLI_N>0 with lock";
+inline const char* const QLockOrgPersons =
+    "select USER_ID from PERSONNEL where ORG_ID=? and CLI_N>0 with lock";
+// pN
+inline const char* const QLockCard = "select N from CLITAB where N=? with lock";
+} // namespace sql
+
+// Reads the holders of a department or organisation (no lock).
+QList<Holder> readHolders(db::Transaction& tr, const char* holdersSql, int key);
+// Locks the holders' person rows and card rows in the change's transaction
+// and reads them; a row another workstation holds is refused with
+// CardChange::busyText().
+QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const char* holdersSql, int key);
+// Locks one card row (refused the same way).
+void lockCard(CardChange& change, int cliN);
+
+// Replaces card cliN's doors in the given form, with prepared statements
+// kept for the next card.
+class DoorWriter
+{
+public:
+    DoorWriter(db::Transaction& tr, bool rowForm);
+    ~DoorWriter();
+    void write(int cliN, const DoorSet& doors);
+
+private:
+    bool m_rowForm;
+    std::unique_ptr<db::Query> m_del;
+    std::unique_ptr<db::Query> m_ins;
+};
+
+// Journal rows (HIST_USER) in the push's transaction, prepared once.
+class JournalWriter
+{
+public:
+    JournalWriter(db::Transaction& tr, const TOperatorSession& session, const IClock& clock);
+    ~JournalWriter();
+    void write(const histuser::Row& row);
+
+private:
+    const TOperatorSession& m_session;
+    const IClock& m_clock;
+    std::unique_ptr<db::Query> m_q;
+};
+
+// CLITAB.LEVEL_KD := level of card cliN; prepared once.
+class LevelWriter
+{
+public:
+    // sql: "update CLITAB set LEVEL_KD=? where ... N=?" (level, card).
+    LevelWriter(db::Transaction& tr, const char* sql);
+    ~LevelWriter();
+    // True when the row was changed.
+    bool write(int cliN, int level);
+
+private:
+    std::unique_ptr<db::Query> m_q;
+};
+
+// The result of a push.
+struct Result {
+    int changed = 0;      // cards changed (and announced)
+    QList<int> sent;      // the notices' results, in the order of the cards
+    QStringList warnings; // to show after the push
+};
+
+} // namespace cardpush
