@@ -153,4 +153,13 @@ bool LevelWriter::write(int cliN, int level)
     return m_q->rowsAffected() > 0;
 }
 
+QString errorText(const std::exception& e)
+{
+    if (const auto* r = dynamic_cast<const Refusal*>(&e))
+        return r->text();
+    if (const auto* d = dynamic_cast<const db::Error*>(&e))
+        return d->text();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace cardpush

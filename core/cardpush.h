@@ -155,4 +155,8 @@ struct Result {
     QStringList warnings; // to show after the push
 };
 
+// The message of an error that ended a push: a refusal's text, the
+// database's text, or what the exception says.
+QString errorText(const std::exception& e);
+
 } // namespace cardpush

@@ -4,13 +4,16 @@
 #include "core/TFFactors.h"
 #include "core/TFMain.h"
 #include "core/TFOper.h"
+#include "core/TFOrgBook.h"
 #include "core/TFParam.h"
 #include "core/TFPassw.h"
 #include "core/TFProto.h"
 #include "core/TFSprDep.h"
+#include "core/TFSprPlant.h"
 #include "core/TFStruct.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
+#include "core/menuright.h"
 #include "core/session.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
@@ -55,5 +58,19 @@ void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
     });
     o.set(QStringLiteral("NPar"), [&window](QWidget* owner) {
         openReaderSettings(window.mainDM(), window.session(), window.messages(), owner);
+    });
+    o.set(QStringLiteral("NPlant"), [&window](QWidget* owner) {
+        if (!menuItemAllowed(window.session(), QStringLiteral("NPlant")))
+            return;
+        TFSprPlant book(window.mainDM(), window.messages(), owner);
+        book.exec();
+    });
+    o.set(QStringLiteral("NOrg"), [&window](QWidget* owner) {
+        if (!menuItemAllowed(window.session(), QStringLiteral("NOrg")))
+            return;
+        TFOrgBook book(
+            window.mainDM(), window.messages(), window.clock(),
+            [&window](int cliN) { return window.ipnsend(cliN); }, owner);
+        book.exec();
     });
 }

@@ -1,0 +1,315 @@
+#include "core/TFSprPlant.h"
+
+#include "core/DoorCheckList.h"
+#include "core/TMainDM.h"
+#include "core/cardpush.h"
+#include "core/choicedelegate.h"
+#include "core/session.h"
+#include "shared/messages.h"
+#include "shared/refusal.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+QVariant key(const std::optional<int>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+std::optional<int> optKey(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
+}
+
+} // namespace
+
+TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_messages(messages)
+{
+    setObjectName(QStringLiteral("FSprPlant"));
+    setWindowTitle(QStringLiteral("Справочник предприятий"));
+    resize(1000, 560);
+    Grid = new QTableWidget(0, 4, this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setHorizontalHeaderLabels({QStringLiteral("Наименование\nпредприятия"), QStringLiteral("Владелец"),
+                                     QStringLiteral("Тип пользователя\nдля сотрудников\nпо умолчанию"),
+                                     QStringLiteral("Шаблон пропуска\nдля сотрудников\nпо умолчанию")});
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->verticalHeader()->hide();
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    m_firms = new ChoiceDelegate(plants::firms(dm.database()), Grid);
+    m_kinds = new ChoiceDelegate(plants::cardTypes(dm.database()), Grid);
+    m_layouts = new ChoiceDelegate(plants::layouts(dm.database()), Grid);
+    Grid->setItemDelegateForColumn(ColFirm, m_firms);
+    Grid->setItemDelegateForColumn(ColKind, m_kinds);
+    Grid->setItemDelegateForColumn(ColShabl, m_layouts);
+    Doors = new DoorCheckList(this);
+
+    auto* navFirst = tool(QStringLiteral("NavFirst"), QStringLiteral("|<"),
+                          QStringLiteral("Перейти к первой записи"), this);
+    auto* navPrior = tool(QStringLiteral("NavPrior"), QStringLiteral("<"),
+                          QStringLiteral("Перейти к предыдущей записи"), this);
+    auto* navNext = tool(QStringLiteral("NavNext"), QStringLiteral(">"),
+                         QStringLiteral("Перейти к следующей записи"), this);
+    auto* navLast = tool(QStringLiteral("NavLast"), QStringLiteral(">|"),
+                         QStringLiteral("Перейти к последней записи"), this);
+    NavInsert =
+        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"), this);
+    NavDelete =
+        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), this);
+    auto* navEdit =
+        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), this);
+    NavPost =
+        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), this);
+    NavCancel =
+        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), this);
+    SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
+
+    auto* tools = new QHBoxLayout;
+    for (QToolButton* b :
+         {navFirst, navPrior, navNext, navLast, NavInsert, NavDelete, navEdit, NavPost, NavCancel})
+        tools->addWidget(b);
+    tools->addStretch();
+    tools->addWidget(SBExit);
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Маска проходов для гостевой карты"), this));
+    right->addWidget(Doors);
+    auto* body = new QHBoxLayout;
+    body->addWidget(Grid, 3);
+    body->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addLayout(body);
+
+    {
+        db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+        Doors->buildList(tr, dm.session());
+        tr.commit();
+    }
+
+    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (m_filling)
+            return;
+        if (m_editRow >= 0 && previous == m_editRow && row != m_editRow && !post()) {
+            QMetaObject::invokeMethod(
+                this, [this] { setCurrent(m_editRow); }, Qt::QueuedConnection);
+            return;
+        }
+        showRow();
+    });
+    connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_filling && m_editRow < 0)
+            m_editRow = item->row();
+    });
+    connect(Doors, &DoorCheckList::changed, this, [this] {
+        if (!m_filling && m_editRow < 0 && current() >= 0)
+            m_editRow = current();
+    });
+    connect(navFirst, &QToolButton::clicked, this, [this] { setCurrent(0); });
+    connect(navPrior, &QToolButton::clicked, this, [this] { setCurrent(std::max(0, current() - 1)); });
+    connect(navNext, &QToolButton::clicked, this, [this] { setCurrent(current() + 1); });
+    connect(navLast, &QToolButton::clicked, this, [this] { setCurrent(Grid->rowCount() - 1); });
+    connect(NavInsert, &QToolButton::clicked, this, &TFSprPlant::insertRow);
+    connect(NavDelete, &QToolButton::clicked, this, &TFSprPlant::deleteRow);
+    connect(navEdit, &QToolButton::clicked, this, [this] {
+        if (current() >= 0)
+            Grid->editItem(Grid->item(current(), ColName));
+    });
+    connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
+    connect(NavCancel, &QToolButton::clicked, this, &TFSprPlant::cancel);
+    connect(SBExit, &QToolButton::clicked, this, &TFSprPlant::reject);
+    reload();
+}
+
+TFSprPlant::~TFSprPlant() = default;
+
+int TFSprPlant::current() const
+{
+    return Grid->currentRow();
+}
+
+void TFSprPlant::setCurrent(int row)
+{
+    if (row >= 0 && row < Grid->rowCount())
+        Grid->setCurrentCell(row, std::max(0, Grid->currentColumn()));
+}
+
+void TFSprPlant::fillRow(int r, const plants::Plant& p)
+{
+    Grid->setItem(r, ColName, new QTableWidgetItem(p.name));
+    auto choice = [&](int col, ChoiceDelegate* d, const QVariant& k) {
+        auto* item = new QTableWidgetItem(d->nameOf(k));
+        item->setData(ChoiceDelegate::KeyRole, k);
+        Grid->setItem(r, col, item);
+    };
+    choice(ColFirm, m_firms, p.firmId);
+    choice(ColKind, m_kinds, key(p.cliKind));
+    choice(ColShabl, m_layouts, key(p.schemId));
+}
+
+void TFSprPlant::setChoice(int row, int column, const QVariant& k)
+{
+    if (m_editRow < 0)
+        m_editRow = row;
+    ChoiceDelegate* d = column == ColFirm ? m_firms : column == ColKind ? m_kinds : m_layouts;
+    m_filling = true;
+    Grid->item(row, column)->setData(ChoiceDelegate::KeyRole, k);
+    Grid->item(row, column)->setText(d->nameOf(k));
+    m_filling = false;
+}
+
+void TFSprPlant::reload(int k)
+{
+    m_filling = true;
+    m_editRow = -1;
+    m_inserting = false;
+    try {
+        m_rows = plants::read(m_dm.database());
+    } catch (const std::exception& e) {
+        m_filling = false;
+        report(e);
+        m_filling = true;
+    }
+    Grid->setRowCount(int(m_rows.size()));
+    int at = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        fillRow(i, m_rows[i]);
+        if (m_rows[i].id == k)
+            at = i;
+    }
+    if (!m_rows.isEmpty())
+        Grid->setCurrentCell(at, 0);
+    m_filling = false;
+    showRow();
+}
+
+void TFSprPlant::showRow()
+{
+    m_filling = true;
+    Doors->setTicks({});
+    const int r = current();
+    if (r >= 0 && r < m_rows.size())
+        Doors->applyMask(m_rows[r].gdoors);
+    m_filling = false;
+}
+
+void TFSprPlant::report(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const db::Error*>(&e); d && m_dm.handleLostConnection(*d))
+        return;
+    const auto* d = dynamic_cast<const db::Error*>(&e);
+    if (d && d->isUnique())
+        m_messages.error(
+            QStringLiteral("Нарушено ограничение уникальности. Запись с такими реквизитами уже существует!"));
+    else
+        m_messages.error(cardpush::errorText(e));
+}
+
+void TFSprPlant::insertRow()
+{
+    if (m_editRow >= 0 && !post())
+        return;
+    plants::Plant p;
+    try {
+        p.id = plants::newId(m_dm.database());
+    } catch (const std::exception& e) {
+        report(e);
+        return;
+    }
+    m_filling = true;
+    const int r = int(m_rows.size());
+    m_rows.append(p);
+    Grid->insertRow(r);
+    fillRow(r, p);
+    Grid->setCurrentCell(r, ColName);
+    m_filling = false;
+    showRow();
+    m_editRow = r;
+    m_inserting = true;
+}
+
+bool TFSprPlant::post()
+{
+    if (m_editRow < 0)
+        return true;
+    if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
+        Grid->setFocus(); // commits an open cell editor
+    plants::Plant p = m_rows[m_editRow];
+    p.name = Grid->item(m_editRow, ColName)->text();
+    p.firmId = Grid->item(m_editRow, ColFirm)->data(ChoiceDelegate::KeyRole).toInt();
+    p.cliKind = optKey(Grid->item(m_editRow, ColKind)->data(ChoiceDelegate::KeyRole));
+    p.schemId = optKey(Grid->item(m_editRow, ColShabl)->data(ChoiceDelegate::KeyRole));
+    try {
+        p.gdoors = Doors->mask();
+        if (m_inserting)
+            plants::insert(m_dm.database(), p);
+        else
+            plants::update(m_dm.database(), p);
+    } catch (const std::exception& e) {
+        report(e);
+        return false;
+    }
+    m_editRow = -1;
+    m_inserting = false;
+    const int id = p.id;
+    QMetaObject::invokeMethod(
+        this, [this, id] { reload(id); }, Qt::QueuedConnection);
+    return true;
+}
+
+void TFSprPlant::cancel()
+{
+    reload(m_inserting ? -1 : m_rows.value(current()).id);
+}
+
+void TFSprPlant::deleteRow()
+{
+    const int r = current();
+    if (r < 0 || r >= m_rows.size())
+        return;
+    if (m_inserting && r == m_editRow) {
+        cancel();
+        return;
+    }
+    if (m_rows[r].id == 0) {
+        m_messages.warning(plants::serviceRowText());
+        return;
+    }
+    if (!m_messages.question(plants::deleteQuestion()))
+        return;
+    try {
+        if (plants::remove(m_dm.database(), m_rows[r].id) == plants::DeleteResult::HasChildren) {
+            m_messages.information(plants::childrenText());
+            return;
+        }
+    } catch (const std::exception& e) {
+        report(e);
+        return;
+    }
+    reload(m_rows.value(r + 1).id);
+}
+
+void TFSprPlant::reject()
+{
+    if (m_editRow >= 0 && !post())
+        return;
+    QDialog::reject();
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Whether the logged-in operator's rights enable a menu item: an opener
+// checks it before it opens its window, so no other path reaches a window
+// the menu would not offer.
+
+#include <QString>
+
+struct TOperatorSession;
+
+bool menuItemAllowed(const TOperatorSession& session, const QString& item);

@@ -1,0 +1,92 @@
+#pragma once
+// "Турникеты для подразделений по умолчанию": the default doors and level of
+// each department over a copy of the organisation tree, saved both at once
+// and pushed to the cards of the department's employees (core/cardpush.h,
+// employees/deptdefaults.h); the copy to the descendants; search by name.
+
+#include "core/changesequence.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class DoorCheckList;
+class IClock;
+class IMessages;
+class QAction;
+class QSpinBox;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFFindD;
+class TMainDM;
+
+namespace deptree
+{
+struct Search;
+}
+
+class TFDefDoor : public QDialog
+{
+    Q_OBJECT
+public:
+    TFDefDoor(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messages, const IClock& clock,
+              NoticeSender send, QWidget* parent = nullptr);
+    ~TFDefDoor() override;
+
+    QTreeWidget* TreeDep;
+    DoorCheckList* Doors;
+    QSpinBox* CELevel;
+    QSplitter* Splitter;
+    QToolButton* SBSave;
+    QToolButton* SBExpand;
+    QToolButton* SBCollapse;
+    QToolButton* SBFind;
+    QToolButton* SBExit;
+    QAction* NSave;
+    QAction* NRenewD;
+    QAction* NRenewL;
+    QAction* NChild;
+    QAction* NFind;
+    QAction* NNext;
+
+    bool FDoor = false;
+    bool FLvl = false;
+
+    // The search dialog's modal run; tests replace it.
+    std::function<int(TFFindD&)> execFind;
+
+    // The selected department's code; 0 when none.
+    int selectedCode() const;
+    void select(QTreeWidgetItem* item);
+
+    void SBSaveClick();
+    void NRenewDClick();
+    void NRenewLClick();
+    void NChildClick();
+    void SBFindClick();
+    void NNextClick();
+    // Asks before unsaved changes are dropped; true when they may be.
+    bool dropChanges();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void showDepartment(QTreeWidgetItem* item);
+    void markChanged(bool doors);
+    void updateSave();
+    bool pushMask();
+    bool pushLevel();
+    void report(const std::exception& e, const std::function<QString(const QString&)>& format);
+
+    TMainDM& m_dm;
+    IMessages& m_messages;
+    const IClock& m_clock;
+    NoticeSender m_send;
+    std::unique_ptr<deptree::Search> m_search;
+    QTreeWidgetItem* m_shown = nullptr;
+    bool m_filling = false;
+};

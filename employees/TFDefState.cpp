@@ -1,0 +1,610 @@
+#include "employees/TFDefState.h"
+
+#include "core/DoorCheckList.h"
+#include "core/TMainDM.h"
+#include "core/cardmodel.h"
+#include "core/cardpush.h"
+#include "core/choicedelegate.h"
+#include "core/orgtree.h"
+#include "core/session.h"
+#include "employees/TFFindD.h"
+#include "employees/TFProfMask.h"
+#include "employees/deptree.h"
+#include "shared/TFProgress.h"
+#include "shared/TFWait.h"
+#include "shared/messages.h"
+#include "shared/refusal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+QAction* action(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* a = new QAction(text, parent);
+    a->setObjectName(name);
+    return a;
+}
+
+// The professions the operator may choose: every one for a superadmin,
+// else those of his enterprise and of enterprise 0.
+ChoiceDelegate::Choices professionChoices(db::Database& database, const TOperatorSession& s)
+{
+    ChoiceDelegate::Choices out;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const QList<QVariantList> rows =
+        s.IsSuperAdmin
+            ? db::selectAll(tr, QStringLiteral("select PROFESSION_ID, NAME from PROFESSION order by NAME"))
+            : db::selectAll(
+                  tr,
+                  QStringLiteral("select PROFESSION_ID, NAME from PROFESSION where PLANT_ID in (?, 0) "
+                                 "order by NAME"),
+                  {s.OperPlantId});
+    for (const QVariantList& r : rows)
+        out.append({r[0].toInt(), r[1].toString()});
+    tr.commit();
+    return out;
+}
+
+} // namespace
+
+TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messages, const IClock& clock,
+                       NoticeSender send, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_messages(messages), m_clock(clock), m_send(std::move(send)),
+      m_search(std::make_unique<deptree::Search>())
+{
+    setObjectName(QStringLiteral("FDefState"));
+    setWindowTitle(QStringLiteral("Настройки для штатного расписания"));
+    setWindowState(Qt::WindowMaximized);
+    const TOperatorSession& session = dm.session();
+
+    TreeDep = new QTreeWidget(this);
+    TreeDep->setObjectName(QStringLiteral("TreeDep"));
+    TreeDep->setHeaderHidden(true);
+    Grid = new QTableWidget(0, 2, this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setHorizontalHeaderLabels({QStringLiteral("Должность"), QStringLiteral("Уровень доступа")});
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->verticalHeader()->hide();
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    m_profDelegate = new ChoiceDelegate(professionChoices(dm.database(), session), Grid);
+    Grid->setItemDelegateForColumn(ColProf, m_profDelegate);
+    Doors = new DoorCheckList(this);
+    Panel5 = new QLabel(this);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+
+    SBState = tool(QStringLiteral("SBState"), QStringLiteral("Штатное"),
+                   QStringLiteral("Обновить штатное расписание"), this);
+    SBFillDef = tool(QStringLiteral("SBFillDef"), QStringLiteral("По умолчанию"),
+                     QStringLiteral("Присвоить всему подразделению реквизиты по умолчанию"), this);
+    SBExpand =
+        tool(QStringLiteral("SBExpand"), QStringLiteral("Развернуть"), QStringLiteral("Развернуть"), this);
+    SBCollapse =
+        tool(QStringLiteral("SBCollapse"), QStringLiteral("Свернуть"), QStringLiteral("Свернуть"), this);
+    SBFind = tool(QStringLiteral("SBFind"), QStringLiteral("Найти"), QStringLiteral("Найти"), this);
+    SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
+    auto* navFirst = tool(QStringLiteral("NavFirst"), QStringLiteral("|<"),
+                          QStringLiteral("Перейти к первой записи"), this);
+    auto* navPrior = tool(QStringLiteral("NavPrior"), QStringLiteral("<"),
+                          QStringLiteral("Перейти к предыдущей записи"), this);
+    auto* navNext = tool(QStringLiteral("NavNext"), QStringLiteral(">"),
+                         QStringLiteral("Перейти к следующей записи"), this);
+    auto* navLast = tool(QStringLiteral("NavLast"), QStringLiteral(">|"),
+                         QStringLiteral("Перейти к последней записи"), this);
+    NavInsert =
+        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"), this);
+    NavDelete =
+        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), this);
+    auto* navEdit =
+        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), this);
+    NavPost =
+        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), this);
+    NavCancel =
+        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), this);
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия "));
+    NState = action(QStringLiteral("NState"), QStringLiteral("Обновить штатное расписание"), this);
+    NDel = action(QStringLiteral("NDel"), QStringLiteral("Удалить должность из подразделения"), this);
+    NSave =
+        action(QStringLiteral("NSave"), QStringLiteral("Сохранить изменения настроек для должности"), this);
+    NRenew =
+        action(QStringLiteral("NRenew"),
+               QStringLiteral("Обновить маску проходов и ур.доступа всем сотрудникам подразделения"), this);
+    NAll = action(QStringLiteral("NAll"),
+                  QStringLiteral("Присвоить всем должностям во всех подразделениях реквизиты по умолчанию"),
+                  this);
+    N7 = action(QStringLiteral("N7"), QStringLiteral("Присвоить всему подразделению реквизиты по умолчанию"),
+                this);
+    NProf = action(QStringLiteral("NProf"),
+                   QStringLiteral("Присвоить маску проходов по умолчанию по коду профессии"), this);
+    NFind = action(QStringLiteral("NFind"), QStringLiteral("Найти"), this);
+    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    NNext = action(QStringLiteral("NNext"), QStringLiteral("Найти далее"), this);
+    NNext->setShortcut(QKeySequence(Qt::Key_F3));
+    auto* nExit = action(QStringLiteral("NExit"), QStringLiteral("Выход "), this);
+    for (QAction* a : {NState, NDel, NSave, NRenew, NAll, N7, NProf, NFind, NNext, nExit})
+        menu->addAction(a);
+    addActions({NFind, NNext});
+
+    auto* tools = new QHBoxLayout;
+    for (QToolButton* b : {SBState, SBFillDef, SBExpand, SBCollapse, SBFind})
+        tools->addWidget(b);
+    tools->addSpacing(12);
+    for (QToolButton* b :
+         {navFirst, navPrior, navNext, navLast, NavInsert, NavDelete, navEdit, NavPost, NavCancel})
+        tools->addWidget(b);
+    tools->addStretch();
+    tools->addWidget(SBExit);
+    auto* middle = new QWidget(this);
+    auto* middleLayout = new QVBoxLayout(middle);
+    middleLayout->addWidget(Grid);
+    middleLayout->addWidget(Panel5);
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->addWidget(new QLabel(QStringLiteral("Доступные турникеты"), right));
+    rightLayout->addWidget(Doors);
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(TreeDep);
+    splitter->addWidget(middle);
+    splitter->addWidget(right);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addLayout(tools);
+    layout->addWidget(splitter);
+
+    execFind = [](TFFindD& d) { return d.exec(); };
+    execProfMask = [](TFProfMask& d) { return d.exec(); };
+
+    {
+        db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+        Doors->buildList(tr, session);
+        tr.commit();
+    }
+    orgtree::copy(mainTree, TreeDep);
+    if (TreeDep->topLevelItemCount() > 0)
+        TreeDep->topLevelItem(0)->setExpanded(true);
+    TreeDep->setCurrentItem(nullptr);
+
+    connect(TreeDep, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                if (m_filling)
+                    return;
+                if (previous && previous == m_shown && !dropEdit()) {
+                    const QSignalBlocker block(TreeDep);
+                    TreeDep->setCurrentItem(previous);
+                    return;
+                }
+                showDepartment(current);
+            });
+    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (m_filling)
+            return;
+        if (m_editRow >= 0 && previous == m_editRow && row != m_editRow) {
+            if (!post()) {
+                QMetaObject::invokeMethod(
+                    this, [this] { setCurrent(m_editRow); }, Qt::QueuedConnection);
+                return;
+            }
+        }
+        showPosition();
+    });
+    connect(Grid, &QTableWidget::itemChanged, this, [this] {
+        if (!m_filling && m_editRow < 0 && current() >= 0)
+            beginEdit();
+    });
+    connect(Doors, &DoorCheckList::changed, this, [this] {
+        if (!m_filling && current() >= 0 && m_editRow < 0)
+            beginEdit();
+    });
+    connect(Doors->BBCheck, &QPushButton::pressed, this, [this] {
+        if (m_positions.isEmpty())
+            m_messages.warning(QStringLiteral("Нет должностей в подразделении!"));
+    });
+    connect(SBState, &QToolButton::clicked, this, &TFDefState::SBStateClick);
+    connect(NState, &QAction::triggered, this, &TFDefState::SBStateClick);
+    connect(NDel, &QAction::triggered, this, &TFDefState::deleteRow);
+    connect(NSave, &QAction::triggered, this, [this] { post(); });
+    connect(NRenew, &QAction::triggered, this, &TFDefState::NRenewClick);
+    connect(NAll, &QAction::triggered, this, &TFDefState::NAllClick);
+    connect(SBFillDef, &QToolButton::clicked, this, &TFDefState::SBFillDefClick);
+    connect(N7, &QAction::triggered, this, &TFDefState::SBFillDefClick);
+    connect(NProf, &QAction::triggered, this, &TFDefState::NProfClick);
+    connect(SBExpand, &QToolButton::clicked, this, [this] { orgtree::expandAll(TreeDep); });
+    connect(SBCollapse, &QToolButton::clicked, this, [this] { orgtree::collapseAll(TreeDep); });
+    connect(SBFind, &QToolButton::clicked, this, &TFDefState::SBFindClick);
+    connect(NFind, &QAction::triggered, this, &TFDefState::SBFindClick);
+    connect(NNext, &QAction::triggered, this, &TFDefState::NNextClick);
+    connect(SBExit, &QToolButton::clicked, this, &TFDefState::reject);
+    connect(nExit, &QAction::triggered, this, &TFDefState::reject);
+    connect(navFirst, &QToolButton::clicked, this, [this] { setCurrent(0); });
+    connect(navPrior, &QToolButton::clicked, this, [this] { setCurrent(std::max(0, current() - 1)); });
+    connect(navNext, &QToolButton::clicked, this, [this] { setCurrent(current() + 1); });
+    connect(navLast, &QToolButton::clicked, this, [this] { setCurrent(Grid->rowCount() - 1); });
+    connect(NavInsert, &QToolButton::clicked, this, &TFDefState::insertRow);
+    connect(NavDelete, &QToolButton::clicked, this, &TFDefState::deleteRow);
+    connect(navEdit, &QToolButton::clicked, this, [this] {
+        if (current() >= 0)
+            Grid->editItem(Grid->item(current(), ColLevel));
+    });
+    connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
+    connect(NavCancel, &QToolButton::clicked, this, &TFDefState::cancel);
+}
+
+TFDefState::~TFDefState() = default;
+
+int TFDefState::selectedCode() const
+{
+    return m_shown ? orgtree::codeOf(m_shown) : 0;
+}
+
+void TFDefState::select(QTreeWidgetItem* item)
+{
+    TreeDep->setCurrentItem(item);
+}
+
+int TFDefState::current() const
+{
+    return Grid->currentRow();
+}
+
+void TFDefState::setCurrent(int row)
+{
+    if (row >= 0 && row < Grid->rowCount())
+        Grid->setCurrentCell(row, std::max(0, Grid->currentColumn()));
+}
+
+bool TFDefState::dropEdit()
+{
+    if (m_editRow < 0)
+        return true;
+    if (!m_messages.question(QStringLiteral("Отменить изменения?")))
+        return false;
+    m_editRow = -1;
+    InsMod = false;
+    return true;
+}
+
+void TFDefState::report(const std::exception& e, const QString& prefix)
+{
+    if (const auto* d = dynamic_cast<const db::Error*>(&e); d && m_dm.handleLostConnection(*d))
+        return;
+    m_messages.error(prefix + cardpush::errorText(e));
+}
+
+void TFDefState::showDepartment(QTreeWidgetItem* item)
+{
+    if (m_shown)
+        orgtree::setState(m_shown, 0);
+    m_shown = item;
+    m_editRow = -1;
+    InsMod = false;
+    if (item) {
+        TFWait wait(this);
+        wait.showWith(QStringLiteral("Ждите! Идет выборка..."));
+        orgtree::setState(item, 1);
+        reload();
+    } else {
+        reload();
+    }
+}
+
+void TFDefState::fillRow(int r, const staffing::Position& p)
+{
+    auto* prof = new QTableWidgetItem(p.professionName);
+    prof->setData(ChoiceDelegate::KeyRole, p.profession > 0 ? QVariant(p.profession) : QVariant());
+    Grid->setItem(r, ColProf, prof);
+    Grid->setItem(r, ColLevel, new QTableWidgetItem(p.level ? QString::number(*p.level) : QString()));
+}
+
+void TFDefState::reload(int code)
+{
+    m_filling = true;
+    m_editRow = -1;
+    InsMod = false;
+    m_positions.clear();
+    if (m_shown) {
+        try {
+            m_positions = staffing::positions(m_dm.database(), selectedCode());
+        } catch (const std::exception& e) {
+            m_filling = false;
+            report(e);
+            m_filling = true;
+        }
+    }
+    Grid->setRowCount(int(m_positions.size()));
+    int at = 0;
+    for (int i = 0; i < m_positions.size(); ++i) {
+        fillRow(i, m_positions[i]);
+        if (m_positions[i].code == code)
+            at = i;
+    }
+    if (!m_positions.isEmpty())
+        Grid->setCurrentCell(at, 0);
+    m_filling = false;
+    showPosition();
+}
+
+void TFDefState::showPosition()
+{
+    m_filling = true;
+    Doors->setTicks({});
+    const int r = current();
+    if (m_shown && r >= 0 && r < m_positions.size()) {
+        Doors->applyMask(m_positions[r].doors);
+        Panel5->setText(QStringLiteral("   Подразделение: ") + m_shown->text(0) +
+                        QStringLiteral("   Должность: ") + Grid->item(r, ColProf)->text());
+    } else {
+        Panel5->clear();
+    }
+    m_filling = false;
+}
+
+void TFDefState::beginEdit()
+{
+    m_editRow = current();
+}
+
+void TFDefState::insertRow()
+{
+    if (!m_shown)
+        return;
+    if (m_editRow >= 0 && !post())
+        return;
+    staffing::Position p;
+    p.dep = selectedCode();
+    p.level = 1;
+    m_filling = true;
+    const int r = int(m_positions.size());
+    m_positions.append(p);
+    Grid->insertRow(r);
+    fillRow(r, p);
+    Grid->setCurrentCell(r, ColProf);
+    m_filling = false;
+    Doors->setTicks({});
+    m_editRow = r;
+    InsMod = true;
+}
+
+void TFDefState::setRow(int row, int profession, std::optional<int> level)
+{
+    if (row < 0 || row >= Grid->rowCount())
+        return;
+    if (m_editRow < 0)
+        m_editRow = row;
+    m_filling = true;
+    Grid->item(row, ColProf)->setData(ChoiceDelegate::KeyRole, profession);
+    Grid->item(row, ColProf)->setText(m_profDelegate->nameOf(profession));
+    Grid->item(row, ColLevel)->setText(level ? QString::number(*level) : QString());
+    m_filling = false;
+}
+
+bool TFDefState::post()
+{
+    if (m_editRow < 0)
+        return true;
+    if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
+        Grid->setFocus(); // commits an open cell editor
+    const int row = m_editRow;
+    staffing::Position p = m_positions[row];
+    p.profession = Grid->item(m_editRow, ColProf)->data(ChoiceDelegate::KeyRole).toInt();
+    const QString levelText = Grid->item(m_editRow, ColLevel)->text().trimmed();
+    if (levelText.isEmpty()) {
+        p.level.reset();
+    } else {
+        bool ok = false;
+        const int level = levelText.toInt(&ok);
+        if (!ok) {
+            m_messages.error(cardlevel::rangeMessage(m_dm.session().Use256Levels));
+            return false;
+        }
+        p.level = level;
+    }
+    try {
+        TFWait wait(this);
+        wait.showWith(QStringLiteral("Ждите! Идет сохранение..."));
+        p.doors = Doors->mask();
+        staffing::post(m_dm.database(), m_dm.session().Use256Levels, p);
+    } catch (const Refusal& r) {
+        if (r.text().startsWith(QStringLiteral("Такая должность")))
+            m_messages.warning(r.text());
+        else
+            m_messages.error(r.text());
+        return false;
+    } catch (const std::exception& e) {
+        report(e);
+        return false;
+    }
+    m_editRow = -1;
+    InsMod = false;
+    const int code = p.code;
+    QMetaObject::invokeMethod(
+        this, [this, code] { reload(code); }, Qt::QueuedConnection);
+    m_positions[row] = p;
+    return true;
+}
+
+void TFDefState::cancel()
+{
+    const int code = m_positions.value(current()).code;
+    reload(code);
+}
+
+void TFDefState::deleteRow()
+{
+    const int r = current();
+    if (r < 0 || r >= m_positions.size())
+        return;
+    if (m_positions[r].code == 0) {
+        cancel();
+        return;
+    }
+    if (!m_messages.question(staffing::deleteQuestion(Grid->item(r, ColProf)->text())))
+        return;
+    try {
+        staffing::remove(m_dm.database(), m_positions[r].code);
+    } catch (const std::exception& e) {
+        report(e);
+        return;
+    }
+    reload(m_positions.value(r + 1).code);
+}
+
+void TFDefState::SBStateClick()
+{
+    TFProgress progress(this);
+    try {
+        staffing::addHeld(
+            m_dm.database(),
+            {[&](int n) { progress.start(QStringLiteral("Идёт обновление штатного расписания ..."), n); },
+             [&] { progress.stepIt(false); }});
+    } catch (const std::exception& e) {
+        progress.hide();
+        report(e, QStringLiteral("Ошибка при обновлении штатного расписания! "));
+        return;
+    }
+    progress.hide();
+    if (m_shown)
+        reload(m_positions.value(current()).code);
+}
+
+void TFDefState::SBFillDefClick()
+{
+    if (!m_shown)
+        return;
+    if (!m_messages.question(QStringLiteral(
+            "Присвоить всему подразделению маску проходов и уровень доступа заданные по умолчанию?")))
+        return;
+    const QString node = m_shown->text(0);
+    try {
+        TFWait wait(this);
+        wait.showWith(QStringLiteral("Ждите! Идет обновление..."));
+        if (!staffing::fillDepartment(m_dm.database(), selectedCode())) {
+            wait.hide();
+            m_messages.error(QStringLiteral("Не найдены турникеты по умолчанию для подразделения ") + node +
+                             QStringLiteral("!"));
+            return;
+        }
+    } catch (const std::exception& e) {
+        report(e, QStringLiteral("Ошибка при обновлении настроек для подразделения ") + node +
+                      QStringLiteral("! "));
+        return;
+    }
+    reload(m_positions.value(current()).code);
+}
+
+void TFDefState::NAllClick()
+{
+    if (!m_messages.question(
+            QStringLiteral("Присвоить всем должностям во всех подразделениях маску проходов и "
+                           "уровень доступа заданные по умолчанию?")))
+        return;
+    TFProgress progress(this);
+    QStringList errors;
+    try {
+        errors = staffing::fillAll(
+            m_dm.database(), deptree::allCodes(TreeDep),
+            {[&](int n) { progress.start(QStringLiteral("Идёт обновление реквизитов ..."), n); },
+             [&] { progress.stepIt(false); }});
+    } catch (const std::exception& e) {
+        progress.hide();
+        report(e);
+        return;
+    }
+    progress.hide();
+    for (const QString& e : errors)
+        m_messages.error(e);
+    reload(m_positions.value(current()).code);
+}
+
+void TFDefState::NRenewClick()
+{
+    if (!m_shown)
+        return;
+    if (!m_messages.question(staffing::pushQuestion(m_shown->text(0))))
+        return;
+    TFProgress progress(this);
+    cardpush::Context ctx{
+        m_dm.database(),
+        m_dm.session(),
+        m_clock,
+        m_send,
+        {[&](int n) { progress.start(QStringLiteral("Идет обновление маски турникетов"), n); },
+         [&] { progress.stepIt(); }}};
+    cardpush::Result r;
+    try {
+        r = staffing::pushPositions(ctx, selectedCode(), Doors->doors());
+    } catch (const std::exception& e) {
+        progress.hide();
+        report(e, QStringLiteral("Ошибка при обновлении маски турникетов сотрудникам: "));
+        return;
+    }
+    progress.hide();
+    for (const QString& w : r.warnings)
+        m_messages.warning(w);
+}
+
+void TFDefState::NProfClick()
+{
+    const int r = current();
+    const int code = m_positions.value(r).code;
+    TFProfMask dialog(m_dm, m_messages, this);
+    if (r >= 0 && r < m_positions.size())
+        dialog.setProfession(m_positions[r].profession);
+    execProfMask(dialog);
+    reload(code);
+}
+
+void TFDefState::SBFindClick()
+{
+    TFFindD dialog(this);
+    dialog.Edit1->setText(m_search->FindS);
+    const int result = execFind(dialog);
+    if (result == TFFindD::FindFirst) {
+        if (QTreeWidgetItem* found = m_search->first(TreeDep, dialog.Edit1->text()))
+            select(found);
+    } else if (result == TFFindD::FindNext) {
+        if (QTreeWidgetItem* found = m_search->next(TreeDep, dialog.Edit1->text()))
+            select(found);
+        else
+            m_messages.information(deptree::searchEndText());
+    }
+}
+
+void TFDefState::NNextClick()
+{
+    if (QTreeWidgetItem* found = m_search->next(TreeDep))
+        select(found);
+    else
+        m_messages.information(deptree::searchEndText());
+}
+
+void TFDefState::reject()
+{
+    if (!dropEdit())
+        return;
+    QDialog::reject();
+}

@@ -1,0 +1,38 @@
+#include "employees/TFFindD.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFFindD::TFFindD(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FFindD"));
+    setWindowTitle(QStringLiteral("Поиск"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    BBFind = new QPushButton(QStringLiteral("Найти"), this);
+    BBFind->setObjectName(QStringLiteral("BBFind"));
+    BBFind->setDefault(true);
+    BBNext = new QPushButton(QStringLiteral("Найти далее - F3"), this);
+    BBNext->setObjectName(QStringLiteral("BBNext"));
+    BBNext->setShortcut(QKeySequence(Qt::Key_F3));
+    BBClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    BBClose->setObjectName(QStringLiteral("BBClose"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Найти:"), this));
+    row->addWidget(Edit1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BBFind);
+    buttons->addWidget(BBNext);
+    buttons->addWidget(BBClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    connect(BBFind, &QPushButton::clicked, this, [this] { done(FindFirst); });
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { done(FindFirst); });
+    connect(BBNext, &QPushButton::clicked, this, [this] { done(FindNext); });
+    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+}
