@@ -68,7 +68,8 @@ QList<Holder> readHolders(db::Transaction& tr, const char* holdersSql, int key)
     return out;
 }
 
-QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const char* holdersSql, int key)
+QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const char* holdersSql, int key,
+                          const char* lockCardsSql)
 {
     db::Transaction& tr = change.transaction();
     try {
@@ -77,6 +78,11 @@ QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const 
         while (q.next()) {
         }
         q.close();
+        if (lockCardsSql) {
+            q.setSql(QString::fromUtf8(lockCardsSql));
+            q.exec({key});
+            return readHolders(tr, holdersSql, key);
+        }
         const QList<Holder> holders = readHolders(tr, holdersSql, key);
         q.setSql(QString::fromUtf8(sql::QLockCard));
         for (const Holder& h : holders) {

@@ -94,6 +94,20 @@ inline const char* const QLockOrgPersons =
     "select USER_ID from PERSONNEL where ORG_ID=? and CLI_N>0 with lock";
 // pN
 inline const char* const QLockCard = "select N from CLITAB where N=? with lock";
+// pDep / pOrg: the holders' card rows, locked one by one in the engine.
+inline const char* const QLockDepCards =
+    "execute block (pKey integer = ?) as declare variable n integer; declare variable x integer; begin "
+    "for select CLI_N from PERSONNEL where DEPARTMENT_ID=:pKey and CLI_N>0 into :n do "
+    "for select N from CLITAB where N=:n with lock into :x do x = x; end";
+inline const char* const QLockOrgCards =
+    "execute block (pKey integer = ?) as declare variable n integer; declare variable x integer; begin "
+    "for select CLI_N from PERSONNEL where ORG_ID=:pKey and CLI_N>0 into :n do "
+    "for select N from CLITAB where N=:n with lock into :x do x = x; end";
+// pcli, pdoors: the mask passes as 64 bytes of text without a character
+// set, so no conversion touches it.
+inline const char* const QInsDoorsBytes =
+    "insert into CLIDOORACCESS (CLI_N, DOORS) values "
+    "(?, cast(cast(? as varchar(64) character set OCTETS) as blob sub_type 0))";
 } // namespace sql
 
 // Reads the holders of a department or organisation (no lock).
@@ -101,7 +115,8 @@ QList<Holder> readHolders(db::Transaction& tr, const char* holdersSql, int key);
 // Locks the holders' person rows and card rows in the change's transaction
 // and reads them; a row another workstation holds is refused with
 // CardChange::busyText().
-QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const char* holdersSql, int key);
+QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const char* holdersSql, int key,
+                          const char* lockCardsSql = nullptr);
 // Locks one card row (refused the same way).
 void lockCard(CardChange& change, int cliN);
 

@@ -89,8 +89,8 @@ cardpush::Result pushMask(cardpush::Context& ctx, int dep, const QString& node,
                           const cardpush::DoorSet& doors)
 {
     CardChange change(ctx.database, ctx.send);
-    const QList<cardpush::Holder> holders =
-        cardpush::lockHolders(change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep);
+    const QList<cardpush::Holder> holders = cardpush::lockHolders(
+        change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep, cardpush::sql::QLockDepCards);
     ctx.progress.start(int(holders.size()));
     cardpush::DoorWriter doorWriter(change.transaction(), ctx.session.HasUsrDoorAccess);
     cardpush::JournalWriter journal(change.transaction(), ctx.session, ctx.clock);
@@ -116,8 +116,8 @@ cardpush::Result pushLevel(cardpush::Context& ctx, int dep, const QString& node,
 {
     checkLevel(ctx.session.Use256Levels, level);
     CardChange change(ctx.database, ctx.send);
-    const QList<cardpush::Holder> holders =
-        cardpush::lockHolders(change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep);
+    const QList<cardpush::Holder> holders = cardpush::lockHolders(
+        change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep, cardpush::sql::QLockDepCards);
     ctx.progress.start(int(holders.size()));
     cardpush::LevelWriter levelWriter(change.transaction(), sql::QLevel);
     cardpush::JournalWriter journal(change.transaction(), ctx.session, ctx.clock);

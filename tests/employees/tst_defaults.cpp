@@ -164,6 +164,8 @@ private slots:
     void deptPushFailureLeavesNothing();
     void deptLevelPush_data();
     void deptLevelPush();
+    void busyCardRefusesThePush_data();
+    void busyCardRefusesThePush();
     void deptSaveAndCopy();
     void findNode_data();
     void findNode();
@@ -314,6 +316,40 @@ void TstDefaults::deptLevelPush()
         }
     }
     QCOMPARE(e.count(QStringLiteral("select count(*) from DBCMDS")), 2);
+}
+
+void TstDefaults::busyCardRefusesThePush_data()
+{
+    deptLevelPush_data();
+}
+
+void TstDefaults::busyCardRefusesThePush()
+{
+    QFETCH(bool, rowForm);
+    Env e(rowForm);
+    e.dep(7);
+    e.holder(1, 7, 0, 11);
+    e.holder(2, 7, 0, 12);
+    // Another workstation is changing card 12.
+    db::Transaction busy(*e.other);
+    {
+        db::Query q(busy, QStringLiteral("update CLITAB set F_NAME='Занята' where N=12"));
+        q.exec();
+    }
+    int sent = 0;
+    cardpush::Context ctx{*e.db, e.session, e.clock, [&](int) { return ++sent; }};
+    try {
+        deptdefaults::pushMask(ctx, 7, QStringLiteral("Отдел 7"),
+                               cardpush::DoorSet::fromTicks(e.doors, {true}));
+        QFAIL("a busy card was pushed");
+    } catch (const Refusal& r) {
+        QCOMPARE(r.text(), CardChange::busyText());
+    }
+    busy.rollback();
+    QCOMPARE(sent, 0);
+    QCOMPARE(e.count(QStringLiteral("select count(*) from DBCMDS")), 0);
+    QCOMPARE(e.count(QStringLiteral("select count(*) from HIST_USER")), 0);
+    QCOMPARE(e.cardDoors(11), QList<int>());
 }
 
 void TstDefaults::deptSaveAndCopy()

@@ -1,0 +1,183 @@
+// The department mask push to 10,000 cardholders (deptdefaults::pushMask:
+// locks, door rows, journal rows, command rows, one commit, then the
+// notices to a sender that only counts them), in both door forms. Its
+// anchor, measured in the same run on the same database: the same rows
+// (door rows, journal rows, command rows) written by one execute block in
+// the engine. Rounds alternate; the best round of each counts.
+//
+// Prints the figures, then "ratio maskpush VALUE goal 2" per form (our time
+// divided by the anchor's).
+//
+// velcora_bench_maskpush [cardholders] [rounds] [doors]
+
+#include "core/cardpush.h"
+#include "core/session.h"
+#include "employees/deptdefaults.h"
+#include "firstrun/schema.h"
+#include "shared/clock.h"
+#include "support/testdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <algorithm>
+#include <exception>
+
+namespace
+{
+
+QTextStream out(stdout);
+
+double seconds(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e9;
+}
+
+void fill(db::Database& database, int holders, int doors)
+{
+    db::Transaction tr(database);
+    db::Query q(tr, QStringLiteral("insert into DOORSTAB (N, OPIS) values (?, ?)"));
+    for (int n = 1; n <= 40; ++n)
+        q.exec({n, QStringLiteral("Турникет %1").arg(n)});
+    q.setSql(QStringLiteral("insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (7, 'Цех', 1)"));
+    q.exec();
+    db::Query card(tr,
+                   QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, M_NAME, LEVEL_KD) "
+                                  "values (?, ?, ?, ?, 'Иван', 'Петрович', 5)"));
+    db::Query pers(
+        tr, QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, TABN, DEPARTMENT_ID, "
+                           "CLI_N, CARD_STS) values (?, ?, 'Иван', 'Петрович', ?, ?, ?, 1)"));
+    for (int i = 1; i <= holders; ++i) {
+        const QString name = QStringLiteral("Сотрудник%1").arg(i);
+        card.exec({i, 100000 + i, QStringLiteral("%1").arg(100000 + i, 8, 16, QChar(u'0')).toUpper(), name});
+        pers.exec({i, name, QStringLiteral("Т-%1").arg(i), 7, i});
+    }
+    // Others of another department, so the reads have something to skip.
+    for (int i = holders + 1; i <= holders + holders / 4; ++i) {
+        card.exec({i, 100000 + i, QStringLiteral("%1").arg(100000 + i, 8, 16, QChar(u'0')).toUpper(),
+                   QStringLiteral("Другой%1").arg(i)});
+        pers.exec({i, QStringLiteral("Другой%1").arg(i), QStringLiteral("Д-%1").arg(i), 8, i});
+    }
+    tr.commit();
+    Q_UNUSED(doors);
+}
+
+void reset(db::Database& database)
+{
+    for (const char* t : {"DBCMDS", "HIST_USER", "CLIDOORACCESS", "USRDOORACCESS"})
+        if (database.relationExists(QString::fromLatin1(t)))
+            database.execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
+}
+
+// The anchor: the same rows in the engine, one statement.
+void anchor(db::Database& database, bool rowForm, const QByteArray& mask, int doors, const QString& oper,
+            const QDateTime& at)
+{
+    const QString doorRows =
+        rowForm ? QStringLiteral("delete from USRDOORACCESS where CLI_N=:n; "
+                                 "for select N from DOORSTAB where N<=:maxdoor into :d do "
+                                 "insert into USRDOORACCESS (CLI_N, DOORN) values (:n, :d); ")
+                : QStringLiteral("delete from CLIDOORACCESS where CLI_N=:n; "
+                                 "insert into CLIDOORACCESS (CLI_N, DOORS) values (:n, :doors); ");
+    const QString sql =
+        QStringLiteral(
+            "execute block (dep integer = ?, doors blob sub_type 0 = ?, maxdoor integer = ?, "
+            "ev varchar(255) = ?, oper varchar(70) = ?, dt date = ?) as "
+            "declare variable uid integer; declare variable n integer; declare variable d integer; "
+            "declare variable f varchar(200); declare variable t varchar(32); "
+            "declare variable k varchar(8); "
+            "begin "
+            "for select p.USER_ID, p.CLI_N, p.F_NAME||' '||p.S_NAME||' '||p.M_NAME, p.TABN, c.NUM_KD "
+            "from PERSONNEL p join CLITAB c on c.N = p.CLI_N where p.DEPARTMENT_ID=:dep and p.CLI_N>0 "
+            "into :uid, :n, :f, :t, :k do begin ") +
+        doorRows +
+        QStringLiteral(
+            "insert into HIST_USER (CODE, DT, COD_EVENT, NUM_KD, FIO_USER, UIN, USER_ID, FIO_OPER, EVENT_) "
+            "values (gen_id(GEN_HIST_User, 1), :dt, 4, :k, :f, :t, :uid, :oper, :ev); "
+            "insert into DBCMDS (TABN, RECN, ACT) values (3, :n, 2); "
+            "end end");
+    db::Transaction tr(database);
+    {
+        db::Query q(tr, sql);
+        q.exec({7, mask, doors,
+                QStringLiteral("изменение маски турникетов всем сотрудникам подразделения Цех"), oper, at});
+    }
+    tr.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int holders = args.size() > 1 ? args.at(1).toInt() : 10000;
+    const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 3);
+    const int doors = std::clamp(args.size() > 3 ? args.at(3).toInt() : 8, 1, 40);
+
+    try {
+        for (const bool rowForm : {false, true}) {
+            QElapsedTimer t;
+            t.start();
+            testsupport::TestDb fixture({rowForm, false});
+            auto database = fixture.connect();
+            const auto failures = firstrun::createPassOfficeSchema(*database);
+            if (!failures.isEmpty()) {
+                out << "schema failed: " << failures.first().error << Qt::endl;
+                return 1;
+            }
+            fill(*database, holders, doors);
+            const QString form = rowForm ? QStringLiteral("rows") : QStringLiteral("blob");
+            out << "[" << form << "] " << holders << " cardholders written in " << seconds(t) << " s"
+                << Qt::endl;
+
+            TOperatorSession session;
+            session.OperFio = QStringLiteral("Петров П.П.");
+            session.HasUsrDoorAccess = rowForm;
+            FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 0)));
+            db::Transaction read(*database, db::Transaction::ReadOnly);
+            const QList<Door> doorList = doormask::readDoors(read);
+            read.commit();
+            QList<bool> ticks;
+            for (int i = 0; i < doorList.size(); ++i)
+                ticks << (doorList[i].n <= doors);
+            const cardpush::DoorSet set = cardpush::DoorSet::fromTicks(doorList, ticks);
+
+            double best = 1e9;
+            double bestAnchor = 1e9;
+            for (int r = 0; r < rounds; ++r) {
+                reset(*database);
+                QElapsedTimer a;
+                a.start();
+                anchor(*database, rowForm, set.mask, doors, session.OperFio, clock.now());
+                const double anchorTime = seconds(a);
+                bestAnchor = std::min(bestAnchor, anchorTime);
+
+                reset(*database);
+                int notices = 0;
+                cardpush::Context ctx{*database, session, clock, [&](int) { return ++notices; }};
+                QElapsedTimer p;
+                p.start();
+                const cardpush::Result result = deptdefaults::pushMask(ctx, 7, QStringLiteral("Цех"), set);
+                const double pushTime = seconds(p);
+                best = std::min(best, pushTime);
+                if (result.changed != holders || notices != holders) {
+                    out << "push changed " << result.changed << " cards, " << notices << " notices"
+                        << Qt::endl;
+                    return 1;
+                }
+                out << "[" << form << "] round " << r + 1 << ": push " << pushTime << " s, anchor "
+                    << anchorTime << " s" << Qt::endl;
+            }
+            out << "[" << form << "] best: push " << best << " s, execute block " << bestAnchor << " s"
+                << Qt::endl;
+            out << "ratio maskpush" << (rowForm ? "_rows " : " ")
+                << QString::number(best / bestAnchor, 'f', 2) << " goal 2" << Qt::endl;
+        }
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
