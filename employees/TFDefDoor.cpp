@@ -136,9 +136,7 @@ TFDefDoor::TFDefDoor(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messag
     }
     orgtree::copy(mainTree, TreeDep);
     if (session.Ini) {
-        const int width = session.Ini->readInteger(Section, WidthKey, 0);
-        if (width > 0)
-            Splitter->setSizes({width, std::max(200, 900 - width)});
+        m_treeWidth = session.Ini->readInteger(Section, WidthKey, 0);
     }
 
     connect(Doors, &DoorCheckList::changed, this, [this] { markChanged(true); });
@@ -370,6 +368,17 @@ void TFDefDoor::NNextClick()
         select(found);
     else
         m_messages.information(deptree::searchEndText());
+}
+
+void TFDefDoor::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_treeWidth > 0) {
+        const QList<int> sizes = Splitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        Splitter->setSizes({m_treeWidth, std::max(0, total - m_treeWidth)});
+        m_treeWidth = 0;
+    }
 }
 
 void TFDefDoor::closeEvent(QCloseEvent* event)

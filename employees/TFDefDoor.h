@@ -72,6 +72,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
@@ -88,5 +89,6 @@ private:
     NoticeSender m_send;
     std::unique_ptr<deptree::Search> m_search;
     QTreeWidgetItem* m_shown = nullptr;
+    int m_treeWidth = 0; // the remembered width, applied when shown
     bool m_filling = false;
 };

@@ -12,6 +12,7 @@
 #include "employees/deptree.h"
 #include "shared/TFProgress.h"
 #include "shared/TFWait.h"
+#include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
 
@@ -167,14 +168,14 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->addWidget(new QLabel(QStringLiteral("Доступные турникеты"), right));
     rightLayout->addWidget(Doors);
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(TreeDep);
-    splitter->addWidget(middle);
-    splitter->addWidget(right);
+    Splitter = new QSplitter(this);
+    Splitter->addWidget(TreeDep);
+    Splitter->addWidget(middle);
+    Splitter->addWidget(right);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
     layout->addLayout(tools);
-    layout->addWidget(splitter);
+    layout->addWidget(Splitter);
 
     execFind = [](TFFindD& d) { return d.exec(); };
     execProfMask = [](TFProfMask& d) { return d.exec(); };
@@ -188,6 +189,14 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     if (TreeDep->topLevelItemCount() > 0)
         TreeDep->topLevelItem(0)->setExpanded(true);
     TreeDep->setCurrentItem(nullptr);
+    if (session.Ini) {
+        const int tree =
+            session.Ini->readInteger(QStringLiteral("FDefState"), QStringLiteral("TreeWidth"), 0);
+        const int doors =
+            session.Ini->readInteger(QStringLiteral("FDefState"), QStringLiteral("DoorWidth"), 0);
+        if (tree > 0 && doors > 0)
+            Splitter->setSizes({tree, std::max(200, width() - tree - doors), doors});
+    }
 
     connect(TreeDep, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
@@ -606,5 +615,15 @@ void TFDefState::reject()
 {
     if (!dropEdit())
         return;
+    if (IniFile* ini = m_dm.session().Ini) {
+        const QList<int> sizes = Splitter->sizes();
+        try {
+            ini->writeStrings(QStringLiteral("FDefState"),
+                              {{QStringLiteral("TreeWidth"), QString::number(sizes.value(0))},
+                               {QStringLiteral("DoorWidth"), QString::number(sizes.value(2))}});
+        } catch (const IniWriteError&) {
+            // Widths that cannot be kept are not worth a message at closing.
+        }
+    }
     QDialog::reject();
 }

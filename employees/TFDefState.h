@@ -19,6 +19,7 @@ class IClock;
 class IMessages;
 class QAction;
 class QLabel;
+class QSplitter;
 class QTableWidget;
 class QToolButton;
 class QTreeWidget;
@@ -46,6 +47,7 @@ public:
     QTableWidget* Grid;
     DoorCheckList* Doors;
     QLabel* Panel5;
+    QSplitter* Splitter;
     QToolButton* SBState;
     QToolButton* SBFillDef;
     QToolButton* SBExpand;

@@ -21,19 +21,21 @@
 #include "employees/wiring.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
+#include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace
@@ -135,6 +137,7 @@ private slots:
     void defDoorLeavingAsks();
     void defDoorCopyToDescendants();
     void defDoorOtherFirmDoorsPushedAsShown();
+    void defDoorKeepsTreeWidth();
     void defDoorSearch_data();
     void defDoorSearch();
     void defStatePositions();
@@ -240,6 +243,26 @@ void TstDefaultsWindows::defDoorOtherFirmDoorsPushedAsShown()
     QCOMPARE(f.value(QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=11")).toByteArray(),
              maskOf({1, 2, 3, 4}));
     QCOMPARE(f.sent, QList<int>{11});
+}
+
+void TstDefaultsWindows::defDoorKeepsTreeWidth()
+{
+    Fixture f;
+    IniFile ini(f.t->folder() + QStringLiteral("/Velcora.INI"));
+    f.session.Ini = &ini;
+    int kept = 0;
+    {
+        TFDefDoor w(f.dm, &f.mainTree, f.messages, f.clock, f.send);
+        w.show();
+        w.Splitter->setSizes({300, 600});
+        kept = w.Splitter->sizes().value(0);
+        w.SBExit->click();
+    }
+    QVERIFY(kept > 0);
+    QCOMPARE(ini.readInteger(QStringLiteral("FDefDoor"), QStringLiteral("TreeWidth"), 0), kept);
+    TFDefDoor again(f.dm, &f.mainTree, f.messages, f.clock, f.send);
+    again.show();
+    QCOMPARE(again.Splitter->sizes().value(0), kept);
 }
 
 void TstDefaultsWindows::defDoorSearch_data()
