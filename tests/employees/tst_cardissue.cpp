@@ -101,6 +101,7 @@ private slots:
     void refusals_data();
     void refusals();
     void failureAtLastStatementLeavesNothing();
+    void failedEventLogRowIsIgnored();
     void changedAfterTheQuestions_data();
     void changedAfterTheQuestions();
 
@@ -119,6 +120,9 @@ void TstCardIssue::initTestCase()
     // The command row of card 666 fails: the last statement of an issue.
     exec(*m_db, QStringLiteral("create trigger T_DBCMDS_REFUSE for DBCMDS active before insert as "
                                "begin if (new.RECN = 666) then exception E_CMD_REFUSED; end"));
+    // The ACS event-log row of card 777 fails.
+    exec(*m_db, QStringLiteral("create trigger T_LOGTAB_REFUSE for LOGTAB active before insert position 5 as "
+                               "begin if (new.POBJ_N = 777) then exception E_CMD_REFUSED; end"));
 }
 
 void TstCardIssue::init()
@@ -583,6 +587,18 @@ void TstCardIssue::failureAtLastStatementLeavesNothing()
     QCOMPARE(after, expected);
     QCOMPARE(value(*m_db, QStringLiteral("select F_NAME from CLITAB where N=666")).toString(),
              CardStateName(CardState::Free));
+}
+
+void TstCardIssue::failedEventLogRowIsIgnored()
+{
+    addCard(*m_db, 777, 0x777);
+    addPerson(*m_db, 1, QStringLiteral("1"), 1, QStringLiteral("Иванов"));
+    const cardissue::IssueResult res = m_office->issue(staff(1, QStringLiteral("Иванов"), 1), typed(0x777));
+    QVERIFY2(res.issued, qPrintable(m_office->messages.texts().join(QLatin1Char('|'))));
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from LOGTAB")), 0);
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from PERSONNEL where CLI_N=777")), 1);
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from DBCMDS where RECN=777")), 1);
+    QCOMPARE(m_office->sent, QList<int>{777});
 }
 
 void TstCardIssue::changedAfterTheQuestions_data()
