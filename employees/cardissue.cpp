@@ -339,7 +339,12 @@ void runChange(CardOffice& office, const IssuePerson& person, const ReaderInput&
     row.sName = person.row.S_NAME;
     row.mName = person.row.M_NAME;
     row.number = res.number;
-    row.depar = tp == 1 ? person.depName : person.orgName;
+    // Staff: the department's NAME, whatever the list shows.
+    if (tp == 1 && person.row.DEPARTMENT_ID)
+        row.depar =
+            db::scalar(tr, QString::fromUtf8(issuesql::QDepName), {*person.row.DEPARTMENT_ID}).toString();
+    else if (tp == 0)
+        row.depar = person.orgName;
     row.job = tp == 1 ? person.profName : person.row.JOB;
     row.cliKind = person.row.CLI_KIND.value_or(0);
     row.typeName = person.typeName;

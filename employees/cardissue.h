@@ -65,6 +65,8 @@ inline const char* const QInsCliPhoto = "insert into PHOTOS (CLI_N, PHOTO) value
 inline const char* const QInsBigPhoto = "insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)";
 // pID
 inline const char* const QPersonCard = "select CLI_N from PERSONNEL where USER_ID=?";
+// pCode
+inline const char* const QDepName = "select NAME from DEPARTMENT where CODE=?";
 // pID
 inline const char* const QOrgLease = "select NAME, DATE_END from AlienOrg where ORG_ID=?";
 } // namespace issuesql
@@ -191,7 +193,7 @@ struct IssuePerson {
     int storedType = -1; // CliTp
     QString typeName;    // KIND_OPIS of the chosen type
     int firmId = 0;      // FIRM_ID of the plant shown (staff)
-    QString depName;     // staff: the chosen department's NAME
+    QString depName;     // staff: the department as the list shows it
     QString profName;    // staff: the profession shown
     QString orgName;     // outside: the organisation shown
     QString heldHex;     // ECHex: the card the person holds, empty when none

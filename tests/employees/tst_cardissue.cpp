@@ -251,15 +251,16 @@ void TstCardIssue::freeCardToStaff()
     };
 
     cardissue::IssuePerson p = staff(1, QStringLiteral("Иванов"), 1, 10, 20);
-    p.depName = QStringLiteral("Цех 1");
+    p.depName = QStringLiteral("Завод / Цех 1"); // the list shows full names
     p.profName = QStringLiteral("Слесарь");
     const cardissue::IssueResult res = m_office->issue(p, typed(0x1A2B));
     QVERIFY2(res.issued, qPrintable(m_office->messages.texts().join(QLatin1Char('|'))));
     QCOMPARE(m_office->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
     QCOMPARE(m_office->questions.requests.size(), 1);
     const cardissue::GetCardRequest& asked = m_office->questions.requests.first();
-    QCOMPARE(asked.question, QStringLiteral("Выдать пользователю Иванов Иван Иванович (подразделение: Цех 1, "
-                                            "должность: Слесарь) карту с кодом 00001A2B (hex), 6699 (dec)?"));
+    QCOMPARE(asked.question,
+             QStringLiteral("Выдать пользователю Иванов Иван Иванович (подразделение: Завод / Цех 1, "
+                            "должность: Слесарь) карту с кодом 00001A2B (hex), 6699 (dec)?"));
     QCOMPARE(asked.level, 5);
     QCOMPARE(asked.date, Now.date());
     QVERIFY(!asked.dateEnabled);
