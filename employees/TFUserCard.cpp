@@ -10,6 +10,7 @@
 #include "core/appexception.h"
 #include "core/cardmodel.h"
 #include "core/session.h"
+#include "employees/usercardissue.h"
 #include "employees/usercardrequest.h"
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
@@ -460,6 +461,9 @@ void TFUserCard::FormCreate()
     // The card operations enable their buttons when they are wired in.
     for (QPushButton* b : {BBGet, BBChange, BBAnnul, BBBreak, BBBlock, BNewNum, BBHist, BBPrint})
         b->setEnabled(false);
+    if (m_mayAnnul)
+        Issue = new UserCardIssue(*this, m_main.cardReader());
+    BBGet->setEnabled(m_mayIssue);
     restorePlacement();
 }
 
@@ -576,6 +580,8 @@ void TFUserCard::closeEvent(QCloseEvent* event)
 
 void TFUserCard::FormClose()
 {
+    if (Issue)
+        Issue->close();
     savePlacement();
 }
 

@@ -35,6 +35,7 @@ class QToolButton;
 class TFFindDep;
 class TFMain;
 class TFSprJob;
+class UserCardIssue;
 
 namespace photo
 {
@@ -107,6 +108,9 @@ public:
 
     // Doors.
     DoorCheckList* Doors;
+
+    // The card issue with the reader group (an operator who may annul).
+    UserCardIssue* Issue = nullptr;
 
     // Photo.
     QLabel* ImageF;
