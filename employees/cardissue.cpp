@@ -307,8 +307,7 @@ struct Answers {
 };
 
 // The change itself, in one card-change unit.
-void runChange(CardOffice& office, const IssuePerson& person, const ReaderInput& reader, const Answers& a,
-               int tp, IssueResult& res)
+void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, int tp, IssueResult& res)
 {
     const TOperatorSession& session = office.session;
     const int uid = person.row.USER_ID;
@@ -324,7 +323,8 @@ void runChange(CardOffice& office, const IssuePerson& person, const ReaderInput&
     if (!own.isNull() && own.toInt() != 0)
         throw Refusal(changedText());
 
-    const QString hex = reader.hex;
+    // The card's code as the card row keeps it (NUM_KD), whatever case the reader sent.
+    const QString hex = cardcode::toHex(a.code);
     const QDateTime now = office.clock.now();
     const JournalSubject subject{
         uid, hex, personName(person.row.F_NAME, person.row.S_NAME, person.row.M_NAME), res.number};
@@ -547,7 +547,7 @@ IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const Issu
         if (tp == 0 && res.number.isEmpty())
             res.number = res.passNumber;
 
-        runChange(office, person, reader, a, tp, res);
+        runChange(office, person, a, tp, res);
     } catch (const Refusal& r) {
         messages.warning(r.text());
         return res;
@@ -559,10 +559,13 @@ IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const Issu
         else
             messages.error(failureText(e.text()));
         return res;
+    } catch (const std::exception& e) {
+        messages.error(failureText(QString::fromStdString(e.what())));
+        return res;
     }
     res.issued = true;
     res.cliN = a.cliN;
-    res.hex = reader.hex;
+    res.hex = cardcode::toHex(a.code);
     res.code = a.code;
     res.level = a.card.level;
     messages.information(QStringLiteral("Карта выдана."));
