@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -166,10 +167,21 @@ void TMainDM::RegEditAction(db::Transaction& tr, int N, const QDateTime& DT)
 int drawPassNumber(db::Database& database, int Tp)
 {
     // A counter row made by another workstation meanwhile: raise that one.
+    // A counter another workstation is raising right now: draw again once
+    // its short transaction has ended.
+    int busy = 0;
     for (int attempt = 0;; ++attempt) {
         db::Transaction tr(database);
         db::Query up(tr, QString::fromUtf8(mdmsql::QNumProp));
-        up.exec({Tp});
+        try {
+            up.exec({Tp});
+        } catch (const db::Error& e) {
+            if (!e.isLockConflict() || ++busy > 500)
+                throw;
+            QThread::msleep(2);
+            --attempt;
+            continue;
+        }
         if (up.rowsAffected() > 0 && up.next()) {
             const int drawn = up.value(0).toInt();
             up.close();
@@ -232,6 +244,11 @@ QVariant orNull(const QDate& d)
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
+QVariant orNull(const QString& s)
+{
+    return s.isNull() ? QVariant() : QVariant(s);
+}
+
 } // namespace
 
 void bindPerson(db::Query& query, const PersonRow& r, bool update)
@@ -240,10 +257,10 @@ void bindPerson(db::Query& query, const PersonRow& r, bool update)
     if (!update)
         v << r.USER_ID;
     v << r.INDICATION << r.F_NAME << r.S_NAME << r.M_NAME << orNull(r.DEPARTMENT_ID)
-      << orNull(r.PROFESSION_ID) << orNull(r.ORG_ID) << r.JOB << r.TABN << r.NUM << orNull(r.CLI_KIND)
-      << orNull(r.PLANT_ID) << r.W_PHONE << orNull(r.DATE_BRS) << r.H_ADDR << r.H_PHONE << r.M_PHONE
-      << r.P_NUM << r.P_ISSUED << orNull(r.P_ISSUEDAY) << r.REGISTRATION << orNull(r.CARD_STS) << r.LOST_KD
-      << r.Decision;
+      << orNull(r.PROFESSION_ID) << orNull(r.ORG_ID) << orNull(r.JOB) << orNull(r.TABN) << orNull(r.NUM)
+      << orNull(r.CLI_KIND) << orNull(r.PLANT_ID) << r.W_PHONE << orNull(r.DATE_BRS) << r.H_ADDR << r.H_PHONE
+      << r.M_PHONE << r.P_NUM << r.P_ISSUED << orNull(r.P_ISSUEDAY) << r.REGISTRATION << orNull(r.CARD_STS)
+      << r.LOST_KD << r.Decision;
     if (update)
         v << orNull(r.CLI_N) << orNull(r.GettingDATE) << r.CELLPOSITION << r.USER_ID;
     for (int i = 0; i < v.size(); ++i)

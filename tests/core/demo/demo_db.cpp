@@ -56,6 +56,8 @@ int main(int argc, char* argv[])
 
         IniFile ini(folder.filePath(settings::fileName()));
         settings::writeConnection(ini, {path, settings::defaultUser(), QString()});
+        // The demo has no reader on a serial port: card codes are typed.
+        ini.writeBool(settings::sectionParams(), settings::keyManualEntry(), true);
     } catch (const std::exception& e) {
         err << "demo database: " << QString::fromUtf8(e.what()) << "\n";
         return 1;

@@ -1,0 +1,190 @@
+#include "employees/usercardissue.h"
+
+#include "core/DoorCheckList.h"
+#include "core/TFMain.h"
+#include "core/cardmodel.h"
+#include "core/cardreader.h"
+#include "core/session.h"
+#include "employees/TFEnterDat.h"
+#include "employees/TFGetCard.h"
+#include "employees/TFUserCard.h"
+#include "employees/cardreaderpanel.h"
+#include "shared/clock.h"
+#include "shared/inifile.h"
+#include "shared/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace
+{
+
+// No reader in this workstation: the port never opens.
+class NoCardReader : public CardReader
+{
+public:
+    bool open(const QString&, QString& reason) override
+    {
+        reason = QStringLiteral("считыватель не подключён");
+        return false;
+    }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    QString code() const override { return {}; }
+    QString takeCode() override { return {}; }
+    void clearCode() override {}
+};
+
+const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+
+// The editor's questions through its dialogs.
+class EditorQuestions : public cardissue::IssueQuestions
+{
+public:
+    explicit EditorQuestions(UserCardIssue& issue) : m_issue(issue) {}
+    std::optional<cardissue::GetCardAnswer> getCard(const cardissue::GetCardRequest& request) override
+    {
+        return m_issue.execGetCard(request);
+    }
+    QDate enterDate(const QString& label, const QDate& offered) override
+    {
+        return m_issue.execEnterDat(label, offered);
+    }
+
+private:
+    UserCardIssue& m_issue;
+};
+
+} // namespace
+
+UserCardIssue::UserCardIssue(TFUserCard& card, CardReader* reader) : QObject(&card), m_card(card)
+{
+    if (!reader) {
+        m_noReader = std::make_unique<NoCardReader>();
+        reader = m_noReader.get();
+    }
+    TFMain& main = card.main();
+    TOperatorSession& s = main.session();
+    IniFile* ini = s.Ini;
+    if (!ini) {
+        m_ownIni = std::make_unique<IniFile>(settings::filePath(s.ExeDir));
+        ini = m_ownIni.get();
+    }
+    m_panel = new CardReaderPanel(*reader, main.clock(), main.messages(), *ini, s, card.EHex, card.EDec,
+                                  card.ChManual, this);
+    m_panel->HID = card.HID;
+    m_panel->setUp();
+    card.FStart = m_panel->FStart;
+
+    QWidget* owner = &card;
+    execGetCard = [owner, &main](const cardissue::GetCardRequest& request) {
+        return TFGetCard::ask(request, main.clock().now().date(), owner);
+    };
+    execEnterDat = [owner](const QString& label, const QDate& offered) {
+        return TFEnterDat::ask(label, offered, owner);
+    };
+    connect(card.BBGet, &QPushButton::clicked, this, &UserCardIssue::BBGetClick);
+    // Esc ends the dialog without a close event: the reader closes all the same.
+    connect(&card, &QDialog::finished, this, &UserCardIssue::close);
+}
+
+UserCardIssue::~UserCardIssue() = default;
+
+void UserCardIssue::close()
+{
+    m_panel->close();
+    m_card.FStart = m_panel->FStart;
+}
+
+cardissue::IssuePerson UserCardIssue::person() const
+{
+    const usercard::Fields f = m_card.fields();
+    cardissue::IssuePerson p;
+    p.black = m_card.FBlack;
+    p.notSaved = m_card.NewCard;
+    PersonRow& r = p.row;
+    r.USER_ID = m_card.UID;
+    r.INDICATION = m_card.indication();
+    r.F_NAME = f.fName.trimmed();
+    r.S_NAME = f.sName.trimmed();
+    r.M_NAME = f.mName.trimmed();
+    r.DEPARTMENT_ID = f.depId;
+    r.PROFESSION_ID = f.jobId;
+    r.ORG_ID = f.orgId;
+    r.JOB = f.alJob.trimmed();
+    r.TABN = f.number;
+    r.NUM = f.number;
+    if (f.cliKind >= 0)
+        r.CLI_KIND = f.cliKind;
+    r.PLANT_ID = f.plantId;
+    r.W_PHONE = f.workPhone.trimmed();
+    r.DATE_BRS = f.dateBrs;
+    r.H_ADDR = f.address;
+    r.H_PHONE = f.homePhone.trimmed();
+    r.M_PHONE = f.mobilePhone.trimmed();
+    r.P_NUM = f.serNum.trimmed();
+    r.P_ISSUED = f.issued.trimmed();
+    r.P_ISSUEDAY = f.issueDay;
+    r.REGISTRATION = f.registration;
+    r.Decision = f.decision;
+    p.storedType = m_card.CliTp;
+    p.typeName = m_card.ComboTip->currentText();
+    p.firmId = m_card.plantFirm();
+    p.depName = m_card.ComboDep->currentIndex() < 0 ? QString() : m_card.ComboDep->currentText();
+    p.profName = f.jobText;
+    p.orgName = m_card.ComboOrg->currentIndex() < 0 ? QString() : m_card.ComboOrg->currentText();
+    p.heldHex = m_card.ECHex->text();
+    p.heldDec = m_card.ECDec->text();
+    if (m_card.FDoor())
+        p.doors = m_card.Doors->ticks();
+    if (m_card.FPhoto) {
+        try {
+            p.photo = usercard::pictureBytes(m_card.picture());
+        } catch (const std::runtime_error&) {
+            // A picture that cannot be converted is not stored; the card
+            // takes the person's stored photo, as a failed photo save does.
+        }
+    }
+    return p;
+}
+
+void UserCardIssue::BBGetClick()
+{
+    TFMain& main = m_card.main();
+    m_panel->pause();
+    EditorQuestions questions(*this);
+    cardissue::CardOffice office{main.mainDM(), main.session(), main.messages(), main.clock(),
+                                 [&main](int n) { return main.ipnsend(n); }};
+    const cardissue::IssueResult res = cardissue::BBGetClick(office, questions, person(), m_panel->input());
+    if (res.issued)
+        showIssued(res);
+    else if (res.focusDec)
+        m_card.EDec->setFocus();
+    m_panel->resume();
+}
+
+void UserCardIssue::showIssued(const cardissue::IssueResult& res)
+{
+    m_card.CliN = res.cliN;
+    m_card.CliTp = m_card.type();
+    m_card.FPhoto = false;
+    m_card.ECHex->setText(res.hex);
+    m_card.ECDec->setText(QString::number(res.code));
+    m_card.setStatus(csIssued);
+    m_card.DEGet->setText(res.issueDate.toString(DateFormat));
+    m_card.SpinLost->setValue(0);
+    m_card.SpinLevel->setValue(res.level);
+    if (m_card.indication() != QLatin1String("1"))
+        m_card.ETabN->setText(res.number);
+    if (m_card.DEBrs->text().trimmed().isEmpty() || m_card.DEBrs->text() == m_card.NullDt)
+        m_card.DEBrs->setText(res.birth.toString(DateFormat));
+    if (m_card.DEIsDat->text().trimmed().isEmpty() || m_card.DEIsDat->text() == m_card.NullDt)
+        m_card.DEIsDat->setText(res.issueDay.toString(DateFormat));
+    // Validity, pass number, doors and the card as shown, as stored.
+    m_card.ManualCreate();
+    m_card.Doors->ChDoors->setEnabled(true);
+}
