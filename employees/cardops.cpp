@@ -428,4 +428,17 @@ Result changeNumber(Env& env, const ShownCard& shown, const QString& newNumber)
     return result;
 }
 
+Result BNewNumClick(Env& env, const ShownCard& shown, const NumberDialog& ask)
+{
+    const TOperatorSession& session = env.dm.session();
+    if (refuseLetters(env, mayChangeNumber(session.OperPriv, session.OperId)))
+        return {Outcome::Refused};
+    if (shown.uid == 0 || shown.cliN == 0)
+        return {};
+    const std::optional<QString> number = ask(shown.uid, shown.cliKind.toInt(), shown.passNumber);
+    if (!number || *number == shown.passNumber)
+        return {};
+    return changeNumber(env, shown, *number);
+}
+
 } // namespace cardops

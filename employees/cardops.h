@@ -16,6 +16,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 class IClock;
 class TMainDM;
 
@@ -115,5 +118,11 @@ void adjustCounter(db::Transaction& tr, int tp, const QString& prefix, const QSt
 // card's and the open period's number, the counter and event 12, in one
 // transaction; no command row, no notice.
 Result changeNumber(Env& env, const ShownCard& shown, const QString& newNumber);
+
+// BNewNumClick: for a stored person with a card, asks the new number (the
+// dialog TFNewNumP in the editor: uid, card type, current number) and
+// changes it when it differs.
+using NumberDialog = std::function<std::optional<QString>(int uid, int tp, const QString& current)>;
+Result BNewNumClick(Env& env, const ShownCard& shown, const NumberDialog& ask);
 
 } // namespace cardops
