@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -166,10 +167,21 @@ void TMainDM::RegEditAction(db::Transaction& tr, int N, const QDateTime& DT)
 int drawPassNumber(db::Database& database, int Tp)
 {
     // A counter row made by another workstation meanwhile: raise that one.
+    // A counter another workstation is raising right now: draw again once
+    // its short transaction has ended.
+    int busy = 0;
     for (int attempt = 0;; ++attempt) {
         db::Transaction tr(database);
         db::Query up(tr, QString::fromUtf8(mdmsql::QNumProp));
-        up.exec({Tp});
+        try {
+            up.exec({Tp});
+        } catch (const db::Error& e) {
+            if (!e.isLockConflict() || ++busy > 500)
+                throw;
+            QThread::msleep(2);
+            --attempt;
+            continue;
+        }
         if (up.rowsAffected() > 0 && up.next()) {
             const int drawn = up.value(0).toInt();
             up.close();

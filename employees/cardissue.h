@@ -1,0 +1,269 @@
+#pragma once
+// Issue of a card to the person the employee card editor shows, and the
+// pieces the replacement shares with it: the default level and doors, the
+// question about a card somebody holds, the end of the card's vehicle
+// passes, the card-issue period, the validity rule and the writes of the
+// card row, validity and photos.
+//
+// The issue asks everything first (the level in "Выдача карты", the transfer
+// of a held card, a date when an organisation's lease has passed), draws the
+// pass number apart (a number of a failed issue is skipped, never given
+// twice), and then makes the change in one card-change unit without waiting
+// on the operator: the card row and the person row locked, holder and the
+// person's own card read again, every row written, one AcsCommand row, one
+// commit, then the notice. A failure leaves nothing of the issue.
+//
+// Statements take the caller's transaction; values are always bound.
+
+#include "core/TMainDM.h"
+#include "core/changesequence.h"
+#include "core/doormask.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class IClock;
+class IMessages;
+struct TOperatorSession;
+
+namespace issuesql
+{
+// pCli
+inline const char* const QUserByCli =
+    "update PERSONNEL set CLI_N=null, CARD_STS=0, GettingDATE=null where CLI_N=?";
+// USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER, CELLPOSITION
+inline const char* const QHist =
+    "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER, CELLPOSITION) "
+    "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, ?, ?)";
+// DT_RETURN, FIO_OPER_RETURN, COMP_RETURN, KPP_RETURN, COMM, pCode
+inline const char* const QReturn = "update CARDLOG_AUTO set DT_RETURN=?, FIO_OPER_RETURN=?, COMP_RETURN=?, "
+                                   "KPP_RETURN=?, COMM=? where CODE=?";
+// pCode
+inline const char* const QAutoCli = "update AUTO_BOOK set CLI_N=null where CODE=?";
+// pCli
+inline const char* const QDelExp = "delete from CLI_EXPIRE where CLI_N=?";
+// pCli, pDat
+inline const char* const QInsExp = "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)";
+// pID
+inline const char* const QPersonPhoto = "select PHOTO from PERSONNEL_PHOTOS where USER_ID=?";
+// pID
+inline const char* const QInsPersonPhoto = "insert into PERSONNEL_PHOTOS (USER_ID) values (?)";
+// pPhoto, pID
+inline const char* const QUpdPersonPhoto = "update PERSONNEL_PHOTOS set PHOTO=? where USER_ID=?";
+// pCli
+inline const char* const QDelCliPhoto = "delete from PHOTOS where CLI_N=?";
+// pCli
+inline const char* const QDelBigPhoto = "delete from PHOTOS_BIG where CLI_N=?";
+// pCli, pPhoto
+inline const char* const QInsCliPhoto = "insert into PHOTOS (CLI_N, PHOTO) values (?, ?)";
+// pCli, pPhoto
+inline const char* const QInsBigPhoto = "insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)";
+// pID
+inline const char* const QPersonCard = "select CLI_N from PERSONNEL where USER_ID=?";
+// pID
+inline const char* const QOrgLease = "select NAME, DATE_END from AlienOrg where ORG_ID=?";
+} // namespace issuesql
+
+namespace cardissue
+{
+
+// The default access level: the staffing position's (department cdep,
+// profession cjob) when cdep is 1 or more, else the organisation's; 1 when
+// there is none. The department's own level is never taken.
+int FindLevel(db::Transaction& tr, int CDep, int CJob, int COrg);
+
+// The default door mask. Staff (tp 1): the staffing position's mask when it
+// has one, else the department's, else none. Outside organisation (tp 0):
+// the mask of organisation cOrg (none when cOrg is below 1).
+QByteArray DefDoors(db::Transaction& tr, int Tp, int CDep, int CJob, int COrg);
+
+// The person holding a card (QFPersByCli).
+struct CardHolder {
+    int userId = 0;
+    QString fio;
+    QString indication; // "1" staff
+    QString uin;        // TABN for staff, NUM otherwise
+};
+std::optional<CardHolder> findHolder(db::Transaction& tr, int cliN);
+// "Эта карта числится выданной сотруднику ...\nПередать карту новому сотруднику?"
+QString transferQuestion(const CardHolder& holder);
+// CheckVCard: true when nobody holds the card or the operator answers "Да".
+// The holder found is put into holder.
+bool CheckVCard(db::Transaction& tr, IMessages& messages, int cliN, std::optional<CardHolder>& holder);
+
+// The comment an ended vehicle pass gets: "Изъят в связи с выдачей сотруднику."
+// (tp 1) or "... сотруднику сторонней организации." (tp 0).
+QString endAutoComment(int Tp);
+// EndAutoCard: when vehicles are bound to the card, each open vehicle pass
+// of the card is returned now by this operator and computer with comm
+// appended to its comment (cut to 255) and journalled (event 11 with "plate
+// make"); then every bound vehicle is unbound. Returns the passes ended.
+int EndAutoCard(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
+                const QString& hexCode, const QString& comm);
+
+// The previous holder loses the card: person row cleared and their event 11.
+void takeFromHolder(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
+                    const CardHolder& holder, const QString& hexCode);
+
+// AddHistCard: closes every open period of the card at dEnd with no reason
+// and opens the person's period at dBeg with the pass number.
+void AddHistCard(db::Transaction& tr, const QString& operFio, int sts, const QDateTime& dEnd,
+                 const QDateTime& dBeg, int uid, int cliN, const QString& cellPosition);
+
+// The validity of a card issued on issueDate.
+struct Validity {
+    QDate until;      // valid when no question is needed
+    bool ask = false; // the lease has passed: TFEnterDat asks
+    QString question; // its Label1
+    QDate offered;    // its DE1: today plus 365 days
+};
+// One calendar year (29 February gives 28 February); for an employee of an
+// organisation with a lease end (leaseEnd valid) that day, asked anew when
+// today is on or after it.
+Validity validityRule(const QDate& issueDate, const QDate& today, bool outside, const QString& orgName,
+                      const QDate& leaseEnd);
+// The stored moment: the date with the current time of day in hours and
+// minutes (as "hh:nn" shows it).
+QDateTime validityMoment(const QDate& until, const QDateTime& now);
+
+// Whom the journal rows of a card change name (the editor's fields).
+using JournalSubject = DoorJournalSubject;
+
+// DatExpireCard: replaces the card's CLI_EXPIRE row and journals event 6.
+void writeValidity(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
+                   const QDateTime& until, const JournalSubject& subject);
+
+// The card row of the person (QGetCard).
+struct CardRow {
+    int cliN = 0;
+    QString fName, sName, mName;
+    QString number;   // NUMBER_: the number field
+    QString depar;    // the department's NAME or the organisation's name
+    QString job;      // the profession or the free-text job
+    int cliKind = 0;  // the chosen type
+    QString typeName; // OFF_KD
+    QDate birth;
+    int level = 1;
+    QString lost = QStringLiteral("0");
+    QDate issueDate;
+    QString serNo, issued;
+    QDate issueDay;
+    QString hAddr, hPhone, wPhone, registration;
+    QString cellPosition;
+    int firmId = 0;
+};
+void UpdateCard(db::Transaction& tr, const CardRow& row);
+
+// SavePhoto: the person's photo (JPEG) stored and journalled (event 3).
+void savePersonPhoto(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int uid,
+                     const QByteArray& jpeg, const QString& fio, const QString& uin);
+// ClearPhoto and LoadPhoto: the card's photos become the person's stored one.
+void copyPhotoToCard(db::Transaction& tr, int uid, int cliN);
+
+// Draws the next pass number of type tp with its prefix (TMainDM::NewNumProp).
+QString passNumber(TMainDM& dm, int tp);
+
+// ---- The issue --------------------------------------------------------
+
+// What the editor's reader group shows.
+struct ReaderInput {
+    QString port;            // Prt
+    bool manual = false;     // ChManual ticked
+    bool readerOpen = false; // FStart
+    QString hex;             // EHex
+    QString dec;             // EDec
+};
+
+// The person as the editor shows it.
+struct IssuePerson {
+    bool black = false;    // FBlack
+    bool notSaved = false; // NewCard
+    // The PERSONNEL row as UpdateUserData writes it (USER_ID the person,
+    // INDICATION "1" staff or "0", CLI_KIND the chosen type or none, PLANT_ID
+    // the plant shown for staff). The issue fills CLI_N, CARD_STS,
+    // GettingDATE, CELLPOSITION and LOST_KD.
+    PersonRow row;
+    int storedType = -1; // CliTp
+    QString typeName;    // KIND_OPIS of the chosen type
+    int firmId = 0;      // FIRM_ID of the plant shown (staff)
+    QString depName;     // staff: the chosen department's NAME
+    QString profName;    // staff: the profession shown
+    QString orgName;     // outside: the organisation shown
+    QString heldHex;     // ECHex: the card the person holds, empty when none
+    QString heldDec;     // ECDec
+    // Staff whose door list was changed by hand (FDoor): its ticks, in
+    // DOORSTAB order.
+    std::optional<QList<bool>> doors;
+    // A new picture chosen (FPhoto): the JPEG to store.
+    std::optional<QByteArray> photo;
+};
+
+// "Выдача карты" as the issue and the replacement open it.
+struct GetCardRequest {
+    QString question; // Label1
+    QDate date;       // DEDat
+    bool dateEnabled = false;
+    int level = 1;
+    int maxLevel = 32;
+    bool replacement = false; // the four reasons shown
+    int helpContext = 115;
+};
+struct GetCardAnswer {
+    QDate date;
+    int level = 1;
+    QString reason = QStringLiteral("1"); // REASON code of the item chosen
+};
+
+// The operator's answers, asked before the change.
+class IssueQuestions
+{
+public:
+    virtual ~IssueQuestions() = default;
+    // TFGetCard; none when not answered "Да".
+    virtual std::optional<GetCardAnswer> getCard(const GetCardRequest& request) = 0;
+    // TFEnterDat: the date it closes with.
+    virtual QDate enterDate(const QString& label, const QDate& offered) = 0;
+};
+
+// Everything outside the issue.
+struct CardOffice {
+    TMainDM& dm; // the database, NewNumProp, RegEditAction
+    TOperatorSession& session;
+    IMessages& messages;
+    IClock& clock;
+    NoticeSender send;
+};
+
+// What the editor shows after the issue.
+struct IssueResult {
+    bool issued = false;
+    bool focusDec = false; // manual entry with no code: the focus into EDec
+    int cliN = 0;
+    QString hex;
+    int code = 0;
+    QDate issueDate;
+    int level = 1;
+    QString passNumber;
+    QString number; // the number field (an outside employee's takes the pass number)
+    QDateTime validUntil;
+    QDate birth;     // 01.01.2000 when it was empty
+    QDate issueDay;  // 01.01.2000 when it was empty
+    QString maskOld; // the card's text mask as written
+};
+
+// Texts of the issue.
+QString changedText();
+QString failureText(const QString& databaseText);
+// Label1 of "Выдача карты" for an issue.
+QString issueQuestion(const IssuePerson& person, const QString& hex, qint32 code);
+
+// BBGetClick without the window.
+IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const IssuePerson& person,
+                       const ReaderInput& reader);
+
+} // namespace cardissue

@@ -1,0 +1,84 @@
+#pragma once
+// The reader group "Считыватель" of the employee card editor: the card on
+// the reader (EHex, EDec) or typed by hand (ChManual, only when manual entry
+// is allowed), polled on a timer.
+//
+// [Считыватель]: "Порт" (empty: no reader), "Задержка" (ms a card stays
+// shown, 10000; a value that is no time of day gives 20 s), "Тайм аут"
+// (timer interval, ms, 500), HID (codes rotated). [TFUserCard] "Manual":
+// manual entry ticked when the window opened last (written on closing).
+//
+// Manual entry on: the reader is closed and both fields are typed, each
+// converting into the other. Off: the fields are read-only and the reader is
+// open on the port.
+
+#include "employees/cardissue.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class CardReader;
+class IClock;
+class IMessages;
+class IniFile;
+class QCheckBox;
+class QLineEdit;
+class QTimer;
+struct TOperatorSession;
+
+class CardReaderPanel : public QObject
+{
+    Q_OBJECT
+public:
+    CardReaderPanel(CardReader& reader, IClock& clock, IMessages& messages, IniFile& ini,
+                    const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec, QCheckBox* ChManual,
+                    QObject* parent = nullptr);
+    ~CardReaderPanel() override;
+
+    static QString noCardText() { return QStringLiteral("Нет карты"); }
+    static constexpr int DefaultHold = 10000;
+    static constexpr int InvalidHold = 20000;
+    static constexpr int DefaultInterval = 500;
+
+    // Reader set-up, as the window is created (an operator who may annul).
+    void setUp();
+    // One timer tick.
+    void Timer1Timer();
+    // ChManual clicked.
+    void ChManualClick();
+    // Typed in EDec / EHex by the operator.
+    void EDecChange();
+    void EHexChange();
+    // The window closes: "Manual" written, the reader closed.
+    void close();
+
+    // Timer stopped while an operation runs; started again unless manual.
+    void pause();
+    void resume();
+
+    // What the issue reads of the group.
+    cardissue::ReaderInput input() const;
+
+    QTimer* Timer1;
+    QString Prt;
+    bool FStart = false;
+    QDateTime DInp; // null before the first code
+    int DHold = DefaultHold;
+    bool HID = false;
+
+private:
+    void openReader();
+    void closeReader();
+    void setFields(bool manual);
+
+    CardReader& m_reader;
+    IClock& m_clock;
+    IMessages& m_messages;
+    IniFile& m_ini;
+    const TOperatorSession& m_session;
+    QLineEdit* m_hex;
+    QLineEdit* m_dec;
+    QCheckBox* m_manual;
+    bool m_set = false;
+};
