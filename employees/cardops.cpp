@@ -6,11 +6,11 @@
 #include "core/freecard.h"
 #include "core/histuser.h"
 #include "core/session.h"
+#include "employees/cardissue.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
-#include "vehicles/TDMAuto.h"
 
 #include <functional>
 
@@ -19,26 +19,10 @@ namespace cardops
 
 namespace opsql
 {
-// pCli
-inline const char* const QUserByCli =
-    "update PERSONNEL set CLI_N=null, CARD_STS=0, GettingDATE=null where CLI_N=?";
 // pSts, pLevel, pID
 inline const char* const QUpdSts = "update PERSONNEL set CARD_STS=?, LEVEL_KD=? where USER_ID=?";
-// pLevel, pN
-inline const char* const QUpdLevel = "update CLITAB set LEVEL_KD=? where N=?";
 // pID: the card the person holds and its status, read under the lock
 inline const char* const QHeld = "select CLI_N, CARD_STS from PERSONNEL where USER_ID=?";
-// pCli
-inline const char* const QDelCliPhoto = "delete from PHOTOS where CLI_N=?";
-inline const char* const QDelBigPhoto = "delete from PHOTOS_BIG where CLI_N=?";
-// pNum, pCli: the pass number of the period just opened
-inline const char* const QPeriodNumber =
-    "update HIST_PCARD set CELLPOSITION=? where CLI_N=? and DATE_END is null";
-// pDt, pFio, pComp, pKpp, pComm, pCode
-inline const char* const QReturn = "update CARDLOG_AUTO set DT_RETURN=?, FIO_OPER_RETURN=?, COMP_RETURN=?, "
-                                   "KPP_RETURN=?, COMM=? where CODE=?";
-// pCode
-inline const char* const QAutoCli = "update AUTO_BOOK set CLI_N=null where CODE=?";
 // pNum, pID
 inline const char* const QFindNumPers =
     "select F_NAME, S_NAME, M_NAME, TABN from PERSONNEL where CELLPOSITION=? and USER_ID<>?";
@@ -86,36 +70,11 @@ CardSnapshot lockShown(CardChange& change, const ShownCard& shown)
     return now;
 }
 
-// The vehicles bound to the card lose it and its open vehicle passes end,
-// each journalled; comm is appended to a pass's comment.
-void endVehicleUse(Env& env, db::Transaction& tr, const ShownCard& shown, const QString& comm)
-{
-    const TOperatorSession& session = env.dm.session();
-    const QList<QVariantList> vehicles = db::selectAll(tr, QString::fromUtf8(QFAutoByCli), {shown.cliN});
-    if (vehicles.isEmpty())
-        return;
-    for (const QVariantList& pass : db::selectAll(tr, QString::fromUtf8(QFLogCli), {shown.cliN})) {
-        const QString note = (pass.value(1).toString() + QLatin1Char(' ') + comm).left(255);
-        db::Query q(tr, QString::fromUtf8(opsql::QReturn));
-        q.exec({env.clock.now(), session.OperFio, session.LocalHostName, QString(), note, pass.value(0)});
-        histuser::InsHistUser(
-            tr, session, env.clock,
-            {.CEv = histuser::heCardReturned,
-             .SHex = shown.hex,
-             .NAuto = pass.value(3).toString() + QLatin1Char(' ') + pass.value(4).toString(),
-             .Ev = QStringLiteral("возврат транспортной карты в связи с выдачей сотруднику")});
-    }
-    for (const QVariantList& vehicle : vehicles) {
-        db::Query q(tr, QString::fromUtf8(opsql::QAutoCli));
-        q.exec({vehicle.value(0)});
-    }
-}
-
 void clearPhoto(db::Transaction& tr, int cliN)
 {
-    db::Query q(tr, QString::fromUtf8(opsql::QDelCliPhoto));
+    db::Query q(tr, QString::fromUtf8(issuesql::QDelCliPhoto));
     q.exec({cliN});
-    q.setSql(QString::fromUtf8(opsql::QDelBigPhoto));
+    q.setSql(QString::fromUtf8(issuesql::QDelBigPhoto));
     q.exec({cliN});
 }
 
@@ -129,9 +88,8 @@ cardfree::FreeCardRow freeRow(const ShownCard& shown, CardState state)
 void addHistCard(Env& env, db::Transaction& tr, const ShownCard& shown, int status)
 {
     const QDateTime now = env.clock.now();
-    cardperiod::change(tr, {shown.uid, shown.cliN, now, status, env.dm.session().OperFio}, QString());
-    db::Query q(tr, QString::fromUtf8(opsql::QPeriodNumber));
-    q.exec({shown.passNumber.isEmpty() ? QVariant() : QVariant(shown.passNumber), shown.cliN});
+    cardissue::AddHistCard(tr, env.dm.session().OperFio, status, now, now, shown.uid, shown.cliN,
+                           shown.passNumber);
 }
 
 // Runs one change; a refusal is shown as a warning, a database error as
@@ -207,7 +165,7 @@ bool mayChangeNumber(const QString& letters, int operId)
 
 QString staleText()
 {
-    return QStringLiteral("Карта изменена на другом рабочем месте! Операция не выполнена.");
+    return cardissue::changedText();
 }
 
 QString noRightText()
@@ -228,13 +186,13 @@ Result annul(Env& env, const ShownCard& shown)
             lockShown(change, shown);
             db::Transaction& tr = change.transaction();
             const QDateTime now = env.clock.now();
-            endVehicleUse(env, tr, shown,
-                          QStringLiteral("Аннулирован %1 оператором %2")
-                              .arg(now.toString(QStringLiteral("dd.MM.yy")), session.OperFio));
+            cardissue::EndAutoCard(tr, session, env.clock, shown.cliN, shown.hex,
+                                   QStringLiteral("Аннулирован %1 оператором %2")
+                                       .arg(now.toString(QStringLiteral("dd.MM.yy")), session.OperFio));
             // Every holder, also a second one that old data gave the card.
             const QList<QVariantList> holders =
                 db::selectAll(tr, QString::fromUtf8(mdmsql::QFPersByCli), {shown.cliN});
-            db::Query clear(tr, QString::fromUtf8(opsql::QUserByCli));
+            db::Query clear(tr, QString::fromUtf8(issuesql::QUserByCli));
             clear.exec({shown.cliN});
             for (const QVariantList& h : holders)
                 histuser::InsHistUser(
@@ -267,10 +225,10 @@ Result loss(Env& env, const ShownCard& shown)
             lockShown(change, shown);
             db::Transaction& tr = change.transaction();
             const QDateTime now = env.clock.now();
-            endVehicleUse(env, tr, shown,
-                          QStringLiteral("Оформлена утеря %1 оператором %2")
-                              .arg(now.toString(QStringLiteral("dd.MM.yy")), session.OperFio));
-            db::Query clear(tr, QString::fromUtf8(opsql::QUserByCli));
+            cardissue::EndAutoCard(tr, session, env.clock, shown.cliN, shown.hex,
+                                   QStringLiteral("Оформлена утеря %1 оператором %2")
+                                       .arg(now.toString(QStringLiteral("dd.MM.yy")), session.OperFio));
+            db::Query clear(tr, QString::fromUtf8(issuesql::QUserByCli));
             clear.exec({shown.cliN});
             cardfree::FreeCard(tr, freeRow(shown, CardState::Lost));
             clearPhoto(tr, shown.cliN);
@@ -309,7 +267,7 @@ Result block(Env& env, const ShownCard& shown)
             const CardSnapshot card = lockShown(change, shown);
             db::Transaction& tr = change.transaction();
             db::Query sts(tr, QString::fromUtf8(opsql::QUpdSts));
-            db::Query level(tr, QString::fromUtf8(opsql::QUpdLevel));
+            db::Query level(tr, QString::fromUtf8(mdmsql::QLevel));
             QString event;
             if (blocking) {
                 sts.exec({csBlocked, card.level, shown.uid});
