@@ -53,23 +53,6 @@ QString joined(const QString& f, const QString& s, const QString& m)
     return f + QLatin1Char(' ') + s + QLatin1Char(' ') + m;
 }
 
-// Locks the card and every person who holds it or is shown with it, then
-// refuses unless the person still holds the card in the status shown.
-CardSnapshot lockShown(CardChange& change, const ShownCard& shown)
-{
-    const CardSnapshot now = change.lock(shown.cliN);
-    for (const QVariantList& row :
-         db::selectAll(change.transaction(), QString::fromUtf8(cardsql::QHolders), {shown.cliN}))
-        change.lockPerson(row.value(0).toInt());
-    change.lockPerson(shown.uid);
-    db::Query q(change.transaction(), QString::fromUtf8(opsql::QHeld));
-    q.exec({shown.uid});
-    if (!q.next() || q.value(0).isNull() || q.value(0).toInt() != shown.cliN ||
-        q.value(1).toInt() != shown.status)
-        throw Refusal(staleText());
-    return now;
-}
-
 void clearPhoto(db::Transaction& tr, int cliN)
 {
     db::Query q(tr, QString::fromUtf8(issuesql::QDelCliPhoto));
@@ -123,6 +106,20 @@ bool refuseLetters(Env& env, bool allowed)
 }
 
 } // namespace
+
+CardSnapshot lockHeld(CardChange& change, int uid, int cliN, int status)
+{
+    const CardSnapshot now = change.lock(cliN);
+    for (const QVariantList& row :
+         db::selectAll(change.transaction(), QString::fromUtf8(cardsql::QHolders), {cliN}))
+        change.lockPerson(row.value(0).toInt());
+    change.lockPerson(uid);
+    db::Query q(change.transaction(), QString::fromUtf8(opsql::QHeld));
+    q.exec({uid});
+    if (!q.next() || q.value(0).isNull() || q.value(0).toInt() != cliN || q.value(1).toInt() != status)
+        throw Refusal(staleText());
+    return now;
+}
 
 QString ShownCard::fio() const
 {
@@ -183,7 +180,7 @@ Result annul(Env& env, const ShownCard& shown)
     return run(
         env, [](const QString& t) { return QStringLiteral("Ошибка при выполнении операции:\n") + t; },
         [&](CardChange& change, Result&) {
-            lockShown(change, shown);
+            lockHeld(change, shown.uid, shown.cliN, shown.status);
             db::Transaction& tr = change.transaction();
             const QDateTime now = env.clock.now();
             cardissue::EndAutoCard(tr, session, env.clock, shown.cliN, shown.hex,
@@ -222,7 +219,7 @@ Result loss(Env& env, const ShownCard& shown)
     return run(
         env, [](const QString& t) { return QStringLiteral("Ошибка при офрмлении утери карты:\n") + t; },
         [&](CardChange& change, Result&) {
-            lockShown(change, shown);
+            lockHeld(change, shown.uid, shown.cliN, shown.status);
             db::Transaction& tr = change.transaction();
             const QDateTime now = env.clock.now();
             cardissue::EndAutoCard(tr, session, env.clock, shown.cliN, shown.hex,
@@ -264,7 +261,7 @@ Result block(Env& env, const ShownCard& shown)
             return QStringLiteral("Ошибка: ") + t + QStringLiteral("\nОперация не выполнена!");
         },
         [&](CardChange& change, Result& result) {
-            const CardSnapshot card = lockShown(change, shown);
+            const CardSnapshot card = lockHeld(change, shown.uid, shown.cliN, shown.status);
             db::Transaction& tr = change.transaction();
             db::Query sts(tr, QString::fromUtf8(opsql::QUpdSts));
             db::Query level(tr, QString::fromUtf8(mdmsql::QLevel));
@@ -352,7 +349,7 @@ Result changeNumber(Env& env, const ShownCard& shown, const QString& newNumber)
     Result result = run(
         env, [](const QString& t) { return QStringLiteral("Ошибка при изменении номера пропуска:\n") + t; },
         [&](CardChange& change, Result&) {
-            lockShown(change, shown);
+            lockHeld(change, shown.uid, shown.cliN, shown.status);
             db::Transaction& tr = change.transaction();
             // Taken by somebody else since the dialog looked.
             const QString refusal = checkPassNumber(tr, shown.uid, tp, newNumber);

@@ -19,8 +19,10 @@
 #include <functional>
 #include <optional>
 
+class CardChange;
 class IClock;
 class TMainDM;
+struct CardSnapshot;
 
 namespace db
 {
@@ -93,6 +95,10 @@ bool mayChangeNumber(const QString& letters, int operId);
 // Messages of the operations.
 QString staleText();   // the card is no longer as shown
 QString noRightText(); // the letters do not allow it
+
+// Locks card cliN, its holders and person uid, and refuses (staleText)
+// unless the person still holds the card in the status shown.
+CardSnapshot lockHeld(CardChange& change, int uid, int cliN, int status);
 
 // "Аннулировать": the card back as a free card; every holder cleared and
 // journalled (event 11).
