@@ -383,6 +383,11 @@ Result changeNumber(Env& env, const ShownCard& shown, const QString& newNumber)
     return result;
 }
 
+PrintCardRequest BBPrintClick(int cliN, int uid, bool departmentShown)
+{
+    return {cliN, uid, cliN == 0, departmentShown ? 1 : 0};
+}
+
 Result BNewNumClick(Env& env, const ShownCard& shown, const NumberDialog& ask)
 {
     const TOperatorSession& session = env.dm.session();

@@ -125,6 +125,16 @@ void adjustCounter(db::Transaction& tr, int tp, const QString& prefix, const QSt
 // transaction; no command row, no notice.
 Result changeNumber(Env& env, const ShownCard& shown, const QString& newNumber);
 
+// What BBPrintClick hands the pass printing (TFPrintCard): the card, the
+// person, FPrint when there is no card, Ind 1 for staff (department shown).
+struct PrintCardRequest {
+    int CLI_N = 0;
+    int UID = 0;
+    bool FPrint = false;
+    int Ind = 0;
+};
+PrintCardRequest BBPrintClick(int cliN, int uid, bool departmentShown);
+
 // BNewNumClick: for a stored person with a card, asks the new number (the
 // dialog TFNewNumP in the editor: uid, card type, current number) and
 // changes it when it differs.

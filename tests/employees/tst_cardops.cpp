@@ -36,6 +36,7 @@ private slots:
     void answerNoChangesNothing_data();
     void answerNoChangesNothing();
     void lettersAreChecked();
+    void printRequest();
 
 private:
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -405,6 +406,18 @@ void TstCardOps::lettersAreChecked()
     QVERIFY(cardops::mayChangeNumber(QStringLiteral("З"), 2));
     QVERIFY(cardops::mayChangeNumber(QString(), 1));
     QVERIFY(!cardops::mayChangeNumber(QStringLiteral("VZ"), 2));
+}
+
+void TstCardOps::printRequest()
+{
+    const cardops::PrintCardRequest staff = cardops::BBPrintClick(10, 1, true);
+    QCOMPARE(staff.CLI_N, 10);
+    QCOMPARE(staff.UID, 1);
+    QVERIFY(!staff.FPrint);
+    QCOMPARE(staff.Ind, 1);
+    const cardops::PrintCardRequest outside = cardops::BBPrintClick(0, 2, false);
+    QVERIFY(outside.FPrint);
+    QCOMPARE(outside.Ind, 0);
 }
 
 QTEST_MAIN(TstCardOps)
