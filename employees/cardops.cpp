@@ -97,6 +97,21 @@ Result run(Env& env, const std::function<QString(const QString&)>& errorText, Bo
     return result;
 }
 
+// The editor after annulment or loss: no card, status 0, no validity,
+// replacements 0, level 1.
+ShownCard withoutCard(const ShownCard& shown)
+{
+    ShownCard after = shown;
+    after.cliN = 0;
+    after.status = csNotIssued;
+    after.hex.clear();
+    after.validUntil = QDateTime();
+    after.lost = 0;
+    after.level = 1;
+    after.blockCaption = blockText;
+    return after;
+}
+
 bool refuseLetters(Env& env, bool allowed)
 {
     if (allowed)
@@ -177,7 +192,7 @@ Result annul(Env& env, const ShownCard& shown)
     if (!env.dm.messages().question(QStringLiteral("Аннулировать карту?")) || shown.cliN <= 0)
         return {};
     const TOperatorSession& session = env.dm.session();
-    return run(
+    Result result = run(
         env, [](const QString& t) { return QStringLiteral("Ошибка при выполнении операции:\n") + t; },
         [&](CardChange& change, Result&) {
             lockHeld(change, shown.uid, shown.cliN, shown.status);
@@ -207,6 +222,11 @@ Result annul(Env& env, const ShownCard& shown)
             env.dm.RegEditAction(tr, shown.cliN, now);
             change.touch(shown.cliN);
         });
+    if (result.done()) {
+        result.after = withoutCard(shown);
+        result.after.passNumber.clear();
+    }
+    return result;
 }
 
 Result loss(Env& env, const ShownCard& shown)
@@ -216,7 +236,7 @@ Result loss(Env& env, const ShownCard& shown)
     if (!env.dm.messages().question(QStringLiteral("Оформить утерю карты?")) || shown.cliN <= 0)
         return {};
     const TOperatorSession& session = env.dm.session();
-    return run(
+    Result result = run(
         env, [](const QString& t) { return QStringLiteral("Ошибка при офрмлении утери карты:\n") + t; },
         [&](CardChange& change, Result&) {
             lockHeld(change, shown.uid, shown.cliN, shown.status);
@@ -240,6 +260,9 @@ Result loss(Env& env, const ShownCard& shown)
                                    .Ev = QStringLiteral("утеря карты пользователем")});
             change.touch(shown.cliN);
         });
+    if (result.done())
+        result.after = withoutCard(shown); // the pass number stays on screen
+    return result;
 }
 
 Result block(Env& env, const ShownCard& shown)
@@ -255,7 +278,7 @@ Result block(Env& env, const ShownCard& shown)
                                     : QStringLiteral("Снять блокировку пропуска?")))
         return {};
     const TOperatorSession& session = env.dm.session();
-    return run(
+    Result done = run(
         env,
         [](const QString& t) {
             return QStringLiteral("Ошибка: ") + t + QStringLiteral("\nОперация не выполнена!");
@@ -290,6 +313,13 @@ Result block(Env& env, const ShownCard& shown)
                                    .Ev = event});
             change.touch(shown.cliN);
         });
+    if (done.done()) {
+        done.after = shown;
+        done.after.status = blocking ? csBlocked : csIssued;
+        done.after.level = done.level;
+        done.after.blockCaption = StatusChange(done.after.status, shown.validUntil, env.clock.now()).caption;
+    }
+    return done;
 }
 
 QString checkPassNumber(db::Transaction& tr, int uid, int tp, const QString& number)
@@ -378,6 +408,10 @@ Result changeNumber(Env& env, const ShownCard& shown, const QString& newNumber)
         });
     if (result.done()) {
         result.passNumber = newNumber;
+        result.after = shown;
+        result.after.passNumber = newNumber;
+        if (shown.indication == QLatin1String("0") && shown.number.isEmpty())
+            result.after.number = newNumber;
         env.dm.messages().information(QStringLiteral("Номер пропуска изменен."));
     }
     return result;

@@ -55,6 +55,8 @@ struct ShownCard {
     int firmId = 0;     // FIRM_ID of the plant shown; 0: none
     QString passNumber; // ENumProp
     QDateTime validUntil;
+    int level = 0;        // SpinLevel
+    int lost = 0;         // SpinLost
     QString blockCaption; // BBBlock's caption
 
     // The three names joined by single blanks, as typed.
@@ -74,6 +76,10 @@ struct Result {
     Outcome outcome = Outcome::Cancelled;
     int level = 0;      // the card's level after blocking or unblocking
     QString passNumber; // the number after a number change
+    // What the editor shows after a change that committed (the shown card
+    // with the operation's changes: after annulment and loss no card, the
+    // pass number cleared only by annulment).
+    ShownCard after;
     bool done() const { return outcome == Outcome::Done; }
 };
 

@@ -225,6 +225,16 @@ void TstCardOps::transitions()
         QCOMPARE(seen, QStringList());
     if (op == QLatin1String("block") && changes)
         QCOMPARE(r.level, cardLevel);
+    // What the editor shows afterwards: after loss the pass number stays,
+    // after annulment it is cleared.
+    if (changes) {
+        QCOMPARE(r.after.status, to);
+        QCOMPARE(r.after.cliN, holds ? 10 : 0);
+        QCOMPARE(r.after.hex.isEmpty(), !holds);
+        QCOMPARE(r.after.passNumber, op == QLatin1String("annul") ? QString() : QStringLiteral("AB0012"));
+        QCOMPARE(r.after.level, holds ? cardLevel : 1);
+        QCOMPARE(r.after.blockCaption, QString::fromUtf8(to == 2 ? "Разблокировать" : "Заблокировать"));
+    }
 }
 
 void TstCardOps::blockAndUnblockRestoresTheLevel()
