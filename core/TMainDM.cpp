@@ -244,6 +244,11 @@ QVariant orNull(const QDate& d)
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
+QVariant orNull(const QString& s)
+{
+    return s.isNull() ? QVariant() : QVariant(s);
+}
+
 } // namespace
 
 void bindPerson(db::Query& query, const PersonRow& r, bool update)
@@ -252,10 +257,10 @@ void bindPerson(db::Query& query, const PersonRow& r, bool update)
     if (!update)
         v << r.USER_ID;
     v << r.INDICATION << r.F_NAME << r.S_NAME << r.M_NAME << orNull(r.DEPARTMENT_ID)
-      << orNull(r.PROFESSION_ID) << orNull(r.ORG_ID) << r.JOB << r.TABN << r.NUM << orNull(r.CLI_KIND)
-      << orNull(r.PLANT_ID) << r.W_PHONE << orNull(r.DATE_BRS) << r.H_ADDR << r.H_PHONE << r.M_PHONE
-      << r.P_NUM << r.P_ISSUED << orNull(r.P_ISSUEDAY) << r.REGISTRATION << orNull(r.CARD_STS) << r.LOST_KD
-      << r.Decision;
+      << orNull(r.PROFESSION_ID) << orNull(r.ORG_ID) << orNull(r.JOB) << orNull(r.TABN) << orNull(r.NUM)
+      << orNull(r.CLI_KIND) << orNull(r.PLANT_ID) << r.W_PHONE << orNull(r.DATE_BRS) << r.H_ADDR << r.H_PHONE
+      << r.M_PHONE << r.P_NUM << r.P_ISSUED << orNull(r.P_ISSUEDAY) << r.REGISTRATION << orNull(r.CARD_STS)
+      << r.LOST_KD << r.Decision;
     if (update)
         v << orNull(r.CLI_N) << orNull(r.GettingDATE) << r.CELLPOSITION << r.USER_ID;
     for (int i = 0; i < v.size(); ++i)

@@ -169,7 +169,8 @@ inline const char* const QHist =
 } // namespace mdmsql
 
 // A PERSONNEL row as the person writes QInsUser and QUpdUser bind it. An
-// empty optional or a null date writes NULL.
+// empty optional or a null date writes NULL; so does a null JOB, TABN or NUM
+// (the fields of the other kind of person).
 struct PersonRow {
     int USER_ID = 0;
     QString INDICATION;
