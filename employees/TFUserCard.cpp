@@ -10,6 +10,7 @@
 #include "core/appexception.h"
 #include "core/cardmodel.h"
 #include "core/session.h"
+#include "employees/usercardops.h"
 #include "employees/usercardrequest.h"
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
@@ -386,6 +387,7 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     execSprJob = [](TFSprJob& d) { return d.exec(); };
 
     FormCreate();
+    wireCardOps(*this);
 }
 
 TFUserCard::~TFUserCard() = default;
