@@ -212,7 +212,7 @@ ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuest
         return res;
     }
     const int tp = person.row.INDICATION == QLatin1String("1") ? 1 : 0;
-    res.birth = person.row.DATE_BRS.isValid() ? person.row.DATE_BRS : QDate(2000, 1, 1);
+    res.birth = person.row.DATE_BRS; // an empty birth date stays empty
     if (reader.port.isEmpty() && !reader.manual) {
         messages.warning(QStringLiteral("Порт считывателя не определен! Выполните настройки."));
         return res;
