@@ -464,7 +464,8 @@ void TstCardIssue::outsideEmployeeAfterLeaseEnd()
     QCOMPARE(res.number, QStringLiteral("А0001"));
     QCOMPARE(rows(*m_db, QStringLiteral("select NUM, PLANT_ID, TABN, ORG_ID, JOB from PERSONNEL where "
                                         "USER_ID=5")),
-             (QList<QVariantList>{{QStringLiteral("А0001"), 0, QString(), 32, QStringLiteral("Водитель")}}));
+             // An outside employee's TABN is null, as the person row writes it.
+             (QList<QVariantList>{{QStringLiteral("А0001"), 0, QVariant(), 32, QStringLiteral("Водитель")}}));
     QCOMPARE(rows(*m_db, QStringLiteral("select DEPAR, JOB, FIRM_ID, NUMBER_, LEVEL_KD from CLITAB "
                                         "where N=10")),
              (QList<QVariantList>{
