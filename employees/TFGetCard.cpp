@@ -15,7 +15,7 @@
 TFGetCard::TFGetCard(const cardissue::GetCardRequest& request, const QDate& today, QWidget* parent)
     : QDialog(parent), m_today(today)
 {
-    setWindowTitle(QStringLiteral("Выдача карты"));
+    setWindowTitle(request.replacement ? QStringLiteral("Замена карты") : QStringLiteral("Выдача карты"));
     help::setHelpContext(this, request.helpContext);
     auto* layout = new QVBoxLayout(this);
     Label1 = new QLabel(request.question, this);

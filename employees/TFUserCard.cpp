@@ -11,6 +11,7 @@
 #include "core/cardmodel.h"
 #include "core/session.h"
 #include "employees/usercardissue.h"
+#include "employees/usercardops.h"
 #include "employees/usercardrequest.h"
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
@@ -387,6 +388,7 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     execSprJob = [](TFSprJob& d) { return d.exec(); };
 
     FormCreate();
+    wireCardOps(*this);
 }
 
 TFUserCard::~TFUserCard() = default;

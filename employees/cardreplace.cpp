@@ -1,0 +1,328 @@
+#include "employees/cardreplace.h"
+
+#include "core/cardchange.h"
+#include "core/cardmodel.h"
+#include "core/doormask.h"
+#include "core/freecard.h"
+#include "core/histuser.h"
+#include "core/session.h"
+#include "employees/cardops.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+#include "shared/refusal.h"
+
+namespace cardreplace
+{
+
+namespace
+{
+
+struct Answers {
+    int cliN = 0; // the new card
+    qint32 code = 0;
+    std::optional<cardissue::CardHolder> holder; // its holder, who agreed to lose it
+    cardissue::GetCardAnswer card;
+    QDate until;
+};
+
+void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const cardissue::ReaderInput& reader,
+               const Answers& a, int tp, ReplaceResult& res)
+{
+    const TOperatorSession& session = office.session;
+    const cardissue::IssuePerson& person = rp.person;
+    const int uid = person.row.USER_ID;
+    CardChange change(office.dm.database(), office.send);
+    db::Transaction& tr = change.transaction();
+
+    // The old card still held by the person as shown; the new card held by
+    // the person the operator was asked about, or by nobody.
+    cardops::lockHeld(change, uid, rp.cliN, rp.status);
+    const CardSnapshot fresh = change.lock(a.cliN);
+    if (fresh.holderId != (a.holder ? a.holder->userId : 0))
+        throw Refusal(cardissue::changedText());
+
+    const QString hex = reader.hex;
+    const QString oldHex = person.heldHex;
+    const QDateTime now = office.clock.now();
+    const QString fio = personName(person.row.F_NAME, person.row.S_NAME, person.row.M_NAME);
+    const cardissue::JournalSubject subject{uid, hex, fio, res.number};
+
+    if (a.holder)
+        cardissue::takeFromHolder(tr, session, office.clock, a.cliN, *a.holder, hex);
+    cardissue::EndAutoCard(tr, session, office.clock, a.cliN, hex, cardissue::endAutoComment(tp));
+
+    cardissue::CardRow row;
+    row.cliN = a.cliN;
+    row.fName = person.row.F_NAME;
+    row.sName = person.row.S_NAME;
+    row.mName = person.row.M_NAME;
+    row.number = res.number;
+    row.depar = tp == 1 ? person.depName : person.orgName;
+    row.job = tp == 1 ? person.profName : person.row.JOB;
+    row.cliKind = person.row.CLI_KIND.value_or(0);
+    row.typeName = person.typeName;
+    row.birth = res.birth;
+    row.level = a.card.level;
+    row.lost = QString::number(res.lost);
+    row.issueDate = res.issueDate;
+    row.serNo = person.row.P_NUM;
+    row.issued = person.row.P_ISSUED;
+    row.issueDay = res.issueDay;
+    row.hAddr = person.row.H_ADDR;
+    row.hPhone = person.row.H_PHONE;
+    row.wPhone = person.row.W_PHONE;
+    row.registration = person.row.REGISTRATION;
+    row.cellPosition = res.passNumber;
+    row.firmId = tp == 1 ? person.firmId : 0;
+    cardissue::UpdateCard(tr, row);
+
+    // The old card: kept as lost or faulty, without photos, its period
+    // closed with the reason.
+    cardfree::FreeCard(tr,
+                       {rp.cliN, CardStateName(CardState::Lost), tp == 1 ? person.firmId : 0,
+                        person.row.CLI_KIND ? QVariant(*person.row.CLI_KIND) : QVariant(), person.typeName});
+    db::Query(tr, QString::fromUtf8(issuesql::QDelCliPhoto)).exec({rp.cliN});
+    db::Query(tr, QString::fromUtf8(issuesql::QDelBigPhoto)).exec({rp.cliN});
+    cardperiod::close(tr, rp.cliN, now, a.card.reason, session.OperFio);
+
+    histuser::InsHistUser(tr, session, office.clock,
+                          {.CEv = histuser::heCardLost,
+                           .UID = uid,
+                           .SHex = oldHex,
+                           .FIO = fio,
+                           .UIN = res.number,
+                           .Ev = QStringLiteral("утеря/поломка карты пользователем")});
+    histuser::InsHistUser(tr, session, office.clock,
+                          {.CEv = histuser::heCardIssued,
+                           .UID = uid,
+                           .SHex = hex,
+                           .FIO = fio,
+                           .UIN = res.number,
+                           .Ev = QStringLiteral("выдача карты пользователю: ур.доступа=") +
+                                 QString::number(a.card.level) + QStringLiteral(" № пропуска=") +
+                                 res.passNumber});
+
+    res.validUntil = cardissue::validityMoment(a.until, now);
+    cardissue::writeValidity(tr, session, office.clock, a.cliN, res.validUntil, subject);
+
+    // Staff keep the list as shown (the old card's doors with any change
+    // made); an outside employee gets the organisation's mask.
+    const QList<Door> doors = doormask::readDoors(tr);
+    const doormask::CardDoors held = doormask::readCard(tr, doors, rp.cliN, session.HasUsrDoorAccess);
+    QList<bool> ticks;
+    if (tp == 1 && person.doors)
+        ticks = *person.doors;
+    else if (tp == 1)
+        ticks = held.ticks;
+    else
+        ticks = doormask::ticksFromBlob(
+            doors,
+            cardissue::DefDoors(tr, 0, 0, 0, person.orgName.isEmpty() ? 0 : person.row.ORG_ID.value_or(0)));
+    while (ticks.size() < doors.size())
+        ticks << false;
+    ticks = ticks.mid(0, doors.size());
+    res.maskOld = SetDoors(tr, session, office.clock, doors, ticks, a.cliN,
+                           rp.maskOld.isEmpty() ? held.maskOld : rp.maskOld, subject);
+
+    if (person.photo)
+        cardissue::savePersonPhoto(tr, session, office.clock, uid, *person.photo, fio, res.number);
+    cardissue::copyPhotoToCard(tr, uid, a.cliN);
+
+    office.dm.RegEditAction(tr, a.cliN, now);
+
+    PersonRow p = person.row;
+    p.INDICATION = QString::number(tp);
+    if (tp == 1) {
+        p.ORG_ID.reset();
+        p.JOB.clear();
+        p.NUM.clear();
+        p.TABN = res.number;
+    } else {
+        p.DEPARTMENT_ID.reset();
+        p.PROFESSION_ID.reset();
+        p.TABN.clear();
+        p.PLANT_ID = 0;
+        p.NUM = res.number;
+    }
+    p.DATE_BRS = res.birth;
+    p.P_ISSUEDAY = res.issueDay;
+    p.CARD_STS = csIssued;
+    p.LOST_KD = QString::number(res.lost);
+    p.CLI_N = a.cliN;
+    p.GettingDATE = res.issueDate;
+    p.CELLPOSITION = res.passNumber;
+    updatePerson(tr, p);
+    if (person.storedType != person.row.CLI_KIND.value_or(-1))
+        histuser::InsHistUser(tr, session, office.clock,
+                              {.CEv = histuser::heUserTypeChanged,
+                               .UID = uid,
+                               .SHex = hex,
+                               .UIN = res.number.trimmed(),
+                               .Ev = QStringLiteral("новый тип пользователя - ") + person.typeName});
+
+    cardissue::AddHistCard(tr, session.OperFio, csIssued, now, now, uid, a.cliN, res.passNumber);
+
+    change.touch(rp.cliN);
+    change.touch(a.cliN);
+    change.commit();
+}
+
+} // namespace
+
+QString failureText(const QString& databaseText)
+{
+    return QStringLiteral("Ошибка при замене карты:\n") + databaseText;
+}
+
+ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuestions& questions,
+                            const ReplacePerson& rp, const cardissue::ReaderInput& reader)
+{
+    ReplaceResult res;
+    IMessages& messages = office.messages;
+    const TOperatorSession& session = office.session;
+    const cardissue::IssuePerson& person = rp.person;
+    if (!cardops::mayReplace(session.OperPriv)) {
+        messages.warning(cardops::noRightText());
+        return res;
+    }
+    if (person.black) {
+        messages.warning(QStringLiteral("Пользователь в чёрном списке! Замена карты запрещена."));
+        return res;
+    }
+    if (person.heldHex.isEmpty() || rp.cliN <= 0) {
+        messages.warning(QStringLiteral(
+            "Данному пользователю не выдана карта! Для выдачи используйте кнопку \"Выдать карту\"."));
+        return res;
+    }
+    const QString sameCard = QStringLiteral("Данному пользователю уже выдана эта карта!");
+    // The codes compared as numbers: "1F4" is the held 000001F4.
+    Answers a;
+    std::optional<qint32> typed;
+    if (!reader.dec.trimmed().isEmpty())
+        typed = cardcode::fromDecimal(reader.dec).code;
+    else if (!reader.hex.trimmed().isEmpty())
+        typed = cardcode::fromHex(reader.hex);
+    if (typed && *typed != 0 && *typed == cardcode::fromHex(person.heldHex)) {
+        messages.warning(sameCard);
+        return res;
+    }
+    if (!person.row.CLI_KIND) {
+        messages.warning(QStringLiteral("Тип пользователя не определен! Запись не возможна."));
+        return res;
+    }
+    const int tp = person.row.INDICATION == QLatin1String("1") ? 1 : 0;
+    res.birth = person.row.DATE_BRS; // an empty birth date stays empty
+    if (reader.port.isEmpty() && !reader.manual) {
+        messages.warning(QStringLiteral("Порт считывателя не определен! Выполните настройки."));
+        return res;
+    }
+    if (!reader.readerOpen && !reader.manual)
+        return res;
+    if (!reader.dec.trimmed().isEmpty()) {
+        const cardcode::Decimal d = cardcode::fromDecimal(reader.dec);
+        if (!d.code) {
+            messages.warning(d.error);
+            return res;
+        }
+        a.code = *d.code;
+    }
+    if (a.code == 0) {
+        if (reader.manual)
+            res.focusDec = true;
+        else
+            messages.warning(
+                QStringLiteral("Нет карты! Положите карту на считыватель или введите код вручную."));
+        return res;
+    }
+
+    const QDate today = office.clock.now().date();
+    try {
+        db::Transaction look(office.dm.database(), db::Transaction::ReadOnly);
+        look.start();
+        cardissue::GetCardRequest request;
+        if (tp == 1 && person.row.DEPARTMENT_ID && person.row.PROFESSION_ID)
+            request.level =
+                cardissue::FindLevel(look, *person.row.DEPARTMENT_ID, *person.row.PROFESSION_ID, 0);
+        else if (tp == 0 && person.row.ORG_ID && !person.orgName.isEmpty())
+            request.level = cardissue::FindLevel(look, 0, 0, *person.row.ORG_ID);
+        request.question = cardissue::issueQuestion(person, reader.hex, a.code);
+        request.date = today;
+        request.maxLevel = cardlevel::maximum(session.Use256Levels);
+        request.replacement = true;
+        request.helpContext = 125;
+        const std::optional<cardissue::GetCardAnswer> answer = questions.getCard(request);
+        if (!answer)
+            return res;
+        a.card = *answer;
+        if (!a.card.date.isValid())
+            a.card.date = today;
+        if (!cardlevel::valid(a.card.level, session.Use256Levels)) {
+            messages.warning(cardlevel::rangeMessage(session.Use256Levels));
+            return res;
+        }
+        {
+            db::Query q(look, QString::fromUtf8(mdmsql::QFindCard));
+            q.exec({a.code});
+            if (!q.next()) {
+                messages.warning(QStringLiteral(
+                    "Такой карты в системе нет! Используйте процедуру регистрации карт доступа."));
+                return res;
+            }
+            a.cliN = q.value(0).toInt();
+        }
+        // The same card by its number, whatever its code looked like.
+        if (a.cliN == rp.cliN) {
+            messages.warning(sameCard);
+            return res;
+        }
+        if (!cardissue::CheckVCard(look, messages, a.cliN, a.holder))
+            return res;
+
+        QDate leaseEnd;
+        if (tp == 0 && person.row.ORG_ID && !person.orgName.isEmpty()) {
+            db::Query q(look, QString::fromUtf8(issuesql::QOrgLease));
+            q.exec({*person.row.ORG_ID});
+            if (q.next() && !q.value(1).isNull())
+                leaseEnd = q.value(1).toDateTime().date();
+        }
+        look.commit();
+        const cardissue::Validity v =
+            cardissue::validityRule(a.card.date, today, tp == 0, person.orgName, leaseEnd);
+        a.until = v.until;
+        if (v.ask) {
+            const QDate date = questions.enterDate(v.question, v.offered);
+            if (date.isValid())
+                a.until = date;
+        }
+
+        res.issueDate = a.card.date;
+        res.issueDay = person.row.P_ISSUEDAY.isValid() ? person.row.P_ISSUEDAY : QDate(2000, 1, 1);
+        res.lost = rp.lost + 1;
+        res.passNumber = cardissue::passNumber(office.dm, person.row.CLI_KIND.value_or(0));
+        res.number = tp == 1 ? person.row.TABN : person.row.NUM;
+        if (tp == 0 && res.number.isEmpty())
+            res.number = res.passNumber;
+
+        runChange(office, rp, reader, a, tp, res);
+    } catch (const Refusal& r) {
+        messages.warning(r.text());
+        return res;
+    } catch (const db::Error& e) {
+        if (office.dm.handleLostConnection(e))
+            return res;
+        if (e.isLockConflict())
+            messages.warning(CardChange::busyText());
+        else
+            messages.error(failureText(e.text()));
+        return res;
+    }
+    res.replaced = true;
+    res.cliN = a.cliN;
+    res.hex = reader.hex;
+    res.code = a.code;
+    res.level = a.card.level;
+    return res;
+}
+
+} // namespace cardreplace

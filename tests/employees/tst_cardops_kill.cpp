@@ -1,0 +1,104 @@
+// A child program makes random card changes of every kind and is killed
+// with SIGKILL at random moments, many times; after each kill the database
+// holds every change wholly or not at all: no card twice in PERSONNEL, a
+// held card names its holder and has one open period in the holder's status,
+// a free card none, and each card's command rows match its journal rows.
+
+#include "cardissuesupport.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace issuetest;
+
+class TstCardOpsKill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedAtRandomMoments();
+
+private:
+    void checkInvariants(db::Database& d, int round);
+};
+
+void TstCardOpsKill::checkInvariants(db::Database& d, int round)
+{
+    const QString at = QStringLiteral("after kill %1").arg(round);
+    QVERIFY2(
+        count(d, QStringLiteral("select count(*) from (select CLI_N from PERSONNEL where CLI_N is not null "
+                                "group by CLI_N having count(*) > 1)")) == 0,
+        qPrintable(at));
+    // A held card names its holder and has one open period in the holder's status.
+    QVERIFY2(count(d, QStringLiteral("select count(*) from PERSONNEL p join CLITAB c on c.N = p.CLI_N where "
+                                     "c.F_NAME <> p.F_NAME")) == 0,
+             qPrintable(at));
+    QVERIFY2(
+        count(d, QStringLiteral("select count(*) from PERSONNEL p where p.CLI_N is not null and 1 <> (select "
+                                "count(*) from HIST_PCARD h where h.CLI_N = p.CLI_N and h.DATE_END is null "
+                                "and h.USER_ID = p.USER_ID and h.CARD_STS = p.CARD_STS)")) == 0,
+        qPrintable(at));
+    QVERIFY2(count(d, QStringLiteral(
+                          "select count(*) from PERSONNEL p where p.CLI_N is null and p.CARD_STS <> 0")) == 0,
+             qPrintable(at));
+    // A free card: no open period, level 32.
+    QVERIFY2(
+        count(d, QStringLiteral("select count(*) from CLITAB c where not exists (select 1 from PERSONNEL p "
+                                "where p.CLI_N = c.N) and (c.LEVEL_KD <> 32 or exists (select 1 from "
+                                "HIST_PCARD h where h.CLI_N = c.N and h.DATE_END is null))")) == 0,
+        qPrintable(at));
+    // Each committed change of a card left one command row and one journal
+    // row of its kind (issue, loss or replacement, return, block).
+    QVERIFY2(
+        count(d, QStringLiteral("select count(*) from CLITAB c where (select count(*) from DBCMDS where RECN "
+                                "= c.N) <> (select count(*) from HIST_USER u where u.NUM_KD = c.NUM_KD and "
+                                "u.COD_EVENT in (5, 9, 10, 11))")) == 0,
+        qPrintable(at));
+}
+
+void TstCardOpsKill::killedAtRandomMoments()
+{
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    {
+        std::unique_ptr<db::Database> d = t->connect();
+        exec(*d, QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (1, "
+                                "'Сотрудник', '1', 'С')"));
+        for (int n : {1, 2, 3})
+            exec(*d, QStringLiteral("insert into DOORSTAB (N, OPIS) values (?, ?)"),
+                 {n, QStringLiteral("Турникет %1").arg(n)});
+        for (int uid = 1; uid <= 10; ++uid)
+            addPerson(*d, uid, QStringLiteral("1"), 1, QStringLiteral("Иванов%1").arg(uid));
+        for (int n = 1; n <= 25; ++n)
+            addCard(*d, n, 0x1000 + n);
+    }
+    QRandomGenerator random(20251214);
+    int changes = 0;
+    constexpr int Kills = 40;
+    for (int round = 1; round <= Kills; ++round) {
+        QProcess child;
+        child.start(QStringLiteral(CARDOPS_CHILD), {t->path(), QString::number(random.generate())});
+        QVERIFY(child.waitForStarted());
+        // Killed after a random number of committed changes, in the middle
+        // of whatever comes next.
+        const int wait = 1 + random.bounded(6);
+        int seen = 0;
+        while (seen < wait && child.waitForReadyRead(60000))
+            while (child.canReadLine()) {
+                child.readLine();
+                ++seen;
+            }
+        QVERIFY2(seen >= wait, child.readAllStandardError().constData());
+        changes += seen;
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        std::unique_ptr<db::Database> d = t->connect();
+        checkInvariants(*d, round);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(changes >= Kills);
+}
+
+QTEST_MAIN(TstCardOpsKill)
+#include "tst_cardops_kill.moc"
