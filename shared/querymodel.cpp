@@ -148,6 +148,15 @@ void QueryModel::fetchAll()
         fetchMore();
 }
 
+void QueryModel::close()
+{
+    m_query.reset();
+    m_atEnd = true;
+    std::unique_ptr<db::Transaction> tr = std::move(m_tr);
+    if (tr && tr->active())
+        tr->commit();
+}
+
 int QueryModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_count;

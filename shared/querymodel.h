@@ -23,6 +23,9 @@ public:
     void setQuery(const QString& sql, const QVariantList& params = {});
     void refresh() { setQuery(m_sql, m_params); }
     QString sql() const { return m_sql; }
+    QVariantList params() const { return m_params; }
+    // The select's column names in order.
+    QStringList columns() const { return m_columns; }
     // Header captions by column name (upper-case as Firebird gives them).
     void setHeader(const QString& column, const QString& caption);
     int columnOf(const QString& name) const;
@@ -30,6 +33,9 @@ public:
     QVariant valueAt(int row, int column) const;
     // Reads every remaining row.
     void fetchAll();
+    // Ends the cursor and commits the model's transaction; the rows stay
+    // counted but are no longer read. Throws what the commit threw.
+    void close();
 
     // Keeps at most about `rows` rows in memory (0, the default: every row
     // read). Rows read past that are dropped and read again, a page at a
