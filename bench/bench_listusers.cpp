@@ -94,6 +94,7 @@ void fill(db::Database& database, int people)
 
 int main(int argc, char** argv)
 {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int people = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
@@ -119,7 +120,10 @@ int main(int argc, char** argv)
     isql.closeWriteChannel();
     isql.waitForFinished(-1);
     const double isqlMs = t.nsecsElapsed() / 1e6;
-    const int isqlRows = int(isql.readAll().count("Петрович"));
+    const QByteArray isqlOut = isql.readAll();
+    const int isqlRows = int(isqlOut.count(db::toCp1251(QStringLiteral("Петрович"))));
+    if (isqlRows == 0)
+        out << db::fromCp1251(isqlOut.left(2000)) << Qt::endl;
     out << "isql-fb first 100: " << isqlMs << " ms (" << isqlRows << " rows)" << Qt::endl;
 
     auto database = fixture.connect();
@@ -137,6 +141,10 @@ int main(int argc, char** argv)
                                       .clock = clock,
                                       .starter = office,
                                       .send = [](int) { return 1; }});
+    list.execDialog = [](QDialog& d) {
+        d.accept();
+        return int(QDialog::Accepted);
+    };
     list.resize(1200, 800);
     list.show();
     app.processEvents();
