@@ -73,8 +73,7 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     connect(BBFind, &QPushButton::clicked, this, &TFFind::BBFindClick);
     connect(BBNext, &QPushButton::clicked, this, &TFFind::BBNextClick);
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* edit : {EFind, EHex, EDec})
-        connect(edit, &QLineEdit::returnPressed, this, &TFFind::BBFindClick);
+    // Enter anywhere in the dialog presses the default "Найти".
 
     connect(EFind, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.isEmpty())

@@ -5,6 +5,8 @@
 
 #include "listusersdata.h"
 
+#include "core/cardpolling.h"
+#include "core/cardreader.h"
 #include "core/session.h"
 #include "employees/TFFind.h"
 #include "employees/TFListUsers.h"
@@ -46,6 +48,38 @@ public:
     }
 };
 
+class FakeReader : public CardReader
+{
+public:
+    int opened = 0;
+    int closed = 0;
+    QString waiting;
+    bool open(const QString&, QString&) override
+    {
+        ++opened;
+        m_open = true;
+        return true;
+    }
+    void close() override
+    {
+        if (m_open)
+            ++closed;
+        m_open = false;
+    }
+    bool isOpen() const override { return m_open; }
+    QString code() const override { return waiting; }
+    QString takeCode() override
+    {
+        QString c;
+        c.swap(waiting);
+        return c;
+    }
+    void clearCode() override { waiting.clear(); }
+
+private:
+    bool m_open = false;
+};
+
 // Surnames far down the list: more people than the first reads bring.
 constexpr int Crowd = 1500;
 
@@ -65,6 +99,9 @@ private slots:
     void filterCouplings();
     void findCouplings();
 
+    void enterInTheFindDialog();
+    void findReadsTheReaderWhileShown();
+    void lostConnectionAtClose();
     void opensOnTheFilter();
     void searchMessages();
     void searchFarBeyondTheRowsRead();
@@ -300,6 +337,69 @@ void TstListUsersWindow::findCouplings()
     QCOMPARE(f->result(), int(QDialog::Accepted));
     QCOMPARE(f->TFind, 1);
     f->ComboF->setCurrentIndex(0);
+}
+
+void TstListUsersWindow::enterInTheFindDialog()
+{
+    TFFind find(m_messages, m_clock, nullptr, nullptr);
+    find.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&find));
+    find.ChFld->setChecked(true);
+    find.EFind->setFocus();
+    QTest::keyClick(find.EFind, Qt::Key_Return);
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Укажите искомое значение!")});
+    QVERIFY(find.isVisible());
+    find.EFind->setText(QStringLiteral("Ив"));
+    QTest::keyClick(find.EFind, Qt::Key_Return);
+    QCOMPARE(find.result(), int(QDialog::Accepted));
+    QCOMPARE(find.TFind, 1);
+    QCOMPARE(m_messages.shown.size(), 1);
+}
+
+void TstListUsersWindow::findReadsTheReaderWhileShown()
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
+    ini.writeString(QStringLiteral("Считыватель"), QStringLiteral("Порт"), QStringLiteral("ttyS9"));
+    ini.writeString(QStringLiteral("Считыватель"), QStringLiteral("HID"), QStringLiteral("1"));
+    FakeReader reader;
+    TFFind find(m_messages, m_clock, &ini, &reader);
+    QVERIFY(!find.polling());
+    find.show();
+    QCOMPARE(reader.opened, 1);
+    QVERIFY(find.polling() && find.polling()->polling());
+    QCOMPARE(find.polling()->settings().timeout, 3000);
+    // A HID reader sends the last two digits first.
+    reader.waiting = QStringLiteral("001A2B00");
+    find.polling()->tick();
+    QCOMPARE(find.EDec->text(), QString::number(0x1A2B));
+    QVERIFY(find.ChCard->isChecked());
+    QVERIFY(reader.waiting.isEmpty());
+    find.reject();
+    QCOMPARE(reader.closed, 1);
+    QVERIFY(!find.polling());
+    // Shown again, the reader opens again.
+    find.show();
+    QCOMPARE(reader.opened, 2);
+    find.reject();
+}
+
+void TstListUsersWindow::lostConnectionAtClose()
+{
+    auto database = m_t->connect();
+    m_session.IsSuperAdmin = true;
+    m_session.OperPriv = QStringLiteral("SI");
+    TFListUsers list(ListUsersContext{.database = *database,
+                                      .session = m_session,
+                                      .messages = m_messages,
+                                      .errors = m_errors,
+                                      .clock = m_clock,
+                                      .starter = m_office,
+                                      .send = [](int) { return 1; }});
+    list.open();
+    testsupport::killConnection(*m_t, *database);
+    list.reject();
+    QCOMPARE(m_messages.last(), QStringLiteral("Потеря связи с БД! Перезапустите программу."));
 }
 
 void TstListUsersWindow::opensOnTheFilter()
