@@ -123,6 +123,7 @@ const unsigned char kTpbWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read
                                    isc_tpb_rec_version, isc_tpb_nowait};
 const unsigned char kTpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
                                   isc_tpb_nowait};
+const unsigned char kTpbSnapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
 
 IXpbBuilder* makeDpb(ThrowStatusWrapper* st, const ConnectParams& p)
 {
@@ -327,6 +328,8 @@ void Transaction::start()
         Status st;
         if (m_mode == ReadOnly)
             m_tra = m_db.attachment()->startTransaction(&st, sizeof kTpbRead, kTpbRead);
+        else if (m_mode == ReadOnlySnapshot)
+            m_tra = m_db.attachment()->startTransaction(&st, sizeof kTpbSnapshot, kTpbSnapshot);
         else
             m_tra = m_db.attachment()->startTransaction(&st, sizeof kTpbWrite, kTpbWrite);
     });

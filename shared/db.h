@@ -114,7 +114,8 @@ private:
 class Transaction
 {
 public:
-    enum Mode { ReadWrite, ReadOnly };
+    // ReadOnlySnapshot reads every statement as of the transaction's start.
+    enum Mode { ReadWrite, ReadOnly, ReadOnlySnapshot };
     explicit Transaction(Database& db, Mode mode = ReadWrite);
     // Rolls back what is still active.
     ~Transaction();

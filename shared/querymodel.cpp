@@ -16,12 +16,16 @@ void QueryModel::setQuery(const QString& sql, const QVariantList& params)
     m_query.reset();
     m_tr.reset();
     m_rows.clear();
+    m_pages.clear();
+    m_recent.clear();
+    m_count = 0;
     m_columns.clear();
     m_sql = sql;
     m_params = params;
     m_atEnd = true;
     try {
-        m_tr = std::make_unique<db::Transaction>(m_db, db::Transaction::ReadOnly);
+        m_tr = std::make_unique<db::Transaction>(m_db, m_limit > 0 ? db::Transaction::ReadOnlySnapshot
+                                                                   : db::Transaction::ReadOnly);
         m_query = std::make_unique<db::Query>(*m_tr, sql);
         m_query->exec(params);
         for (int i = 0; i < m_query->columnCount(); ++i)
@@ -53,11 +57,84 @@ int QueryModel::columnOf(const QString& name) const
     return -1;
 }
 
+int QueryModel::maxPages() const
+{
+    return std::max(2, (m_limit + BatchSize - 1) / BatchSize);
+}
+
+int QueryModel::rowsHeld() const
+{
+    if (m_limit <= 0)
+        return static_cast<int>(m_rows.size());
+    int n = 0;
+    for (const QList<QVariantList>& page : m_pages)
+        n += static_cast<int>(page.size());
+    return n;
+}
+
+void QueryModel::touchPage(int page) const
+{
+    m_recent.removeOne(page);
+    m_recent << page;
+    while (m_recent.size() > maxPages())
+        m_pages.remove(m_recent.takeFirst());
+}
+
+void QueryModel::loadPage(int page) const
+{
+    // The page is read again in the snapshot the cursor reads in.
+    const int first = page * BatchSize + 1;
+    const int last = std::min((page + 1) * BatchSize, m_count);
+    QList<QVariantList> rows;
+    db::Query q(*m_tr, m_sql + QStringLiteral("\nrows ? to ?"));
+    q.exec(m_params + QVariantList{first, last});
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    q.close();
+    m_pages.insert(page, rows);
+    touchPage(page);
+}
+
+const QVariantList* QueryModel::rowValues(int r) const
+{
+    if (r < 0 || r >= m_count)
+        return nullptr;
+    if (m_limit <= 0)
+        return &m_rows[r];
+    const int page = r / BatchSize;
+    auto it = m_pages.constFind(page);
+    if (it == m_pages.constEnd()) {
+        if (!m_tr || !m_tr->active())
+            return nullptr;
+        try {
+            loadPage(page);
+        } catch (const std::exception& e) {
+            if (!m_errors)
+                throw;
+            m_errors->report(e);
+            return nullptr;
+        }
+        it = m_pages.constFind(page);
+    } else if (m_recent.isEmpty() || m_recent.last() != page) {
+        touchPage(page);
+        it = m_pages.constFind(page);
+    }
+    if (it == m_pages.constEnd() || r % BatchSize >= it->size())
+        return nullptr;
+    return &(*it)[r % BatchSize];
+}
+
 QVariant QueryModel::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows[row].size())
+    const QVariantList* values = rowValues(row);
+    if (!values || column < 0 || column >= values->size())
         return {};
-    return m_rows[row][column];
+    return values->at(column);
 }
 
 QVariant QueryModel::valueAt(int row, const QString& column) const
@@ -71,9 +148,18 @@ void QueryModel::fetchAll()
         fetchMore();
 }
 
+void QueryModel::close()
+{
+    m_query.reset();
+    m_atEnd = true;
+    std::unique_ptr<db::Transaction> tr = std::move(m_tr);
+    if (tr && tr->active())
+        tr->commit();
+}
+
 int QueryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
+    return parent.isValid() ? 0 : m_count;
 }
 
 int QueryModel::columnCount(const QModelIndex& parent) const
@@ -107,17 +193,47 @@ bool QueryModel::canFetchMore(const QModelIndex& parent) const
     return !parent.isValid() && !m_atEnd;
 }
 
-void QueryModel::fetchMore(const QModelIndex& parent)
+void QueryModel::keepRow(int r, QVariantList row)
 {
-    if (parent.isValid() || m_atEnd || !m_query)
+    if (m_limit <= 0) {
+        m_rows << std::move(row);
         return;
-    QList<QVariantList> batch;
+    }
+    const int page = r / BatchSize;
+    if (r % BatchSize == 0) {
+        m_pages.insert(page, {std::move(row)});
+        touchPage(page);
+        return;
+    }
+    auto it = m_pages.find(page);
+    // A page dropped while it was being read is read again when it is shown.
+    if (it != m_pages.end() && it->size() == r % BatchSize)
+        it->append(std::move(row));
+}
+
+int QueryModel::readRows(int max, const std::function<bool(const QVariantList&)>* test)
+{
+    if (m_atEnd || !m_query)
+        return -1;
+    int read = 0;
+    int found = -1;
+    const int first = m_count;
+    // Rows are told to the views in batches.
+    auto flush = [this, first, &read] {
+        if (read == 0)
+            return;
+        beginInsertRows({}, m_count, first + read - 1);
+        m_count = first + read;
+        endInsertRows();
+    };
     try {
-        while (batch.size() < BatchSize) {
+        while (max < 0 || read < max) {
             if (!m_query->next()) {
                 m_atEnd = true;
                 m_query.reset();
-                if (m_tr)
+                // Pages are read again in the snapshot; without them the
+                // transaction has nothing left to do.
+                if (m_tr && m_limit <= 0)
                     m_tr->commit();
                 break;
             }
@@ -125,7 +241,14 @@ void QueryModel::fetchMore(const QModelIndex& parent)
             row.reserve(m_columns.size());
             for (int i = 0; i < m_columns.size(); ++i)
                 row << m_query->value(i);
-            batch << row;
+            const bool hit = test && (*test)(row);
+            // Views see the row count grow only at the flush.
+            keepRow(first + read, std::move(row));
+            ++read;
+            if (hit) {
+                found = first + read - 1;
+                break;
+            }
         }
     } catch (const std::exception& e) {
         // A failed fetch ends the list: the rows read so far stay, the
@@ -133,13 +256,54 @@ void QueryModel::fetchMore(const QModelIndex& parent)
         m_atEnd = true;
         m_query.reset();
         m_tr.reset();
-        if (!m_errors)
+        if (!m_errors) {
+            // The caller gets the error and the list as it was before.
+            m_rows.resize(m_count);
+            for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
+                it->resize(std::clamp(m_count - it.key() * BatchSize, 0, static_cast<int>(it->size())));
             throw;
+        }
+        flush();
         m_errors->report(e);
+        return -1;
     }
-    if (batch.isEmpty())
+    flush();
+    return found;
+}
+
+void QueryModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid())
         return;
-    beginInsertRows({}, m_rows.size(), m_rows.size() + batch.size() - 1);
-    m_rows += batch;
-    endInsertRows();
+    readRows(BatchSize, nullptr);
+}
+
+int QueryModel::findRow(int from, const std::function<bool(const QVariantList& values)>& test)
+{
+    from = std::max(0, from);
+    if (from < m_count) {
+        if (m_limit <= 0) {
+            for (int r = from; r < m_count; ++r)
+                if (test(m_rows[r]))
+                    return r;
+        } else if (m_tr && m_tr->active()) {
+            // The rows counted already, read again without keeping them.
+            db::Query q(*m_tr, m_sql + QStringLiteral("\nrows ? to ?"));
+            q.exec(m_params + QVariantList{from + 1, m_count});
+            int r = from;
+            QVariantList row;
+            while (q.next()) {
+                row.clear();
+                for (int i = 0; i < m_columns.size(); ++i)
+                    row << q.value(i);
+                if (test(row)) {
+                    q.close();
+                    return r;
+                }
+                ++r;
+            }
+            q.close();
+        }
+    }
+    return readRows(-1, &test);
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <memory>
 
 class IErrorReporter;
@@ -22,6 +23,9 @@ public:
     void setQuery(const QString& sql, const QVariantList& params = {});
     void refresh() { setQuery(m_sql, m_params); }
     QString sql() const { return m_sql; }
+    QVariantList params() const { return m_params; }
+    // The select's column names in order.
+    QStringList columns() const { return m_columns; }
     // Header captions by column name (upper-case as Firebird gives them).
     void setHeader(const QString& column, const QString& caption);
     int columnOf(const QString& name) const;
@@ -29,6 +33,24 @@ public:
     QVariant valueAt(int row, int column) const;
     // Reads every remaining row.
     void fetchAll();
+    // Ends the cursor and commits the model's transaction; the rows stay
+    // counted but are no longer read. Throws what the commit threw.
+    void close();
+
+    // Keeps at most about `rows` rows in memory (0, the default: every row
+    // read). Rows read past that are dropped and read again, a page at a
+    // time, when they are asked for; the select then runs in a snapshot
+    // transaction so that every page reads as the first did, and it must
+    // take a trailing "rows ? to ?" and order its rows completely. Set
+    // before setQuery.
+    void setRowLimit(int rows) { m_limit = rows; }
+    int rowLimit() const { return m_limit; }
+    // Rows held in memory now.
+    int rowsHeld() const;
+    // The first row from `from` on whose values (in column order) satisfy
+    // test, reading further rows as needed without holding them; -1 when
+    // none does. The rows up to the one found are counted by rowCount().
+    int findRow(int from, const std::function<bool(const QVariantList& values)>& test);
     // Where a failed fetch is reported. A fetch runs when the grid scrolls,
     // outside any operator action's catch: with a reporter the failure ends
     // the list and goes to it (a lost connection ends the program); without
@@ -45,6 +67,17 @@ public:
     static constexpr int BatchSize = 256;
 
 private:
+    // The values of row r; null when it cannot be read.
+    const QVariantList* rowValues(int r) const;
+    void loadPage(int page) const;
+    void touchPage(int page) const;
+    // Keeps a row the cursor read as row r.
+    void keepRow(int r, QVariantList row);
+    // Reads up to max rows from the cursor; with a test, stops after the
+    // first row that satisfies it and returns its number (else -1).
+    int readRows(int max, const std::function<bool(const QVariantList&)>* test);
+    int maxPages() const;
+
     db::Database& m_db;
     IErrorReporter* m_errors = nullptr;
     std::unique_ptr<db::Transaction> m_tr;
@@ -53,6 +86,11 @@ private:
     QVariantList m_params;
     QStringList m_columns;
     QHash<QString, QString> m_captions;
-    QList<QVariantList> m_rows;
+    QList<QVariantList> m_rows; // every row, without a limit
+    int m_count = 0;
+    int m_limit = 0;
+    // With a limit: pages of BatchSize rows, most recently used last.
+    mutable QHash<int, QList<QVariantList>> m_pages;
+    mutable QList<int> m_recent;
     bool m_atEnd = true;
 };

@@ -107,6 +107,66 @@ private slots:
         QCOMPARE(model.rowCount(), 399);
     }
 
+    void boundedModelHoldsFewRows()
+    {
+        // Scrolled to the end and back, the model keeps a few pages; rows
+        // dropped are read again as they were.
+        QueryModel model(*m_db);
+        model.setRowLimit(2 * QueryModel::BatchSize);
+        model.setQuery(QStringLiteral("select N, OPIS from DOORSTAB where N > ? order by N"), {0});
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 1000);
+        QVERIFY(model.rowsHeld() <= 2 * QueryModel::BatchSize);
+        for (int r : {999, 0, 300, 998, 511, 512, 1})
+            QCOMPARE(model.valueAt(r, 0).toInt(), r + 1);
+        QVERIFY(model.rowsHeld() <= 2 * QueryModel::BatchSize);
+        QCOMPARE(model.data(model.index(700, 1)).toString(), QStringLiteral("Дверь 701"));
+    }
+
+    void boundedModelReadsItsSnapshot()
+    {
+        // Another workstation's change after the list was opened does not
+        // shift the rows read again.
+        auto other = m_fixture->connect();
+        QueryModel model(*m_db);
+        model.setRowLimit(QueryModel::BatchSize);
+        model.setQuery(QStringLiteral("select N from DOORSTAB order by N"));
+        model.fetchAll();
+        other->execute(QStringLiteral("delete from DOORSTAB where N = 2"));
+        QCOMPARE(model.valueAt(1, 0).toInt(), 2);
+        QCOMPARE(model.valueAt(2, 0).toInt(), 3);
+        other->execute(
+            QStringLiteral("insert into DOORSTAB (N, OPIS, SNSN, FIRM_ID) values (2, 'Дверь 2', 102, 1)"));
+    }
+
+    void findRowReadsOnWithoutHolding_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("bounded") << QueryModel::BatchSize;
+        QTest::newRow("every row") << 0;
+    }
+
+    void findRowReadsOnWithoutHolding()
+    {
+        QFETCH(int, limit);
+        QueryModel model(*m_db);
+        model.setRowLimit(limit);
+        model.setQuery(QStringLiteral("select N, OPIS from DOORSTAB order by N"));
+        QCOMPARE(model.rowCount(), QueryModel::BatchSize);
+        const auto n = [](int want) {
+            return [want](const QVariantList& v) { return v.value(0).toInt() == want; };
+        };
+        QCOMPARE(model.findRow(0, n(900)), 899);
+        QVERIFY(model.rowCount() >= 900);
+        if (limit > 0)
+            QVERIFY(model.rowsHeld() <= 2 * QueryModel::BatchSize);
+        QCOMPARE(model.valueAt(899, 1).toString(), QStringLiteral("Дверь 900"));
+        QCOMPARE(model.findRow(0, n(5)), 4);
+        QCOMPARE(model.findRow(5, n(5)), -1);
+        QCOMPARE(model.rowCount(), 1000);
+        QCOMPARE(model.findRow(10, n(1000)), 999);
+    }
+
     void lostConnectionWhileScrollingIsReported()
     {
         auto database = m_fixture->connect();

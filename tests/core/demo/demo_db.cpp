@@ -52,6 +52,7 @@ int main(int argc, char* argv[])
                          {XorEncodeText(QStringLiteral("demo"))});
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/org_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/defaults_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/employees_demo.sql"));
         database.disconnect();
 
         IniFile ini(folder.filePath(settings::fileName()));

@@ -1,0 +1,113 @@
+#include "employees/TFAddBlack.h"
+
+#include "employees/addblack.h"
+#include "shared/db.h"
+#include "shared/errorreport.h"
+#include "shared/inifile.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace
+{
+const QString Section = QStringLiteral("TFAddBlack");
+}
+
+TFAddBlack::TFAddBlack(db::Database& database, const TOperatorSession& session, const IClock& clock,
+                       IErrorReporter& errors, const QList<QPair<int, QString>>& people, IniFile* ini,
+                       QWidget* parent)
+    : QDialog(parent), m_db(database), m_session(session), m_clock(clock), m_errors(errors), m_ini(ini)
+{
+    setWindowTitle(QStringLiteral("Добавление в чёрный список"));
+    ComboSt = new QComboBox(this);
+    for (const auto& p : people)
+        ComboSt->addItem(p.second, p.first);
+    ComboSt->setCurrentIndex(-1);
+    auto* reasonBox = new QGroupBox(QStringLiteral("Укажите причину занесения в черный список"), this);
+    RERes = new QTextEdit(reasonBox);
+    RERes->setAcceptRichText(false);
+    auto* reasonLayout = new QVBoxLayout(reasonBox);
+    reasonLayout->addWidget(RERes);
+    BBSave = new QPushButton(QStringLiteral("Записать"), this);
+    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BBSave);
+    buttons->addWidget(BBCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Выберите ФИО:"), this));
+    layout->addWidget(ComboSt);
+    layout->addWidget(reasonBox, 1);
+    layout->addLayout(buttons);
+
+    // The reason is kept to its column.
+    connect(RERes, &QTextEdit::textChanged, this, [this] {
+        const QString t = RERes->toPlainText();
+        if (t.size() <= addblack::ReasonLength)
+            return;
+        RERes->setPlainText(t.left(addblack::ReasonLength));
+        QTextCursor c = RERes->textCursor();
+        c.movePosition(QTextCursor::End);
+        RERes->setTextCursor(c);
+    });
+    connect(BBSave, &QPushButton::clicked, this, &TFAddBlack::BBSaveClick);
+    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (m_ini && m_ini->valueExists(Section, QStringLiteral("Left")))
+        move(m_ini->readInteger(Section, QStringLiteral("Left"), x()),
+             m_ini->readInteger(Section, QStringLiteral("Top"), y()));
+}
+
+TFAddBlack::~TFAddBlack() = default;
+
+QList<QPair<int, QString>> TFAddBlack::readPeople(db::Database& database, const QString& sql,
+                                                  const QVariantList& params)
+{
+    QList<QPair<int, QString>> people;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    for (const QVariantList& row : db::selectAll(tr, sql, params)) {
+        QString shown = row.value(1).toString();
+        const QString tabn = row.value(2).toString();
+        if (!tabn.isEmpty())
+            shown += QStringLiteral(" (") + tabn + u')';
+        people << qMakePair(row.value(0).toInt(), shown);
+    }
+    tr.commit();
+    return people;
+}
+
+void TFAddBlack::preselect(int userId)
+{
+    ComboSt->setCurrentIndex(ComboSt->findData(userId));
+}
+
+void TFAddBlack::BBSaveClick()
+{
+    if (ComboSt->currentIndex() >= 0) {
+        CD = ComboSt->currentData().toInt();
+        try {
+            addblack::enter(m_db, m_session, m_clock, CD, RERes->toPlainText());
+        } catch (const std::exception& e) {
+            m_errors.report(e);
+        }
+    }
+    accept();
+}
+
+void TFAddBlack::done(int result)
+{
+    if (m_ini) {
+        try {
+            m_ini->writeStrings(Section, {{QStringLiteral("Left"), QString::number(x())},
+                                          {QStringLiteral("Top"), QString::number(y())}});
+        } catch (const std::exception&) {
+            // An unwritable settings file only loses the position.
+        }
+    }
+    QDialog::done(result);
+}
