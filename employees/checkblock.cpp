@@ -103,7 +103,7 @@ private:
         const QDateTime expires = m_expire.next() ? m_expire.value(0).toDateTime() : QDateTime();
         m_expire.close();
         // Changed since the look-up: issued anew, unblocked or extended.
-        if (!cardThere || level != cardlevel::Blocked || !person || person->first != b.userId ||
+        if (!cardThere || level != cardlevel::Blocked || !person || person->first != b.cliN ||
             (person->second != csIssued && person->second != csBlockedDelayed) || !expires.isValid() ||
             now < expires)
             return NotDue;
