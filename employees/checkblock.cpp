@@ -4,6 +4,7 @@
 #include "shared/clock.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -29,103 +30,71 @@ struct Blocked {
     QDateTime expires;
 };
 
-// The writes of one card, prepared once and run in one transaction a card.
+// The cards' final blocks, one statement a card, in one transaction that
+// commits every CommitEvery cards, at the end, and before a failure is
+// reported.
 class Walker
 {
 public:
     explicit Walker(db::Database& database)
-        : m_tr(database), m_card(m_tr, QString::fromUtf8(checkblocksql::QLockCard)),
-          m_person(m_tr, QString::fromUtf8(checkblocksql::QLockPerson)),
-          m_expire(m_tr, QString::fromUtf8(checkblocksql::QExpire)),
-          m_sts(m_tr, QString::fromUtf8(checkblocksql::QUpdSts)),
-          m_endById(m_tr, QString::fromUtf8(checkblocksql::QEndHistById)),
-          m_endByUser(m_tr, QString::fromUtf8(checkblocksql::QEndHistByUser)),
-          m_gen(m_tr, QString::fromUtf8(checkblocksql::QGenHist)), m_hist(m_tr, QString::fromUtf8(checkblocksql::QHist))
+        : m_tr(database), m_block(m_tr, QString::fromUtf8(checkblocksql::QBlockCard))
     {
     }
 
-    // The open periods of the cards, by card.
-    void readOpenPeriods()
+    // The cards with an open period of a person who is not their holder.
+    void readOpenPeriods(const QList<Blocked>& due)
     {
+        QHash<int, int> holder;
+        for (const Blocked& b : due)
+            holder.insert(b.cliN, b.userId);
         db::Transaction read(m_tr.database(), db::Transaction::ReadOnly);
         db::Query q(read, QString::fromUtf8(checkblocksql::QOpenHist));
         q.exec();
-        while (q.next())
-            m_open[q.value(1).toInt()].append(q.value(0).toInt());
+        while (q.next()) {
+            const auto it = holder.constFind(q.value(1).toInt());
+            if (it != holder.constEnd() && *it != q.value(2).toInt())
+                m_byCard.insert(it.key());
+        }
         read.commit();
     }
 
     enum Result { Done, NotDue, Busy };
     Result block(const Blocked& b, const QDateTime& now)
     {
-        m_tr.start();
         try {
-            const Result done = write(b, now);
-            m_tr.commit();
-            return done;
+            m_block.exec({b.userId, b.cliN, now, operText(), m_byCard.contains(b.cliN) ? 1 : 0});
+            const bool done = m_block.next() && m_block.value(0).toInt() == 1;
+            m_block.close();
+            if (!done)
+                return NotDue;
+            if (++m_pending >= CommitEvery)
+                commit();
+            return Done;
         } catch (const db::Error& e) {
-            rollback();
-            if (e.isLockConflict())
+            // A failed statement leaves nothing of its card behind.
+            if (e.isLockConflict() && m_tr.active())
                 return Busy;
-            throw;
-        } catch (...) {
-            rollback();
+            if (e.isConnectionLost())
+                throw;
+            commit();
             throw;
         }
+    }
+
+    void commit()
+    {
+        if (m_tr.active())
+            m_tr.commit();
+        m_pending = 0;
     }
 
 private:
-    void rollback()
-    {
-        if (!m_tr.active())
-            return;
-        try {
-            m_tr.rollback();
-        } catch (const db::Error&) {
-            // The error that stopped the card is the one to report.
-        }
-    }
-
-    // Locks and reads the card again; writes its final block when it is
-    // still due.
-    Result write(const Blocked& b, const QDateTime& now)
-    {
-        m_card.exec({b.cliN});
-        const bool cardThere = m_card.next();
-        const int level = cardThere ? m_card.value(0).toInt() : 0;
-        m_card.close();
-        m_person.exec({b.userId});
-        std::optional<std::pair<int, int>> person;
-        if (m_person.next())
-            person = {m_person.value(0).toInt(), m_person.value(1).toInt()};
-        m_person.close();
-        m_expire.exec({b.cliN});
-        const QDateTime expires = m_expire.next() ? m_expire.value(0).toDateTime() : QDateTime();
-        m_expire.close();
-        // Changed since the look-up: issued anew, unblocked or extended.
-        if (!cardThere || level != cardlevel::Blocked || !person || person->first != b.cliN ||
-            (person->second != csIssued && person->second != csBlockedDelayed) || !expires.isValid() ||
-            now < expires)
-            return NotDue;
-        m_sts.exec({static_cast<int>(csBlocked), b.userId});
-        for (int id : m_open.value(b.cliN))
-            m_endById.exec({now, operText(), id});
-        m_endByUser.exec({now, operText(), b.userId, b.cliN});
-        const int histId = m_gen.scalar().toInt();
-        m_hist.exec({histId, b.userId, b.cliN, now, static_cast<int>(csBlocked), operText()});
-        return Done;
-    }
+    static constexpr int CommitEvery = 500;
 
     db::Transaction m_tr;
-    db::Query m_card;
-    db::Query m_person;
-    db::Query m_expire;
-    db::Query m_sts;
-    db::Query m_endById;
-    db::Query m_endByUser;
-    db::Query m_gen;
-    db::Query m_hist;
-    QHash<int, QList<int>> m_open;
+    db::Query m_block;
+    QSet<int> m_byCard;
+    int m_pending = 0;
 };
 
 } // namespace
@@ -158,14 +127,18 @@ Outcome CheckBlock(db::Database& database, const IClock& clock, const Progress& 
     if (progress.start)
         progress.start(progressCaption(), out.read);
 
-    std::optional<Walker> walker;
     const QDateTime now = clock.now();
+    QList<Blocked> due;
+    for (const Blocked& b : rows)
+        if (b.expires.isValid() && now >= b.expires)
+            due.append(b);
+    std::optional<Walker> walker;
+    if (!due.isEmpty()) {
+        walker.emplace(database);
+        walker->readOpenPeriods(due);
+    }
     for (const Blocked& b : rows) {
         if (b.expires.isValid() && now >= b.expires) {
-            if (!walker) {
-                walker.emplace(database);
-                walker->readOpenPeriods();
-            }
             switch (walker->block(b, now)) {
             case Walker::Done:
                 ++out.blocked;
@@ -180,6 +153,8 @@ Outcome CheckBlock(db::Database& database, const IClock& clock, const Progress& 
         if (progress.step)
             progress.step();
     }
+    if (walker)
+        walker->commit();
     return out;
 }
 

@@ -5,10 +5,10 @@
 // the card's open periods closed and a blocked period opened. Nothing in
 // the ACS tables changes, so no command row is written.
 //
-// Each card is its own unit: its card and person rows are locked and read
-// again, its writes commit together, and a failure leaves that card as it
-// was while the cards before it stay done. A card another starting
-// workstation holds is skipped, not the start-up.
+// Each card is its own unit: one statement checks it again under the lock of
+// its holder's row and writes it whole or not at all; a failure leaves that
+// card as it was while the cards before it stay done (committed). A card
+// another starting workstation holds is skipped, not the start-up.
 
 #include "shared/db.h"
 
@@ -27,25 +27,27 @@ inline const char* const QSelBlock =
     "where c.LEVEL_KD = 32 and p.CARD_STS in (1, 3)";
 // The open periods, read once when a card is due (HIST_PCARD has no index
 // on CLI_N).
-inline const char* const QOpenHist = "select HIST_ID, CLI_N from HIST_PCARD where DATE_END is null";
-// pN
-inline const char* const QLockCard = "select LEVEL_KD from CLITAB where N=? with lock";
-// pID
-inline const char* const QLockPerson = "select CLI_N, CARD_STS from PERSONNEL where USER_ID=? with lock";
-// pCli
-inline const char* const QExpire = "select EXPDATETIME from CLI_EXPIRE where CLI_N=?";
-// pCARD_STS, pUSER_ID
-inline const char* const QUpdSts = "update PERSONNEL set CARD_STS=? where USER_ID=?";
-// pDat, pFio, pHist
-inline const char* const QEndHistById =
-    "update HIST_PCARD set DATE_END=?, REASON=null, FIO_OPER_END=? where HIST_ID=? and DATE_END is null";
-// pDat, pFio, pUser, pCli: the holder's own periods of the card
-inline const char* const QEndHistByUser = "update HIST_PCARD set DATE_END=?, REASON=null, FIO_OPER_END=? "
-                                          "where USER_ID=? and CLI_N=? and DATE_END is null";
-inline const char* const QGenHist = "select gen_id(GEN_HIST_PCARD, 1) as NV from RDB$DATABASE";
-// HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER
-inline const char* const QHist = "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
-                                 "values (?, ?, ?, ?, ?, ?)";
+inline const char* const QOpenHist = "select HIST_ID, CLI_N, USER_ID from HIST_PCARD where DATE_END is null";
+// One card's final block as one statement, so that it is written whole or
+// not at all: the holder's status, guarded by what the look-up saw (the
+// holder, status 1 or 3, level 32, validity passed; the update also locks
+// the person row every card change locks); the open periods closed (by
+// card when another person has one open, else by the holder's index); the
+// blocked period opened. done is 1 when written, 0 when no longer due.
+// pUser, pCli, pDat, pFio, pByCard
+inline const char* const QBlockCard =
+    "execute block (u integer = ?, n integer = ?, d date = ?, fio varchar(70) = ?, bycard smallint = ?) "
+    "returns (done smallint) as begin done = 0; "
+    "update PERSONNEL p set p.CARD_STS = 2 where p.USER_ID = :u and p.CLI_N = :n and p.CARD_STS in (1, 3) "
+    "and exists (select 1 from CLITAB c where c.N = :n and c.LEVEL_KD = 32) "
+    "and exists (select 1 from CLI_EXPIRE e where e.CLI_N = :n and e.EXPDATETIME <= :d); "
+    "if (row_count = 1) then begin "
+    "if (bycard = 1) then update HIST_PCARD set DATE_END = :d, REASON = null, FIO_OPER_END = :fio "
+    "where CLI_N = :n and DATE_END is null; "
+    "else update HIST_PCARD set DATE_END = :d, REASON = null, FIO_OPER_END = :fio "
+    "where USER_ID = :u and CLI_N = :n and DATE_END is null; "
+    "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
+    "values (gen_id(GEN_HIST_PCARD, 1), :u, :n, :d, 2, :fio); done = 1; end suspend; end";
 } // namespace checkblocksql
 
 namespace checkblock

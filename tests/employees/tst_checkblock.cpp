@@ -25,6 +25,7 @@ private slots:
     void cardsDue();
     void twoExpiredCardsOfTwoHolders();
     void noRowsShowsNoProgress();
+    void openPeriodOfAnotherPersonIsClosed();
     void failureInTheLastWriteLeavesTheCardUntouched();
     void cardHeldElsewhereIsSkipped();
 
@@ -140,6 +141,22 @@ void TstCheckBlock::noRowsShowsNoProgress()
     p.end = [&] { shown = true; };
     QCOMPARE(checkblock::CheckBlock(*m_db, m_clock, p).read, 0);
     QVERIFY(!shown);
+}
+
+void TstCheckBlock::openPeriodOfAnotherPersonIsClosed()
+{
+    // Periods close by card, whoever holds them.
+    blocked(10, 1, 1, m_now.addDays(-1));
+    blocked(11, 2, 1, m_now.addDays(-1));
+    addPerson(*m_db, 3, 0, 0);
+    m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
+                                 "values (gen_id(GEN_HIST_PCARD, 1), 3, 10, ?, 1, 'Оператор')"),
+                  {m_now.addDays(-30)});
+    QCOMPARE(checkblock::CheckBlock(*m_db, m_clock).blocked, 2);
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where DATE_END is null and CARD_STS<>2")), 0);
+    QCOMPARE(value(*m_db, QStringLiteral("select FIO_OPER_END from HIST_PCARD where USER_ID=3")).toString(),
+             QStringLiteral("истечение срока действия"));
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CARD_STS=2 and DATE_END is null")), 2);
 }
 
 void TstCheckBlock::failureInTheLastWriteLeavesTheCardUntouched()
