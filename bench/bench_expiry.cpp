@@ -46,21 +46,23 @@ const QDateTime benchNow(QDate(2024, 6, 1), QTime(12, 0));
 // blocked (level 32, status 1 or 3).
 void fill(db::Database& database, int n)
 {
-    database.execute(QStringLiteral(
-        "execute block (n integer = ?) as declare i integer = 1; declare lvl integer; declare sts integer; "
-        "begin while (i <= n) do begin "
-        "lvl = iif(mod(i, 10) = 0, 32, 5); sts = iif(mod(i, 20) = 0, 3, 1); "
-        "insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, LEVEL_KD, CLI_KIND, FIRM_ID) "
-        "values (:i, :i, lpad(:i, 8, '0'), 'Фамилия' || :i, 'Имя', :lvl, 1, 0); "
-        "insert into PERSONNEL (USER_ID, INDICATION, CLI_N, F_NAME, S_NAME, M_NAME, CARD_STS, PLANT_ID) "
-        "values (:i, '1', :i, 'Фамилия' || :i, 'Имя', 'Отчество', :sts, 0); "
-        "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (:i, '2025-06-01 00:00'); "
-        "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, DATE_END, CARD_STS, FIO_OPER) "
-        "values (gen_id(GEN_HIST_PCARD, 1), :i, :i, '2020-01-01', '2021-01-01', 1, 'Оператор'); "
-        "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
-        "values (gen_id(GEN_HIST_PCARD, 1), :i, :i, '2021-01-01', :sts, 'Оператор'); "
-        "i = i + 1; end end"),
-                     {n});
+    database.execute(
+        QStringLiteral(
+            "execute block (n integer = ?) as declare i integer = 1; declare lvl integer; declare sts "
+            "integer; "
+            "begin while (i <= n) do begin "
+            "lvl = iif(mod(i, 10) = 0, 32, 5); sts = iif(mod(i, 20) = 0, 3, 1); "
+            "insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, LEVEL_KD, CLI_KIND, FIRM_ID) "
+            "values (:i, :i, lpad(:i, 8, '0'), 'Фамилия' || :i, 'Имя', :lvl, 1, 0); "
+            "insert into PERSONNEL (USER_ID, INDICATION, CLI_N, F_NAME, S_NAME, M_NAME, CARD_STS, PLANT_ID) "
+            "values (:i, '1', :i, 'Фамилия' || :i, 'Имя', 'Отчество', :sts, 0); "
+            "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (:i, '2025-06-01 00:00'); "
+            "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, DATE_END, CARD_STS, FIO_OPER) "
+            "values (gen_id(GEN_HIST_PCARD, 1), :i, :i, '2020-01-01', '2021-01-01', 1, 'Оператор'); "
+            "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
+            "values (gen_id(GEN_HIST_PCARD, 1), :i, :i, '2021-01-01', :sts, 'Оператор'); "
+            "i = i + 1; end end"),
+        {n});
 }
 
 void makeDue(const QString& path)
@@ -86,9 +88,9 @@ double isql(const QString& path, const QString& script)
     QProcess p;
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-i"), file,
-                                        path});
+    p.start(QStringLiteral("isql-fb"),
+            {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
+             QStringLiteral("SYSDBA"), QStringLiteral("-i"), file, path});
     p.waitForFinished(600000);
     const double s = seconds(t);
     const QByteArray err = p.readAllStandardError();
@@ -145,7 +147,7 @@ int main(int argc, char* argv[])
                 << QString::number(seconds(t), 'f', 1) << " s" << Qt::endl;
         }
         const QString select = QStringLiteral("set heading off;\nset list on;\nout /dev/null;\n") +
-                                QString::fromUtf8(checkblocksql::QSelBlock) + QStringLiteral(";\nout;\n");
+                               QString::fromUtf8(checkblocksql::QSelBlock) + QStringLiteral(";\nout;\n");
 
         double bestOurs = 1e9;
         double bestSelect = 1e9;
@@ -162,7 +164,8 @@ int main(int argc, char* argv[])
         makeDue(fixture.path());
         const QString block = QStringLiteral(
             "set term ^;\n"
-            "execute block as declare n integer; declare u integer; declare d timestamp = '2024-06-01 12:00'; "
+            "execute block as declare n integer; declare u integer; declare d timestamp = '2024-06-01 "
+            "12:00'; "
             "declare h integer; begin "
             "for select c.N, p.USER_ID from CLITAB c join PERSONNEL p on p.CLI_N = c.N "
             "join CLI_EXPIRE e on e.CLI_N = c.N where c.LEVEL_KD = 32 and p.CARD_STS in (1, 3) "
@@ -185,8 +188,8 @@ int main(int argc, char* argv[])
             const QString theirs = copyOf(fixture.path(), QStringLiteral("due_isql.fdb"));
             bestBlock = std::min(bestBlock, isql(theirs, block));
         }
-        out << n / 10 << " due: pass " << QString::number(bestDue * 1000, 'f', 0) << " ms, isql execute block "
-            << QString::number(bestBlock * 1000, 'f', 0) << " ms" << Qt::endl;
+        out << n / 10 << " due: pass " << QString::number(bestDue * 1000, 'f', 0)
+            << " ms, isql execute block " << QString::number(bestBlock * 1000, 'f', 0) << " ms" << Qt::endl;
         out << "ratio expiry " << QString::number(bestOurs / bestSelect, 'f', 2) << " goal 1.5" << Qt::endl;
         out << "ratio expiry_due " << QString::number(bestDue / 2.0, 'f', 2) << " goal 1" << Qt::endl;
     } catch (const std::exception& e) {

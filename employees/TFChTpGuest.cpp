@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFChTpGuest::TFChTpGuest(db::Database& database, const TOperatorSession& session, const ScopedStatement& plants,
-                         IMessages& messages, QWidget* parent)
+TFChTpGuest::TFChTpGuest(db::Database& database, const TOperatorSession& session,
+                         const ScopedStatement& plants, IMessages& messages, QWidget* parent)
     : QDialog(parent), m_messages(messages)
 {
     setWindowTitle(QStringLiteral("Тип гостевой карты"));
@@ -26,8 +26,9 @@ TFChTpGuest::TFChTpGuest(db::Database& database, const TOperatorSession& session
     q.exec(plants.params());
     // Item data: PLANT_ID and FIRM_ID.
     while (q.next())
-        CBPlant->addItem(q.value(QStringLiteral("NAME")).toString(),
-                         QVariantList{q.value(QStringLiteral("PLANT_ID")), q.value(QStringLiteral("FIRM_ID"))});
+        CBPlant->addItem(
+            q.value(QStringLiteral("NAME")).toString(),
+            QVariantList{q.value(QStringLiteral("PLANT_ID")), q.value(QStringLiteral("FIRM_ID"))});
     q.close();
     tr.commit();
     CBPlant->setCurrentIndex(-1);

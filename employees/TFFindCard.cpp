@@ -28,7 +28,8 @@ TFFindCard::TFFindCard(const IniFile* ini, IMessages& messages, CardReader& read
     EHex = new QLineEdit(this);
     EHex->setValidator(new cardcode::HexValidator(EHex));
     EDec = new QLineEdit(this);
-    EDec->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), EDec));
+    EDec->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), EDec));
     GBFio = new QGroupBox(this);
     ChFio = new QCheckBox(QStringLiteral("По фамилии"), GBFio);
     EFio = new QLineEdit(GBFio);
@@ -131,7 +132,8 @@ void TFFindCard::BBFindClick()
         return;
     }
     if (RGch() == 1) {
-        const cardcode::Decimal d = cardcode::fromDecimal(EDec->text().isEmpty() ? QStringLiteral("0") : EDec->text());
+        const cardcode::Decimal d =
+            cardcode::fromDecimal(EDec->text().isEmpty() ? QStringLiteral("0") : EDec->text());
         if (!d.code) {
             m_messages.error(d.error);
             return;

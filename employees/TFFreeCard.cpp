@@ -123,8 +123,8 @@ void TFFreeCard::SBFindClick()
     if (execFind(find) != QDialog::Accepted)
         return;
     const bool byHex = find.RGch() == 0;
-    const cardcode::Decimal d = cardcode::fromDecimal(find.EDec->text().isEmpty() ? QStringLiteral("0")
-                                                                                   : find.EDec->text());
+    const cardcode::Decimal d =
+        cardcode::fromDecimal(find.EDec->text().isEmpty() ? QStringLiteral("0") : find.EDec->text());
     const std::optional<int> row = freecards::findRow(m_items, byHex, find.EHex->text(), d.code.value_or(0));
     if (!row) {
         m_messages.information(QStringLiteral("Карта не найдена!"));

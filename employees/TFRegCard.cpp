@@ -26,8 +26,8 @@
 namespace
 {
 constexpr int HelpRegCard = 110;
-constexpr int RegTimeout = 500;  // this window polls faster than the others
-constexpr int DayMs = 86400000;  // a hold of a day or more is no time of day
+constexpr int RegTimeout = 500; // this window polls faster than the others
+constexpr int DayMs = 86400000; // a hold of a day or more is no time of day
 constexpr int FallbackHold = 20000;
 
 QString noCardText()

@@ -76,11 +76,10 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     ProgressBar1->setValue(0);
 
     DBGrid1 = new QTableWidget(0, 7, this);
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Таб.номер"), QStringLiteral("ФИО"),
-                                        QStringLiteral("Действительна до"), QStringLiteral("Уровень доступа"),
-                                        QStringLiteral("Подразделение / Организация"),
-                                        QStringLiteral("Тип пользователя"),
-                                        QStringLiteral("Предприятие - владелец карты")});
+    DBGrid1->setHorizontalHeaderLabels(
+        {QStringLiteral("Таб.номер"), QStringLiteral("ФИО"), QStringLiteral("Действительна до"),
+         QStringLiteral("Уровень доступа"), QStringLiteral("Подразделение / Организация"),
+         QStringLiteral("Тип пользователя"), QStringLiteral("Предприятие - владелец карты")});
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -192,8 +191,9 @@ void TFTermin::BBExcelClick()
         return; // no spreadsheet application: the list is not made
     ProgressBar1->setRange(0, static_cast<int>(m_rows.size()));
     try {
-        m_workbook = termin::exportList(m_excel->Excel(), m_rows, group(), RBExpired->isChecked(), SEDays->value(),
-                                        [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); });
+        m_workbook =
+            termin::exportList(m_excel->Excel(), m_rows, group(), RBExpired->isChecked(), SEDays->value(),
+                               [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); });
         m_excel->Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
         // The application failed midway: the list is left unfinished, nothing else changed.

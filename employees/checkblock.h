@@ -21,10 +21,9 @@ class IClock;
 
 namespace checkblocksql
 {
-inline const char* const QSelBlock =
-    "select c.N, p.USER_ID, p.CARD_STS, e.EXPDATETIME from CLITAB c "
-    "join PERSONNEL p on p.CLI_N = c.N join CLI_EXPIRE e on e.CLI_N = c.N "
-    "where c.LEVEL_KD = 32 and p.CARD_STS in (1, 3)";
+inline const char* const QSelBlock = "select c.N, p.USER_ID, p.CARD_STS, e.EXPDATETIME from CLITAB c "
+                                     "join PERSONNEL p on p.CLI_N = c.N join CLI_EXPIRE e on e.CLI_N = c.N "
+                                     "where c.LEVEL_KD = 32 and p.CARD_STS in (1, 3)";
 // The open periods, read once when a card is due (HIST_PCARD has no index
 // on CLI_N).
 inline const char* const QOpenHist = "select HIST_ID, CLI_N, USER_ID from HIST_PCARD where DATE_END is null";

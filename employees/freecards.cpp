@@ -90,8 +90,8 @@ QString makeGuest(db::Database& database, const NoticeSender& send, const TOpera
     const QString number = guestNumber(db::scalar(tr, QString::fromUtf8(freecardsql::QGen)).toLongLong());
     db::Query q(tr, QString::fromUtf8(freecardsql::QUpd));
     q.exec({choice.TP, choice.NTip, settings.NGuest, number, choice.Frm, cliN});
-    const QString hex = cardcode::toHex(db::scalar(tr, QStringLiteral("select CODE from CLITAB where N=?"), {cliN})
-                                            .toInt());
+    const QString hex =
+        cardcode::toHex(db::scalar(tr, QStringLiteral("select CODE from CLITAB where N=?"), {cliN}).toInt());
     histuser::InsHistUser(tr, session, clock,
                           histuser::Row{.CEv = histuser::heCardMadeGuest,
                                         .SHex = hex,

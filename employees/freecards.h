@@ -36,7 +36,8 @@ inline QStringList QFreeCard()
 }
 inline const char* const QGen = "select gen_id(GEN_GuestCard, 1) as NV from RDB$DATABASE";
 // CLI_KIND, OFF_KD, F_NAME, NUMBER_, FIRM_ID, pN
-inline const char* const QUpd = "update CLITAB set CLI_KIND=?, OFF_KD=?, F_NAME=?, NUMBER_=?, FIRM_ID=? where N=?";
+inline const char* const QUpd =
+    "update CLITAB set CLI_KIND=?, OFF_KD=?, F_NAME=?, NUMBER_=?, FIRM_ID=? where N=?";
 // pCli
 inline const char* const QDelDoor = "delete from CLIDOORACCESS where CLI_N=?";
 // pCli, pDoors
@@ -74,16 +75,16 @@ std::optional<int> findRow(const QList<Item>& items, bool byHex, const QString& 
 
 // The guest settings of OperFactors.
 struct GuestSettings {
-    QString NGuest;  // the guest card name; "Разовый пропуск" when not set
+    QString NGuest;   // the guest card name; "Разовый пропуск" when not set
     QByteArray SDoor; // the guest door mask (GDOORS)
 };
 GuestSettings readGuestSettings(db::Transaction& tr);
 
 // TFChTpGuest's answer.
 struct GuestChoice {
-    int TP = 0;    // guest type CLI_KIND
-    QString NTip;  // its KIND_OPIS
-    int Frm = 0;   // FIRM_ID of the owner enterprise, 0 when none
+    int TP = 0;   // guest type CLI_KIND
+    QString NTip; // its KIND_OPIS
+    int Frm = 0;  // FIRM_ID of the owner enterprise, 0 when none
 };
 
 // A guest pass number: the generator value padded to 4 digits with "0".

@@ -22,7 +22,8 @@ int lockLostCard(CardChange& change)
     // A card another workstation took between the look-up and the lock is
     // no longer lost: look again.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const QVariant n = db::scalar(change.transaction(), QString::fromUtf8(regcardsql::QBreakCard), {lost});
+        const QVariant n =
+            db::scalar(change.transaction(), QString::fromUtf8(regcardsql::QBreakCard), {lost});
         if (n.isNull())
             return 0;
         const CardSnapshot s = change.lock(n.toInt());
@@ -94,7 +95,8 @@ Result registerCard(db::Database& database, const NoticeSender& send, const TOpe
     change.touch(r.cliN);
     // Two workstations registering the same code at once: only one of them
     // may keep it.
-    if (db::scalar(tr, QStringLiteral("select count(*) from CLITAB where CODE=?"), {request.code}).toInt() > 1)
+    if (db::scalar(tr, QStringLiteral("select count(*) from CLITAB where CODE=?"), {request.code}).toInt() >
+        1)
         throw Refusal(knownText());
     change.commit();
     return r;

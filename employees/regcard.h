@@ -50,7 +50,7 @@ enum class Outcome {
 
 struct Result {
     Outcome outcome = Outcome::Known;
-    int cliN = 0;     // the card written
+    int cliN = 0;        // the card written
     bool reused = false; // a lost card's row was given the code
 };
 
@@ -62,9 +62,9 @@ struct Result {
 Result registerCard(db::Database& database, const NoticeSender& send, const TOperatorSession& session,
                     const IClock& clock, const Request& request);
 
-QString knownText();      // "Ошибка! Карта с таким кодом уже зарегистрирована!"
-QString failurePrefix();  // "Ошибка при регистрации карты! "
-QString zeroCodeText();   // code 0 names no card
+QString knownText(); // "Ошибка! Карта с таким кодом уже зарегистрирована!"
+QString failurePrefix(); // "Ошибка при регистрации карты! "
+QString zeroCodeText();  // code 0 names no card
 
 // What the card table knows of the card with this code ("Тест").
 QString testCard(db::Transaction& tr, qint32 code);

@@ -116,7 +116,8 @@ QList<Row> read(db::Transaction& tr, Group group, bool expired, int days, const 
         Row r;
         r.userId = q.value(QStringLiteral("USER_ID")).toInt();
         r.cliN = q.value(QStringLiteral("CLI_N")).toInt();
-        r.FIO = QStringList{q.value(QStringLiteral("F_NAME")).toString(), q.value(QStringLiteral("S_NAME")).toString(),
+        r.FIO = QStringList{q.value(QStringLiteral("F_NAME")).toString(),
+                            q.value(QStringLiteral("S_NAME")).toString(),
                             q.value(QStringLiteral("M_NAME")).toString()}
                     .join(QLatin1Char(' '));
         r.TABN = q.value(QStringLiteral("TABN")).toString();
@@ -208,14 +209,16 @@ void extendAll(db::Database& database, const NoticeSender& send, const TOperator
     }
 }
 
-std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<Row>& rows, Group group,
-                                               bool expired, int days, const std::function<void()>& step)
+std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<Row>& rows,
+                                               Group group, bool expired, int days,
+                                               const std::function<void()>& step)
 {
     using namespace printing;
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
     std::unique_ptr<Sheet> sh = wb->sheet(1);
     const int n = static_cast<int>(rows.size());
-    sh->setCell(1, 1, QStringLiteral("Список ") + groupCaption(group) + QStringLiteral(", у которых срок действия"));
+    sh->setCell(
+        1, 1, QStringLiteral("Список ") + groupCaption(group) + QStringLiteral(", у которых срок действия"));
     sh->setCell(2, 1,
                 expired ? QStringLiteral("карт уже истек")
                         : QStringLiteral("карты истекает в течение %1 дней").arg(days));

@@ -33,15 +33,16 @@ namespace terminsql
 // period's bounds are the last two parameters of the selection.
 inline QStringList QTerm()
 {
-    return {QStringLiteral(
-                "select p.F_NAME, p.S_NAME, p.M_NAME, p.TABN, p.NUM, p.CLI_N, p.INDICATION, p.DEPARTMENT_ID, "
-                "p.ORG_ID, p.CLI_KIND, p.USER_ID, p.PLANT_ID, c.LEVEL_KD, c.DEPAR, c.CELLPOSITION, c.NUM_KD, "
-                "e.EXPDATETIME, t.KIND_OPIS, pl.NAME as PLANT_NAME from PERSONNEL p "
-                "join CLITAB c on c.N = p.CLI_N join CLI_EXPIRE e on e.CLI_N = p.CLI_N "
-                "left join CLITYPES t on t.CLI_KIND = p.CLI_KIND left join PLANTS pl on pl.PLANT_ID = p.PLANT_ID "
-                "where p.CLI_N <> 0"),
-            QString(), QStringLiteral("and e.EXPDATETIME between ? and ?"),
-            QStringLiteral("order by p.F_NAME, p.S_NAME, p.M_NAME")};
+    return {
+        QStringLiteral(
+            "select p.F_NAME, p.S_NAME, p.M_NAME, p.TABN, p.NUM, p.CLI_N, p.INDICATION, p.DEPARTMENT_ID, "
+            "p.ORG_ID, p.CLI_KIND, p.USER_ID, p.PLANT_ID, c.LEVEL_KD, c.DEPAR, c.CELLPOSITION, c.NUM_KD, "
+            "e.EXPDATETIME, t.KIND_OPIS, pl.NAME as PLANT_NAME from PERSONNEL p "
+            "join CLITAB c on c.N = p.CLI_N join CLI_EXPIRE e on e.CLI_N = p.CLI_N "
+            "left join CLITYPES t on t.CLI_KIND = p.CLI_KIND left join PLANTS pl on pl.PLANT_ID = p.PLANT_ID "
+            "where p.CLI_N <> 0"),
+        QString(), QStringLiteral("and e.EXPDATETIME between ? and ?"),
+        QStringLiteral("order by p.F_NAME, p.S_NAME, p.M_NAME")};
 }
 // pExp, pCli
 inline const char* const QExp = "update CLI_EXPIRE set EXPDATETIME=? where CLI_N=?";
@@ -115,10 +116,12 @@ void extend(db::Database& database, const NoticeSender& send, const TOperatorSes
 // goes to failed (the Russian text to show) and the run goes on.
 void extendAll(db::Database& database, const NoticeSender& send, const TOperatorSession& session,
                const IClock& clock, const QList<Row>& rows, const QDate& newDate, bool unblock,
-               const std::function<void(const QString& text)>& failed, const std::function<void()>& step = {});
+               const std::function<void(const QString& text)>& failed,
+               const std::function<void()>& step = {});
 
 // The Excel list; step is called once a row.
-std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<Row>& rows, Group group,
-                                               bool expired, int days, const std::function<void()>& step = {});
+std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<Row>& rows,
+                                               Group group, bool expired, int days,
+                                               const std::function<void()>& step = {});
 
 } // namespace termin

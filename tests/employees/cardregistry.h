@@ -51,8 +51,8 @@ inline int count(db::Database& d, const QString& sql, const QVariantList& params
 
 inline void clearCards(db::Database& d)
 {
-    for (const char* t : {"DBCMDS", "HIST_USER", "HIST_PCARD", "PERSONNEL", "CLITAB", "CLIDOORACCESS", "CLI_EXPIRE",
-                          "CLITYPES", "OperFactors", "PLANTS"})
+    for (const char* t : {"DBCMDS", "HIST_USER", "HIST_PCARD", "PERSONNEL", "CLITAB", "CLIDOORACCESS",
+                          "CLI_EXPIRE", "CLITYPES", "OperFactors", "PLANTS"})
         d.execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
     d.execute(QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (0, 'Не определено', 0)"));
     // Types: 1 staff, 2 outside organisation, 3 vehicle, 4 and 5 guest.
@@ -80,12 +80,14 @@ inline void addExpiry(db::Database& d, int cliN, const QDateTime& at)
 }
 
 // A person holding card cliN (0: none) with the status given.
-inline void addPerson(db::Database& d, int uid, int cliN, int status, const QString& indication = QStringLiteral("1"),
-                      int plant = 0, const QVariant& keptLevel = {})
+inline void addPerson(db::Database& d, int uid, int cliN, int status,
+                      const QString& indication = QStringLiteral("1"), int plant = 0,
+                      const QVariant& keptLevel = {})
 {
-    d.execute(QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, CLI_N, F_NAME, S_NAME, M_NAME, TABN, NUM, "
-                             "PLANT_ID, CARD_STS, LEVEL_KD, CLI_KIND) values (?, ?, ?, ?, 'Иван', 'Иванович', ?, ?, ?, "
-                             "?, ?, ?)"),
+    d.execute(QStringLiteral(
+                  "insert into PERSONNEL (USER_ID, INDICATION, CLI_N, F_NAME, S_NAME, M_NAME, TABN, NUM, "
+                  "PLANT_ID, CARD_STS, LEVEL_KD, CLI_KIND) values (?, ?, ?, ?, 'Иван', 'Иванович', ?, ?, ?, "
+                  "?, ?, ?)"),
               {uid, indication, cliN > 0 ? QVariant(cliN) : QVariant(), QStringLiteral("Иванов%1").arg(uid),
                QStringLiteral("Т%1").arg(uid), QStringLiteral("Н%1").arg(uid), plant, status, keptLevel,
                indication == QLatin1String("1") ? 1 : 2});

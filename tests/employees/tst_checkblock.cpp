@@ -46,8 +46,9 @@ void TstCheckBlock::initTestCase()
     m_db = m_t->connect();
     m_db->execute(QStringLiteral("create exception E_HIST_REFUSED 'period refused'"));
     // The new period of card 666 fails: the last write of its block.
-    m_db->execute(QStringLiteral("create trigger T_HIST_REFUSE for HIST_PCARD active before insert as "
-                                 "begin if (new.CLI_N = 666 and new.CARD_STS = 2) then exception E_HIST_REFUSED; end"));
+    m_db->execute(
+        QStringLiteral("create trigger T_HIST_REFUSE for HIST_PCARD active before insert as "
+                       "begin if (new.CLI_N = 666 and new.CARD_STS = 2) then exception E_HIST_REFUSED; end"));
 }
 
 void TstCheckBlock::init()
@@ -60,9 +61,10 @@ void TstCheckBlock::blocked(int n, int uid, int sts, const QDateTime& exp, int l
     addCard(*m_db, n, n * 10, QStringLiteral("Иванов%1").arg(uid), level);
     addExpiry(*m_db, n, exp);
     addPerson(*m_db, uid, n, sts);
-    m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
-                                 "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, 'Оператор')"),
-                  {uid, n, QDateTime(QDate(2023, 1, 1), QTime(9, 0)), sts});
+    m_db->execute(
+        QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
+                       "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, 'Оператор')"),
+        {uid, n, QDateTime(QDate(2023, 1, 1), QTime(9, 0)), sts});
 }
 
 void TstCheckBlock::cardsDue_data()
@@ -93,15 +95,16 @@ void TstCheckBlock::cardsDue()
     QCOMPARE(value(*m_db, QStringLiteral("select CARD_STS from PERSONNEL where USER_ID=1")).toInt(),
              due ? 2 : status);
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-    const QList<QVariantList> periods =
-        db::selectAll(tr, QStringLiteral("select CARD_STS, DATE_START, DATE_END, REASON, FIO_OPER, FIO_OPER_END "
-                                         "from HIST_PCARD order by HIST_ID"));
+    const QList<QVariantList> periods = db::selectAll(
+        tr, QStringLiteral("select CARD_STS, DATE_START, DATE_END, REASON, FIO_OPER, FIO_OPER_END "
+                           "from HIST_PCARD order by HIST_ID"));
     tr.commit();
     const QDateTime start(QDate(2023, 1, 1), QTime(9, 0));
     const QString oper = QStringLiteral("истечение срока действия");
     if (due)
-        QCOMPARE(periods, (QList<QVariantList>{{status, start, m_now, QVariant(), QStringLiteral("Оператор"), oper},
-                                               {2, m_now, QVariant(), QVariant(), oper, QVariant()}}));
+        QCOMPARE(periods,
+                 (QList<QVariantList>{{status, start, m_now, QVariant(), QStringLiteral("Оператор"), oper},
+                                      {2, m_now, QVariant(), QVariant(), oper, QVariant()}}));
     else
         QCOMPARE(periods.size(), 1);
     // Nothing in the ACS tables changes.
@@ -118,7 +121,9 @@ void TstCheckBlock::twoExpiredCardsOfTwoHolders()
     blocked(12, 3, 1, m_now.addDays(1));
     QStringList seen;
     checkblock::Progress p;
-    p.start = [&](const QString& caption, int maximum) { seen << QStringLiteral("%1 %2").arg(caption).arg(maximum); };
+    p.start = [&](const QString& caption, int maximum) {
+        seen << QStringLiteral("%1 %2").arg(caption).arg(maximum);
+    };
     p.step = [&] { seen << QStringLiteral("step"); };
     p.end = [&] { seen << QStringLiteral("end"); };
     const checkblock::Outcome out = checkblock::CheckBlock(*m_db, m_clock, p);
@@ -128,7 +133,9 @@ void TstCheckBlock::twoExpiredCardsOfTwoHolders()
                                 QStringLiteral("end")}));
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from PERSONNEL where CARD_STS=2")), 2);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where DATE_END=?"), {m_now}), 2);
-    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CARD_STS=2 and DATE_END is null")), 2);
+    QCOMPARE(
+        count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CARD_STS=2 and DATE_END is null")),
+        2);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CLI_N=12")), 1);
 }
 
@@ -149,14 +156,19 @@ void TstCheckBlock::openPeriodOfAnotherPersonIsClosed()
     blocked(10, 1, 1, m_now.addDays(-1));
     blocked(11, 2, 1, m_now.addDays(-1));
     addPerson(*m_db, 3, 0, 0);
-    m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
-                                 "values (gen_id(GEN_HIST_PCARD, 1), 3, 10, ?, 1, 'Оператор')"),
-                  {m_now.addDays(-30)});
+    m_db->execute(
+        QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
+                       "values (gen_id(GEN_HIST_PCARD, 1), 3, 10, ?, 1, 'Оператор')"),
+        {m_now.addDays(-30)});
     QCOMPARE(checkblock::CheckBlock(*m_db, m_clock).blocked, 2);
-    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where DATE_END is null and CARD_STS<>2")), 0);
+    QCOMPARE(count(*m_db,
+                   QStringLiteral("select count(*) from HIST_PCARD where DATE_END is null and CARD_STS<>2")),
+             0);
     QCOMPARE(value(*m_db, QStringLiteral("select FIO_OPER_END from HIST_PCARD where USER_ID=3")).toString(),
              QStringLiteral("истечение срока действия"));
-    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CARD_STS=2 and DATE_END is null")), 2);
+    QCOMPARE(
+        count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CARD_STS=2 and DATE_END is null")),
+        2);
 }
 
 void TstCheckBlock::failureInTheLastWriteLeavesTheCardUntouched()
@@ -177,7 +189,9 @@ void TstCheckBlock::failureInTheLastWriteLeavesTheCardUntouched()
     QVERIFY(ended);
     // Card 666: status and its open period as they were.
     QCOMPARE(value(*m_db, QStringLiteral("select CARD_STS from PERSONNEL where USER_ID=2")).toInt(), 1);
-    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CLI_N=666 and DATE_END is null")), 1);
+    QCOMPARE(
+        count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CLI_N=666 and DATE_END is null")),
+        1);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CLI_N=666")), 1);
     // The cards before it stay done; the walk stopped there.
     const int done = count(*m_db, QStringLiteral("select count(*) from PERSONNEL where CARD_STS=2"));

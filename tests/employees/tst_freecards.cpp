@@ -114,7 +114,8 @@ NoticeSender TstFreeCards::recorder()
         m_seen << QStringLiteral("%1:%2:%3")
                       .arg(n)
                       .arg(count(*m_other, QStringLiteral("select count(*) from DBCMDS where RECN=?"), {n}))
-                      .arg(value(*m_other, QStringLiteral("select F_NAME from CLITAB where N=?"), {n}).toString());
+                      .arg(value(*m_other, QStringLiteral("select F_NAME from CLITAB where N=?"), {n})
+                               .toString());
         return 1;
     };
 }
@@ -149,13 +150,14 @@ void TstFreeCards::makeGuest_data()
     QTest::addColumn<QString>("fName");
     QTest::addColumn<QByteArray>("doors");
     const QByteArray mask = QByteArray::fromHex("98") + QByteArray(63, '\x01');
-    QTest::newRow("guest name and doors") << true << QStringLiteral("Гость завода") << mask
-                                          << QStringLiteral("Гость завода") << mask;
+    QTest::newRow("guest name and doors")
+        << true << QStringLiteral("Гость завода") << mask << QStringLiteral("Гость завода") << mask;
     QTest::newRow("empty GDOORS gives an empty mask")
-        << true << QStringLiteral("Гость завода") << QByteArray() << QStringLiteral("Гость завода") << QByteArray(64, '\0');
+        << true << QStringLiteral("Гость завода") << QByteArray() << QStringLiteral("Гость завода")
+        << QByteArray(64, '\0');
     QTest::newRow("empty name") << true << QString() << mask << QStringLiteral("Разовый пропуск") << mask;
-    QTest::newRow("no settings row") << false << QString() << QByteArray() << QStringLiteral("Разовый пропуск")
-                                     << QByteArray(64, '\0');
+    QTest::newRow("no settings row") << false << QString() << QByteArray()
+                                     << QStringLiteral("Разовый пропуск") << QByteArray(64, '\0');
 }
 
 void TstFreeCards::makeGuest()
@@ -166,8 +168,9 @@ void TstFreeCards::makeGuest()
     QFETCH(QString, fName);
     QFETCH(QByteArray, doors);
     if (settingsRow)
-        m_db->execute(QStringLiteral("insert into OperFactors (NameGuest, GDOORS) values (?, ?)"),
-                      {nameGuest.isEmpty() ? QVariant() : QVariant(nameGuest), gdoors.isEmpty() ? QVariant() : gdoors});
+        m_db->execute(
+            QStringLiteral("insert into OperFactors (NameGuest, GDOORS) values (?, ?)"),
+            {nameGuest.isEmpty() ? QVariant() : QVariant(nameGuest), gdoors.isEmpty() ? QVariant() : gdoors});
     addCard(*m_db, 5, 0x1F4, CardStateName(CardState::Free));
     addExpiry(*m_db, 5, QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
     m_db->execute(QStringLiteral("insert into CLIDOORACCESS (CLI_N, DOORS) values (5, ?)"),
@@ -182,14 +185,16 @@ void TstFreeCards::makeGuest()
                                                 {4, QStringLiteral("Гость"), 50}, settings);
     QCOMPARE(number, QStringLiteral("0007"));
     db::Transaction check(*m_db, db::Transaction::ReadOnly);
-    QCOMPARE(db::selectAll(check,
-                           QStringLiteral("select CLI_KIND, OFF_KD, F_NAME, NUMBER_, FIRM_ID, LEVEL_KD from CLITAB")),
-             (QList<QVariantList>{{4, QStringLiteral("Гость"), fName, QStringLiteral("0007"), 50, 32}}));
-    QCOMPARE(db::scalar(check, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=5")).toDateTime(),
-             QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    QCOMPARE(
+        db::selectAll(
+            check, QStringLiteral("select CLI_KIND, OFF_KD, F_NAME, NUMBER_, FIRM_ID, LEVEL_KD from CLITAB")),
+        (QList<QVariantList>{{4, QStringLiteral("Гость"), fName, QStringLiteral("0007"), 50, 32}}));
+    QCOMPARE(
+        db::scalar(check, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=5")).toDateTime(),
+        QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
     QCOMPARE(db::selectAll(check, QStringLiteral("select COD_EVENT, NUM_KD, EVENT_, USER_ID from HIST_USER")),
-             (QList<QVariantList>{{14, QStringLiteral("000001F4"), QStringLiteral("превращение карты в гостевую"),
-                                   QVariant()}}));
+             (QList<QVariantList>{{14, QStringLiteral("000001F4"),
+                                   QStringLiteral("превращение карты в гостевую"), QVariant()}}));
     check.commit();
     db::Transaction raw(*m_db, db::Transaction::ReadOnly);
     db::Query q(raw, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=5"));
@@ -401,10 +406,11 @@ void TstFreeCards::excelListOfFreeCardsOnly()
     auto sh = wb->sheet(1);
     QCOMPARE(sh->cellText(QStringLiteral("A1")), QStringLiteral("Список свободных карт"));
     QCOMPARE(sh->cellTexts(QStringLiteral("A3:C5")),
-             (QList<QStringList>{{QStringLiteral("Код карты (dec)"), QStringLiteral("Код карты (hex)"),
-                                  QStringLiteral("Тип карты")},
-                                 {QStringLiteral("20"), QStringLiteral("00000014"), QStringLiteral("Свободная карта")},
-                                 {QStringLiteral("30"), QStringLiteral("0000001E"), QStringLiteral("Свободная карта")}}));
+             (QList<QStringList>{
+                 {QStringLiteral("Код карты (dec)"), QStringLiteral("Код карты (hex)"),
+                  QStringLiteral("Тип карты")},
+                 {QStringLiteral("20"), QStringLiteral("00000014"), QStringLiteral("Свободная карта")},
+                 {QStringLiteral("30"), QStringLiteral("0000001E"), QStringLiteral("Свободная карта")}}));
     QCOMPARE(sh->typedCell(QStringLiteral("A7")), QVariant(QDate(2024, 3, 10)));
     QVERIFY(sh->cellText(QStringLiteral("A6")).isEmpty());
     QVERIFY(sh->format(3, 1).bold);

@@ -93,17 +93,21 @@ void TstRegCard::newCardOnLeapDay()
     QVERIFY(r.cliN > 0);
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     const QList<QVariantList> rows = db::selectAll(
-        tr, QStringLiteral("select N, CODE, NUM_KD, LEVEL_KD, BLOCK, F_NAME, DATE_BRS, DATE_KD, ISSUEDAY, CLI_KIND, "
-                           "FIRM_ID from CLITAB"));
+        tr, QStringLiteral(
+                "select N, CODE, NUM_KD, LEVEL_KD, BLOCK, F_NAME, DATE_BRS, DATE_KD, ISSUEDAY, CLI_KIND, "
+                "FIRM_ID from CLITAB"));
     QCOMPARE(rows.size(), 1);
     const QDateTime day(QDate(2000, 1, 1), QTime(0, 0));
-    QCOMPARE(rows[0], (QVariantList{r.cliN, 500, QStringLiteral("000001F4"), 32, 0, QStringLiteral("Свободная карта"),
-                                    day, day, day, 1, 0}));
-    QCOMPARE(db::scalar(tr, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=?"), {r.cliN}).toDateTime(),
+    QCOMPARE(rows[0], (QVariantList{r.cliN, 500, QStringLiteral("000001F4"), 32, 0,
+                                    QStringLiteral("Свободная карта"), day, day, day, 1, 0}));
+    QCOMPARE(db::scalar(tr, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=?"), {r.cliN})
+                 .toDateTime(),
              QDateTime(QDate(2025, 2, 28), QTime(0, 0)));
-    QCOMPARE(db::selectAll(tr, QStringLiteral("select COD_EVENT, NUM_KD, EVENT_, USER_ID, FIO_OPER from HIST_USER")),
-             (QList<QVariantList>{{13, QStringLiteral("000001F4"), QStringLiteral("регистрация карты в системе"),
-                                   QVariant(), m_session.OperFio}}));
+    QCOMPARE(
+        db::selectAll(tr,
+                      QStringLiteral("select COD_EVENT, NUM_KD, EVENT_, USER_ID, FIO_OPER from HIST_USER")),
+        (QList<QVariantList>{{13, QStringLiteral("000001F4"), QStringLiteral("регистрация карты в системе"),
+                              QVariant(), m_session.OperFio}}));
     QCOMPARE(db::selectAll(tr, QStringLiteral("select TABN, RECN, ACT from DBCMDS")),
              (QList<QVariantList>{{3, r.cliN, 2}}));
     tr.commit();
@@ -149,9 +153,10 @@ void TstRegCard::lowestLostCardAtLevel32IsReused()
     addCard(*m_db, 20, 9, lost);
     addCard(*m_db, 21, 5, lost);
     addCard(*m_db, 22, 1, lost, 7); // lost, but not at level 32
-    m_db->execute(QStringLiteral("update CLITAB set DATE_KD=?, DATE_BRS=?, FIRM_ID=3, S_NAME='x', JOB='y', LOST_KD='2' "
-                                 "where N=21"),
-                  {QDateTime(QDate(2015, 5, 6), QTime(0, 0)), QDateTime(QDate(1980, 1, 2), QTime(0, 0))});
+    m_db->execute(
+        QStringLiteral("update CLITAB set DATE_KD=?, DATE_BRS=?, FIRM_ID=3, S_NAME='x', JOB='y', LOST_KD='2' "
+                       "where N=21"),
+        {QDateTime(QDate(2015, 5, 6), QTime(0, 0)), QDateTime(QDate(1980, 1, 2), QTime(0, 0))});
     const QByteArray doors = QByteArray::fromHex("13") + QByteArray(63, '\0');
     m_db->execute(QStringLiteral("insert into CLIDOORACCESS (CLI_N, DOORS) values (21, ?)"), {doors});
     addExpiry(*m_db, 21, QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
@@ -161,14 +166,18 @@ void TstRegCard::lowestLostCardAtLevel32IsReused()
     QVERIFY(r.reused);
     QCOMPARE(r.cliN, 21);
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-    QCOMPARE(db::selectAll(tr, QStringLiteral("select CODE, NUM_KD, F_NAME, LEVEL_KD, LOST_KD, S_NAME, JOB, DATE_KD, "
-                                              "DATE_BRS, FIRM_ID, CLI_KIND from CLITAB where N=21")),
+    QCOMPARE(db::selectAll(
+                 tr, QStringLiteral("select CODE, NUM_KD, F_NAME, LEVEL_KD, LOST_KD, S_NAME, JOB, DATE_KD, "
+                                    "DATE_BRS, FIRM_ID, CLI_KIND from CLITAB where N=21")),
              (QList<QVariantList>{{0x77, QStringLiteral("00000077"), QStringLiteral("Свободная карта"), 32,
-                                   QStringLiteral("0"), QString(), QString(), QDateTime(QDate(2015, 5, 6), QTime(0, 0)),
+                                   QStringLiteral("0"), QString(), QString(),
+                                   QDateTime(QDate(2015, 5, 6), QTime(0, 0)),
                                    QDateTime(QDate(1980, 1, 2), QTime(0, 0)), 3, 1}}));
-    QCOMPARE(db::selectAll(tr, QStringLiteral("select N, CODE, F_NAME, LEVEL_KD from CLITAB where N<>21 order by N")),
+    QCOMPARE(db::selectAll(
+                 tr, QStringLiteral("select N, CODE, F_NAME, LEVEL_KD from CLITAB where N<>21 order by N")),
              (QList<QVariantList>{{20, 9, lost, 32}, {22, 1, lost, 7}}));
-    QCOMPARE(db::scalar(tr, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=21")).toByteArray(), doors);
+    QCOMPARE(db::scalar(tr, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=21")).toByteArray(),
+             doors);
     QCOMPARE(db::selectAll(tr, QStringLiteral("select CLI_N, EXPDATETIME from CLI_EXPIRE")),
              (QList<QVariantList>{{21, QDateTime(QDate(2030, 1, 1), QTime(0, 0))}}));
     QCOMPARE(db::selectAll(tr, QStringLiteral("select RECN from DBCMDS")), (QList<QVariantList>{{21}}));
@@ -198,7 +207,8 @@ void TstRegCard::replaceModeRewritesTheFaultyCard()
 void TstRegCard::replaceModeRefusesACardNoLongerLost()
 {
     addCard(*m_db, 40, 5, CardStateName(CardState::Free));
-    QVERIFY_THROWS_EXCEPTION(Refusal, regcard::registerCard(*m_db, recorder(), m_session, m_clock, {0x100, 40}));
+    QVERIFY_THROWS_EXCEPTION(Refusal,
+                             regcard::registerCard(*m_db, recorder(), m_session, m_clock, {0x100, 40}));
     QCOMPARE(value(*m_db, QStringLiteral("select CODE from CLITAB where N=40")).toInt(), 5);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER")), 0);
     QCOMPARE(m_seen, QStringList());
@@ -233,14 +243,17 @@ void TstRegCard::refusedCommandRowLeavesNothing()
 void TstRegCard::typedHexIsStoredWithEightDigits()
 {
     // "1F4" typed in hexadecimal and 500 typed in decimal give one code.
-    regcard::registerCard(*m_db, recorder(), m_session, m_clock, {cardcode::fromHex(QStringLiteral("1F4")), 0});
+    regcard::registerCard(*m_db, recorder(), m_session, m_clock,
+                          {cardcode::fromHex(QStringLiteral("1F4")), 0});
     QCOMPARE(value(*m_db, QStringLiteral("select NUM_KD from CLITAB where CODE=500")).toString(),
              QStringLiteral("000001F4"));
-    QCOMPARE(regcard::registerCard(*m_db, recorder(), m_session, m_clock, {*cardcode::fromDecimal("500").code, 0})
-                 .outcome,
-             regcard::Outcome::Known);
+    QCOMPARE(
+        regcard::registerCard(*m_db, recorder(), m_session, m_clock, {*cardcode::fromDecimal("500").code, 0})
+            .outcome,
+        regcard::Outcome::Known);
     // A code of 80000000 or more is stored negative, its hex unchanged.
-    regcard::registerCard(*m_db, recorder(), m_session, m_clock, {*cardcode::fromDecimal("4294967295").code, 0});
+    regcard::registerCard(*m_db, recorder(), m_session, m_clock,
+                          {*cardcode::fromDecimal("4294967295").code, 0});
     QCOMPARE(value(*m_db, QStringLiteral("select CODE from CLITAB where NUM_KD='FFFFFFFF'")).toInt(), -1);
 }
 
@@ -286,7 +299,8 @@ void TstRegCard::twoWorkstationsAtOnce()
         QVERIFY2(out[0].error.isEmpty() && out[1].error.isEmpty(), qPrintable(out[0].error + out[1].error));
         int registered = 0;
         for (int i = 0; i < 2; ++i) {
-            const int rows = count(*m_db, QStringLiteral("select count(*) from CLITAB where CODE=?"), {1000 + i});
+            const int rows =
+                count(*m_db, QStringLiteral("select count(*) from CLITAB where CODE=?"), {1000 + i});
             QCOMPARE(rows, out[i].registered ? 1 : 0);
             if (out[i].registered)
                 ++registered;
@@ -324,9 +338,9 @@ void TstRegCard::testAnswers_data()
     QTest::newRow("outside holder without person")
         << QStringLiteral("Петров") << 2 << 5 << QString()
         << QStringLiteral("Владелец карты сотрудник сторонней организации Петров Пётр Петрович");
-    QTest::newRow("outside holder") << QStringLiteral("Петров") << 2 << 5 << QStringLiteral("0")
-                                    << QStringLiteral(
-                                           "Владелец карты сотрудник сторонней организации Иванов7 Иван Иванович");
+    QTest::newRow("outside holder")
+        << QStringLiteral("Петров") << 2 << 5 << QStringLiteral("0")
+        << QStringLiteral("Владелец карты сотрудник сторонней организации Иванов7 Иван Иванович");
 }
 
 void TstRegCard::testAnswers()

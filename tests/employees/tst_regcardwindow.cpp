@@ -83,12 +83,13 @@ void TstRegCardWindow::setPort(const QString& port, int hold, bool hid)
 
 std::unique_ptr<TFRegCard> TstRegCardWindow::window()
 {
-    return std::make_unique<TFRegCard>(*m_db, m_session, m_messages, m_clock,
-                                       [this](int n) {
-                                           m_sent << n;
-                                           return 1;
-                                       },
-                                       m_reader);
+    return std::make_unique<TFRegCard>(
+        *m_db, m_session, m_messages, m_clock,
+        [this](int n) {
+            m_sent << n;
+            return 1;
+        },
+        m_reader);
 }
 
 void TstRegCardWindow::manualEntryConvertsBothWays()

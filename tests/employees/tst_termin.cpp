@@ -49,8 +49,8 @@ private slots:
 
 private:
     // Person uid with card n (code n) expiring at exp.
-    void holder(int uid, int n, const QDateTime& exp, const QString& indication = QStringLiteral("1"), int plant = 0,
-                int level = 5, int status = 1, const QVariant& kept = {});
+    void holder(int uid, int n, const QDateTime& exp, const QString& indication = QStringLiteral("1"),
+                int plant = 0, int level = 5, int status = 1, const QVariant& kept = {});
     QList<int> listed(termin::Group group, bool expired, int days);
     NoticeSender recorder();
 
@@ -101,9 +101,10 @@ void TstTermin::holder(int uid, int n, const QDateTime& exp, const QString& indi
     m_db->execute(QStringLiteral("update CLITAB set DEPAR='Цех' where N=?"), {n});
     addExpiry(*m_db, n, exp);
     addPerson(*m_db, uid, n, status, indication, plant, kept);
-    m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
-                                 "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, 'Оператор')"),
-                  {uid, n, QDateTime(QDate(2023, 1, 1), QTime(9, 0)), status});
+    m_db->execute(
+        QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
+                       "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, 'Оператор')"),
+        {uid, n, QDateTime(QDate(2023, 1, 1), QTime(9, 0)), status});
 }
 
 QList<int> TstTermin::listed(termin::Group group, bool expired, int days)
@@ -123,7 +124,8 @@ NoticeSender TstTermin::recorder()
         m_seen << QStringLiteral("%1:%2:%3")
                       .arg(n)
                       .arg(count(*m_other, QStringLiteral("select count(*) from DBCMDS where RECN=?"), {n}))
-                      .arg(value(*m_other, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=?"), {n})
+                      .arg(value(*m_other, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=?"),
+                                 {n})
                                .toDateTime()
                                .toString(QStringLiteral("dd.MM.yyyy")));
         return 1;
@@ -239,19 +241,26 @@ void TstTermin::extension()
     const QList<QVariantList> person =
         db::selectAll(check, QStringLiteral("select CARD_STS, LEVEL_KD from PERSONNEL where USER_ID=1"));
     const QList<QVariantList> periods = db::selectAll(
-        check, QStringLiteral("select CARD_STS, DATE_END, FIO_OPER, FIO_OPER_END from HIST_PCARD order by HIST_ID"));
+        check,
+        QStringLiteral("select CARD_STS, DATE_END, FIO_OPER, FIO_OPER_END from HIST_PCARD order by HIST_ID"));
     const QList<QVariantList> journal = db::selectAll(
-        check, QStringLiteral("select COD_EVENT, USER_ID, NUM_KD, FIO_USER, UIN, EVENT_ from HIST_USER order by CODE"));
+        check, QStringLiteral(
+                   "select COD_EVENT, USER_ID, NUM_KD, FIO_USER, UIN, EVENT_ from HIST_USER order by CODE"));
     check.commit();
-    const QVariantList j6{6, 1, QStringLiteral("0000001F"), QStringLiteral("Иванов1 Иван Иванович"), QStringLiteral("Т1"),
+    const QVariantList j6{6,
+                          1,
+                          QStringLiteral("0000001F"),
+                          QStringLiteral("Иванов1 Иван Иванович"),
+                          QStringLiteral("Т1"),
                           QStringLiteral("новый срок действия карты пользователя по 01.03.2025 00:00")};
     if (unblock) {
         QCOMPARE(person, (QList<QVariantList>{{1, QVariant()}}));
         QCOMPARE(periods, (QList<QVariantList>{{2, m_now, QStringLiteral("Оператор"),
                                                 QStringLiteral("при продлении срока действия")},
                                                {1, QVariant(), m_session.OperFio, QVariant()}}));
-        QCOMPARE(journal, (QList<QVariantList>{{5, 1, QStringLiteral("0000001F"), QStringLiteral("Иванов1 Иван Иванович"),
-                                                QStringLiteral("Т1"), QStringLiteral("новый уровень доступа - %1").arg(level)},
+        QCOMPARE(journal, (QList<QVariantList>{{5, 1, QStringLiteral("0000001F"),
+                                                QStringLiteral("Иванов1 Иван Иванович"), QStringLiteral("Т1"),
+                                                QStringLiteral("новый уровень доступа - %1").arg(level)},
                                                j6}));
     } else {
         QCOMPARE(person, (QList<QVariantList>{{2, kept}}));
@@ -275,12 +284,12 @@ void TstTermin::failureOnOneCardLeavesTheOthersExtended()
     QStringList failed;
     int steps = 0;
     termin::extendAll(
-        *m_db, recorder(), m_session, m_clock, rows, QDate(2025, 3, 1), true, [&](const QString& t) { failed << t; },
-        [&] { ++steps; });
+        *m_db, recorder(), m_session, m_clock, rows, QDate(2025, 3, 1), true,
+        [&](const QString& t) { failed << t; }, [&] { ++steps; });
     QCOMPARE(steps, 3);
     QCOMPARE(failed.size(), 1);
-    QVERIFY2(failed[0].startsWith(
-                 QStringLiteral("Ошибка при продлении срока действия карты пользователю Иванов2 Иван Иванович: \r")),
+    QVERIFY2(failed[0].startsWith(QStringLiteral(
+                 "Ошибка при продлении срока действия карты пользователю Иванов2 Иван Иванович: \r")),
              qPrintable(failed[0]));
     QVERIFY(failed[0].contains(QStringLiteral("expiry refused")));
     QCOMPARE(m_seen, (QStringList{QStringLiteral("31:1:01.03.2025"), QStringLiteral("33:1:01.03.2025")}));
@@ -361,18 +370,20 @@ void TstTermin::excelListReadBack()
     QCOMPARE(steps, 2);
     auto wb = excel->open(path);
     auto sh = wb->sheet(1);
-    QCOMPARE(sh->cellText(QStringLiteral("A1")), QStringLiteral("Список всех пользователей, у которых срок действия"));
+    QCOMPARE(sh->cellText(QStringLiteral("A1")),
+             QStringLiteral("Список всех пользователей, у которых срок действия"));
     QCOMPARE(sh->cellText(QStringLiteral("A2")), QStringLiteral("карты истекает в течение 3 дней"));
     QCOMPARE(sh->cellTexts(QStringLiteral("A4:G6")),
-             (QList<QStringList>{{QStringLiteral("№ п/п"), QStringLiteral("ФИО"), QStringLiteral("Действительна до"),
-                                  QStringLiteral("Таб.№"), QStringLiteral("Подразделение / Организация"),
-                                  QStringLiteral("Тип пользователя"), QStringLiteral("Предприятие")},
-                                 {QStringLiteral("1"), QStringLiteral("Иванов1 Иван Иванович"),
-                                  QStringLiteral("11.03.2024 08:30"), QStringLiteral("Т1"), QStringLiteral("Цех"),
-                                  QStringLiteral("Штатный"), QStringLiteral("Не определено")},
-                                 {QStringLiteral("2"), QStringLiteral("Иванов2 Иван Иванович"),
-                                  QStringLiteral("12.03.2024 15:00"), QStringLiteral("Т2"), QStringLiteral("Цех"),
-                                  QStringLiteral("Сторонний"), QStringLiteral("Завод 5")}}));
+             (QList<QStringList>{
+                 {QStringLiteral("№ п/п"), QStringLiteral("ФИО"), QStringLiteral("Действительна до"),
+                  QStringLiteral("Таб.№"), QStringLiteral("Подразделение / Организация"),
+                  QStringLiteral("Тип пользователя"), QStringLiteral("Предприятие")},
+                 {QStringLiteral("1"), QStringLiteral("Иванов1 Иван Иванович"),
+                  QStringLiteral("11.03.2024 08:30"), QStringLiteral("Т1"), QStringLiteral("Цех"),
+                  QStringLiteral("Штатный"), QStringLiteral("Не определено")},
+                 {QStringLiteral("2"), QStringLiteral("Иванов2 Иван Иванович"),
+                  QStringLiteral("12.03.2024 15:00"), QStringLiteral("Т2"), QStringLiteral("Цех"),
+                  QStringLiteral("Сторонний"), QStringLiteral("Завод 5")}}));
     QVERIFY(sh->format(4, 1).bold);
     QVERIFY(sh->format(1, 1).merged);
     QVERIFY(sh->cellText(QStringLiteral("A7")).isEmpty());
