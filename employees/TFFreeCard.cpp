@@ -199,6 +199,8 @@ void TFFreeCard::NReplaceClick()
     {
         TFRegCard reg(m_db, m_session, m_messages, m_clock, m_send, m_reader, this);
         reg.setReplaceMode(it->N);
+        if (readerSettings)
+            reg.readerSettings = [this, &reg] { readerSettings(&reg); };
         execRegCard(reg);
     }
     reread();

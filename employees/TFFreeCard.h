@@ -57,6 +57,8 @@ public:
     std::function<int(TFFiltrCard&)> execFiltr;
     std::function<int(TFChTpGuest&)> execChTpGuest;
     std::function<int(TFRegCard&)> execRegCard;
+    // The reader settings dialog the replacement window offers.
+    std::function<void(QWidget* owner)> readerSettings;
 
     const QList<freecards::Item>& items() const { return m_items; }
     freecards::Filter filter() const { return m_filter; }

@@ -78,6 +78,9 @@ void wireEmployees(TFMain& window, printing::SpreadsheetStarter& starter)
     const MenuOpeners::Opener freeCards = [&window, &starter](QWidget* owner) {
         TFFreeCard list(window.mainDM().database(), window.session(), window.messages(), window.clock(),
                         senderOf(window), readerOf(window), starter, window.oper().QMyPlant, owner);
+        list.readerSettings = [&window](QWidget* parent) {
+            openReaderSettings(window.mainDM(), window.session(), window.messages(), parent);
+        };
         list.exec();
     };
     o.set(QStringLiteral("NFree"), freeCards);
