@@ -51,6 +51,7 @@ int main(int argc, char* argv[])
         database.execute(QStringLiteral("update TabOper set PASSW=? where OPER_ID=1"),
                          {XorEncodeText(QStringLiteral("demo"))});
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/org_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/employees_demo.sql"));
         database.disconnect();
 
         IniFile ini(folder.filePath(settings::fileName()));
