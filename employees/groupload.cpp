@@ -2,15 +2,14 @@
 
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
-#include "core/cardchange.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
-#include "shared/refusal.h"
 
 #include <QDir>
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <optional>
@@ -64,27 +63,32 @@ struct Person {
 class PeopleIndex
 {
 public:
-    // Everybody (QDublUser), or the people of one organisation (QFindUser).
-    void read(db::Transaction& tr, std::optional<int> org)
+    // The people of one organisation (QFindUser).
+    void readOrg(db::Transaction& tr, int org)
     {
-        db::Query q(tr, QString::fromUtf8(org ? sql::QFindUser : sql::QDublUser));
-        if (org)
-            q.exec({*org});
-        else
-            q.exec();
+        db::Query q(tr, QString::fromUtf8(sql::QFindUser));
+        q.exec({org});
         while (q.next()) {
             Person p;
             p.userId = q.value(0).toInt();
-            if (org) {
-                p.orgId = org;
-                p.cliN = q.value(1).toInt();
-                add(p, stored(q.value(2)), stored(q.value(3)), stored(q.value(4)));
-            } else {
-                p.orgId = optionalInt(q.value(1));
-                p.indication = q.value(3).toString();
-                p.cliN = q.value(4).toInt();
-                add(p, stored(q.value(5)), stored(q.value(6)), stored(q.value(7)));
-            }
+            p.orgId = org;
+            p.cliN = q.value(1).toInt();
+            add(p, stored(q.value(2)), stored(q.value(3)), stored(q.value(4)));
+        }
+    }
+
+    // Everybody (QDublUser; QFindUser for any organisation).
+    void readAll(db::Transaction& tr)
+    {
+        db::Query q(tr, QString::fromUtf8(sql::QDublUser));
+        q.exec();
+        while (q.next()) {
+            Person p;
+            p.userId = q.value(0).toInt();
+            p.orgId = optionalInt(q.value(1));
+            p.indication = q.value(3).toString();
+            p.cliN = q.value(4).toInt();
+            add(p, stored(q.value(5)), stored(q.value(6)), stored(q.value(7)));
         }
     }
 
@@ -162,9 +166,21 @@ QString names(const FormRow& r)
     return r.F_NAME + QLatin1Char(' ') + r.S_NAME + QLatin1Char(' ') + r.M_NAME;
 }
 
+// The statements of a file's load, prepared once a file.
+struct LoadStatements {
+    explicit LoadStatements(db::Transaction& tr)
+        : seq(tr, QString::fromUtf8(mdmsql::QSeqUser)), ins(tr, QString::fromUtf8(sql::QInsUser)),
+          upd(tr, QString::fromUtf8(sql::QUpdUser))
+    {
+    }
+    db::Query seq;
+    db::Query ins;
+    db::Query upd;
+};
+
 // One row of the load in the file's transaction.
-void loadRow(db::Transaction& tr, PeopleIndex& people, const Org& org, const QString& orgName, int cliKind,
-             const FormRow& r, IMessages& messages)
+void loadRow(db::Transaction& tr, LoadStatements& st, PeopleIndex& people, const Org& org,
+             const QString& orgName, int cliKind, const FormRow& r, IMessages& messages)
 {
     const QString q = QStringLiteral("\"");
     if (people.inOrg(org.id, r)) {
@@ -186,18 +202,19 @@ void loadRow(db::Transaction& tr, PeopleIndex& people, const Org& org, const QSt
                    orgName + q + QStringLiteral(" ?");
         }
         if (messages.question(text)) {
-            db::Query upd(tr, QString::fromUtf8(sql::QUpdUser));
-            upd.exec({QStringLiteral("0"), QVariant(), QVariant(), org.id, r.JOB, QVariant(), cliKind,
-                      r.P_NUM, r.P_ISSUED, found->userId});
+            st.upd.exec({QStringLiteral("0"), QVariant(), QVariant(), org.id, r.JOB, QVariant(), cliKind,
+                         r.P_NUM, r.P_ISSUED, found->userId});
             found->orgId = org.id;
             found->indication = QStringLiteral("0");
         }
         return;
     }
-    const int userId = db::scalar(tr, QString::fromUtf8(mdmsql::QSeqUser)).toInt();
-    db::Query ins(tr, QString::fromUtf8(sql::QInsUser));
-    ins.exec({userId, QStringLiteral("0"), r.F_NAME, r.S_NAME, r.M_NAME, cliKind, r.H_ADDR, r.P_NUM,
-              r.P_ISSUED, 0, 0, org.id, r.JOB});
+    st.seq.exec();
+    st.seq.next();
+    const int userId = st.seq.value(0).toInt();
+    st.seq.close();
+    st.ins.exec({userId, QStringLiteral("0"), r.F_NAME, r.S_NAME, r.M_NAME, cliKind, r.H_ADDR, r.P_NUM,
+                 r.P_ISSUED, 0, 0, org.id, r.JOB});
     people.add({userId, org.id, QStringLiteral("0"), 0}, r.F_NAME, r.S_NAME, r.M_NAME);
 }
 
@@ -331,9 +348,14 @@ QString noDateText(const QString& org, const QString& fileName)
 int load(db::Database& database, printing::Spreadsheet* excel, const QString& folder, int cliKind,
          IMessages& messages, const Progress& progress)
 {
+    // Everybody is read once a run, in the first file's transaction, and
+    // kept up to date with what the run writes; a file rolled back takes
+    // its changes out again.
+    std::optional<PeopleIndex> everybody;
     return eachFile(excel, folder, QStringLiteral("Идет загрузка списка сотрудников ..."), messages, progress,
                     [&](const QString& name, const FileForm& form) {
                         db::Transaction tr(database);
+                        const std::optional<PeopleIndex> before = everybody;
                         try {
                             tr.start();
                             const std::optional<Org> org = findOrg(tr, form.org);
@@ -342,15 +364,18 @@ int load(db::Database& database, printing::Spreadsheet* excel, const QString& fo
                                 messages.error(unknownOrgText(form.org, name));
                                 return false;
                             }
-                            PeopleIndex people;
-                            if (!form.rows.isEmpty())
-                                people.read(tr, std::nullopt);
+                            if (!everybody && !form.rows.isEmpty()) {
+                                everybody.emplace();
+                                everybody->readAll(tr);
+                            }
+                            LoadStatements st(tr);
                             for (const FormRow& r : form.rows)
-                                loadRow(tr, people, *org, form.org, cliKind, r, messages);
+                                loadRow(tr, st, *everybody, *org, form.org, cliKind, r, messages);
                             tr.commit();
                             return true;
                         } catch (const std::exception&) {
                             rollbackQuietly(tr);
+                            everybody = before;
                             messages.error(wrongFileText(name));
                             return false;
                         }
@@ -372,46 +397,42 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
 {
     return eachFile(excel, folder, QStringLiteral("Идет продление пропусков сотрудникам ..."), messages,
                     progress, [&](const QString& name, const FileForm& form) {
+                        db::Transaction tr(database);
                         try {
-                            CardChange change(database, send);
-                            db::Transaction& tr = change.transaction();
+                            tr.start();
                             const std::optional<Org> org = findOrg(tr, form.org);
                             if (!org) {
+                                tr.rollback();
                                 messages.error(unknownOrgText(form.org, name));
                                 return false;
                             }
                             const QDateTime expiry = expiryOf(date, org->end);
                             if (!expiry.isValid()) {
+                                tr.rollback();
                                 messages.error(noDateText(form.org, name));
                                 return false;
                             }
                             PeopleIndex people;
-                            people.read(tr, org->id);
+                            people.readOrg(tr, org->id);
                             db::Query del(tr, QString::fromUtf8(sql::QDelExp));
                             db::Query ins(tr, QString::fromUtf8(sql::QInsExp));
+                            QList<int> cards;
+                            QSet<int> seen;
                             for (const FormRow& r : form.rows) {
                                 const Person* p = people.inOrg(org->id, r);
-                                if (!p || p->cliN == 0)
+                                if (!p || p->cliN == 0 || seen.contains(p->cliN))
                                     continue;
-                                try {
-                                    change.lock(p->cliN);
-                                } catch (const Refusal& refusal) {
-                                    // A person whose card row is gone has no card to extend.
-                                    if (refusal.text() == CardChange::missingText())
-                                        continue;
-                                    throw;
-                                }
                                 del.exec({p->cliN});
                                 ins.exec({p->cliN, expiry});
-                                change.touch(p->cliN);
+                                cards.append(p->cliN);
+                                seen.insert(p->cliN);
                             }
-                            change.commit();
+                            // Holders, levels and doors stay: the file's expiries and
+                            // their command rows commit together, then the notices go.
+                            changesequence::commitAndNotify(tr, cards, send);
                             return true;
-                        } catch (const Refusal& refusal) {
-                            messages.error(refusal.text() + QStringLiteral(" Файл ") + name +
-                                           QStringLiteral(" не обработан."));
-                            return false;
                         } catch (const std::exception&) {
+                            rollbackQuietly(tr);
                             messages.error(wrongFileText(name));
                             return false;
                         }

@@ -11,9 +11,11 @@
 // G + " " + H).
 //
 // Each file is one unit of work: its rows commit together after the file, a
-// failure rolls back that file alone and the run goes on. The extension
-// writes each file's expiries in one card change (CLI_EXPIRE rows, one
-// AcsCommand row per card, the notices after its commit). An empty
+// failure rolls back that file alone and the run goes on. The load reads
+// the people once a run (the names have no index) and matches them in
+// memory, as the database compares: case counts, trailing blanks do not. The extension
+// writes each file's expiries as one change (CLI_EXPIRE rows, one
+// AcsCommand row per card, one commit, then the notices in order). An empty
 // patronymic matches an empty or null M_NAME. Questions and messages go
 // through IMessages; the workbooks stay open in the spreadsheet application.
 
@@ -55,7 +57,8 @@ inline const char* const QFindOrg = "select ORG_ID, DATE_END from AlienOrg where
 // the names); porg, pf, ps, pm of QFindUser.
 inline const char* const QFindUser =
     "select USER_ID, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL where ORG_ID=?";
-// Everybody, for QDublUser (pf, ps, pm) and QFindUser.
+// QDublUser (pf, ps, pm) and QFindUser for the load: everybody, read once a
+// run and matched in memory.
 inline const char* const QDublUser =
     "select USER_ID, ORG_ID, DEPARTMENT_ID, INDICATION, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL";
 // pID, pInd, pF, pS, pM, pKind, pAddr, pPNum, pPIssued, pSts, pPlant, pOrg, pJob; every other

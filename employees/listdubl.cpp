@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -35,10 +36,28 @@ QString codeText(const QVariant& v)
     return v.isNull() ? QString() : QString::number(v.toLongLong());
 }
 
-QString scalarText(db::Transaction& tr, const char* sql, const QVariant& param)
+// A name look-up by id, each id read once.
+class Names
 {
-    return db::scalar(tr, QString::fromUtf8(sql), {param}).toString();
-}
+public:
+    Names(db::Transaction& tr, const char* sqlText) : m_q(tr, QString::fromUtf8(sqlText)) {}
+    // Null when there is no such row.
+    QVariant operator()(int id)
+    {
+        auto it = m_cache.constFind(id);
+        if (it != m_cache.constEnd())
+            return *it;
+        m_q.exec({id});
+        const QVariant v = m_q.next() ? QVariant(m_q.value(0).toString()) : QVariant();
+        m_q.close();
+        m_cache.insert(id, v);
+        return v;
+    }
+
+private:
+    db::Query m_q;
+    QHash<int, QVariant> m_cache;
+};
 
 } // namespace
 
@@ -114,56 +133,49 @@ QList<Line> collect(db::Database& database, const TOperatorSession& session, con
                       params);
     if (start)
         start(static_cast<int>(closed.size()));
-    db::Query person(tr, QString::fromUtf8(sql::QCliPar));
-    db::Query next(tr, QString::fromUtf8(sql::QNextHist));
+    Names departments(tr, orgsql::QFNDep);
+    Names professions(tr, orgsql::QNJob);
+    Names orgs(tr, orgsql::QFNOrg);
+    Names plants(tr, mdmsql::QNPlant);
     QList<Line> lines;
     for (const QVariantList& h : closed) {
         if (step)
             step();
-        person.exec({h[1]});
-        if (!person.next())
-            continue;
-        const QVariantList p{person.value(0), person.value(1), person.value(2), person.value(3),
-                             person.value(4), person.value(5), person.value(6), person.value(7),
-                             person.value(8), person.value(9), person.value(10)};
-        person.close();
-        const int plant = p[10].toInt();
+        // h: 0 HIST_ID .. 7 CODE; 8 F_NAME, 9 S_NAME, 10 M_NAME, 11 TABN, 12 NUM,
+        // 13 JOB, 14 INDICATION, 15 DEPARTMENT_ID, 16 PROFESSION_ID, 17 ORG_ID,
+        // 18 PLANT_ID; 19 DATE_START, 20 CELLPOSITION, 21 NUM_KD, 22 CODE.
+        const int plant = h[18].toInt();
         if (r.kind == Kind::Plant) {
             if (plant != r.plantId)
                 continue;
         } else if (!session.IsSuperAdmin && plant > 0 && plant != session.OperPlantId) {
             continue;
         }
-        const QString indication = p[6].toString();
+        const QString indication = h[14].toString();
         if (r.kind == Kind::Staff && indication == QLatin1String("0"))
             continue;
         if (r.kind == Kind::Outside && indication == QLatin1String("1"))
             continue;
-        next.exec({h[1], h[0]});
-        if (!next.next())
-            continue;
         Line l;
-        l.issued = next.value(0).toDateTime().date();
-        l.newCell = next.value(1).toString();
-        l.newHex = next.value(2).toString();
-        l.newCode = codeText(next.value(3));
-        next.close();
-        const bool staff = indication == QLatin1String("1");
-        if (staff) {
-            l.place = p[7].isNull() ? QString() : scalarText(tr, orgsql::QFNDep, p[7]);
+        l.issued = h[19].toDateTime().date();
+        l.newCell = h[20].toString();
+        l.newHex = h[21].toString();
+        l.newCode = codeText(h[22]);
+        if (indication == QLatin1String("1")) {
+            l.place = h[15].isNull() ? QString() : departments(h[15].toInt()).toString();
             if (plant != 0) {
-                const QVariant plantName = db::scalar(tr, QString::fromUtf8(mdmsql::QNPlant), {plant});
+                const QVariant plantName = plants(plant);
                 if (!plantName.isNull())
                     l.place = plantName.toString() + QStringLiteral("/ ") + l.place;
             }
-            l.num = p[3].toString();
-            l.job = p[8].isNull() ? QString() : scalarText(tr, orgsql::QNJob, p[8]);
+            l.num = h[11].toString();
+            l.job = h[16].isNull() ? QString() : professions(h[16].toInt()).toString();
         } else {
-            l.place = p[9].isNull() ? QString() : scalarText(tr, orgsql::QFNOrg, p[9]);
-            l.num = p[4].toString();
-            l.job = p[5].toString();
+            l.place = h[17].isNull() ? QString() : orgs(h[17].toInt()).toString();
+            l.num = h[12].toString();
+            l.job = h[13].toString();
         }
-        l.fio = p[0].toString() + QLatin1Char(' ') + p[1].toString() + QLatin1Char(' ') + p[2].toString();
+        l.fio = h[8].toString() + QLatin1Char(' ') + h[9].toString() + QLatin1Char(' ') + h[10].toString();
         l.oldCode = codeText(h[7]);
         l.oldHex = h[6].toString();
         l.oldCell = h[5].toString();

@@ -40,23 +40,23 @@ namespace listdubl
 
 namespace sql
 {
+// The closed periods with their card, their holder (QCliPar) and the
+// holder's next period with its card (QNextHist: the first later HIST_ID);
+// a period whose holder is gone or who has no later period is not read.
 // The reason condition and the span follow.
 inline const char* const QSelHist =
-    "select h.HIST_ID, h.USER_ID, h.REASON, h.DATE_END, h.FIO_OPER_END, h.CELLPOSITION, c.NUM_KD, c.CODE "
-    "from HIST_PCARD h left join CLITAB c on h.CLI_N=c.N ";
+    "select h.HIST_ID, h.USER_ID, h.REASON, h.DATE_END, h.FIO_OPER_END, h.CELLPOSITION, c.NUM_KD, c.CODE, "
+    "p.F_NAME, p.S_NAME, p.M_NAME, p.TABN, p.NUM, p.JOB, p.INDICATION, p.DEPARTMENT_ID, p.PROFESSION_ID, "
+    "p.ORG_ID, p.PLANT_ID, n.DATE_START, n.CELLPOSITION, c2.NUM_KD, c2.CODE "
+    "from HIST_PCARD h join PERSONNEL p on p.USER_ID=h.USER_ID "
+    "join HIST_PCARD n on n.HIST_ID=(select min(x.HIST_ID) from HIST_PCARD x where x.USER_ID=h.USER_ID and "
+    "x.HIST_ID>h.HIST_ID) "
+    "left join CLITAB c on h.CLI_N=c.N left join CLITAB c2 on n.CLI_N=c2.N ";
 inline const char* const QSelHistAll = "where (h.REASON in ('0','1','2','3'))";
 // preason
 inline const char* const QSelHistReason = "where (h.REASON=?)";
 // pd1, pd2
 inline const char* const QSelHistSpan = "and ((h.DATE_END >= ?) and (h.DATE_END <= ?))";
-// pID
-inline const char* const QCliPar =
-    "select F_NAME, S_NAME, M_NAME, TABN, NUM, JOB, INDICATION, DEPARTMENT_ID, "
-    "PROFESSION_ID, ORG_ID, PLANT_ID from PERSONNEL where USER_ID=?";
-// pID, pHist
-inline const char* const QNextHist =
-    "select first 1 h.DATE_START, h.CELLPOSITION, c.NUM_KD, c.CODE from HIST_PCARD h "
-    "left join CLITAB c on h.CLI_N=c.N where h.USER_ID=? and h.HIST_ID>? order by h.HIST_ID";
 } // namespace sql
 
 inline const char* const TemplateName = "Template_Doubl.xls";
@@ -96,8 +96,8 @@ struct Line {
     QString operEnd; // N
 };
 
-// The duplicates of a request, in report order; step runs once a closed
-// period.
+// The duplicates of a request, in report order; start gets the number of
+// closed periods with a successor, step runs once each.
 QList<Line> collect(db::Database& database, const TOperatorSession& session, const Request& request,
                     const std::function<void(int total)>& start = {}, const std::function<void()>& step = {});
 void sortLines(QList<Line>& lines);

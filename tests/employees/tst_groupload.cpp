@@ -350,15 +350,19 @@ void TstGroupLoad::brokenFilesAreRolledBackAlone()
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(100, '\x01'));
     }
-    writeForm(QStringLiteral("4.xls"), QStringLiteral("ЗАО Лютик"),
-              {person(QStringLiteral("Четвёртый"), QStringLiteral("Иван"), QString())});
+    // The person of the rolled-back file is not there for the checks.
+    writeForm(QStringLiteral("4.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Четвёртый"), QStringLiteral("Иван"), QString()),
+               person(QStringLiteral("Второй"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
     ScriptedMessages messages;
     QCOMPARE(load(messages), 2);
     QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Файл неверного формата (2.xls)!"),
                                             QStringLiteral("Файл неверного формата (3.xls)!")}));
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     QCOMPARE(db::selectAll(tr, QStringLiteral("select F_NAME, ORG_ID from PERSONNEL order by USER_ID")),
-             (QList<QVariantList>{{QStringLiteral("Первый"), 10}, {QStringLiteral("Четвёртый"), 11}}));
+             (QList<QVariantList>{{QStringLiteral("Первый"), 10},
+                                  {QStringLiteral("Четвёртый"), 10},
+                                  {QStringLiteral("Второй"), 10}}));
 }
 
 void TstGroupLoad::personWithoutPatronymicStaysOne()
