@@ -14,6 +14,14 @@ for program in Velcora Ostrand Lumbrik Tessarin Pomarel Hadrell Wintrop Yselde B
     cp -f "$BUILD/bin/$program" "$DEMO/"
   fi
 done
+# The report templates the build put beside the programs.
+cp -f "$BUILD"/bin/Template_*.xls "$DEMO"/ 2>/dev/null || true
+# Two outside organisations' file-forms for the group load and extension.
+FORMS="$DEMO/Файлы-формы"
+mkdir -p "$FORMS"
+soffice -env:UserInstallation="file://$PWD/$DEMO/.office-profile" --headless --convert-to xls \
+  --outdir "$FORMS" tests/core/demo/forms/*.fods >/dev/null 2>&1 ||
+  echo "the demo's file-forms were not made (no office?)" >&2
 # A fresh database every time: the ACS test schema, a few doors, user types
 # and free cards, then the pass-office create script; Velcora.INI points at it.
 "$BUILD"/tests/core/velcora_demo_db "$DEMO"

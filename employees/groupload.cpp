@@ -1,0 +1,462 @@
+#include "employees/groupload.h"
+
+#include "core/TDMFirm.h"
+#include "core/TMainDM.h"
+#include "printing/spreadsheet.h"
+#include "shared/db.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+#include <optional>
+
+namespace groupload
+{
+
+namespace
+{
+
+constexpr int FirstRow = 7;
+constexpr int ChunkRows = 200;
+constexpr int NameLen = 64;
+constexpr int PassLen = 50;
+
+QString section()
+{
+    return QString::fromUtf8(Section);
+}
+
+// A stored name as the database compares it: trailing blanks do not count.
+QString stored(const QVariant& v)
+{
+    QString s = v.toString();
+    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+        s.chop(1);
+    return s;
+}
+
+QString nameKey(const QString& f, const QString& s, const QString& m)
+{
+    return f + QChar(0x1f) + s + QChar(0x1f) + m;
+}
+
+std::optional<int> optionalInt(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+
+// The people a file step looks up by name, read once a file (the names
+// have no index).
+struct Person {
+    int userId = 0;
+    std::optional<int> orgId;
+    QString indication;
+    int cliN = 0;
+};
+
+class PeopleIndex
+{
+public:
+    // The people of one organisation (QFindUser).
+    void readOrg(db::Transaction& tr, int org)
+    {
+        db::Query q(tr, QString::fromUtf8(sql::QFindUser));
+        q.exec({org});
+        while (q.next()) {
+            Person p;
+            p.userId = q.value(0).toInt();
+            p.orgId = org;
+            p.cliN = q.value(1).toInt();
+            add(p, stored(q.value(2)), stored(q.value(3)), stored(q.value(4)));
+        }
+    }
+
+    // Everybody (QDublUser; QFindUser for any organisation).
+    void readAll(db::Transaction& tr)
+    {
+        db::Query q(tr, QString::fromUtf8(sql::QDublUser));
+        q.exec();
+        while (q.next()) {
+            Person p;
+            p.userId = q.value(0).toInt();
+            p.orgId = optionalInt(q.value(1));
+            p.indication = q.value(3).toString();
+            p.cliN = q.value(4).toInt();
+            add(p, stored(q.value(5)), stored(q.value(6)), stored(q.value(7)));
+        }
+    }
+
+    void add(const Person& p, const QString& f, const QString& s, const QString& m)
+    {
+        m_people.append(p);
+        m_byName[nameKey(f, s, m)].append(m_people.size() - 1);
+    }
+
+    // QFindUser: the first person of the organisation with these names.
+    Person* inOrg(int org, const FormRow& r)
+    {
+        for (int i : m_byName.value(nameKey(r.F_NAME, r.S_NAME, r.M_NAME)))
+            if (m_people[i].orgId == org)
+                return &m_people[i];
+        return nullptr;
+    }
+    // QDublUser: the first person with these names.
+    Person* anywhere(const FormRow& r)
+    {
+        const QList<int> found = m_byName.value(nameKey(r.F_NAME, r.S_NAME, r.M_NAME));
+        return found.isEmpty() ? nullptr : &m_people[found.first()];
+    }
+
+private:
+    QList<Person> m_people;
+    QHash<QString, QList<int>> m_byName;
+};
+
+// What a file-form holds, read before anything is written.
+struct FileForm {
+    QString org;
+    QList<FormRow> rows;
+};
+
+FileForm readForm(printing::Spreadsheet& excel, const QString& path)
+{
+    // The workbook stays open for the operator to see.
+    std::unique_ptr<printing::Workbook> wb = excel.open(path);
+    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
+    FileForm form;
+    form.org = sheet->cellText(1, 3);
+    form.rows = readRows(*sheet);
+    return form;
+}
+
+struct Org {
+    int id = 0;
+    QDateTime end;
+};
+
+std::optional<Org> findOrg(db::Transaction& tr, const QString& name)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QFindOrg));
+    q.exec({name});
+    if (!q.next())
+        return std::nullopt;
+    return Org{q.value(0).toInt(), q.value(1).toDateTime()};
+}
+
+void rollbackQuietly(db::Transaction& tr)
+{
+    if (!tr.active())
+        return;
+    try {
+        tr.rollback();
+    } catch (const db::Error&) {
+        // The file's own error is the one reported; the engine drops the
+        // transaction with the attachment anyway.
+    }
+}
+
+QString names(const FormRow& r)
+{
+    return r.F_NAME + QLatin1Char(' ') + r.S_NAME + QLatin1Char(' ') + r.M_NAME;
+}
+
+// The statements of a file's load, prepared once a file.
+struct LoadStatements {
+    explicit LoadStatements(db::Transaction& tr)
+        : seq(tr, QString::fromUtf8(mdmsql::QSeqUser)), ins(tr, QString::fromUtf8(sql::QInsUser)),
+          upd(tr, QString::fromUtf8(sql::QUpdUser))
+    {
+    }
+    db::Query seq;
+    db::Query ins;
+    db::Query upd;
+};
+
+// One row of the load in the file's transaction.
+void loadRow(db::Transaction& tr, LoadStatements& st, PeopleIndex& people, const Org& org,
+             const QString& orgName, int cliKind, const FormRow& r, IMessages& messages)
+{
+    const QString q = QStringLiteral("\"");
+    if (people.inOrg(org.id, r)) {
+        if (!messages.question(QStringLiteral("Сотрудник ") + names(r) +
+                               QStringLiteral(" уже есть в организации ") + q + orgName + q +
+                               QStringLiteral(". Добавить еще раз?")))
+            return;
+    } else if (Person* found = people.anywhere(r)) {
+        QString text;
+        if (found->orgId) {
+            const QString where =
+                db::scalar(tr, QString::fromUtf8(orgsql::QFNOrg), {*found->orgId}).toString();
+            text = QStringLiteral("Сотрудник ") + names(r) + QStringLiteral(" уже числится в организации ") +
+                   q + where + q + QStringLiteral(". Перевести его в организацию ") + q + orgName + q +
+                   QStringLiteral(" ?");
+        } else {
+            text = QStringLiteral("Сотрудник ") + names(r) +
+                   QStringLiteral(" уже числится в штате предприятия. Перевести его в организацию ") + q +
+                   orgName + q + QStringLiteral(" ?");
+        }
+        if (messages.question(text)) {
+            st.upd.exec({QStringLiteral("0"), QVariant(), QVariant(), org.id, r.JOB, QVariant(), cliKind,
+                         r.P_NUM, r.P_ISSUED, found->userId});
+            found->orgId = org.id;
+            found->indication = QStringLiteral("0");
+        }
+        return;
+    }
+    st.seq.exec();
+    st.seq.next();
+    const int userId = st.seq.value(0).toInt();
+    st.seq.close();
+    st.ins.exec({userId, QStringLiteral("0"), r.F_NAME, r.S_NAME, r.M_NAME, cliKind, r.H_ADDR, r.P_NUM,
+                 r.P_ISSUED, 0, 0, org.id, r.JOB});
+    people.add({userId, org.id, QStringLiteral("0"), 0}, r.F_NAME, r.S_NAME, r.M_NAME);
+}
+
+// The frame both commands share: the files of the folder, one step each.
+// The step returns true when the file was processed.
+int eachFile(printing::Spreadsheet* excel, const QString& folder, const QString& caption, IMessages& messages,
+             const Progress& progress,
+             const std::function<bool(const QString& name, const FileForm& form)>& step)
+{
+    const QStringList files = formFiles(folder);
+    if (files.isEmpty()) {
+        messages.error(noFilesText());
+        return 0;
+    }
+    if (!excel) {
+        messages.error(noOfficeText());
+        return 0;
+    }
+    if (progress.start)
+        progress.start(caption, static_cast<int>(files.size()));
+    int done = 0;
+    for (const QString& name : files) {
+        FileForm form;
+        bool read = false;
+        try {
+            form = readForm(*excel, QDir(folder).filePath(name));
+            read = true;
+        } catch (const std::exception&) {
+            messages.error(wrongFileText(name));
+        }
+        if (read && form.org.trimmed().isEmpty()) {
+            // Not a file-form: C1 names no organisation.
+            messages.error(wrongFileText(name));
+            read = false;
+        }
+        if (read && step(name, form))
+            ++done;
+        if (progress.step)
+            progress.step();
+    }
+    return done;
+}
+
+} // namespace
+
+QString cellText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    default:
+        return value.toString().trimmed();
+    }
+}
+
+FormRow formRow(const QVariantList& cells)
+{
+    auto at = [&](int i) { return i < cells.size() ? cellText(cells[i]) : QString(); };
+    FormRow r;
+    r.F_NAME = at(0).left(NameLen);
+    r.S_NAME = at(1).left(NameLen);
+    r.M_NAME = at(2).left(NameLen);
+    r.JOB = at(3).left(NameLen);
+    r.P_NUM = (at(4) + QLatin1Char(' ') + at(5)).trimmed().left(PassLen);
+    r.P_ISSUED = at(6).left(PassLen);
+    r.H_ADDR = at(7).left(NameLen);
+    return r;
+}
+
+QList<FormRow> readRows(printing::Sheet& sheet)
+{
+    QList<FormRow> rows;
+    for (int top = FirstRow; top <= printing::MaxRows; top += ChunkRows) {
+        const int bottom = std::min(top + ChunkRows - 1, printing::MaxRows);
+        const QList<QVariantList> block = sheet.typedValues(QStringLiteral("C%1:J%2").arg(top).arg(bottom));
+        for (const QVariantList& cells : block) {
+            if (cells.isEmpty() || cellText(cells.first()).isEmpty())
+                return rows;
+            rows.append(formRow(cells));
+        }
+    }
+    return rows;
+}
+
+QStringList formFiles(const QString& folder)
+{
+    QDir dir(folder);
+    return dir.entryList({QStringLiteral("*.xls")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QString noFilesText()
+{
+    return QStringLiteral("Нет файлов для обработки!");
+}
+
+QString wrongFileText(const QString& fileName)
+{
+    return QStringLiteral("Файл неверного формата (") + fileName + QStringLiteral(")!");
+}
+
+QString unknownOrgText(const QString& org, const QString& fileName)
+{
+    return QStringLiteral("Организация \"") + org +
+           QStringLiteral("\" не найдена в справочнике сторонних организаций! Файл ") + fileName +
+           QStringLiteral(" не может быть обработан!");
+}
+
+QString noOfficeText()
+{
+    return QStringLiteral("Не удается вызвать MS Excel! Файлы не обработаны.");
+}
+
+QString noDateText(const QString& org, const QString& fileName)
+{
+    return QStringLiteral("Дата продления не указана, а у организации \"") + org +
+           QStringLiteral("\" нет даты окончания аренды! Файл ") + fileName +
+           QStringLiteral(" не обработан.");
+}
+
+int load(db::Database& database, printing::Spreadsheet* excel, const QString& folder, int cliKind,
+         IMessages& messages, const Progress& progress)
+{
+    // Everybody is read once a run, in the first file's transaction, and
+    // kept up to date with what the run writes; a file rolled back takes
+    // its changes out again.
+    std::optional<PeopleIndex> everybody;
+    return eachFile(excel, folder, QStringLiteral("Идет загрузка списка сотрудников ..."), messages, progress,
+                    [&](const QString& name, const FileForm& form) {
+                        db::Transaction tr(database);
+                        const std::optional<PeopleIndex> before = everybody;
+                        try {
+                            tr.start();
+                            const std::optional<Org> org = findOrg(tr, form.org);
+                            if (!org) {
+                                tr.commit();
+                                messages.error(unknownOrgText(form.org, name));
+                                return false;
+                            }
+                            if (!everybody && !form.rows.isEmpty()) {
+                                everybody.emplace();
+                                everybody->readAll(tr);
+                            }
+                            LoadStatements st(tr);
+                            for (const FormRow& r : form.rows)
+                                loadRow(tr, st, *everybody, *org, form.org, cliKind, r, messages);
+                            tr.commit();
+                            return true;
+                        } catch (const std::exception&) {
+                            rollbackQuietly(tr);
+                            everybody = before;
+                            messages.error(wrongFileText(name));
+                            return false;
+                        }
+                    });
+}
+
+QDateTime expiryOf(const QDate& date, const QDateTime& orgEnd)
+{
+    QDate day = date;
+    if (!day.isValid() && orgEnd.isValid())
+        day = orgEnd.date();
+    if (!day.isValid())
+        return {};
+    return QDateTime(day, QTime(0, 1));
+}
+
+int extend(db::Database& database, printing::Spreadsheet* excel, const QString& folder, const QDate& date,
+           const NoticeSender& send, IMessages& messages, const Progress& progress)
+{
+    return eachFile(excel, folder, QStringLiteral("Идет продление пропусков сотрудникам ..."), messages,
+                    progress, [&](const QString& name, const FileForm& form) {
+                        db::Transaction tr(database);
+                        try {
+                            tr.start();
+                            const std::optional<Org> org = findOrg(tr, form.org);
+                            if (!org) {
+                                tr.rollback();
+                                messages.error(unknownOrgText(form.org, name));
+                                return false;
+                            }
+                            const QDateTime expiry = expiryOf(date, org->end);
+                            if (!expiry.isValid()) {
+                                tr.rollback();
+                                messages.error(noDateText(form.org, name));
+                                return false;
+                            }
+                            PeopleIndex people;
+                            people.readOrg(tr, org->id);
+                            db::Query del(tr, QString::fromUtf8(sql::QDelExp));
+                            db::Query ins(tr, QString::fromUtf8(sql::QInsExp));
+                            QList<int> cards;
+                            QSet<int> seen;
+                            for (const FormRow& r : form.rows) {
+                                const Person* p = people.inOrg(org->id, r);
+                                if (!p || p->cliN == 0 || seen.contains(p->cliN))
+                                    continue;
+                                del.exec({p->cliN});
+                                ins.exec({p->cliN, expiry});
+                                cards.append(p->cliN);
+                                seen.insert(p->cliN);
+                            }
+                            // Holders, levels and doors stay: the file's expiries and
+                            // their command rows commit together, then the notices go.
+                            changesequence::commitAndNotify(tr, cards, send);
+                            return true;
+                        } catch (const std::exception&) {
+                            rollbackQuietly(tr);
+                            messages.error(wrongFileText(name));
+                            return false;
+                        }
+                    });
+}
+
+Settings readSettings(const IniFile& ini, const QString& exeDir)
+{
+    Settings s;
+    s.files = ini.readString(section(), QString::fromUtf8(KeyFiles), exeDir);
+    s.type = ini.readInteger(section(), QString::fromUtf8(KeyType), 0);
+    s.extension = ini.readString(section(), QString::fromUtf8(KeyExtension), QDir::currentPath());
+    return s;
+}
+
+void writeLoadSettings(IniFile& ini, const QString& files, int type)
+{
+    ini.writeString(section(), QString::fromUtf8(KeyFiles), files);
+    ini.writeInteger(section(), QString::fromUtf8(KeyType), type);
+}
+
+void writeExtensionSettings(IniFile& ini, const QString& folder)
+{
+    ini.writeString(section(), QString::fromUtf8(KeyExtension), folder);
+}
+
+} // namespace groupload

@@ -1,0 +1,154 @@
+#pragma once
+// Group load and extension for outside organisations: every "*.xls"
+// file-form of a folder (any letter case) names an organisation of AlienOrg
+// in C1 and lists its staff from row 7 on, one person a row, until column C
+// is empty:
+//   C surname, D first name, E patronymic (may be empty), F job,
+//   G and H the two parts of the passport number, I passport issuer,
+//   J home address.
+// Cells are read as values, turned into text, trimmed and cut to their
+// columns (64; passport number and issuer 50, the number after joining
+// G + " " + H).
+//
+// Each file is one unit of work: its rows commit together after the file, a
+// failure rolls back that file alone and the run goes on. The load reads
+// the people once a run (the names have no index) and matches them in
+// memory, as the database compares: case counts, trailing blanks do not. The extension
+// writes each file's expiries as one change (CLI_EXPIRE rows, one
+// AcsCommand row per card, one commit, then the notices in order). An empty
+// patronymic matches an empty or null M_NAME. Questions and messages go
+// through IMessages; the workbooks stay open in the spreadsheet application.
+
+#include "core/changesequence.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class IMessages;
+class IniFile;
+class TFMain;
+class QWidget;
+
+namespace db
+{
+class Database;
+}
+namespace printing
+{
+class Sheet;
+class Spreadsheet;
+class SpreadsheetStarter;
+} // namespace printing
+
+namespace groupload
+{
+
+// Statements of the group load; "?" stands for the parameter in the comment.
+namespace sql
+{
+// pname
+inline const char* const QFindOrg = "select ORG_ID, DATE_END from AlienOrg where NAME=?";
+// pOrg: the organisation's people, matched by name in memory (no index on
+// the names); porg, pf, ps, pm of QFindUser.
+inline const char* const QFindUser =
+    "select USER_ID, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL where ORG_ID=?";
+// QDublUser (pf, ps, pm) and QFindUser for the load: everybody, read once a
+// run and matched in memory.
+inline const char* const QDublUser =
+    "select USER_ID, ORG_ID, DEPARTMENT_ID, INDICATION, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL";
+// pID, pInd, pF, pS, pM, pKind, pAddr, pPNum, pPIssued, pSts, pPlant, pOrg, pJob; every other
+// column stays null.
+inline const char* const QInsUser =
+    "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, CLI_KIND, H_ADDR, P_NUM, P_ISSUED, "
+    "CARD_STS, PLANT_ID, ORG_ID, JOB) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// pInd, pDep, pJob, pOrg, pJobText, pTabN, pKind, pPNum, pPIssued, pID
+inline const char* const QUpdUser =
+    "update PERSONNEL set INDICATION=?, DEPARTMENT_ID=?, PROFESSION_ID=?, "
+    "ORG_ID=?, JOB=?, TABN=?, CLI_KIND=?, P_NUM=?, P_ISSUED=? where USER_ID=?";
+// pcli
+inline const char* const QDelExp = "delete from CLI_EXPIRE where CLI_N=?";
+// pcli, pexp
+inline const char* const QInsExp = "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)";
+} // namespace sql
+
+// Settings file section and keys.
+inline const char* const Section = "Групповая загрузка";
+inline const char* const KeyFiles = "Файлы";
+inline const char* const KeyType = "Тип";
+inline const char* const KeyExtension = "Продление";
+
+// One person of a file-form.
+struct FormRow {
+    QString F_NAME;
+    QString S_NAME;
+    QString M_NAME;
+    QString JOB;
+    QString P_NUM;
+    QString P_ISSUED;
+    QString H_ADDR;
+};
+
+// A cell value as text: numbers without a fraction as integers ("4512"),
+// dates as dd.mm.yyyy; trimmed.
+QString cellText(const QVariant& value);
+// One row of cells C..J as the load takes it.
+FormRow formRow(const QVariantList& cells);
+// The rows of a sheet from row 7 until column C is empty.
+QList<FormRow> readRows(printing::Sheet& sheet);
+
+// The "*.xls" files of a folder, any letter case, by name.
+QStringList formFiles(const QString& folder);
+
+// The progress of a run; both may be left empty.
+struct Progress {
+    std::function<void(const QString& caption, int maximum)> start;
+    std::function<void()> step;
+};
+
+// Messages of a run.
+QString noFilesText();
+QString wrongFileText(const QString& fileName);
+QString unknownOrgText(const QString& org, const QString& fileName);
+QString noOfficeText();
+QString noDateText(const QString& org, const QString& fileName);
+
+// The load: every file of folder into PERSONNEL as employees of its
+// organisation with card type cliKind. excel null: the application could
+// not be started (reported, nothing done). Returns the files loaded.
+int load(db::Database& database, printing::Spreadsheet* excel, const QString& folder, int cliKind,
+         IMessages& messages, const Progress& progress = {});
+
+// The expiry an extension writes: the date given, else the organisation's
+// end date, at 00:01; null when neither is there.
+QDateTime expiryOf(const QDate& date, const QDateTime& orgEnd);
+
+// The extension: the cards of the listed people who hold one expire at
+// expiryOf(date, the organisation's DATE_END). Returns the files extended.
+int extend(db::Database& database, printing::Spreadsheet* excel, const QString& folder, const QDate& date,
+           const NoticeSender& send, IMessages& messages, const Progress& progress = {});
+
+// The settings of both dialogs; defaults as the dialogs take them.
+struct Settings {
+    QString files;     // folder of the load
+    int type = 0;      // card type of the load; 0 none
+    QString extension; // folder of the extension
+};
+Settings readSettings(const IniFile& ini, const QString& exeDir);
+void writeLoadSettings(IniFile& ini, const QString& files, int type);
+void writeExtensionSettings(IniFile& ini, const QString& folder);
+
+} // namespace groupload
+
+// The employee list's two commands (letter У): the dialog, then the run over
+// its folder with the progress window; reread re-reads the list on its
+// current person at the end (also when nothing was done but the dialog was
+// accepted).
+void openStOrg(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner,
+               const std::function<void()>& reread);
+void openPropOrg(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner,
+                 const std::function<void()>& reread);
