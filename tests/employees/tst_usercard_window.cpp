@@ -14,7 +14,10 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "employees/TFUserCard.h"
+#include "employees/wiring.h"
+#include "firstrun/schema.h"
 #include "photo/TFLPhoto.h"
+#include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
@@ -32,6 +35,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -104,6 +108,16 @@ QList<int> keys(const QComboBox* c)
     return out;
 }
 
+// The office is not started by these tests.
+class NoOffice : public printing::SpreadsheetStarter
+{
+public:
+    std::unique_ptr<printing::Spreadsheet> start() override
+    {
+        throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
+    }
+};
+
 void leave(QWidget* w)
 {
     QFocusEvent out(QEvent::FocusOut);
@@ -131,6 +145,7 @@ private slots:
     void photoChooserResults();
     void addThroughTheWindow();
     void editFromListRowAndSave();
+    void demoPersonAddedThroughTheMenu();
 };
 
 void TstUserCardWindow::createsWithItsFields()
@@ -456,6 +471,68 @@ void TstUserCardWindow::editFromListRowAndSave()
              QStringLiteral("22-22|9|Цех|П-15"));
     QCOMPARE(f.scalar("select count(*) from DBCMDS where RECN=100").toInt(), 1);
     QVERIFY(!card.FLevel);
+}
+
+void TstUserCardWindow::demoPersonAddedThroughTheMenu()
+{
+    // The demo's database as its builder makes it.
+    testsupport::TestDb t;
+    {
+        auto database = t.connect();
+        const QString demo = testsupport::fixturePath(QStringLiteral("../core/demo/"));
+        testsupport::runFixtureScript(*database, demo + QStringLiteral("acs_demo.sql"));
+        QVERIFY(firstrun::createPassOfficeSchema(*database).isEmpty());
+        testsupport::runFixtureScript(*database, demo + QStringLiteral("passoffice_demo.sql"));
+        testsupport::runFixtureScript(*database, demo + QStringLiteral("org_demo.sql"));
+    }
+    TOperatorSession session;
+    session.ExeDir = t.folder() + QLatin1Char('/');
+    IniFile ini(session.ExeDir + QStringLiteral("Velcora.INI"));
+    session.Ini = &ini;
+    session.IsSuperAdmin = true;
+    session.OperPlantId = 1;
+    session.TestMode = true;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))};
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(t.params());
+    TDMFirm firm(dm);
+    TDMOper oper(dm);
+    TFMain window(dm, firm, oper, session, messages, launcher, clock);
+    NoOffice office;
+    wireEmployees(window, office);
+
+    int organisations = 0;
+    int departments = 0;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* card = qobject_cast<TFUserCard*>(QApplication::activeModalWidget());
+        if (!card)
+            return;
+        seen = card->NewCard && !card->Doors->ChDoors->isEnabled();
+        organisations = card->ComboOrg->count();
+        card->ComboTip->setCurrentIndex(card->ComboTip->findData(1));
+        card->ComboTipChange();
+        departments = card->ComboDep->count();
+        card->ComboDep->setCurrentIndex(card->ComboDep->findData(3));
+        card->ComboJob->setCurrentIndex(card->ComboJob->findData(41));
+        card->EF_Name->setText(QStringLiteral("кузнецов"));
+        card->ES_Name->setText(QStringLiteral("Антон"));
+        card->ETabN->setText(QStringLiteral("101"));
+        card->BBSave->click();
+        card->BBExit->click();
+    });
+    window.menuClick(QStringLiteral("NUsers"));
+    QVERIFY(seen);
+    QVERIFY(organisations >= 1);
+    QVERIFY(departments >= 2);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    QCOMPARE(db::scalar(dm.database(),
+                        QStringLiteral("select F_NAME||'|'||DEPARTMENT_ID||'|'||PROFESSION_ID||'|'||"
+                                       "PLANT_ID||'|'||TABN from PERSONNEL"))
+                 .toString(),
+             QStringLiteral("Кузнецов|3|41|1|101"));
 }
 
 QTEST_MAIN(TstUserCardWindow)
