@@ -371,6 +371,17 @@ void TstUserCardWindow::dateMessage()
     card.DEIsDat->setText(QStringLiteral("28.02.2020"));
     leave(card.DEIsDat);
     QCOMPARE(f.messages.texts(), QStringList());
+
+    // A birth date typed wrong stops the save before anything is written.
+    choose(card.ComboTip, 1);
+    card.ComboTipChange();
+    card.EF_Name->setText(QStringLiteral("Орлов"));
+    card.ETabN->setText(QStringLiteral("1"));
+    card.DEBrs->setText(QStringLiteral("12.13.1990"));
+    card.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Некорректная дата \"12.13.1990\"")});
+    QCOMPARE(f.scalar("select count(*) from PERSONNEL").toInt(), 0);
+    QVERIFY(card.NewCard);
 }
 
 void TstUserCardWindow::photoChooserResults()
