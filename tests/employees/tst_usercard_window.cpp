@@ -14,6 +14,7 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "employees/TFUserCard.h"
+#include "employees/usercardrequest.h"
 #include "employees/wiring.h"
 #include "firstrun/schema.h"
 #include "photo/TFLPhoto.h"
@@ -146,6 +147,8 @@ private slots:
     void addThroughTheWindow();
     void editFromListRowAndSave();
     void demoPersonAddedThroughTheMenu();
+    void viewDisablesChanging_data();
+    void viewDisablesChanging();
 };
 
 void TstUserCardWindow::createsWithItsFields()
@@ -544,6 +547,61 @@ void TstUserCardWindow::demoPersonAddedThroughTheMenu()
                                        "PLANT_ID||'|'||TABN from PERSONNEL"))
                  .toString(),
              QStringLiteral("Кузнецов|3|41|1|101"));
+}
+
+void TstUserCardWindow::viewDisablesChanging_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("edit") << int(UserCardMode::Edit);
+    QTest::newRow("view") << int(UserCardMode::View);
+}
+
+void TstUserCardWindow::viewDisablesChanging()
+{
+    QFETCH(int, mode);
+    Fixture f;
+    f.exec(
+        "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID, TABN, CLI_KIND, "
+        "PLANT_ID, BLACK_LIST) values (5, '1', 'Орлов', 'Олег', '', 12, 'Т-7', 3, 2, '1')");
+    UserCardRequest request;
+    request.mode = static_cast<UserCardMode>(mode);
+    request.UID = 5;
+    request.CliTp = 3;
+    {
+        db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
+        db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=5"));
+        q.exec();
+        QVERIFY(q.next());
+        for (int i = 0; i < q.columnCount(); ++i)
+            request.row.insert(q.columnName(i), q.value(i));
+    }
+    QStringList enabled;
+    QString plant;
+    QString department;
+    bool black = false;
+    QTimer::singleShot(0, [&] {
+        auto* card = qobject_cast<TFUserCard*>(QApplication::activeModalWidget());
+        if (!card)
+            return;
+        for (QPushButton* b : card->findChildren<QPushButton*>())
+            if (b->isEnabled() && b->parent() == card)
+                enabled << b->objectName();
+        plant = card->ComboPlant->currentText();
+        department = card->ComboDep->currentText();
+        black = card->FBlack;
+        card->BBExit->click();
+    });
+    QCOMPARE(runUserCard(*f.main, nullptr, request), 0);
+    enabled.sort();
+    const QStringList expected =
+        mode == int(UserCardMode::View)
+            ? QStringList{QStringLiteral("BBExit")}
+            : QStringList{QStringLiteral("BBExit"), QStringLiteral("BBPhoto"), QStringLiteral("BBSave")};
+    QCOMPARE(enabled, expected);
+    QCOMPARE(department, QStringLiteral("Правление"));
+    if (mode == int(UserCardMode::Edit))
+        QCOMPARE(plant, QStringLiteral("Фабрика"));
+    QVERIFY(black);
 }
 
 QTEST_MAIN(TstUserCardWindow)
