@@ -407,6 +407,10 @@ bool TFUserCard::eventFilter(QObject* watched, QEvent* event)
         if (QAction* a = m_follow.value(watched))
             a->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
     } else if (event->type() == QEvent::FocusOut) {
+        // A message box or a menu taking the focus is not leaving the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return QDialog::eventFilter(watched, event);
         if (watched == DEIsDat)
             DEBrsExit();
         else if (auto* e = qobject_cast<QLineEdit*>(watched);
@@ -574,10 +578,10 @@ void TFUserCard::FormShow()
     FLevel = false;
 }
 
-void TFUserCard::closeEvent(QCloseEvent* event)
+void TFUserCard::done(int r)
 {
     FormClose();
-    QDialog::closeEvent(event);
+    QDialog::done(r);
 }
 
 void TFUserCard::FormClose()
@@ -1088,6 +1092,13 @@ void TFUserCard::BBPhotoClick()
 
 void TFUserCard::BBSaveClick()
 {
+    // A date typed wrong is told, not stored as no date.
+    for (QLineEdit* e : {DEBrs, DEIsDat, DEGet, DEExp})
+        if (e->text() != NullDt && !readDate(e).isValid()) {
+            m_main.messages().error(usercard::dateErrorText(e->displayText()));
+            e->setFocus();
+            return;
+        }
     usercard::Fields f = fields();
     usercard::State st = state();
     const usercard::DoorList doors{Doors->doors(), Doors->ticks(), Doors->MaskOld};

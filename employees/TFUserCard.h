@@ -177,7 +177,9 @@ public:
     // The caller's filling of an existing person from its ListUsers row
     // (column names in any letter case).
     void fillFromRow(const QVariantMap& row, bool presetPlant);
-    // Loads the card part of an existing person (also after a card change).
+    // Loads the card part of an existing person (also after a card change):
+    // photo, validity, pass number, doors, and the card as shown, which the
+    // next save compares with what it locks.
     void ManualCreate();
 
     // Writes of the card operations, in their transaction.
@@ -213,9 +215,11 @@ public:
 
     TFMain& main() { return m_main; }
 
+    // Closing by any way stores the placement.
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

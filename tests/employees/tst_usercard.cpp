@@ -80,6 +80,7 @@ private slots:
     void failedAddStaysAnAdd();
     void cardAnnulledElsewhereIsRefused();
     void cardLockedElsewhereIsRefused();
+    void cardIssuedElsewhereIsKept();
     void badValidityTimeWritesNothing();
     void validityReplaced();
     void silhouetteStored();
@@ -618,6 +619,21 @@ void TstUserCard::cardLockedElsewhereIsRefused()
         m_messages.texts(),
         QStringList{QStringLiteral("Карта сейчас изменяется на другом рабочем месте! Повторите операцию.")});
     QVERIFY(m_sent.isEmpty());
+}
+
+void TstUserCard::cardIssuedElsewhereIsKept()
+{
+    // The editor shows no card; another workstation issues one meanwhile.
+    Fields f = staff(QStringLiteral("Иванов"), QStringLiteral("Т-5"));
+    State s = add(f);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (100, 1, "
+                                 "'00000001', 'Иванов', 5)"));
+    m_other->execute(QStringLiteral("update PERSONNEL set CLI_N=100, CARD_STS=1 where USER_ID=?"), {s.UID});
+    f.workPhone = QStringLiteral("77-77");
+    QVERIFY(!BBSaveClick(env(), f, s, {}, {}).saved);
+    QCOMPARE(m_messages.texts(), QStringList{staleCardText()});
+    QCOMPARE(value(QStringLiteral("select CLI_N||'|'||CARD_STS||'|'||W_PHONE from PERSONNEL")).toString(),
+             QStringLiteral("100|1|11-11"));
 }
 
 void TstUserCard::badValidityTimeWritesNothing()

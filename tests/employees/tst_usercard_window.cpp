@@ -14,7 +14,11 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "employees/TFUserCard.h"
+#include "employees/usercardrequest.h"
+#include "employees/wiring.h"
+#include "firstrun/schema.h"
 #include "photo/TFLPhoto.h"
+#include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
@@ -32,6 +36,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -104,6 +109,16 @@ QList<int> keys(const QComboBox* c)
     return out;
 }
 
+// The office is not started by these tests.
+class NoOffice : public printing::SpreadsheetStarter
+{
+public:
+    std::unique_ptr<printing::Spreadsheet> start() override
+    {
+        throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
+    }
+};
+
 void leave(QWidget* w)
 {
     QFocusEvent out(QEvent::FocusOut);
@@ -131,6 +146,9 @@ private slots:
     void photoChooserResults();
     void addThroughTheWindow();
     void editFromListRowAndSave();
+    void demoPersonAddedThroughTheMenu();
+    void viewDisablesChanging_data();
+    void viewDisablesChanging();
 };
 
 void TstUserCardWindow::createsWithItsFields()
@@ -356,6 +374,17 @@ void TstUserCardWindow::dateMessage()
     card.DEIsDat->setText(QStringLiteral("28.02.2020"));
     leave(card.DEIsDat);
     QCOMPARE(f.messages.texts(), QStringList());
+
+    // A birth date typed wrong stops the save before anything is written.
+    choose(card.ComboTip, 1);
+    card.ComboTipChange();
+    card.EF_Name->setText(QStringLiteral("Орлов"));
+    card.ETabN->setText(QStringLiteral("1"));
+    card.DEBrs->setText(QStringLiteral("12.13.1990"));
+    card.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Некорректная дата \"12.13.1990\"")});
+    QCOMPARE(f.scalar("select count(*) from PERSONNEL").toInt(), 0);
+    QVERIFY(card.NewCard);
 }
 
 void TstUserCardWindow::photoChooserResults()
@@ -456,6 +485,123 @@ void TstUserCardWindow::editFromListRowAndSave()
              QStringLiteral("22-22|9|Цех|П-15"));
     QCOMPARE(f.scalar("select count(*) from DBCMDS where RECN=100").toInt(), 1);
     QVERIFY(!card.FLevel);
+}
+
+void TstUserCardWindow::demoPersonAddedThroughTheMenu()
+{
+    // The demo's database as its builder makes it.
+    testsupport::TestDb t;
+    {
+        auto database = t.connect();
+        const QString demo = testsupport::fixturePath(QStringLiteral("../core/demo/"));
+        testsupport::runFixtureScript(*database, demo + QStringLiteral("acs_demo.sql"));
+        QVERIFY(firstrun::createPassOfficeSchema(*database).isEmpty());
+        testsupport::runFixtureScript(*database, demo + QStringLiteral("passoffice_demo.sql"));
+        testsupport::runFixtureScript(*database, demo + QStringLiteral("org_demo.sql"));
+    }
+    TOperatorSession session;
+    session.ExeDir = t.folder() + QLatin1Char('/');
+    IniFile ini(session.ExeDir + QStringLiteral("Velcora.INI"));
+    session.Ini = &ini;
+    session.IsSuperAdmin = true;
+    session.OperPlantId = 1;
+    session.TestMode = true;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))};
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(t.params());
+    TDMFirm firm(dm);
+    TDMOper oper(dm);
+    TFMain window(dm, firm, oper, session, messages, launcher, clock);
+    NoOffice office;
+    wireEmployees(window, office);
+
+    int organisations = 0;
+    int departments = 0;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* card = qobject_cast<TFUserCard*>(QApplication::activeModalWidget());
+        if (!card)
+            return;
+        seen = card->NewCard && !card->Doors->ChDoors->isEnabled();
+        organisations = card->ComboOrg->count();
+        card->ComboTip->setCurrentIndex(card->ComboTip->findData(1));
+        card->ComboTipChange();
+        departments = card->ComboDep->count();
+        card->ComboDep->setCurrentIndex(card->ComboDep->findData(3));
+        card->ComboJob->setCurrentIndex(card->ComboJob->findData(41));
+        card->EF_Name->setText(QStringLiteral("кузнецов"));
+        card->ES_Name->setText(QStringLiteral("Антон"));
+        card->ETabN->setText(QStringLiteral("101"));
+        card->BBSave->click();
+        card->BBExit->click();
+    });
+    window.menuClick(QStringLiteral("NUsers"));
+    QVERIFY(seen);
+    QVERIFY(organisations >= 1);
+    QVERIFY(departments >= 2);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    QCOMPARE(db::scalar(dm.database(),
+                        QStringLiteral("select F_NAME||'|'||DEPARTMENT_ID||'|'||PROFESSION_ID||'|'||"
+                                       "PLANT_ID||'|'||TABN from PERSONNEL"))
+                 .toString(),
+             QStringLiteral("Кузнецов|3|41|1|101"));
+}
+
+void TstUserCardWindow::viewDisablesChanging_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("edit") << int(UserCardMode::Edit);
+    QTest::newRow("view") << int(UserCardMode::View);
+}
+
+void TstUserCardWindow::viewDisablesChanging()
+{
+    QFETCH(int, mode);
+    Fixture f;
+    f.exec(
+        "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID, TABN, CLI_KIND, "
+        "PLANT_ID, BLACK_LIST) values (5, '1', 'Орлов', 'Олег', '', 12, 'Т-7', 3, 2, '1')");
+    UserCardRequest request;
+    request.mode = static_cast<UserCardMode>(mode);
+    request.UID = 5;
+    request.CliTp = 3;
+    {
+        db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
+        db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=5"));
+        q.exec();
+        QVERIFY(q.next());
+        for (int i = 0; i < q.columnCount(); ++i)
+            request.row.insert(q.columnName(i), q.value(i));
+    }
+    QStringList enabled;
+    QString plant;
+    QString department;
+    bool black = false;
+    QTimer::singleShot(0, [&] {
+        auto* card = qobject_cast<TFUserCard*>(QApplication::activeModalWidget());
+        if (!card)
+            return;
+        for (QPushButton* b : card->findChildren<QPushButton*>())
+            if (b->isEnabled() && b->parent() == card)
+                enabled << b->objectName();
+        plant = card->ComboPlant->currentText();
+        department = card->ComboDep->currentText();
+        black = card->FBlack;
+        card->BBExit->click();
+    });
+    QCOMPARE(runUserCard(*f.main, nullptr, request), 0);
+    enabled.sort();
+    const QStringList expected =
+        mode == int(UserCardMode::View)
+            ? QStringList{QStringLiteral("BBExit")}
+            : QStringList{QStringLiteral("BBExit"), QStringLiteral("BBPhoto"), QStringLiteral("BBSave")};
+    QCOMPARE(enabled, expected);
+    QCOMPARE(department, QStringLiteral("Правление"));
+    if (mode == int(UserCardMode::Edit))
+        QCOMPARE(plant, QStringLiteral("Фабрика"));
+    QVERIFY(black);
 }
 
 QTEST_MAIN(TstUserCardWindow)

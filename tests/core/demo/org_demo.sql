@@ -68,3 +68,7 @@ insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (22, 21, 10, 2
 @
 insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (23, 20, 11, 2)
 @
+insert into AlienOrg (ORG_ID, NAME, DATE_START, DATE_END) values (1, 'ООО "Монтаж-Сервис"', '01.01.2024', '31.12.2030')
+@
+set generator GEN_AlienOrg to 1
+@
