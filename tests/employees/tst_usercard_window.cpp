@@ -146,7 +146,7 @@ private slots:
     void photoChooserResults();
     void addThroughTheWindow();
     void editFromListRowAndSave();
-    void demoPersonAddedThroughTheMenu();
+    void demoPersonAddedThroughTheOpener();
     void viewDisablesChanging_data();
     void viewDisablesChanging();
 };
@@ -487,7 +487,7 @@ void TstUserCardWindow::editFromListRowAndSave()
     QVERIFY(!card.FLevel);
 }
 
-void TstUserCardWindow::demoPersonAddedThroughTheMenu()
+void TstUserCardWindow::demoPersonAddedThroughTheOpener()
 {
     // The demo's database as its builder makes it.
     testsupport::TestDb t;
@@ -537,7 +537,7 @@ void TstUserCardWindow::demoPersonAddedThroughTheMenu()
         card->BBSave->click();
         card->BBExit->click();
     });
-    window.menuClick(QStringLiteral("NUsers"));
+    runUserCard(window, &window, UserCardRequest{});
     QVERIFY(seen);
     QVERIFY(organisations >= 1);
     QVERIFY(departments >= 2);
@@ -593,10 +593,10 @@ void TstUserCardWindow::viewDisablesChanging()
     });
     QCOMPARE(runUserCard(*f.main, nullptr, request), 0);
     enabled.sort();
-    const QStringList expected =
-        mode == int(UserCardMode::View)
-            ? QStringList{QStringLiteral("BBExit")}
-            : QStringList{QStringLiteral("BBExit"), QStringLiteral("BBPhoto"), QStringLiteral("BBSave")};
+    const QStringList expected = mode == int(UserCardMode::View)
+                                     ? QStringList{QStringLiteral("BBExit"), QStringLiteral("BBHist")}
+                                     : QStringList{QStringLiteral("BBExit"), QStringLiteral("BBHist"),
+                                                   QStringLiteral("BBPhoto"), QStringLiteral("BBSave")};
     QCOMPARE(enabled, expected);
     QCOMPARE(department, QStringLiteral("Правление"));
     if (mode == int(UserCardMode::Edit))
