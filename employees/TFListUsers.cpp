@@ -267,6 +267,14 @@ TFListUsers::TFListUsers(ListUsersContext context, QWidget* parent)
     layout->addLayout(bar);
     layout->addWidget(DBGrid1, 1);
 
+    const auto run = [](const std::function<void()>& command) {
+        if (command)
+            command();
+    };
+    connect(SBStOrg, &QToolButton::clicked, this, [this, run] { run(groupLoad); });
+    connect(NStOrg, &QAction::triggered, this, [this, run] { run(groupLoad); });
+    connect(SBPropOrg, &QToolButton::clicked, this, [this, run] { run(groupExtend); });
+    connect(NPropOrg, &QAction::triggered, this, [this, run] { run(groupExtend); });
     connect(SBAdd, &QToolButton::clicked, this, &TFListUsers::SBAddClick);
     connect(NAdd, &QAction::triggered, this, &TFListUsers::SBAddClick);
     connect(SBEdit, &QToolButton::clicked, this, &TFListUsers::SBEditClick);
@@ -333,15 +341,13 @@ void TFListUsers::applyRights()
     NDelBlack->setEnabled(black);
     NDel->setVisible(s.IsSuperAdmin);
     NDel->setEnabled(s.IsSuperAdmin);
-    // Group load and extension come with their own work; until then they
-    // are shown to whom they belong, and do nothing.
     for (QToolButton* b : {SBStOrg, SBPropOrg}) {
         b->setVisible(group);
-        b->setEnabled(false);
+        b->setEnabled(group);
     }
     for (QAction* a : {NStOrg, NPropOrg}) {
         a->setVisible(group);
-        a->setEnabled(false);
+        a->setEnabled(group);
     }
 }
 

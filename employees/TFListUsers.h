@@ -127,6 +127,9 @@ public:
 
     // The card editor; tests replace it. Returns the UID of a new person.
     std::function<int(const UserCardRequest&)> openCard;
+    // Group load and extension of outside organisations' staff.
+    std::function<void()> groupLoad;
+    std::function<void()> groupExtend;
     // The black-list entry dialog for the person (0: nobody chosen).
     std::function<void(int userId)> openAddBlack;
     // Modal runs of the filter and the search; tests replace them.

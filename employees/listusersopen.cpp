@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "employees/TFAddBlack.h"
 #include "employees/TFListUsers.h"
+#include "employees/groupload.h"
 #include "employees/usercardrequest.h"
 
 #include <QApplication>
@@ -98,6 +99,12 @@ void runListUsers(TFMain& window, printing::SpreadsheetStarter& starter, QWidget
         } catch (const std::exception& e) {
             window.appException().report(e);
         }
+    };
+    list.groupLoad = [&window, &starter, &list] {
+        openStOrg(window, starter, &list, [&list] { list.SBRefreshClick(); });
+    };
+    list.groupExtend = [&window, &starter, &list] {
+        openPropOrg(window, starter, &list, [&list] { list.SBRefreshClick(); });
     };
     list.filter()->pickDepartment = [&window, &list] {
         TFFindDep picker(window.TreeDep, window.messages(), &list);

@@ -218,8 +218,17 @@ void TstListUsersWindow::rightsLetters()
     QCOMPARE(list->NDel->isVisible(), superadmin);
     QCOMPARE(list->SBStOrg->isVisibleTo(list.get()), letters.contains(u'У'));
     QCOMPARE(list->SBPropOrg->isVisibleTo(list.get()), letters.contains(u'У'));
-    QVERIFY(!list->SBStOrg->isEnabled());
-    QVERIFY(!list->SBPropOrg->isEnabled());
+    QCOMPARE(list->SBStOrg->isEnabled(), letters.contains(u'У'));
+    QCOMPARE(list->SBPropOrg->isEnabled(), letters.contains(u'У'));
+    QStringList commands;
+    list->groupLoad = [&] { commands << QStringLiteral("load"); };
+    list->groupExtend = [&] { commands << QStringLiteral("extend"); };
+    list->SBStOrg->click();
+    list->NPropOrg->trigger();
+    const QStringList expected = letters.contains(u'У')
+                                     ? QStringList{QStringLiteral("load"), QStringLiteral("extend")}
+                                     : QStringList{};
+    QCOMPARE(commands, expected);
     QVERIFY(list->SBView->isEnabled());
     QCOMPARE(list->windowTitle(), QStringLiteral("Работа со списком пользователей"));
     QVERIFY(list->windowState() & Qt::WindowMaximized);
