@@ -478,7 +478,7 @@ void Conversion::convertStaff(const Card& c)
             return;
         }
     }
-    if (!dismissed) {
+    if (!dismissed && !tabN.isEmpty()) { // an empty number taken on was asked above
         auto it = m_byTabn.find(tabN);
         if (it != m_byTabn.end() && !it->isEmpty()) {
             const Person first = it->first();

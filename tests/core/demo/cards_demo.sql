@@ -25,7 +25,7 @@ begin
     uid = gen_id(GEN_PERSONNEL, 1);
     insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, DEPAR, JOB, LEVEL_KD, CLI_KIND,
                         LOST_KD, DATE_KD, BLOCK, FIRM_ID)
-      values (:n, 3100200 + :i, lpad(trim(3100200 + :i), 8, '0'), '20' || :i,
+      values (:n, 3100400 + :i, lpad(trim(3100400 + :i), 8, '0'), '20' || :i,
               decode(:i, 0, 'Смирнова', 1, 'Кузнецов', 2, 'Соколов', 'Попова'),
               decode(:i, 0, 'Анна', 1, 'Пётр', 2, 'Олег', 'Мария'), 'Сергеевич', 'Цех 1', 'Слесарь',
               :lvl, 1, '0', '2020-01-15', 0, 1);
