@@ -2,6 +2,7 @@
 
 #include "core/DoorCheckList.h"
 #include "core/TMainDM.h"
+#include "core/bookwindow.h"
 #include "core/cardmodel.h"
 #include "core/choicedelegate.h"
 #include "core/session.h"
@@ -143,18 +144,12 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
         if (!m_filling && m_editRow < 0 && current() >= 0)
             m_editRow = current();
     });
-    connect(navFirst, &QToolButton::clicked, this, [this] { setCurrent(0); });
-    connect(navPrior, &QToolButton::clicked, this, [this] { setCurrent(std::max(0, current() - 1)); });
-    connect(navNext, &QToolButton::clicked, this, [this] { setCurrent(current() + 1); });
-    connect(navLast, &QToolButton::clicked, this, [this] { setCurrent(Grid->rowCount() - 1); });
+    bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
     connect(NavInsert, &QToolButton::clicked, this, &TFOrgBook::insertRow);
     connect(NIns, &QAction::triggered, this, &TFOrgBook::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFOrgBook::deleteRow);
     connect(NDel, &QAction::triggered, this, &TFOrgBook::deleteRow);
-    connect(navEdit, &QToolButton::clicked, this, [this] {
-        if (current() >= 0)
-            Grid->editItem(Grid->item(current(), ColName));
-    });
+    bookwindow::connectEdit(this, Grid, navEdit, ColName);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFOrgBook::cancel);
     connect(SBRenew, &QToolButton::clicked, this, &TFOrgBook::NRenewClick);
@@ -174,8 +169,7 @@ int TFOrgBook::current() const
 
 void TFOrgBook::setCurrent(int row)
 {
-    if (row >= 0 && row < Grid->rowCount())
-        Grid->setCurrentCell(row, std::max(0, Grid->currentColumn()));
+    bookwindow::setCurrentRow(Grid, row);
 }
 
 void TFOrgBook::fillRow(int r, const alienorg::Org& o)

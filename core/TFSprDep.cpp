@@ -2,6 +2,7 @@
 
 #include "core/TFFindDJ.h"
 #include "core/TMainDM.h"
+#include "core/bookwindow.h"
 #include "core/session.h"
 #include "shared/messages.h"
 
@@ -161,16 +162,10 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     connect(SBCard, &QToolButton::clicked, this, &TFSprBook::SBCardClick);
     connect(card, &QAction::triggered, this, &TFSprBook::SBCardClick);
     connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
-    connect(NavFirst, &QToolButton::clicked, this, [this] { setCurrent(0); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { setCurrent(std::max(0, current() - 1)); });
-    connect(NavNext, &QToolButton::clicked, this, [this] { setCurrent(current() + 1); });
-    connect(NavLast, &QToolButton::clicked, this, [this] { setCurrent(Grid->rowCount() - 1); });
+    bookwindow::connectNavigation(this, Grid, NavFirst, NavPrior, NavNext, NavLast);
     connect(NavInsert, &QToolButton::clicked, this, &TFSprBook::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFSprBook::deleteRow);
-    connect(NavEdit, &QToolButton::clicked, this, [this] {
-        if (current() >= 0)
-            Grid->editItem(Grid->item(current(), ColName));
-    });
+    bookwindow::connectEdit(this, Grid, NavEdit, ColName);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFSprBook::cancel);
     connect(Grid, &QTableWidget::itemChanged, this,
@@ -255,8 +250,7 @@ int TFSprBook::current() const
 
 void TFSprBook::setCurrent(int row)
 {
-    if (row >= 0 && row < Grid->rowCount())
-        Grid->setCurrentCell(row, std::max(0, Grid->currentColumn()));
+    bookwindow::setCurrentRow(Grid, row);
 }
 
 void TFSprBook::reload(int key)

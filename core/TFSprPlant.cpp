@@ -2,6 +2,7 @@
 
 #include "core/DoorCheckList.h"
 #include "core/TMainDM.h"
+#include "core/bookwindow.h"
 #include "core/cardpush.h"
 #include "core/choicedelegate.h"
 #include "core/session.h"
@@ -123,16 +124,10 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
         if (!m_filling && m_editRow < 0 && current() >= 0)
             m_editRow = current();
     });
-    connect(navFirst, &QToolButton::clicked, this, [this] { setCurrent(0); });
-    connect(navPrior, &QToolButton::clicked, this, [this] { setCurrent(std::max(0, current() - 1)); });
-    connect(navNext, &QToolButton::clicked, this, [this] { setCurrent(current() + 1); });
-    connect(navLast, &QToolButton::clicked, this, [this] { setCurrent(Grid->rowCount() - 1); });
+    bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
     connect(NavInsert, &QToolButton::clicked, this, &TFSprPlant::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFSprPlant::deleteRow);
-    connect(navEdit, &QToolButton::clicked, this, [this] {
-        if (current() >= 0)
-            Grid->editItem(Grid->item(current(), ColName));
-    });
+    bookwindow::connectEdit(this, Grid, navEdit, ColName);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFSprPlant::cancel);
     connect(SBExit, &QToolButton::clicked, this, &TFSprPlant::reject);
@@ -148,8 +143,7 @@ int TFSprPlant::current() const
 
 void TFSprPlant::setCurrent(int row)
 {
-    if (row >= 0 && row < Grid->rowCount())
-        Grid->setCurrentCell(row, std::max(0, Grid->currentColumn()));
+    bookwindow::setCurrentRow(Grid, row);
 }
 
 void TFSprPlant::fillRow(int r, const plants::Plant& p)

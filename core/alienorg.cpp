@@ -2,6 +2,7 @@
 
 #include "core/cardmodel.h"
 #include "core/histuser.h"
+#include "core/maskpush.h"
 #include "core/session.h"
 #include "shared/refusal.h"
 
@@ -263,25 +264,9 @@ cardpush::Result pushMask(cardpush::Context& ctx, const Org& org, const cardpush
     CardChange change(ctx.database, ctx.send);
     const QList<cardpush::Holder> holders = cardpush::lockHolders(
         change, cardpush::sql::QLockOrgPersons, cardpush::sql::QCliOrg, org.id, cardpush::sql::QLockOrgCards);
-    ctx.progress.start(int(holders.size()));
-    cardpush::DoorWriter doorWriter(change.transaction(), ctx.session.HasUsrDoorAccess);
-    cardpush::JournalWriter journal(change.transaction(), ctx.session, ctx.clock);
-    const QString ev = QStringLiteral("изменение маски турникетов всем сотрудникам организации ") + org.name;
-    for (const cardpush::Holder& h : holders) {
-        doorWriter.write(h.cliN, doors);
-        change.touchSameHolder(h.cliN);
-        journal.write({.CEv = histuser::heTurnstileMaskChanged,
-                       .UID = h.userId,
-                       .SHex = h.numKd,
-                       .FIO = h.fio(),
-                       .UIN = h.tabn,
-                       .Ev = ev});
-        ctx.progress.next();
-    }
-    cardpush::Result r;
-    r.changed = int(change.touched().size());
-    r.sent = change.commit();
-    return r;
+    return maskpush::writeAll(ctx, change, holders, doors,
+                              QStringLiteral("изменение маски турникетов всем сотрудникам организации ") +
+                                  org.name);
 }
 
 } // namespace alienorg

@@ -2,6 +2,7 @@
 
 #include "core/DoorCheckList.h"
 #include "core/TMainDM.h"
+#include "core/bookwindow.h"
 #include "core/cardmodel.h"
 #include "core/cardpush.h"
 #include "core/choicedelegate.h"
@@ -249,16 +250,10 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     connect(NNext, &QAction::triggered, this, &TFDefState::NNextClick);
     connect(SBExit, &QToolButton::clicked, this, &TFDefState::reject);
     connect(nExit, &QAction::triggered, this, &TFDefState::reject);
-    connect(navFirst, &QToolButton::clicked, this, [this] { setCurrent(0); });
-    connect(navPrior, &QToolButton::clicked, this, [this] { setCurrent(std::max(0, current() - 1)); });
-    connect(navNext, &QToolButton::clicked, this, [this] { setCurrent(current() + 1); });
-    connect(navLast, &QToolButton::clicked, this, [this] { setCurrent(Grid->rowCount() - 1); });
+    bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
     connect(NavInsert, &QToolButton::clicked, this, &TFDefState::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFDefState::deleteRow);
-    connect(navEdit, &QToolButton::clicked, this, [this] {
-        if (current() >= 0)
-            Grid->editItem(Grid->item(current(), ColLevel));
-    });
+    bookwindow::connectEdit(this, Grid, navEdit, ColLevel);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFDefState::cancel);
 }
@@ -282,8 +277,7 @@ int TFDefState::current() const
 
 void TFDefState::setCurrent(int row)
 {
-    if (row >= 0 && row < Grid->rowCount())
-        Grid->setCurrentCell(row, std::max(0, Grid->currentColumn()));
+    bookwindow::setCurrentRow(Grid, row);
 }
 
 bool TFDefState::dropEdit()

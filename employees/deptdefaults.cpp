@@ -3,6 +3,7 @@
 #include "core/TDMFirm.h"
 #include "core/cardmodel.h"
 #include "core/histuser.h"
+#include "core/maskpush.h"
 #include "core/session.h"
 #include "shared/refusal.h"
 
@@ -91,25 +92,9 @@ cardpush::Result pushMask(cardpush::Context& ctx, int dep, const QString& node,
     CardChange change(ctx.database, ctx.send);
     const QList<cardpush::Holder> holders = cardpush::lockHolders(
         change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep, cardpush::sql::QLockDepCards);
-    ctx.progress.start(int(holders.size()));
-    cardpush::DoorWriter doorWriter(change.transaction(), ctx.session.HasUsrDoorAccess);
-    cardpush::JournalWriter journal(change.transaction(), ctx.session, ctx.clock);
-    const QString ev = QStringLiteral("изменение маски турникетов всем сотрудникам подразделения ") + node;
-    for (const cardpush::Holder& h : holders) {
-        doorWriter.write(h.cliN, doors);
-        change.touchSameHolder(h.cliN);
-        journal.write({.CEv = histuser::heTurnstileMaskChanged,
-                       .UID = h.userId,
-                       .SHex = h.numKd,
-                       .FIO = h.fio(),
-                       .UIN = h.tabn,
-                       .Ev = ev});
-        ctx.progress.next();
-    }
-    cardpush::Result r;
-    r.changed = int(change.touched().size());
-    r.sent = change.commit();
-    return r;
+    return maskpush::writeAll(ctx, change, holders, doors,
+                              QStringLiteral("изменение маски турникетов всем сотрудникам подразделения ") +
+                                  node);
 }
 
 cardpush::Result pushLevel(cardpush::Context& ctx, int dep, const QString& node, int level)
