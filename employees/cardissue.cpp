@@ -297,14 +297,7 @@ QString issueQuestion(const IssuePerson& p, const QString& hex, qint32 code)
 namespace
 {
 
-// What the operator answered, before the change.
-struct Answers {
-    int cliN = 0;
-    qint32 code = 0;
-    std::optional<CardHolder> holder;
-    GetCardAnswer card;
-    QDate until;
-};
+using Answers = IssueAnswers;
 
 // The change itself, in one card-change unit.
 void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, int tp, IssueResult& res)
@@ -435,6 +428,85 @@ void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, 
 
 } // namespace
 
+bool readerReady(const ReaderInput& reader, IMessages& messages)
+{
+    if (reader.port.isEmpty() && !reader.manual) {
+        messages.warning(QStringLiteral("Порт считывателя не определен! Выполните настройки."));
+        return false;
+    }
+    return reader.readerOpen || reader.manual;
+}
+
+std::optional<qint32> typedCode(const ReaderInput& reader, IMessages& messages, bool& focusDec)
+{
+    qint32 code = 0;
+    if (!reader.dec.trimmed().isEmpty()) {
+        const cardcode::Decimal typed = cardcode::fromDecimal(reader.dec);
+        if (!typed.code) {
+            messages.warning(typed.error);
+            return std::nullopt;
+        }
+        code = *typed.code;
+    }
+    if (code == 0) {
+        if (reader.manual)
+            focusDec = true;
+        else
+            messages.warning(
+                QStringLiteral("Нет карты! Положите карту на считыватель или введите код вручную."));
+        return std::nullopt;
+    }
+    return code;
+}
+
+GetCardRequest cardRequest(db::Transaction& tr, const IssuePerson& person, int tp, const QString& hex,
+                           qint32 code, const QDate& today, bool use256Levels)
+{
+    GetCardRequest request;
+    if (tp == 1 && person.row.DEPARTMENT_ID && person.row.PROFESSION_ID)
+        request.level = FindLevel(tr, *person.row.DEPARTMENT_ID, *person.row.PROFESSION_ID, 0);
+    else if (tp == 0 && person.row.ORG_ID && !person.orgName.isEmpty())
+        request.level = FindLevel(tr, 0, 0, *person.row.ORG_ID);
+    request.question = issueQuestion(person, hex, code);
+    request.date = today;
+    request.maxLevel = cardlevel::maximum(use256Levels);
+    return request;
+}
+
+std::optional<int> registeredCard(db::Transaction& tr, IMessages& messages, qint32 code)
+{
+    db::Query q(tr, QString::fromUtf8(mdmsql::QFindCard));
+    q.exec({code});
+    if (!q.next()) {
+        messages.warning(
+            QStringLiteral("Такой карты в системе нет! Используйте процедуру регистрации карт доступа."));
+        return std::nullopt;
+    }
+    return q.value(0).toInt();
+}
+
+QDate orgLeaseEnd(db::Transaction& tr, const IssuePerson& person, int tp)
+{
+    QDate leaseEnd;
+    if (tp == 0 && person.row.ORG_ID && !person.orgName.isEmpty()) {
+        db::Query q(tr, QString::fromUtf8(issuesql::QOrgLease));
+        q.exec({*person.row.ORG_ID});
+        if (q.next() && !q.value(1).isNull())
+            leaseEnd = q.value(1).toDateTime().date();
+    }
+    return leaseEnd;
+}
+
+QDate askValidity(IssueQuestions& questions, const Validity& v)
+{
+    if (v.ask) {
+        const QDate typed = questions.enterDate(v.question, v.offered);
+        if (typed.isValid())
+            return typed;
+    }
+    return v.until;
+}
+
 IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const IssuePerson& person,
                        const ReaderInput& reader)
 {
@@ -459,11 +531,7 @@ IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const Issu
     }
     const int tp = person.row.INDICATION == QLatin1String("1") ? 1 : 0;
     res.birth = person.row.DATE_BRS.isValid() ? person.row.DATE_BRS : QDate(2000, 1, 1);
-    if (reader.port.isEmpty() && !reader.manual) {
-        messages.warning(QStringLiteral("Порт считывателя не определен! Выполните настройки."));
-        return res;
-    }
-    if (!reader.readerOpen && !reader.manual)
+    if (!readerReady(reader, messages))
         return res;
     if (!person.heldHex.isEmpty()) {
         messages.warning(QStringLiteral("Данному пользователю уже выдана карта с кодом ") + person.heldHex +
@@ -472,35 +540,17 @@ IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const Issu
         return res;
     }
     Answers a;
-    if (!reader.dec.trimmed().isEmpty()) {
-        const cardcode::Decimal typed = cardcode::fromDecimal(reader.dec);
-        if (!typed.code) {
-            messages.warning(typed.error);
-            return res;
-        }
-        a.code = *typed.code;
-    }
-    if (a.code == 0) {
-        if (reader.manual)
-            res.focusDec = true;
-        else
-            messages.warning(
-                QStringLiteral("Нет карты! Положите карту на считыватель или введите код вручную."));
+    const std::optional<qint32> code = typedCode(reader, messages, res.focusDec);
+    if (!code)
         return res;
-    }
+    a.code = *code;
 
     const QDate today = office.clock.now().date();
     try {
         db::Transaction look(office.dm.database(), db::Transaction::ReadOnly);
         look.start();
-        GetCardRequest request;
-        if (tp == 1 && person.row.DEPARTMENT_ID && person.row.PROFESSION_ID)
-            request.level = FindLevel(look, *person.row.DEPARTMENT_ID, *person.row.PROFESSION_ID, 0);
-        else if (tp == 0 && person.row.ORG_ID && !person.orgName.isEmpty())
-            request.level = FindLevel(look, 0, 0, *person.row.ORG_ID);
-        request.question = issueQuestion(person, reader.hex, a.code);
-        request.date = today;
-        request.maxLevel = cardlevel::maximum(session.Use256Levels);
+        const GetCardRequest request =
+            cardRequest(look, person, tp, reader.hex, a.code, today, session.Use256Levels);
         const std::optional<GetCardAnswer> answer = questions.getCard(request);
         if (!answer)
             return res;
@@ -511,34 +561,16 @@ IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const Issu
             messages.warning(cardlevel::rangeMessage(session.Use256Levels));
             return res;
         }
-        {
-            db::Query q(look, QString::fromUtf8(mdmsql::QFindCard));
-            q.exec({a.code});
-            if (!q.next()) {
-                messages.warning(QStringLiteral(
-                    "Такой карты в системе нет! Используйте процедуру регистрации карт доступа."));
-                return res;
-            }
-            a.cliN = q.value(0).toInt();
-        }
+        const std::optional<int> cliN = registeredCard(look, messages, a.code);
+        if (!cliN)
+            return res;
+        a.cliN = *cliN;
         if (!CheckVCard(look, messages, a.cliN, a.holder))
             return res;
 
-        QDate leaseEnd;
-        if (tp == 0 && person.row.ORG_ID && !person.orgName.isEmpty()) {
-            db::Query q(look, QString::fromUtf8(issuesql::QOrgLease));
-            q.exec({*person.row.ORG_ID});
-            if (q.next() && !q.value(1).isNull())
-                leaseEnd = q.value(1).toDateTime().date();
-        }
+        const QDate leaseEnd = orgLeaseEnd(look, person, tp);
         look.commit();
-        const Validity v = validityRule(a.card.date, today, tp == 0, person.orgName, leaseEnd);
-        a.until = v.until;
-        if (v.ask) {
-            const QDate typed = questions.enterDate(v.question, v.offered);
-            if (typed.isValid())
-                a.until = typed;
-        }
+        a.until = askValidity(questions, validityRule(a.card.date, today, tp == 0, person.orgName, leaseEnd));
 
         res.issueDate = a.card.date;
         res.issueDay = person.row.P_ISSUEDAY.isValid() ? person.row.P_ISSUEDAY : QDate(2000, 1, 1);

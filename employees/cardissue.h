@@ -264,6 +264,33 @@ QString failureText(const QString& databaseText);
 // Label1 of "Выдача карты" for an issue.
 QString issueQuestion(const IssuePerson& person, const QString& hex, qint32 code);
 
+// ---- Steps the issue and the replacement share ---------------------------
+
+// What the operator answered, before the change.
+struct IssueAnswers {
+    int cliN = 0; // the card given
+    qint32 code = 0;
+    std::optional<CardHolder> holder; // its holder, who agreed to lose it
+    GetCardAnswer card;
+    QDate until;
+};
+
+// The reader may give a code: a port is set (or manual entry) and the
+// reader is open (or manual entry). Warns on a missing port.
+bool readerReady(const ReaderInput& reader, IMessages& messages);
+// The code typed in EDec; none after a warning on a wrong code or on no
+// code at all (manual entry: focusDec set instead of the warning).
+std::optional<qint32> typedCode(const ReaderInput& reader, IMessages& messages, bool& focusDec);
+// "Выдача карты" as offered for the person: the default level, the question.
+GetCardRequest cardRequest(db::Transaction& tr, const IssuePerson& person, int tp, const QString& hex,
+                           qint32 code, const QDate& today, bool use256Levels);
+// The card's number by its code; none after a warning when unregistered.
+std::optional<int> registeredCard(db::Transaction& tr, IMessages& messages, qint32 code);
+// An outside employee's organisation lease end (none for staff or no lease).
+QDate orgLeaseEnd(db::Transaction& tr, const IssuePerson& person, int tp);
+// The card's end date by the rule, or the one TFEnterDat gives when asked.
+QDate askValidity(IssueQuestions& questions, const Validity& v);
+
 // BBGetClick without the window.
 IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const IssuePerson& person,
                        const ReaderInput& reader);

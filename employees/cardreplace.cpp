@@ -18,13 +18,7 @@ namespace cardreplace
 namespace
 {
 
-struct Answers {
-    int cliN = 0; // the new card
-    qint32 code = 0;
-    std::optional<cardissue::CardHolder> holder; // its holder, who agreed to lose it
-    cardissue::GetCardAnswer card;
-    QDate until;
-};
+using Answers = cardissue::IssueAnswers;
 
 void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const cardissue::ReaderInput& reader,
                const Answers& a, int tp, ReplaceResult& res)
@@ -213,42 +207,19 @@ ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuest
     }
     const int tp = person.row.INDICATION == QLatin1String("1") ? 1 : 0;
     res.birth = person.row.DATE_BRS; // an empty birth date stays empty
-    if (reader.port.isEmpty() && !reader.manual) {
-        messages.warning(QStringLiteral("Порт считывателя не определен! Выполните настройки."));
+    if (!cardissue::readerReady(reader, messages))
         return res;
-    }
-    if (!reader.readerOpen && !reader.manual)
+    const std::optional<qint32> code = cardissue::typedCode(reader, messages, res.focusDec);
+    if (!code)
         return res;
-    if (!reader.dec.trimmed().isEmpty()) {
-        const cardcode::Decimal d = cardcode::fromDecimal(reader.dec);
-        if (!d.code) {
-            messages.warning(d.error);
-            return res;
-        }
-        a.code = *d.code;
-    }
-    if (a.code == 0) {
-        if (reader.manual)
-            res.focusDec = true;
-        else
-            messages.warning(
-                QStringLiteral("Нет карты! Положите карту на считыватель или введите код вручную."));
-        return res;
-    }
+    a.code = *code;
 
     const QDate today = office.clock.now().date();
     try {
         db::Transaction look(office.dm.database(), db::Transaction::ReadOnly);
         look.start();
-        cardissue::GetCardRequest request;
-        if (tp == 1 && person.row.DEPARTMENT_ID && person.row.PROFESSION_ID)
-            request.level =
-                cardissue::FindLevel(look, *person.row.DEPARTMENT_ID, *person.row.PROFESSION_ID, 0);
-        else if (tp == 0 && person.row.ORG_ID && !person.orgName.isEmpty())
-            request.level = cardissue::FindLevel(look, 0, 0, *person.row.ORG_ID);
-        request.question = cardissue::issueQuestion(person, reader.hex, a.code);
-        request.date = today;
-        request.maxLevel = cardlevel::maximum(session.Use256Levels);
+        cardissue::GetCardRequest request =
+            cardissue::cardRequest(look, person, tp, reader.hex, a.code, today, session.Use256Levels);
         request.replacement = true;
         request.helpContext = 125;
         const std::optional<cardissue::GetCardAnswer> answer = questions.getCard(request);
@@ -261,16 +232,10 @@ ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuest
             messages.warning(cardlevel::rangeMessage(session.Use256Levels));
             return res;
         }
-        {
-            db::Query q(look, QString::fromUtf8(mdmsql::QFindCard));
-            q.exec({a.code});
-            if (!q.next()) {
-                messages.warning(QStringLiteral(
-                    "Такой карты в системе нет! Используйте процедуру регистрации карт доступа."));
-                return res;
-            }
-            a.cliN = q.value(0).toInt();
-        }
+        const std::optional<int> cliN = cardissue::registeredCard(look, messages, a.code);
+        if (!cliN)
+            return res;
+        a.cliN = *cliN;
         // The same card by its number, whatever its code looked like.
         if (a.cliN == rp.cliN) {
             messages.warning(sameCard);
@@ -279,22 +244,10 @@ ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuest
         if (!cardissue::CheckVCard(look, messages, a.cliN, a.holder))
             return res;
 
-        QDate leaseEnd;
-        if (tp == 0 && person.row.ORG_ID && !person.orgName.isEmpty()) {
-            db::Query q(look, QString::fromUtf8(issuesql::QOrgLease));
-            q.exec({*person.row.ORG_ID});
-            if (q.next() && !q.value(1).isNull())
-                leaseEnd = q.value(1).toDateTime().date();
-        }
+        const QDate leaseEnd = cardissue::orgLeaseEnd(look, person, tp);
         look.commit();
-        const cardissue::Validity v =
-            cardissue::validityRule(a.card.date, today, tp == 0, person.orgName, leaseEnd);
-        a.until = v.until;
-        if (v.ask) {
-            const QDate date = questions.enterDate(v.question, v.offered);
-            if (date.isValid())
-                a.until = date;
-        }
+        a.until = cardissue::askValidity(
+            questions, cardissue::validityRule(a.card.date, today, tp == 0, person.orgName, leaseEnd));
 
         res.issueDate = a.card.date;
         res.issueDay = person.row.P_ISSUEDAY.isValid() ? person.row.P_ISSUEDAY : QDate(2000, 1, 1);

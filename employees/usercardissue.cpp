@@ -9,6 +9,7 @@
 #include "employees/TFGetCard.h"
 #include "employees/TFUserCard.h"
 #include "employees/cardreaderpanel.h"
+#include "employees/nocardreader.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
@@ -22,22 +23,6 @@
 
 namespace
 {
-
-// No reader in this workstation: the port never opens.
-class NoCardReader : public CardReader
-{
-public:
-    bool open(const QString&, QString& reason) override
-    {
-        reason = QStringLiteral("считыватель не подключён");
-        return false;
-    }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    QString code() const override { return {}; }
-    QString takeCode() override { return {}; }
-    void clearCode() override {}
-};
 
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 

@@ -18,6 +18,7 @@
 #include "employees/TFRegCard.h"
 #include "employees/TFTermin.h"
 #include "employees/checkblock.h"
+#include "employees/nocardreader.h"
 #include "shared/TFProgress.h"
 
 #include <memory>
@@ -27,24 +28,9 @@ namespace
 
 // The reader the card windows poll; a closed stand-in when the program has
 // none, so that manual entry still works.
-class NoReader : public CardReader
-{
-public:
-    bool open(const QString&, QString& reason) override
-    {
-        reason = QStringLiteral("считыватель не подключен");
-        return false;
-    }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    QString code() const override { return {}; }
-    QString takeCode() override { return {}; }
-    void clearCode() override {}
-};
-
 CardReader& readerOf(TFMain& window)
 {
-    static NoReader none;
+    static NoCardReader none;
     return window.cardReader() ? *window.cardReader() : none;
 }
 
