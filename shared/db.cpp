@@ -2,6 +2,7 @@
 
 #include <firebird/Interface.h>
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -119,6 +120,33 @@ QString decodeText(const QByteArray& b, unsigned charset)
     return fromCp1251(b);
 }
 
+// Where and how a message holds one value, read once a statement.
+struct Field {
+    unsigned type = 0; // without the nullable bit
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    unsigned length = 0;
+    int scale = 0;
+    unsigned charset = 0;
+    unsigned subType = 0;
+};
+
+std::vector<Field> describe(ThrowStatusWrapper* st, IMessageMetadata* meta)
+{
+    std::vector<Field> fields(meta->getCount(st));
+    for (unsigned i = 0; i < fields.size(); ++i) {
+        Field& f = fields[i];
+        f.type = meta->getType(st, i) & ~1u;
+        f.offset = meta->getOffset(st, i);
+        f.nullOffset = meta->getNullOffset(st, i);
+        f.length = meta->getLength(st, i);
+        f.scale = meta->getScale(st, i);
+        f.charset = meta->getCharSet(st, i);
+        f.subType = static_cast<unsigned>(meta->getSubType(st, i));
+    }
+    return fields;
+}
+
 const unsigned char kTpbWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                    isc_tpb_rec_version, isc_tpb_nowait};
 const unsigned char kTpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
@@ -148,16 +176,65 @@ qint64 pow10(int n)
 
 } // namespace
 
+namespace
+{
+
+// The code page as tables, built once from the system's converter (opening
+// a converter per text costs more than the fetch of the row).
+struct Cp1251Tables {
+    char16_t toUnicode[256];
+    QHash<char16_t, char> fromUnicode;
+
+    Cp1251Tables()
+    {
+        QStringDecoder dec("windows-1251");
+        for (int b = 0; b < 256; ++b) {
+            const QString c = dec.decode(QByteArray(1, static_cast<char>(b)));
+            toUnicode[b] = c.size() == 1 ? c.at(0).unicode() : char16_t(0xfffd);
+            if (c.size() == 1 && b >= 0x80 && c.at(0).unicode() != 0xfffd)
+                fromUnicode.insert(c.at(0).unicode(), static_cast<char>(b));
+        }
+    }
+};
+
+const Cp1251Tables& cp1251()
+{
+    static const Cp1251Tables tables;
+    return tables;
+}
+
+} // namespace
+
 QByteArray toCp1251(const QString& s)
 {
-    QStringEncoder enc("windows-1251");
-    return enc.encode(s);
+    const Cp1251Tables& t = cp1251();
+    QByteArray out(s.size(), Qt::Uninitialized);
+    char* o = out.data();
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *o++ = static_cast<char>(u);
+            continue;
+        }
+        const auto it = t.fromUnicode.constFind(u);
+        if (it == t.fromUnicode.constEnd()) {
+            // What the table does not hold goes through the converter.
+            QStringEncoder enc("windows-1251");
+            return enc.encode(s);
+        }
+        *o++ = *it;
+    }
+    return out;
 }
 
 QString fromCp1251(const QByteArray& b)
 {
-    QStringDecoder dec("windows-1251");
-    return dec.decode(b);
+    const Cp1251Tables& t = cp1251();
+    QString out(b.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (char c : b)
+        *o++ = QChar(t.toUnicode[static_cast<unsigned char>(c)]);
+    return out;
 }
 
 // ---------------------------------------------------------------- Error
@@ -383,6 +460,8 @@ struct Query::Impl {
     unsigned type = 0;
     std::vector<unsigned char> inBuf;
     std::vector<unsigned char> outBuf;
+    std::vector<Field> inFields;
+    std::vector<Field> outFields;
     std::vector<QVariant> params;
     std::vector<QString> names;
     std::vector<QVariant> row;
@@ -409,6 +488,8 @@ struct Query::Impl {
         if (outMeta)
             outMeta->release();
         inMeta = outMeta = nullptr;
+        inFields.clear();
+        outFields.clear();
         if (stmt) {
             CheckStatusWrapper st(master()->getStatus());
             stmt->free(&st);
@@ -452,6 +533,8 @@ void Query::prepare()
         d->outMeta = d->stmt->getOutputMetadata(&st);
         d->inBuf.assign(d->inMeta->getMessageLength(&st), 0);
         d->outBuf.assign(d->outMeta->getMessageLength(&st), 0);
+        d->inFields = describe(&st, d->inMeta);
+        d->outFields = describe(&st, d->outMeta);
         const unsigned n = d->outMeta->getCount(&st);
         d->names.clear();
         for (unsigned i = 0; i < n; ++i)
@@ -482,16 +565,16 @@ void Query::bind(int index, const QVariant& value)
 namespace
 {
 
-// Writes one value into the input message at the place metadata i says.
-void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta, unsigned i,
-              unsigned char* buf, const QVariant& v)
+// Writes one value into the input message at the place field f says.
+void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const Field& f, unsigned char* buf,
+              const QVariant& v)
 {
-    const unsigned type = meta->getType(st, i) & ~1u;
-    const unsigned off = meta->getOffset(st, i);
-    const unsigned nullOff = meta->getNullOffset(st, i);
-    const unsigned len = meta->getLength(st, i);
-    const int scale = meta->getScale(st, i);
-    const unsigned charset = meta->getCharSet(st, i);
+    const unsigned type = f.type;
+    const unsigned off = f.offset;
+    const unsigned nullOff = f.nullOffset;
+    const unsigned len = f.length;
+    const int scale = f.scale;
+    const unsigned charset = f.charset;
     auto* nullInd = reinterpret_cast<short*>(buf + nullOff);
     unsigned char* p = buf + off;
     const bool isText = v.typeId() == QMetaType::QString;
@@ -640,7 +723,7 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
         break;
     }
     case SQL_BLOB: {
-        const unsigned sub = meta->getSubType(st, i);
+        const unsigned sub = f.subType;
         QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
                            : sub == 1                          ? encodeText(v.toString(), charset)
                                                                : v.toString().toLatin1();
@@ -668,16 +751,16 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMess
     }
 }
 
-QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IMessageMetadata* meta,
-                   unsigned i, const unsigned char* buf, bool rawBlobs = false)
+QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const Field& f,
+                   const unsigned char* buf, bool rawBlobs = false)
 {
-    if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(st, i)))
+    if (*reinterpret_cast<const short*>(buf + f.nullOffset))
         return {};
-    const unsigned type = meta->getType(st, i) & ~1u;
-    const unsigned char* p = buf + meta->getOffset(st, i);
-    const unsigned len = meta->getLength(st, i);
-    const int scale = meta->getScale(st, i);
-    const unsigned charset = meta->getCharSet(st, i);
+    const unsigned type = f.type;
+    const unsigned char* p = buf + f.offset;
+    const unsigned len = f.length;
+    const int scale = f.scale;
+    const unsigned charset = f.charset;
     auto scaled = [&](qint64 x) -> QVariant {
         if (scale == 0)
             return x;
@@ -772,7 +855,7 @@ QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, 
             blob->release();
             throw;
         }
-        if (!rawBlobs && meta->getSubType(st, i) == 1 && charset != CharsetOctets)
+        if (!rawBlobs && f.subType == 1 && charset != CharsetOctets)
             return decodeText(bytes, charset);
         return bytes;
     }
@@ -800,15 +883,15 @@ void Query::exec()
     guarded([&] {
         Status st;
         IAttachment* att = m_tr.database().attachment();
-        const unsigned n = d->inMeta->getCount(&st);
-        for (unsigned i = 0; i < n; ++i)
-            putParam(&st, att, m_tr.handle(), d->inMeta, i, d->inBuf.data(),
+        const size_t n = d->inFields.size();
+        for (size_t i = 0; i < n; ++i)
+            putParam(&st, att, m_tr.handle(), d->inFields[i], d->inBuf.data(),
                      i < d->params.size() ? d->params[i] : QVariant());
         if (d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd) {
             d->rs = d->stmt->openCursor(&st, m_tr.handle(), d->inMeta, d->inBuf.data(), d->outMeta, 0);
             d->affected = 0;
         } else {
-            const bool hasOut = d->outMeta->getCount(&st) > 0;
+            const bool hasOut = !d->outFields.empty();
             // COMMIT, ROLLBACK and SET TRANSACTION run as text hand back another transaction (or none).
             ITransaction* after =
                 d->stmt->execute(&st, m_tr.handle(), d->inMeta, d->inBuf.data(),
@@ -849,10 +932,10 @@ void Query::readRow()
 {
     guarded([&] {
         Status st;
-        const unsigned n = d->outMeta->getCount(&st);
+        const size_t n = d->outFields.size();
         d->row.assign(n, QVariant());
-        for (unsigned i = 0; i < n; ++i)
-            d->row[i] = getColumn(&st, m_tr.database().attachment(), m_tr.handle(), d->outMeta, i,
+        for (size_t i = 0; i < n; ++i)
+            d->row[i] = getColumn(&st, m_tr.database().attachment(), m_tr.handle(), d->outFields[i],
                                   d->outBuf.data(), d->rawBlobs);
     });
 }

@@ -53,6 +53,23 @@ private slots:
         QCOMPARE(db::toCp1251(QStringLiteral("Ия")), QByteArray("\xC8\xFF"));
     }
 
+    void cp1251AsTheSystemConverter()
+    {
+        // Every byte decodes, and every character that has a byte encodes,
+        // as the system's converter has it; others are left to it.
+        QStringDecoder dec("windows-1251");
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = static_cast<char>(b);
+        const QString text = dec.decode(all);
+        QCOMPARE(db::fromCp1251(all), text);
+        QStringEncoder enc("windows-1251");
+        QCOMPARE(db::toCp1251(text), enc.encode(text));
+        const QString foreign = QStringLiteral("Ж中€😀");
+        QCOMPARE(db::toCp1251(foreign), QStringEncoder("windows-1251").encode(foreign));
+        QCOMPARE(db::toCp1251(QString()), QByteArray());
+    }
+
     void blobBytesAndTextRoundTrip()
     {
         QByteArray mask(64, '\0');
