@@ -9,8 +9,8 @@
 //    files (once for each command) plus "insert ... select" of the same
 //    person rows and expiry rows;
 //  - duplicates: the duplicates report over 10,000 replacements, against
-//    one select of the same periods with their successors plus the office
-//    writing the same block into a copy of the template, row 6's formats
+//    one ordered select of the same 14 values plus the office writing them
+//    the way the report does into a copy of the template, row 6's formats
 //    copied down as the report lays them out.
 // Notices go to a sender that takes them at once (the network is not
 // measured). Prints the figures, then "ratio NAME VALUE goal 1.5" per
@@ -176,7 +176,6 @@ int main(int argc, char* argv[])
                       << QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')) << "', 'Фамилия" << i
                       << " Имя Отчество', '" << i << "', " << i
                       << ", 'Петров П.П.', '  разрешен доступ в Турникет 5');\n"
-                      << "select count(*) from PERSONNEL where CLI_N=" << i << ";\n"
                       << "insert into DBCMDS (TABN, RECN, ACT) values (3, " << i << ", 2);\n"
                       << "commit;\n";
                 }
@@ -364,8 +363,8 @@ int main(int argc, char* argv[])
             timer.restart();
             const QList<listdubl::Line> again = listdubl::collect(*d, session, r);
             out << "  of it the database read and the order: " << seconds(timer) << " s" << Qt::endl;
-            // The anchor: the same periods with their successors in one
-            // select, and the block written into a copy of the template.
+            // The anchor: the same 14 values in one ordered select, written
+            // as the report writes them (codes and numbers as text).
             timer.restart();
             QList<QVariantList> rows;
             {
@@ -374,21 +373,33 @@ int main(int argc, char* argv[])
                 db::Query q(
                     tr,
                     QStringLiteral(
-                        "select n.DATE_START, p.F_NAME, p.S_NAME, p.M_NAME, p.TABN, p.JOB, c.CODE, c.NUM_KD, "
-                        "h.CELLPOSITION, c2.CODE, c2.NUM_KD, n.CELLPOSITION, h.REASON, h.FIO_OPER_END "
+                        "select n.DATE_START, "
+                        "case when p.INDICATION='1' then dep.NAME else org.NAME end as PLACE, "
+                        "p.F_NAME || ' ' || p.S_NAME || ' ' || p.M_NAME as FIO, "
+                        "case when p.INDICATION='1' then p.TABN else p.NUM end, "
+                        "case when p.INDICATION='1' then pr.NAME else p.JOB end, "
+                        "c.CODE, c.NUM_KD, h.CELLPOSITION, c2.CODE, c2.NUM_KD, n.CELLPOSITION, "
+                        "decode(h.REASON, '0', 'неисправность', '1', 'утеря', '2', 'изменение персональных "
+                        "данных', '3', 'изменение параметров доступа'), h.FIO_OPER_END "
                         "from HIST_PCARD h join PERSONNEL p on p.USER_ID=h.USER_ID "
+                        "left join DEPARTMENT dep on dep.CODE=p.DEPARTMENT_ID "
+                        "left join PROFESSION pr on pr.PROFESSION_ID=p.PROFESSION_ID "
+                        "left join AlienOrg org on org.ORG_ID=p.ORG_ID "
                         "left join CLITAB c on c.N=h.CLI_N "
                         "join HIST_PCARD n on n.HIST_ID=(select min(x.HIST_ID) from HIST_PCARD x "
                         "where x.USER_ID=h.USER_ID and x.HIST_ID>h.HIST_ID) "
                         "left join CLITAB c2 on c2.N=n.CLI_N "
-                        "where h.REASON in ('0','1','2','3') and h.DATE_END>=? and h.DATE_END<=?"));
+                        "where h.REASON in ('0','1','2','3') and h.DATE_END>=? and h.DATE_END<=? "
+                        "order by 2, 3, 1"));
                 q.exec({listdubl::span(r.d1, r.d2).first, listdubl::span(r.d1, r.d2).second});
+                const QString a = QStringLiteral("'");
                 int n = 0;
                 while (q.next())
-                    rows.append({++n, q.value(0).toDate(), QStringLiteral("Цех"),
-                                 q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString(), q.value(4),
-                                 q.value(5), q.value(6), q.value(7), q.value(8), q.value(9), q.value(10),
-                                 q.value(11), q.value(12), q.value(13)});
+                    rows.append({++n, q.value(0).toDate(), q.value(1), q.value(2), a + q.value(3).toString(),
+                                 q.value(4), a + q.value(5).toString(), a + q.value(6).toString(),
+                                 a + q.value(7).toString(), a + q.value(8).toString(),
+                                 a + q.value(9).toString(), a + q.value(10).toString(), q.value(11),
+                                 q.value(12)});
                 tr.commit();
             }
             const QString copy = exe + QStringLiteral("anchor.xls");
@@ -400,7 +411,8 @@ int main(int argc, char* argv[])
             const double anchor = seconds(timer);
             awb->close();
             out << "duplicates report over " << rows.size() << " replacements (first: " << title
-                << "): " << ours << " s; one select and the formatted block into a copy: " << anchor << " s"
+                << "): " << ours
+                << " s; one select of the same values and the formatted block into a copy: " << anchor << " s"
                 << Qt::endl;
             ratio("duplicates", ours, anchor);
         }

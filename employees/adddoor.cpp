@@ -160,7 +160,8 @@ Outcome grant(db::Database& database, const TOperatorSession& session, const ICl
                                    .FIO = c.fName + QLatin1Char(' ') + c.sName + QLatin1Char(' ') + c.mName,
                                    .UIN = c.tabn,
                                    .Ev = text});
-            change.touch(c.cliN);
+            // The card keeps its holder: no two-holder check.
+            change.touchSameHolder(c.cliN);
             change.commit();
             ++out.changed;
         } catch (const std::exception& e) {

@@ -51,51 +51,67 @@ std::optional<int> optionalInt(const QVariant& v)
     return v.toInt();
 }
 
-// The people a file step looks up by name, read once a file (the names
-// have no index).
+// The people a file step looks up by name, read once (the names have no
+// index). What a file's transaction changes in it can be taken back.
 struct Person {
     int userId = 0;
     std::optional<int> orgId;
-    QString indication;
     int cliN = 0;
+    QString key;
 };
 
 class PeopleIndex
 {
 public:
-    // The people of one organisation (QFindUser).
-    void readOrg(db::Transaction& tr, int org)
+    // The people QFindUser or QDublUser reads.
+    void read(db::Transaction& tr, const char* sqlText)
     {
-        db::Query q(tr, QString::fromUtf8(sql::QFindUser));
-        q.exec({org});
-        while (q.next()) {
-            Person p;
-            p.userId = q.value(0).toInt();
-            p.orgId = org;
-            p.cliN = q.value(1).toInt();
-            add(p, stored(q.value(2)), stored(q.value(3)), stored(q.value(4)));
-        }
-    }
-
-    // Everybody (QDublUser; QFindUser for any organisation).
-    void readAll(db::Transaction& tr)
-    {
-        db::Query q(tr, QString::fromUtf8(sql::QDublUser));
+        db::Query q(tr, QString::fromUtf8(sqlText));
         q.exec();
         while (q.next()) {
             Person p;
             p.userId = q.value(0).toInt();
             p.orgId = optionalInt(q.value(1));
-            p.indication = q.value(3).toString();
-            p.cliN = q.value(4).toInt();
-            add(p, stored(q.value(5)), stored(q.value(6)), stored(q.value(7)));
+            p.cliN = q.value(2).toInt();
+            add(p, stored(q.value(3)), stored(q.value(4)), stored(q.value(5)));
         }
     }
 
-    void add(const Person& p, const QString& f, const QString& s, const QString& m)
+    void add(Person p, const QString& f, const QString& s, const QString& m)
     {
+        p.key = nameKey(f, s, m);
         m_people.append(p);
-        m_byName[nameKey(f, s, m)].append(m_people.size() - 1);
+        m_byName[p.key].append(static_cast<int>(m_people.size() - 1));
+    }
+
+    // A person taken into an organisation.
+    void transfer(Person& p, int org)
+    {
+        m_changed.append(p);
+        p.orgId = org;
+    }
+
+    // Changes from here on can be taken back.
+    void begin()
+    {
+        m_mark = m_people.size();
+        m_changed.clear();
+    }
+    // Takes back the changes since begin().
+    void revert()
+    {
+        while (m_people.size() > m_mark) {
+            QList<int>& same = m_byName[m_people.last().key];
+            same.removeLast();
+            if (same.isEmpty())
+                m_byName.remove(m_people.last().key);
+            m_people.removeLast();
+        }
+        for (qsizetype i = m_changed.size() - 1; i >= 0; --i)
+            for (int at : m_byName.value(m_changed[i].key))
+                if (m_people[at].userId == m_changed[i].userId)
+                    m_people[at] = m_changed[i];
+        m_changed.clear();
     }
 
     // QFindUser: the first person of the organisation with these names.
@@ -105,6 +121,15 @@ public:
             if (m_people[i].orgId == org)
                 return &m_people[i];
         return nullptr;
+    }
+    // Everybody of the organisation with these names, in the order read.
+    QList<Person> allInOrg(int org, const FormRow& r) const
+    {
+        QList<Person> out;
+        for (int i : m_byName.value(nameKey(r.F_NAME, r.S_NAME, r.M_NAME)))
+            if (m_people[i].orgId == org)
+                out.append(m_people[i]);
+        return out;
     }
     // QDublUser: the first person with these names.
     Person* anywhere(const FormRow& r)
@@ -116,6 +141,8 @@ public:
 private:
     QList<Person> m_people;
     QHash<QString, QList<int>> m_byName;
+    qsizetype m_mark = 0;
+    QList<Person> m_changed;
 };
 
 // What a file-form holds, read before anything is written.
@@ -204,8 +231,7 @@ void loadRow(db::Transaction& tr, LoadStatements& st, PeopleIndex& people, const
         if (messages.question(text)) {
             st.upd.exec({QStringLiteral("0"), QVariant(), QVariant(), org.id, r.JOB, QVariant(), cliKind,
                          r.P_NUM, r.P_ISSUED, found->userId});
-            found->orgId = org.id;
-            found->indication = QStringLiteral("0");
+            people.transfer(*found, org.id);
         }
         return;
     }
@@ -215,7 +241,25 @@ void loadRow(db::Transaction& tr, LoadStatements& st, PeopleIndex& people, const
     st.seq.close();
     st.ins.exec({userId, QStringLiteral("0"), r.F_NAME, r.S_NAME, r.M_NAME, cliKind, r.H_ADDR, r.P_NUM,
                  r.P_ISSUED, 0, 0, org.id, r.JOB});
-    people.add({userId, org.id, QStringLiteral("0"), 0}, r.F_NAME, r.S_NAME, r.M_NAME);
+    people.add({userId, org.id, 0, {}}, r.F_NAME, r.S_NAME, r.M_NAME);
+}
+
+// The card of the first of the matches still in the organisation under the
+// same names (0: none, or no card).
+int cardOf(db::Query& now, const QList<Person>& matches, int org)
+{
+    for (const Person& p : matches) {
+        now.exec({p.userId});
+        if (!now.next())
+            continue;
+        const bool same = now.value(0).toInt() == org && !now.value(0).isNull() &&
+                          nameKey(stored(now.value(2)), stored(now.value(3)), stored(now.value(4))) == p.key;
+        const int cliN = now.value(1).toInt();
+        now.close();
+        if (same)
+            return cliN;
+    }
+    return 0;
 }
 
 // The frame both commands share: the files of the folder, one step each.
@@ -355,7 +399,7 @@ int load(db::Database& database, printing::Spreadsheet* excel, const QString& fo
     return eachFile(excel, folder, QStringLiteral("Идет загрузка списка сотрудников ..."), messages, progress,
                     [&](const QString& name, const FileForm& form) {
                         db::Transaction tr(database);
-                        const std::optional<PeopleIndex> before = everybody;
+                        bool readHere = false;
                         try {
                             tr.start();
                             const std::optional<Org> org = findOrg(tr, form.org);
@@ -365,9 +409,12 @@ int load(db::Database& database, printing::Spreadsheet* excel, const QString& fo
                                 return false;
                             }
                             if (!everybody && !form.rows.isEmpty()) {
+                                readHere = true;
                                 everybody.emplace();
-                                everybody->readAll(tr);
+                                everybody->read(tr, sql::QDublUser);
                             }
+                            if (everybody)
+                                everybody->begin();
                             LoadStatements st(tr);
                             for (const FormRow& r : form.rows)
                                 loadRow(tr, st, *everybody, *org, form.org, cliKind, r, messages);
@@ -375,7 +422,10 @@ int load(db::Database& database, printing::Spreadsheet* excel, const QString& fo
                             return true;
                         } catch (const std::exception&) {
                             rollbackQuietly(tr);
-                            everybody = before;
+                            if (readHere)
+                                everybody.reset();
+                            else if (everybody)
+                                everybody->revert();
                             messages.error(wrongFileText(name));
                             return false;
                         }
@@ -395,9 +445,14 @@ QDateTime expiryOf(const QDate& date, const QDateTime& orgEnd)
 int extend(db::Database& database, printing::Spreadsheet* excel, const QString& folder, const QDate& date,
            const NoticeSender& send, IMessages& messages, const Progress& progress)
 {
+    // The staff is read once a run; each match is read again in its file's
+    // transaction, so a person moved, renamed or given another card since
+    // counts as he stands now.
+    std::optional<PeopleIndex> outside;
     return eachFile(excel, folder, QStringLiteral("Идет продление пропусков сотрудникам ..."), messages,
                     progress, [&](const QString& name, const FileForm& form) {
                         db::Transaction tr(database);
+                        bool readHere = false;
                         try {
                             tr.start();
                             const std::optional<Org> org = findOrg(tr, form.org);
@@ -412,20 +467,24 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
                                 messages.error(noDateText(form.org, name));
                                 return false;
                             }
-                            PeopleIndex people;
-                            people.readOrg(tr, org->id);
+                            if (!outside) {
+                                readHere = true;
+                                outside.emplace();
+                                outside->read(tr, sql::QFindUser);
+                            }
+                            db::Query now(tr, QString::fromUtf8(sql::QUserNow));
                             db::Query del(tr, QString::fromUtf8(sql::QDelExp));
                             db::Query ins(tr, QString::fromUtf8(sql::QInsExp));
                             QList<int> cards;
                             QSet<int> seen;
                             for (const FormRow& r : form.rows) {
-                                const Person* p = people.inOrg(org->id, r);
-                                if (!p || p->cliN == 0 || seen.contains(p->cliN))
+                                const int cliN = cardOf(now, outside->allInOrg(org->id, r), org->id);
+                                if (cliN == 0 || seen.contains(cliN))
                                     continue;
-                                del.exec({p->cliN});
-                                ins.exec({p->cliN, expiry});
-                                cards.append(p->cliN);
-                                seen.insert(p->cliN);
+                                del.exec({cliN});
+                                ins.exec({cliN, expiry});
+                                cards.append(cliN);
+                                seen.insert(cliN);
                             }
                             // Holders, levels and doors stay: the file's expiries and
                             // their command rows commit together, then the notices go.
@@ -433,6 +492,8 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
                             return true;
                         } catch (const std::exception&) {
                             rollbackQuietly(tr);
+                            if (readHere)
+                                outside.reset();
                             messages.error(wrongFileText(name));
                             return false;
                         }

@@ -53,14 +53,17 @@ namespace sql
 {
 // pname
 inline const char* const QFindOrg = "select ORG_ID, DATE_END from AlienOrg where NAME=?";
-// pOrg: the organisation's people, matched by name in memory (no index on
-// the names); porg, pf, ps, pm of QFindUser.
+// QFindUser (porg, pf, ps, pm) for the extension: the staff of every
+// organisation, read once a run and matched by name in memory (no index on
+// the names or the organisation).
 inline const char* const QFindUser =
-    "select USER_ID, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL where ORG_ID=?";
+    "select USER_ID, ORG_ID, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL where ORG_ID is not null";
+// pID: a match as it stands now, read again in the file's transaction.
+inline const char* const QUserNow =
+    "select ORG_ID, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL where USER_ID=?";
 // QDublUser (pf, ps, pm) and QFindUser for the load: everybody, read once a
-// run and matched in memory.
-inline const char* const QDublUser =
-    "select USER_ID, ORG_ID, DEPARTMENT_ID, INDICATION, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL";
+// run and matched in memory; the columns as QFindUser's.
+inline const char* const QDublUser = "select USER_ID, ORG_ID, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL";
 // pID, pInd, pF, pS, pM, pKind, pAddr, pPNum, pPIssued, pSts, pPlant, pOrg, pJob; every other
 // column stays null.
 inline const char* const QInsUser =

@@ -67,12 +67,14 @@ private slots:
     void transferKeepsPersonCardAndHistory();
     void unknownOrganisation();
     void brokenFilesAreRolledBackAlone();
+    void rolledBackTransferIsAskedAgain();
     void personWithoutPatronymicStaysOne();
     void noFilesNoOffice();
 
     void extensionSetsExpiryCommandsAndNotices();
     void extensionWithoutDate_data();
     void extensionWithoutDate();
+    void extensionTakesPeopleAsTheyStandAtTheirFile();
 
     void loadDialogRefusals();
     void extensionDialogAsksForDate();
@@ -365,6 +367,24 @@ void TstGroupLoad::brokenFilesAreRolledBackAlone()
                                   {QStringLiteral("Второй"), 10}}));
 }
 
+void TstGroupLoad::rolledBackTransferIsAskedAgain()
+{
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID) "
+                       "values (1, '0', 'Петров', 'Пётр', 'Петрович', 11)"));
+    const Cells petrov = person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"));
+    writeForm(QStringLiteral("1.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {petrov, person(QStringLiteral("Сбой"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    writeForm(QStringLiteral("2.xls"), QStringLiteral("ООО \"Ромашка\""), {petrov});
+    ScriptedMessages messages;
+    QCOMPARE(load(messages), 1);
+    const QString transfer = QStringLiteral("Сотрудник Петров Пётр Петрович уже числится в организации \"ЗАО "
+                                            "Лютик\". Перевести его в организацию \"ООО \"Ромашка\"\" ?");
+    QCOMPARE(messages.texts(),
+             (QStringList{transfer, QStringLiteral("Файл неверного формата (1.xls)!"), transfer}));
+    QCOMPARE(value(QStringLiteral("select ORG_ID from PERSONNEL where USER_ID=1")), QVariant(10));
+}
+
 void TstGroupLoad::personWithoutPatronymicStaysOne()
 {
     // One stored with an empty patronymic, one with none at all.
@@ -486,6 +506,46 @@ void TstGroupLoad::extensionWithoutDate()
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(sent, 1);
     QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=21")), expiry);
+}
+
+void TstGroupLoad::extensionTakesPeopleAsTheyStandAtTheirFile()
+{
+    for (int n : {21, 22, 23, 24})
+        m_db->execute(
+            QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (?, ?, ?, 'x', 3)"),
+            {n, n, QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'))});
+    const char* const ins = "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, "
+                            "CLI_N) values (?, '0', ?, 'Иван', 'Иванович', 10, ?)";
+    m_db->execute(QString::fromUtf8(ins), {1, QStringLiteral("Первый"), 21});
+    m_db->execute(QString::fromUtf8(ins), {2, QStringLiteral("Второй"), 22});
+    m_db->execute(QString::fromUtf8(ins), {3, QStringLiteral("Третий"), 24});
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Первый"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    writeForm(QStringLiteral("b.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Второй"), QStringLiteral("Иван"), QStringLiteral("Иванович")),
+               person(QStringLiteral("Третий"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    // Between the files another workstation gives the second person another
+    // card and moves the third one to another organisation.
+    auto other = m_t->connect();
+    ScriptedMessages messages;
+    QList<int> sent;
+    const int files = groupload::extend(
+        *m_db, m_office.get(), m_forms->path(), QDate(2025, 3, 31),
+        [&](int n) {
+            if (n == 21) {
+                other->execute(QStringLiteral("update PERSONNEL set CLI_N=23 where USER_ID=2"));
+                other->execute(QStringLiteral("update PERSONNEL set ORG_ID=11 where USER_ID=3"));
+            }
+            sent << n;
+            return 1;
+        },
+        messages);
+    QCOMPARE(files, 2);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(sent, (QList<int>{21, 23}));
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    QCOMPARE(db::selectAll(tr, QStringLiteral("select CLI_N from CLI_EXPIRE order by CLI_N")),
+             (QList<QVariantList>{{21}, {23}}));
 }
 
 void TstGroupLoad::loadDialogRefusals()
