@@ -306,6 +306,11 @@ StartedOffice startOffice(const LibreOfficeOptions& options)
         }
     };
 
+    // The bridge writes to the office's pipe without asking the system to
+    // spare the program: an office that has ended (or was closed by the
+    // operator) must be an error of the bridge, not the end of the program.
+    ::signal(SIGPIPE, SIG_IGN);
+
     auto office = std::make_shared<Office>();
     office->headless = options.headless;
     const OUString url =

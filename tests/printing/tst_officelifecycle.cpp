@@ -92,6 +92,11 @@ void TestOfficeLifecycle::officeDyingMidwayIsAnError()
     sh->setCell(1, 1, 1);
     const QList<qint64> offices = testsupport::childOffices();
     QCOMPARE(offices.size(), 1);
+    // Writing to the pipe of an office that has ended is an error of the
+    // bridge, not a signal that ends the program.
+    struct sigaction pipe = {};
+    QCOMPARE(::sigaction(SIGPIPE, nullptr, &pipe), 0);
+    QVERIFY(pipe.sa_handler == SIG_IGN);
     QCOMPARE(::kill(static_cast<pid_t>(offices.first()), SIGKILL), 0);
 
     // The report fails with an error instead of hanging or crashing.
