@@ -159,6 +159,25 @@ bool LevelWriter::write(int cliN, int level)
     return m_q->rowsAffected() > 0;
 }
 
+Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders, int event, const QString& ev,
+                 const std::function<bool(const Holder&)>& write)
+{
+    ctx.progress.start(int(holders.size()));
+    JournalWriter journal(change.transaction(), ctx.session, ctx.clock);
+    for (const Holder& h : holders) {
+        if (write(h)) {
+            change.touchSameHolder(h.cliN);
+            journal.write(
+                {.CEv = event, .UID = h.userId, .SHex = h.numKd, .FIO = h.fio(), .UIN = h.tabn, .Ev = ev});
+        }
+        ctx.progress.next();
+    }
+    Result r;
+    r.changed = int(change.touched().size());
+    r.sent = change.commit();
+    return r;
+}
+
 QString errorText(const std::exception& e)
 {
     if (const auto* r = dynamic_cast<const Refusal*>(&e))

@@ -170,6 +170,13 @@ struct Result {
     QStringList warnings; // to show after the push
 };
 
+// The loop of a push over locked holders: write changes a holder's card
+// (true when it did); each changed card is touched for its command row and
+// notice and journalled with event and ev. One progress step a holder; the
+// change is committed at the end.
+Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders, int event, const QString& ev,
+                 const std::function<bool(const Holder&)>& write);
+
 // The message of an error that ended a push: a refusal's text, the
 // database's text, or what the exception says.
 QString errorText(const std::exception& e);

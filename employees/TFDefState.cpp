@@ -583,26 +583,14 @@ void TFDefState::NProfClick()
 
 void TFDefState::SBFindClick()
 {
-    TFFindD dialog(this);
-    dialog.Edit1->setText(m_search->FindS);
-    const int result = execFind(dialog);
-    if (result == TFFindD::FindFirst) {
-        if (QTreeWidgetItem* found = m_search->first(TreeDep, dialog.Edit1->text()))
-            select(found);
-    } else if (result == TFFindD::FindNext) {
-        if (QTreeWidgetItem* found = m_search->next(TreeDep, dialog.Edit1->text()))
-            select(found);
-        else
-            m_messages.information(deptree::searchEndText());
-    }
+    if (QTreeWidgetItem* found = findInTree(*m_search, TreeDep, this, execFind, m_messages))
+        select(found);
 }
 
 void TFDefState::NNextClick()
 {
-    if (QTreeWidgetItem* found = m_search->next(TreeDep))
+    if (QTreeWidgetItem* found = findNextInTree(*m_search, TreeDep, m_messages))
         select(found);
-    else
-        m_messages.information(deptree::searchEndText());
 }
 
 void TFDefState::reject()

@@ -1,5 +1,8 @@
 #include "employees/TFFindD.h"
 
+#include "employees/deptree.h"
+#include "shared/messages.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,4 +38,28 @@ TFFindD::TFFindD(QWidget* parent) : QDialog(parent)
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { done(FindFirst); });
     connect(BBNext, &QPushButton::clicked, this, [this] { done(FindNext); });
     connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QTreeWidgetItem* findInTree(deptree::Search& search, const QTreeWidget* tree, QWidget* parent,
+                            const std::function<int(TFFindD&)>& exec, IMessages& messages)
+{
+    TFFindD dialog(parent);
+    dialog.Edit1->setText(search.FindS);
+    const int result = exec(dialog);
+    if (result == TFFindD::FindFirst)
+        return search.first(tree, dialog.Edit1->text());
+    if (result != TFFindD::FindNext)
+        return nullptr;
+    QTreeWidgetItem* found = search.next(tree, dialog.Edit1->text());
+    if (!found)
+        messages.information(deptree::searchEndText());
+    return found;
+}
+
+QTreeWidgetItem* findNextInTree(deptree::Search& search, const QTreeWidget* tree, IMessages& messages)
+{
+    QTreeWidgetItem* found = search.next(tree);
+    if (!found)
+        messages.information(deptree::searchEndText());
+    return found;
 }

@@ -27,8 +27,10 @@ QString pickFolder(QWidget* parent, const QString& start)
     return QFileDialog::getExistingDirectory(parent, QStringLiteral("Выбор директории"), start);
 }
 
-// The folder row: the path and the chooser button.
-QHBoxLayout* folderRow(QWidget* parent, QLineEdit*& edit, QToolButton*& button)
+// The folder row: the path and the chooser button, which runs choose (the
+// folder dialog unless a test replaced it) from the path shown.
+QHBoxLayout* folderRow(QWidget* parent, QLineEdit*& edit, QToolButton*& button,
+                       std::function<QString(const QString& start)>& choose)
 {
     edit = new QLineEdit(parent);
     edit->setObjectName(QStringLiteral("DirL"));
@@ -38,6 +40,27 @@ QHBoxLayout* folderRow(QWidget* parent, QLineEdit*& edit, QToolButton*& button)
     auto* row = new QHBoxLayout;
     row->addWidget(edit, 1);
     row->addWidget(button);
+    choose = [parent](const QString& start) { return pickFolder(parent, start); };
+    QObject::connect(button, &QToolButton::clicked, parent, [edit, &choose] {
+        const QString chosen = choose(edit->text());
+        if (!chosen.isEmpty())
+            edit->setText(QDir::toNativeSeparators(chosen));
+    });
+    return row;
+}
+
+// The bottom row: the button that accepts (okText) and "Отмена".
+QHBoxLayout* buttonRow(QWidget* parent, const QString& okText, QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(okText, parent);
+    ok->setObjectName(QStringLiteral("BBOk"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Отмена"), parent);
+    cancel->setObjectName(QStringLiteral("BBCancel"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
     return row;
 }
 
@@ -63,29 +86,14 @@ TFStOrg::TFStOrg(db::Database& database, IniFile& ini, const QString& exeDir, IM
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите директорию, в которой лежат файлы"), this));
-    layout->addLayout(folderRow(this, DirL, SBDir));
+    layout->addLayout(folderRow(this, DirL, SBDir, chooseFolder));
     layout->addWidget(
         new QLabel(QStringLiteral("Выберите тип пользователя для загружаемых сотрудников"), this));
     ComboTip = new QComboBox(this);
     ComboTip->setObjectName(QStringLiteral("ComboTip"));
     layout->addWidget(ComboTip);
-    auto* buttons = new QHBoxLayout;
-    BBOk = new QPushButton(QStringLiteral("Обработать"), this);
-    BBOk->setObjectName(QStringLiteral("BBOk"));
-    BBOk->setDefault(true);
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    BBCancel->setObjectName(QStringLiteral("BBCancel"));
-    buttons->addStretch();
-    buttons->addWidget(BBOk);
-    buttons->addWidget(BBCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(this, QStringLiteral("Обработать"), BBOk, BBCancel));
 
-    chooseFolder = [this](const QString& start) { return pickFolder(this, start); };
-    connect(SBDir, &QToolButton::clicked, this, [this] {
-        const QString chosen = chooseFolder(DirL->text());
-        if (!chosen.isEmpty())
-            DirL->setText(QDir::toNativeSeparators(chosen));
-    });
     connect(BBOk, &QPushButton::clicked, this, &TFStOrg::BBOkClick);
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -135,7 +143,7 @@ TFPropOrg::TFPropOrg(IniFile& ini, const QString& exeDir, IMessages& messages, Q
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите директорию, в которой лежат файлы"), this));
-    layout->addLayout(folderRow(this, DirL, SBDir));
+    layout->addLayout(folderRow(this, DirL, SBDir, chooseFolder));
     layout->addWidget(new QLabel(QStringLiteral("Укажите дату до которой продлить:"), this));
     DE = new QDateEdit(this);
     DE->setObjectName(QStringLiteral("DE"));
@@ -146,23 +154,8 @@ TFPropOrg::TFPropOrg(IniFile& ini, const QString& exeDir, IMessages& messages, Q
     DE->setSpecialValueText(QStringLiteral(" "));
     DE->setDate(DE->minimumDate());
     layout->addWidget(DE);
-    auto* buttons = new QHBoxLayout;
-    BBOk = new QPushButton(QStringLiteral("Выполнить"), this);
-    BBOk->setObjectName(QStringLiteral("BBOk"));
-    BBOk->setDefault(true);
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    BBCancel->setObjectName(QStringLiteral("BBCancel"));
-    buttons->addStretch();
-    buttons->addWidget(BBOk);
-    buttons->addWidget(BBCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow(this, QStringLiteral("Выполнить"), BBOk, BBCancel));
 
-    chooseFolder = [this](const QString& start) { return pickFolder(this, start); };
-    connect(SBDir, &QToolButton::clicked, this, [this] {
-        const QString chosen = chooseFolder(DirL->text());
-        if (!chosen.isEmpty())
-            DirL->setText(QDir::toNativeSeparators(chosen));
-    });
     connect(BBOk, &QPushButton::clicked, this, &TFPropOrg::BBOkClick);
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -103,27 +103,11 @@ cardpush::Result pushLevel(cardpush::Context& ctx, int dep, const QString& node,
     CardChange change(ctx.database, ctx.send);
     const QList<cardpush::Holder> holders = cardpush::lockHolders(
         change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep, cardpush::sql::QLockDepCards);
-    ctx.progress.start(int(holders.size()));
     cardpush::LevelWriter levelWriter(change.transaction(), sql::QLevel);
-    cardpush::JournalWriter journal(change.transaction(), ctx.session, ctx.clock);
-    const QString ev =
-        QStringLiteral("новый уровень доступа %1 всем сотрудникам подразделения ").arg(level) + node;
-    for (const cardpush::Holder& h : holders) {
-        if (levelWriter.write(h.cliN, level)) {
-            change.touchSameHolder(h.cliN);
-            journal.write({.CEv = histuser::heAccessLevelChanged,
-                           .UID = h.userId,
-                           .SHex = h.numKd,
-                           .FIO = h.fio(),
-                           .UIN = h.tabn,
-                           .Ev = ev});
-        }
-        ctx.progress.next();
-    }
-    cardpush::Result r;
-    r.changed = int(change.touched().size());
-    r.sent = change.commit();
-    return r;
+    return cardpush::writeEach(
+        ctx, change, holders, histuser::heAccessLevelChanged,
+        QStringLiteral("новый уровень доступа %1 всем сотрудникам подразделения ").arg(level) + node,
+        [&](const cardpush::Holder& h) { return levelWriter.write(h.cliN, level); });
 }
 
 int findNode(const QStringList& texts, const QString& findS, int from)

@@ -197,12 +197,10 @@ QString noPositionWarning(const QString& fio)
 
 cardpush::Result pushPositions(cardpush::Context& ctx, int dep, const QList<Door>& doors)
 {
-    cardpush::Result r;
     CardChange change(ctx.database, ctx.send);
     db::Transaction& tr = change.transaction();
     const QList<cardpush::Holder> holders = cardpush::lockHolders(
         change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep, cardpush::sql::QLockDepCards);
-    ctx.progress.start(int(holders.size()));
     // A position without doors gives the department's, as a card issue does.
     const deptdefaults::Defaults depDefaults = deptdefaults::read(tr, dep);
     const cardpush::DoorSet depDoors = cardpush::DoorSet::fromBlob(doors, depDefaults.doors);
@@ -228,31 +226,24 @@ cardpush::Result pushPositions(cardpush::Context& ctx, int dep, const QList<Door
     }
     cardpush::LevelWriter levelWriter(tr, sql::QLevel);
     cardpush::DoorWriter doorWriter(tr, ctx.session.HasUsrDoorAccess);
-    cardpush::JournalWriter journal(tr, ctx.session, ctx.clock);
-    const QString ev = QStringLiteral("изменение маски турникетов из настроек по штатному расписанию");
-    for (const cardpush::Holder& h : holders) {
-        const auto it = byProfession.constFind(h.professionId);
-        if (it == byProfession.constEnd()) {
-            r.warnings << noPositionWarning(h.fio());
-            ctx.progress.next();
-            continue;
-        }
-        const bool blocked = h.cardSts == csBlocked || h.cardSts == csBlockedDelayed;
-        // A stored level outside the range is never put on a card.
-        if (!blocked && it->level && cardlevel::valid(*it->level, ctx.session.Use256Levels))
-            levelWriter.write(h.cliN, *it->level);
-        doorWriter.write(h.cliN, it->doors);
-        change.touchSameHolder(h.cliN);
-        journal.write({.CEv = histuser::heTurnstileMaskChanged,
-                       .UID = h.userId,
-                       .SHex = h.numKd,
-                       .FIO = h.fio(),
-                       .UIN = h.tabn,
-                       .Ev = ev});
-        ctx.progress.next();
-    }
-    r.changed = int(change.touched().size());
-    r.sent = change.commit();
+    QStringList warnings;
+    cardpush::Result r = cardpush::writeEach(
+        ctx, change, holders, histuser::heTurnstileMaskChanged,
+        QStringLiteral("изменение маски турникетов из настроек по штатному расписанию"),
+        [&](const cardpush::Holder& h) {
+            const auto it = byProfession.constFind(h.professionId);
+            if (it == byProfession.constEnd()) {
+                warnings << noPositionWarning(h.fio());
+                return false;
+            }
+            const bool blocked = h.cardSts == csBlocked || h.cardSts == csBlockedDelayed;
+            // A stored level outside the range is never put on a card.
+            if (!blocked && it->level && cardlevel::valid(*it->level, ctx.session.Use256Levels))
+                levelWriter.write(h.cliN, *it->level);
+            doorWriter.write(h.cliN, it->doors);
+            return true;
+        });
+    r.warnings = warnings;
     return r;
 }
 
