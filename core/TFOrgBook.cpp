@@ -25,21 +25,8 @@ namespace
 
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 
-QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
-
-QAction* action(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* a = new QAction(text, parent);
-    a->setObjectName(name);
-    return a;
-}
+using bookwindow::action;
+using bookwindow::tool;
 
 } // namespace
 
@@ -126,24 +113,12 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
         tr.commit();
     }
 
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (m_filling)
-            return;
-        if (m_editRow >= 0 && previous == m_editRow && row != m_editRow && !post()) {
-            QMetaObject::invokeMethod(
-                this, [this] { setCurrent(m_editRow); }, Qt::QueuedConnection);
-            return;
-        }
-        showRow();
-    });
-    connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!m_filling && m_editRow < 0)
-            m_editRow = item->row();
-    });
-    connect(Doors, &DoorCheckList::changed, this, [this] {
-        if (!m_filling && m_editRow < 0 && current() >= 0)
-            m_editRow = current();
-    });
+    bookwindow::connectLeaveRow(
+        this, Grid, m_filling, m_editRow, [this] { return post(); }, [this] { showRow(); });
+    connect(Grid, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
+    connect(Doors, &DoorCheckList::changed, this,
+            [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
     bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
     connect(NavInsert, &QToolButton::clicked, this, &TFOrgBook::insertRow);
     connect(NIns, &QAction::triggered, this, &TFOrgBook::insertRow);
@@ -188,44 +163,37 @@ void TFOrgBook::setCell(int row, int column, const QVariant& value)
 {
     if (m_editRow < 0)
         m_editRow = row;
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     if (column == ColTp) {
         Grid->item(row, column)->setData(ChoiceDelegate::KeyRole, value);
         Grid->item(row, column)->setText(m_types->nameOf(value));
     } else {
         Grid->item(row, column)->setText(value.toString());
     }
-    m_filling = false;
 }
 
 void TFOrgBook::reload(int id)
 {
-    m_filling = true;
-    m_editRow = -1;
-    InsMod = false;
-    try {
-        m_rows = alienorg::read(m_dm.database());
-    } catch (const std::exception& e) {
-        m_filling = false;
-        report(e);
-        m_filling = true;
+    {
+        bookwindow::Filling filling(m_filling);
+        m_editRow = -1;
+        InsMod = false;
+        filling.orReport([this] { m_rows = alienorg::read(m_dm.database()); },
+                         [this](const std::exception& e) { report(e); });
+        bookwindow::fillRows(
+            Grid, int(m_rows.size()),
+            [this](int i) {
+                fillRow(i, m_rows[i]);
+                return m_rows[i].id;
+            },
+            id);
     }
-    Grid->setRowCount(int(m_rows.size()));
-    int at = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        fillRow(i, m_rows[i]);
-        if (m_rows[i].id == id)
-            at = i;
-    }
-    if (!m_rows.isEmpty())
-        Grid->setCurrentCell(at, 0);
-    m_filling = false;
     showRow();
 }
 
 void TFOrgBook::showRow()
 {
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     Doors->setTicks({});
     const int r = current();
     if (r >= 0 && r < m_rows.size()) {
@@ -233,7 +201,6 @@ void TFOrgBook::showRow()
         OldTp = m_rows[r].cliKind;
         OldDE = m_rows[r].end;
     }
-    m_filling = false;
 }
 
 void TFOrgBook::report(const std::exception& e, const QString& prefix)
@@ -254,13 +221,14 @@ void TFOrgBook::insertRow()
         report(e);
         return;
     }
-    m_filling = true;
     const int r = int(m_rows.size());
-    m_rows.append(o);
-    Grid->insertRow(r);
-    fillRow(r, o);
-    Grid->setCurrentCell(r, ColName);
-    m_filling = false;
+    {
+        const bookwindow::Filling filling(m_filling);
+        m_rows.append(o);
+        Grid->insertRow(r);
+        fillRow(r, o);
+        Grid->setCurrentCell(r, ColName);
+    }
     Doors->setTicks({});
     OldTp.reset();
     OldDE = QDate();
@@ -272,8 +240,7 @@ bool TFOrgBook::post()
 {
     if (m_editRow < 0)
         return true;
-    if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
-        Grid->setFocus(); // commits an open cell editor
+    bookwindow::commitEditor(Grid);
     const int row = m_editRow;
     alienorg::Org o = m_rows[row];
     o.name = Grid->item(row, ColName)->text().trimmed();

@@ -62,14 +62,7 @@ private:
     QList<std::pair<int, QString>> m_plants;
 };
 
-QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
+using bookwindow::tool;
 
 } // namespace
 
@@ -193,7 +186,7 @@ QString TFSprBook::plantName(const std::optional<int>& p) const
 
 void TFSprBook::fillRow(int r, const Row& row)
 {
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     const bool superAdmin = m_dm.session().IsSuperAdmin;
     auto set = [&](int c, const QString& text) {
         auto* item = new QTableWidgetItem(text);
@@ -209,7 +202,6 @@ void TFSprBook::fillRow(int r, const Row& row)
     plant->setData(PlantRole, row.plantId ? QVariant(*row.plantId) : QVariant());
     if (!superAdmin)
         plant->setFlags(plant->flags() & ~Qt::ItemIsEditable);
-    m_filling = false;
 }
 
 Row TFSprBook::rowAt(int r, bool* datesOk) const
@@ -263,15 +255,13 @@ void TFSprBook::reload(int key)
         tr.commit();
     }
     const QSignalBlocker block(Grid);
-    Grid->setRowCount(int(m_rows.size()));
-    int at = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        fillRow(i, m_rows[i]);
-        if (m_rows[i].key == key)
-            at = i;
-    }
-    if (!m_rows.isEmpty())
-        Grid->setCurrentCell(at, 0);
+    bookwindow::fillRows(
+        Grid, int(m_rows.size()),
+        [this](int i) {
+            fillRow(i, m_rows[i]);
+            return m_rows[i].key;
+        },
+        key);
 }
 
 void TFSprBook::insertRow()
@@ -315,8 +305,7 @@ bool TFSprBook::post(bool deferReload)
 {
     if (m_editRow < 0)
         return true;
-    if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
-        Grid->setFocus(); // commits an open cell editor
+    bookwindow::commitEditor(Grid);
     bool datesOk = true;
     Row row = rowAt(m_editRow, &datesOk);
     const QString check = orgbooks::checkRow(m_book, row);

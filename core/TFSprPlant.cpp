@@ -20,14 +20,7 @@
 namespace
 {
 
-QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
+using bookwindow::tool;
 
 QVariant key(const std::optional<int>& v)
 {
@@ -106,24 +99,12 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
         tr.commit();
     }
 
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (m_filling)
-            return;
-        if (m_editRow >= 0 && previous == m_editRow && row != m_editRow && !post()) {
-            QMetaObject::invokeMethod(
-                this, [this] { setCurrent(m_editRow); }, Qt::QueuedConnection);
-            return;
-        }
-        showRow();
-    });
-    connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!m_filling && m_editRow < 0)
-            m_editRow = item->row();
-    });
-    connect(Doors, &DoorCheckList::changed, this, [this] {
-        if (!m_filling && m_editRow < 0 && current() >= 0)
-            m_editRow = current();
-    });
+    bookwindow::connectLeaveRow(
+        this, Grid, m_filling, m_editRow, [this] { return post(); }, [this] { showRow(); });
+    connect(Grid, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
+    connect(Doors, &DoorCheckList::changed, this,
+            [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
     bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
     connect(NavInsert, &QToolButton::clicked, this, &TFSprPlant::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFSprPlant::deleteRow);
@@ -164,45 +145,37 @@ void TFSprPlant::setChoice(int row, int column, const QVariant& k)
     if (m_editRow < 0)
         m_editRow = row;
     ChoiceDelegate* d = column == ColFirm ? m_firms : column == ColKind ? m_kinds : m_layouts;
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     Grid->item(row, column)->setData(ChoiceDelegate::KeyRole, k);
     Grid->item(row, column)->setText(d->nameOf(k));
-    m_filling = false;
 }
 
 void TFSprPlant::reload(int k)
 {
-    m_filling = true;
-    m_editRow = -1;
-    m_inserting = false;
-    try {
-        m_rows = plants::read(m_dm.database());
-    } catch (const std::exception& e) {
-        m_filling = false;
-        report(e);
-        m_filling = true;
+    {
+        bookwindow::Filling filling(m_filling);
+        m_editRow = -1;
+        m_inserting = false;
+        filling.orReport([this] { m_rows = plants::read(m_dm.database()); },
+                         [this](const std::exception& e) { report(e); });
+        bookwindow::fillRows(
+            Grid, int(m_rows.size()),
+            [this](int i) {
+                fillRow(i, m_rows[i]);
+                return m_rows[i].id;
+            },
+            k);
     }
-    Grid->setRowCount(int(m_rows.size()));
-    int at = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        fillRow(i, m_rows[i]);
-        if (m_rows[i].id == k)
-            at = i;
-    }
-    if (!m_rows.isEmpty())
-        Grid->setCurrentCell(at, 0);
-    m_filling = false;
     showRow();
 }
 
 void TFSprPlant::showRow()
 {
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     Doors->setTicks({});
     const int r = current();
     if (r >= 0 && r < m_rows.size())
         Doors->applyMask(m_rows[r].gdoors);
-    m_filling = false;
 }
 
 void TFSprPlant::report(const std::exception& e)
@@ -228,13 +201,14 @@ void TFSprPlant::insertRow()
         report(e);
         return;
     }
-    m_filling = true;
     const int r = int(m_rows.size());
-    m_rows.append(p);
-    Grid->insertRow(r);
-    fillRow(r, p);
-    Grid->setCurrentCell(r, ColName);
-    m_filling = false;
+    {
+        const bookwindow::Filling filling(m_filling);
+        m_rows.append(p);
+        Grid->insertRow(r);
+        fillRow(r, p);
+        Grid->setCurrentCell(r, ColName);
+    }
     showRow();
     m_editRow = r;
     m_inserting = true;
@@ -244,8 +218,7 @@ bool TFSprPlant::post()
 {
     if (m_editRow < 0)
         return true;
-    if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
-        Grid->setFocus(); // commits an open cell editor
+    bookwindow::commitEditor(Grid);
     plants::Plant p = m_rows[m_editRow];
     p.name = Grid->item(m_editRow, ColName)->text();
     p.firmId = Grid->item(m_editRow, ColFirm)->data(ChoiceDelegate::KeyRole).toInt();

@@ -34,21 +34,8 @@
 namespace
 {
 
-QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
-
-QAction* action(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* a = new QAction(text, parent);
-    a->setObjectName(name);
-    return a;
-}
+using bookwindow::action;
+using bookwindow::tool;
 
 // The professions the operator may choose: every one for a superadmin,
 // else those of his enterprise and of enterprise 0.
@@ -210,26 +197,12 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
                 }
                 showDepartment(current);
             });
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (m_filling)
-            return;
-        if (m_editRow >= 0 && previous == m_editRow && row != m_editRow) {
-            if (!post()) {
-                QMetaObject::invokeMethod(
-                    this, [this] { setCurrent(m_editRow); }, Qt::QueuedConnection);
-                return;
-            }
-        }
-        showPosition();
-    });
-    connect(Grid, &QTableWidget::itemChanged, this, [this] {
-        if (!m_filling && m_editRow < 0 && current() >= 0)
-            beginEdit();
-    });
-    connect(Doors, &DoorCheckList::changed, this, [this] {
-        if (!m_filling && current() >= 0 && m_editRow < 0)
-            beginEdit();
-    });
+    bookwindow::connectLeaveRow(
+        this, Grid, m_filling, m_editRow, [this] { return post(); }, [this] { showPosition(); });
+    connect(Grid, &QTableWidget::itemChanged, this,
+            [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
+    connect(Doors, &DoorCheckList::changed, this,
+            [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
     connect(Doors->BBCheck, &QPushButton::pressed, this, [this] {
         if (m_positions.isEmpty())
             m_messages.warning(QStringLiteral("Нет должностей в подразделении!"));
@@ -325,35 +298,28 @@ void TFDefState::fillRow(int r, const staffing::Position& p)
 
 void TFDefState::reload(int code)
 {
-    m_filling = true;
-    m_editRow = -1;
-    InsMod = false;
-    m_positions.clear();
-    if (m_shown) {
-        try {
-            m_positions = staffing::positions(m_dm.database(), selectedCode());
-        } catch (const std::exception& e) {
-            m_filling = false;
-            report(e);
-            m_filling = true;
-        }
+    {
+        bookwindow::Filling filling(m_filling);
+        m_editRow = -1;
+        InsMod = false;
+        m_positions.clear();
+        if (m_shown)
+            filling.orReport([this] { m_positions = staffing::positions(m_dm.database(), selectedCode()); },
+                             [this](const std::exception& e) { report(e); });
+        bookwindow::fillRows(
+            Grid, int(m_positions.size()),
+            [this](int i) {
+                fillRow(i, m_positions[i]);
+                return m_positions[i].code;
+            },
+            code);
     }
-    Grid->setRowCount(int(m_positions.size()));
-    int at = 0;
-    for (int i = 0; i < m_positions.size(); ++i) {
-        fillRow(i, m_positions[i]);
-        if (m_positions[i].code == code)
-            at = i;
-    }
-    if (!m_positions.isEmpty())
-        Grid->setCurrentCell(at, 0);
-    m_filling = false;
     showPosition();
 }
 
 void TFDefState::showPosition()
 {
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     Doors->setTicks({});
     const int r = current();
     if (m_shown && r >= 0 && r < m_positions.size()) {
@@ -363,12 +329,6 @@ void TFDefState::showPosition()
     } else {
         Panel5->clear();
     }
-    m_filling = false;
-}
-
-void TFDefState::beginEdit()
-{
-    m_editRow = current();
 }
 
 void TFDefState::insertRow()
@@ -380,13 +340,14 @@ void TFDefState::insertRow()
     staffing::Position p;
     p.dep = selectedCode();
     p.level = 1;
-    m_filling = true;
     const int r = int(m_positions.size());
-    m_positions.append(p);
-    Grid->insertRow(r);
-    fillRow(r, p);
-    Grid->setCurrentCell(r, ColProf);
-    m_filling = false;
+    {
+        const bookwindow::Filling filling(m_filling);
+        m_positions.append(p);
+        Grid->insertRow(r);
+        fillRow(r, p);
+        Grid->setCurrentCell(r, ColProf);
+    }
     Doors->setTicks({});
     m_editRow = r;
     InsMod = true;
@@ -398,19 +359,17 @@ void TFDefState::setRow(int row, int profession, std::optional<int> level)
         return;
     if (m_editRow < 0)
         m_editRow = row;
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     Grid->item(row, ColProf)->setData(ChoiceDelegate::KeyRole, profession);
     Grid->item(row, ColProf)->setText(m_profDelegate->nameOf(profession));
     Grid->item(row, ColLevel)->setText(level ? QString::number(*level) : QString());
-    m_filling = false;
 }
 
 bool TFDefState::post()
 {
     if (m_editRow < 0)
         return true;
-    if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
-        Grid->setFocus(); // commits an open cell editor
+    bookwindow::commitEditor(Grid);
     const int row = m_editRow;
     staffing::Position p = m_positions[row];
     p.profession = Grid->item(m_editRow, ColProf)->data(ChoiceDelegate::KeyRole).toInt();
