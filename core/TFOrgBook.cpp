@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace
 {
 
@@ -180,13 +182,8 @@ void TFOrgBook::reload(int id)
         InsMod = false;
         filling.orReport([this] { m_rows = alienorg::read(m_dm.database()); },
                          [this](const std::exception& e) { report(e); });
-        bookwindow::fillRows(
-            Grid, int(m_rows.size()),
-            [this](int i) {
-                fillRow(i, m_rows[i]);
-                return m_rows[i].id;
-            },
-            id);
+        bookwindow::fillRows(Grid, m_rows, std::bind_front(&TFOrgBook::fillRow, this), &alienorg::Org::id,
+                             id);
     }
     showRow();
 }

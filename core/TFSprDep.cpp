@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using orgbooks::Book;
 using orgbooks::Row;
 
@@ -255,13 +257,7 @@ void TFSprBook::reload(int key)
         tr.commit();
     }
     const QSignalBlocker block(Grid);
-    bookwindow::fillRows(
-        Grid, int(m_rows.size()),
-        [this](int i) {
-            fillRow(i, m_rows[i]);
-            return m_rows[i].key;
-        },
-        key);
+    bookwindow::fillRows(Grid, m_rows, std::bind_front(&TFSprBook::fillRow, this), &Row::key, key);
 }
 
 void TFSprBook::insertRow()

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace
 {
 
@@ -158,13 +160,8 @@ void TFSprPlant::reload(int k)
         m_inserting = false;
         filling.orReport([this] { m_rows = plants::read(m_dm.database()); },
                          [this](const std::exception& e) { report(e); });
-        bookwindow::fillRows(
-            Grid, int(m_rows.size()),
-            [this](int i) {
-                fillRow(i, m_rows[i]);
-                return m_rows[i].id;
-            },
-            k);
+        bookwindow::fillRows(Grid, m_rows, std::bind_front(&TFSprPlant::fillRow, this), &plants::Plant::id,
+                             k);
     }
     showRow();
 }

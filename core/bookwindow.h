@@ -57,6 +57,19 @@ private:
 // the row with the id `keep`, else the first, becomes current.
 void fillRows(QTableWidget* grid, int count, const std::function<int(int row)>& fill, int keep);
 
+// The same from a list of rows: `fill(row, item)` fills a grid row, `id` names the item's id member.
+template <class Rows, class Fill, class Id>
+void fillRows(QTableWidget* grid, const Rows& rows, Fill fill, Id id, int keep)
+{
+    fillRows(
+        grid, int(rows.size()),
+        [&](int i) {
+            fill(i, rows[i]);
+            return rows[i].*id;
+        },
+        keep);
+}
+
 // Leaving the row under edit (`editRow`) posts it first; a refused post brings the operator back
 // to it. Any other move shows the new current row through `show`. Nothing runs while `filling`.
 void connectLeaveRow(QWidget* owner, QTableWidget* grid, const bool& filling, int& editRow,

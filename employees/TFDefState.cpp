@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace
 {
 
@@ -306,13 +308,8 @@ void TFDefState::reload(int code)
         if (m_shown)
             filling.orReport([this] { m_positions = staffing::positions(m_dm.database(), selectedCode()); },
                              [this](const std::exception& e) { report(e); });
-        bookwindow::fillRows(
-            Grid, int(m_positions.size()),
-            [this](int i) {
-                fillRow(i, m_positions[i]);
-                return m_positions[i].code;
-            },
-            code);
+        bookwindow::fillRows(Grid, m_positions, std::bind_front(&TFDefState::fillRow, this),
+                             &staffing::Position::code, code);
     }
     showPosition();
 }
