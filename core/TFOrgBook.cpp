@@ -55,24 +55,11 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
 
     SBRenew = tool(QStringLiteral("SBRenew"), QStringLiteral("Обновить"),
                    QStringLiteral("Обновить маску турникетов всем сотрудникам организации"), this);
-    auto* navFirst = tool(QStringLiteral("NavFirst"), QStringLiteral("|<"),
-                          QStringLiteral("Перейти к первой записи"), this);
-    auto* navPrior = tool(QStringLiteral("NavPrior"), QStringLiteral("<"),
-                          QStringLiteral("Перейти к предыдущей записи"), this);
-    auto* navNext = tool(QStringLiteral("NavNext"), QStringLiteral(">"),
-                         QStringLiteral("Перейти к следующей записи"), this);
-    auto* navLast = tool(QStringLiteral("NavLast"), QStringLiteral(">|"),
-                         QStringLiteral("Перейти к последней записи"), this);
-    NavInsert =
-        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"), this);
-    NavDelete =
-        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), this);
-    auto* navEdit =
-        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), this);
-    NavPost =
-        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), this);
-    NavCancel =
-        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), this);
+    const bookwindow::NavButtons nav = bookwindow::navButtons(this);
+    NavInsert = nav.insert;
+    NavDelete = nav.remove;
+    NavPost = nav.post;
+    NavCancel = nav.cancel;
     SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
 
     auto* menuBar = new QMenuBar(this);
@@ -90,8 +77,7 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
     auto* tools = new QHBoxLayout;
     tools->addWidget(SBRenew);
     tools->addSpacing(12);
-    for (QToolButton* b :
-         {navFirst, navPrior, navNext, navLast, NavInsert, NavDelete, navEdit, NavPost, NavCancel})
+    for (QToolButton* b : nav.all())
         tools->addWidget(b);
     tools->addStretch();
     tools->addWidget(SBExit);
@@ -121,12 +107,12 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
             [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
     connect(Doors, &DoorCheckList::changed, this,
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
-    bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
+    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
     connect(NavInsert, &QToolButton::clicked, this, &TFOrgBook::insertRow);
     connect(NIns, &QAction::triggered, this, &TFOrgBook::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFOrgBook::deleteRow);
     connect(NDel, &QAction::triggered, this, &TFOrgBook::deleteRow);
-    bookwindow::connectEdit(this, Grid, navEdit, ColName);
+    bookwindow::connectEdit(this, Grid, nav.edit, ColName);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFOrgBook::cancel);
     connect(SBRenew, &QToolButton::clicked, this, &TFOrgBook::NRenewClick);

@@ -93,24 +93,16 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     SBCard = tool(QStringLiteral("SBCard"), QStringLiteral("В карточки"),
                   QStringLiteral("Перенести краткое наименование в карточки сотрудников"), this);
     SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
-    NavFirst = tool(QStringLiteral("NavFirst"), QStringLiteral("|<"),
-                    QStringLiteral("Перейти к первой записи"), this);
-    NavPrior = tool(QStringLiteral("NavPrior"), QStringLiteral("<"),
-                    QStringLiteral("Перейти к предыдущей записи"), this);
-    NavNext = tool(QStringLiteral("NavNext"), QStringLiteral(">"),
-                   QStringLiteral("Перейти к следующей записи"), this);
-    NavLast = tool(QStringLiteral("NavLast"), QStringLiteral(">|"),
-                   QStringLiteral("Перейти к последней записи"), this);
-    NavInsert =
-        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"), this);
-    NavDelete =
-        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), this);
-    NavEdit =
-        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), this);
-    NavPost =
-        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), this);
-    NavCancel =
-        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), this);
+    const bookwindow::NavButtons nav = bookwindow::navButtons(this);
+    NavFirst = nav.first;
+    NavPrior = nav.prior;
+    NavNext = nav.next;
+    NavLast = nav.last;
+    NavInsert = nav.insert;
+    NavDelete = nav.remove;
+    NavEdit = nav.edit;
+    NavPost = nav.post;
+    NavCancel = nav.cancel;
 
     auto* find = new QAction(QStringLiteral("Найти"), this);
     find->setObjectName(QStringLiteral("NFind"));
@@ -127,8 +119,7 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     addAction(card);
 
     auto* tools = new QHBoxLayout;
-    for (QToolButton* b :
-         {NavFirst, NavPrior, NavNext, NavLast, NavInsert, NavDelete, NavEdit, NavPost, NavCancel})
+    for (QToolButton* b : nav.all())
         tools->addWidget(b);
     tools->addSpacing(12);
     tools->addWidget(SBFind);
@@ -157,10 +148,10 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     connect(SBCard, &QToolButton::clicked, this, &TFSprBook::SBCardClick);
     connect(card, &QAction::triggered, this, &TFSprBook::SBCardClick);
     connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
-    bookwindow::connectNavigation(this, Grid, NavFirst, NavPrior, NavNext, NavLast);
+    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
     connect(NavInsert, &QToolButton::clicked, this, &TFSprBook::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFSprBook::deleteRow);
-    bookwindow::connectEdit(this, Grid, NavEdit, ColName);
+    bookwindow::connectEdit(this, Grid, nav.edit, ColName);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFSprBook::cancel);
     connect(Grid, &QTableWidget::itemChanged, this,

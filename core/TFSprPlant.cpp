@@ -59,29 +59,15 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
     Grid->setItemDelegateForColumn(ColShabl, m_layouts);
     Doors = new DoorCheckList(this);
 
-    auto* navFirst = tool(QStringLiteral("NavFirst"), QStringLiteral("|<"),
-                          QStringLiteral("Перейти к первой записи"), this);
-    auto* navPrior = tool(QStringLiteral("NavPrior"), QStringLiteral("<"),
-                          QStringLiteral("Перейти к предыдущей записи"), this);
-    auto* navNext = tool(QStringLiteral("NavNext"), QStringLiteral(">"),
-                         QStringLiteral("Перейти к следующей записи"), this);
-    auto* navLast = tool(QStringLiteral("NavLast"), QStringLiteral(">|"),
-                         QStringLiteral("Перейти к последней записи"), this);
-    NavInsert =
-        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"), this);
-    NavDelete =
-        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), this);
-    auto* navEdit =
-        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), this);
-    NavPost =
-        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), this);
-    NavCancel =
-        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), this);
+    const bookwindow::NavButtons nav = bookwindow::navButtons(this);
+    NavInsert = nav.insert;
+    NavDelete = nav.remove;
+    NavPost = nav.post;
+    NavCancel = nav.cancel;
     SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
 
     auto* tools = new QHBoxLayout;
-    for (QToolButton* b :
-         {navFirst, navPrior, navNext, navLast, NavInsert, NavDelete, navEdit, NavPost, NavCancel})
+    for (QToolButton* b : nav.all())
         tools->addWidget(b);
     tools->addStretch();
     tools->addWidget(SBExit);
@@ -107,10 +93,10 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
             [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
     connect(Doors, &DoorCheckList::changed, this,
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
-    bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
+    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
     connect(NavInsert, &QToolButton::clicked, this, &TFSprPlant::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFSprPlant::deleteRow);
-    bookwindow::connectEdit(this, Grid, navEdit, ColName);
+    bookwindow::connectEdit(this, Grid, nav.edit, ColName);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFSprPlant::cancel);
     connect(SBExit, &QToolButton::clicked, this, &TFSprPlant::reject);

@@ -26,6 +26,25 @@ QAction* action(const QString& name, const QString& text, QWidget* parent)
     return a;
 }
 
+NavButtons navButtons(QWidget* parent)
+{
+    return {
+        tool(QStringLiteral("NavFirst"), QStringLiteral("|<"), QStringLiteral("Перейти к первой записи"),
+             parent),
+        tool(QStringLiteral("NavPrior"), QStringLiteral("<"), QStringLiteral("Перейти к предыдущей записи"),
+             parent),
+        tool(QStringLiteral("NavNext"), QStringLiteral(">"), QStringLiteral("Перейти к следующей записи"),
+             parent),
+        tool(QStringLiteral("NavLast"), QStringLiteral(">|"), QStringLiteral("Перейти к последней записи"),
+             parent),
+        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"),
+             parent),
+        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), parent),
+        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), parent),
+        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), parent),
+        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), parent)};
+}
+
 void setCurrentRow(QTableWidget* grid, int row)
 {
     if (row >= 0 && row < grid->rowCount())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <exception>
 #include <functional>
 
@@ -16,6 +17,25 @@ namespace bookwindow
 // A tool button and a menu action with the object name the window's users look it up by.
 QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent);
 QAction* action(const QString& name, const QString& text, QWidget* parent);
+
+// The record buttons of a book window, in the order they stand on its tool bar.
+struct NavButtons {
+    QToolButton* first;
+    QToolButton* prior;
+    QToolButton* next;
+    QToolButton* last;
+    QToolButton* insert;
+    QToolButton* remove;
+    QToolButton* edit;
+    QToolButton* post;
+    QToolButton* cancel;
+
+    std::array<QToolButton*, 9> all() const
+    {
+        return {first, prior, next, last, insert, remove, edit, post, cancel};
+    }
+};
+NavButtons navButtons(QWidget* parent);
 
 // Makes `row` current, keeping the column; a row outside the grid is ignored.
 void setCurrentRow(QTableWidget* grid, int row);

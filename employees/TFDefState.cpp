@@ -97,24 +97,11 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
         tool(QStringLiteral("SBCollapse"), QStringLiteral("Свернуть"), QStringLiteral("Свернуть"), this);
     SBFind = tool(QStringLiteral("SBFind"), QStringLiteral("Найти"), QStringLiteral("Найти"), this);
     SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
-    auto* navFirst = tool(QStringLiteral("NavFirst"), QStringLiteral("|<"),
-                          QStringLiteral("Перейти к первой записи"), this);
-    auto* navPrior = tool(QStringLiteral("NavPrior"), QStringLiteral("<"),
-                          QStringLiteral("Перейти к предыдущей записи"), this);
-    auto* navNext = tool(QStringLiteral("NavNext"), QStringLiteral(">"),
-                         QStringLiteral("Перейти к следующей записи"), this);
-    auto* navLast = tool(QStringLiteral("NavLast"), QStringLiteral(">|"),
-                         QStringLiteral("Перейти к последней записи"), this);
-    NavInsert =
-        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"), this);
-    NavDelete =
-        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), this);
-    auto* navEdit =
-        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), this);
-    NavPost =
-        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), this);
-    NavCancel =
-        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), this);
+    const bookwindow::NavButtons nav = bookwindow::navButtons(this);
+    NavInsert = nav.insert;
+    NavDelete = nav.remove;
+    NavPost = nav.post;
+    NavCancel = nav.cancel;
 
     auto* menuBar = new QMenuBar(this);
     QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия "));
@@ -145,8 +132,7 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     for (QToolButton* b : {SBState, SBFillDef, SBExpand, SBCollapse, SBFind})
         tools->addWidget(b);
     tools->addSpacing(12);
-    for (QToolButton* b :
-         {navFirst, navPrior, navNext, navLast, NavInsert, NavDelete, navEdit, NavPost, NavCancel})
+    for (QToolButton* b : nav.all())
         tools->addWidget(b);
     tools->addStretch();
     tools->addWidget(SBExit);
@@ -225,10 +211,10 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     connect(NNext, &QAction::triggered, this, &TFDefState::NNextClick);
     connect(SBExit, &QToolButton::clicked, this, &TFDefState::reject);
     connect(nExit, &QAction::triggered, this, &TFDefState::reject);
-    bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
+    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
     connect(NavInsert, &QToolButton::clicked, this, &TFDefState::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFDefState::deleteRow);
-    bookwindow::connectEdit(this, Grid, navEdit, ColLevel);
+    bookwindow::connectEdit(this, Grid, nav.edit, ColLevel);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFDefState::cancel);
 }
