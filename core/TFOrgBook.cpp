@@ -20,26 +20,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace
 {
 
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 
-QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
-
-QAction* action(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* a = new QAction(text, parent);
-    a->setObjectName(name);
-    return a;
-}
+using bookwindow::action;
+using bookwindow::tool;
 
 } // namespace
 
@@ -66,24 +55,11 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
 
     SBRenew = tool(QStringLiteral("SBRenew"), QStringLiteral("Обновить"),
                    QStringLiteral("Обновить маску турникетов всем сотрудникам организации"), this);
-    auto* navFirst = tool(QStringLiteral("NavFirst"), QStringLiteral("|<"),
-                          QStringLiteral("Перейти к первой записи"), this);
-    auto* navPrior = tool(QStringLiteral("NavPrior"), QStringLiteral("<"),
-                          QStringLiteral("Перейти к предыдущей записи"), this);
-    auto* navNext = tool(QStringLiteral("NavNext"), QStringLiteral(">"),
-                         QStringLiteral("Перейти к следующей записи"), this);
-    auto* navLast = tool(QStringLiteral("NavLast"), QStringLiteral(">|"),
-                         QStringLiteral("Перейти к последней записи"), this);
-    NavInsert =
-        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"), this);
-    NavDelete =
-        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), this);
-    auto* navEdit =
-        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), this);
-    NavPost =
-        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), this);
-    NavCancel =
-        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), this);
+    const bookwindow::NavButtons nav = bookwindow::navButtons(this);
+    NavInsert = nav.insert;
+    NavDelete = nav.remove;
+    NavPost = nav.post;
+    NavCancel = nav.cancel;
     SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
 
     auto* menuBar = new QMenuBar(this);
@@ -101,8 +77,7 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
     auto* tools = new QHBoxLayout;
     tools->addWidget(SBRenew);
     tools->addSpacing(12);
-    for (QToolButton* b :
-         {navFirst, navPrior, navNext, navLast, NavInsert, NavDelete, navEdit, NavPost, NavCancel})
+    for (QToolButton* b : nav.all())
         tools->addWidget(b);
     tools->addStretch();
     tools->addWidget(SBExit);
@@ -126,30 +101,18 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
         tr.commit();
     }
 
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (m_filling)
-            return;
-        if (m_editRow >= 0 && previous == m_editRow && row != m_editRow && !post()) {
-            QMetaObject::invokeMethod(
-                this, [this] { setCurrent(m_editRow); }, Qt::QueuedConnection);
-            return;
-        }
-        showRow();
-    });
-    connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!m_filling && m_editRow < 0)
-            m_editRow = item->row();
-    });
-    connect(Doors, &DoorCheckList::changed, this, [this] {
-        if (!m_filling && m_editRow < 0 && current() >= 0)
-            m_editRow = current();
-    });
-    bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
+    bookwindow::connectLeaveRow(
+        this, Grid, m_filling, m_editRow, [this] { return post(); }, [this] { showRow(); });
+    connect(Grid, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
+    connect(Doors, &DoorCheckList::changed, this,
+            [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
+    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
     connect(NavInsert, &QToolButton::clicked, this, &TFOrgBook::insertRow);
     connect(NIns, &QAction::triggered, this, &TFOrgBook::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFOrgBook::deleteRow);
     connect(NDel, &QAction::triggered, this, &TFOrgBook::deleteRow);
-    bookwindow::connectEdit(this, Grid, navEdit, ColName);
+    bookwindow::connectEdit(this, Grid, nav.edit, ColName);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFOrgBook::cancel);
     connect(SBRenew, &QToolButton::clicked, this, &TFOrgBook::NRenewClick);
@@ -188,44 +151,32 @@ void TFOrgBook::setCell(int row, int column, const QVariant& value)
 {
     if (m_editRow < 0)
         m_editRow = row;
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     if (column == ColTp) {
         Grid->item(row, column)->setData(ChoiceDelegate::KeyRole, value);
         Grid->item(row, column)->setText(m_types->nameOf(value));
     } else {
         Grid->item(row, column)->setText(value.toString());
     }
-    m_filling = false;
 }
 
 void TFOrgBook::reload(int id)
 {
-    m_filling = true;
-    m_editRow = -1;
-    InsMod = false;
-    try {
-        m_rows = alienorg::read(m_dm.database());
-    } catch (const std::exception& e) {
-        m_filling = false;
-        report(e);
-        m_filling = true;
+    {
+        bookwindow::Filling filling(m_filling);
+        m_editRow = -1;
+        InsMod = false;
+        filling.orReport([this] { m_rows = alienorg::read(m_dm.database()); },
+                         [this](const std::exception& e) { report(e); });
+        bookwindow::fillRows(Grid, m_rows, std::bind_front(&TFOrgBook::fillRow, this), &alienorg::Org::id,
+                             id);
     }
-    Grid->setRowCount(int(m_rows.size()));
-    int at = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        fillRow(i, m_rows[i]);
-        if (m_rows[i].id == id)
-            at = i;
-    }
-    if (!m_rows.isEmpty())
-        Grid->setCurrentCell(at, 0);
-    m_filling = false;
     showRow();
 }
 
 void TFOrgBook::showRow()
 {
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     Doors->setTicks({});
     const int r = current();
     if (r >= 0 && r < m_rows.size()) {
@@ -233,7 +184,6 @@ void TFOrgBook::showRow()
         OldTp = m_rows[r].cliKind;
         OldDE = m_rows[r].end;
     }
-    m_filling = false;
 }
 
 void TFOrgBook::report(const std::exception& e, const QString& prefix)
@@ -254,13 +204,14 @@ void TFOrgBook::insertRow()
         report(e);
         return;
     }
-    m_filling = true;
     const int r = int(m_rows.size());
-    m_rows.append(o);
-    Grid->insertRow(r);
-    fillRow(r, o);
-    Grid->setCurrentCell(r, ColName);
-    m_filling = false;
+    {
+        const bookwindow::Filling filling(m_filling);
+        m_rows.append(o);
+        Grid->insertRow(r);
+        fillRow(r, o);
+        Grid->setCurrentCell(r, ColName);
+    }
     Doors->setTicks({});
     OldTp.reset();
     OldDE = QDate();
@@ -272,8 +223,7 @@ bool TFOrgBook::post()
 {
     if (m_editRow < 0)
         return true;
-    if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
-        Grid->setFocus(); // commits an open cell editor
+    bookwindow::commitEditor(Grid);
     const int row = m_editRow;
     alienorg::Org o = m_rows[row];
     o.name = Grid->item(row, ColName)->text().trimmed();

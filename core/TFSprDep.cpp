@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using orgbooks::Book;
 using orgbooks::Row;
 
@@ -62,14 +64,7 @@ private:
     QList<std::pair<int, QString>> m_plants;
 };
 
-QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
+using bookwindow::tool;
 
 } // namespace
 
@@ -98,24 +93,16 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     SBCard = tool(QStringLiteral("SBCard"), QStringLiteral("В карточки"),
                   QStringLiteral("Перенести краткое наименование в карточки сотрудников"), this);
     SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
-    NavFirst = tool(QStringLiteral("NavFirst"), QStringLiteral("|<"),
-                    QStringLiteral("Перейти к первой записи"), this);
-    NavPrior = tool(QStringLiteral("NavPrior"), QStringLiteral("<"),
-                    QStringLiteral("Перейти к предыдущей записи"), this);
-    NavNext = tool(QStringLiteral("NavNext"), QStringLiteral(">"),
-                   QStringLiteral("Перейти к следующей записи"), this);
-    NavLast = tool(QStringLiteral("NavLast"), QStringLiteral(">|"),
-                   QStringLiteral("Перейти к последней записи"), this);
-    NavInsert =
-        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"), this);
-    NavDelete =
-        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), this);
-    NavEdit =
-        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), this);
-    NavPost =
-        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), this);
-    NavCancel =
-        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), this);
+    const bookwindow::NavButtons nav = bookwindow::navButtons(this);
+    NavFirst = nav.first;
+    NavPrior = nav.prior;
+    NavNext = nav.next;
+    NavLast = nav.last;
+    NavInsert = nav.insert;
+    NavDelete = nav.remove;
+    NavEdit = nav.edit;
+    NavPost = nav.post;
+    NavCancel = nav.cancel;
 
     auto* find = new QAction(QStringLiteral("Найти"), this);
     find->setObjectName(QStringLiteral("NFind"));
@@ -132,8 +119,7 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     addAction(card);
 
     auto* tools = new QHBoxLayout;
-    for (QToolButton* b :
-         {NavFirst, NavPrior, NavNext, NavLast, NavInsert, NavDelete, NavEdit, NavPost, NavCancel})
+    for (QToolButton* b : nav.all())
         tools->addWidget(b);
     tools->addSpacing(12);
     tools->addWidget(SBFind);
@@ -162,10 +148,10 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     connect(SBCard, &QToolButton::clicked, this, &TFSprBook::SBCardClick);
     connect(card, &QAction::triggered, this, &TFSprBook::SBCardClick);
     connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
-    bookwindow::connectNavigation(this, Grid, NavFirst, NavPrior, NavNext, NavLast);
+    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
     connect(NavInsert, &QToolButton::clicked, this, &TFSprBook::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFSprBook::deleteRow);
-    bookwindow::connectEdit(this, Grid, NavEdit, ColName);
+    bookwindow::connectEdit(this, Grid, nav.edit, ColName);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFSprBook::cancel);
     connect(Grid, &QTableWidget::itemChanged, this,
@@ -193,7 +179,7 @@ QString TFSprBook::plantName(const std::optional<int>& p) const
 
 void TFSprBook::fillRow(int r, const Row& row)
 {
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     const bool superAdmin = m_dm.session().IsSuperAdmin;
     auto set = [&](int c, const QString& text) {
         auto* item = new QTableWidgetItem(text);
@@ -209,7 +195,6 @@ void TFSprBook::fillRow(int r, const Row& row)
     plant->setData(PlantRole, row.plantId ? QVariant(*row.plantId) : QVariant());
     if (!superAdmin)
         plant->setFlags(plant->flags() & ~Qt::ItemIsEditable);
-    m_filling = false;
 }
 
 Row TFSprBook::rowAt(int r, bool* datesOk) const
@@ -263,15 +248,7 @@ void TFSprBook::reload(int key)
         tr.commit();
     }
     const QSignalBlocker block(Grid);
-    Grid->setRowCount(int(m_rows.size()));
-    int at = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        fillRow(i, m_rows[i]);
-        if (m_rows[i].key == key)
-            at = i;
-    }
-    if (!m_rows.isEmpty())
-        Grid->setCurrentCell(at, 0);
+    bookwindow::fillRows(Grid, m_rows, std::bind_front(&TFSprBook::fillRow, this), &Row::key, key);
 }
 
 void TFSprBook::insertRow()
@@ -315,8 +292,7 @@ bool TFSprBook::post(bool deferReload)
 {
     if (m_editRow < 0)
         return true;
-    if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
-        Grid->setFocus(); // commits an open cell editor
+    bookwindow::commitEditor(Grid);
     bool datesOk = true;
     Row row = rowAt(m_editRow, &datesOk);
     const QString check = orgbooks::checkRow(m_book, row);

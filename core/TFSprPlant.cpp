@@ -17,17 +17,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace
 {
 
-QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
+using bookwindow::tool;
 
 QVariant key(const std::optional<int>& v)
 {
@@ -64,29 +59,15 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
     Grid->setItemDelegateForColumn(ColShabl, m_layouts);
     Doors = new DoorCheckList(this);
 
-    auto* navFirst = tool(QStringLiteral("NavFirst"), QStringLiteral("|<"),
-                          QStringLiteral("Перейти к первой записи"), this);
-    auto* navPrior = tool(QStringLiteral("NavPrior"), QStringLiteral("<"),
-                          QStringLiteral("Перейти к предыдущей записи"), this);
-    auto* navNext = tool(QStringLiteral("NavNext"), QStringLiteral(">"),
-                         QStringLiteral("Перейти к следующей записи"), this);
-    auto* navLast = tool(QStringLiteral("NavLast"), QStringLiteral(">|"),
-                         QStringLiteral("Перейти к последней записи"), this);
-    NavInsert =
-        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"), this);
-    NavDelete =
-        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), this);
-    auto* navEdit =
-        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), this);
-    NavPost =
-        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), this);
-    NavCancel =
-        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), this);
+    const bookwindow::NavButtons nav = bookwindow::navButtons(this);
+    NavInsert = nav.insert;
+    NavDelete = nav.remove;
+    NavPost = nav.post;
+    NavCancel = nav.cancel;
     SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
 
     auto* tools = new QHBoxLayout;
-    for (QToolButton* b :
-         {navFirst, navPrior, navNext, navLast, NavInsert, NavDelete, navEdit, NavPost, NavCancel})
+    for (QToolButton* b : nav.all())
         tools->addWidget(b);
     tools->addStretch();
     tools->addWidget(SBExit);
@@ -106,28 +87,16 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
         tr.commit();
     }
 
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (m_filling)
-            return;
-        if (m_editRow >= 0 && previous == m_editRow && row != m_editRow && !post()) {
-            QMetaObject::invokeMethod(
-                this, [this] { setCurrent(m_editRow); }, Qt::QueuedConnection);
-            return;
-        }
-        showRow();
-    });
-    connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!m_filling && m_editRow < 0)
-            m_editRow = item->row();
-    });
-    connect(Doors, &DoorCheckList::changed, this, [this] {
-        if (!m_filling && m_editRow < 0 && current() >= 0)
-            m_editRow = current();
-    });
-    bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
+    bookwindow::connectLeaveRow(
+        this, Grid, m_filling, m_editRow, [this] { return post(); }, [this] { showRow(); });
+    connect(Grid, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
+    connect(Doors, &DoorCheckList::changed, this,
+            [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
+    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
     connect(NavInsert, &QToolButton::clicked, this, &TFSprPlant::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFSprPlant::deleteRow);
-    bookwindow::connectEdit(this, Grid, navEdit, ColName);
+    bookwindow::connectEdit(this, Grid, nav.edit, ColName);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFSprPlant::cancel);
     connect(SBExit, &QToolButton::clicked, this, &TFSprPlant::reject);
@@ -164,45 +133,32 @@ void TFSprPlant::setChoice(int row, int column, const QVariant& k)
     if (m_editRow < 0)
         m_editRow = row;
     ChoiceDelegate* d = column == ColFirm ? m_firms : column == ColKind ? m_kinds : m_layouts;
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     Grid->item(row, column)->setData(ChoiceDelegate::KeyRole, k);
     Grid->item(row, column)->setText(d->nameOf(k));
-    m_filling = false;
 }
 
 void TFSprPlant::reload(int k)
 {
-    m_filling = true;
-    m_editRow = -1;
-    m_inserting = false;
-    try {
-        m_rows = plants::read(m_dm.database());
-    } catch (const std::exception& e) {
-        m_filling = false;
-        report(e);
-        m_filling = true;
+    {
+        bookwindow::Filling filling(m_filling);
+        m_editRow = -1;
+        m_inserting = false;
+        filling.orReport([this] { m_rows = plants::read(m_dm.database()); },
+                         [this](const std::exception& e) { report(e); });
+        bookwindow::fillRows(Grid, m_rows, std::bind_front(&TFSprPlant::fillRow, this), &plants::Plant::id,
+                             k);
     }
-    Grid->setRowCount(int(m_rows.size()));
-    int at = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        fillRow(i, m_rows[i]);
-        if (m_rows[i].id == k)
-            at = i;
-    }
-    if (!m_rows.isEmpty())
-        Grid->setCurrentCell(at, 0);
-    m_filling = false;
     showRow();
 }
 
 void TFSprPlant::showRow()
 {
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     Doors->setTicks({});
     const int r = current();
     if (r >= 0 && r < m_rows.size())
         Doors->applyMask(m_rows[r].gdoors);
-    m_filling = false;
 }
 
 void TFSprPlant::report(const std::exception& e)
@@ -228,13 +184,14 @@ void TFSprPlant::insertRow()
         report(e);
         return;
     }
-    m_filling = true;
     const int r = int(m_rows.size());
-    m_rows.append(p);
-    Grid->insertRow(r);
-    fillRow(r, p);
-    Grid->setCurrentCell(r, ColName);
-    m_filling = false;
+    {
+        const bookwindow::Filling filling(m_filling);
+        m_rows.append(p);
+        Grid->insertRow(r);
+        fillRow(r, p);
+        Grid->setCurrentCell(r, ColName);
+    }
     showRow();
     m_editRow = r;
     m_inserting = true;
@@ -244,8 +201,7 @@ bool TFSprPlant::post()
 {
     if (m_editRow < 0)
         return true;
-    if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
-        Grid->setFocus(); // commits an open cell editor
+    bookwindow::commitEditor(Grid);
     plants::Plant p = m_rows[m_editRow];
     p.name = Grid->item(m_editRow, ColName)->text();
     p.firmId = Grid->item(m_editRow, ColFirm)->data(ChoiceDelegate::KeyRole).toInt();

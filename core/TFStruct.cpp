@@ -2,6 +2,7 @@
 
 #include "core/TFNewLevel.h"
 #include "core/TMainDM.h"
+#include "core/bookwindow.h"
 #include "core/session.h"
 #include "shared/TFWait.h"
 #include "shared/inifile.h"
@@ -20,14 +21,7 @@
 namespace
 {
 
-QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
+using bookwindow::tool;
 
 void expandedIds(const QTreeWidgetItem* item, QSet<int>& out)
 {

@@ -1,5 +1,7 @@
 #include "core/bookwindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -7,6 +9,41 @@
 
 namespace bookwindow
 {
+
+QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+QAction* action(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* a = new QAction(text, parent);
+    a->setObjectName(name);
+    return a;
+}
+
+NavButtons navButtons(QWidget* parent)
+{
+    return {
+        tool(QStringLiteral("NavFirst"), QStringLiteral("|<"), QStringLiteral("Перейти к первой записи"),
+             parent),
+        tool(QStringLiteral("NavPrior"), QStringLiteral("<"), QStringLiteral("Перейти к предыдущей записи"),
+             parent),
+        tool(QStringLiteral("NavNext"), QStringLiteral(">"), QStringLiteral("Перейти к следующей записи"),
+             parent),
+        tool(QStringLiteral("NavLast"), QStringLiteral(">|"), QStringLiteral("Перейти к последней записи"),
+             parent),
+        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"),
+             parent),
+        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), parent),
+        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), parent),
+        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), parent),
+        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), parent)};
+}
 
 void setCurrentRow(QTableWidget* grid, int row)
 {
@@ -33,6 +70,46 @@ void connectEdit(QWidget* owner, QTableWidget* grid, QToolButton* edit, int colu
         if (row >= 0)
             grid->editItem(grid->item(row, column));
     });
+}
+
+void fillRows(QTableWidget* grid, int count, const std::function<int(int row)>& fill, int keep)
+{
+    grid->setRowCount(count);
+    int at = 0;
+    for (int i = 0; i < count; ++i)
+        if (fill(i) == keep)
+            at = i;
+    if (count > 0)
+        grid->setCurrentCell(at, 0);
+}
+
+void connectLeaveRow(QWidget* owner, QTableWidget* grid, const bool& filling, int& editRow,
+                     std::function<bool()> post, std::function<void()> show)
+{
+    QObject::connect(grid, &QTableWidget::currentCellChanged, owner,
+                     [=, &filling, &editRow](int row, int, int previous, int) {
+                         if (filling)
+                             return;
+                         if (editRow >= 0 && previous == editRow && row != editRow && !post()) {
+                             QMetaObject::invokeMethod(
+                                 owner, [grid, &editRow] { setCurrentRow(grid, editRow); },
+                                 Qt::QueuedConnection);
+                             return;
+                         }
+                         show();
+                     });
+}
+
+void startEdit(bool filling, int& editRow, int row)
+{
+    if (!filling && editRow < 0 && row >= 0)
+        editRow = row;
+}
+
+void commitEditor(QTableWidget* grid)
+{
+    if (QWidget* editor = QApplication::focusWidget(); editor && grid->isAncestorOf(editor))
+        grid->setFocus();
 }
 
 } // namespace bookwindow

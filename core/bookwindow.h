@@ -1,5 +1,11 @@
 #pragma once
 
+#include <array>
+#include <exception>
+#include <functional>
+
+class QAction;
+class QString;
 class QTableWidget;
 class QToolButton;
 class QWidget;
@@ -7,6 +13,29 @@ class QWidget;
 // Pieces shared by the book windows that edit a grid row by row.
 namespace bookwindow
 {
+
+// A tool button and a menu action with the object name the window's users look it up by.
+QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent);
+QAction* action(const QString& name, const QString& text, QWidget* parent);
+
+// The record buttons of a book window, in the order they stand on its tool bar.
+struct NavButtons {
+    QToolButton* first;
+    QToolButton* prior;
+    QToolButton* next;
+    QToolButton* last;
+    QToolButton* insert;
+    QToolButton* remove;
+    QToolButton* edit;
+    QToolButton* post;
+    QToolButton* cancel;
+
+    std::array<QToolButton*, 9> all() const
+    {
+        return {first, prior, next, last, insert, remove, edit, post, cancel};
+    }
+};
+NavButtons navButtons(QWidget* parent);
 
 // Makes `row` current, keeping the column; a row outside the grid is ignored.
 void setCurrentRow(QTableWidget* grid, int row);
@@ -17,5 +46,59 @@ void connectNavigation(QWidget* owner, QTableWidget* grid, QToolButton* first, Q
 
 // The edit button opens the current row's cell in `column` for editing.
 void connectEdit(QWidget* owner, QTableWidget* grid, QToolButton* edit, int column);
+
+// Raises a window's filling flag for its own lifetime: what changes meanwhile is the window's
+// doing, not the operator's.
+class Filling
+{
+public:
+    explicit Filling(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~Filling() { m_flag = false; }
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+
+    // Runs `work`; a failure goes to `report` with the flag lowered, then filling goes on.
+    template <class Work, class Report> void orReport(Work work, Report report)
+    {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            m_flag = false;
+            report(e);
+            m_flag = true;
+        }
+    }
+
+private:
+    bool& m_flag;
+};
+
+// Gives the grid `count` rows filled by `fill(row)`, which returns the id of the row it filled;
+// the row with the id `keep`, else the first, becomes current.
+void fillRows(QTableWidget* grid, int count, const std::function<int(int row)>& fill, int keep);
+
+// The same from a list of rows: `fill(row, item)` fills a grid row, `id` names the item's id member.
+template <class Rows, class Fill, class Id>
+void fillRows(QTableWidget* grid, const Rows& rows, Fill fill, Id id, int keep)
+{
+    fillRows(
+        grid, int(rows.size()),
+        [&](int i) {
+            fill(i, rows[i]);
+            return rows[i].*id;
+        },
+        keep);
+}
+
+// Leaving the row under edit (`editRow`) posts it first; a refused post brings the operator back
+// to it. Any other move shows the new current row through `show`. Nothing runs while `filling`.
+void connectLeaveRow(QWidget* owner, QTableWidget* grid, const bool& filling, int& editRow,
+                     std::function<bool()> post, std::function<void()> show);
+
+// A change of the operator's (none while `filling`) opens the edit of `row` unless one is open.
+void startEdit(bool filling, int& editRow, int row);
+
+// Closes an open cell editor of the grid, which keeps what was typed in it.
+void commitEditor(QTableWidget* grid);
 
 } // namespace bookwindow

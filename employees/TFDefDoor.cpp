@@ -2,6 +2,7 @@
 
 #include "core/DoorCheckList.h"
 #include "core/TMainDM.h"
+#include "core/bookwindow.h"
 #include "core/cardmodel.h"
 #include "core/cardpush.h"
 #include "core/orgtree.h"
@@ -34,21 +35,8 @@ namespace
 const QString Section = QStringLiteral("FDefDoor");
 const QString WidthKey = QStringLiteral("TreeWidth");
 
-QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
-
-QAction* action(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* a = new QAction(text, parent);
-    a->setObjectName(name);
-    return a;
-}
+using bookwindow::action;
+using bookwindow::tool;
 
 } // namespace
 

@@ -31,24 +31,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace
 {
 
-QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
-
-QAction* action(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* a = new QAction(text, parent);
-    a->setObjectName(name);
-    return a;
-}
+using bookwindow::action;
+using bookwindow::tool;
 
 // The professions the operator may choose: every one for a superadmin,
 // else those of his enterprise and of enterprise 0.
@@ -108,24 +97,11 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
         tool(QStringLiteral("SBCollapse"), QStringLiteral("Свернуть"), QStringLiteral("Свернуть"), this);
     SBFind = tool(QStringLiteral("SBFind"), QStringLiteral("Найти"), QStringLiteral("Найти"), this);
     SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
-    auto* navFirst = tool(QStringLiteral("NavFirst"), QStringLiteral("|<"),
-                          QStringLiteral("Перейти к первой записи"), this);
-    auto* navPrior = tool(QStringLiteral("NavPrior"), QStringLiteral("<"),
-                          QStringLiteral("Перейти к предыдущей записи"), this);
-    auto* navNext = tool(QStringLiteral("NavNext"), QStringLiteral(">"),
-                         QStringLiteral("Перейти к следующей записи"), this);
-    auto* navLast = tool(QStringLiteral("NavLast"), QStringLiteral(">|"),
-                         QStringLiteral("Перейти к последней записи"), this);
-    NavInsert =
-        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"), this);
-    NavDelete =
-        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), this);
-    auto* navEdit =
-        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), this);
-    NavPost =
-        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), this);
-    NavCancel =
-        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), this);
+    const bookwindow::NavButtons nav = bookwindow::navButtons(this);
+    NavInsert = nav.insert;
+    NavDelete = nav.remove;
+    NavPost = nav.post;
+    NavCancel = nav.cancel;
 
     auto* menuBar = new QMenuBar(this);
     QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия "));
@@ -156,8 +132,7 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     for (QToolButton* b : {SBState, SBFillDef, SBExpand, SBCollapse, SBFind})
         tools->addWidget(b);
     tools->addSpacing(12);
-    for (QToolButton* b :
-         {navFirst, navPrior, navNext, navLast, NavInsert, NavDelete, navEdit, NavPost, NavCancel})
+    for (QToolButton* b : nav.all())
         tools->addWidget(b);
     tools->addStretch();
     tools->addWidget(SBExit);
@@ -210,26 +185,12 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
                 }
                 showDepartment(current);
             });
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (m_filling)
-            return;
-        if (m_editRow >= 0 && previous == m_editRow && row != m_editRow) {
-            if (!post()) {
-                QMetaObject::invokeMethod(
-                    this, [this] { setCurrent(m_editRow); }, Qt::QueuedConnection);
-                return;
-            }
-        }
-        showPosition();
-    });
-    connect(Grid, &QTableWidget::itemChanged, this, [this] {
-        if (!m_filling && m_editRow < 0 && current() >= 0)
-            beginEdit();
-    });
-    connect(Doors, &DoorCheckList::changed, this, [this] {
-        if (!m_filling && current() >= 0 && m_editRow < 0)
-            beginEdit();
-    });
+    bookwindow::connectLeaveRow(
+        this, Grid, m_filling, m_editRow, [this] { return post(); }, [this] { showPosition(); });
+    connect(Grid, &QTableWidget::itemChanged, this,
+            [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
+    connect(Doors, &DoorCheckList::changed, this,
+            [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
     connect(Doors->BBCheck, &QPushButton::pressed, this, [this] {
         if (m_positions.isEmpty())
             m_messages.warning(QStringLiteral("Нет должностей в подразделении!"));
@@ -250,10 +211,10 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     connect(NNext, &QAction::triggered, this, &TFDefState::NNextClick);
     connect(SBExit, &QToolButton::clicked, this, &TFDefState::reject);
     connect(nExit, &QAction::triggered, this, &TFDefState::reject);
-    bookwindow::connectNavigation(this, Grid, navFirst, navPrior, navNext, navLast);
+    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
     connect(NavInsert, &QToolButton::clicked, this, &TFDefState::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFDefState::deleteRow);
-    bookwindow::connectEdit(this, Grid, navEdit, ColLevel);
+    bookwindow::connectEdit(this, Grid, nav.edit, ColLevel);
     connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
     connect(NavCancel, &QToolButton::clicked, this, &TFDefState::cancel);
 }
@@ -325,35 +286,23 @@ void TFDefState::fillRow(int r, const staffing::Position& p)
 
 void TFDefState::reload(int code)
 {
-    m_filling = true;
-    m_editRow = -1;
-    InsMod = false;
-    m_positions.clear();
-    if (m_shown) {
-        try {
-            m_positions = staffing::positions(m_dm.database(), selectedCode());
-        } catch (const std::exception& e) {
-            m_filling = false;
-            report(e);
-            m_filling = true;
-        }
+    {
+        bookwindow::Filling filling(m_filling);
+        m_editRow = -1;
+        InsMod = false;
+        m_positions.clear();
+        if (m_shown)
+            filling.orReport([this] { m_positions = staffing::positions(m_dm.database(), selectedCode()); },
+                             [this](const std::exception& e) { report(e); });
+        bookwindow::fillRows(Grid, m_positions, std::bind_front(&TFDefState::fillRow, this),
+                             &staffing::Position::code, code);
     }
-    Grid->setRowCount(int(m_positions.size()));
-    int at = 0;
-    for (int i = 0; i < m_positions.size(); ++i) {
-        fillRow(i, m_positions[i]);
-        if (m_positions[i].code == code)
-            at = i;
-    }
-    if (!m_positions.isEmpty())
-        Grid->setCurrentCell(at, 0);
-    m_filling = false;
     showPosition();
 }
 
 void TFDefState::showPosition()
 {
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     Doors->setTicks({});
     const int r = current();
     if (m_shown && r >= 0 && r < m_positions.size()) {
@@ -363,12 +312,6 @@ void TFDefState::showPosition()
     } else {
         Panel5->clear();
     }
-    m_filling = false;
-}
-
-void TFDefState::beginEdit()
-{
-    m_editRow = current();
 }
 
 void TFDefState::insertRow()
@@ -380,13 +323,14 @@ void TFDefState::insertRow()
     staffing::Position p;
     p.dep = selectedCode();
     p.level = 1;
-    m_filling = true;
     const int r = int(m_positions.size());
-    m_positions.append(p);
-    Grid->insertRow(r);
-    fillRow(r, p);
-    Grid->setCurrentCell(r, ColProf);
-    m_filling = false;
+    {
+        const bookwindow::Filling filling(m_filling);
+        m_positions.append(p);
+        Grid->insertRow(r);
+        fillRow(r, p);
+        Grid->setCurrentCell(r, ColProf);
+    }
     Doors->setTicks({});
     m_editRow = r;
     InsMod = true;
@@ -398,19 +342,17 @@ void TFDefState::setRow(int row, int profession, std::optional<int> level)
         return;
     if (m_editRow < 0)
         m_editRow = row;
-    m_filling = true;
+    const bookwindow::Filling filling(m_filling);
     Grid->item(row, ColProf)->setData(ChoiceDelegate::KeyRole, profession);
     Grid->item(row, ColProf)->setText(m_profDelegate->nameOf(profession));
     Grid->item(row, ColLevel)->setText(level ? QString::number(*level) : QString());
-    m_filling = false;
 }
 
 bool TFDefState::post()
 {
     if (m_editRow < 0)
         return true;
-    if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
-        Grid->setFocus(); // commits an open cell editor
+    bookwindow::commitEditor(Grid);
     const int row = m_editRow;
     staffing::Position p = m_positions[row];
     p.profession = Grid->item(m_editRow, ColProf)->data(ChoiceDelegate::KeyRole).toInt();

@@ -102,7 +102,6 @@ private:
     void showDepartment(QTreeWidgetItem* item);
     void reload(int code = 0);
     void showPosition();
-    void beginEdit();
     void fillRow(int r, const staffing::Position& p);
     void report(const std::exception& e, const QString& prefix = {});
     bool dropEdit();
