@@ -326,43 +326,22 @@ void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, 
         takeFromHolder(tr, session, office.clock, a.cliN, *a.holder, hex);
     EndAutoCard(tr, session, office.clock, a.cliN, hex, endAutoComment(tp));
 
-    CardRow row;
-    row.cliN = a.cliN;
-    row.fName = person.row.F_NAME;
-    row.sName = person.row.S_NAME;
-    row.mName = person.row.M_NAME;
-    row.number = res.number;
+    const Issued is{.cliN = a.cliN,
+                    .level = a.card.level,
+                    .lost = 0,
+                    .number = res.number,
+                    .birth = res.birth,
+                    .issueDate = res.issueDate,
+                    .issueDay = res.issueDay,
+                    .passNumber = res.passNumber};
     // Staff: the department's NAME, whatever the list shows.
+    QString depar;
     if (tp == 1 && person.row.DEPARTMENT_ID)
-        row.depar =
-            db::scalar(tr, QString::fromUtf8(issuesql::QDepName), {*person.row.DEPARTMENT_ID}).toString();
+        depar = db::scalar(tr, QString::fromUtf8(issuesql::QDepName), {*person.row.DEPARTMENT_ID}).toString();
     else if (tp == 0)
-        row.depar = person.orgName;
-    row.job = tp == 1 ? person.profName : person.row.JOB;
-    row.cliKind = person.row.CLI_KIND.value_or(0);
-    row.typeName = person.typeName;
-    row.birth = res.birth;
-    row.level = a.card.level;
-    row.issueDate = res.issueDate;
-    row.serNo = person.row.P_NUM;
-    row.issued = person.row.P_ISSUED;
-    row.issueDay = res.issueDay;
-    row.hAddr = person.row.H_ADDR;
-    row.hPhone = person.row.H_PHONE;
-    row.wPhone = person.row.W_PHONE;
-    row.registration = person.row.REGISTRATION;
-    row.cellPosition = res.passNumber;
-    row.firmId = tp == 1 ? person.firmId : 0;
-    UpdateCard(tr, row);
-
-    journal(tr, session, office.clock,
-            {.CEv = histuser::heCardIssued,
-             .UID = uid,
-             .SHex = hex,
-             .FIO = subject.fio,
-             .UIN = res.number,
-             .Ev = QStringLiteral("выдача карты пользователю: ур.доступа=") + QString::number(a.card.level) +
-                   QStringLiteral(" № пропуска=") + res.passNumber});
+        depar = person.orgName;
+    UpdateCard(tr, issuedCardRow(person, tp, is, depar));
+    journalIssued(tr, session, office.clock, subject, is);
 
     res.validUntil = validityMoment(a.until, now);
     writeValidity(tr, session, office.clock, a.cliN, res.validUntil, subject);
@@ -376,19 +355,82 @@ void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, 
             doors, DefDoors(tr, 1, person.row.DEPARTMENT_ID.value_or(0),
                             person.row.DEPARTMENT_ID ? person.row.PROFESSION_ID.value_or(0) : 0, 0));
     else
-        ticks = doormask::ticksFromBlob(
-            doors, DefDoors(tr, 0, 0, 0, person.orgName.isEmpty() ? 0 : person.row.ORG_ID.value_or(0)));
+        ticks = orgTicks(tr, doors, person);
+    // The person held no card: every allowed door is journalled.
+    res.maskOld =
+        SetDoors(tr, session, office.clock, doors, fitted(ticks, doors), a.cliN, QString(), subject);
+
+    finishIssue(tr, office, person, tp, is, subject, now);
+
+    change.touch(a.cliN);
+    change.commit();
+}
+
+} // namespace
+
+CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar)
+{
+    CardRow row;
+    row.cliN = is.cliN;
+    row.fName = person.row.F_NAME;
+    row.sName = person.row.S_NAME;
+    row.mName = person.row.M_NAME;
+    row.number = is.number;
+    row.depar = depar;
+    row.job = tp == 1 ? person.profName : person.row.JOB;
+    row.cliKind = person.row.CLI_KIND.value_or(0);
+    row.typeName = person.typeName;
+    row.birth = is.birth;
+    row.level = is.level;
+    row.lost = QString::number(is.lost);
+    row.issueDate = is.issueDate;
+    row.serNo = person.row.P_NUM;
+    row.issued = person.row.P_ISSUED;
+    row.issueDay = is.issueDay;
+    row.hAddr = person.row.H_ADDR;
+    row.hPhone = person.row.H_PHONE;
+    row.wPhone = person.row.W_PHONE;
+    row.registration = person.row.REGISTRATION;
+    row.cellPosition = is.passNumber;
+    row.firmId = tp == 1 ? person.firmId : 0;
+    return row;
+}
+
+void journalIssued(db::Transaction& tr, const TOperatorSession& session, const IClock& clock,
+                   const JournalSubject& subject, const Issued& is)
+{
+    journal(tr, session, clock,
+            {.CEv = histuser::heCardIssued,
+             .UID = subject.uid,
+             .SHex = subject.hexCode,
+             .FIO = subject.fio,
+             .UIN = is.number,
+             .Ev = QStringLiteral("выдача карты пользователю: ур.доступа=") + QString::number(is.level) +
+                   QStringLiteral(" № пропуска=") + is.passNumber});
+}
+
+QList<bool> orgTicks(db::Transaction& tr, const QList<Door>& doors, const IssuePerson& person)
+{
+    return doormask::ticksFromBlob(
+        doors, DefDoors(tr, 0, 0, 0, person.orgName.isEmpty() ? 0 : person.row.ORG_ID.value_or(0)));
+}
+
+QList<bool> fitted(QList<bool> ticks, const QList<Door>& doors)
+{
     while (ticks.size() < doors.size())
         ticks << false;
-    ticks = ticks.mid(0, doors.size());
-    // The person held no card: every allowed door is journalled.
-    res.maskOld = SetDoors(tr, session, office.clock, doors, ticks, a.cliN, QString(), subject);
+    return ticks.mid(0, doors.size());
+}
 
+void finishIssue(db::Transaction& tr, CardOffice& office, const IssuePerson& person, int tp, const Issued& is,
+                 const JournalSubject& subject, const QDateTime& now)
+{
+    const int uid = person.row.USER_ID;
     if (person.photo)
-        savePersonPhoto(tr, session, office.clock, uid, *person.photo, subject.fio, res.number);
-    copyPhotoToCard(tr, uid, a.cliN);
+        savePersonPhoto(tr, office.session, office.clock, uid, *person.photo, subject.fio, is.number);
+    copyPhotoToCard(tr, uid, is.cliN);
 
-    office.dm.RegEditAction(tr, a.cliN, now);
+    office.dm.RegEditAction(tr, is.cliN, now);
 
     PersonRow p = person.row;
     p.INDICATION = QString::number(tp);
@@ -396,37 +438,32 @@ void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, 
         p.ORG_ID.reset();
         p.JOB.clear();
         p.NUM.clear();
-        p.TABN = res.number;
+        p.TABN = is.number;
     } else {
         p.DEPARTMENT_ID.reset();
         p.PROFESSION_ID.reset();
         p.TABN.clear();
         p.PLANT_ID = 0;
-        p.NUM = res.number;
+        p.NUM = is.number;
     }
-    p.DATE_BRS = res.birth;
-    p.P_ISSUEDAY = res.issueDay;
+    p.DATE_BRS = is.birth;
+    p.P_ISSUEDAY = is.issueDay;
     p.CARD_STS = csIssued;
-    p.LOST_KD = QStringLiteral("0");
-    p.CLI_N = a.cliN;
-    p.GettingDATE = res.issueDate;
-    p.CELLPOSITION = res.passNumber;
+    p.LOST_KD = QString::number(is.lost);
+    p.CLI_N = is.cliN;
+    p.GettingDATE = is.issueDate;
+    p.CELLPOSITION = is.passNumber;
     updatePerson(tr, p);
     if (person.storedType != person.row.CLI_KIND.value_or(-1))
-        journal(tr, session, office.clock,
+        journal(tr, office.session, office.clock,
                 {.CEv = histuser::heUserTypeChanged,
                  .UID = uid,
-                 .SHex = hex,
-                 .UIN = res.number.trimmed(),
+                 .SHex = subject.hexCode,
+                 .UIN = is.number.trimmed(),
                  .Ev = QStringLiteral("новый тип пользователя - ") + person.typeName});
 
-    AddHistCard(tr, session.OperFio, csIssued, now, now, uid, a.cliN, res.passNumber);
-
-    change.touch(a.cliN);
-    change.commit();
+    AddHistCard(tr, office.session.OperFio, csIssued, now, now, uid, is.cliN, is.passNumber);
 }
-
-} // namespace
 
 bool readerReady(const ReaderInput& reader, IMessages& messages)
 {

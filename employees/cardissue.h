@@ -167,6 +167,34 @@ void savePersonPhoto(db::Transaction& tr, const TOperatorSession& session, const
 // ClearPhoto and LoadPhoto: the card's photos become the person's stored one.
 void copyPhotoToCard(db::Transaction& tr, int uid, int cliN);
 
+// What the issue and the replacement give the new card and its holder.
+struct Issued {
+    int cliN = 0;
+    int level = 1;
+    int lost = 0; // LOST_KD
+    QString number;
+    QDate birth;
+    QDate issueDate;
+    QDate issueDay;
+    QString passNumber;
+};
+struct IssuePerson;
+struct CardOffice;
+// The new card's row; `depar` the place written on it.
+CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar);
+// The issue's journal row of the new card.
+void journalIssued(db::Transaction& tr, const TOperatorSession& session, const IClock& clock,
+                   const JournalSubject& subject, const Issued& is);
+// The outside employee's doors: the organisation's mask.
+QList<bool> orgTicks(db::Transaction& tr, const QList<Door>& doors, const IssuePerson& person);
+// A door list fitted to the doors: missing ticks off, extra ones dropped.
+QList<bool> fitted(QList<bool> ticks, const QList<Door>& doors);
+// After the new card's doors: the person's new photo and the card's photos,
+// the edit mark, the person row holding the card (a type change journalled)
+// and the new period.
+void finishIssue(db::Transaction& tr, CardOffice& office, const IssuePerson& person, int tp, const Issued& is,
+                 const JournalSubject& subject, const QDateTime& now);
+
 // Draws the next pass number of type tp with its prefix (TMainDM::NewNumProp).
 QString passNumber(TMainDM& dm, int tp);
 

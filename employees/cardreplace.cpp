@@ -46,30 +46,16 @@ void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const car
         cardissue::takeFromHolder(tr, session, office.clock, a.cliN, *a.holder, hex);
     cardissue::EndAutoCard(tr, session, office.clock, a.cliN, hex, cardissue::endAutoComment(tp));
 
-    cardissue::CardRow row;
-    row.cliN = a.cliN;
-    row.fName = person.row.F_NAME;
-    row.sName = person.row.S_NAME;
-    row.mName = person.row.M_NAME;
-    row.number = res.number;
-    row.depar = tp == 1 ? person.depName : person.orgName;
-    row.job = tp == 1 ? person.profName : person.row.JOB;
-    row.cliKind = person.row.CLI_KIND.value_or(0);
-    row.typeName = person.typeName;
-    row.birth = res.birth;
-    row.level = a.card.level;
-    row.lost = QString::number(res.lost);
-    row.issueDate = res.issueDate;
-    row.serNo = person.row.P_NUM;
-    row.issued = person.row.P_ISSUED;
-    row.issueDay = res.issueDay;
-    row.hAddr = person.row.H_ADDR;
-    row.hPhone = person.row.H_PHONE;
-    row.wPhone = person.row.W_PHONE;
-    row.registration = person.row.REGISTRATION;
-    row.cellPosition = res.passNumber;
-    row.firmId = tp == 1 ? person.firmId : 0;
-    cardissue::UpdateCard(tr, row);
+    const cardissue::Issued is{.cliN = a.cliN,
+                               .level = a.card.level,
+                               .lost = res.lost,
+                               .number = res.number,
+                               .birth = res.birth,
+                               .issueDate = res.issueDate,
+                               .issueDay = res.issueDay,
+                               .passNumber = res.passNumber};
+    cardissue::UpdateCard(
+        tr, cardissue::issuedCardRow(person, tp, is, tp == 1 ? person.depName : person.orgName));
 
     // The old card: kept as lost or faulty, without photos, its period
     // closed with the reason.
@@ -87,15 +73,7 @@ void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const car
                            .FIO = fio,
                            .UIN = res.number,
                            .Ev = QStringLiteral("утеря/поломка карты пользователем")});
-    histuser::InsHistUser(tr, session, office.clock,
-                          {.CEv = histuser::heCardIssued,
-                           .UID = uid,
-                           .SHex = hex,
-                           .FIO = fio,
-                           .UIN = res.number,
-                           .Ev = QStringLiteral("выдача карты пользователю: ур.доступа=") +
-                                 QString::number(a.card.level) + QStringLiteral(" № пропуска=") +
-                                 res.passNumber});
+    cardissue::journalIssued(tr, session, office.clock, subject, is);
 
     res.validUntil = cardissue::validityMoment(a.until, now);
     cardissue::writeValidity(tr, session, office.clock, a.cliN, res.validUntil, subject);
@@ -110,52 +88,11 @@ void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const car
     else if (tp == 1)
         ticks = held.ticks;
     else
-        ticks = doormask::ticksFromBlob(
-            doors,
-            cardissue::DefDoors(tr, 0, 0, 0, person.orgName.isEmpty() ? 0 : person.row.ORG_ID.value_or(0)));
-    while (ticks.size() < doors.size())
-        ticks << false;
-    ticks = ticks.mid(0, doors.size());
-    res.maskOld = SetDoors(tr, session, office.clock, doors, ticks, a.cliN,
+        ticks = cardissue::orgTicks(tr, doors, person);
+    res.maskOld = SetDoors(tr, session, office.clock, doors, cardissue::fitted(ticks, doors), a.cliN,
                            rp.maskOld.isEmpty() ? held.maskOld : rp.maskOld, subject);
 
-    if (person.photo)
-        cardissue::savePersonPhoto(tr, session, office.clock, uid, *person.photo, fio, res.number);
-    cardissue::copyPhotoToCard(tr, uid, a.cliN);
-
-    office.dm.RegEditAction(tr, a.cliN, now);
-
-    PersonRow p = person.row;
-    p.INDICATION = QString::number(tp);
-    if (tp == 1) {
-        p.ORG_ID.reset();
-        p.JOB.clear();
-        p.NUM.clear();
-        p.TABN = res.number;
-    } else {
-        p.DEPARTMENT_ID.reset();
-        p.PROFESSION_ID.reset();
-        p.TABN.clear();
-        p.PLANT_ID = 0;
-        p.NUM = res.number;
-    }
-    p.DATE_BRS = res.birth;
-    p.P_ISSUEDAY = res.issueDay;
-    p.CARD_STS = csIssued;
-    p.LOST_KD = QString::number(res.lost);
-    p.CLI_N = a.cliN;
-    p.GettingDATE = res.issueDate;
-    p.CELLPOSITION = res.passNumber;
-    updatePerson(tr, p);
-    if (person.storedType != person.row.CLI_KIND.value_or(-1))
-        histuser::InsHistUser(tr, session, office.clock,
-                              {.CEv = histuser::heUserTypeChanged,
-                               .UID = uid,
-                               .SHex = hex,
-                               .UIN = res.number.trimmed(),
-                               .Ev = QStringLiteral("новый тип пользователя - ") + person.typeName});
-
-    cardissue::AddHistCard(tr, session.OperFio, csIssued, now, now, uid, a.cliN, res.passNumber);
+    cardissue::finishIssue(tr, office, person, tp, is, subject, now);
 
     change.touch(rp.cliN);
     change.touch(a.cliN);
