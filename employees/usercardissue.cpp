@@ -85,55 +85,66 @@ void UserCardIssue::close()
     m_card.FStart = m_panel->FStart;
 }
 
-cardissue::IssuePerson UserCardIssue::person() const
+cardissue::IssuePerson editorPerson(const TFUserCard& card)
 {
-    const usercard::Fields f = m_card.fields();
+    const usercard::Fields f = card.fields();
+    const QString ind = card.indication();
     cardissue::IssuePerson p;
-    p.black = m_card.FBlack;
-    p.notSaved = m_card.NewCard;
-    PersonRow& r = p.row;
-    r.USER_ID = m_card.UID;
-    r.INDICATION = m_card.indication();
-    r.F_NAME = f.fName.trimmed();
-    r.S_NAME = f.sName.trimmed();
-    r.M_NAME = f.mName.trimmed();
-    r.DEPARTMENT_ID = f.depId;
-    r.PROFESSION_ID = f.jobId;
-    r.ORG_ID = f.orgId;
-    r.JOB = f.alJob.trimmed();
-    r.TABN = f.number;
-    r.NUM = f.number;
+    p.black = card.FBlack;
+    p.notSaved = card.NewCard;
+    PersonRow& row = p.row;
+    row.USER_ID = card.UID;
+    row.INDICATION = ind;
+    row.F_NAME = f.fName.trimmed();
+    row.S_NAME = f.sName.trimmed();
+    row.M_NAME = f.mName.trimmed();
+    if (ind == QLatin1String("1")) {
+        row.DEPARTMENT_ID = f.depId;
+        row.PROFESSION_ID = f.jobId;
+        row.TABN = f.number;
+        row.PLANT_ID = f.plantId;
+    } else {
+        row.ORG_ID = f.orgId;
+        row.JOB = f.alJob.trimmed();
+        row.NUM = f.number;
+        row.PLANT_ID = 0;
+    }
     if (f.cliKind >= 0)
-        r.CLI_KIND = f.cliKind;
-    r.PLANT_ID = f.plantId;
-    r.W_PHONE = f.workPhone.trimmed();
-    r.DATE_BRS = f.dateBrs;
-    r.H_ADDR = f.address;
-    r.H_PHONE = f.homePhone.trimmed();
-    r.M_PHONE = f.mobilePhone.trimmed();
-    r.P_NUM = f.serNum.trimmed();
-    r.P_ISSUED = f.issued.trimmed();
-    r.P_ISSUEDAY = f.issueDay;
-    r.REGISTRATION = f.registration;
-    r.Decision = f.decision;
-    p.storedType = m_card.CliTp;
-    p.typeName = m_card.ComboTip->currentText();
-    p.firmId = m_card.plantFirm();
-    p.depName = m_card.ComboDep->currentIndex() < 0 ? QString() : m_card.ComboDep->currentText();
+        row.CLI_KIND = f.cliKind;
+    row.W_PHONE = f.workPhone.trimmed();
+    row.DATE_BRS = f.dateBrs;
+    row.H_ADDR = f.address;
+    row.H_PHONE = f.homePhone.trimmed();
+    row.M_PHONE = f.mobilePhone.trimmed();
+    row.P_NUM = f.serNum.trimmed();
+    row.P_ISSUED = f.issued.trimmed();
+    row.P_ISSUEDAY = f.issueDay;
+    row.REGISTRATION = f.registration;
+    row.Decision = f.decision;
+    p.storedType = card.CliTp;
+    p.typeName = card.ComboTip->currentIndex() < 0 ? QString() : card.ComboTip->currentText();
+    p.firmId = card.plantFirm();
+    p.depName = card.ComboDep->currentIndex() < 0 ? QString() : card.ComboDep->currentText();
     p.profName = f.jobText;
-    p.orgName = m_card.ComboOrg->currentIndex() < 0 ? QString() : m_card.ComboOrg->currentText();
-    p.heldHex = m_card.ECHex->text();
-    p.heldDec = m_card.ECDec->text();
-    if (m_card.FDoor())
-        p.doors = m_card.Doors->ticks();
-    if (m_card.FPhoto) {
+    p.orgName = card.ComboOrg->currentIndex() < 0 ? QString() : card.ComboOrg->currentText();
+    p.heldHex = card.ECHex->text();
+    p.heldDec = card.ECDec->text();
+    if (card.FPhoto) {
         try {
-            p.photo = usercard::pictureBytes(m_card.picture());
+            p.photo = usercard::pictureBytes(card.picture());
         } catch (const std::runtime_error&) {
             // A picture that cannot be converted is not stored; the card
             // takes the person's stored photo, as a failed photo save does.
         }
     }
+    return p;
+}
+
+cardissue::IssuePerson UserCardIssue::person() const
+{
+    cardissue::IssuePerson p = editorPerson(m_card);
+    if (m_card.FDoor())
+        p.doors = m_card.Doors->ticks();
     return p;
 }
 

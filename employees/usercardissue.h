@@ -16,6 +16,10 @@ class CardReaderPanel;
 class IniFile;
 class TFUserCard;
 
+// The person as the editor's fields show them, split by staff and outside
+// employee; no door list.
+cardissue::IssuePerson editorPerson(const TFUserCard& card);
+
 class UserCardIssue : public QObject
 {
     Q_OBJECT

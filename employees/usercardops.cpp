@@ -10,6 +10,7 @@
 #include "employees/TFUserCard.h"
 #include "employees/TFViewHist.h"
 #include "employees/cardreaderpanel.h"
+#include "employees/usercardissue.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
@@ -127,57 +128,10 @@ cardops::ShownCard UserCardOps::shown() const
 
 cardreplace::ReplacePerson UserCardOps::replacePerson() const
 {
-    const usercard::Fields f = m_card.fields();
     cardreplace::ReplacePerson rp;
-    cardissue::IssuePerson& p = rp.person;
-    const QString ind = m_card.indication();
-    p.black = m_card.FBlack;
-    p.notSaved = m_card.NewCard;
-    PersonRow& row = p.row;
-    row.USER_ID = m_card.UID;
-    row.INDICATION = ind;
-    row.F_NAME = f.fName.trimmed();
-    row.S_NAME = f.sName.trimmed();
-    row.M_NAME = f.mName.trimmed();
-    if (ind == QLatin1String("1")) {
-        row.DEPARTMENT_ID = f.depId;
-        row.PROFESSION_ID = f.jobId;
-        row.TABN = f.number;
-        row.PLANT_ID = f.plantId;
-    } else {
-        row.ORG_ID = f.orgId;
-        row.JOB = f.alJob.trimmed();
-        row.NUM = f.number;
-        row.PLANT_ID = 0;
-    }
-    if (f.cliKind >= 0)
-        row.CLI_KIND = f.cliKind;
-    row.W_PHONE = f.workPhone.trimmed();
-    row.DATE_BRS = f.dateBrs;
-    row.H_ADDR = f.address;
-    row.H_PHONE = f.homePhone.trimmed();
-    row.M_PHONE = f.mobilePhone.trimmed();
-    row.P_NUM = f.serNum.trimmed();
-    row.P_ISSUED = f.issued.trimmed();
-    row.P_ISSUEDAY = f.issueDay;
-    row.REGISTRATION = f.registration;
-    row.Decision = f.decision;
-    p.storedType = m_card.CliTp;
-    p.typeName = m_card.ComboTip->currentIndex() < 0 ? QString() : m_card.ComboTip->currentText();
-    p.firmId = m_card.plantFirm();
-    p.depName = m_card.ComboDep->currentIndex() < 0 ? QString() : m_card.ComboDep->currentText();
-    p.profName = f.jobText;
-    p.orgName = m_card.ComboOrg->currentIndex() < 0 ? QString() : m_card.ComboOrg->currentText();
-    p.heldHex = m_card.ECHex->text();
-    p.heldDec = m_card.ECDec->text();
-    p.doors = m_card.Doors->ticks();
-    if (m_card.FPhoto) {
-        try {
-            p.photo = usercard::pictureBytes(m_card.picture());
-        } catch (const std::runtime_error&) {
-            // A picture that cannot be converted keeps the stored photo, as the save does.
-        }
-    }
+    rp.person = editorPerson(m_card);
+    // The replacement keeps the list as shown.
+    rp.person.doors = m_card.Doors->ticks();
     rp.cliN = m_card.CliN;
     rp.status = m_card.status();
     rp.lost = m_card.SpinLost->value();
