@@ -91,13 +91,13 @@ public:
         p.orgId = org;
     }
 
-    // Changes from here on can be taken back.
-    void begin()
+    // What is in the index now stays; later changes can be taken back.
+    void settle()
     {
         m_mark = m_people.size();
         m_changed.clear();
     }
-    // Takes back the changes since begin().
+    // Takes back the changes since settle().
     void revert()
     {
         while (m_people.size() > m_mark) {
@@ -262,11 +262,40 @@ int cardOf(db::Query& now, const QList<Person>& matches, int org)
     return 0;
 }
 
+// A file's step in its transaction, given the file's organisation: it
+// commits, or rolls back and says why, and returns true when the file was
+// processed.
+using FileStep =
+    std::function<bool(db::Transaction& tr, const QString& name, const FileForm& form, const Org& org)>;
+
+// One file in its own transaction: its organisation found, then its step; an
+// error rolls the file back alone and runs `failed`.
+bool runFile(db::Database& database, IMessages& messages, const QString& name, const FileForm& form,
+             const FileStep& step, const std::function<void()>& failed)
+{
+    db::Transaction tr(database);
+    try {
+        tr.start();
+        const std::optional<Org> org = findOrg(tr, form.org);
+        if (!org) {
+            tr.rollback();
+            messages.error(unknownOrgText(form.org, name));
+            return false;
+        }
+        return step(tr, name, form, *org);
+    } catch (const std::exception&) {
+        rollbackQuietly(tr);
+        if (failed)
+            failed();
+        messages.error(wrongFileText(name));
+        return false;
+    }
+}
+
 // The frame both commands share: the files of the folder, one step each.
-// The step returns true when the file was processed.
-int eachFile(printing::Spreadsheet* excel, const QString& folder, const QString& caption, IMessages& messages,
-             const Progress& progress,
-             const std::function<bool(const QString& name, const FileForm& form)>& step)
+int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString& folder,
+             const QString& caption, IMessages& messages, const Progress& progress, const FileStep& step,
+             const std::function<void()>& failed = {})
 {
     const QStringList files = formFiles(folder);
     if (files.isEmpty()) {
@@ -294,7 +323,7 @@ int eachFile(printing::Spreadsheet* excel, const QString& folder, const QString&
             messages.error(wrongFileText(name));
             read = false;
         }
-        if (read && step(name, form))
+        if (read && runFile(database, messages, name, form, step, failed))
             ++done;
         if (progress.step)
             progress.step();
@@ -396,40 +425,27 @@ int load(db::Database& database, printing::Spreadsheet* excel, const QString& fo
     // kept up to date with what the run writes; a file rolled back takes
     // its changes out again.
     std::optional<PeopleIndex> everybody;
-    return eachFile(excel, folder, QStringLiteral("Идет загрузка списка сотрудников ..."), messages, progress,
-                    [&](const QString& name, const FileForm& form) {
-                        db::Transaction tr(database);
-                        bool readHere = false;
-                        try {
-                            tr.start();
-                            const std::optional<Org> org = findOrg(tr, form.org);
-                            if (!org) {
-                                tr.commit();
-                                messages.error(unknownOrgText(form.org, name));
-                                return false;
-                            }
-                            if (!everybody && !form.rows.isEmpty()) {
-                                readHere = true;
-                                everybody.emplace();
-                                everybody->read(tr, sql::QDublUser);
-                            }
-                            if (everybody)
-                                everybody->begin();
-                            LoadStatements st(tr);
-                            for (const FormRow& r : form.rows)
-                                loadRow(tr, st, *everybody, *org, form.org, cliKind, r, messages);
-                            tr.commit();
-                            return true;
-                        } catch (const std::exception&) {
-                            rollbackQuietly(tr);
-                            if (readHere)
-                                everybody.reset();
-                            else if (everybody)
-                                everybody->revert();
-                            messages.error(wrongFileText(name));
-                            return false;
-                        }
-                    });
+    return eachFile(
+        database, excel, folder, QStringLiteral("Идет загрузка списка сотрудников ..."), messages, progress,
+        [&](db::Transaction& tr, const QString&, const FileForm& form, const Org& org) {
+            if (!everybody && !form.rows.isEmpty()) {
+                PeopleIndex all;
+                all.read(tr, sql::QDublUser);
+                all.settle();
+                everybody = std::move(all);
+            }
+            LoadStatements st(tr);
+            for (const FormRow& r : form.rows)
+                loadRow(tr, st, *everybody, org, form.org, cliKind, r, messages);
+            tr.commit();
+            if (everybody)
+                everybody->settle();
+            return true;
+        },
+        [&] {
+            if (everybody)
+                everybody->revert();
+        });
 }
 
 QDateTime expiryOf(const QDate& date, const QDateTime& orgEnd)
@@ -449,54 +465,38 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
     // transaction, so a person moved, renamed or given another card since
     // counts as he stands now.
     std::optional<PeopleIndex> outside;
-    return eachFile(excel, folder, QStringLiteral("Идет продление пропусков сотрудникам ..."), messages,
-                    progress, [&](const QString& name, const FileForm& form) {
-                        db::Transaction tr(database);
-                        bool readHere = false;
-                        try {
-                            tr.start();
-                            const std::optional<Org> org = findOrg(tr, form.org);
-                            if (!org) {
-                                tr.rollback();
-                                messages.error(unknownOrgText(form.org, name));
-                                return false;
-                            }
-                            const QDateTime expiry = expiryOf(date, org->end);
-                            if (!expiry.isValid()) {
-                                tr.rollback();
-                                messages.error(noDateText(form.org, name));
-                                return false;
-                            }
-                            if (!outside) {
-                                readHere = true;
-                                outside.emplace();
-                                outside->read(tr, sql::QFindUser);
-                            }
-                            db::Query now(tr, QString::fromUtf8(sql::QUserNow));
-                            db::Query del(tr, QString::fromUtf8(sql::QDelExp));
-                            db::Query ins(tr, QString::fromUtf8(sql::QInsExp));
-                            QList<int> cards;
-                            QSet<int> seen;
-                            for (const FormRow& r : form.rows) {
-                                const int cliN = cardOf(now, outside->allInOrg(org->id, r), org->id);
-                                if (cliN == 0 || seen.contains(cliN))
-                                    continue;
-                                del.exec({cliN});
-                                ins.exec({cliN, expiry});
-                                cards.append(cliN);
-                                seen.insert(cliN);
-                            }
-                            // Holders, levels and doors stay: the file's expiries and
-                            // their command rows commit together, then the notices go.
-                            changesequence::commitAndNotify(tr, cards, send);
-                            return true;
-                        } catch (const std::exception&) {
-                            rollbackQuietly(tr);
-                            if (readHere)
-                                outside.reset();
-                            messages.error(wrongFileText(name));
+    return eachFile(database, excel, folder, QStringLiteral("Идет продление пропусков сотрудникам ..."),
+                    messages, progress,
+                    [&](db::Transaction& tr, const QString& name, const FileForm& form, const Org& org) {
+                        const QDateTime expiry = expiryOf(date, org.end);
+                        if (!expiry.isValid()) {
+                            tr.rollback();
+                            messages.error(noDateText(form.org, name));
                             return false;
                         }
+                        if (!outside) {
+                            PeopleIndex all;
+                            all.read(tr, sql::QFindUser);
+                            outside = std::move(all);
+                        }
+                        db::Query now(tr, QString::fromUtf8(sql::QUserNow));
+                        db::Query del(tr, QString::fromUtf8(sql::QDelExp));
+                        db::Query ins(tr, QString::fromUtf8(sql::QInsExp));
+                        QList<int> cards;
+                        QSet<int> seen;
+                        for (const FormRow& r : form.rows) {
+                            const int cliN = cardOf(now, outside->allInOrg(org.id, r), org.id);
+                            if (cliN == 0 || seen.contains(cliN))
+                                continue;
+                            del.exec({cliN});
+                            ins.exec({cliN, expiry});
+                            cards.append(cliN);
+                            seen.insert(cliN);
+                        }
+                        // Holders, levels and doors stay: the file's expiries and their
+                        // command rows commit together, then the notices go.
+                        changesequence::commitAndNotify(tr, cards, send);
+                        return true;
                     });
 }
 
