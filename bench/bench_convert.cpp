@@ -8,7 +8,7 @@
 // velcora_bench_convert [cards]
 
 #include "firstrun/convert.h"
-#include "firstrun/schema.h"
+#include "schema/schema.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/messages.h"

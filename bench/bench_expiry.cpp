@@ -14,8 +14,8 @@
 //
 // velcora_bench_expiry [cardholders] [rounds]
 
-#include "employees/checkblock.h"
-#include "firstrun/schema.h"
+#include "employees/expiry/checkblock.h"
+#include "schema/schema.h"
 #include "shared/clock.h"
 #include "support/testdb.h"
 

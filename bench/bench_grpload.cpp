@@ -21,12 +21,12 @@
 #include "core/cardmodel.h"
 #include "core/doormask.h"
 #include "core/session.h"
-#include "employees/adddoor.h"
-#include "employees/groupload.h"
-#include "employees/listdubl.h"
-#include "firstrun/schema.h"
+#include "employees/group/adddoor.h"
+#include "employees/group/groupload.h"
+#include "employees/group/listdubl.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
+#include "schema/schema.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "support/testdb.h"
@@ -319,7 +319,7 @@ int main(int argc, char* argv[])
             QDir().mkpath(exe);
             {
                 auto wb = office->open(
-                    QStringLiteral(VELCORA_SOURCE_DIR "/employees/templates/Template_Doubl.fods"));
+                    QStringLiteral(VELCORA_SOURCE_DIR "/employees/group/templates/Template_Doubl.fods"));
                 wb->saveAs(exe + QStringLiteral("Template_Doubl.xls"));
                 wb->close();
             }

@@ -11,9 +11,9 @@
 //
 // velcora_bench_journal [rows] [rounds] [cell-by-cell rows]
 
-#include "core/histuser.h"
-#include "firstrun/schema.h"
+#include "core/journal/histuser.h"
 #include "printing/libreoffice.h"
+#include "schema/schema.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>

@@ -10,10 +10,10 @@
 // that at the first screen).
 
 #include "core/session.h"
-#include "employees/TFFind.h"
-#include "employees/TFListUsers.h"
-#include "firstrun/schema.h"
+#include "employees/list/TFFind.h"
+#include "employees/list/TFListUsers.h"
 #include "printing/spreadsheet.h"
+#include "schema/schema.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"

@@ -12,8 +12,8 @@
 
 #include "core/cardpush.h"
 #include "core/session.h"
-#include "employees/deptdefaults.h"
-#include "firstrun/schema.h"
+#include "employees/defaults/deptdefaults.h"
+#include "schema/schema.h"
 #include "shared/clock.h"
 #include "support/testdb.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
+#include "core/org/structmodel.h"
 #include "core/session.h"
-#include "core/structmodel.h"
-#include "firstrun/schema.h"
+#include "schema/schema.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

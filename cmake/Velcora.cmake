@@ -42,12 +42,13 @@ function(velcora_program name)
 endfunction()
 
 # velcora_tests_in_folder(LIBS ...): one test program per tst_*.cpp of the
-# calling folder.
+# calling folder and its sub-folders.
 function(velcora_tests_in_folder)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     velcora_test(${name} SOURCES ${src} LIBS ${A_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   endforeach()
 endfunction()

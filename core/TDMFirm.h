@@ -6,7 +6,7 @@
 
 #include "core/scopedsql.h"
 
-#include "core/orgtree.h"
+#include "core/org/orgtree.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // and closing it ends the program after confirmation.
 
 #include "core/mainmenu.h"
-#include "core/rights.h"
+#include "core/operators/rights.h"
 #include "core/startup.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "core/cardpush.h"
 
-#include "core/histuser.h"
+#include "core/journal/histuser.h"
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/refusal.h"

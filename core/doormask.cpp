@@ -1,7 +1,7 @@
 #include "core/doormask.h"
 
 #include "core/TMainDM.h"
-#include "core/histuser.h"
+#include "core/journal/histuser.h"
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"

@@ -1,6 +1,6 @@
 #include "core/maskpush.h"
 
-#include "core/histuser.h"
+#include "core/journal/histuser.h"
 #include "core/session.h"
 
 namespace maskpush

@@ -1,6 +1,6 @@
 #include "core/updatedb.h"
 
-#include "firstrun/schema.h"
+#include "schema/schema.h"
 #include "shared/atscript.h"
 #include "shared/db.h"
 #include "shared/messages.h"

@@ -1,6 +1,6 @@
 #include "employees/TFNewNumP.h"
 
-#include "employees/cardops.h"
+#include "employees/cardeditor/cardops.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 

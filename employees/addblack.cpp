@@ -1,7 +1,7 @@
 #include "employees/addblack.h"
 
 #include "core/TDMFirm.h"
-#include "core/histuser.h"
+#include "core/journal/histuser.h"
 #include "core/session.h"
 #include "shared/clock.h"
 #include "visitors/TDMBuro.h"

@@ -2,8 +2,8 @@
 
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
-#include "core/cardpolling.h"
-#include "core/cardreader.h"
+#include "core/reader/cardpolling.h"
+#include "core/reader/cardreader.h"
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"

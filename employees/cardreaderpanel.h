@@ -12,7 +12,7 @@
 // converting into the other. Off: the fields are read-only and the reader is
 // open on the port.
 
-#include "employees/cardissue.h"
+#include "employees/cardeditor/cardissue.h"
 
 #include <QDateTime>
 #include <QObject>

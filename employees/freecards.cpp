@@ -3,7 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
-#include "core/histuser.h"
+#include "core/journal/histuser.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/refusal.h"

@@ -2,7 +2,7 @@
 // The reader of a workstation that has none: the port never opens, so the
 // card windows fall back to manual entry.
 
-#include "core/cardreader.h"
+#include "core/reader/cardreader.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // conversion of the cardholders and the diagnosis join as further steps.
 
 #include "firstrun/firstrun.h"
-#include "firstrun/schema.h"
+#include "schema/schema.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
-#include "core/cardreader.h"
+#include "core/reader/cardreader.h"
 #include "core/serverlink.h"
 #include "core/session.h"
 #include "core/workstation.h"

@@ -1,7 +1,7 @@
 // SIGTERM and SIGINT sent to the real programs at random moments (while they
 // start, once their window is up): every round ends within 10 s, without a
 // crash, and the embedded database opens afterwards.
-#include "firstrun/schema.h"
+#include "schema/schema.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"

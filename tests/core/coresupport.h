@@ -3,7 +3,7 @@
 // pass-office schema, an "older" schema, and a dump of the catalogue to
 // compare schemas by.
 
-#include "firstrun/schema.h"
+#include "schema/schema.h"
 #include "shared/atscript.h"
 #include "shared/db.h"
 #include "support/testdb.h"

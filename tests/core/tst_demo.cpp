@@ -1,8 +1,8 @@
 // The demo as a new user meets it: the builder makes the database, and the
 // operator and password the README names log in and get the whole menu.
 
-#include "core/login.h"
-#include "core/rights.h"
+#include "core/operators/login.h"
+#include "core/operators/rights.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"

@@ -7,11 +7,11 @@
 
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
-#include "core/TFInitCli.h"
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
-#include "core/histuser.h"
+#include "core/journal/histuser.h"
+#include "core/operators/TFInitCli.h"
 #include "core/session.h"
 #include "core/workstation.h"
 #include "printing/spreadsheet.h"

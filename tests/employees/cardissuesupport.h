@@ -8,7 +8,7 @@
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
 #include "core/session.h"
-#include "employees/cardissue.h"
+#include "employees/cardeditor/cardissue.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

@@ -7,7 +7,7 @@
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
 #include "core/session.h"
-#include "employees/cardops.h"
+#include "employees/cardeditor/cardops.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

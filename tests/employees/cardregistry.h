@@ -3,7 +3,7 @@
 // a scripted card reader, card and person rows, and single values.
 
 #include "core/cardmodel.h"
-#include "core/cardreader.h"
+#include "core/reader/cardreader.h"
 #include "shared/db.h"
 
 #include <QDateTime>

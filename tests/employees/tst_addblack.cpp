@@ -7,7 +7,7 @@
 #include "core/session.h"
 #include "employees/TFAddBlack.h"
 #include "employees/addblack.h"
-#include "employees/listusers.h"
+#include "employees/list/listusers.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"

@@ -2,7 +2,7 @@
 // cardholders known only to the ACS, and the employee list then shows them.
 
 #include "core/session.h"
-#include "employees/listusers.h"
+#include "employees/list/listusers.h"
 #include "firstrun/convert.h"
 #include "shared/clock.h"
 #include "shared/db.h"

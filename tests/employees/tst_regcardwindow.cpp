@@ -6,7 +6,7 @@
 #include "cardregistry.h"
 #include "core/coresupport.h"
 
-#include "core/cardpolling.h"
+#include "core/reader/cardpolling.h"
 #include "core/session.h"
 #include "employees/TFRegCard.h"
 #include "shared/clock.h"

@@ -6,7 +6,7 @@
 #include "firstrun/TMData.h"
 #include "firstrun/convert.h"
 #include "firstrun/diagnosis.h"
-#include "firstrun/schema.h"
+#include "schema/schema.h"
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
 #include "shared/db.h"

@@ -1,7 +1,7 @@
 // The first-run tool's checks and database work without its windows: the
 // database path check, the door model and the user types.
 #include "firstrun/firstrun.h"
-#include "firstrun/schema.h"
+#include "schema/schema.h"
 #include "shared/db.h"
 #include "shared/rightsmask.h"
 #include "support/testdb.h"

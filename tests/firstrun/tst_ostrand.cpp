@@ -5,7 +5,7 @@
 #include "firstrun/TFHelp.h"
 #include "firstrun/TFMain.h"
 #include "firstrun/TMData.h"
-#include "firstrun/schema.h"
+#include "schema/schema.h"
 #include "shared/TFCParam.h"
 #include "shared/TFErrList.h"
 #include "shared/TFWait.h"

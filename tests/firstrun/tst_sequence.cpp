@@ -1,8 +1,8 @@
 // The first-run tool's sequence without its window, on fresh fixture
 // databases: start-up, the question before data is lost, the script run with
 // its progress, wait window and error list.
-#include "firstrun/schema.h"
 #include "firstrun/sequence.h"
+#include "schema/schema.h"
 #include "shared/atscript.h"
 #include "shared/db.h"
 #include "shared/inifile.h"

@@ -4,7 +4,7 @@
 // and a Velcora.INI in FOLDER pointing at it.
 // An existing demo database is replaced.
 
-#include "firstrun/schema.h"
+#include "schema/schema.h"
 #include "shared/codec.h"
 #include "shared/db.h"
 #include "shared/inifile.h"

@@ -1,0 +1,247 @@
+#include "core/journal/TFFltrProto.h"
+
+#include "core/TMainDM.h"
+#include "shared/clock.h"
+#include "shared/messages.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QComboBox* lookup(const QStringList& values, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->addItem(QString());
+    combo->addItems(values);
+    combo->setMinimumContentsLength(30);
+    return combo;
+}
+
+QLineEdit* timeEdit(const QString& value, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    // Digits only, as hh:mm.
+    edit->setInputMask(QStringLiteral("00:00;_"));
+    edit->setText(value);
+    edit->setMaximumWidth(60);
+    return edit;
+}
+
+} // namespace
+
+TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClock& clock, QWidget* parent)
+    : QDialog(parent), m_messages(messages), m_clock(clock)
+{
+    setWindowTitle(QStringLiteral("Фильтр протокола"));
+
+    auto* period = new QGroupBox(QStringLiteral("За период"), this);
+    DEn = new QDateEdit(period);
+    DEn->setCalendarPopup(true);
+    DEn->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    MEn = timeEdit(QStringLiteral("00:00"), period);
+    DEk = new QDateEdit(period);
+    DEk->setCalendarPopup(true);
+    DEk->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    MEk = timeEdit(QStringLiteral("23:59"), period);
+    auto* periodRow = new QHBoxLayout(period);
+    periodRow->addWidget(new QLabel(QStringLiteral("с"), period));
+    periodRow->addWidget(DEn);
+    periodRow->addWidget(MEn);
+    periodRow->addWidget(new QLabel(QStringLiteral("по"), period));
+    periodRow->addWidget(DEk);
+    periodRow->addWidget(MEk);
+    periodRow->addStretch();
+
+    auto* events = new QGroupBox(QStringLiteral("События"), this);
+    ChEvent = new QListWidget(events);
+    for (int code : histuser::HistUserEvents()) {
+        auto* item = new QListWidgetItem(histuser::HistUserEventName(code), ChEvent);
+        item->setData(Qt::UserRole, code);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    (new QVBoxLayout(events))->addWidget(ChEvent);
+
+    auto* only = new QGroupBox(QStringLiteral("Только события"), this);
+    ComboOper = lookup(lookups.opers, only);
+    ComboSotr = lookup(lookups.users, only);
+    ComboCard = lookup(lookups.cards, only);
+    ComboAuto = lookup(lookups.autos, only);
+    EDec = new QLineEdit(only);
+    EDec->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), EDec));
+    EDec->setMaximumWidth(110);
+    auto* cardRow = new QHBoxLayout;
+    cardRow->addWidget(ComboCard, 1);
+    cardRow->addWidget(new QLabel(QStringLiteral("dec="), only));
+    cardRow->addWidget(EDec);
+    auto* form = new QFormLayout(only);
+    form->addRow(QStringLiteral("сгенерированные оператором"), ComboOper);
+    form->addRow(QStringLiteral("связанные с пользователем"), ComboSotr);
+    form->addRow(QStringLiteral("связанные с картой hex="), cardRow);
+    form->addRow(QStringLiteral("связанные с тр.средством"), ComboAuto);
+
+    BBFiltr = new QPushButton(QStringLiteral("Отфильтровать - F9"), this);
+    BBCancel = new QPushButton(QStringLiteral("Отмена - Esc"), this);
+    BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
+    BBFiltr->setAutoDefault(false);
+    BBCancel->setAutoDefault(false);
+    BBClear->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BBFiltr);
+    buttons->addWidget(BBClear);
+    buttons->addStretch();
+    buttons->addWidget(BBCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(period);
+    layout->addWidget(events, 1);
+    layout->addWidget(only);
+    layout->addLayout(buttons);
+
+    // Pop-up menu and keys.
+    auto* selectAll = new QAction(QStringLiteral("Выделить все"), this);
+    auto* apply = new QAction(QStringLiteral("Установить фильтр"), this);
+    apply->setShortcut(Qt::Key_F9);
+    auto* clear = new QAction(QStringLiteral("Очистить"), this);
+    clear->setShortcut(Qt::Key_F12);
+    auto* cancel = new QAction(QStringLiteral("Отмена"), this);
+    cancel->setShortcut(Qt::Key_Escape);
+    for (QAction* a : {selectAll, apply, clear, cancel})
+        a->setShortcutContext(Qt::WindowShortcut);
+    addActions({selectAll, apply, clear, cancel});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(selectAll, &QAction::triggered, this, &TFFltrProto::SelectAll);
+    connect(apply, &QAction::triggered, this, &TFFltrProto::BBFiltrClick);
+    connect(clear, &QAction::triggered, this, &TFFltrProto::BBClearClick);
+    connect(cancel, &QAction::triggered, this, &QDialog::reject);
+
+    connect(BBFiltr, &QPushButton::clicked, this, &TFFltrProto::BBFiltrClick);
+    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BBClear, &QPushButton::clicked, this, &TFFltrProto::BBClearClick);
+    connect(DEn, &QDateEdit::editingFinished, this, &TFFltrProto::DEnExit);
+    connect(MEn, &QLineEdit::editingFinished, this, &TFFltrProto::MEnExit);
+    connect(MEk, &QLineEdit::editingFinished, this, &TFFltrProto::MEkExit);
+    connect(EDec, &QLineEdit::editingFinished, this, &TFFltrProto::EDecExit);
+    connect(ComboCard, &QComboBox::currentTextChanged, this, &TFFltrProto::ComboCardChange);
+
+    resetDates();
+}
+
+void TFFltrProto::resetDates()
+{
+    const QDate today = m_clock.now().date();
+    DEn->setDate(today.addDays(-1));
+    DEk->setDate(today);
+}
+
+void TFFltrProto::DEnExit()
+{
+    if (DEk->date() < DEn->date())
+        DEk->setDate(DEn->date());
+}
+
+void TFFltrProto::checkTime(QLineEdit* edit)
+{
+    if (!histuser::readTime(edit->text()).isValid())
+        m_messages.warning(QStringLiteral("Некорректно указано время ") + edit->text() + QStringLiteral("!"));
+}
+
+void TFFltrProto::MEnExit()
+{
+    checkTime(MEn);
+}
+
+void TFFltrProto::MEkExit()
+{
+    checkTime(MEk);
+}
+
+void TFFltrProto::EDecExit()
+{
+    const qint64 dec = EDec->text().toLongLong();
+    if (dec <= 0)
+        return;
+    const QString hex = histuser::decToHex(dec);
+    for (int i = 1; i < ComboCard->count(); ++i) {
+        if (ComboCard->itemText(i).compare(hex, Qt::CaseInsensitive) == 0) {
+            ComboCard->setCurrentIndex(i);
+            return;
+        }
+    }
+    m_messages.warning(QStringLiteral("Карты с таким dec-кодом нет в протоколе!"));
+}
+
+void TFFltrProto::ComboCardChange(const QString& text)
+{
+    if (!text.isEmpty())
+        EDec->setText(QString::number(TMainDM::Hex2Dec(text.trimmed())));
+}
+
+void TFFltrProto::BBClearClick()
+{
+    for (int i = 0; i < ChEvent->count(); ++i)
+        ChEvent->item(i)->setCheckState(Qt::Unchecked);
+    resetDates();
+    MEn->setText(QStringLiteral("00:00"));
+    MEk->setText(QStringLiteral("23:59"));
+    for (QComboBox* combo : {ComboOper, ComboSotr, ComboCard, ComboAuto})
+        combo->setCurrentIndex(0);
+    EDec->clear();
+}
+
+void TFFltrProto::SelectAll()
+{
+    for (int i = 0; i < ChEvent->count(); ++i)
+        ChEvent->item(i)->setCheckState(Qt::Checked);
+}
+
+void TFFltrProto::BBFiltrClick()
+{
+    EDecExit();
+    QTime start = histuser::readTime(MEn->text());
+    if (!start.isValid()) {
+        start = QTime(0, 0);
+        MEn->setText(QStringLiteral("00:00"));
+    }
+    QTime end = histuser::readTime(MEk->text());
+    if (!end.isValid()) {
+        end = QTime(23, 59);
+        MEk->setText(QStringLiteral("23:59"));
+    }
+    DN = QDateTime(DEn->date(), start);
+    DK = QDateTime(DEk->date(), end);
+    if (DN > DK) {
+        m_messages.error(QStringLiteral("Задан некорректный период!"));
+        return;
+    }
+    accept();
+}
+
+histuser::ProtoFilter TFFltrProto::filter() const
+{
+    histuser::ProtoFilter f;
+    f.DN = DN;
+    f.DK = DK;
+    for (int i = 0; i < ChEvent->count(); ++i)
+        if (ChEvent->item(i)->checkState() == Qt::Checked)
+            f.events << ChEvent->item(i)->data(Qt::UserRole).toInt();
+    f.oper = ComboOper->currentText();
+    f.user = ComboSotr->currentText();
+    f.card = ComboCard->currentText();
+    f.autoNum = ComboAuto->currentText();
+    return f;
+}

@@ -1,0 +1,363 @@
+#include "core/journal/histuser.h"
+
+#include "core/TMainDM.h"
+#include "core/cardmodel.h"
+#include "core/session.h"
+#include "printing/spreadsheet.h"
+#include "shared/clock.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace histuser
+{
+
+namespace
+{
+
+struct EventName {
+    int code;
+    const char* name;
+};
+
+const EventName eventNames[] = {
+    {heUserAdded, "добавление пользователя"},
+    {heUserDeleted, "удаление пользователя"},
+    {hePhotoChanged, "изменение фото пользователя"},
+    {heTurnstileMaskChanged, "изменение маски турникетов"},
+    {heAccessLevelChanged, "изменение уровня доступа"},
+    {heExpiryChanged, "изменение срока действия"},
+    {heBlackListed, "внесение в черный список"},
+    {heBlackListRemoved, "исключение из черного списка"},
+    {heCardIssued, "выдача карты"},
+    {heCardLost, "утеря/поломка карты"},
+    {heCardReturned, "возврат карты"},
+    {hePassNumberChanged, "изменение номера пропуска"},
+    {heCardRegistered, "регистрация карты в системе"},
+    {heCardMadeGuest, "превращение карты в гостевую"},
+    {heUserTypeChanged, "изменение типа пользователя"},
+};
+
+// A text cut to its column, so that a long value never fails the write.
+QString cut(const QString& text, int length)
+{
+    return text.size() > length ? text.left(length) : text;
+}
+
+const QString periodFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+
+} // namespace
+
+QList<int> HistUserEvents()
+{
+    QList<int> codes;
+    for (const EventName& e : eventNames)
+        codes.append(e.code);
+    return codes;
+}
+
+QString HistUserEventName(int code)
+{
+    for (const EventName& e : eventNames)
+        if (e.code == code)
+            return QString::fromUtf8(e.name);
+    return {};
+}
+
+void InsHistUser(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, const Row& r)
+{
+    db::Query q(tr, QString::fromUtf8(QInsHUser));
+    q.exec({clock.now(), r.CEv, cut(r.SHex, len::NUM_KD), cut(r.FIO, len::FIO_USER), cut(r.UIN, len::UIN),
+            r.UID > 0 ? QVariant(r.UID) : QVariant(), cut(r.NAuto, len::AUTO_NUM),
+            cut(session.OperFio, len::FIO_OPER), cut(r.Ev, len::EVENT_), cut(r.Comm, len::COMM)});
+}
+
+void setComment(db::Database& database, int code, const QString& comment)
+{
+    db::Transaction tr(database);
+    {
+        db::Query q(tr, QString::fromUtf8(QUpdComm));
+        q.exec({cut(comment, len::COMM), code});
+    }
+    tr.commit();
+}
+
+QStringList protoStatement()
+{
+    return {
+        QStringLiteral("select CODE, DT, COD_EVENT, FIO_OPER, NUM_KD, FIO_USER, UIN, AUTO_NUM, EVENT_, COMM, "
+                       "USER_ID from HIST_USER"),
+        QString::fromUtf8(NoFilter), QStringLiteral("order by DT, CODE")};
+}
+
+ProtoCondition buildProtoCondition(const ProtoFilter& f)
+{
+    QStringList clauses;
+    ProtoCondition c;
+    if (!f.DN.isNull()) {
+        // The end is given to the minute and that minute counts whole.
+        const QDateTime endMinute(f.DK.date(), QTime(f.DK.time().hour(), f.DK.time().minute()));
+        clauses << QStringLiteral("((DT >= ?) and (DT < ?))");
+        c.params << f.DN << endMinute.addSecs(60);
+        c.title = QStringLiteral(" c ") + f.DN.toString(periodFormat) + QStringLiteral(" по ") +
+                  f.DK.toString(periodFormat);
+    }
+    if (!f.events.isEmpty()) {
+        QStringList marks;
+        for (int code : f.events) {
+            marks << QStringLiteral("?");
+            c.params << code;
+        }
+        clauses << QStringLiteral("(COD_EVENT in (") + marks.join(u',') + QStringLiteral("))");
+        c.title += QStringLiteral(" (выборочно)");
+    }
+    if (!f.user.isEmpty()) {
+        clauses << QStringLiteral("(FIO_USER=?)");
+        c.params << f.user;
+        c.title = QStringLiteral(" по пользователю ") + f.user + c.title;
+    }
+    if (!f.card.isEmpty()) {
+        clauses << QStringLiteral("(NUM_KD=?)");
+        c.params << f.card;
+        c.title = QStringLiteral(" по карте с кодом ") + f.card + c.title;
+    }
+    if (!f.autoNum.isEmpty()) {
+        clauses << QStringLiteral("(AUTO_NUM=?)");
+        c.params << f.autoNum;
+        c.title = QStringLiteral(" по транспортному средству с №") + f.autoNum + c.title;
+    }
+    if (!f.oper.isEmpty()) {
+        clauses << QStringLiteral("(FIO_OPER=?)");
+        c.params << f.oper;
+        c.title = QStringLiteral(" оператора ") + f.oper + c.title;
+    }
+    c.where = clauses.isEmpty() ? QString::fromUtf8(NoFilter)
+                                : QStringLiteral("where ") + clauses.join(QStringLiteral(" and "));
+    return c;
+}
+
+QString protoOrderBy(const QString& field)
+{
+    if (field == u"DT")
+        return QStringLiteral("order by DT, CODE");
+    if (field == u"COD_EVENT" || field == u"FIO_OPER" || field == u"EVENT_")
+        return QStringLiteral("order by ") + field + QStringLiteral(", DT, CODE");
+    return {};
+}
+
+QList<ProtoColumn> protoColumns()
+{
+    const QString group = QStringLiteral("С чем связано событие|");
+    return {
+        {"DT", QStringLiteral("Дата")},
+        {"COD_EVENT", QStringLiteral("Тип события")},
+        {"FIO_OPER", QStringLiteral("Выполнил оператор")},
+        {"NUM_KD", group + QStringLiteral("Hex-код карты")},
+        {"FIO_USER", group + QStringLiteral("ФИО пользователя")},
+        {"UIN", group + QStringLiteral("№ личной карты")},
+        {"AUTO_NUM", group + QStringLiteral("№ и марка автомобиля")},
+        {"EVENT_", QStringLiteral("Описание события")},
+        {"COMM", QStringLiteral("Комментарий")},
+    };
+}
+
+QString plainTitle(const QString& title)
+{
+    const qsizetype bar = title.indexOf(u'|');
+    return bar < 0 ? title : title.mid(bar + 1);
+}
+
+QString exportHeading(const QString& title)
+{
+    if (title.startsWith(QStringLiteral(" оператора")))
+        return QStringLiteral("Протокол действий") + title;
+    return QStringLiteral("Протокол действий операторов") + title;
+}
+
+QList<QVariantList> readProtoRows(db::Database& database, const QString& sql, const QVariantList& params)
+{
+    const QList<ProtoColumn> columns = protoColumns();
+    QList<QVariantList> rows;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    {
+        db::Query q(tr, sql);
+        q.exec(params);
+        QList<int> at;
+        for (const ProtoColumn& c : columns)
+            at << q.columnIndex(QString::fromLatin1(c.field));
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(at.size());
+            for (int i : at)
+                row << (i < 0 ? QVariant() : q.value(i));
+            rows << row;
+        }
+    }
+    tr.commit();
+    return rows;
+}
+
+namespace
+{
+
+// Rows of a long export that the column widths are fitted on (the office
+// measures every cell it fits, which for every row of a long export costs
+// as much as writing them): per column, every distinct text whose estimated
+// width comes near the widest one's, at most FitTextsPerColumn of them.
+constexpr int FitTextsPerColumn = 64;
+constexpr double FitMargin = 0.8;
+
+// The width of a text in the standard proportional font, roughly: narrow
+// marks and letters half an average letter, capitals and the widest
+// letters more.
+double textWidth(const QString& text)
+{
+    static const QString narrow = QStringLiteral(" .,:;!'|()-ijlrtfI1");
+    static const QString widest = QStringLiteral("MWmwЖШЩЮЫМФжшщюым");
+    double width = 0;
+    for (const QChar c : text) {
+        if (narrow.contains(c))
+            width += 0.5;
+        else if (widest.contains(c))
+            width += 1.6;
+        else if (c.isUpper())
+            width += 1.25;
+        else
+            width += 1.0;
+    }
+    return width;
+}
+
+QList<int> widestRows(const QList<QVariantList>& block, int columns)
+{
+    std::vector<int> picked;
+    std::vector<std::pair<double, int>> widths;
+    for (int j = 0; j < columns; ++j) {
+        widths.clear();
+        double widest = 0;
+        bool datePicked = false;
+        for (int i = 0; i < block.size(); ++i) {
+            const QVariant& v = block.at(i).at(j);
+            if (v.isNull())
+                continue;
+            // Dates all show alike: one of them is enough.
+            const int type = v.typeId();
+            if (type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime) {
+                if (!datePicked)
+                    picked.push_back(i);
+                datePicked = true;
+                continue;
+            }
+            const double w = textWidth(v.toString());
+            widest = std::max(widest, w);
+            widths.emplace_back(w, i);
+        }
+        std::stable_sort(widths.begin(), widths.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        QSet<QString> seen;
+        for (const auto& [w, i] : widths) {
+            if (w < widest * FitMargin || seen.size() >= FitTextsPerColumn)
+                break;
+            const QString text = block.at(i).at(j).toString();
+            if (!seen.contains(text)) {
+                seen.insert(text);
+                picked.push_back(i);
+            }
+        }
+    }
+    std::sort(picked.begin(), picked.end());
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+    return QList<int>(picked.begin(), picked.end());
+}
+
+} // namespace
+
+std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, const QList<QVariantList>& rows,
+                                                const QString& title)
+{
+    using namespace printing;
+    const QList<ProtoColumn> columns = protoColumns();
+    const int k = static_cast<int>(columns.size());
+    const int n = static_cast<int>(rows.size());
+    const QString last = TMainDM::ColumnName(k);
+    const QString lastRow = QString::number(n + 3);
+
+    std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    std::unique_ptr<Sheet> sh = wb->sheet(1);
+    sh->setCell(1, 1, exportHeading(title));
+    QVariantList header;
+    for (const ProtoColumn& c : columns)
+        header << plainTitle(c.title);
+    sh->setValues(3, 1, {header});
+
+    // Each value as it is stored: the moment as a date, the event as its
+    // code, the texts as they are (a leading apostrophe kept).
+    QList<QVariantList> block;
+    block.reserve(n);
+    for (const QVariantList& row : rows) {
+        QVariantList line;
+        line.reserve(k);
+        for (int j = 0; j < k; ++j) {
+            const QVariant v = j < row.size() ? row.at(j) : QVariant();
+            const QString field = QString::fromLatin1(columns.at(j).field);
+            if (v.isNull() || !v.isValid()) {
+                line << QVariant();
+            } else if (field == u"DT") {
+                line << v.toDateTime();
+            } else if (field == u"COD_EVENT") {
+                line << v.toInt();
+            } else {
+                const QString text = v.toString();
+                line << (text.startsWith(u'\'') ? QStringLiteral("'") + text : text);
+            }
+        }
+        block << line;
+    }
+    const QString titleRow = QStringLiteral("A1:") + last + QStringLiteral("1");
+    sh->setBold(titleRow);
+    sh->merge(titleRow);
+    sh->setHorizontalAlignment(titleRow, HAlign::Center);
+    // A long export is fitted on its widest rows, written alone first and
+    // cleared again (with the formats they got) before the whole block.
+    const QList<int> fitRows = widestRows(block, k);
+    if (fitRows.size() * 2 < n) {
+        QList<QVariantList> sample;
+        for (int i : fitRows)
+            sample << block.at(i);
+        const QString sampleRange = QStringLiteral("A4:") + last + QString::number(3 + sample.size());
+        sh->setValues(4, 1, sample);
+        sh->autoFitColumns(QStringLiteral("A3:") + last + QString::number(3 + sample.size()));
+        sh->clear(sampleRange);
+        sh->setValues(4, 1, block);
+    } else {
+        if (n > 0)
+            sh->setValues(4, 1, block);
+        sh->autoFitColumns(QStringLiteral("A3:") + last + lastRow);
+    }
+    const QString headerRow = QStringLiteral("A3:") + last + QStringLiteral("3");
+    sh->setBorders(headerRow, LineStyle::Continuous, BorderWeight::Medium);
+    sh->setBold(headerRow);
+    sh->setWrapText(headerRow);
+    sh->setHorizontalAlignment(headerRow, HAlign::Center);
+    sh->setVerticalAlignment(headerRow, VAlign::Center);
+    if (n > 0)
+        sh->setBorders(QStringLiteral("A4:") + last + lastRow, LineStyle::Continuous, BorderWeight::Thin);
+    sh->setOrientation(Orientation::Landscape);
+    // Column C: "Выполнил оператор".
+    sh->deleteColumns(QStringLiteral("C"));
+    return wb;
+}
+
+QString decToHex(qint64 dec)
+{
+    return cardcode::toHex(static_cast<qint32>(static_cast<quint32>(dec & 0xFFFFFFFF)));
+}
+
+QTime readTime(const QString& text)
+{
+    return QTime::fromString(text.trimmed(), QStringLiteral("hh:mm"));
+}
+
+} // namespace histuser

@@ -1,0 +1,115 @@
+#include "core/org/bookwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace bookwindow
+{
+
+QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+QAction* action(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* a = new QAction(text, parent);
+    a->setObjectName(name);
+    return a;
+}
+
+NavButtons navButtons(QWidget* parent)
+{
+    return {
+        tool(QStringLiteral("NavFirst"), QStringLiteral("|<"), QStringLiteral("Перейти к первой записи"),
+             parent),
+        tool(QStringLiteral("NavPrior"), QStringLiteral("<"), QStringLiteral("Перейти к предыдущей записи"),
+             parent),
+        tool(QStringLiteral("NavNext"), QStringLiteral(">"), QStringLiteral("Перейти к следующей записи"),
+             parent),
+        tool(QStringLiteral("NavLast"), QStringLiteral(">|"), QStringLiteral("Перейти к последней записи"),
+             parent),
+        tool(QStringLiteral("NavInsert"), QStringLiteral("+"), QStringLiteral("Добавить новую запись"),
+             parent),
+        tool(QStringLiteral("NavDelete"), QStringLiteral("-"), QStringLiteral("Удалить запись"), parent),
+        tool(QStringLiteral("NavEdit"), QStringLiteral("^"), QStringLiteral("Редактировать запись"), parent),
+        tool(QStringLiteral("NavPost"), QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), parent),
+        tool(QStringLiteral("NavCancel"), QStringLiteral("✗"), QStringLiteral("Отменить изменения"), parent)};
+}
+
+void setCurrentRow(QTableWidget* grid, int row)
+{
+    if (row >= 0 && row < grid->rowCount())
+        grid->setCurrentCell(row, std::max(0, grid->currentColumn()));
+}
+
+void connectNavigation(QWidget* owner, QTableWidget* grid, QToolButton* first, QToolButton* prior,
+                       QToolButton* next, QToolButton* last)
+{
+    QObject::connect(first, &QToolButton::clicked, owner, [grid] { setCurrentRow(grid, 0); });
+    QObject::connect(prior, &QToolButton::clicked, owner,
+                     [grid] { setCurrentRow(grid, std::max(0, grid->currentRow() - 1)); });
+    QObject::connect(next, &QToolButton::clicked, owner,
+                     [grid] { setCurrentRow(grid, grid->currentRow() + 1); });
+    QObject::connect(last, &QToolButton::clicked, owner,
+                     [grid] { setCurrentRow(grid, grid->rowCount() - 1); });
+}
+
+void connectEdit(QWidget* owner, QTableWidget* grid, QToolButton* edit, int column)
+{
+    QObject::connect(edit, &QToolButton::clicked, owner, [grid, column] {
+        const int row = grid->currentRow();
+        if (row >= 0)
+            grid->editItem(grid->item(row, column));
+    });
+}
+
+void fillRows(QTableWidget* grid, int count, const std::function<int(int row)>& fill, int keep)
+{
+    grid->setRowCount(count);
+    int at = 0;
+    for (int i = 0; i < count; ++i)
+        if (fill(i) == keep)
+            at = i;
+    if (count > 0)
+        grid->setCurrentCell(at, 0);
+}
+
+void connectLeaveRow(QWidget* owner, QTableWidget* grid, const bool& filling, int& editRow,
+                     std::function<bool()> post, std::function<void()> show)
+{
+    QObject::connect(grid, &QTableWidget::currentCellChanged, owner,
+                     [=, &filling, &editRow](int row, int, int previous, int) {
+                         if (filling)
+                             return;
+                         if (editRow >= 0 && previous == editRow && row != editRow && !post()) {
+                             QMetaObject::invokeMethod(
+                                 owner, [grid, &editRow] { setCurrentRow(grid, editRow); },
+                                 Qt::QueuedConnection);
+                             return;
+                         }
+                         show();
+                     });
+}
+
+void startEdit(bool filling, int& editRow, int row)
+{
+    if (!filling && editRow < 0 && row >= 0)
+        editRow = row;
+}
+
+void commitEditor(QTableWidget* grid)
+{
+    if (QWidget* editor = QApplication::focusWidget(); editor && grid->isAncestorOf(editor))
+        grid->setFocus();
+}
+
+} // namespace bookwindow

@@ -1,0 +1,86 @@
+#include "employees/cardeditor/TFGetCard.h"
+
+#include "core/cardmodel.h"
+#include "shared/help.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TFGetCard::TFGetCard(const cardissue::GetCardRequest& request, const QDate& today, QWidget* parent)
+    : QDialog(parent), m_today(today)
+{
+    setWindowTitle(request.replacement ? QStringLiteral("Замена карты") : QStringLiteral("Выдача карты"));
+    help::setHelpContext(this, request.helpContext);
+    auto* layout = new QVBoxLayout(this);
+    Label1 = new QLabel(request.question, this);
+    Label1->setWordWrap(true);
+    layout->addWidget(Label1);
+
+    auto* form = new QFormLayout;
+    DEDat = new QDateEdit(this);
+    DEDat->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DEDat->setCalendarPopup(true);
+    // The lowest date stands for an empty field.
+    DEDat->setMinimumDate(QDate(1900, 1, 1));
+    DEDat->setSpecialValueText(QStringLiteral(" "));
+    DEDat->setDate(request.date.isValid() ? request.date : today);
+    DEDat->setEnabled(request.dateEnabled);
+    form->addRow(QStringLiteral("Дата выдачи:"), DEDat);
+
+    SpinLevel = new QSpinBox(this);
+    SpinLevel->setRange(1, request.maxLevel);
+    SpinLevel->setValue(request.level);
+    form->addRow(QStringLiteral("Уровень доступа:"), SpinLevel);
+
+    LRes = new QLabel(QStringLiteral("Причина замены:"), this);
+    ComboRes = new QComboBox(this);
+    ComboRes->addItems(reasonTexts());
+    ComboRes->setCurrentIndex(1);
+    form->addRow(LRes, ComboRes);
+    LRes->setVisible(request.replacement);
+    ComboRes->setVisible(request.replacement);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("Да"), this);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Нет"), this);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFGetCard::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFGetCard::BitBtn1Click()
+{
+    if (DEDat->date() == DEDat->minimumDate())
+        DEDat->setDate(m_today);
+    accept();
+}
+
+cardissue::GetCardAnswer TFGetCard::answer() const
+{
+    cardissue::GetCardAnswer a;
+    a.date = DEDat->date() == DEDat->minimumDate() ? m_today : DEDat->date();
+    a.level = SpinLevel->value();
+    a.reason = QString::number(ComboRes->currentIndex());
+    return a;
+}
+
+std::optional<cardissue::GetCardAnswer> TFGetCard::ask(const cardissue::GetCardRequest& request,
+                                                       const QDate& today, QWidget* parent)
+{
+    TFGetCard dialog(request, today, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.answer();
+}

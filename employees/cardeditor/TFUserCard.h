@@ -1,0 +1,259 @@
+#pragma once
+// "Личная карточка пользователя": the card of one person, a staff employee
+// or an employee of an outside organisation. It shows and saves the personal
+// data, the photo and the card the person holds (status, level, validity,
+// pass number, doors). The data work is in employees/usercard.h; the window
+// gathers its fields, calls it and shows the result.
+//
+// The caller sets NewCard (add mode), or UID, CliN, CliTp and FBlack and the
+// fields of an existing person and then calls ManualCreate. After the modal
+// run it reads UID (non-zero when a new person was stored).
+//
+// The card buttons (issue, replacement, annulment, loss, blocking, pass
+// number, history, pass printing) are present and follow the rights; their
+// operations enable and connect them.
+
+#include "employees/cardeditor/usercard.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPixmap>
+
+#include <functional>
+
+class DoorCheckList;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class TFFindDep;
+class TFMain;
+class TFSprJob;
+class UserCardIssue;
+
+namespace photo
+{
+class TFLPhoto;
+}
+
+class TFUserCard : public QDialog
+{
+    Q_OBJECT
+public:
+    TFUserCard(TFMain& main, QWidget* parent = nullptr);
+    ~TFUserCard() override;
+
+    // Caller's fields.
+    bool NewCard = true;
+    bool FBlack = false;
+    int UID = 0;
+    int CliN = 0;
+    int CliTp = -1;
+
+    // The type, personal data and organisation.
+    QComboBox* ComboTip;
+    QLineEdit* EF_Name;
+    QLineEdit* ES_Name;
+    QLineEdit* EM_Name;
+    QLabel* LPlant;
+    QComboBox* ComboPlant;
+    QLabel* LDep; // "Подразделение:" or "Организация:"
+    QComboBox* ComboDep;
+    QToolButton* SBFind;
+    QLabel* LJob;
+    QComboBox* ComboJob;
+    QToolButton* SBSprJob;
+    QComboBox* ComboOrg;
+    QLabel* LAlJob;
+    QComboBox* ComboAlJob; // free text with the jobs already used
+    QLabel* LTabN;         // "Табельный номер:" or "Номер карты:"
+    QLineEdit* ETabN;
+    QLineEdit* DEBrs;
+    QLineEdit* ESerNum;
+    QLineEdit* EIssued;
+    QLineEdit* DEIsDat;
+    QPlainTextEdit* REReg;
+    QPlainTextEdit* REAddr;
+    QLineEdit* EDt;
+    QLineEdit* ERt;
+    QLineEdit* EMt;
+    QPlainTextEdit* REDecision;
+
+    // Reader group "Считыватель".
+    QGroupBox* GBReader;
+    QLineEdit* EHex;
+    QLineEdit* EDec;
+    QCheckBox* ChManual;
+    bool HID = false;
+    bool FStart = false;
+
+    // Card group "Пропуск".
+    QGroupBox* GBCard;
+    QLineEdit* ECHex;
+    QLineEdit* ECDec;
+    QComboBox* ComboStatus;
+    QLineEdit* DEGet;
+    QSpinBox* SpinLevel;
+    QSpinBox* SpinLost;
+    QLineEdit* DEExp;
+    QLineEdit* METime;
+    QLineEdit* ENumProp;
+    QPushButton* BNewNum;
+
+    // Doors.
+    DoorCheckList* Doors;
+
+    // The card issue with the reader group (an operator who may annul).
+    UserCardIssue* Issue = nullptr;
+
+    // Photo.
+    QLabel* ImageF;
+    QPushButton* BBPhoto;
+
+    // Buttons.
+    QPushButton* BBSave;
+    QPushButton* BBExit;
+    QPushButton* BBGet;
+    QPushButton* BBChange;
+    QPushButton* BBAnnul;
+    QPushButton* BBBreak;
+    QPushButton* BBBlock;
+    QPushButton* BBHist;
+    QPushButton* BBPrint;
+
+    // Pop-up menu; each item is offered exactly when its button is.
+    QAction* NGet;
+    QAction* NChange;
+    QAction* NPhoto;
+    QAction* NPrint;
+    QAction* NAnnul;
+    QAction* NCheckAll;
+    QAction* NUnCheckAll;
+    QAction* NSave;
+    QAction* NExit;
+
+    // What the rights allow (letters V, Z, З and the built-in administrator).
+    bool mayIssue() const { return m_mayIssue; }
+    bool mayReplace() const { return m_mayReplace; }
+    bool mayAnnul() const { return m_mayAnnul; }
+
+    // The text an empty date field shows.
+    QString NullDt;
+
+    // Change flags since loading or saving.
+    bool FExp = false;
+    bool FPhoto = false;
+    bool FLevel = false;
+    bool FDoor() const;
+
+    // The person's state as the card operations need it.
+    int type() const;           // the chosen CLI_KIND; -1 none
+    QString indication() const; // "1" staff, "0" outside, empty: no type
+    std::optional<int> plant() const;
+    int plantFirm() const; // FIRM_ID of the chosen plant, 0 none
+    std::optional<int> department() const;
+    std::optional<int> profession() const;
+    std::optional<int> organisation() const;
+    QString personName() const; // trimmed names joined by blanks
+    int status() const;         // ComboStatus index, -1 none
+    void setStatus(int status);
+
+    // The fields as the data work reads them, and back.
+    usercard::Fields fields() const;
+    void setFields(const usercard::Fields& f);
+    usercard::State state() const;
+    void setState(const usercard::State& s);
+    usercard::Env env();
+    // The shown picture: JPEG bytes it came from, or a bitmap.
+    const usercard::Picture& picture() const { return m_picture; }
+    void setPicture(const usercard::Picture& picture);
+
+    // The caller's filling of an existing person from its ListUsers row
+    // (column names in any letter case).
+    void fillFromRow(const QVariantMap& row, bool presetPlant);
+    // Loads the card part of an existing person (also after a card change):
+    // photo, validity, pass number, doors, and the card as shown, which the
+    // next save compares with what it locks.
+    void ManualCreate();
+
+    // Writes of the card operations, in their transaction.
+    void UpdateUserData(db::Transaction& tr, int Tp, int PP);
+    void UpdateCard(db::Transaction& tr, int Tp, int Frm);
+    void DatExpireCard(db::Transaction& tr);
+    void SavePhoto(db::Transaction& tr);
+    void LoadPhoto(db::Transaction& tr);
+    void ClearPhoto(db::Transaction& tr, int cliN);
+
+    void BBSaveClick();
+    void BBPhotoClick();
+    void BBExitClick();
+    void ComboTipChange();
+    void ComboPlantChange();
+    void SBFindClick();
+    void SBSprJobClick();
+    void EF_NameExit(QLineEdit* edit);
+    // False when the passport date is not a date (the message is shown).
+    bool DEBrsExit();
+    void DEExpChange();
+    void SpinLevelChange();
+    // Caption of the blocking button from the status.
+    void StatusChange();
+
+    // The modal runs of the pickers and the photo chooser; tests replace them.
+    std::function<int(photo::TFLPhoto&)> execLPhoto;
+    std::function<int(TFFindDep&)> execFindDep;
+    std::function<int(TFSprJob&)> execSprJob;
+
+    // The no-photo picture of the workstation.
+    static QByteArray noPhotoJpeg();
+
+    TFMain& main() { return m_main; }
+
+    // Closing by any way stores the placement.
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Dep {
+        int code;
+        QString text;
+        int plant;
+    };
+    struct Job {
+        int id;
+        QString name;
+        int plant;
+    };
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void readLists();
+    void fillDeps(int plant);
+    void fillJobs(std::optional<int> plant);
+    void showPicture();
+    void followButton(QAction* action, QPushButton* button);
+    void restorePlacement();
+    void savePlacement();
+    void report(const std::exception& e);
+
+    TFMain& m_main;
+    QList<Dep> m_deps;
+    QList<Job> m_jobs;
+    usercard::Picture m_picture;
+    CardSnapshot m_shown;
+    bool m_mayIssue = false;
+    bool m_mayReplace = false;
+    bool m_mayAnnul = false;
+    bool m_shownOnce = false;
+    bool m_filling = false;
+    QHash<QObject*, QAction*> m_follow;
+};

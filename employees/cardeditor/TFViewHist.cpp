@@ -1,0 +1,308 @@
+#include "employees/cardeditor/TFViewHist.h"
+
+#include "core/cardmodel.h"
+#include "core/session.h"
+#include "shared/db.h"
+#include "shared/help.h"
+#include "shared/messages.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace
+{
+
+enum Col { cCliN, cDec, cHex, cNum, cSts, cStart, cEnd, cReason, cOper, cOperEnd, cCount };
+
+// A cell chosen from a list of names.
+class ListDelegate : public QStyledItemDelegate
+{
+public:
+    ListDelegate(QStringList items, QObject* parent) : QStyledItemDelegate(parent), m_items(std::move(items))
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* box = new QComboBox(parent);
+        box->addItems(m_items);
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+    }
+
+private:
+    QStringList m_items;
+};
+
+QToolButton* navButton(const QString& text, const QString& hint, QWidget* parent, QHBoxLayout* row)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(hint);
+    row->addWidget(b);
+    return b;
+}
+
+QString plain(const QString& title)
+{
+    return title.section(QLatin1Char('|'), -1) == title
+               ? title
+               : title.section(QLatin1Char('|'), 0, 0) + QLatin1Char(' ') +
+                     title.section(QLatin1Char('|'), -1);
+}
+
+} // namespace
+
+TFViewHist::TFViewHist(db::Database& database, const TOperatorSession& session, IMessages& messages,
+                       QWidget* parent)
+    : QDialog(parent), m_db(database), m_session(session), m_messages(messages)
+{
+    setWindowTitle(QStringLiteral("История карт сотрудника"));
+    help::setHelpContext(this, 127);
+    resize(900, 500);
+    PageControl1 = new QTabWidget(this);
+
+    auto* histPage = new QWidget(PageControl1);
+    auto* histNav = new QHBoxLayout;
+    NavFirst = navButton(QStringLiteral("|<"), QStringLiteral("Первая запись"), histPage, histNav);
+    NavPrior = navButton(QStringLiteral("<"), QStringLiteral("Предыдущая запись"), histPage, histNav);
+    NavNext = navButton(QStringLiteral(">"), QStringLiteral("Следующая запись"), histPage, histNav);
+    NavLast = navButton(QStringLiteral(">|"), QStringLiteral("Последняя запись"), histPage, histNav);
+    NavPost = navButton(QStringLiteral("✓"), QStringLiteral("Сохранить изменения"), histPage, histNav);
+    NavCancel = navButton(QStringLiteral("✗"), QStringLiteral("Отменить изменения"), histPage, histNav);
+    histNav->addStretch();
+    GridHist = new QTableWidget(0, cCount, histPage);
+    QStringList titles;
+    for (const QString& t : cardhist::periodTitles())
+        titles << plain(t);
+    GridHist->setHorizontalHeaderLabels(titles);
+    GridHist->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridHist->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridHist->setItemDelegateForColumn(cSts, new ListDelegate(cardhist::statusNames(), GridHist));
+    GridHist->setItemDelegateForColumn(
+        cReason, new ListDelegate(QStringList{QString()} + cardhist::reasonNames(), GridHist));
+    auto* histLayout = new QVBoxLayout(histPage);
+    histLayout->addLayout(histNav);
+    histLayout->addWidget(GridHist);
+    PageControl1->addTab(histPage, QStringLiteral("История карт сотрудника"));
+
+    auto* workPage = new QWidget(PageControl1);
+    auto* workNav = new QHBoxLayout;
+    NavWorkFirst = navButton(QStringLiteral("|<"), QStringLiteral("Первая запись"), workPage, workNav);
+    NavWorkPrior = navButton(QStringLiteral("<"), QStringLiteral("Предыдущая запись"), workPage, workNav);
+    NavWorkNext = navButton(QStringLiteral(">"), QStringLiteral("Следующая запись"), workPage, workNav);
+    NavWorkLast = navButton(QStringLiteral(">|"), QStringLiteral("Последняя запись"), workPage, workNav);
+    workNav->addStretch();
+    GridWork = new QTableWidget(0, cardhist::workTitles().size(), workPage);
+    GridWork->setHorizontalHeaderLabels(cardhist::workTitles());
+    GridWork->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridWork->setSelectionBehavior(QAbstractItemView::SelectRows);
+    auto* workLayout = new QVBoxLayout(workPage);
+    workLayout->addLayout(workNav);
+    workLayout->addWidget(GridWork);
+    PageControl1->addTab(workPage, QStringLiteral("Протокол изменений"));
+
+    SBExit = new QToolButton(this);
+    SBExit->setText(QStringLiteral("Выход"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(SBExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(bottom);
+
+    // Only the built-in administrator changes periods.
+    const bool editable = cardhist::mayEdit(m_session);
+    GridHist->setEditTriggers(editable
+                                  ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                        QAbstractItemView::AnyKeyPressed
+                                  : QAbstractItemView::NoEditTriggers);
+    NavPost->setEnabled(editable);
+    NavCancel->setEnabled(editable);
+    GridHist->installEventFilter(this);
+
+    connect(NavFirst, &QToolButton::clicked, this, [this] { move(GridHist, 0); });
+    connect(NavPrior, &QToolButton::clicked, this, [this] { move(GridHist, GridHist->currentRow() - 1); });
+    connect(NavNext, &QToolButton::clicked, this, [this] { move(GridHist, GridHist->currentRow() + 1); });
+    connect(NavLast, &QToolButton::clicked, this, [this] { move(GridHist, GridHist->rowCount() - 1); });
+    connect(NavPost, &QToolButton::clicked, this, &TFViewHist::postRow);
+    connect(NavCancel, &QToolButton::clicked, this, &TFViewHist::cancelRow);
+    connect(NavWorkFirst, &QToolButton::clicked, this, [this] { move(GridWork, 0); });
+    connect(NavWorkPrior, &QToolButton::clicked, this,
+            [this] { move(GridWork, GridWork->currentRow() - 1); });
+    connect(NavWorkNext, &QToolButton::clicked, this, [this] { move(GridWork, GridWork->currentRow() + 1); });
+    connect(NavWorkLast, &QToolButton::clicked, this, [this] { move(GridWork, GridWork->rowCount() - 1); });
+    connect(SBExit, &QToolButton::clicked, this, &QDialog::close);
+}
+
+bool TFViewHist::eventFilter(QObject* watched, QEvent* event)
+{
+    // Insert adds a row and Ctrl+Del deletes one, as in the grid of any
+    // editable list.
+    if (watched == GridHist && event->type() == QEvent::KeyPress && cardhist::mayEdit(m_session)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+            insertRow();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            deleteRow();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFViewHist::move(QTableWidget* grid, int to)
+{
+    if (grid->rowCount() == 0)
+        return;
+    grid->setCurrentCell(std::clamp(to, 0, grid->rowCount() - 1), std::max(grid->currentColumn(), 0));
+}
+
+void TFViewHist::openLists()
+{
+    fillHist();
+    const QList<QStringList> work = cardhist::readWork(m_db, UID);
+    GridWork->setRowCount(static_cast<int>(work.size()));
+    for (int r = 0; r < work.size(); ++r)
+        for (int c = 0; c < work[r].size(); ++c)
+            GridWork->setItem(r, c, new QTableWidgetItem(work[r][c]));
+    move(GridWork, GridWork->rowCount() - 1);
+}
+
+void TFViewHist::fillHist()
+{
+    m_rows = cardhist::readPeriods(m_db, UID);
+    GridHist->setRowCount(static_cast<int>(m_rows.size()));
+    for (int r = 0; r < m_rows.size(); ++r)
+        fillRow(r, m_rows[r]);
+    move(GridHist, GridHist->rowCount() - 1);
+}
+
+void TFViewHist::fillRow(int row, const cardhist::Period& p)
+{
+    m_filling = true;
+    const QStringList cells{p.cliN.toString(),
+                            p.code.toString(),
+                            p.numKd,
+                            p.cellPosition,
+                            cardStatusHistoryText(p.cardSts),
+                            cardhist::dateText(p.dateStart),
+                            cardhist::dateText(p.dateEnd),
+                            reasonText(p.reason),
+                            p.fioOper,
+                            p.fioOperEnd};
+    for (int c = 0; c < cCount; ++c) {
+        auto* item = new QTableWidgetItem(cells[c]);
+        if (c == cDec || c == cHex || c == cNum)
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        GridHist->setItem(row, c, item);
+    }
+    m_filling = false;
+}
+
+cardhist::Period TFViewHist::rowOf(int row) const
+{
+    cardhist::Period p = m_rows.value(row);
+    auto text = [&](int c) {
+        return GridHist->item(row, c) ? GridHist->item(row, c)->text().trimmed() : QString();
+    };
+    bool ok = false;
+    const int cli = text(cCliN).toInt(&ok);
+    p.cliN = ok ? QVariant(cli) : QVariant();
+    p.cardSts = std::max(0, static_cast<int>(cardhist::statusNames().indexOf(text(cSts))));
+    p.dateStart = cardhist::readDate(text(cStart));
+    p.dateEnd = cardhist::readDate(text(cEnd));
+    const qsizetype reason = cardhist::reasonNames().indexOf(text(cReason));
+    p.reason = reason < 0 ? QString() : QString::number(reason);
+    p.fioOper = text(cOper);
+    p.fioOperEnd = text(cOperEnd);
+    return p;
+}
+
+void TFViewHist::insertRow()
+{
+    if (!cardhist::mayEdit(m_session))
+        return;
+    if (!m_session.IsSuperAdmin) {
+        m_messages.warning(cardhist::insertRefusal());
+        return;
+    }
+    const cardhist::Period p = cardhist::newPeriod(m_session, UID);
+    m_rows.append(p);
+    const int row = GridHist->rowCount();
+    GridHist->setRowCount(row + 1);
+    fillRow(row, p);
+    move(GridHist, row);
+}
+
+void TFViewHist::deleteRow()
+{
+    const int row = GridHist->currentRow();
+    if (row < 0 || row >= m_rows.size())
+        return;
+    if (m_rows[row].histId == 0) {
+        cancelRow();
+        return;
+    }
+    try {
+        if (cardhist::remove(m_db, m_session, m_messages, m_rows[row].histId))
+            fillHist();
+    } catch (const db::Error& e) {
+        m_messages.error(e.text());
+        fillHist();
+    }
+}
+
+void TFViewHist::postRow()
+{
+    const int row = GridHist->currentRow();
+    if (row < 0 || row >= m_rows.size())
+        return;
+    cardhist::Period p = rowOf(row);
+    try {
+        if (!cardhist::post(m_db, m_session, m_messages, p))
+            return;
+    } catch (const db::Error& e) {
+        // The row returns as stored.
+        m_messages.error(e.text());
+        fillHist();
+        return;
+    }
+    fillHist();
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r].histId == p.histId)
+            move(GridHist, r);
+}
+
+void TFViewHist::cancelRow()
+{
+    fillHist();
+}
+
+void showCardHistory(QWidget* owner, db::Database& database, const TOperatorSession& session,
+                     IMessages& messages, int uid, const std::function<void(TFViewHist&)>& run)
+{
+    if (uid == 0)
+        return;
+    TFViewHist w(database, session, messages, owner);
+    w.UID = uid;
+    w.openLists();
+    run(w);
+}

@@ -1,0 +1,203 @@
+#include "employees/cardeditor/cardhist.h"
+
+#include "core/cardmodel.h"
+#include "core/journal/histuser.h"
+#include "core/session.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+
+namespace cardhist
+{
+
+namespace
+{
+
+const QString format = QStringLiteral("dd.MM.yyyy hh:mm");
+
+QVariant orNull(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+QVariant orNull(const QDateTime& dt)
+{
+    return dt.isValid() ? QVariant(dt) : QVariant();
+}
+
+} // namespace
+
+QString dateText(const QDateTime& dt)
+{
+    return dt.isValid() ? dt.toString(format) : QString();
+}
+
+QDateTime readDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    QDateTime dt = QDateTime::fromString(t, format);
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(t, QStringLiteral("dd.MM.yyyy")), QTime(0, 0));
+    return dt.date().isValid() ? dt : QDateTime();
+}
+
+QStringList statusNames()
+{
+    QStringList out;
+    for (int s = csNotIssued; s <= csBlockedDelayed; ++s)
+        out << cardStatusHistoryText(s);
+    return out;
+}
+
+QStringList reasonNames()
+{
+    return reasonTexts();
+}
+
+QList<Period> readPeriods(db::Database& database, int uid)
+{
+    QList<Period> out;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    db::Query q(tr, QString::fromUtf8(QViewHist));
+    q.exec({uid});
+    while (q.next()) {
+        Period p;
+        p.histId = q.value(0).toInt();
+        p.userId = q.value(1).toInt();
+        p.cliN = q.value(2);
+        p.dateStart = q.value(3).toDateTime();
+        p.cardSts = q.value(4).toInt();
+        p.dateEnd = q.value(5).toDateTime();
+        p.reason = q.value(6).toString().trimmed();
+        p.cellPosition = q.value(7).toString();
+        p.fioOper = q.value(8).toString();
+        p.fioOperEnd = q.value(9).toString();
+        p.code = q.value(10);
+        p.numKd = q.value(11).toString();
+        out << p;
+    }
+    q.close();
+    tr.commit();
+    return out;
+}
+
+QList<QStringList> readWork(db::Database& database, int uid)
+{
+    QList<QStringList> out;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(QWork), {uid}))
+        out << QStringList{dateText(r.value(0).toDateTime()),
+                           histuser::HistUserEventName(r.value(1).toInt()),
+                           r.value(2).toString(),
+                           r.value(3).toString(),
+                           r.value(4).toString(),
+                           r.value(5).toString(),
+                           r.value(6).toString(),
+                           r.value(7).toString()};
+    tr.commit();
+    return out;
+}
+
+QStringList workTitles()
+{
+    return {QStringLiteral("Дата"),
+            QStringLiteral("Тип события"),
+            QStringLiteral("Описание события"),
+            QStringLiteral("Выполнил оператор"),
+            QStringLiteral("Hex-код карты"),
+            QStringLiteral("ФИО пользователя"),
+            QStringLiteral("№ личной карты"),
+            QStringLiteral("Комментарий")};
+}
+
+QStringList periodTitles()
+{
+    return {QStringLiteral("ID карты"),
+            QStringLiteral("Код карты|dec"),
+            QStringLiteral("Код карты|hex"),
+            QStringLiteral("Номер пропуска"),
+            QStringLiteral("Состояние"),
+            QStringLiteral("с"),
+            QStringLiteral("по"),
+            QStringLiteral("Причина замены"),
+            QStringLiteral("Выполнил оператор"),
+            QStringLiteral("Завершил оператор")};
+}
+
+bool mayEdit(const TOperatorSession& session)
+{
+    return session.OperId == 1;
+}
+
+QString insertRefusal()
+{
+    return QStringLiteral("Добавлять записи в историю выдачи карт может только Администратор программы!");
+}
+
+QString deleteRefusal()
+{
+    return QStringLiteral("Удалять записи из истории выдачи карт может только Администратор программы!");
+}
+
+QString editRefusal()
+{
+    return QStringLiteral("Изменять историю выдачи карт может только Администратор программы!");
+}
+
+Period newPeriod(const TOperatorSession& session, int uid)
+{
+    Period p;
+    p.userId = uid;
+    p.fioOper = session.OperNick;
+    return p;
+}
+
+bool post(db::Database& database, const TOperatorSession& session, IMessages& messages, Period& row)
+{
+    if (!mayEdit(session)) {
+        messages.warning(editRefusal());
+        return false;
+    }
+    if (row.histId == 0 && !session.IsSuperAdmin) {
+        messages.warning(insertRefusal());
+        return false;
+    }
+    Period r = row;
+    if (r.dateEnd.isValid() && r.fioOperEnd.isEmpty())
+        r.fioOperEnd = session.OperNick;
+    db::Transaction tr(database);
+    if (r.histId == 0) {
+        r.histId =
+            db::scalar(tr, QStringLiteral("select gen_id(GEN_HIST_PCARD, 1) from RDB$DATABASE")).toInt();
+        db::Query q(tr, QString::fromUtf8(QInsHist));
+        q.exec({r.histId, r.userId, r.cliN, orNull(r.dateStart), r.cardSts, orNull(r.dateEnd),
+                orNull(r.reason), orNull(r.cellPosition), orNull(r.fioOper), orNull(r.fioOperEnd)});
+    } else {
+        db::Query q(tr, QString::fromUtf8(QUpdHist));
+        q.exec({r.cliN, orNull(r.dateStart), r.cardSts, orNull(r.dateEnd), orNull(r.reason),
+                orNull(r.fioOper), orNull(r.fioOperEnd), r.histId});
+    }
+    tr.commit();
+    row = r;
+    return true;
+}
+
+bool remove(db::Database& database, const TOperatorSession& session, IMessages& messages, int histId)
+{
+    if (!mayEdit(session)) {
+        messages.warning(editRefusal());
+        return false;
+    }
+    if (!messages.question(QStringLiteral("Удалить запись")))
+        return false;
+    if (!session.IsSuperAdmin) {
+        messages.warning(deleteRefusal());
+        return false;
+    }
+    db::Transaction tr(database);
+    db::Query q(tr, QString::fromUtf8(QDelHist));
+    q.exec({histId});
+    tr.commit();
+    return true;
+}
+
+} // namespace cardhist

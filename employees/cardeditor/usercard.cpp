@@ -1,0 +1,532 @@
+#include "employees/cardeditor/usercard.h"
+
+#include "core/TDMFirm.h"
+#include "core/TMainDM.h"
+#include "core/cardmodel.h"
+#include "core/freecard.h"
+#include "core/journal/histuser.h"
+#include "core/session.h"
+#include "photo/pictops.h"
+#include "shared/clock.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "shared/refusal.h"
+
+#include <stdexcept>
+
+namespace usercard
+{
+
+namespace
+{
+
+QVariant dateOrNull(const QDate& d)
+{
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
+}
+
+QVariant textOrNull(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+QString nameOf(const Fields& f)
+{
+    return personName(f.fName, f.sName, f.mName);
+}
+
+void journal(db::Transaction& tr, const Env& env, const State& state, const Fields& f, int event,
+             const QString& text, const QString& hex)
+{
+    histuser::InsHistUser(tr, env.session, env.clock,
+                          histuser::Row{.CEv = event,
+                                        .UID = state.UID,
+                                        .SHex = hex,
+                                        .FIO = nameOf(f),
+                                        .UIN = f.number.trimmed(),
+                                        .Ev = text});
+}
+
+// The first value of a look-up, or none.
+std::optional<QVariantList> firstRow(db::Transaction& tr, const char* sql, const QVariantList& params)
+{
+    db::Query q(tr, QString::fromUtf8(sql));
+    q.exec(params);
+    if (!q.next())
+        return std::nullopt;
+    QVariantList row;
+    for (int i = 0; i < q.columnCount(); ++i)
+        row << q.value(i);
+    q.close();
+    return row;
+}
+
+PersonRow personRow(const Fields& f, const State& state, const UserType& type, int PP)
+{
+    const bool staff = type.indication == QLatin1String("1");
+    PersonRow r;
+    r.USER_ID = state.UID;
+    r.INDICATION = type.indication;
+    r.F_NAME = f.fName.trimmed().left(len::Name);
+    r.S_NAME = f.sName.trimmed().left(len::Name);
+    r.M_NAME = f.mName.trimmed().left(len::Name);
+    if (staff) {
+        r.DEPARTMENT_ID = f.depId;
+        r.PROFESSION_ID = f.jobId;
+        r.TABN = f.number.left(len::Number);
+    } else {
+        r.ORG_ID = f.orgId;
+        r.JOB = f.alJob.trimmed().left(len::Job);
+        r.NUM = f.number.left(len::Number);
+    }
+    r.CLI_KIND = f.cliKind;
+    r.PLANT_ID = PP;
+    r.W_PHONE = f.workPhone.trimmed().left(len::WorkPhone);
+    r.DATE_BRS = f.dateBrs;
+    r.H_ADDR = f.address.left(len::Address);
+    r.H_PHONE = f.homePhone.trimmed().left(len::HomePhone);
+    r.M_PHONE = f.mobilePhone.trimmed().left(len::MobilePhone);
+    r.P_NUM = f.serNum.trimmed().left(len::SerNum);
+    r.P_ISSUED = f.issued.trimmed().left(len::Issued);
+    r.P_ISSUEDAY = f.issueDay;
+    r.REGISTRATION = f.registration.left(len::Registration);
+    r.CARD_STS = f.status < 0 ? 0 : f.status;
+    r.LOST_KD = QString::number(f.lost);
+    r.Decision = f.decision.left(len::Decision);
+    if (state.CliN >= 1)
+        r.CLI_N = state.CliN;
+    r.GettingDATE = f.gettingDate;
+    r.CELLPOSITION = f.numProp.left(len::NumProp);
+    return r;
+}
+
+int firmOfPlant(db::Transaction& tr, int plantId)
+{
+    return db::scalar(tr, QString::fromUtf8(mdmsql::QFFirm), {plantId}).toInt();
+}
+
+// Where the person found by QDublUser works, for the duplicate question.
+QString whereWorks(db::Transaction& tr, const QVariantList& found)
+{
+    const QVariant org = found.value(1);
+    const QVariant dep = found.value(2);
+    if (found.value(3).toString().trimmed() == QLatin1String("1")) {
+        if (!dep.isNull())
+            if (const auto d = firstRow(tr, orgsql::QFNDep, {dep.toInt()}))
+                return QStringLiteral("отделе ") + d->value(0).toString();
+        return QStringLiteral("штате");
+    }
+    if (!org.isNull())
+        if (const auto o = firstRow(tr, orgsql::QFNOrg, {org.toInt()}))
+            return QStringLiteral("организации \"") + o->value(0).toString() + QLatin1Char('"');
+    return QStringLiteral("сторонней организации");
+}
+
+QString tabNText(const QString& number, const QString& fio)
+{
+    return QStringLiteral("Сотрудник с табельным номером ") + number +
+           QStringLiteral(" уже существует! ФИО сотрудника - ") + fio +
+           QStringLiteral(". Запись не возможна.");
+}
+
+} // namespace
+
+QString staleCardText()
+{
+    return QStringLiteral("Карта пользователя изменена на другом рабочем месте! Запись не выполнена. "
+                          "Откройте карточку заново.");
+}
+
+QString saveErrorText(const QString& databaseText)
+{
+    return QStringLiteral("Ошибка при записи данных:\n") + databaseText;
+}
+
+QString timeErrorText()
+{
+    return QStringLiteral("Некорректное время");
+}
+
+QString dateErrorText(const QString& text)
+{
+    return QStringLiteral("Некорректная дата \"") + text + QLatin1Char('"');
+}
+
+QString capitalized(const QString& text)
+{
+    QString t = text.trimmed();
+    if (!t.isEmpty())
+        t[0] = t[0].toUpper();
+    return t;
+}
+
+std::optional<QTime> readExpiryTime(const QString& text)
+{
+    auto part = [&](int from) {
+        bool ok = false;
+        const int v = text.mid(from, 2).remove(QLatin1Char('_')).trimmed().toInt(&ok);
+        return ok ? v : 0;
+    };
+    const int h = part(0);
+    const int m = part(3);
+    if (h < 0 || h > 23 || m < 0 || m > 59)
+        return std::nullopt;
+    return QTime(h, m);
+}
+
+QByteArray pictureBytes(const Picture& picture)
+{
+    if (!picture.jpeg.isEmpty())
+        return picture.jpeg;
+    return photo::encodeJpeg(picture.image);
+}
+
+std::optional<UserType> readUserType(db::Transaction& tr, int cliKind)
+{
+    const auto row = firstRow(tr, mdmsql::QTip, {cliKind});
+    if (!row)
+        return std::nullopt;
+    return UserType{row->value(1).toString().trimmed(), row->value(0).toString()};
+}
+
+void UpdateUserData(db::Transaction& tr, const Env& env, const Fields& f, const State& state, int Tp, int PP)
+{
+    const std::optional<UserType> type = readUserType(tr, f.cliKind);
+    UserType t = type.value_or(UserType{});
+    t.indication = QString::number(Tp);
+    updatePerson(tr, personRow(f, state, t, PP));
+    if (state.CliTp != f.cliKind)
+        journal(tr, env, state, f, histuser::heUserTypeChanged,
+                QStringLiteral("новый тип пользователя - ") + t.name, f.cardHex);
+}
+
+void UpdateCard(db::Transaction& tr, const Fields& f, const State& state, int Tp, int Frm)
+{
+    const std::optional<UserType> type = readUserType(tr, f.cliKind);
+    QVariant depar;
+    QVariant job;
+    if (Tp == 1) {
+        if (f.depId)
+            if (const auto d = firstRow(tr, orgsql::QFNDep, {*f.depId}))
+                depar = d->value(0).toString().left(len::CardText);
+        job = textOrNull(f.jobText.left(len::CardText));
+    } else {
+        if (f.orgId)
+            if (const auto o = firstRow(tr, orgsql::QFNOrg, {*f.orgId}))
+                depar = o->value(0).toString().left(len::CardText);
+        job = f.alJob.trimmed().left(len::CardText);
+    }
+    db::Query q(tr, QString::fromUtf8(cardsql::QGetCard));
+    q.exec({f.fName.trimmed().left(len::Name),
+            f.sName.trimmed().left(len::Name),
+            f.mName.trimmed().left(len::Name),
+            f.number.left(len::Number),
+            depar,
+            job,
+            f.cliKind >= 0 ? QVariant(f.cliKind) : QVariant(),
+            dateOrNull(f.dateBrs),
+            f.level,
+            QString::number(f.lost),
+            dateOrNull(f.gettingDate),
+            f.serNum.trimmed().left(len::SerNum),
+            f.issued.trimmed().left(50),
+            dateOrNull(f.issueDay),
+            f.address.left(len::Address),
+            f.homePhone.trimmed().left(len::HomePhone),
+            f.workPhone.trimmed().left(len::WorkPhone),
+            f.registration.left(len::Registration),
+            type ? QVariant(type->name.left(len::CardText)) : QVariant(),
+            f.numProp.left(len::NumProp),
+            Frm,
+            state.CliN});
+}
+
+void DatExpireCard(db::Transaction& tr, const Env& env, const Fields& f, const State& state)
+{
+    const std::optional<QTime> time = readExpiryTime(f.expTime);
+    if (!time)
+        throw Refusal(timeErrorText());
+    const QDateTime until(f.expDate, *time);
+    db::Query q(tr, QString::fromUtf8(sql::QDelExp));
+    q.exec({state.CliN});
+    q.setSql(QString::fromUtf8(sql::QInsExp));
+    q.exec({state.CliN, until});
+    journal(tr, env, state, f, histuser::heExpiryChanged,
+            QStringLiteral("новый срок действия карты пользователя по ") +
+                until.toString(QStringLiteral("dd.MM.yyyy hh:mm")),
+            f.cardHex);
+}
+
+void SavePhoto(db::Transaction& tr, const Env& env, const Fields& f, const State& state,
+               const QByteArray& bytes)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QUpdPPhoto));
+    q.exec({bytes, state.UID});
+    if (q.rowsAffected() == 0) {
+        q.setSql(QString::fromUtf8(sql::QInsPPhoto));
+        q.exec({state.UID, bytes});
+    }
+    journal(tr, env, state, f, histuser::hePhotoChanged,
+            QStringLiteral("изменение фотографии пользователя ") + nameOf(f), {});
+}
+
+void ClearPhoto(db::Transaction& tr, int CliN)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QDelCliPhoto));
+    q.exec({CliN});
+    q.setSql(QString::fromUtf8(sql::QDelBigPhoto));
+    q.exec({CliN});
+}
+
+void LoadPhoto(db::Transaction& tr, int UID, int CliN)
+{
+    db::Query read(tr, QString::fromUtf8(mdmsql::QPPhoto));
+    read.setRawBlobs(true);
+    read.exec({UID});
+    if (!read.next() || read.isNull(0))
+        return;
+    const QByteArray bytes = read.value(0).toByteArray();
+    read.close();
+    if (bytes.isEmpty())
+        return;
+    ClearPhoto(tr, CliN);
+    db::Query q(tr, QString::fromUtf8(sql::QInsBigPhoto));
+    q.exec({CliN, bytes});
+    q.setSql(QString::fromUtf8(sql::QInsCliPhoto));
+    q.exec({CliN, bytes});
+}
+
+namespace
+{
+
+// The checks and questions before anything is written; false: stop.
+struct Checked {
+    UserType type;
+    int Tp = 0;
+    int PP = 0;
+    int Frm = 0;
+    bool levelAccepted = false;
+    QByteArray photo;
+};
+
+std::optional<Checked> check(const Env& env, Fields& f, State& state, SaveResult& result)
+{
+    IMessages& msg = env.messages;
+    f.fName = capitalized(f.fName);
+    f.sName = capitalized(f.sName);
+    f.mName = capitalized(f.mName);
+
+    db::Transaction tr(env.database, db::Transaction::ReadOnly);
+    const std::optional<UserType> type = f.cliKind >= 0 ? readUserType(tr, f.cliKind) : std::nullopt;
+    if (!type) {
+        msg.warning(QStringLiteral("Тип пользователя не определен! Запись не возможна."));
+        return std::nullopt;
+    }
+    Checked c;
+    c.type = *type;
+    c.Tp = type->indication.toInt();
+    const bool staff = c.Tp == 1;
+    const QString number = f.number;
+    if (staff) {
+        if (!f.plantId)
+            f.plantId = env.session.OperPlantId;
+        if (!env.session.IsSuperAdmin && *f.plantId != env.session.OperPlantId) {
+            msg.warning(
+                QStringLiteral("Вы пытаетесь перевести сотрудника на предприятие, с которым не имеете "
+                               "права работать! Обратитесь к Администратору программы."));
+            return std::nullopt;
+        }
+        c.PP = *f.plantId;
+        c.Frm = firmOfPlant(tr, c.PP);
+    } else {
+        f.plantId = 0;
+    }
+    if (staff && number.trimmed().isEmpty()) {
+        msg.warning(QStringLiteral("Табельный номер сотрудника не может быть пустым! Запись не возможна."));
+        return std::nullopt;
+    }
+    if (f.status < 0)
+        f.status = 0;
+    const QString name = nameOf(f);
+
+    if (state.NewCard) {
+        if (staff)
+            if (const auto found = firstRow(tr, mdmsql::QCheckTabN, {number, c.PP})) {
+                msg.warning(tabNText(number, found->value(0).toString()));
+                return std::nullopt;
+            }
+        if (!staff && !number.isEmpty() && f.orgId)
+            if (const auto found = firstRow(tr, mdmsql::QCheckTabOrg, {number, *f.orgId}))
+                if (!msg.question(
+                        QStringLiteral("В этой организации уже существует сотрудник с номером карты ") +
+                        number + QStringLiteral(" ! ФИО сотрудника - ") + found->value(0).toString() +
+                        QStringLiteral(". Продолжить запись?")))
+                    return std::nullopt;
+        if (!f.fName.isEmpty() || !f.sName.isEmpty())
+            if (const auto found = firstRow(tr, mdmsql::QDublUser, {f.fName, f.sName, f.mName}))
+                if (!msg.question(QStringLiteral("Сотрудник ") + name + QStringLiteral(" уже существует в ") +
+                                  whereWorks(tr, *found) + QStringLiteral(". Продолжить сохранение?")))
+                    return std::nullopt;
+    } else if (staff) {
+        if (const auto found = firstRow(tr, mdmsql::QChTabN, {number, c.PP, state.UID})) {
+            msg.warning(tabNText(number, found->value(0).toString()));
+            return std::nullopt;
+        }
+    }
+    tr.commit();
+
+    const bool card = state.CliN > 0;
+    if (card && state.FExp) {
+        if (!f.expDate.isValid()) {
+            msg.warning(dateErrorText(f.expDate.toString(QStringLiteral("dd.MM.yyyy"))));
+            return std::nullopt;
+        }
+        if (!readExpiryTime(f.expTime)) {
+            msg.warning(timeErrorText());
+            return std::nullopt;
+        }
+    }
+    if (card && state.FLevel) {
+        if (f.status == csIssued && f.level == cardlevel::Blocked) {
+            msg.information(QStringLiteral("Для блокировки пропуска используйте кнопку \"Заблокировать\"!"));
+            f.level = state.shown.level;
+            result.levelBack = true;
+        } else if (f.status == csBlocked && f.level != cardlevel::Blocked) {
+            msg.information(
+                QStringLiteral("Для разблокирования пропуска используйте кнопку \"Разблокировать\"!"));
+            f.level = cardlevel::Blocked;
+            result.levelBack = true;
+        } else {
+            c.levelAccepted = true;
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& doors, const Picture& picture)
+{
+    SaveResult result;
+    std::optional<Checked> checked;
+    try {
+        checked = check(env, f, state, result);
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        env.messages.error(saveErrorText(e.text()));
+        return result;
+    }
+    if (!checked)
+        return result;
+    Checked& c = *checked;
+    if (state.FPhoto) {
+        try {
+            c.photo = pictureBytes(picture);
+        } catch (const std::exception& e) {
+            env.messages.error(QStringLiteral("Ошибка записи фотографии: ") +
+                               QString::fromStdString(e.what()));
+            return result;
+        }
+    }
+
+    const bool card = state.CliN > 0;
+    State next = state;
+    QString maskOld = doors.maskOld;
+    int writtenLevel = f.level;
+    try {
+        CardChange change(env.database, env.send);
+        db::Transaction& tr = change.transaction();
+        if (!state.NewCard) {
+            change.lockPerson(state.UID);
+            const auto stored = firstRow(tr, sql::QPersonCard, {state.UID});
+            const int storedCli = stored && !stored->value(0).isNull() ? stored->value(0).toInt() : 0;
+            if (stored && storedCli != qMax(state.CliN, 0))
+                throw Refusal(staleCardText());
+        }
+        CardSnapshot now;
+        if (card) {
+            now = change.lock(state.CliN);
+            if (now.holderId != state.UID || now.status != state.shown.status ||
+                now.level != state.shown.level)
+                throw Refusal(staleCardText());
+            if (!c.levelAccepted)
+                writtenLevel = now.level;
+        }
+
+        const QString name = personName(f.fName, f.sName, f.mName);
+        if (state.NewCard) {
+            next.UID = static_cast<int>(env.database.genId(QStringLiteral("GEN_PERSONNEL")));
+            PersonRow row = personRow(f, next, c.type, c.PP);
+            row.CLI_N.reset();
+            row.GettingDATE = QDate();
+            row.CELLPOSITION = QString();
+            insertPerson(tr, row);
+            journal(tr, env, next, f, histuser::heUserAdded,
+                    QStringLiteral("добавление пользователя ") + name, {});
+            next.NewCard = false;
+        } else {
+            UpdateUserData(tr, env, f, next, c.Tp, c.PP);
+        }
+
+        if (card) {
+            Fields written = f;
+            written.level = writtenLevel;
+            UpdateCard(tr, written, next, c.Tp, c.Frm);
+            if (state.FDoor)
+                maskOld = SetDoors(tr, env.session, env.clock, doors.doors, doors.ticks, state.CliN,
+                                   doors.maskOld, DoorJournalSubject{next.UID, f.cardHex, name, f.number});
+        }
+        if (state.FPhoto) {
+            SavePhoto(tr, env, f, next, c.photo);
+            if (card)
+                LoadPhoto(tr, next.UID, state.CliN);
+        }
+        if (card && state.FExp)
+            DatExpireCard(tr, env, f, next);
+        if (card && c.levelAccepted) {
+            db::Query q(tr, QString::fromUtf8(sql::QUpdLevel));
+            q.exec({f.level, state.CliN});
+            journal(tr, env, next, f, histuser::heAccessLevelChanged,
+                    QStringLiteral("новый уровень доступа - ") + QString::number(f.level), f.cardHex);
+        }
+        if (card)
+            change.touch(state.CliN);
+        change.commit();
+        if (card) {
+            now.level = writtenLevel;
+            now.fName = f.fName;
+            next.shown = now;
+        }
+    } catch (const Refusal& r) {
+        env.messages.warning(r.text());
+        return result;
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        env.messages.error(saveErrorText(e.text()));
+        return result;
+    }
+
+    next.CliTp = f.cliKind;
+    next.FExp = next.FLevel = next.FPhoto = next.FDoor = false;
+    const bool added = state.NewCard;
+    state = next;
+    if (card)
+        f.level = writtenLevel;
+    if (added && env.ini) {
+        try {
+            env.ini->writeInteger(section(), keyNewCliTp(), f.cliKind);
+            if (c.Tp != 1)
+                env.ini->writeInteger(section(), keyNewOrg(), f.orgId.value_or(0));
+        } catch (const IniWriteError&) {
+            // The presets are a convenience; the person is stored.
+        }
+    }
+    result.saved = true;
+    result.maskOld = maskOld;
+    env.messages.information(QStringLiteral("Запись выполнена."));
+    return result;
+}
+
+} // namespace usercard

@@ -1,0 +1,381 @@
+#include "employees/defaults/TFDefDoor.h"
+
+#include "core/DoorCheckList.h"
+#include "core/TMainDM.h"
+#include "core/cardmodel.h"
+#include "core/cardpush.h"
+#include "core/org/bookwindow.h"
+#include "core/org/orgtree.h"
+#include "core/session.h"
+#include "employees/defaults/TFFindD.h"
+#include "employees/defaults/deptdefaults.h"
+#include "employees/defaults/deptree.h"
+#include "shared/TFProgress.h"
+#include "shared/clock.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "shared/refusal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const QString Section = QStringLiteral("FDefDoor");
+const QString WidthKey = QStringLiteral("TreeWidth");
+
+using bookwindow::action;
+using bookwindow::tool;
+
+} // namespace
+
+TFDefDoor::TFDefDoor(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messages, const IClock& clock,
+                     NoticeSender send, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_messages(messages), m_clock(clock), m_send(std::move(send)),
+      m_search(std::make_unique<deptree::Search>())
+{
+    setObjectName(QStringLiteral("FDefDoor"));
+    setWindowTitle(QStringLiteral("Турникеты для подразделений по умолчанию"));
+    resize(900, 600);
+    const TOperatorSession& session = dm.session();
+
+    TreeDep = new QTreeWidget(this);
+    TreeDep->setObjectName(QStringLiteral("TreeDep"));
+    TreeDep->setHeaderHidden(true);
+    Doors = new DoorCheckList(this);
+    Doors->setObjectName(QStringLiteral("Doors"));
+    CELevel = new QSpinBox(this);
+    CELevel->setObjectName(QStringLiteral("CELevel"));
+    CELevel->setRange(1, cardlevel::maximum(session.Use256Levels));
+
+    SBSave = tool(QStringLiteral("SBSave"), QStringLiteral("Сохранить"),
+                  QStringLiteral("Сохранить изменения"), this);
+    SBExpand =
+        tool(QStringLiteral("SBExpand"), QStringLiteral("Развернуть"), QStringLiteral("Развернуть"), this);
+    SBCollapse =
+        tool(QStringLiteral("SBCollapse"), QStringLiteral("Свернуть"), QStringLiteral("Свернуть"), this);
+    SBFind = tool(QStringLiteral("SBFind"), QStringLiteral("Найти"), QStringLiteral("Найти"), this);
+    SBExit = tool(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"), this);
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия "));
+    NSave =
+        action(QStringLiteral("NSave"), QStringLiteral("Сохранить изменения настроек по умолчанию"), this);
+    NRenewD = action(QStringLiteral("NRenewD"),
+                     QStringLiteral("Обновить маску проходов всем сотрудникам подразделения"), this);
+    NRenewL = action(QStringLiteral("NRenewL"),
+                     QStringLiteral("Обновить уровень доступа всем сотрудникам подразделения"), this);
+    NChild = action(QStringLiteral("NChild"),
+                    QStringLiteral("Установить аналогичные настройки для всех дочерних подразделений"), this);
+    auto* nExpand = action(QStringLiteral("NExpand"),
+                           QStringLiteral("Развернуть иерархический список подразделений"), this);
+    auto* nCollapse = action(QStringLiteral("NCollapse"),
+                             QStringLiteral("Свернуть иерархический список подразделений"), this);
+    NFind = action(QStringLiteral("NFind"), QStringLiteral("Найти"), this);
+    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    NNext = action(QStringLiteral("NNext"), QStringLiteral("Найти далее"), this);
+    NNext->setShortcut(QKeySequence(Qt::Key_F3));
+    auto* nExit = action(QStringLiteral("NExit"), QStringLiteral("Выход "), this);
+    for (QAction* a : {NSave, NRenewD, NRenewL, NChild, nExpand, nCollapse, NFind, NNext, nExit})
+        menu->addAction(a);
+    addActions({NFind, NNext});
+
+    auto* tools = new QHBoxLayout;
+    for (QToolButton* b : {SBSave, SBExpand, SBCollapse, SBFind})
+        tools->addWidget(b);
+    tools->addStretch();
+    tools->addWidget(SBExit);
+
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->addWidget(new QLabel(QStringLiteral("Доступные турникеты по умолчанию"), right));
+    rightLayout->addWidget(Doors);
+    auto* levelRow = new QHBoxLayout;
+    levelRow->addWidget(new QLabel(QStringLiteral("Уровень доступа по умолчанию"), right));
+    levelRow->addWidget(CELevel);
+    levelRow->addStretch();
+    rightLayout->addLayout(levelRow);
+    Splitter = new QSplitter(this);
+    Splitter->addWidget(TreeDep);
+    Splitter->addWidget(right);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addLayout(tools);
+    layout->addWidget(Splitter);
+
+    execFind = [](TFFindD& d) { return d.exec(); };
+
+    {
+        db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+        Doors->buildList(tr, session);
+        tr.commit();
+    }
+    orgtree::copy(mainTree, TreeDep);
+    if (session.Ini) {
+        m_treeWidth = session.Ini->readInteger(Section, WidthKey, 0);
+    }
+
+    connect(Doors, &DoorCheckList::changed, this, [this] { markChanged(true); });
+    connect(CELevel, &QSpinBox::valueChanged, this, [this] { markChanged(false); });
+    connect(TreeDep, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                if (m_filling)
+                    return;
+                if (previous && previous == m_shown && !dropChanges()) {
+                    const QSignalBlocker block(TreeDep);
+                    TreeDep->setCurrentItem(previous);
+                    return;
+                }
+                showDepartment(current);
+            });
+    connect(SBSave, &QToolButton::clicked, this, &TFDefDoor::SBSaveClick);
+    connect(NSave, &QAction::triggered, this, &TFDefDoor::SBSaveClick);
+    connect(NRenewD, &QAction::triggered, this, &TFDefDoor::NRenewDClick);
+    connect(NRenewL, &QAction::triggered, this, &TFDefDoor::NRenewLClick);
+    connect(NChild, &QAction::triggered, this, &TFDefDoor::NChildClick);
+    connect(SBExpand, &QToolButton::clicked, this, [this] { orgtree::expandAll(TreeDep); });
+    connect(nExpand, &QAction::triggered, this, [this] { orgtree::expandAll(TreeDep); });
+    connect(SBCollapse, &QToolButton::clicked, this, [this] { orgtree::collapseAll(TreeDep); });
+    connect(nCollapse, &QAction::triggered, this, [this] { orgtree::collapseAll(TreeDep); });
+    connect(SBFind, &QToolButton::clicked, this, &TFDefDoor::SBFindClick);
+    connect(NFind, &QAction::triggered, this, &TFDefDoor::SBFindClick);
+    connect(NNext, &QAction::triggered, this, &TFDefDoor::NNextClick);
+    connect(SBExit, &QToolButton::clicked, this, &TFDefDoor::reject);
+    connect(nExit, &QAction::triggered, this, &TFDefDoor::reject);
+
+    if (TreeDep->topLevelItemCount() > 0) {
+        TreeDep->topLevelItem(0)->setExpanded(true);
+        TreeDep->setCurrentItem(TreeDep->topLevelItem(0));
+    }
+    updateSave();
+}
+
+TFDefDoor::~TFDefDoor() = default;
+
+int TFDefDoor::selectedCode() const
+{
+    return m_shown ? orgtree::codeOf(m_shown) : 0;
+}
+
+void TFDefDoor::select(QTreeWidgetItem* item)
+{
+    TreeDep->setCurrentItem(item);
+}
+
+void TFDefDoor::showDepartment(QTreeWidgetItem* item)
+{
+    if (m_shown)
+        orgtree::setState(m_shown, 0);
+    m_shown = item;
+    m_filling = true;
+    Doors->setTicks({});
+    if (item) {
+        try {
+            const deptdefaults::Defaults d = deptdefaults::read(m_dm.database(), orgtree::codeOf(item));
+            if (d.found) {
+                CELevel->setValue(d.shownLevel());
+                if (!d.doors.isEmpty())
+                    Doors->applyMask(d.doors);
+            }
+        } catch (const std::exception& e) {
+            m_filling = false;
+            report(e, [](const QString& m) { return m; });
+        }
+        orgtree::setState(item, 1);
+    }
+    m_filling = false;
+    FDoor = false;
+    FLvl = false;
+    updateSave();
+}
+
+void TFDefDoor::markChanged(bool doors)
+{
+    if (m_filling)
+        return;
+    (doors ? FDoor : FLvl) = true;
+    updateSave();
+}
+
+void TFDefDoor::updateSave()
+{
+    const bool on = m_shown && (FDoor || FLvl);
+    SBSave->setEnabled(on);
+    NSave->setEnabled(on);
+}
+
+bool TFDefDoor::dropChanges()
+{
+    if (!FDoor && !FLvl)
+        return true;
+    if (!m_messages.question(QStringLiteral("Отменить изменения?")))
+        return false;
+    FDoor = false;
+    FLvl = false;
+    updateSave();
+    return true;
+}
+
+void TFDefDoor::report(const std::exception& e, const std::function<QString(const QString&)>& format)
+{
+    if (const auto* d = dynamic_cast<const db::Error*>(&e); d && m_dm.handleLostConnection(*d))
+        return;
+    m_messages.error(format(cardpush::errorText(e)));
+}
+
+void TFDefDoor::SBSaveClick()
+{
+    if (!m_shown)
+        return;
+    try {
+        deptdefaults::save(m_dm.database(), m_dm.session().Use256Levels, selectedCode(), Doors->mask(),
+                           CELevel->value());
+    } catch (const std::exception& e) {
+        report(e, [](const QString& m) { return m; });
+        return;
+    }
+    const bool doors = FDoor;
+    const bool level = FLvl;
+    FDoor = false;
+    FLvl = false;
+    updateSave();
+    if (doors)
+        pushMask();
+    if (level)
+        pushLevel();
+}
+
+void TFDefDoor::NRenewDClick()
+{
+    pushMask();
+}
+
+void TFDefDoor::NRenewLClick()
+{
+    pushLevel();
+}
+
+bool TFDefDoor::pushMask()
+{
+    if (!m_shown)
+        return false;
+    const QString node = m_shown->text(0);
+    if (!m_messages.question(deptdefaults::maskQuestion(node)))
+        return false;
+    TFProgress progress(this);
+    cardpush::Context ctx{
+        m_dm.database(),
+        m_dm.session(),
+        m_clock,
+        m_send,
+        {[&](int n) { progress.start(QStringLiteral("Идет обновление маски турникетов ..."), n); },
+         [&] { progress.stepIt(); }}};
+    try {
+        deptdefaults::pushMask(ctx, selectedCode(), node,
+                               cardpush::DoorSet::fromTicks(Doors->doors(), Doors->ticks()));
+    } catch (const std::exception& e) {
+        progress.hide();
+        report(e, deptdefaults::maskError);
+        return false;
+    }
+    return true;
+}
+
+bool TFDefDoor::pushLevel()
+{
+    if (!m_shown)
+        return false;
+    const QString node = m_shown->text(0);
+    if (!m_messages.question(deptdefaults::levelQuestion(node)))
+        return false;
+    TFProgress progress(this);
+    cardpush::Context ctx{
+        m_dm.database(),
+        m_dm.session(),
+        m_clock,
+        m_send,
+        {[&](int n) { progress.start(QStringLiteral("Идет обновление уровня доступа ..."), n); },
+         [&] { progress.stepIt(); }}};
+    try {
+        deptdefaults::pushLevel(ctx, selectedCode(), node, CELevel->value());
+    } catch (const std::exception& e) {
+        progress.hide();
+        report(e, deptdefaults::levelError);
+        return false;
+    }
+    return true;
+}
+
+void TFDefDoor::NChildClick()
+{
+    if (!m_shown)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        deptdefaults::copyTo(m_dm.database(), m_dm.session().Use256Levels, deptree::descendantCodes(m_shown),
+                             Doors->mask(), CELevel->value());
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        report(e, [](const QString& m) { return m; });
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TFDefDoor::SBFindClick()
+{
+    if (QTreeWidgetItem* found = findInTree(*m_search, TreeDep, this, execFind, m_messages))
+        select(found);
+}
+
+void TFDefDoor::NNextClick()
+{
+    if (QTreeWidgetItem* found = findNextInTree(*m_search, TreeDep, m_messages))
+        select(found);
+}
+
+void TFDefDoor::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_treeWidth > 0) {
+        const QList<int> sizes = Splitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        Splitter->setSizes({m_treeWidth, std::max(0, total - m_treeWidth)});
+        m_treeWidth = 0;
+    }
+}
+
+void TFDefDoor::closeEvent(QCloseEvent* event)
+{
+    if (!dropChanges()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFDefDoor::reject()
+{
+    if (!dropChanges())
+        return;
+    if (m_dm.session().Ini) {
+        try {
+            m_dm.session().Ini->writeInteger(Section, WidthKey, Splitter->sizes().value(0));
+        } catch (const IniWriteError&) {
+            // A width that cannot be kept is not worth a message at closing.
+        }
+    }
+    QDialog::reject();
+}

@@ -1,0 +1,101 @@
+#include "employees/defaults/TFProfMask.h"
+
+#include "core/DoorCheckList.h"
+#include "core/TMainDM.h"
+#include "core/cardpush.h"
+#include "core/org/plants.h"
+#include "core/session.h"
+#include "employees/defaults/staffing.h"
+#include "shared/TFWait.h"
+#include "shared/messages.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFProfMask::TFProfMask(TMainDM& dm, IMessages& messages, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_messages(messages)
+{
+    setObjectName(QStringLiteral("FProfMask"));
+    setWindowTitle(QStringLiteral("Присвоение маски проходов по умолчанию по коду профессии"));
+    const TOperatorSession& session = dm.session();
+    ComboPlant = new QComboBox(this);
+    ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
+    ComboProf = new QComboBox(this);
+    ComboProf->setObjectName(QStringLiteral("ComboProf"));
+    Doors = new DoorCheckList(this);
+    BBRun = new QPushButton(QStringLiteral("Выполнить"), this);
+    BBRun->setObjectName(QStringLiteral("BBRun"));
+    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    BBExit->setObjectName(QStringLiteral("BBExit"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Предприятие:"), ComboPlant);
+    form->addRow(QStringLiteral("Выберите профессию:"), ComboProf);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BBRun);
+    buttons->addWidget(BBExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QStringLiteral("Доступные турникеты"), this));
+    layout->addWidget(Doors);
+    layout->addLayout(buttons);
+
+    for (const plants::Plant& p : plants::read(dm.database()))
+        ComboPlant->addItem(p.name, p.id);
+    const int plant = session.IsSuperAdmin ? 0 : session.OperPlantId;
+    ComboPlant->setCurrentIndex(ComboPlant->findData(plant));
+    ComboPlant->setEnabled(session.IsSuperAdmin);
+    plantChanged();
+    {
+        db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+        Doors->buildList(tr, session);
+        tr.commit();
+    }
+    connect(ComboPlant, &QComboBox::currentIndexChanged, this, &TFProfMask::plantChanged);
+    connect(BBRun, &QPushButton::clicked, this, &TFProfMask::BBRunClick);
+    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFProfMask::plantChanged()
+{
+    ComboProf->clear();
+    const QVariant plant = ComboPlant->currentData();
+    for (const auto& [id, name] : staffing::professions(
+             m_dm.database(), plant.isNull() ? std::nullopt : std::optional<int>(plant.toInt())))
+        ComboProf->addItem(name, id);
+    ComboProf->setCurrentIndex(-1);
+}
+
+void TFProfMask::setProfession(int professionId)
+{
+    ComboProf->setCurrentIndex(ComboProf->findData(professionId));
+}
+
+int TFProfMask::profession() const
+{
+    return ComboProf->currentIndex() < 0 ? 0 : ComboProf->currentData().toInt();
+}
+
+bool TFProfMask::BBRunClick()
+{
+    if (profession() <= 0) {
+        m_messages.error(QStringLiteral("Выберите профессию!"));
+        return false;
+    }
+    try {
+        TFWait wait(this);
+        wait.showWith(QStringLiteral("Ждите! Идет обновление..."));
+        staffing::professionMask(m_dm.database(), profession(), Doors->mask());
+    } catch (const std::exception& e) {
+        if (const auto* d = dynamic_cast<const db::Error*>(&e); d && m_dm.handleLostConnection(*d))
+            return false;
+        m_messages.error(cardpush::errorText(e));
+        return false;
+    }
+    m_messages.information(QStringLiteral("Обновление выполнено!"));
+    return true;
+}

@@ -1,0 +1,55 @@
+#include "employees/expiry/TFParTermin.h"
+
+#include "employees/expiry/termin.h"
+#include "shared/messages.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFParTermin::TFParTermin(IMessages& messages, const QDate& today, bool showUnblock, QWidget* parent)
+    : QDialog(parent), m_messages(messages), m_today(today)
+{
+    setWindowTitle(QStringLiteral("Увеличение срока действия карт"));
+    DEDate = new QDateEdit(termin::proposedDate(today), this);
+    DEDate->setCalendarPopup(true);
+    DEDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    ChUnblock = new QCheckBox(QStringLiteral("Разблокировать заблокированные карты"), this);
+    ChUnblock->setVisible(showUnblock);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Продлить срок действия карт до:"), DEDate);
+    auto* ok = new QPushButton(QStringLiteral("Выполнить"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    connect(ok, &QPushButton::clicked, this, &TFParTermin::BBOkClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(ChUnblock);
+    layout->addLayout(buttons);
+}
+
+QDate TFParTermin::date() const
+{
+    return DEDate->date();
+}
+
+bool TFParTermin::unblock() const
+{
+    return !ChUnblock->isHidden() && ChUnblock->isChecked();
+}
+
+void TFParTermin::BBOkClick()
+{
+    if (!termin::dateAccepted(date(), m_today)) {
+        m_messages.warning(termin::dateRefusedText());
+        return;
+    }
+    accept();
+}

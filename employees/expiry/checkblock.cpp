@@ -1,0 +1,161 @@
+#include "employees/expiry/checkblock.h"
+
+#include "core/cardmodel.h"
+#include "shared/clock.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+
+namespace checkblock
+{
+
+QString operText()
+{
+    return QStringLiteral("истечение срока действия");
+}
+
+QString progressCaption()
+{
+    return QStringLiteral("Идет проверка на истечение срока действия карт ...");
+}
+
+namespace
+{
+
+struct Blocked {
+    int cliN = 0;
+    int userId = 0;
+    QDateTime expires;
+};
+
+// The cards' final blocks, one statement a card, in one transaction that
+// commits every CommitEvery cards, at the end, and before a failure is
+// reported.
+class Walker
+{
+public:
+    explicit Walker(db::Database& database)
+        : m_tr(database), m_block(m_tr, QString::fromUtf8(checkblocksql::QBlockCard))
+    {
+    }
+
+    // The cards with an open period of a person who is not their holder.
+    void readOpenPeriods(const QList<Blocked>& due)
+    {
+        QHash<int, int> holder;
+        for (const Blocked& b : due)
+            holder.insert(b.cliN, b.userId);
+        db::Transaction read(m_tr.database(), db::Transaction::ReadOnly);
+        db::Query q(read, QString::fromUtf8(checkblocksql::QOpenHist));
+        q.exec();
+        while (q.next()) {
+            const auto it = holder.constFind(q.value(1).toInt());
+            if (it != holder.constEnd() && *it != q.value(2).toInt())
+                m_byCard.insert(it.key());
+        }
+        read.commit();
+    }
+
+    enum Result { Done, NotDue, Busy };
+    Result block(const Blocked& b, const QDateTime& now)
+    {
+        try {
+            m_block.exec({b.userId, b.cliN, now, operText(), m_byCard.contains(b.cliN) ? 1 : 0});
+            const bool done = m_block.next() && m_block.value(0).toInt() == 1;
+            m_block.close();
+            if (!done)
+                return NotDue;
+            if (++m_pending >= CommitEvery)
+                commit();
+            return Done;
+        } catch (const db::Error& e) {
+            // A failed statement leaves nothing of its card behind.
+            if (e.isLockConflict() && m_tr.active())
+                return Busy;
+            if (e.isConnectionLost())
+                throw;
+            commit();
+            throw;
+        }
+    }
+
+    void commit()
+    {
+        if (m_tr.active())
+            m_tr.commit();
+        m_pending = 0;
+    }
+
+private:
+    static constexpr int CommitEvery = 500;
+
+    db::Transaction m_tr;
+    db::Query m_block;
+    QSet<int> m_byCard;
+    int m_pending = 0;
+};
+
+} // namespace
+
+Outcome CheckBlock(db::Database& database, const IClock& clock, const Progress& progress)
+{
+    Outcome out;
+    QList<Blocked> rows;
+    {
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        db::Query q(tr, QString::fromUtf8(checkblocksql::QSelBlock));
+        q.exec();
+        while (q.next())
+            rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(3).toDateTime()});
+        q.close();
+        tr.commit();
+    }
+    out.read = static_cast<int>(rows.size());
+    if (rows.isEmpty())
+        return out;
+
+    struct Shown {
+        const Progress& p;
+        ~Shown()
+        {
+            if (p.end)
+                p.end();
+        }
+    } shown{progress};
+    if (progress.start)
+        progress.start(progressCaption(), out.read);
+
+    const QDateTime now = clock.now();
+    QList<Blocked> due;
+    for (const Blocked& b : rows)
+        if (b.expires.isValid() && now >= b.expires)
+            due.append(b);
+    std::optional<Walker> walker;
+    if (!due.isEmpty()) {
+        walker.emplace(database);
+        walker->readOpenPeriods(due);
+    }
+    for (const Blocked& b : rows) {
+        if (b.expires.isValid() && now >= b.expires) {
+            switch (walker->block(b, now)) {
+            case Walker::Done:
+                ++out.blocked;
+                break;
+            case Walker::Busy:
+                ++out.skipped;
+                break;
+            case Walker::NotDue:
+                break;
+            }
+        }
+        if (progress.step)
+            progress.step();
+    }
+    if (walker)
+        walker->commit();
+    return out;
+}
+
+} // namespace checkblock

@@ -1,0 +1,523 @@
+#include "employees/group/groupload.h"
+
+#include "core/TDMFirm.h"
+#include "core/TMainDM.h"
+#include "printing/spreadsheet.h"
+#include "shared/db.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+#include <optional>
+
+namespace groupload
+{
+
+namespace
+{
+
+constexpr int FirstRow = 7;
+constexpr int ChunkRows = 200;
+constexpr int NameLen = 64;
+constexpr int PassLen = 50;
+
+QString section()
+{
+    return QString::fromUtf8(Section);
+}
+
+// A stored name as the database compares it: trailing blanks do not count.
+QString stored(const QVariant& v)
+{
+    QString s = v.toString();
+    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+        s.chop(1);
+    return s;
+}
+
+QString nameKey(const QString& f, const QString& s, const QString& m)
+{
+    return f + QChar(0x1f) + s + QChar(0x1f) + m;
+}
+
+std::optional<int> optionalInt(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+
+// The people a file step looks up by name, read once (the names have no
+// index). What a file's transaction changes in it can be taken back.
+struct Person {
+    int userId = 0;
+    std::optional<int> orgId;
+    int cliN = 0;
+    QString key;
+};
+
+class PeopleIndex
+{
+public:
+    // The people QFindUser or QDublUser reads.
+    void read(db::Transaction& tr, const char* sqlText)
+    {
+        db::Query q(tr, QString::fromUtf8(sqlText));
+        q.exec();
+        while (q.next()) {
+            Person p;
+            p.userId = q.value(0).toInt();
+            p.orgId = optionalInt(q.value(1));
+            p.cliN = q.value(2).toInt();
+            add(p, stored(q.value(3)), stored(q.value(4)), stored(q.value(5)));
+        }
+    }
+
+    void add(Person p, const QString& f, const QString& s, const QString& m)
+    {
+        p.key = nameKey(f, s, m);
+        m_people.append(p);
+        m_byName[p.key].append(static_cast<int>(m_people.size() - 1));
+    }
+
+    // A person taken into an organisation.
+    void transfer(Person& p, int org)
+    {
+        m_changed.append(p);
+        p.orgId = org;
+    }
+
+    // What is in the index now stays; later changes can be taken back.
+    void settle()
+    {
+        m_mark = m_people.size();
+        m_changed.clear();
+    }
+    // Takes back the changes since settle().
+    void revert()
+    {
+        while (m_people.size() > m_mark) {
+            QList<int>& same = m_byName[m_people.last().key];
+            same.removeLast();
+            if (same.isEmpty())
+                m_byName.remove(m_people.last().key);
+            m_people.removeLast();
+        }
+        for (qsizetype i = m_changed.size() - 1; i >= 0; --i)
+            for (int at : m_byName.value(m_changed[i].key))
+                if (m_people[at].userId == m_changed[i].userId)
+                    m_people[at] = m_changed[i];
+        m_changed.clear();
+    }
+
+    // QFindUser: the first person of the organisation with these names.
+    Person* inOrg(int org, const FormRow& r)
+    {
+        for (int i : m_byName.value(nameKey(r.F_NAME, r.S_NAME, r.M_NAME)))
+            if (m_people[i].orgId == org)
+                return &m_people[i];
+        return nullptr;
+    }
+    // Everybody of the organisation with these names, in the order read.
+    QList<Person> allInOrg(int org, const FormRow& r) const
+    {
+        QList<Person> out;
+        for (int i : m_byName.value(nameKey(r.F_NAME, r.S_NAME, r.M_NAME)))
+            if (m_people[i].orgId == org)
+                out.append(m_people[i]);
+        return out;
+    }
+    // QDublUser: the first person with these names.
+    Person* anywhere(const FormRow& r)
+    {
+        const QList<int> found = m_byName.value(nameKey(r.F_NAME, r.S_NAME, r.M_NAME));
+        return found.isEmpty() ? nullptr : &m_people[found.first()];
+    }
+
+private:
+    QList<Person> m_people;
+    QHash<QString, QList<int>> m_byName;
+    qsizetype m_mark = 0;
+    QList<Person> m_changed;
+};
+
+// What a file-form holds, read before anything is written.
+struct FileForm {
+    QString org;
+    QList<FormRow> rows;
+};
+
+FileForm readForm(printing::Spreadsheet& excel, const QString& path)
+{
+    // The workbook stays open for the operator to see.
+    std::unique_ptr<printing::Workbook> wb = excel.open(path);
+    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
+    FileForm form;
+    form.org = sheet->cellText(1, 3);
+    form.rows = readRows(*sheet);
+    return form;
+}
+
+struct Org {
+    int id = 0;
+    QDateTime end;
+};
+
+std::optional<Org> findOrg(db::Transaction& tr, const QString& name)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QFindOrg));
+    q.exec({name});
+    if (!q.next())
+        return std::nullopt;
+    return Org{q.value(0).toInt(), q.value(1).toDateTime()};
+}
+
+void rollbackQuietly(db::Transaction& tr)
+{
+    if (!tr.active())
+        return;
+    try {
+        tr.rollback();
+    } catch (const db::Error&) {
+        // The file's own error is the one reported; the engine drops the
+        // transaction with the attachment anyway.
+    }
+}
+
+QString names(const FormRow& r)
+{
+    return r.F_NAME + QLatin1Char(' ') + r.S_NAME + QLatin1Char(' ') + r.M_NAME;
+}
+
+// The statements of a file's load, prepared once a file.
+struct LoadStatements {
+    explicit LoadStatements(db::Transaction& tr)
+        : seq(tr, QString::fromUtf8(mdmsql::QSeqUser)), ins(tr, QString::fromUtf8(sql::QInsUser)),
+          upd(tr, QString::fromUtf8(sql::QUpdUser))
+    {
+    }
+    db::Query seq;
+    db::Query ins;
+    db::Query upd;
+};
+
+// One row of the load in the file's transaction.
+void loadRow(db::Transaction& tr, LoadStatements& st, PeopleIndex& people, const Org& org,
+             const QString& orgName, int cliKind, const FormRow& r, IMessages& messages)
+{
+    const QString q = QStringLiteral("\"");
+    if (people.inOrg(org.id, r)) {
+        if (!messages.question(QStringLiteral("Сотрудник ") + names(r) +
+                               QStringLiteral(" уже есть в организации ") + q + orgName + q +
+                               QStringLiteral(". Добавить еще раз?")))
+            return;
+    } else if (Person* found = people.anywhere(r)) {
+        QString text;
+        if (found->orgId) {
+            const QString where =
+                db::scalar(tr, QString::fromUtf8(orgsql::QFNOrg), {*found->orgId}).toString();
+            text = QStringLiteral("Сотрудник ") + names(r) + QStringLiteral(" уже числится в организации ") +
+                   q + where + q + QStringLiteral(". Перевести его в организацию ") + q + orgName + q +
+                   QStringLiteral(" ?");
+        } else {
+            text = QStringLiteral("Сотрудник ") + names(r) +
+                   QStringLiteral(" уже числится в штате предприятия. Перевести его в организацию ") + q +
+                   orgName + q + QStringLiteral(" ?");
+        }
+        if (messages.question(text)) {
+            st.upd.exec({QStringLiteral("0"), QVariant(), QVariant(), org.id, r.JOB, QVariant(), cliKind,
+                         r.P_NUM, r.P_ISSUED, found->userId});
+            people.transfer(*found, org.id);
+        }
+        return;
+    }
+    st.seq.exec();
+    st.seq.next();
+    const int userId = st.seq.value(0).toInt();
+    st.seq.close();
+    st.ins.exec({userId, QStringLiteral("0"), r.F_NAME, r.S_NAME, r.M_NAME, cliKind, r.H_ADDR, r.P_NUM,
+                 r.P_ISSUED, 0, 0, org.id, r.JOB});
+    people.add({userId, org.id, 0, {}}, r.F_NAME, r.S_NAME, r.M_NAME);
+}
+
+// The card of the first of the matches still in the organisation under the
+// same names (0: none, or no card).
+int cardOf(db::Query& now, const QList<Person>& matches, int org)
+{
+    for (const Person& p : matches) {
+        now.exec({p.userId});
+        if (!now.next())
+            continue;
+        const bool same = now.value(0).toInt() == org && !now.value(0).isNull() &&
+                          nameKey(stored(now.value(2)), stored(now.value(3)), stored(now.value(4))) == p.key;
+        const int cliN = now.value(1).toInt();
+        now.close();
+        if (same)
+            return cliN;
+    }
+    return 0;
+}
+
+// A file's step in its transaction, given the file's organisation: it
+// commits, or rolls back and says why, and returns true when the file was
+// processed.
+using FileStep =
+    std::function<bool(db::Transaction& tr, const QString& name, const FileForm& form, const Org& org)>;
+
+// One file in its own transaction: its organisation found, then its step; an
+// error rolls the file back alone and runs `failed`.
+bool runFile(db::Database& database, IMessages& messages, const QString& name, const FileForm& form,
+             const FileStep& step, const std::function<void()>& failed)
+{
+    db::Transaction tr(database);
+    try {
+        tr.start();
+        const std::optional<Org> org = findOrg(tr, form.org);
+        if (!org) {
+            tr.rollback();
+            messages.error(unknownOrgText(form.org, name));
+            return false;
+        }
+        return step(tr, name, form, *org);
+    } catch (const std::exception&) {
+        rollbackQuietly(tr);
+        if (failed)
+            failed();
+        messages.error(wrongFileText(name));
+        return false;
+    }
+}
+
+// The frame both commands share: the files of the folder, one step each.
+int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString& folder,
+             const QString& caption, IMessages& messages, const Progress& progress, const FileStep& step,
+             const std::function<void()>& failed = {})
+{
+    const QStringList files = formFiles(folder);
+    if (files.isEmpty()) {
+        messages.error(noFilesText());
+        return 0;
+    }
+    if (!excel) {
+        messages.error(noOfficeText());
+        return 0;
+    }
+    if (progress.start)
+        progress.start(caption, static_cast<int>(files.size()));
+    int done = 0;
+    for (const QString& name : files) {
+        FileForm form;
+        bool read = false;
+        try {
+            form = readForm(*excel, QDir(folder).filePath(name));
+            read = true;
+        } catch (const std::exception&) {
+            messages.error(wrongFileText(name));
+        }
+        if (read && form.org.trimmed().isEmpty()) {
+            // Not a file-form: C1 names no organisation.
+            messages.error(wrongFileText(name));
+            read = false;
+        }
+        if (read && runFile(database, messages, name, form, step, failed))
+            ++done;
+        if (progress.step)
+            progress.step();
+    }
+    return done;
+}
+
+} // namespace
+
+QString cellText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    default:
+        return value.toString().trimmed();
+    }
+}
+
+FormRow formRow(const QVariantList& cells)
+{
+    auto at = [&](int i) { return i < cells.size() ? cellText(cells[i]) : QString(); };
+    FormRow r;
+    r.F_NAME = at(0).left(NameLen);
+    r.S_NAME = at(1).left(NameLen);
+    r.M_NAME = at(2).left(NameLen);
+    r.JOB = at(3).left(NameLen);
+    r.P_NUM = (at(4) + QLatin1Char(' ') + at(5)).trimmed().left(PassLen);
+    r.P_ISSUED = at(6).left(PassLen);
+    r.H_ADDR = at(7).left(NameLen);
+    return r;
+}
+
+QList<FormRow> readRows(printing::Sheet& sheet)
+{
+    QList<FormRow> rows;
+    for (int top = FirstRow; top <= printing::MaxRows; top += ChunkRows) {
+        const int bottom = std::min(top + ChunkRows - 1, printing::MaxRows);
+        const QList<QVariantList> block = sheet.typedValues(QStringLiteral("C%1:J%2").arg(top).arg(bottom));
+        for (const QVariantList& cells : block) {
+            if (cells.isEmpty() || cellText(cells.first()).isEmpty())
+                return rows;
+            rows.append(formRow(cells));
+        }
+    }
+    return rows;
+}
+
+QStringList formFiles(const QString& folder)
+{
+    QDir dir(folder);
+    return dir.entryList({QStringLiteral("*.xls")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QString noFilesText()
+{
+    return QStringLiteral("Нет файлов для обработки!");
+}
+
+QString wrongFileText(const QString& fileName)
+{
+    return QStringLiteral("Файл неверного формата (") + fileName + QStringLiteral(")!");
+}
+
+QString unknownOrgText(const QString& org, const QString& fileName)
+{
+    return QStringLiteral("Организация \"") + org +
+           QStringLiteral("\" не найдена в справочнике сторонних организаций! Файл ") + fileName +
+           QStringLiteral(" не может быть обработан!");
+}
+
+QString noOfficeText()
+{
+    return QStringLiteral("Не удается вызвать MS Excel! Файлы не обработаны.");
+}
+
+QString noDateText(const QString& org, const QString& fileName)
+{
+    return QStringLiteral("Дата продления не указана, а у организации \"") + org +
+           QStringLiteral("\" нет даты окончания аренды! Файл ") + fileName +
+           QStringLiteral(" не обработан.");
+}
+
+int load(db::Database& database, printing::Spreadsheet* excel, const QString& folder, int cliKind,
+         IMessages& messages, const Progress& progress)
+{
+    // Everybody is read once a run, in the first file's transaction, and
+    // kept up to date with what the run writes; a file rolled back takes
+    // its changes out again.
+    std::optional<PeopleIndex> everybody;
+    return eachFile(
+        database, excel, folder, QStringLiteral("Идет загрузка списка сотрудников ..."), messages, progress,
+        [&](db::Transaction& tr, const QString&, const FileForm& form, const Org& org) {
+            if (!everybody && !form.rows.isEmpty()) {
+                PeopleIndex all;
+                all.read(tr, sql::QDublUser);
+                all.settle();
+                everybody = std::move(all);
+            }
+            LoadStatements st(tr);
+            for (const FormRow& r : form.rows)
+                loadRow(tr, st, *everybody, org, form.org, cliKind, r, messages);
+            tr.commit();
+            if (everybody)
+                everybody->settle();
+            return true;
+        },
+        [&] {
+            if (everybody)
+                everybody->revert();
+        });
+}
+
+QDateTime expiryOf(const QDate& date, const QDateTime& orgEnd)
+{
+    QDate day = date;
+    if (!day.isValid() && orgEnd.isValid())
+        day = orgEnd.date();
+    if (!day.isValid())
+        return {};
+    return QDateTime(day, QTime(0, 1));
+}
+
+int extend(db::Database& database, printing::Spreadsheet* excel, const QString& folder, const QDate& date,
+           const NoticeSender& send, IMessages& messages, const Progress& progress)
+{
+    // The staff is read once a run; each match is read again in its file's
+    // transaction, so a person moved, renamed or given another card since
+    // counts as he stands now.
+    std::optional<PeopleIndex> outside;
+    return eachFile(database, excel, folder, QStringLiteral("Идет продление пропусков сотрудникам ..."),
+                    messages, progress,
+                    [&](db::Transaction& tr, const QString& name, const FileForm& form, const Org& org) {
+                        const QDateTime expiry = expiryOf(date, org.end);
+                        if (!expiry.isValid()) {
+                            tr.rollback();
+                            messages.error(noDateText(form.org, name));
+                            return false;
+                        }
+                        if (!outside) {
+                            PeopleIndex all;
+                            all.read(tr, sql::QFindUser);
+                            outside = std::move(all);
+                        }
+                        db::Query now(tr, QString::fromUtf8(sql::QUserNow));
+                        db::Query del(tr, QString::fromUtf8(sql::QDelExp));
+                        db::Query ins(tr, QString::fromUtf8(sql::QInsExp));
+                        QList<int> cards;
+                        QSet<int> seen;
+                        for (const FormRow& r : form.rows) {
+                            const int cliN = cardOf(now, outside->allInOrg(org.id, r), org.id);
+                            if (cliN == 0 || seen.contains(cliN))
+                                continue;
+                            del.exec({cliN});
+                            ins.exec({cliN, expiry});
+                            cards.append(cliN);
+                            seen.insert(cliN);
+                        }
+                        // Holders, levels and doors stay: the file's expiries and their
+                        // command rows commit together, then the notices go.
+                        changesequence::commitAndNotify(tr, cards, send);
+                        return true;
+                    });
+}
+
+Settings readSettings(const IniFile& ini, const QString& exeDir)
+{
+    Settings s;
+    s.files = ini.readString(section(), QString::fromUtf8(KeyFiles), exeDir);
+    s.type = ini.readInteger(section(), QString::fromUtf8(KeyType), 0);
+    s.extension = ini.readString(section(), QString::fromUtf8(KeyExtension), QDir::currentPath());
+    return s;
+}
+
+void writeLoadSettings(IniFile& ini, const QString& files, int type)
+{
+    ini.writeString(section(), QString::fromUtf8(KeyFiles), files);
+    ini.writeInteger(section(), QString::fromUtf8(KeyType), type);
+}
+
+void writeExtensionSettings(IniFile& ini, const QString& folder)
+{
+    ini.writeString(section(), QString::fromUtf8(KeyExtension), folder);
+}
+
+} // namespace groupload

@@ -1,0 +1,288 @@
+#include "employees/list/TFFiltr.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// The date a date box shows as empty.
+const QDate NoDate(1900, 1, 1);
+
+QComboBox* lookupBox(const QList<QPair<int, QString>>& items, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    for (const auto& item : items)
+        box->addItem(item.second, item.first);
+    box->setCurrentIndex(-1);
+    return box;
+}
+
+QDateEdit* dateBox(QWidget* parent)
+{
+    auto* edit = new QDateEdit(parent);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setCalendarPopup(true);
+    edit->setMinimumDate(NoDate);
+    edit->setSpecialValueText(QStringLiteral(" "));
+    edit->setDate(NoDate);
+    return edit;
+}
+
+} // namespace
+
+TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, QWidget* parent)
+    : QDialog(parent), m_children(std::move(children))
+{
+    setWindowTitle(QStringLiteral("Фильтр"));
+
+    auto* depBox = new QGroupBox(this);
+    RBDep = new QRadioButton(QStringLiteral("По подразделению"), depBox);
+    RBOrg = new QRadioButton(QStringLiteral("По организации"), depBox);
+    m_dep = new QButtonGroup(this);
+    m_dep->addButton(RBDep, 0);
+    m_dep->addButton(RBOrg, 1);
+    ComboDep = lookupBox(lookups.departments, depBox);
+    ChIn = new QCheckBox(QStringLiteral("Включая вложенные"), depBox);
+    SBDep = new QToolButton(depBox);
+    SBDep->setText(QStringLiteral("..."));
+    SBDep->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
+    ComboOrg = lookupBox(lookups.organisations, depBox);
+    auto* depGrid = new QGridLayout(depBox);
+    depGrid->addWidget(RBDep, 0, 0);
+    depGrid->addWidget(ComboDep, 0, 1);
+    depGrid->addWidget(SBDep, 0, 2);
+    depGrid->addWidget(ChIn, 1, 1);
+    depGrid->addWidget(RBOrg, 2, 0);
+    depGrid->addWidget(ComboOrg, 2, 1, 1, 2);
+
+    RBPlant = new QRadioButton(QStringLiteral("По предприятию"), this);
+    RBPlant->setAutoExclusive(false);
+    ComboPlant = lookupBox(lookups.plants, this);
+
+    auto* tipBox = new QGroupBox(QStringLiteral("По типу пользователя"), this);
+    RBTip = new QRadioButton(QStringLiteral("Тип"), tipBox);
+    RBStaff = new QRadioButton(QStringLiteral("Все штатные"), tipBox);
+    RBOutside = new QRadioButton(QStringLiteral("Все сторонние"), tipBox);
+    m_tip = new QButtonGroup(this);
+    m_tip->addButton(RBTip, 0);
+    m_tip->addButton(RBStaff, 1);
+    m_tip->addButton(RBOutside, 2);
+    ComboTip = lookupBox(lookups.types, tipBox);
+    auto* tipGrid = new QGridLayout(tipBox);
+    tipGrid->addWidget(RBTip, 0, 0);
+    tipGrid->addWidget(ComboTip, 0, 1);
+    tipGrid->addWidget(RBStaff, 1, 0);
+    tipGrid->addWidget(RBOutside, 2, 0);
+
+    ChLevel = new QCheckBox(QStringLiteral("По уровню доступа"), this);
+    SLevel = new QSpinBox(this);
+    SLevel->setRange(0, 256);
+    ChCard = new QCheckBox(QStringLiteral("По дате выдачи карты"), this);
+    DE1 = dateBox(this);
+    DE2 = dateBox(this);
+
+    auto* userBox = new QGroupBox(QStringLiteral("Выбирать пользователей"), this);
+    auto* userLayout = new QVBoxLayout(userBox);
+    m_user = new QButtonGroup(this);
+    const QStringList users{QStringLiteral("Всех"), QStringLiteral("Заблокированных"),
+                            QStringLiteral("Заблокированных с отсрочкой"), QStringLiteral("С пропусками"),
+                            QStringLiteral("Без пропусков")};
+    for (int i = 0; i < users.size(); ++i) {
+        auto* rb = new QRadioButton(users[i], userBox);
+        m_user->addButton(rb, i);
+        userLayout->addWidget(rb);
+        RGUser << rb;
+    }
+    RGUser.first()->setChecked(true);
+
+    BBSet = new QPushButton(QStringLiteral("Установить - F9"), this);
+    BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
+    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    BBSet->setDefault(true);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(RBPlant, 0, 0);
+    grid->addWidget(ComboPlant, 0, 1);
+    grid->addWidget(ChLevel, 1, 0);
+    grid->addWidget(SLevel, 1, 1);
+    grid->addWidget(ChCard, 2, 0);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("с"), this));
+    dates->addWidget(DE1);
+    dates->addWidget(new QLabel(QStringLiteral("по"), this));
+    dates->addWidget(DE2);
+    grid->addLayout(dates, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BBSet);
+    buttons->addWidget(BBClear);
+    buttons->addWidget(BBCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(depBox);
+    layout->addLayout(grid);
+    layout->addWidget(tipBox);
+    layout->addWidget(userBox);
+    layout->addLayout(buttons);
+
+    auto* setAction = new QAction(QStringLiteral("Установить"), this);
+    setAction->setShortcut(Qt::Key_F9);
+    auto* clearAction = new QAction(QStringLiteral("Очистить"), this);
+    clearAction->setShortcut(Qt::Key_F12);
+    addActions({setAction, clearAction});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(setAction, &QAction::triggered, this, &TFFiltr::BBSetClick);
+    connect(clearAction, &QAction::triggered, this, &TFFiltr::BBClearClick);
+    connect(BBSet, &QPushButton::clicked, this, &TFFiltr::BBSetClick);
+    connect(BBClear, &QPushButton::clicked, this, &TFFiltr::BBClearClick);
+    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SBDep, &QToolButton::clicked, this, &TFFiltr::SBDepClick);
+
+    // Coupling of the controls.
+    connect(ComboDep, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i < 0)
+            return;
+        RBDep->setChecked(true);
+        ComboOrg->setCurrentIndex(-1);
+    });
+    connect(ComboOrg, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i < 0)
+            return;
+        RBOrg->setChecked(true);
+        ComboDep->setCurrentIndex(-1);
+        ComboPlant->setCurrentIndex(-1);
+        RBPlant->setChecked(false);
+    });
+    connect(ComboPlant, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            RBPlant->setChecked(true);
+    });
+    connect(ComboTip, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            RBTip->setChecked(true);
+    });
+    connect(RBStaff, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            ComboTip->setCurrentIndex(-1);
+    });
+    connect(RBOutside, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on)
+            return;
+        ComboTip->setCurrentIndex(-1);
+        ComboPlant->setCurrentIndex(-1);
+        RBPlant->setChecked(false);
+    });
+    connect(SLevel, &QSpinBox::valueChanged, this, [this](int v) {
+        if (v > 0)
+            ChLevel->setChecked(true);
+    });
+    for (QDateEdit* edit : {DE1, DE2})
+        connect(edit, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+            if (d > NoDate)
+                ChCard->setChecked(true);
+        });
+}
+
+void TFFiltr::selectIn(QComboBox* box, const QVariant& key)
+{
+    box->setCurrentIndex(box->findData(key));
+}
+
+QVariant TFFiltr::keyOf(const QComboBox* box)
+{
+    return box->currentIndex() < 0 ? QVariant() : box->currentData();
+}
+
+QDate TFFiltr::dateOf(const QDateEdit* edit) const
+{
+    return edit->date() > NoDate ? edit->date() : QDate();
+}
+
+void TFFiltr::setDate(QDateEdit* edit, const QDate& date)
+{
+    edit->setDate(date.isValid() ? date : NoDate);
+}
+
+void TFFiltr::uncheck(QButtonGroup* group)
+{
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons())
+        b->setChecked(false);
+    group->setExclusive(true);
+}
+
+listusers::FilterState TFFiltr::state() const
+{
+    listusers::FilterState s;
+    s.RGDep = m_dep->checkedId();
+    s.dep = keyOf(ComboDep);
+    s.ChIn = ChIn->isChecked();
+    s.org = keyOf(ComboOrg);
+    s.RBPlant = RBPlant->isChecked();
+    s.plant = keyOf(ComboPlant);
+    s.RGTip = m_tip->checkedId();
+    s.tip = keyOf(ComboTip);
+    s.ChLevel = ChLevel->isChecked();
+    s.SLevel = SLevel->value();
+    s.ChCard = ChCard->isChecked();
+    s.DE1 = dateOf(DE1);
+    s.DE2 = dateOf(DE2);
+    s.RGUser = std::max(0, m_user->checkedId());
+    return s;
+}
+
+void TFFiltr::presetPlant(int plantId)
+{
+    selectIn(ComboPlant, plantId);
+    RBPlant->setChecked(true);
+}
+
+void TFFiltr::setDepartment(int code)
+{
+    selectIn(ComboDep, code);
+}
+
+void TFFiltr::SBDepClick()
+{
+    if (!pickDepartment)
+        return;
+    const int code = pickDepartment();
+    if (code > 0)
+        setDepartment(code);
+}
+
+void TFFiltr::BBSetClick()
+{
+    SRes = listusers::buildSRes(state(), m_children);
+    accept();
+}
+
+void TFFiltr::BBClearClick()
+{
+    ComboDep->setCurrentIndex(-1);
+    ComboOrg->setCurrentIndex(-1);
+    ComboPlant->setCurrentIndex(-1);
+    uncheck(m_dep);
+    uncheck(m_tip);
+    ComboTip->setCurrentIndex(-1);
+    setDate(DE1, {});
+    setDate(DE2, {});
+    ChIn->setChecked(false);
+    RBPlant->setChecked(false);
+    ChLevel->setChecked(false);
+    ChCard->setChecked(false);
+    SLevel->setValue(0);
+    RGUser.first()->setChecked(true);
+}

@@ -1,0 +1,414 @@
+// The department pickers, the structure editor, its department dialog and
+// the books, offscreen on a real database.
+
+#include "coresupport.h"
+
+#include "core/TDMFirm.h"
+#include "core/TMainDM.h"
+#include "core/org/TFFindDJ.h"
+#include "core/org/TFFindDep.h"
+#include "core/org/TFNewLevel.h"
+#include "core/org/TFSprDep.h"
+#include "core/org/TFStruct.h"
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/inifile.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace
+{
+
+struct Fixture {
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    TOperatorSession session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock;
+    TMainDM dm{session, messages, launcher, clock};
+    TDMFirm firm{dm};
+    QTreeWidget mainTree;
+    std::unique_ptr<IniFile> ini;
+
+    Fixture()
+    {
+        dm.connect(t->params());
+        session.IsSuperAdmin = true;
+        ini = std::make_unique<IniFile>(t->folder() + QStringLiteral("/Velcora.INI"));
+        session.Ini = ini.get();
+        exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME) values (1, 'Завод')"));
+        exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME) values (2, 'Фабрика')"));
+        dep(1, QStringLiteral("Дирекция"), 1);
+        dep(2, QStringLiteral("Цех"), 1);
+        dep(3, QStringLiteral("Участок"), 1);
+        dep(4, QStringLiteral("Склад"), 1);
+        dep(10, QStringLiteral("Правление"), 2);
+        dep(11, QStringLiteral("Бухгалтерия"), 2);
+        row(1, 0, 0, 1);
+        row(2, 1, 1, 1);
+        row(3, 2, 2, 1);
+        row(10, 0, 3, 2);
+        exec(QStringLiteral("set generator GEN_DEPJOB to 100"));
+        firm.BuildTree(&mainTree, 0);
+    }
+    void exec(const QString& sql, const QVariantList& params = {}) { dm.database().execute(sql, params); }
+    QVariant scalar(const QString& sql) { return db::scalar(dm.database(), sql); }
+    void dep(int code, const QString& name, int plant)
+    {
+        exec(QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME, PLANT_ID) values (?, ?, ?, ?)"),
+             {code, name, name, plant});
+    }
+    void row(int child, int parent, int pos, int plant)
+    {
+        exec(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (?, ?, ?, ?)"),
+             {child, parent ? QVariant(parent) : QVariant(), pos, plant});
+    }
+    QString structure()
+    {
+        return scalar(QStringLiteral(
+                          "select list(CHILD_ID || ':' || coalesce(PARENT_ID, '-') || ':' || POS, ' ') "
+                          "from (select * from STRUCTURE order by POS)"))
+            .toString();
+    }
+};
+
+QTreeWidgetItem* find(QTreeWidget* tree, const QString& text)
+{
+    const QList<QTreeWidgetItem*> items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+// The dialog's run: chooses department code and confirms.
+std::function<int(TFNewLevel&)> choose(int code)
+{
+    return [code](TFNewLevel& d) {
+        d.ComboPlant->setEnabled(true);
+        for (int p = 0; p < d.ComboPlant->count(); ++p) {
+            d.ComboPlant->setCurrentIndex(p);
+            const int i = d.ComboDep->findData(code);
+            if (i >= 0) {
+                d.ComboDep->setCurrentIndex(i);
+                break;
+            }
+        }
+        d.BBOkClick();
+        return d.result();
+    };
+}
+
+} // namespace
+
+class TstOrgWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pickerWithNothingChosen();
+    void pickerDoubleClick();
+    void pickerOfAllEnterprises();
+    void newLevelRefusals();
+    void editorClosedWithNo();
+    void editorSave();
+    void editorFailedSave();
+    void editorNoStructSavesFirst();
+    void editorEnterpriseOperatorSave();
+    void bookInsertEditDelete();
+    void bookFind();
+    void bookLostConnectionEndsTheProgram();
+    void jobChooser();
+};
+
+void TstOrgWindows::pickerWithNothingChosen()
+{
+    Fixture f;
+    TFFindDep picker(&f.mainTree, f.messages);
+    picker.show();
+    picker.BBCheckClick();
+    QCOMPARE(f.messages.last(), QStringLiteral("Подразделение не выбрано!"));
+    QVERIFY(picker.isVisible());
+    QCOMPARE(picker.result(), int(QDialog::Rejected));
+    QVERIFY(picker.TreeDep->topLevelItem(0)->isExpanded());
+}
+
+void TstOrgWindows::pickerDoubleClick()
+{
+    Fixture f;
+    TFFindDep picker(&f.mainTree, f.messages);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QTreeWidgetItem* item = find(picker.TreeDep, QStringLiteral("Цех"));
+    QVERIFY(item);
+    QTreeWidgetItem* other = find(picker.TreeDep, QStringLiteral("Дирекция"));
+    picker.TreeDep->setCurrentItem(other);
+    QCOMPARE(orgtree::stateOf(other), 1);
+    const QRect r = picker.TreeDep->visualItemRect(item);
+    QTest::mouseClick(picker.TreeDep->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(orgtree::stateOf(other), 0);
+    QCOMPARE(orgtree::stateOf(item), 1);
+    QTest::mouseDClick(picker.TreeDep->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    QCOMPARE(picker.CdDep, 2);
+    QCOMPARE(picker.NDep, QStringLiteral("Цех"));
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstOrgWindows::pickerOfAllEnterprises()
+{
+    Fixture f;
+    f.session.IsSuperAdmin = false;
+    f.session.OperPlantId = 2;
+    f.firm.BuildTree(&f.mainTree, 0);
+    QCOMPARE(f.mainTree.topLevelItemCount(), 1);
+    TFFindDepAll all(f.dm, f.messages);
+    QCOMPARE(all.TreeDep->topLevelItemCount(), 2);
+    QVERIFY(find(all.TreeDep, QStringLiteral("Участок")));
+    QVERIFY(find(all.TreeDep, QStringLiteral("Правление")));
+}
+
+void TstOrgWindows::newLevelRefusals()
+{
+    Fixture f;
+    TFNewLevel d(f.dm.database(), f.session, f.ini.get(), f.messages);
+    d.CPar = 2;
+    d.setPlant(1);
+    QCOMPARE(d.ComboDep->count(), 4);
+    d.BBOkClick();
+    QCOMPARE(f.messages.last(), QStringLiteral("Подразделение не выбрано!"));
+    d.ComboDep->setCurrentIndex(d.ComboDep->findData(2));
+    d.BBOkClick();
+    QCOMPARE(f.messages.last(), QStringLiteral("Подразделение уже есть в дереве!"));
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    d.setPlant(2);
+    QCOMPARE(d.ComboDep->count(), 2);
+    d.ChStr->click();
+    QVERIFY(f.ini->readBool(QStringLiteral("FNewLevel"), QStringLiteral("NoStruct"), false));
+    QCOMPARE(d.ComboDep->count(), 1); // Бухгалтерия: not in the structure
+    d.ComboDep->setCurrentIndex(0);
+    d.BBOkClick();
+    QCOMPARE(d.CDp, 11);
+    QCOMPARE(d.NDp, QStringLiteral("Бухгалтерия"));
+
+    f.session.IsSuperAdmin = false;
+    f.session.OperPlantId = 2;
+    TFNewLevel own(f.dm.database(), f.session, f.ini.get(), f.messages);
+    QVERIFY(!own.ComboPlant->isEnabled());
+    QCOMPARE(own.plant(), 2);
+}
+
+void TstOrgWindows::editorClosedWithNo()
+{
+    Fixture f;
+    const QString before = f.structure();
+    TFStruct editor(f.dm, &f.mainTree, f.messages);
+    editor.show();
+    editor.selectCode(3);
+    editor.execNewLevel = choose(4);
+    editor.SBLevelClick();
+    QVERIFY(editor.FEdit());
+    QVERIFY(find(editor.TreeDep, QStringLiteral("Склад")));
+    f.messages.answers = {IMessages::Answer::No};
+    editor.BBStop->click();
+    QVERIFY(!editor.isVisible());
+    QCOMPARE(f.messages.last(), QStringLiteral("Сохранить изменения?"));
+    QCOMPARE(f.structure(), before);
+    QVERIFY(!find(&f.mainTree, QStringLiteral("Склад")));
+}
+
+void TstOrgWindows::editorSave()
+{
+    Fixture f;
+    TFStruct editor(f.dm, &f.mainTree, f.messages);
+    editor.selectCode(3);
+    editor.execNewLevel = choose(4);
+    editor.SBSubLevelClick();
+    editor.selectCode(2);
+    editor.execNewLevel = choose(10);
+    editor.SBMoveClick();
+    QCOMPARE(
+        f.messages.last(),
+        QStringLiteral("Подразделение \"Цех\" принадлежит другому предприятию! Переподчинение не возможно."));
+    QVERIFY(editor.BBSaveClick());
+    QVERIFY(!editor.FEdit());
+    QCOMPARE(f.structure(), QStringLiteral("1:-:0 2:1:1 3:2:2 4:3:3 10:-:4"));
+    QCOMPARE(f.scalar(QStringLiteral("select PLANT_ID from STRUCTURE where CHILD_ID=4")).toInt(), 1);
+    QVERIFY(find(&f.mainTree, QStringLiteral("Склад")));
+}
+
+void TstOrgWindows::editorFailedSave()
+{
+    Fixture f;
+    f.exec(QStringLiteral("create exception E_NO_STRUCT 'refused'"));
+    f.exec(QStringLiteral("create trigger TR_STR_NOINS for STRUCTURE before insert as begin "
+                          "if (new.CHILD_ID = 4) then exception E_NO_STRUCT; end"));
+    const QString before = f.structure();
+    TFStruct editor(f.dm, &f.mainTree, f.messages);
+    editor.show();
+    editor.selectCode(1);
+    editor.execNewLevel = choose(4);
+    editor.SBSubLevelClick();
+    QVERIFY(!editor.BBSaveClick());
+    QVERIFY(f.messages.last().startsWith(QStringLiteral("Ошибка при сохранении данных! ")));
+    QCOMPARE(f.structure(), before);
+    QVERIFY(!find(&f.mainTree, QStringLiteral("Склад")));
+    QVERIFY(editor.FEdit());
+    QVERIFY(find(editor.TreeDep, QStringLiteral("Склад")));
+    // closing asks again; a failing save keeps the window and its edits
+    f.messages.clear();
+    f.messages.answers = {IMessages::Answer::Yes};
+    editor.BBStop->click();
+    QCOMPARE(f.messages.texts().first(), QStringLiteral("Сохранить изменения?"));
+    QVERIFY(editor.isVisible());
+    f.messages.answers = {IMessages::Answer::No};
+    editor.BBStop->click();
+    QVERIFY(!editor.isVisible());
+    QCOMPARE(f.structure(), before);
+}
+
+void TstOrgWindows::editorNoStructSavesFirst()
+{
+    Fixture f;
+    f.ini->writeBool(QStringLiteral("FNewLevel"), QStringLiteral("NoStruct"), true);
+    TFStruct editor(f.dm, &f.mainTree, f.messages);
+    editor.selectCode(3);
+    editor.SBDelClick(); // answered Yes
+    QVERIFY(editor.FEdit());
+    QCOMPARE(f.structure(), QStringLiteral("1:-:0 2:1:1 3:2:2 10:-:3"));
+    int listed = -1;
+    editor.execNewLevel = [&listed](TFNewLevel& d) {
+        listed = d.ComboDep->count();
+        return int(QDialog::Rejected);
+    };
+    editor.selectCode(2);
+    editor.SBLevelClick();
+    QCOMPARE(f.structure(), QStringLiteral("1:-:0 2:1:1 10:-:2"));
+    QVERIFY(!editor.FEdit());
+    QCOMPARE(listed, 2); // Участок and Склад of enterprise 1 are not in the structure
+}
+
+void TstOrgWindows::editorEnterpriseOperatorSave()
+{
+    Fixture f;
+    f.session.IsSuperAdmin = false;
+    f.session.OperPlantId = 2;
+    f.firm.BuildTree(&f.mainTree, 0);
+    TFStruct editor(f.dm, &f.mainTree, f.messages);
+    editor.selectCode(10);
+    editor.execNewLevel = choose(11);
+    editor.SBSubLevelClick();
+    QVERIFY(editor.BBSaveClick());
+    QCOMPARE(f.structure(), QStringLiteral("1:-:0 10:-:0 2:1:1 11:10:1 3:2:2"));
+}
+
+void TstOrgWindows::bookInsertEditDelete()
+{
+    Fixture f;
+    f.exec(QStringLiteral("insert into PERSONNEL (USER_ID, DEPARTMENT_ID, PLANT_ID) values (1, 4, 1)"));
+    TFSprDep book(f.dm, f.messages);
+    book.show();
+    QCOMPARE(book.Grid->rowCount(), 6);
+    book.insertRow();
+    QVERIFY(book.InsDep());
+    QVERIFY(!book.post());
+    QCOMPARE(f.messages.last(), QStringLiteral("Краткое наименование подразделения не может быть пустым!"));
+    book.Grid->item(book.current(), TFSprBook::ColName)->setText(QStringLiteral("Гараж"));
+    book.Grid->item(book.current(), TFSprBook::ColDateStart)->setText(QStringLiteral("01.02.2024"));
+    const bool posted = book.post();
+    QVERIFY2(posted, qPrintable(f.messages.last()));
+    QCOMPARE(book.Grid->rowCount(), 7);
+    QCOMPARE(book.Grid->item(book.current(), TFSprBook::ColName)->text(), QStringLiteral("Гараж"));
+    QCOMPARE(f.scalar(QStringLiteral("select FULL_NAME from DEPARTMENT where NAME='Гараж'")).toString(),
+             QStringLiteral("Гараж"));
+    QCOMPARE(f.scalar(QStringLiteral("select PLANT_ID from DEPARTMENT where NAME='Гараж'")).toInt(), 0);
+
+    // Склад moves to enterprise 2 with its employee.
+    const int sklad = book.Grid->findItems(QStringLiteral("Склад"), Qt::MatchExactly).first()->row();
+    book.setCurrent(sklad);
+    QTableWidgetItem* plant = book.Grid->item(sklad, TFSprBook::ColPlant);
+    plant->setData(Qt::UserRole, 2);
+    QVERIFY(book.editing());
+    QVERIFY(book.post());
+    QVERIFY(f.messages.last().startsWith(QStringLiteral("ВНИМАНИЕ! Подразделение Склад переведено")));
+    QCOMPARE(f.scalar(QStringLiteral("select PLANT_ID from PERSONNEL where USER_ID=1")).toInt(), 2);
+
+    f.exec(QStringLiteral("insert into PERS_HISTORY (CODE, USER_ID, DATE_START, DEPARTMENT_ID) values (1, 1, "
+                          "'2020-01-01', 3)"));
+    book.setCurrent(book.Grid->findItems(QStringLiteral("Участок"), Qt::MatchExactly).first()->row());
+    book.deleteRow();
+    QCOMPARE(f.messages.last(),
+             QStringLiteral("Найдены дочерние записи в истории сотрудников! Удаление не возможно."));
+    book.setCurrent(book.Grid->findItems(QStringLiteral("Цех"), Qt::MatchExactly).first()->row());
+    f.messages.answers = {IMessages::Answer::No};
+    book.deleteRow();
+    QCOMPARE(f.messages.last(), QStringLiteral("Удалить подразделение?"));
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from DEPARTMENT where CODE=2")).toInt(), 1);
+    book.deleteRow();
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from DEPARTMENT where CODE=2")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from STRUCTURE where CHILD_ID in (2, 3)")).toInt(), 0);
+    QCOMPARE(book.Grid->rowCount(), 6);
+}
+
+void TstOrgWindows::bookLostConnectionEndsTheProgram()
+{
+    Fixture f;
+    int terminated = 0;
+    f.dm.terminateApplication = [&] { ++terminated; };
+    TFSprDep book(f.dm, f.messages);
+    book.show();
+    testsupport::killConnection(*f.t, f.dm.database());
+    book.insertRow();
+    QCOMPARE(terminated, 1);
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу")});
+}
+
+void TstOrgWindows::bookFind()
+{
+    Fixture f;
+    TFSprDep book(f.dm, f.messages);
+    book.execFind = [](TFFindDJ& d) {
+        d.BBFindClick();
+        return d.result();
+    };
+    book.SBFindClick();
+    QCOMPARE(f.messages.last(), QStringLiteral("Укажите наименование!"));
+    book.FFindDJ->setRGch(1);
+    book.SBFindClick();
+    QCOMPARE(f.messages.last(), QStringLiteral("Укажите код!"));
+    book.FFindDJ->EName->setText(QStringLiteral("с"));
+    book.FFindDJ->setRGch(0);
+    book.SBFindClick();
+    QCOMPARE(book.SName, QStringLiteral("с"));
+    QCOMPARE(book.rows()[book.current()].name, QStringLiteral("Склад"));
+    f.messages.clear();
+    book.NNextClick();
+    QCOMPARE(f.messages.last(), QStringLiteral("Поиск окончен!"));
+    book.FFindDJ->EName->setText(QStringLiteral("нет такого"));
+    book.SBFindClick();
+    QCOMPARE(f.messages.last(), QStringLiteral("Позиция не найдена!"));
+}
+
+void TstOrgWindows::jobChooser()
+{
+    Fixture f;
+    f.exec(QStringLiteral("insert into PROFESSION (PROFESSION_ID, NAME, PLANT_ID) values (30, 'Токарь', 1)"));
+    f.session.IsSuperAdmin = false;
+    f.session.OperPlantId = 1;
+    TFSprJob job(f.dm, f.messages);
+    QVERIFY(!(job.Grid->item(0, TFSprBook::ColPlant)->flags() & Qt::ItemIsEditable));
+    QCOMPARE(job.Grid->item(0, TFSprBook::ColPlant)->text(), QStringLiteral("Завод"));
+    job.PanelCh->show();
+    job.BBChoose->click();
+    QCOMPARE(job.CdC, 30);
+    QCOMPARE(job.result(), int(QDialog::Accepted));
+}
+
+QTEST_MAIN(TstOrgWindows)
+#include "tst_orgwindows.moc"

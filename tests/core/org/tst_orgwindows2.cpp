@@ -1,0 +1,224 @@
+// The enterprises book and the outside organisations book offscreen on a
+// real database, with a recording notice sender; their openers and rights.
+
+#include "coresupport.h"
+
+#include "core/DoorCheckList.h"
+#include "core/TMainDM.h"
+#include "core/cardmodel.h"
+#include "core/operators/menuright.h"
+#include "core/org/TFOrgBook.h"
+#include "core/org/TFSprPlant.h"
+#include "core/org/choicedelegate.h"
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+
+#include <QTableWidget>
+#include <QTest>
+
+namespace
+{
+
+using Answer = IMessages::Answer;
+
+struct Fixture {
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    TOperatorSession session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 0))};
+    TMainDM dm{session, messages, launcher, clock};
+    QList<int> sent;
+    NoticeSender send = [this](int n) {
+        sent << n;
+        return 1;
+    };
+
+    Fixture()
+    {
+        dm.connect(t->params());
+        session.IsSuperAdmin = true;
+        for (int n = 1; n <= 3; ++n)
+            exec(QStringLiteral("insert into DOORSTAB (N, OPIS, FIRM_ID) values (?, ?, 5)"),
+                 {n, QStringLiteral("Дверь %1").arg(n)});
+        exec(QStringLiteral(
+            "insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (3, 'Арендатор', '0')"));
+        exec(QStringLiteral(
+            "insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (4, 'Подрядчик', '0')"));
+        exec(
+            QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (5, 'Штат', '1')"));
+    }
+    void exec(const QString& sql, const QVariantList& p = {}) { dm.database().execute(sql, p); }
+    QVariant value(const QString& sql, const QVariantList& p = {})
+    {
+        return db::scalar(dm.database(), sql, p);
+    }
+};
+
+} // namespace
+
+class TstOrgWindows2 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plantBook();
+    void plantDeleteRefused();
+    void orgBookTypeAndDate();
+    void orgBookNewRowAsksNothing();
+    void orgBookDeleteAndLevel();
+    void rights();
+};
+
+void TstOrgWindows2::plantBook()
+{
+    Fixture f;
+    f.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (7, 'Завод', 0)"));
+    TFSprPlant w(f.dm, f.messages);
+    QCOMPARE(w.rows().size(), 2);
+    w.insertRow();
+    QCOMPARE(w.rows().last().id, 8);
+    w.Grid->item(2, TFSprPlant::ColName)->setText(QStringLiteral("Фабрика"));
+    w.setChoice(2, TFSprPlant::ColKind, 5);
+    w.Doors->setTicks({true, false, true});
+    QVERIFY(w.post());
+    QTRY_COMPARE(w.rows().size(), 3);
+    QByteArray mask(64, '\0');
+    mask[0] = 0x05;
+    QCOMPARE(f.value(QStringLiteral("select GDOORS from PLANTS where PLANT_ID=8")).toByteArray(), mask);
+    QCOMPARE(f.value(QStringLiteral("select CLI_KIND from PLANTS where PLANT_ID=8")).toInt(), 5);
+    // Row 0's name comes back.
+    w.setCurrent(0);
+    w.Grid->item(0, TFSprPlant::ColName)->setText(QStringLiteral("Другое"));
+    QVERIFY(w.post());
+    QCOMPARE(f.value(QStringLiteral("select NAME from PLANTS where PLANT_ID=0")).toString(),
+             QStringLiteral("Не определено"));
+    QTRY_COMPARE(w.Grid->item(0, TFSprPlant::ColName)->text(), QStringLiteral("Не определено"));
+}
+
+void TstOrgWindows2::plantDeleteRefused()
+{
+    Fixture f;
+    f.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (2, 'Завод', 0)"));
+    f.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (3, 'Склад', 0)"));
+    f.exec(QStringLiteral("insert into VISITORS (N, PLANT_ID) values (1, 2)"));
+    TFSprPlant w(f.dm, f.messages);
+    w.setCurrent(0);
+    w.deleteRow();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Это служебная запись! Удаление не возможно.")});
+    f.messages.clear();
+    w.setCurrent(1);
+    w.deleteRow();
+    QCOMPARE(f.messages.texts(),
+             (QStringList{QStringLiteral("Удалить запись?"),
+                          QStringLiteral("Найдены дочерние записи! Удаление не возможно.")}));
+    f.messages.clear();
+    w.setCurrent(2);
+    w.deleteRow();
+    QCOMPARE(f.value(QStringLiteral("select count(*) from PLANTS")).toInt(), 2);
+    QCOMPARE(w.rows().size(), 2);
+}
+
+void TstOrgWindows2::orgBookTypeAndDate()
+{
+    Fixture f;
+    f.exec(
+        QStringLiteral("insert into AlienOrg (ORG_ID, NAME, CLI_KIND, DATE_END) values (1, 'Аренда', 3, ?)"),
+        {QDate(2024, 12, 31)});
+    f.exec(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, CLI_KIND) values (11, 11, "
+                          "'0000000B', 'Х', 5, 3)"));
+    f.exec(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (11, ?)"),
+           {QDateTime(QDate(2024, 12, 31), QTime(0, 0))});
+    f.exec(QStringLiteral(
+        "insert into PERSONNEL (USER_ID, F_NAME, ORG_ID, CLI_N, CARD_STS, CLI_KIND) values (1, 'Х', "
+        "1, 11, 1, 3)"));
+    TFOrgBook w(f.dm, f.messages, f.clock, f.send);
+    QCOMPARE(w.rows().size(), 1);
+    QCOMPARE(w.OldTp, std::optional<int>(3));
+    w.setCell(0, TFOrgBook::ColTp, 4);
+    w.setCell(0, TFOrgBook::ColEnd, QStringLiteral("01.03.2026"));
+    f.messages.answers = {Answer::Yes, Answer::No};
+    QVERIFY(w.post());
+    QCOMPARE(f.messages.texts(),
+             (QStringList{
+                 QStringLiteral("Тип пользователя для организации \"Аренда\" был изменен. Изменить тип "
+                                "пользователя всем сотрудникам этой организации?"),
+                 QStringLiteral("Дата окончания аренды для организации \"Аренда\" была измененена. Изменить "
+                                "срок действия карт всем сотрудникам этой организации?"),
+                 QStringLiteral("Обновление выполнено!")}));
+    QCOMPARE(f.value(QStringLiteral("select CLI_KIND from CLITAB where N=11")).toInt(), 4);
+    QCOMPARE(f.value(QStringLiteral("select CLI_KIND from PERSONNEL where USER_ID=1")).toInt(), 4);
+    QCOMPARE(f.value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=11")).toDateTime(),
+             QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
+    QCOMPARE(f.sent, QList<int>{11});
+    QCOMPARE(f.value(QStringLiteral("select count(*) from DBCMDS where RECN=11")).toInt(), 1);
+    // An emptied lease end asks nothing.
+    QTRY_VERIFY(!w.editing() && w.OldDE == QDate(2026, 3, 1));
+    f.messages.clear();
+    w.setCell(0, TFOrgBook::ColEnd, QString());
+    QVERIFY(w.post());
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(f.value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=11")).toDateTime(),
+             QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
+}
+
+void TstOrgWindows2::orgBookNewRowAsksNothing()
+{
+    Fixture f;
+    TFOrgBook w(f.dm, f.messages, f.clock, f.send);
+    w.insertRow();
+    QVERIFY(w.InsMod);
+    w.setCell(0, TFOrgBook::ColName, QStringLiteral("Новая"));
+    w.setCell(0, TFOrgBook::ColTp, 3);
+    w.setCell(0, TFOrgBook::ColEnd, QStringLiteral("01.01.2025"));
+    w.setCell(0, TFOrgBook::ColLevel, QStringLiteral("33"));
+    QVERIFY(!w.post());
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Уровень доступа должен быть от 1 до 32!")});
+    f.messages.clear();
+    w.setCell(0, TFOrgBook::ColLevel, QStringLiteral("4"));
+    w.Doors->setTicks({false, true, false});
+    QVERIFY(w.post());
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(f.value(QStringLiteral("select LEVEL_KD from AlienOrg")).toInt(), 4);
+    QByteArray mask(64, '\0');
+    mask[0] = 0x02;
+    QCOMPARE(f.value(QStringLiteral("select DOORS from AlienOrg")).toByteArray(), mask);
+}
+
+void TstOrgWindows2::orgBookDeleteAndLevel()
+{
+    Fixture f;
+    f.exec(QStringLiteral("insert into AlienOrg (ORG_ID, NAME, LEVEL_KD) values (1, 'Аренда', 0)"));
+    f.exec(QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME, ORG_ID) values (1, 'Х', 1)"));
+    f.session.IsSuperAdmin = false;
+    f.session.OperFirmId = 2;
+    TFOrgBook w(f.dm, f.messages, f.clock, f.send);
+    QVERIFY(w.Doors->isEnabledDoor(0)); // no door disabled here
+    w.NLevelClick();
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Сначала задайте корректный уровень доступа для организации!")});
+    f.messages.clear();
+    w.deleteRow();
+    QCOMPARE(f.messages.texts(),
+             (QStringList{QStringLiteral("Удалить организацию?"),
+                          QStringLiteral("В организации числятся сотрудники! Удаление не возможно.")}));
+    QCOMPARE(f.value(QStringLiteral("select count(*) from AlienOrg")).toInt(), 1);
+}
+
+void TstOrgWindows2::rights()
+{
+    TOperatorSession s;
+    s.OperId = 5;
+    s.OperPriv = QStringLiteral("N");
+    QVERIFY(menuItemAllowed(s, QStringLiteral("NOrg")));
+    QVERIFY(!menuItemAllowed(s, QStringLiteral("NPlant")));
+    s.OperPriv = QStringLiteral("KP");
+    QVERIFY(!menuItemAllowed(s, QStringLiteral("NOrg")));
+    s.IsSuperAdmin = true;
+    QVERIFY(menuItemAllowed(s, QStringLiteral("NPlant")));
+}
+
+QTEST_MAIN(TstOrgWindows2)
+#include "tst_orgwindows2.moc"

@@ -1,0 +1,320 @@
+// The card history viewer offscreen (operator 1 edits, adds and deletes,
+// others read; a refused edit leaves the row as stored) and the pass-number
+// dialog with the editor's number change.
+
+#include "cardopsfixture.h"
+
+#include "employees/TFNewNumP.h"
+#include "employees/cardeditor/TFViewHist.h"
+#include "employees/cardeditor/cardhist.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace cardopstest;
+
+class TstCardHist : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void listsShowThePerson();
+    void administratorEditsAddsAndDeletes();
+    void refusedEditLeavesTheRowAsStored();
+    void onlyTheSuperadminAddsAndDeletes();
+    void otherOperatorsOnlyRead();
+    void noPersonNoWindow();
+
+    void numberDialog_data();
+    void numberDialog();
+    void newNumberFromTheEditor();
+
+private:
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<db::Database> m_other;
+};
+
+void TstCardHist::initTestCase()
+{
+    m_t = coretest::schemaDb();
+    m_other = m_t->connect();
+    prepareSchema(*m_other);
+    exec(*m_other, QStringLiteral("create trigger T_HIST_PCARD_REFUSE for HIST_PCARD active before update as "
+                                  "begin if (new.REASON = '3') then exception E_TEST_REFUSED; end"));
+}
+
+void TstCardHist::init()
+{
+    clearData(*m_other);
+    addCard(*m_other, 10);
+    addPerson(*m_other, 1, 10, csIssued, 5, {}, StaffType, QStringLiteral("AB0012"));
+    exec(*m_other,
+         QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, DATE_END, "
+                        "CARD_STS, REASON, FIO_OPER, FIO_OPER_END) values (gen_id(GEN_HIST_PCARD, 1), 1, "
+                        "99, '01.06.2023 08:05', '01.01.2024', 2, '1', 'Сидоров С.С.', 'Петров П.П.')"));
+    exec(*m_other,
+         QStringLiteral(
+             "insert into HIST_USER (CODE, DT, COD_EVENT, USER_ID, EVENT_, FIO_OPER, "
+             "NUM_KD) values (gen_id(GEN_HIST_User, 1), '02.01.2024 09:30', 9, 1, 'выдача', 'Петров П.П.', "
+             "'0000000A')"));
+    exec(*m_other,
+         QStringLiteral(
+             "insert into HIST_USER (CODE, DT, COD_EVENT, USER_ID, EVENT_) values (gen_id(GEN_HIST_User, 1), "
+             "'03.01.2024 10:00', 5, 1, 'новый уровень доступа - 5')"));
+}
+
+namespace
+{
+
+QStringList rowTexts(QTableWidget* grid, int row)
+{
+    QStringList out;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        out << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+    return out;
+}
+
+TOperatorSession adminSession(bool superAdmin = true, int operId = 1)
+{
+    TOperatorSession s;
+    s.OperId = operId;
+    s.IsSuperAdmin = superAdmin;
+    s.OperNick = QStringLiteral("admin");
+    s.OperFio = QStringLiteral("Админов А.А.");
+    return s;
+}
+
+} // namespace
+
+void TstCardHist::listsShowThePerson()
+{
+    const TOperatorSession s = adminSession();
+    ScriptedMessages messages;
+    int runs = 0;
+    showCardHistory(nullptr, *m_other, s, messages, 1, [&](TFViewHist& w) {
+        ++runs;
+        QCOMPARE(w.windowTitle(), QStringLiteral("История карт сотрудника"));
+        QCOMPARE(w.PageControl1->tabText(0), QStringLiteral("История карт сотрудника"));
+        QCOMPARE(w.PageControl1->tabText(1), QStringLiteral("Протокол изменений"));
+        QCOMPARE(w.GridHist->horizontalHeaderItem(0)->text(), QStringLiteral("ID карты"));
+        QCOMPARE(w.GridHist->horizontalHeaderItem(7)->text(), QStringLiteral("Причина замены"));
+        QCOMPARE(w.GridHist->rowCount(), 2);
+        // Ordered by start; a card row that no longer exists shows no code.
+        QCOMPARE(rowTexts(w.GridHist, 0),
+                 (QStringList{"99", "", "", "", "заблокирован", "01.06.2023 08:05", "01.01.2024 00:00",
+                              "утеря", "Сидоров С.С.", "Петров П.П."}));
+        QCOMPARE(rowTexts(w.GridHist, 1), (QStringList{"10", "10", "0000000A", "AB0012", "выдан",
+                                                       "01.01.2024 00:00", "", "", "Старый О.О.", ""}));
+        QCOMPARE(w.GridHist->currentRow(), 1);
+        QCOMPARE(w.GridWork->rowCount(), 2);
+        QCOMPARE(rowTexts(w.GridWork, 0), (QStringList{"02.01.2024 09:30", "выдача карты", "выдача",
+                                                       "Петров П.П.", "0000000A", "", "", ""}));
+        QCOMPARE(w.GridWork->item(1, 1)->text(), QStringLiteral("изменение уровня доступа"));
+        QCOMPARE(w.GridWork->currentRow(), 1);
+        QCOMPARE(w.GridWork->editTriggers(), QAbstractItemView::NoEditTriggers);
+        w.NavFirst->click();
+        QCOMPARE(w.GridHist->currentRow(), 0);
+        w.NavNext->click();
+        QCOMPARE(w.GridHist->currentRow(), 1);
+    });
+    QCOMPARE(runs, 1);
+}
+
+void TstCardHist::administratorEditsAddsAndDeletes()
+{
+    const TOperatorSession s = adminSession();
+    ScriptedMessages messages;
+    TFViewHist w(*m_other, s, messages);
+    w.UID = 1;
+    w.openLists();
+    QVERIFY(w.GridHist->editTriggers() != QAbstractItemView::NoEditTriggers);
+    QVERIFY(!(w.GridHist->item(1, 3)->flags() & Qt::ItemIsEditable)); // the pass number
+
+    // Closing the open period: the closing operator is the viewer's nickname.
+    w.GridHist->setCurrentCell(1, 6);
+    w.GridHist->item(1, 6)->setText(QStringLiteral("05.02.2024 12:30"));
+    w.GridHist->item(1, 7)->setText(QStringLiteral("неисправность"));
+    w.NavPost->click();
+    QCOMPARE(rows(*m_other,
+                  QStringLiteral("select DATE_END, REASON, FIO_OPER_END from HIST_PCARD where CLI_N=10")),
+             (QList<QVariantList>{{QDateTime(QDate(2024, 2, 5), QTime(12, 30)), QStringLiteral("0"),
+                                   QStringLiteral("admin")}}));
+
+    // A new row: the person and the opening operator's nickname preset.
+    QTest::keyClick(w.GridHist, Qt::Key_Insert);
+    QCOMPARE(w.GridHist->rowCount(), 3);
+    QCOMPARE(w.GridHist->currentRow(), 2);
+    QCOMPARE(w.GridHist->item(2, 8)->text(), QStringLiteral("admin"));
+    w.GridHist->item(2, 0)->setText(QStringLiteral("10"));
+    w.GridHist->item(2, 4)->setText(QStringLiteral("выдан"));
+    w.GridHist->item(2, 5)->setText(QStringLiteral("06.02.2024 08:00"));
+    w.NavPost->click();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(rows(*m_other, QStringLiteral("select USER_ID, CLI_N, CARD_STS, FIO_OPER from HIST_PCARD where "
+                                           "DATE_START='06.02.2024 08:00'")),
+             (QList<QVariantList>{{1, 10, 1, QStringLiteral("admin")}}));
+    QVERIFY(count(*m_other,
+                  QStringLiteral("select HIST_ID from HIST_PCARD where DATE_START='06.02.2024 08:00'")) > 2);
+
+    // Deleting asks first.
+    messages.answers = {IMessages::Answer::No, IMessages::Answer::Yes};
+    w.GridHist->setCurrentCell(0, 0);
+    QTest::keyClick(w.GridHist, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD")), 3);
+    QTest::keyClick(w.GridHist, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD")), 2);
+    QCOMPARE(messages.texts(), (QStringList{"Удалить запись", "Удалить запись"}));
+    QCOMPARE(w.GridHist->rowCount(), 2);
+}
+
+void TstCardHist::refusedEditLeavesTheRowAsStored()
+{
+    const TOperatorSession s = adminSession();
+    ScriptedMessages messages;
+    TFViewHist w(*m_other, s, messages);
+    w.UID = 1;
+    w.openLists();
+    const QStringList before = rowTexts(w.GridHist, 1);
+    w.GridHist->setCurrentCell(1, 7);
+    w.GridHist->item(1, 7)->setText(QStringLiteral("изменение параметров доступа"));
+    w.NavPost->click();
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
+    QVERIFY(messages.last().contains(QStringLiteral("refused by the test")));
+    QCOMPARE(rowTexts(w.GridHist, 1), before);
+    QVERIFY(value(*m_other, QStringLiteral("select REASON from HIST_PCARD where CLI_N=10")).isNull());
+    // Cancel also puts back what was typed.
+    w.GridHist->item(1, 9)->setText(QStringLiteral("кто-то"));
+    w.NavCancel->click();
+    QCOMPARE(rowTexts(w.GridHist, 1), before);
+}
+
+void TstCardHist::onlyTheSuperadminAddsAndDeletes()
+{
+    const TOperatorSession s = adminSession(false);
+    ScriptedMessages messages;
+    TFViewHist w(*m_other, s, messages);
+    w.UID = 1;
+    w.openLists();
+    QTest::keyClick(w.GridHist, Qt::Key_Insert);
+    QCOMPARE(w.GridHist->rowCount(), 2);
+    QTest::keyClick(w.GridHist, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(messages.texts(),
+             (QStringList{"Добавлять записи в историю выдачи карт может только Администратор программы!",
+                          "Удалить запись",
+                          "Удалять записи из истории выдачи карт может только Администратор программы!"}));
+    QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD")), 2);
+    // The operation itself refuses a new row too.
+    messages.clear();
+    cardhist::Period p = cardhist::newPeriod(s, 1);
+    QVERIFY(!cardhist::post(*m_other, s, messages, p));
+    QCOMPARE(messages.texts(), QStringList{cardhist::insertRefusal()});
+    QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD")), 2);
+}
+
+void TstCardHist::otherOperatorsOnlyRead()
+{
+    const TOperatorSession s = adminSession(true, 2);
+    ScriptedMessages messages;
+    TFViewHist w(*m_other, s, messages);
+    w.UID = 1;
+    w.openLists();
+    QCOMPARE(w.GridHist->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!w.NavPost->isEnabled());
+    QTest::keyClick(w.GridHist, Qt::Key_Insert);
+    QCOMPARE(w.GridHist->rowCount(), 2);
+    // The operations refuse as well.
+    cardhist::Period p = w.periods().at(1);
+    p.reason = QStringLiteral("1");
+    QVERIFY(!cardhist::post(*m_other, s, messages, p));
+    QVERIFY(!cardhist::remove(*m_other, s, messages, p.histId));
+    QCOMPARE(messages.texts(), (QStringList{cardhist::editRefusal(), cardhist::editRefusal()}));
+    QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD where REASON is not null")), 1);
+}
+
+void TstCardHist::noPersonNoWindow()
+{
+    const TOperatorSession s = adminSession();
+    ScriptedMessages messages;
+    bool shown = false;
+    showCardHistory(nullptr, *m_other, s, messages, 0, [&](TFViewHist&) { shown = true; });
+    QVERIFY(!shown);
+}
+
+void TstCardHist::numberDialog_data()
+{
+    QTest::addColumn<int>("uid");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("accepted") << 1 << "AB0020" << true << "";
+    QTest::newRow("empty") << 1 << "" << false << "Вы не указали номер пропуска!";
+    QTest::newRow("wrong prefix")
+        << 1 << "XX0020" << false
+        << "Для данного типа пользователей в номере пропуска нужно использовать префикс "
+           "\"AB\" !";
+    QTest::newRow("held by another")
+        << 2 << "AB0012" << false
+        << "Пропуск с таким номером уже выдан пользователю Иванов1 Иван Иванович (таб.№ "
+           "T1) !";
+    QTest::newRow("guest card editor") << 0 << "AB0012" << true << "";
+}
+
+void TstCardHist::numberDialog()
+{
+    QFETCH(int, uid);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(QString, message);
+    ScriptedMessages messages;
+    const std::optional<QString> got = askPassNumber(
+        nullptr, *m_other, messages, uid, StaffType, QStringLiteral("AB0001"), [&](TFNewNumP& d) {
+            [&] {
+                QCOMPARE(d.windowTitle(), QStringLiteral("Изменение номера прпуска"));
+                QCOMPARE(d.ENumProp->text(), QStringLiteral("AB0001"));
+                QCOMPARE(d.ENumProp->maxLength(), 15);
+                QCOMPARE(d.UID, uid);
+            }();
+            d.ENumProp->setText(typed);
+            d.BBSave->click();
+            // A refusal keeps the dialog open with the text.
+            if (d.result() != QDialog::Accepted) {
+                [&] { QCOMPARE(d.ENumProp->text(), typed); }();
+                d.BBCancel->click();
+            }
+            return d.result();
+        });
+    QCOMPARE(got.has_value(), accepted);
+    if (accepted)
+        QCOMPARE(*got, typed);
+    QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void TstCardHist::newNumberFromTheEditor()
+{
+    Workstation w(*m_t, 2, QStringLiteral("З"));
+    cardops::Env env = w.env({});
+    const cardops::ShownCard shown = shownOf(*m_other, 1);
+    QCOMPARE(cardops::BNewNumClick(env, shown, [](int, int, const QString&) { return std::nullopt; }).outcome,
+             cardops::Outcome::Cancelled);
+    QStringList asked;
+    const cardops::Result r = cardops::BNewNumClick(env, shown, [&](int uid, int tp, const QString& current) {
+        asked << QStringLiteral("%1 %2 %3").arg(uid).arg(tp).arg(current);
+        return std::optional<QString>(QStringLiteral("AB0030"));
+    });
+    QVERIFY2(r.done(), qPrintable(w.messages.texts().join(QLatin1Char('|'))));
+    QCOMPARE(asked, QStringList{QStringLiteral("1 5 AB0012")});
+    QCOMPARE(value(*m_other, QStringLiteral("select CELLPOSITION from PERSONNEL where USER_ID=1")).toString(),
+             QStringLiteral("AB0030"));
+}
+
+QTEST_MAIN(TstCardHist)
+#include "tst_cardhist.moc"

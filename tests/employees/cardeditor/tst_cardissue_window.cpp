@@ -1,0 +1,292 @@
+// "Выдать карту" in the employee card editor, offscreen on a real database
+// with the listener on loopback: the button, its menu item and the reader
+// group follow the rights; a typed free card is issued and shown; a failed
+// issue shows the stored state; closing writes "Manual" and closes the
+// reader.
+
+#include "core/acslistener.h"
+#include "core/coresupport.h"
+
+#include "core/DoorCheckList.h"
+#include "core/TDMFirm.h"
+#include "core/TDMOper.h"
+#include "core/TFMain.h"
+#include "core/TMainDM.h"
+#include "core/cardmodel.h"
+#include "core/reader/cardpolling.h"
+#include "core/reader/cardreader.h"
+#include "core/serverlink.h"
+#include "core/session.h"
+#include "employees/cardeditor/TFUserCard.h"
+#include "employees/cardeditor/usercardissue.h"
+#include "employees/cardreaderpanel.h"
+#include "shared/clock.h"
+#include "shared/inifile.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+using coretest::AcsListener;
+
+namespace
+{
+
+class FakeReader : public CardReader
+{
+public:
+    bool open(const QString& port, QString&) override
+    {
+        opens << port;
+        m_open = true;
+        return true;
+    }
+    void close() override
+    {
+        ++closes;
+        m_open = false;
+    }
+    bool isOpen() const override { return m_open; }
+    QString code() const override { return m_code; }
+    QString takeCode() override { return std::exchange(m_code, QString()); }
+    void clearCode() override { m_code.clear(); }
+    QStringList opens;
+    int closes = 0;
+    QString m_code;
+
+private:
+    bool m_open = false;
+};
+
+struct Fixture {
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    TOperatorSession session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock{QDateTime(QDate(2025, 3, 15), QTime(10, 20, 30))};
+    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<TMainDM> dm;
+    std::unique_ptr<TDMFirm> firm;
+    std::unique_ptr<TDMOper> oper;
+    std::unique_ptr<TFMain> main;
+    FakeReader reader;
+
+    explicit Fixture(const QString& rights, bool manual)
+    {
+        session.ExeDir = t->folder() + QLatin1Char('/');
+        ini = std::make_unique<IniFile>(session.ExeDir + QStringLiteral("Velcora.INI"));
+        ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyUSB0"));
+        ini->writeBool(QStringLiteral("TFUserCard"), QStringLiteral("Manual"), manual);
+        session.Ini = ini.get();
+        session.IsSuperAdmin = true;
+        session.OperPlantId = 1;
+        session.OperPriv = rights;
+        session.OperFio = QStringLiteral("Петров П.П.");
+        session.ManualCardEntry = true;
+        session.ServerAddress = QStringLiteral("127.0.0.1/tavren_srv");
+        dm = std::make_unique<TMainDM>(session, messages, launcher, clock);
+        dm->connect(t->params());
+        exec("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (1, 'Завод', 7)");
+        exec("insert into DEPARTMENT (CODE, NAME, FULL_NAME, PLANT_ID, DOORS) values (10, 'Цех', 'Цех №1', "
+             "1, ?)",
+             {QByteArray("\x02", 1) + QByteArray(63, '\0')});
+        exec("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (1, 'Штатный', '1', "
+             "'Ш')");
+        exec("insert into DOORSTAB (N, OPIS) values (1, 'Проходная')");
+        exec("insert into DOORSTAB (N, OPIS) values (2, 'Склад')");
+        exec(
+            "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (10, 6699, '00001A2B', 'Свободная "
+            "карта', 32)");
+        exec("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (666, 1638, '00000666', "
+             "'Свободная "
+             "карта', 32)");
+        exec("create exception E_CMD_REFUSED 'command refused'");
+        exec("create trigger T_DBCMDS_REFUSE for DBCMDS active before insert as "
+             "begin if (new.RECN = 666) then exception E_CMD_REFUSED; end");
+        firm = std::make_unique<TDMFirm>(*dm);
+        oper = std::make_unique<TDMOper>(*dm);
+        main = std::make_unique<TFMain>(*dm, *firm, *oper, session, messages, launcher, clock);
+        main->setCardReader(reader);
+    }
+    void exec(const char* sql, const QVariantList& params = {})
+    {
+        dm->database().execute(QString::fromUtf8(sql), params);
+    }
+    QVariant scalar(const char* sql, const QVariantList& params = {})
+    {
+        return db::scalar(dm->database(), QString::fromUtf8(sql), params);
+    }
+};
+
+// A staff employee stored through the editor.
+void addPerson(TFUserCard& card, Fixture& f)
+{
+    card.ComboTip->setCurrentIndex(card.ComboTip->findData(1));
+    card.ComboTipChange();
+    card.EF_Name->setText(QStringLiteral("Сидоров"));
+    card.ES_Name->setText(QStringLiteral("Олег"));
+    card.ETabN->setText(QStringLiteral("55"));
+    card.ComboDep->setCurrentIndex(card.ComboDep->findData(10));
+    card.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    f.messages.clear();
+}
+
+} // namespace
+
+class TstCardIssueWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rights_data();
+    void rights();
+    void typedFreeCardIsIssued();
+    void failureShowsTheStoredState();
+    void closingWritesManualAndClosesTheReader();
+};
+
+void TstCardIssueWindow::rights_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<bool>("issue");
+    QTest::addColumn<bool>("reader");
+    QTest::newRow("none") << "" << false << false;
+    QTest::newRow("V") << "V" << true << true;
+    QTest::newRow("Z") << "Z" << false << true;
+}
+
+void TstCardIssueWindow::rights()
+{
+    QFETCH(QString, rights);
+    QFETCH(bool, issue);
+    QFETCH(bool, reader);
+    Fixture f(rights, false);
+    TFUserCard card(*f.main);
+    QCOMPARE(card.BBGet->isEnabled(), issue);
+    QCOMPARE(card.NGet->isEnabled(), issue);
+    QCOMPARE(card.Issue != nullptr, reader);
+    QCOMPARE(card.ChManual->isEnabled(), reader);
+    QCOMPARE(f.reader.opens, reader ? QStringList{QStringLiteral("ttyUSB0")} : QStringList());
+    QCOMPARE(card.FStart, reader);
+}
+
+void TstCardIssueWindow::typedFreeCardIsIssued()
+{
+    Fixture f(QStringLiteral("V"), true);
+    AcsListener listener;
+    QVERIFY(listener.start());
+    TcpServerLink link(listener.port(), {2000, 2000});
+    QCOMPARE(ConnectServer(link, f.session), 1);
+    f.main->setServerLink(link);
+
+    TFUserCard card(*f.main);
+    card.show();
+    QVERIFY(card.ChManual->isChecked());
+    QVERIFY(f.reader.opens.isEmpty());
+    addPerson(card, f);
+    QList<cardissue::GetCardRequest> asked;
+    card.Issue->execGetCard = [&](const cardissue::GetCardRequest& r) {
+        asked << r;
+        return std::optional<cardissue::GetCardAnswer>(cardissue::GetCardAnswer{r.date, 3, {}});
+    };
+
+    // No code typed: the focus goes to the decimal field, nothing asked.
+    card.BBGet->click();
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(f.messages.texts(), QStringList());
+
+    card.EDec->setFocus();
+    QTest::keyClicks(card.EDec, QStringLiteral("6699"));
+    QCOMPARE(card.EHex->text(), QStringLiteral("00001A2B"));
+    card.NGet->trigger();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().question,
+             QStringLiteral("Выдать пользователю Сидоров Олег  (подразделение: Цех, "
+                            "должность: ) карту с кодом 00001A2B (hex), 6699 (dec)?"));
+    QCOMPARE(listener.nextCard(), QStringLiteral("10"));
+
+    QCOMPARE(card.CliN, 10);
+    QCOMPARE(card.CliTp, 1);
+    QCOMPARE(card.ECHex->text(), QStringLiteral("00001A2B"));
+    QCOMPARE(card.ECDec->text(), QStringLiteral("6699"));
+    QCOMPARE(card.status(), 1);
+    QCOMPARE(card.DEGet->text(), QStringLiteral("15.03.2025"));
+    QCOMPARE(card.SpinLevel->value(), 3);
+    QCOMPARE(card.SpinLost->value(), 0);
+    QCOMPARE(card.ENumProp->text(), QStringLiteral("Ш0001"));
+    QCOMPARE(card.DEExp->text(), QStringLiteral("15.03.2026"));
+    QCOMPARE(card.METime->text(), QStringLiteral("10:20"));
+    QVERIFY(card.Doors->ChDoors->isEnabled());
+    QCOMPARE(card.Doors->ticks(), (QList<bool>{false, true}));
+    QCOMPARE(f.scalar("select CLI_N from PERSONNEL where USER_ID=?", {card.UID}).toInt(), 10);
+    QCOMPARE(f.scalar("select LEVEL_KD from CLITAB where N=10").toInt(), 3);
+    QCOMPARE(f.scalar("select DEPAR from CLITAB where N=10").toString(), QStringLiteral("Цех"));
+    QCOMPARE(f.scalar("select count(*) from DBCMDS where RECN=10").toInt(), 1);
+
+    // The person holds a card now: a second issue is refused before the dialog.
+    f.messages.clear();
+    card.BBGet->click();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Данному пользователю уже выдана карта с кодом 00001A2B (hex), 6699 "
+                                        "(dec)! Для замены используйте кнопку \"Замена карты\".")});
+}
+
+void TstCardIssueWindow::failureShowsTheStoredState()
+{
+    Fixture f(QStringLiteral("V"), true);
+    TFUserCard card(*f.main);
+    addPerson(card, f);
+    card.Issue->execGetCard = [](const cardissue::GetCardRequest& r) {
+        return std::optional<cardissue::GetCardAnswer>(cardissue::GetCardAnswer{r.date, r.level, {}});
+    };
+    card.EDec->setText(QStringLiteral("1638"));
+    card.BBGet->click();
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Error);
+    QVERIFY(f.messages.last().startsWith(QStringLiteral("Ошибка при выдаче карты:\n")));
+    QCOMPARE(card.CliN, 0);
+    QCOMPARE(card.ECHex->text(), QString());
+    QCOMPARE(card.ENumProp->text(), QString());
+    QCOMPARE(card.status(), 0);
+    QVERIFY(f.scalar("select CLI_N from PERSONNEL where USER_ID=?", {card.UID}).isNull());
+    QCOMPARE(f.scalar("select count(*) from HIST_USER where COD_EVENT<>1").toInt(), 0);
+}
+
+void TstCardIssueWindow::closingWritesManualAndClosesTheReader()
+{
+    Fixture f(QStringLiteral("V"), false);
+    {
+        TFUserCard card(*f.main);
+        card.show();
+        QCOMPARE(f.reader.opens, QStringList{QStringLiteral("ttyUSB0")});
+        QVERIFY(card.Issue->panel()->Timer1->isActive());
+        f.reader.m_code = QStringLiteral("00001A2B");
+        card.Issue->panel()->Timer1Timer();
+        QCOMPARE(card.EHex->text(), QStringLiteral("00001A2B"));
+        QCOMPARE(card.EDec->text(), QStringLiteral("6699"));
+        QTest::mouseClick(card.ChManual, Qt::LeftButton);
+        QCOMPARE(f.reader.closes, 1);
+        QTest::mouseClick(card.ChManual, Qt::LeftButton);
+        QCOMPARE(f.reader.opens.size(), 2);
+        card.ChManual->setChecked(true);
+        card.BBExit->click();
+        QCOMPARE(f.reader.closes, 2);
+        QVERIFY(!card.FStart);
+    }
+    QVERIFY(f.ini->readBool(QStringLiteral("TFUserCard"), QStringLiteral("Manual"), false));
+    QCOMPARE(f.reader.closes, 2);
+}
+
+QTEST_MAIN(TstCardIssueWindow)
+#include "tst_cardissue_window.moc"

@@ -1,0 +1,595 @@
+// Group load and extension on a real database with file-forms that the
+// office itself saved as .xls: new people, both checks with their answers,
+// transfers, bad files rolled back alone, people without patronymic, and
+// the extension's expiry rows, command rows and notices.
+
+#include "core/acslistener.h"
+#include "core/coresupport.h"
+
+#include "core/serverlink.h"
+#include "core/session.h"
+#include "employees/group/TFStOrg.h"
+#include "employees/group/groupload.h"
+#include "printing/libreoffice.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using coretest::AcsListener;
+using Answer = IMessages::Answer;
+
+namespace
+{
+
+// One row of a file-form: C..J.
+using Cells = QVariantList;
+
+Cells person(const QString& f, const QString& s, const QString& m, const QVariant& g = {},
+             const QVariant& h = {})
+{
+    return {f,
+            s,
+            m,
+            QStringLiteral("Монтажник"),
+            g,
+            h,
+            QStringLiteral("ОВД Центрального р-на"),
+            QStringLiteral("ул. Ленина, 1")};
+}
+
+} // namespace
+
+class TstGroupLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void cellsAsText_data();
+    void cellsAsText();
+    void cellsAreCut();
+
+    void newPeopleAreEntered();
+    void firstCheckAsks_data();
+    void firstCheckAsks();
+    void transferKeepsPersonCardAndHistory_data();
+    void transferKeepsPersonCardAndHistory();
+    void unknownOrganisation();
+    void brokenFilesAreRolledBackAlone();
+    void rolledBackTransferIsAskedAgain();
+    void personWithoutPatronymicStaysOne();
+    void noFilesNoOffice();
+
+    void extensionSetsExpiryCommandsAndNotices();
+    void extensionWithoutDate_data();
+    void extensionWithoutDate();
+    void extensionTakesPeopleAsTheyStandAtTheirFile();
+
+    void loadDialogRefusals();
+    void extensionDialogAsksForDate();
+
+private:
+    // Saves a file-form in the form folder.
+    void writeForm(const QString& name, const QString& org, const QList<Cells>& rows);
+    int count(const QString& sql, const QVariantList& params = {});
+    QVariant value(const QString& sql, const QVariantList& params = {});
+    int load(ScriptedMessages& messages);
+
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<printing::Spreadsheet> m_office;
+    std::unique_ptr<QTemporaryDir> m_forms;
+};
+
+void TstGroupLoad::initTestCase()
+{
+    m_t = coretest::schemaDb();
+    m_db = m_t->connect();
+    m_office = printing::startHeadlessOffice();
+    m_db->execute(QStringLiteral("create exception E_LOAD_REFUSED 'refused'"));
+    // A person called "Сбой" cannot be written: a file failing half-way.
+    m_db->execute(QStringLiteral("create trigger T_PERS_REFUSE for PERSONNEL active before insert as "
+                                 "begin if (new.F_NAME = 'Сбой') then exception E_LOAD_REFUSED; end"));
+}
+
+void TstGroupLoad::cleanupTestCase()
+{
+    if (m_office)
+        m_office->release();
+}
+
+void TstGroupLoad::init()
+{
+    for (const char* t :
+         {"DBCMDS", "CLI_EXPIRE", "HIST_PCARD", "PERSONNEL", "CLITAB", "AlienOrg", "CLITYPES"})
+        m_db->execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
+    m_db->execute(
+        QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (1, 'Штатные', '1')"));
+    m_db->execute(QStringLiteral(
+        "insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (7, 'Подрядчики', '0')"));
+    m_db->execute(
+        QStringLiteral("insert into AlienOrg (ORG_ID, NAME, DATE_END) values (10, 'ООО \"Ромашка\"', ?)"),
+        {QDateTime(QDate(2025, 6, 30), QTime(0, 0))});
+    m_db->execute(QStringLiteral("insert into AlienOrg (ORG_ID, NAME) values (11, 'ЗАО Лютик')"));
+    m_forms = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_forms->isValid());
+}
+
+void TstGroupLoad::cleanup()
+{
+    if (m_office)
+        m_office->closeAll();
+}
+
+void TstGroupLoad::writeForm(const QString& name, const QString& org, const QList<Cells>& rows)
+{
+    auto wb = m_office->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setCell(1, 3, org);
+    sh->setCell(3, 3, QStringLiteral("Список сотрудников"));
+    if (!rows.isEmpty())
+        sh->setValues(7, 3, rows);
+    wb->saveAs(QDir(m_forms->path()).filePath(name));
+    wb->close();
+}
+
+int TstGroupLoad::count(const QString& sql, const QVariantList& params)
+{
+    return db::scalar(*m_db, sql, params).toInt();
+}
+
+QVariant TstGroupLoad::value(const QString& sql, const QVariantList& params)
+{
+    return db::scalar(*m_db, sql, params);
+}
+
+int TstGroupLoad::load(ScriptedMessages& messages)
+{
+    return groupload::load(*m_db, m_office.get(), m_forms->path(), 7, messages);
+}
+
+void TstGroupLoad::cellsAsText_data()
+{
+    QTest::addColumn<QVariant>("cell");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QVariant() << QString();
+    QTest::newRow("number") << QVariant(4512.0) << QStringLiteral("4512");
+    QTest::newRow("fraction") << QVariant(12.5) << QStringLiteral("12.5");
+    QTest::newRow("text trimmed") << QVariant(QStringLiteral("  Иванов \t")) << QStringLiteral("Иванов");
+    QTest::newRow("date") << QVariant(QDate(2024, 3, 1)) << QStringLiteral("01.03.2024");
+}
+
+void TstGroupLoad::cellsAsText()
+{
+    QFETCH(QVariant, cell);
+    QFETCH(QString, text);
+    QCOMPARE(groupload::cellText(cell), text);
+}
+
+void TstGroupLoad::cellsAreCut()
+{
+    const QString long70 = QString(70, QChar(u'Ж'));
+    const groupload::FormRow r =
+        groupload::formRow({long70, long70, long70, long70, QString(30, QLatin1Char('1')),
+                            QString(30, QLatin1Char('2')), long70, long70});
+    QCOMPARE(r.F_NAME.size(), 64);
+    QCOMPARE(r.S_NAME.size(), 64);
+    QCOMPARE(r.M_NAME.size(), 64);
+    QCOMPARE(r.JOB.size(), 64);
+    QCOMPARE(r.H_ADDR.size(), 64);
+    QCOMPARE(r.P_ISSUED.size(), 50);
+    QCOMPARE(r.P_NUM,
+             (QString(30, QLatin1Char('1')) + QLatin1Char(' ') + QString(30, QLatin1Char('2'))).left(50));
+}
+
+void TstGroupLoad::newPeopleAreEntered()
+{
+    writeForm(
+        QStringLiteral("romashka.XLS"), QStringLiteral("ООО \"Ромашка\""),
+        {person(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"), 4512, 123456),
+         person(QStringLiteral("  Петров "), QStringLiteral("Пётр"), QString(), QStringLiteral("АБ"),
+                QStringLiteral("0012")),
+         {QString(), QStringLiteral("после пустой C не читается")}});
+    ScriptedMessages messages;
+    QCOMPARE(load(messages), 1);
+    QCOMPARE(messages.texts(), QStringList());
+    const QList<QVariantList> rows = [&] {
+        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+        return db::selectAll(
+            tr, QStringLiteral("select F_NAME, S_NAME, coalesce(M_NAME, ''), INDICATION, CLI_KIND, "
+                               "ORG_ID, JOB, P_NUM, P_ISSUED, H_ADDR, CARD_STS, PLANT_ID, "
+                               "DEPARTMENT_ID, TABN, CLI_N from PERSONNEL order by F_NAME"));
+    }();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0][0].toString(), QStringLiteral("Иванов"));
+    QCOMPARE(rows[0][2].toString(), QStringLiteral("Иванович"));
+    QCOMPARE(rows[0][3].toString(), QStringLiteral("0"));
+    QCOMPARE(rows[0][4].toInt(), 7);
+    QCOMPARE(rows[0][5].toInt(), 10);
+    QCOMPARE(rows[0][6].toString(), QStringLiteral("Монтажник"));
+    QCOMPARE(rows[0][7].toString(), QStringLiteral("4512 123456"));
+    QCOMPARE(rows[0][8].toString(), QStringLiteral("ОВД Центрального р-на"));
+    QCOMPARE(rows[0][9].toString(), QStringLiteral("ул. Ленина, 1"));
+    QCOMPARE(rows[0][10].toInt(), 0);
+    QCOMPARE(rows[0][11].toInt(), 0);
+    QVERIFY(rows[0][12].isNull());
+    QVERIFY(rows[0][13].isNull());
+    QVERIFY(rows[0][14].isNull());
+    QCOMPARE(rows[1][0].toString(), QStringLiteral("Петров"));
+    QCOMPARE(rows[1][2].toString(), QString());
+    QCOMPARE(rows[1][7].toString(), QStringLiteral("АБ 0012"));
+    // The workbook stays open for the operator.
+    QCOMPARE(m_office->workbookCount(), 1);
+}
+
+void TstGroupLoad::firstCheckAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("people");
+    QTest::newRow("yes adds again") << int(Answer::Yes) << 2;
+    QTest::newRow("no skips") << int(Answer::No) << 1;
+}
+
+void TstGroupLoad::firstCheckAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(int, people);
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID) "
+                       "values (1, '0', 'Иванов', 'Иван', 'Иванович', 10)"));
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    ScriptedMessages messages;
+    messages.answers = {Answer(answer)};
+    QCOMPARE(load(messages), 1);
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Сотрудник Иванов Иван Иванович уже есть в организации "
+                                        "\"ООО \"Ромашка\"\". Добавить еще раз?")});
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL where ORG_ID=10")), people);
+}
+
+void TstGroupLoad::transferKeepsPersonCardAndHistory_data()
+{
+    QTest::addColumn<QVariant>("fromOrg");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("staff, yes") << QVariant() << int(Answer::Yes)
+                                << QStringLiteral("Сотрудник Сидоров Сидор Сидорович уже числится в штате "
+                                                  "предприятия. Перевести его в организацию \"ЗАО Лютик\" ?");
+    QTest::newRow("other organisation, yes")
+        << QVariant(10) << int(Answer::Yes)
+        << QStringLiteral("Сотрудник Сидоров Сидор Сидорович уже числится в организации \"ООО \"Ромашка\"\". "
+                          "Перевести его в организацию \"ЗАО Лютик\" ?");
+    QTest::newRow("staff, no") << QVariant() << int(Answer::No)
+                               << QStringLiteral("Сотрудник Сидоров Сидор Сидорович уже числится в штате "
+                                                 "предприятия. Перевести его в организацию \"ЗАО Лютик\" ?");
+}
+
+void TstGroupLoad::transferKeepsPersonCardAndHistory()
+{
+    QFETCH(QVariant, fromOrg);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (5, 5, "
+                                 "'00000005', 'Сидоров', 3)"));
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, "
+                       "DEPARTMENT_ID, PROFESSION_ID, TABN, NUM, H_ADDR, CLI_N, CARD_STS, CLI_KIND, "
+                       "PLANT_ID) values (3, '1', 'Сидоров', 'Сидор', 'Сидорович', ?, 4, 8, '77', 'N1', "
+                       "'старый адрес', 5, 1, 1, 2)"),
+        {fromOrg});
+    m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                 "values (1, 3, 5, '01.01.2024', 1)"));
+    writeForm(QStringLiteral("lutik.xls"), QStringLiteral("ЗАО Лютик"),
+              {person(QStringLiteral("Сидоров"), QStringLiteral("Сидор"), QStringLiteral("Сидорович"), 1111,
+                      222222)});
+    ScriptedMessages messages;
+    messages.answers = {Answer(answer)};
+    QCOMPARE(load(messages), 1);
+    QCOMPARE(messages.texts(), QStringList{question});
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from HIST_PCARD where USER_ID=3")), 1);
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    const QVariantList r =
+        db::selectAll(
+            tr, QStringLiteral("select INDICATION, ORG_ID, DEPARTMENT_ID, PROFESSION_ID, TABN, CLI_KIND, "
+                               "JOB, P_NUM, NUM, H_ADDR, CLI_N, CARD_STS, PLANT_ID from PERSONNEL "
+                               "where USER_ID=3"))
+            .value(0);
+    QCOMPARE(r.size(), 13);
+    if (answer == int(Answer::No)) {
+        QCOMPARE(r[0].toString(), QStringLiteral("1"));
+        QCOMPARE(r[2].toInt(), 4);
+        return;
+    }
+    QCOMPARE(r[0].toString(), QStringLiteral("0"));
+    QCOMPARE(r[1].toInt(), 11);
+    QVERIFY(r[2].isNull());
+    QVERIFY(r[3].isNull());
+    QVERIFY(r[4].isNull());
+    QCOMPARE(r[5].toInt(), 7);
+    QCOMPARE(r[6].toString(), QStringLiteral("Монтажник"));
+    QCOMPARE(r[7].toString(), QStringLiteral("1111 222222"));
+    QCOMPARE(r[8].toString(), QStringLiteral("N1"));
+    QCOMPARE(r[9].toString(), QStringLiteral("старый адрес"));
+    QCOMPARE(r[10].toInt(), 5);
+    QCOMPARE(r[11].toInt(), 1);
+    QCOMPARE(r[12].toInt(), 2);
+}
+
+void TstGroupLoad::unknownOrganisation()
+{
+    writeForm(QStringLiteral("x.xls"), QStringLiteral("ООО Неизвестная"),
+              {person(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    ScriptedMessages messages;
+    QCOMPARE(load(messages), 0);
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Организация \"ООО Неизвестная\" не найдена в справочнике сторонних "
+                                        "организаций! Файл x.xls не может быть обработан!")});
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 0);
+}
+
+void TstGroupLoad::brokenFilesAreRolledBackAlone()
+{
+    writeForm(QStringLiteral("1.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Первый"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    writeForm(QStringLiteral("2.xls"), QStringLiteral("ЗАО Лютик"),
+              {person(QStringLiteral("Второй"), QStringLiteral("Иван"), QStringLiteral("Иванович")),
+               person(QStringLiteral("Сбой"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    {
+        QFile junk(QDir(m_forms->path()).filePath(QStringLiteral("3.xls")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(100, '\x01'));
+    }
+    // The person of the rolled-back file is not there for the checks.
+    writeForm(QStringLiteral("4.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Четвёртый"), QStringLiteral("Иван"), QString()),
+               person(QStringLiteral("Второй"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    ScriptedMessages messages;
+    QCOMPARE(load(messages), 2);
+    QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Файл неверного формата (2.xls)!"),
+                                            QStringLiteral("Файл неверного формата (3.xls)!")}));
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    QCOMPARE(db::selectAll(tr, QStringLiteral("select F_NAME, ORG_ID from PERSONNEL order by USER_ID")),
+             (QList<QVariantList>{{QStringLiteral("Первый"), 10},
+                                  {QStringLiteral("Четвёртый"), 10},
+                                  {QStringLiteral("Второй"), 10}}));
+}
+
+void TstGroupLoad::rolledBackTransferIsAskedAgain()
+{
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID) "
+                       "values (1, '0', 'Петров', 'Пётр', 'Петрович', 11)"));
+    const Cells petrov = person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"));
+    writeForm(QStringLiteral("1.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {petrov, person(QStringLiteral("Сбой"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    writeForm(QStringLiteral("2.xls"), QStringLiteral("ООО \"Ромашка\""), {petrov});
+    ScriptedMessages messages;
+    QCOMPARE(load(messages), 1);
+    const QString transfer = QStringLiteral("Сотрудник Петров Пётр Петрович уже числится в организации \"ЗАО "
+                                            "Лютик\". Перевести его в организацию \"ООО \"Ромашка\"\" ?");
+    QCOMPARE(messages.texts(),
+             (QStringList{transfer, QStringLiteral("Файл неверного формата (1.xls)!"), transfer}));
+    QCOMPARE(value(QStringLiteral("select ORG_ID from PERSONNEL where USER_ID=1")), QVariant(10));
+}
+
+void TstGroupLoad::personWithoutPatronymicStaysOne()
+{
+    // One stored with an empty patronymic, one with none at all.
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID) "
+                       "values (1, '0', 'Ли', 'Ван', null, 10)"));
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Ли"), QStringLiteral("Ван"), QString()),
+               person(QStringLiteral("Ким"), QStringLiteral("Ир"), QStringLiteral("  "))});
+    ScriptedMessages messages;
+    messages.defaultAnswer = Answer::No;
+    QCOMPARE(load(messages), 1);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Сотрудник Ли Ван  уже есть в организации \"ООО "
+                                                          "\"Ромашка\"\". Добавить еще раз?")});
+    messages.clear();
+    QCOMPARE(load(messages), 1);
+    QCOMPARE(messages.texts().size(), 2);
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 2);
+}
+
+void TstGroupLoad::noFilesNoOffice()
+{
+    ScriptedMessages messages;
+    QCOMPARE(load(messages), 0);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Нет файлов для обработки!")});
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Иванов"), QStringLiteral("Иван"), QString())});
+    messages.clear();
+    QCOMPARE(groupload::load(*m_db, nullptr, m_forms->path(), 7, messages), 0);
+    QCOMPARE(messages.texts(), QStringList{groupload::noOfficeText()});
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 0);
+}
+
+void TstGroupLoad::extensionSetsExpiryCommandsAndNotices()
+{
+    for (int n : {21, 22, 23})
+        m_db->execute(
+            QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (?, ?, ?, 'x', 3)"),
+            {n, n, QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'))});
+    const char* const ins =
+        "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, CLI_N) "
+        "values (?, '0', ?, 'Иван', ?, ?, ?)";
+    m_db->execute(QString::fromUtf8(ins), {1, QStringLiteral("Первый"), QStringLiteral("Иванович"), 10, 21});
+    m_db->execute(QString::fromUtf8(ins), {2, QStringLiteral("Второй"), QVariant(), 10, 22}); // no patronymic
+    m_db->execute(QString::fromUtf8(ins),
+                  {3, QStringLiteral("Третий"), QStringLiteral("Иванович"), 10, QVariant()});
+    m_db->execute(QString::fromUtf8(ins), {4, QStringLiteral("Чужой"), QStringLiteral("Иванович"), 11, 23});
+    m_db->execute(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (21, '01.01.2020')"));
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Первый"), QStringLiteral("Иван"), QStringLiteral("Иванович")),
+               person(QStringLiteral("Второй"), QStringLiteral("Иван"), QString()),
+               person(QStringLiteral("Третий"), QStringLiteral("Иван"), QStringLiteral("Иванович")),
+               person(QStringLiteral("Чужой"), QStringLiteral("Иван"), QStringLiteral("Иванович")),
+               person(QStringLiteral("Нет"), QStringLiteral("Такого"), QString())});
+    AcsListener listener;
+    QVERIFY(listener.start());
+    TOperatorSession session;
+    session.ServerAddress = QStringLiteral("127.0.0.1/tavren_srv");
+    TcpServerLink link(listener.port(), {2000, 2000});
+    QCOMPARE(ConnectServer(link, session), 1);
+    ScriptedMessages messages;
+    QStringList seen; // the command rows another connection saw at each notice
+    auto other = m_t->connect();
+    const int files = groupload::extend(
+        *m_db, m_office.get(), m_forms->path(), QDate(2025, 3, 31),
+        [&](int n) {
+            seen << QStringLiteral("%1:%2").arg(n).arg(
+                db::scalar(*other, QStringLiteral("select count(*) from DBCMDS where RECN=?"), {n}).toInt());
+            return ipnsend(link, session, messages, n);
+        },
+        messages);
+    QCOMPARE(files, 1);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(seen, (QStringList{"21:1", "22:1"}));
+    QCOMPARE(listener.nextCard(), QStringLiteral("21"));
+    QCOMPARE(listener.nextCard(), QStringLiteral("22"));
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    QCOMPARE(db::selectAll(tr, QStringLiteral("select CLI_N, EXPDATETIME from CLI_EXPIRE order by CLI_N")),
+             (QList<QVariantList>{{21, QDateTime(QDate(2025, 3, 31), QTime(0, 1))},
+                                  {22, QDateTime(QDate(2025, 3, 31), QTime(0, 1))}}));
+    QCOMPARE(db::selectAll(tr, QStringLiteral("select TABN, RECN, ACT from DBCMDS order by RECN")),
+             (QList<QVariantList>{{3, 21, 2}, {3, 22, 2}}));
+}
+
+void TstGroupLoad::extensionWithoutDate_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QVariant>("expiry");
+    QTest::newRow("organisation's end date")
+        << QStringLiteral("ООО \"Ромашка\"") << QVariant(QDateTime(QDate(2025, 6, 30), QTime(0, 1)));
+    QTest::newRow("no end date either") << QStringLiteral("ЗАО Лютик") << QVariant();
+}
+
+void TstGroupLoad::extensionWithoutDate()
+{
+    QFETCH(QString, org);
+    QFETCH(QVariant, expiry);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (21, 21, "
+                                 "'00000015', 'x', 3)"));
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, "
+                       "CLI_N) values (1, '0', 'Первый', 'Иван', '', ?, 21)"),
+        {org.startsWith(QStringLiteral("ООО")) ? 10 : 11});
+    writeForm(QStringLiteral("a.xls"), org,
+              {person(QStringLiteral("Первый"), QStringLiteral("Иван"), QString())});
+    ScriptedMessages messages;
+    int sent = 0;
+    const int files = groupload::extend(
+        *m_db, m_office.get(), m_forms->path(), QDate(), [&](int) { return ++sent; }, messages);
+    if (expiry.isNull()) {
+        QCOMPARE(files, 0);
+        QCOMPARE(messages.texts(), QStringList{groupload::noDateText(org, QStringLiteral("a.xls"))});
+        QCOMPARE(sent, 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from CLI_EXPIRE")), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 0);
+        return;
+    }
+    QCOMPARE(files, 1);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(sent, 1);
+    QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=21")), expiry);
+}
+
+void TstGroupLoad::extensionTakesPeopleAsTheyStandAtTheirFile()
+{
+    for (int n : {21, 22, 23, 24})
+        m_db->execute(
+            QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (?, ?, ?, 'x', 3)"),
+            {n, n, QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'))});
+    const char* const ins = "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, "
+                            "CLI_N) values (?, '0', ?, 'Иван', 'Иванович', 10, ?)";
+    m_db->execute(QString::fromUtf8(ins), {1, QStringLiteral("Первый"), 21});
+    m_db->execute(QString::fromUtf8(ins), {2, QStringLiteral("Второй"), 22});
+    m_db->execute(QString::fromUtf8(ins), {3, QStringLiteral("Третий"), 24});
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Первый"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    writeForm(QStringLiteral("b.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Второй"), QStringLiteral("Иван"), QStringLiteral("Иванович")),
+               person(QStringLiteral("Третий"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    // Between the files another workstation gives the second person another
+    // card and moves the third one to another organisation.
+    auto other = m_t->connect();
+    ScriptedMessages messages;
+    QList<int> sent;
+    const int files = groupload::extend(
+        *m_db, m_office.get(), m_forms->path(), QDate(2025, 3, 31),
+        [&](int n) {
+            if (n == 21) {
+                other->execute(QStringLiteral("update PERSONNEL set CLI_N=23 where USER_ID=2"));
+                other->execute(QStringLiteral("update PERSONNEL set ORG_ID=11 where USER_ID=3"));
+            }
+            sent << n;
+            return 1;
+        },
+        messages);
+    QCOMPARE(files, 2);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(sent, (QList<int>{21, 23}));
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    QCOMPARE(db::selectAll(tr, QStringLiteral("select CLI_N from CLI_EXPIRE order by CLI_N")),
+             (QList<QVariantList>{{21}, {23}}));
+}
+
+void TstGroupLoad::loadDialogRefusals()
+{
+    IniFile ini(QDir(m_forms->path()).filePath(QStringLiteral("Velcora.INI")));
+    ScriptedMessages messages;
+    TFStOrg dialog(*m_db, ini, m_forms->path() + QLatin1Char('/'), messages);
+    // The folder of the load defaults to the program folder.
+    QCOMPARE(QDir(dialog.DirL->text()), QDir(m_forms->path()));
+    QCOMPARE(dialog.ComboTip->count(), 2); // none and the one outside type
+    dialog.DirL->clear();
+    dialog.BBOkClick();
+    QCOMPARE(messages.last(), QStringLiteral("Укажите путь к файлам-формам!"));
+    dialog.DirL->setText(m_forms->path());
+    dialog.BBOkClick();
+    QCOMPARE(messages.last(), QStringLiteral("Укажите тип пользователя!"));
+    QVERIFY(dialog.isVisible() == false && dialog.result() == 0);
+    dialog.ComboTip->setCurrentIndex(1);
+    dialog.BBOkClick();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(ini.readInteger(QStringLiteral("Групповая загрузка"), QStringLiteral("Тип"), 0), 7);
+    QCOMPARE(ini.readString(QStringLiteral("Групповая загрузка"), QStringLiteral("Файлы")), m_forms->path());
+    TFStOrg again(*m_db, ini, QString(), messages);
+    QCOMPARE(again.type(), 7);
+}
+
+void TstGroupLoad::extensionDialogAsksForDate()
+{
+    IniFile ini(QDir(m_forms->path()).filePath(QStringLiteral("Velcora.INI")));
+    ScriptedMessages messages;
+    TFPropOrg dialog(ini, QString(), messages);
+    dialog.DirL->setText(m_forms->path());
+    QVERIFY(!dialog.date().isValid());
+    messages.answers = {Answer::No};
+    dialog.BBOkClick();
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Дата продления не указана. Продлить пропуска сотрудникам "
+                                        "организации до даты окончания аренды?")});
+    QCOMPARE(dialog.result(), 0);
+    dialog.BBOkClick();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(ini.readString(QStringLiteral("Групповая загрузка"), QStringLiteral("Продление")),
+             m_forms->path());
+}
+
+QTEST_MAIN(TstGroupLoad)
+#include "tst_groupload.moc"
