@@ -127,7 +127,9 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
         this);
 
     TStartup::Hooks& h = m_startup.hooks();
-    h.connectionDialog = [this] { return connection::askConnection(*m_startup.ini(), m_messages, this); };
+    h.connectionDialog = [this](const QString& reason) {
+        return connection::askConnection(*m_startup.ini(), m_messages, this, reason);
+    };
     h.withWait = [this](const QString& caption, const std::function<void()>& work) {
         TFWait wait(this);
         wait.showWith(caption);

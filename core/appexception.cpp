@@ -3,11 +3,15 @@
 #include "core/TMainDM.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 TAppException::TAppException(IMessages& messages, TMainDM* dm) : m_messages(messages), m_dm(dm) {}
 
 void TAppException::report(const std::exception& error)
 {
+    // Work stopped because the program is ending: nothing to tell.
+    if (dynamic_cast<const StopRequested*>(&error))
+        return;
     const auto* e = dynamic_cast<const db::Error*>(&error);
     if (!e) {
         m_messages.error(QString::fromUtf8(error.what()));

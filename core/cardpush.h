@@ -7,6 +7,7 @@
 
 #include "core/cardchange.h"
 #include "core/doormask.h"
+#include "shared/termination.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +42,10 @@ struct Holder {
 };
 
 // What a long push shows: begin with the number of steps, one step a card.
+// A step lies between two units of work: a stop request (the program is
+// asked to end, shared/termination.h) throws StopRequested there, and the
+// push ends the unit it is in (its transaction guard rolls back what is not
+// committed).
 struct Progress {
     std::function<void(int)> begin;
     std::function<void()> step;
@@ -51,6 +56,7 @@ struct Progress {
     }
     void next() const
     {
+        stopIfRequested();
         if (step)
             step();
     }

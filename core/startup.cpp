@@ -2,6 +2,7 @@
 
 #include "core/TMainDM.h"
 #include "core/session.h"
+#include "schema/schema.h"
 #include "shared/connection.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -10,8 +11,11 @@
 #include "shared/messages.h"
 #include "shared/rightsmask.h"
 #include "shared/settings.h"
+#include "shared/termination.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QSysInfo>
 
@@ -67,6 +71,50 @@ QString updaterFileName()
     return QStringLiteral("Brisgow");
 }
 
+QString readOnlyText()
+{
+    return QStringLiteral("База данных открыта только для чтения! Программа не может работать с ней и "
+                          "будет закрыта.");
+}
+
+QStringList missingSchema(db::Database& database, bool columns, const QStringList& later)
+{
+    QHash<QString, QSet<QString>> present;
+    {
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        db::Query q(tr, QStringLiteral("select trim(r.RDB$RELATION_NAME), trim(f.RDB$FIELD_NAME) from "
+                                       "RDB$RELATIONS r left join RDB$RELATION_FIELDS f on "
+                                       "f.RDB$RELATION_NAME = r.RDB$RELATION_NAME"));
+        q.exec();
+        while (q.next())
+            present[q.value(0).toString()].insert(q.value(1).toString());
+        q.close();
+        tr.commit();
+    }
+    QStringList out;
+    for (const firstrun::NeededTable& t : firstrun::neededTables()) {
+        if (later.contains(t.name))
+            continue;
+        const auto it = present.constFind(t.name);
+        if (it == present.constEnd()) {
+            out << (t.passOffice ? QStringLiteral("В базе данных нет таблицы %1. Запустите Ostrand.").arg(t.name)
+                                 : QStringLiteral("В базе данных нет таблицы %1 системы Таврен. Проверьте "
+                                                  "параметры подключения к БД.")
+                                       .arg(t.name));
+            continue;
+        }
+        if (!columns)
+            continue;
+        for (const QString& c : t.columns)
+            if (!it->contains(c))
+                out << QStringLiteral("В таблице %1 нет поля %2. Запустите Ostrand.").arg(t.name, c);
+    }
+    if (!present.contains(QStringLiteral("CLIDOORACCESS")) && !present.contains(QStringLiteral("USRDOORACCESS")))
+        out << QStringLiteral("В базе данных нет таблицы CLIDOORACCESS системы Таврен. Проверьте параметры "
+                              "подключения к БД.");
+    return out;
+}
+
 // ---------------------------------------------------------------- sequence
 
 TStartup::TStartup(TMainDM& dm, TOperatorSession& session, IMessages& messages, ILauncher& launcher,
@@ -93,14 +141,16 @@ TStartup::Outcome TStartup::run(const QString& exeDir)
     // Up to the login an error ends the program: there is nobody to work for.
     try {
         openSettings(exeDir);
-        if (!connectDatabase() || !checkFirstRun())
+        if (!connectDatabase() || !checkWritable() || !checkFirstRun() || !checkSchema(false))
             return Outcome::EndProgram;
         upgradeSchema();
-        if (!checkVersion())
+        if (!checkSchema(true) || !checkVersion())
             return Outcome::EndProgram;
         readFlags();
         if (!loginOperator())
             return Outcome::EndProgram;
+    } catch (const StopRequested&) {
+        return Outcome::EndProgram;
     } catch (const std::exception& e) {
         m_errors.report(e);
         return Outcome::EndProgram;
@@ -115,6 +165,8 @@ TStartup::Outcome TStartup::run(const QString& exeDir)
         connectServerLink();
         expiryPass();
         installHandler();
+    } catch (const StopRequested&) {
+        return Outcome::EndProgram;
     } catch (const std::exception& e) {
         m_errors.report(e);
         return m_errors.connectionLost() ? Outcome::EndProgram : Outcome::Stopped;
@@ -144,6 +196,25 @@ bool TStartup::connectDatabase()
     h.ask = m_hooks.connectionDialog;
     h.warnSharePath = true;
     return connection::connectOrAsk(*m_ini, m_messages, h);
+}
+
+bool TStartup::checkWritable()
+{
+    if (!m_dm.database().readOnly())
+        return true;
+    m_messages.error(readOnlyText());
+    return false;
+}
+
+bool TStartup::checkSchema(bool upgraded)
+{
+    const QStringList missing = upgraded
+                                    ? missingSchema(m_dm.database())
+                                    : missingSchema(m_dm.database(), false, TUpdateDB::createdTables());
+    if (missing.isEmpty())
+        return true;
+    m_messages.error(missing.join(QLatin1Char('\n')));
+    return false;
 }
 
 bool TStartup::checkFirstRun()

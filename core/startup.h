@@ -22,8 +22,9 @@ class TMainDM;
 struct TOperatorSession;
 namespace db
 {
+class Database;
 struct ConnectParams;
-}
+} // namespace db
 
 struct ProgramVersion {
     int major = 0;
@@ -55,6 +56,17 @@ bool IsAdmin();
 // The updater's program file in the program folder.
 QString updaterFileName();
 
+// "База данных открыта только для чтения! …": a database nothing can be
+// written to is told once, before the login, and the program ends.
+QString readOnlyText();
+
+// What the database lacks of the catalogue the workstation needs
+// (firstrun::neededTables()), one message line each: a missing table
+// ("В базе данных нет таблицы …. Запустите Ostrand."), a missing column.
+// Tables named in `later` (those the schema upgrade makes) and, unless
+// `columns`, all columns are not looked at.
+QStringList missingSchema(db::Database& database, bool columns = true, const QStringList& later = {});
+
 class TStartup
 {
 public:
@@ -66,8 +78,9 @@ public:
 
     struct Hooks {
         // The connection dialog (section LoginK, fields from the settings
-        // file, the error label set); true when the operator confirmed.
-        std::function<bool()> connectionDialog;
+        // file, the error label set with the reason the attempt failed);
+        // true when the operator confirmed.
+        std::function<bool(const QString& reason)> connectionDialog;
         // Operator login; false ends the program. Required: the sequence
         // refuses to run without it.
         std::function<bool()> login;
@@ -102,7 +115,11 @@ public:
     // The steps, in order; those returning false end the program.
     void openSettings(const QString& exeDir);
     bool connectDatabase();
+    bool checkWritable();
     bool checkFirstRun();
+    // Before the upgrade the tables it cannot make, after it every table and
+    // column; false (and the missing ones told) ends the program.
+    bool checkSchema(bool upgraded);
     void upgradeSchema();
     bool checkVersion();
     void readFlags();

@@ -107,6 +107,22 @@ QStringList TUpdateDB::RSkript()
     return atscript::readScriptFile(QStringLiteral(":/core/sql/upgrade.sql"));
 }
 
+QStringList TUpdateDB::createdTables()
+{
+    static const QStringList tables = [] {
+        // Those of ensureTables(), then those of the script.
+        QStringList out{QStringLiteral("GUEST_PARAM"), QStringLiteral("CARD_RETURN"),
+                        QStringLiteral("GEN_NUMCARD")};
+        static const QRegularExpression create(QStringLiteral("^\\s*create\\s+table\\s+(\\w+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        for (const QString& line : RSkript())
+            if (const auto m = create.match(line); m.hasMatch())
+                out << m.captured(1).toUpper();
+        return out;
+    }();
+    return tables;
+}
+
 QString TUpdateDB::createScriptStatement(const QString& head)
 {
     static const QList<QStringList> statements = atscript::splitJoined(firstrun::createScriptLines());

@@ -47,6 +47,8 @@ public:
 
     // The upgrade script RSkript as AtScript lines.
     static QStringList RSkript();
+    // The tables the upgrade makes when they are missing (upper case).
+    static QStringList createdTables();
     // The create script's statement that begins with `head` (compared
     // without regard to case and spacing); empty when there is none.
     static QString createScriptStatement(const QString& head);

@@ -10,6 +10,7 @@
 #include "shared/connection.h"
 #include "shared/help.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -87,8 +88,8 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
     runUserTypes = [](QDialog& dlg) { dlg.exec(); };
 
     TFirstRun::Hooks& h = m_run.hooks();
-    h.connectionDialog = [this] {
-        return connection::askConnection(*m_run.ini(), m_messages, this, runConnectionDialog);
+    h.connectionDialog = [this](const QString& reason) {
+        return connection::askConnection(*m_run.ini(), m_messages, this, reason, runConnectionDialog);
     };
     h.withWait = [this](const std::function<void()>& work) {
         TFWait wait(this);
@@ -183,14 +184,22 @@ void TFMain::BBCardClick()
     options.PerDoorRows = m_run.PerDoorRows;
     if (options.TFire >= 0)
         m_run.TFire = options.TFire;
-    convertCards(m_data.pFIBDatabase1, options, m_messages, *clock,
-                 [this](const RunProgress& step) { showRunProgress(step); });
+    try {
+        convertCards(m_data.pFIBDatabase1, options, m_messages, *clock,
+                     [this](const RunProgress& step) { showRunProgress(step); });
+    } catch (const StopRequested&) {
+        // The program is ending; the conversion left nothing.
+    }
 }
 
 void TFMain::BBFotoClick()
 {
-    transferPhotos(m_data.pFIBDatabase1, m_messages,
-                   [this](const RunProgress& step) { showRunProgress(step); });
+    try {
+        transferPhotos(m_data.pFIBDatabase1, m_messages,
+                       [this](const RunProgress& step) { showRunProgress(step); });
+    } catch (const StopRequested&) {
+        // The program is ending; the transfer left nothing.
+    }
 }
 
 void TFMain::ExecQ1(const QString& sql)

@@ -3,6 +3,7 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QHash>
 #include <QSet>
@@ -245,8 +246,11 @@ public:
     bool run();
 
 private:
+    // Between two cards: a stop request ends the run here, and the one
+    // transaction rolls back (run()).
     void step(const QString& status)
     {
+        stopIfRequested();
         ++m_done;
         if (m_progress)
             m_progress({m_done, m_total, status});
@@ -766,6 +770,12 @@ bool Conversion::run()
         if (m_progress)
             m_progress({0, 0, QString()});
         m_tr->commit();
+    } catch (const StopRequested&) {
+        // Nothing of the run stays.
+        releaseStatements();
+        m_tr->rollback();
+        ExecQ1(m_db, QStringLiteral("drop table CLITAB_TMP"));
+        throw;
     } catch (const db::Error& e) {
         releaseStatements();
         if (m_tr->active()) {

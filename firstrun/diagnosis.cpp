@@ -2,6 +2,7 @@
 
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <optional>
 
@@ -173,6 +174,8 @@ bool transferPhotos(db::Database& database, IMessages& messages, const ProgressF
         people.exec();
         int done = 0;
         while (people.next()) {
+            // One transaction: a stop request rolls the transfer back.
+            stopIfRequested();
             QByteArray photo = people.value(1).toByteArray();
             if (photo.isEmpty())
                 photo = people.value(2).toByteArray();

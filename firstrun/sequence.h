@@ -31,9 +31,10 @@ class TFirstRun
 {
 public:
     struct Hooks {
-        // The connection dialog (connection::askConnection); true when the
-        // operator confirmed. Not asked while empty.
-        std::function<bool()> connectionDialog;
+        // The connection dialog (connection::askConnection) with the reason
+        // the attempt failed; true when the operator confirmed. Not asked
+        // while empty.
+        std::function<bool(const QString& reason)> connectionDialog;
         // Runs work while the wait window shows. Work runs bare while empty.
         std::function<void(const std::function<void()>& work)> withWait;
         // After every statement of the script run.

@@ -3,6 +3,8 @@
 #include "shared/codec.h"
 #include "shared/db.h"
 
+#include <QRegularExpression>
+
 #include <initializer_list>
 
 // Resources of a static library are registered by hand.
@@ -183,6 +185,58 @@ QStringList createScriptLines()
     for (QString& l : lines)
         l.replace(kAdminPrivToken, priv);
     return lines;
+}
+
+QList<NeededTable> neededTables()
+{
+    static const QList<NeededTable> tables = [] {
+        static const QRegularExpression createTable(
+            QStringLiteral("^\\s*create\\s+table\\s+(\\w+)\\s*\\((.*)\\)\\s*$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression addColumn(
+            QStringLiteral("^\\s*alter\\s+table\\s+(\\w+)\\s+add\\s+(\\w+)\\s"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QStringList notColumns{QStringLiteral("CONSTRAINT"), QStringLiteral("PRIMARY"),
+                                            QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN"),
+                                            QStringLiteral("CHECK")};
+        QList<NeededTable> out;
+        auto table = [&](const QString& name, bool passOffice) -> NeededTable& {
+            for (NeededTable& t : out)
+                if (t.name == name)
+                    return t;
+            out.append({name, {}, passOffice});
+            return out.last();
+        };
+        for (const QStringList& lines : atscript::splitJoined(createScriptLines())) {
+            const QString statement = lines.join(QLatin1Char('\n'));
+            if (const auto m = createTable.match(statement); m.hasMatch()) {
+                NeededTable& t = table(m.captured(1).toUpper(), true);
+                // Column definitions are split at the commas outside parentheses.
+                int depth = 0;
+                QString item;
+                const QString body = m.captured(2) + QLatin1Char(',');
+                for (QChar c : body) {
+                    if (c == QLatin1Char(',') && depth == 0) {
+                        const QString first = item.simplified().section(QLatin1Char(' '), 0, 0).toUpper();
+                        if (!first.isEmpty() && !notColumns.contains(first))
+                            t.columns << first;
+                        item.clear();
+                        continue;
+                    }
+                    depth += c == QLatin1Char('(') ? 1 : c == QLatin1Char(')') ? -1 : 0;
+                    item += c;
+                }
+            } else if (const auto a = addColumn.match(statement); a.hasMatch()) {
+                const QString column = a.captured(2).toUpper();
+                if (!notColumns.contains(column))
+                    table(a.captured(1).toUpper(), false).columns << column;
+            }
+        }
+        for (const char* acs : {"CLITAB", "CLITYPES", "CLI_EXPIRE", "DOORSTAB", "PHOTOS", "PHOTOS_BIG", "DBCMDS"})
+            table(QString::fromLatin1(acs), false);
+        return out;
+    }();
+    return tables;
 }
 
 QStringList dropScriptLines()

@@ -53,6 +53,19 @@ QList<atscript::Failure>
 rebuildPassOfficeSchema(db::Database& database,
                         const std::function<void(const ScriptProgress&)>& progress = {});
 
+// A table the workstation needs, with the columns it needs of it.
+struct NeededTable {
+    QString name;        // upper case, as the catalogue stores it
+    QStringList columns; // upper case; empty: the table alone is checked
+    bool passOffice = true; // made by the create script (else the ACS's own)
+};
+
+// The catalogue the workstation needs: the tables of the create script with
+// their columns, the ACS tables the script adds columns to (with those
+// columns), and the ACS tables every card change writes. The door tables are
+// not in it: a database has CLIDOORACCESS or USRDOORACCESS.
+QList<NeededTable> neededTables();
+
 // True when the database holds pass-office data that the drop script would
 // destroy: rows beyond the ones the create script seeds, a seeded row changed
 // since (operator 1 given a password, an enterprise renamed), or values in the

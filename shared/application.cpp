@@ -1,5 +1,7 @@
 #include "shared/application.h"
 
+#include "shared/lineinput.h"
+
 #include <QGuiApplication>
 
 void setUpApplication(const QString& name)
@@ -7,4 +9,5 @@ void setUpApplication(const QString& name)
     QGuiApplication::setApplicationName(name);
     // An empty display name is no display name: nothing is appended.
     QGuiApplication::setApplicationDisplayName(QString());
+    lineinput::filterEveryLine();
 }

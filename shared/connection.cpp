@@ -19,14 +19,15 @@ bool isSharePath(const QString& path)
     return path.startsWith(QLatin1String("\\\\"));
 }
 
-bool tryConnect(const Hooks& hooks, const settings::Connection& c)
+// The reason the attempt failed; empty when it succeeded.
+QString tryConnect(const Hooks& hooks, const settings::Connection& c)
 {
     try {
         hooks.connect(c.params());
-        return true;
-    } catch (const db::Error&) {
+        return {};
+    } catch (const db::Error& e) {
         // The operator is asked for the connection, or told it failed.
-        return false;
+        return failureReason(e);
     }
 }
 
@@ -44,33 +45,63 @@ QString sharePathText()
                           "Для указания пути используйте IP-адрес сервера Таврен.");
 }
 
+QString failureReason(const std::exception& error)
+{
+    const auto* e = dynamic_cast<const db::Error*>(&error);
+    if (!e)
+        return QString::fromUtf8(error.what());
+    using namespace db::code;
+    if (e->hasCode(BadDbFormat))
+        return QStringLiteral("Файл не является базой данных.");
+    if (e->hasCode(IoError) && e->hasCode(IoReadError))
+        return QStringLiteral("Файл повреждён или не является базой данных.");
+    if (e->hasCode(NoPrivilege) || (e->hasCode(IoError) && e->hasCode(IoAccessError)))
+        return QStringLiteral("Нет доступа к файлу базы данных.");
+    if (e->hasCode(IoError) && e->hasCode(IoOpenError))
+        return QStringLiteral("Файл базы данных не найден или не открывается.");
+    if (e->hasCode(Login))
+        return QStringLiteral("Неверное имя пользователя или пароль.");
+    if (e->hasCode(NetworkError) || e->hasCode(NetConnectError) || e->hasCode(ConnectReject) ||
+        e->hasCode(Unavailable))
+        return QStringLiteral("Сервер базы данных недоступен.");
+    return e->text();
+}
+
+QString noConnectionText(const QString& reason)
+{
+    return reason.isEmpty() ? noConnectionText() : noConnectionText() + QLatin1Char('\n') + reason;
+}
+
 bool connectOrAsk(const IniFile& ini, IMessages& messages, const Hooks& hooks)
 {
     settings::Connection c = settings::readConnection(ini);
+    QString reason;
     if (hooks.warnSharePath && isSharePath(c.database))
         messages.warning(sharePathText());
-    else if (tryConnect(hooks, c))
+    else if ((reason = tryConnect(hooks, c)).isEmpty())
         return true;
 
-    if (!hooks.ask || !hooks.ask())
+    if (!hooks.ask || !hooks.ask(reason))
         return false;
     c = settings::readConnection(ini);
     if (hooks.warnSharePath && isSharePath(c.database))
         messages.warning(sharePathText());
-    if (!tryConnect(hooks, c)) {
-        messages.error(noConnectionText());
+    reason = tryConnect(hooks, c);
+    if (!reason.isEmpty()) {
+        messages.error(noConnectionText(reason));
         return false;
     }
     return true;
 }
 
-bool askConnection(IniFile& ini, IMessages& messages, QWidget* parent,
+bool askConnection(IniFile& ini, IMessages& messages, QWidget* parent, const QString& reason,
                    const std::function<bool(TFCParam&)>& run)
 {
     TFCParam dialog(ini, messages, parent);
     dialog.Sect = settings::sectionLoginK();
     dialog.loadFromIni();
-    dialog.LError->setText(noConnectionText() + QStringLiteral("  Укажите параметры подключения:"));
+    dialog.LError->setText(noConnectionText() + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason) +
+                           QStringLiteral("  Укажите параметры подключения:"));
     if (run)
         return run(dialog);
     return dialog.exec() == QDialog::Accepted;

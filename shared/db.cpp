@@ -1,10 +1,11 @@
 #include "shared/db.h"
 
+#include "shared/fieldtext.h"
+
 #include <firebird/Interface.h>
 
 #include <QHash>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <cerrno>
 #include <cmath>
@@ -106,11 +107,30 @@ template <typename F> auto guarded(F&& f) -> decltype(f())
     }
 }
 
+// Text bound to a statement or making its text: a NUL would cut it for
+// every reader of a C string.
+void refuseNul(const QString& s)
+{
+    if (s.contains(QChar(0)))
+        throw ownError(QStringLiteral("Недопустимый символ в тексте \"%1\": %2")
+                           .arg(fieldtext::excerpt(s), fieldtext::characterNames(QString(QChar(0)))),
+                       code::MalformedString);
+}
+
 QByteArray encodeText(const QString& s, unsigned charset)
 {
+    refuseNul(s);
     if (charset == CharsetUtf8 || charset == CharsetUnicodeFss)
-        return s.toUtf8();
+        return fieldtext::composed(s).toUtf8();
     return toCp1251(s);
+}
+
+// The refusal of a text longer than its column, quoting the text's start.
+Error tooLong(unsigned length, const QVariant& v)
+{
+    return ownError(
+        QStringLiteral("Текст длиннее %1 символов: \"%2\"").arg(length).arg(fieldtext::excerpt(v.toString())),
+        code::StringTruncation);
 }
 
 QString decodeText(const QByteArray& b, unsigned charset)
@@ -205,9 +225,10 @@ const Cp1251Tables& cp1251()
 
 } // namespace
 
-QByteArray toCp1251(const QString& s)
+QByteArray toCp1251(const QString& text)
 {
     const Cp1251Tables& t = cp1251();
+    const QString s = fieldtext::composed(text);
     QByteArray out(s.size(), Qt::Uninitialized);
     char* o = out.data();
     for (QChar c : s) {
@@ -217,14 +238,18 @@ QByteArray toCp1251(const QString& s)
             continue;
         }
         const auto it = t.fromUnicode.constFind(u);
-        if (it == t.fromUnicode.constEnd()) {
-            // What the table does not hold goes through the converter.
-            QStringEncoder enc("windows-1251");
-            return enc.encode(s);
-        }
+        if (it == t.fromUnicode.constEnd())
+            throw Error(QStringLiteral("Недопустимые символы в тексте \"%1\": %2")
+                            .arg(fieldtext::excerpt(s), fieldtext::characterNames(fieldtext::outsideCp1251(s))),
+                        {code::Transliteration});
         *o++ = *it;
     }
     return out;
+}
+
+bool cp1251Holds(char16_t c)
+{
+    return c < 0x80 || cp1251().fromUnicode.contains(c);
 }
 
 QString fromCp1251(const QByteArray& b)
@@ -380,6 +405,11 @@ bool Database::fieldExists(const QString& relation, const QString& field)
     return !q.scalar({relation.toUpper(), field.toUpper()}).isNull();
 }
 
+bool Database::readOnly()
+{
+    return scalar(*this, QStringLiteral("select MON$READ_ONLY from MON$DATABASE")).toInt() == 1;
+}
+
 // ---------------------------------------------------------------- Transaction
 
 Transaction::Transaction(Database& db, Mode mode) : m_db(db), m_mode(mode) {}
@@ -523,6 +553,7 @@ void Query::prepare()
     if (d->stmt)
         return;
     m_tr.ensureStarted();
+    refuseNul(m_sql);
     const QByteArray text = toCp1251(m_sql);
     guarded([&] {
         Status st;
@@ -645,8 +676,7 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const
     case SQL_TEXT: {
         QByteArray b = textBytes();
         if (static_cast<unsigned>(b.size()) > len)
-            throw ownError(QStringLiteral("Текст длиннее %1 символов: \"%2\"").arg(len).arg(v.toString()),
-                           code::StringTruncation);
+            throw tooLong(len, v);
         std::memset(p, ' ', len);
         std::memcpy(p, b.constData(), b.size());
         break;
@@ -654,8 +684,7 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const
     case SQL_VARYING: {
         QByteArray b = textBytes();
         if (static_cast<unsigned>(b.size()) > len)
-            throw ownError(QStringLiteral("Текст длиннее %1 символов: \"%2\"").arg(len).arg(v.toString()),
-                           code::StringTruncation);
+            throw tooLong(len, v);
         const unsigned short n = static_cast<unsigned short>(b.size());
         std::memcpy(p, &n, sizeof n);
         std::memcpy(p + sizeof n, b.constData(), b.size());

@@ -46,6 +46,20 @@ constexpr long NetReadError = 335544726;     // error reading data from the conn
 constexpr long NetWriteError = 335544727;    // error writing data to the connection
 constexpr long LostDbConnection = 335544741; // connection lost to database
 constexpr long AttShutdown = 335544856;      // connection shutdown (the server or an administrator cut it)
+// An attachment that failed.
+constexpr long BadDbFormat = 335544323;   // file is not a valid database
+constexpr long IoError = 335544344;       // I/O error during an operation for a file
+constexpr long IoOpenError = 335544734;   // error while trying to open file
+constexpr long IoReadError = 335544736;   // error while trying to read from file
+constexpr long IoAccessError = 335544739; // error while trying to access file
+constexpr long NoPrivilege = 335544352;   // no permission for read-write access to database
+constexpr long Login = 335544472;         // user name and password are not defined
+constexpr long Unavailable = 335544375;   // unavailable database
+constexpr long ConnectReject = 335544421; // connection rejected by remote interface
+constexpr long NetConnectError = 335544722; // failed to establish a connection
+// Text the layer refuses to pass (raised before the statement runs).
+constexpr long Transliteration = 335544565; // a character the character set cannot hold
+constexpr long MalformedString = 335544849; // a NUL in a text
 } // namespace code
 
 // A database error with the Firebird error codes (every isc_arg_gds of the
@@ -63,6 +77,9 @@ public:
     bool isUnique() const { return hasCode(code::UniqueKey) || hasCode(code::NoDup); }
     bool isLockConflict() const;
     bool isConnectionLost() const;
+    // Text the database cannot hold: a character outside its character set,
+    // or a NUL.
+    bool isUnfitText() const { return hasCode(code::Transliteration) || hasCode(code::MalformedString); }
 
 private:
     QString m_text;
@@ -103,6 +120,8 @@ public:
     // Catalogue checks (names compared upper-cased, as Firebird stores them).
     bool relationExists(const QString& relation);
     bool fieldExists(const QString& relation, const QString& field);
+    // True when the database is in read-only mode: nothing can be written.
+    bool readOnly();
 
     Firebird::IAttachment* attachment() const { return m_att; }
 
@@ -146,7 +165,9 @@ private:
 
 // A statement with positional parameters. Binding a QVariant:
 //   null QVariant      -> NULL
-//   QString            -> text (CP1251), or parsed for numeric/date columns
+//   QString            -> text (CP1251, composed first), or parsed for
+//                         numeric/date columns; a character CP1251 cannot
+//                         hold and a NUL are refused (Error::isUnfitText)
 //   int/qint64/double  -> numbers; bool -> 1/0 or boolean
 //   QDate/QDateTime/QTime -> date, timestamp, time
 //   QByteArray         -> BLOB bytes (or raw bytes for a text column)
@@ -219,8 +240,12 @@ QVariant scalar(Database& database, const QString& sql, const QVariantList& para
 // reach the statement this way.
 QString identifier(const QString& name);
 
-// CP1251 conversion used by the layer.
+// CP1251 conversion used by the layer. toCp1251 composes the text first and
+// throws Error (isUnfitText) when a character has no byte in the code page:
+// nothing is ever encoded with a substitute.
 QByteArray toCp1251(const QString& s);
 QString fromCp1251(const QByteArray& b);
+// True when the code page has a byte for c.
+bool cp1251Holds(char16_t c);
 
 } // namespace db

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <array>
 #include <cerrno>
@@ -27,7 +28,9 @@ const std::array<unsigned char, 256>& lowerTable()
         std::array<unsigned char, 256> t{};
         for (int i = 0; i < 256; ++i) {
             const QString ch = db::fromCp1251(QByteArray(1, static_cast<char>(i)));
-            const QByteArray low = db::toCp1251(ch.toLower());
+            const QString lower = ch.toLower();
+            const bool fits = lower.size() == 1 && db::cp1251Holds(lower.at(0).unicode());
+            const QByteArray low = fits ? db::toCp1251(lower) : QByteArray();
             t[i] = (ch.size() == 1 && low.size() == 1) ? static_cast<unsigned char>(low[0])
                                                        : static_cast<unsigned char>(i);
         }
@@ -109,9 +112,12 @@ void save(Ini& ini, const QString& path)
         throw IniWriteError(path, f.errorString());
 }
 
+// The file holds what the ANSI code page holds, as the profile functions
+// wrote it: a character outside it becomes the converter's substitute.
 QByteArray enc(const QString& s)
 {
-    return db::toCp1251(s);
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(s);
 }
 
 } // namespace

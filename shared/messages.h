@@ -1,6 +1,8 @@
 #pragma once
 // Message boxes behind one interface: the real one shows QMessageBox, the
-// scripted one records texts and answers questions from a script.
+// scripted one records texts and answers questions from a script. Once the
+// program is asked to end (shared/termination.h) the real one shows nothing
+// and answers No (Cancel): no box stands between the request and the end.
 
 #include <QList>
 #include <QString>

@@ -67,3 +67,24 @@ bool terminationRequested()
 {
     return requested.load();
 }
+
+const char* StopRequested::what() const noexcept
+{
+    return "Работа прервана: программа завершается";
+}
+
+void stopIfRequested()
+{
+    if (requested.load())
+        throw StopRequested();
+}
+
+void requestTermination()
+{
+    requested.store(true);
+}
+
+void clearTerminationRequest()
+{
+    requested.store(false);
+}

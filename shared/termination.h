@@ -14,6 +14,8 @@
 // the engine misreads when it next opens its shared files: the database
 // layer clears errno before those calls (shared/db.cpp).
 
+#include <exception>
+
 class QCoreApplication;
 
 // Call once, right after the application object is made.
@@ -23,3 +25,23 @@ void quitOnTerminationSignals(QCoreApplication& app);
 // start-up ran ends the event loops that ran then, not the main loop
 // entered after it: check this before entering the main loop.
 bool terminationRequested();
+
+// Long work stops on a request: every long run (a push to many cards, a pass
+// over rows, a file loop, a report) calls stopIfRequested() between its
+// units of work (a card, a file, a row batch). It throws StopRequested; the
+// run ends the unit in hand (commits it where finished units stay, or lets
+// its transaction guard roll it back) and lets the exception go. Windows
+// show nothing for it (QtMessages shows no box once a request came), and
+// the program ends when control is back in its event loop.
+class StopRequested : public std::exception
+{
+public:
+    const char* what() const noexcept override;
+};
+void stopIfRequested();
+
+// A request as the signal makes it, without waking the event loop: tests of
+// long runs, and a program that stops its own work.
+void requestTermination();
+// Forgets a request (tests only).
+void clearTerminationRequest();

@@ -4,6 +4,7 @@
 #include "core/journal/histuser.h"
 #include "core/maskpush.h"
 #include "core/session.h"
+#include "shared/fieldtext.h"
 #include "shared/refusal.h"
 
 namespace alienorg
@@ -75,6 +76,11 @@ QString check(const Org& org, bool use256Levels)
 {
     if (org.name.trimmed().isEmpty())
         return QStringLiteral("Укажите наименование организации!");
+    // The binding composes the text as the check does.
+    QString name = org.name;
+    if (const QString refused = fieldtext::check({{QStringLiteral("Наименование организации"), &name, 64}});
+        !refused.isEmpty())
+        return refused;
     if (org.level && !cardlevel::valid(*org.level, use256Levels))
         return cardlevel::rangeMessage(use256Levels);
     if (org.start.isValid() && org.end.isValid() && org.end < org.start)

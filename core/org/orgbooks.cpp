@@ -1,5 +1,7 @@
 #include "core/org/orgbooks.h"
 
+#include "shared/fieldtext.h"
+
 namespace orgbooks
 {
 
@@ -48,12 +50,15 @@ int newKey(db::Database& database)
     return int(database.genId(QStringLiteral("GEN_DEPJOB")));
 }
 
-QString checkRow(Book book, const Row& row)
+QString checkRow(Book book, Row& row)
 {
-    if (!row.name.trimmed().isEmpty())
-        return {};
-    return isDep(book) ? QStringLiteral("Краткое наименование подразделения не может быть пустым!")
-                       : QStringLiteral("Краткое наименование должности не может быть пустым!");
+    if (row.name.trimmed().isEmpty())
+        return isDep(book) ? QStringLiteral("Краткое наименование подразделения не может быть пустым!")
+                           : QStringLiteral("Краткое наименование должности не может быть пустым!");
+    return fieldtext::check({{QStringLiteral("Краткое наименование"), &row.name, len::Name},
+                             {QStringLiteral("Полное наименование"), &row.fullName,
+                              isDep(book) ? len::DepFullName : len::JobFullName},
+                             {QStringLiteral("Код"), &row.cypher, len::Cypher}});
 }
 
 void completeRow(Row& row)

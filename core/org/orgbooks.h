@@ -69,8 +69,18 @@ QList<Row> readRows(db::Transaction& tr, Book book);
 // A new key from GEN_DEPJOB (departments and professions share it).
 int newKey(db::Database& database);
 
-// The message that stops a post; empty when the row may be posted.
-QString checkRow(Book book, const Row& row);
+// Column lengths of the books' texts.
+namespace len
+{
+constexpr int Name = 64;
+constexpr int DepFullName = 255;
+constexpr int JobFullName = 100;
+constexpr int Cypher = 10;
+} // namespace len
+
+// The message that stops a post; empty when the row may be posted. The texts
+// are brought to the form the database holds (fieldtext::check).
+QString checkRow(Book book, Row& row);
 // FULL_NAME := NAME when empty.
 void completeRow(Row& row);
 

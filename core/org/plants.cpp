@@ -1,6 +1,7 @@
 #include "core/org/plants.h"
 
 #include "core/TDMFirm.h"
+#include "shared/fieldtext.h"
 #include "shared/refusal.h"
 
 namespace plants
@@ -28,6 +29,9 @@ void checkName(const Plant& p)
 {
     if (p.name.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Укажите наименование предприятия!"));
+    // The binding composes the text as the check does.
+    QString name = p.name;
+    fieldtext::require({{QStringLiteral("Наименование предприятия"), &name, 255}});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "photo/pictops.h"
 #include "shared/clock.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
@@ -309,6 +310,27 @@ struct Checked {
     QByteArray photo;
 };
 
+// The texts as the database can hold them (composed); the refusal of the
+// first field it cannot, empty when all fit. The columns' lengths are kept
+// by the writes, which cut to them.
+QString checkTexts(Fields& f, bool staff)
+{
+    using fieldtext::Lines;
+    return fieldtext::check({{QStringLiteral("Фамилия"), &f.fName},
+                             {QStringLiteral("Имя"), &f.sName},
+                             {QStringLiteral("Отчество"), &f.mName},
+                             {staff ? QStringLiteral("Табельный номер") : QStringLiteral("Номер карты"), &f.number},
+                             {QStringLiteral("Должность"), &f.alJob},
+                             {QStringLiteral("Серия / номер"), &f.serNum},
+                             {QStringLiteral("Кем выдан"), &f.issued},
+                             {QStringLiteral("Регистрация"), &f.registration, 0, Lines::Multi},
+                             {QStringLiteral("Домашний адрес"), &f.address, 0, Lines::Multi},
+                             {QStringLiteral("Домашний телефон"), &f.homePhone},
+                             {QStringLiteral("Рабочий телефон"), &f.workPhone},
+                             {QStringLiteral("Сотовый телефон"), &f.mobilePhone},
+                             {QStringLiteral("Уведомление"), &f.decision, 0, Lines::Multi}});
+}
+
 std::optional<Checked> check(const Env& env, Fields& f, State& state, SaveResult& result)
 {
     IMessages& msg = env.messages;
@@ -326,6 +348,10 @@ std::optional<Checked> check(const Env& env, Fields& f, State& state, SaveResult
     c.type = *type;
     c.Tp = type->indication.toInt();
     const bool staff = c.Tp == 1;
+    if (const QString refused = checkTexts(f, staff); !refused.isEmpty()) {
+        msg.warning(refused);
+        return std::nullopt;
+    }
     const QString number = f.number;
     if (staff) {
         if (!f.plantId)

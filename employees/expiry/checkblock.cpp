@@ -2,6 +2,7 @@
 
 #include "core/cardmodel.h"
 #include "shared/clock.h"
+#include "shared/termination.h"
 
 #include <QHash>
 #include <QSet>
@@ -138,6 +139,12 @@ Outcome CheckBlock(db::Database& database, const IClock& clock, const Progress& 
         walker->readOpenPeriods(due);
     }
     for (const Blocked& b : rows) {
+        if (terminationRequested()) {
+            // The program is ending: the cards done so far stay.
+            if (walker)
+                walker->commit();
+            stopIfRequested();
+        }
         if (b.expires.isValid() && now >= b.expires) {
             switch (walker->block(b, now)) {
             case Walker::Done:

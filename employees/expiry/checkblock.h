@@ -8,7 +8,9 @@
 // Each card is its own unit: one statement checks it again under the lock of
 // its holder's row and writes it whole or not at all; a failure leaves that
 // card as it was while the cards before it stay done (committed). A card
-// another starting workstation holds is skipped, not the start-up.
+// another starting workstation holds is skipped, not the start-up. A stop
+// request (shared/termination.h) between two cards commits the cards done
+// and throws StopRequested.
 
 #include "shared/db.h"
 

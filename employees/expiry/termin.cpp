@@ -9,6 +9,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/refusal.h"
+#include "shared/termination.h"
 
 namespace termin
 {
@@ -113,6 +114,7 @@ QList<Row> read(db::Transaction& tr, Group group, bool expired, int days, const 
     q.exec(params);
     QList<Row> rows;
     while (q.next()) {
+        stopIfRequested();
         Row r;
         r.userId = q.value(QStringLiteral("USER_ID")).toInt();
         r.cliN = q.value(QStringLiteral("CLI_N")).toInt();
@@ -193,6 +195,8 @@ void extendAll(db::Database& database, const NoticeSender& send, const TOperator
                const std::function<void(const QString& text)>& failed, const std::function<void()>& step)
 {
     for (const Row& row : rows) {
+        // Each card commits alone: a stop request ends the run between two.
+        stopIfRequested();
         QString error;
         try {
             extend(database, send, session, clock, row, newDate, unblock);

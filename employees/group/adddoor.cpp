@@ -7,6 +7,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/termination.h"
 
 #include <QSet>
 
@@ -135,6 +136,8 @@ Outcome grant(db::Database& database, const TOperatorSession& session, const ICl
         ++index;
     const QString text = QStringLiteral("  разрешен доступ в ") + doors[index].name;
     for (const Cardholder& c : cards) {
+        // Each card commits alone: a stop request ends the run between two.
+        stopIfRequested();
         try {
             CardChange change(database, send);
             db::Transaction& tr = change.transaction();

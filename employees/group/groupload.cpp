@@ -6,6 +6,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QDir>
 #include <QHash>
@@ -283,6 +284,9 @@ bool runFile(db::Database& database, IMessages& messages, const QString& name, c
             return false;
         }
         return step(tr, name, form, *org);
+    } catch (const StopRequested&) {
+        rollbackQuietly(tr);
+        throw;
     } catch (const std::exception&) {
         rollbackQuietly(tr);
         if (failed)
@@ -310,6 +314,8 @@ int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString
         progress.start(caption, static_cast<int>(files.size()));
     int done = 0;
     for (const QString& name : files) {
+        // A file is the unit of work: a stop request ends the run between two.
+        stopIfRequested();
         FileForm form;
         bool read = false;
         try {

@@ -7,6 +7,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -139,6 +140,7 @@ QList<Line> collect(db::Database& database, const TOperatorSession& session, con
     Names plants(tr, mdmsql::QNPlant);
     QList<Line> lines;
     for (const QVariantList& h : closed) {
+        stopIfRequested();
         if (step)
             step();
         // h: 0 HIST_ID .. 7 CODE; 8 F_NAME, 9 S_NAME, 10 M_NAME, 11 TABN, 12 NUM,

@@ -8,7 +8,9 @@
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
+#include "shared/fieldtext.h"
 #include "shared/refusal.h"
+#include "shared/termination.h"
 
 namespace listusers
 {
@@ -24,9 +26,10 @@ QString text(const Row& row, const char* column)
     return row.value(QString::fromLatin1(column)).toString();
 }
 
+// Stored text is composed (fieldtext::composed): so is what is looked for.
 bool startsWith(const QVariant& value, const QString& prefix)
 {
-    return value.toString().startsWith(prefix, Qt::CaseInsensitive);
+    return value.toString().startsWith(fieldtext::composed(prefix), Qt::CaseInsensitive);
 }
 
 QString placeholders(int n)
@@ -257,7 +260,7 @@ bool matches(int nf, const FindState& find, const Row& row)
     case 0:
         return startsWith(row.value(QStringLiteral("F_NAME")), find.value);
     case 1:
-        return TN(row).compare(find.value, Qt::CaseInsensitive) == 0;
+        return TN(row).compare(fieldtext::composed(find.value), Qt::CaseInsensitive) == 0;
     case 2:
         return startsWith(row.value(QStringLiteral("W_PHONE")), find.value);
     case 3:
@@ -463,6 +466,7 @@ QList<QVariantList> readExportRows(db::Database& database, const Statement& stat
         columns << q.columnName(i);
     QList<QVariantList> rows;
     while (q.next()) {
+        stopIfRequested();
         Row row;
         for (int i = 0; i < columns.size(); ++i)
             row.insert(columns[i], q.value(i));

@@ -205,7 +205,7 @@ void TstStartup::networkSharePathGoesToTheDialog()
         attempts << p.database;
         f.dm->connect(p);
     };
-    h.connectionDialog = [&] {
+    h.connectionDialog = [&](const QString&) {
         attemptsBeforeDialog = static_cast<int>(attempts.size());
         IniFile ini(f.exeDir + settings::fileName());
         settings::writeConnection(ini, {f.t->path(), QStringLiteral("SYSDBA"), {}});
@@ -229,7 +229,7 @@ void TstStartup::failedConnectionThenDialogCancel()
                                   {f.exeDir + QStringLiteral("missing.fdb"), QStringLiteral("SYSDBA"), {}});
     }
     int dialogs = 0;
-    f.startup->hooks().connectionDialog = [&] {
+    f.startup->hooks().connectionDialog = [&](const QString&) {
         ++dialogs;
         return false;
     };
@@ -247,9 +247,11 @@ void TstStartup::failedConnectionThenDialogStillFails()
         settings::writeConnection(ini,
                                   {f.exeDir + QStringLiteral("missing.fdb"), QStringLiteral("SYSDBA"), {}});
     }
-    f.startup->hooks().connectionDialog = [&] { return true; };
+    f.startup->hooks().connectionDialog = [&](const QString&) { return true; };
     QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
-    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Нет соединения с БД \"Таврен\"!")});
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Нет соединения с БД \"Таврен\"!\n"
+                                        "Файл базы данных не найден или не открывается.")});
     QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Error);
 }
 

@@ -55,7 +55,7 @@ private slots:
             ini.writeInteger(settings::sectionParams(), settings::keyDismissed(), 9);
         }
         int asked = 0;
-        r.run.hooks().connectionDialog = [&] {
+        r.run.hooks().connectionDialog = [&](const QString&) {
             ++asked;
             settings::writeConnection(*r.run.ini(), {fixture.path(), QStringLiteral("SYSDBA"), QString()});
             return true;
@@ -78,7 +78,7 @@ private slots:
     {
         testsupport::TestDb fixture;
         Run r(fixture.folder() + QStringLiteral("/missing.fdb"));
-        r.run.hooks().connectionDialog = [] { return false; };
+        r.run.hooks().connectionDialog = [](const QString&) { return false; };
         QVERIFY(!r.run.startUp(r.exeDir.path()));
         QVERIFY(!r.database.connected());
         QVERIFY(r.messages.shown.isEmpty());

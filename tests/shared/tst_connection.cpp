@@ -103,7 +103,7 @@ void TstConnection::connectOrAsk()
         database.connect(p);
     };
     if (dialog != QLatin1String("none"))
-        h.ask = [&] {
+        h.ask = [&](const QString&) {
             ++askedCount;
             if (dialog == QLatin1String("cancel"))
                 return false;
@@ -116,10 +116,19 @@ void TstConnection::connectOrAsk()
     QCOMPARE(database.connected(), connected);
     QCOMPARE(askedCount, asked);
     QCOMPARE(tried, attempts);
-    QCOMPARE(messages.texts(), shown);
-    for (const auto& s : messages.shown)
-        QCOMPARE(s.kind, s.text == connection::noConnectionText() ? IMessages::Kind::Error
-                                                                  : IMessages::Kind::Warning);
+    // The error names the reason of the failure on its second line.
+    QCOMPARE(messages.texts().size(), shown.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        const auto& s = messages.shown[i];
+        if (shown[i] == connection::noConnectionText()) {
+            QVERIFY2(s.text.startsWith(shown[i] + QLatin1Char('\n')) && s.text.size() > shown[i].size() + 1,
+                     qPrintable(s.text));
+            QCOMPARE(s.kind, IMessages::Kind::Error);
+        } else {
+            QCOMPARE(s.text, shown[i]);
+            QCOMPARE(s.kind, IMessages::Kind::Warning);
+        }
+    }
 }
 
 void TstConnection::dialogShowsTheSettingsAndTheError()
@@ -131,7 +140,7 @@ void TstConnection::dialogShowsTheSettingsAndTheError()
         ini, {QStringLiteral("10.0.0.1:/acs.fdb"), QStringLiteral("OPER"), QStringLiteral("секрет")});
     ScriptedMessages messages;
     QString label, base, user, password, section;
-    const bool ok = connection::askConnection(ini, messages, nullptr, [&](TFCParam& dlg) {
+    const bool ok = connection::askConnection(ini, messages, nullptr, {}, [&](TFCParam& dlg) {
         label = dlg.LError->text();
         base = dlg.EBase->text();
         user = dlg.EUser->text();

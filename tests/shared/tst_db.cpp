@@ -26,6 +26,7 @@ private slots:
                            "MASK blob sub_type 0, NOTE blob sub_type 1, D date, AMOUNT numeric(15,2), "
                            "SMALL numeric(4,1), FLAG char(1))"));
         m_db->execute(QStringLiteral("create generator G_TEST"));
+        m_db->execute(QStringLiteral("create table T_TEXT (ID integer not null primary key, NAME varchar(40))"));
     }
 
     void dialectOneDoubleQuotedLiteral()
@@ -56,18 +57,98 @@ private slots:
     void cp1251AsTheSystemConverter()
     {
         // Every byte decodes, and every character that has a byte encodes,
-        // as the system's converter has it; others are left to it.
+        // as the system's converter has it (the undefined byte 0x98 aside).
         QStringDecoder dec("windows-1251");
         QByteArray all(256, '\0');
         for (int b = 0; b < 256; ++b)
             all[b] = static_cast<char>(b);
         const QString text = dec.decode(all);
         QCOMPARE(db::fromCp1251(all), text);
+        QByteArray defined = all;
+        defined.remove(0x98, 1);
         QStringEncoder enc("windows-1251");
-        QCOMPARE(db::toCp1251(text), enc.encode(text));
-        const QString foreign = QStringLiteral("Ж中€😀");
-        QCOMPARE(db::toCp1251(foreign), QStringEncoder("windows-1251").encode(foreign));
+        QCOMPARE(db::toCp1251(dec.decode(defined)), enc.encode(dec.decode(defined)));
         QCOMPARE(db::toCp1251(QString()), QByteArray());
+        // A character without a byte is refused, never given a substitute.
+        for (const QString& foreign :
+             {QStringLiteral("Ж中€😀"), QStringLiteral("Müller"), QString(QChar(0xfffd))}) {
+            try {
+                db::toCp1251(foreign);
+                QFAIL(qPrintable(foreign));
+            } catch (const db::Error& e) {
+                QVERIFY(e.isUnfitText());
+                QCOMPARE(e.code(), db::code::Transliteration);
+            }
+        }
+        // Composed first: "й" typed as "и" and a combining breve is one byte.
+        QCOMPARE(db::toCp1251(QStringLiteral("и") + QChar(0x0306)), QByteArray("\xE9"));
+    }
+
+    // Each text is stored exactly as CP1251 text, or refused before anything
+    // is written; a stored name is found as typed.
+    void textTheDatabaseHolds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::addColumn<long>("code");
+        const QString decomposed = QStringLiteral("Андре") + QStringLiteral("и") + QChar(0x0306);
+        QTest::newRow("cyrillic") << QStringLiteral("Ёлкин «№5»") << QStringLiteral("Ёлкин «№5»") << 0L;
+        QTest::newRow("decomposed й") << decomposed << QStringLiteral("Андрей") << 0L;
+        QTest::newRow("Müller") << QStringLiteral("Müller") << QString() << db::code::Transliteration;
+        QTest::newRow("Şahin") << QStringLiteral("Şahin") << QString() << db::code::Transliteration;
+        QTest::newRow("emoji") << QStringLiteral("Иван😀") << QString() << db::code::Transliteration;
+        QTest::newRow("chinese") << QStringLiteral("王小明") << QString() << db::code::Transliteration;
+        QTest::newRow("NUL") << QStringLiteral("Ив") + QChar(0) + QStringLiteral("ан") << QString()
+                             << db::code::MalformedString;
+        // The layer holds control characters other than NUL: single-line
+        // fields refuse them in the saves' check (shared/fieldtext.h).
+        QTest::newRow("tab") << QStringLiteral("Ив\tан") << QStringLiteral("Ив\tан") << 0L;
+        QTest::newRow("line feed") << QStringLiteral("Ив\nан") << QStringLiteral("Ив\nан") << 0L;
+        QTest::newRow("long paste") << QString(5030, QChar(u'Ц')) << QString() << db::code::StringTruncation;
+    }
+
+    void textTheDatabaseHolds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(long, code);
+        static int id = 500;
+        ++id;
+        const int before = db::scalar(*m_db, QStringLiteral("select count(*) from T_TEXT")).toInt();
+        try {
+            Transaction tr(*m_db);
+            Query q(tr, QStringLiteral("insert into T_TEXT (ID, NAME) values (?, ?)"));
+            q.exec({id, typed});
+            tr.commit();
+            QVERIFY2(!stored.isEmpty(), "stored what should be refused");
+        } catch (const db::Error& e) {
+            QVERIFY2(stored.isEmpty(), qPrintable(e.text()));
+            QCOMPARE(e.code(), code);
+            QCOMPARE(e.isUnfitText(), code != db::code::StringTruncation);
+            // The message quotes the start of the text, never all of it.
+            QVERIFY2(e.text().size() < 200, qPrintable(e.text()));
+            QCOMPARE(db::scalar(*m_db, QStringLiteral("select count(*) from T_TEXT")).toInt(), before);
+            return;
+        }
+        QCOMPARE(db::scalar(*m_db, QStringLiteral("select NAME from T_TEXT where ID = ?"), {id}).toString(),
+                 stored);
+        QCOMPARE(db::scalar(*m_db, QStringLiteral("select octet_length(NAME) from T_TEXT where ID = ?"), {id})
+                     .toInt(),
+                 stored.size());
+        // Found by the name as typed.
+        QCOMPARE(db::scalar(*m_db, QStringLiteral("select ID from T_TEXT where NAME = ?"), {typed}).toInt(), id);
+    }
+
+    void longTextMessageQuotesItsStart()
+    {
+        try {
+            m_db->execute(QStringLiteral("insert into T_CHILD (ID, CODE) values (?, ?)"),
+                          {41, QString(5030, QChar(u'Ж'))});
+            QFAIL("no error");
+        } catch (const db::Error& e) {
+            QCOMPARE(e.text(), QStringLiteral("Текст длиннее 10 символов: \"") + QString(60, QChar(u'Ж')) +
+                                   QStringLiteral("…\""));
+        }
     }
 
     void blobBytesAndTextRoundTrip()

@@ -1,0 +1,64 @@
+#pragma once
+// Text the database can hold. The database keeps text in CP1251: a character
+// outside that code page has no byte there, and a control character in a
+// name cuts or breaks it for every reader of the row (the ACS server reads
+// the card row as C strings). Every save passes the operator's texts through
+// check() before it writes anything: each text is brought to its composed
+// form first (an "и" followed by a combining breve becomes "й"), and a field
+// holding a character CP1251 cannot hold, a control character (line breaks
+// allowed only in multi-line fields) or more characters than its column
+// takes is refused with a message that names the field. The database layer
+// refuses such characters on its own (db::Error::isUnfitText()), so nothing
+// is ever stored with a substitute.
+
+#include <QString>
+
+#include <initializer_list>
+
+namespace fieldtext
+{
+
+// The text in its composed form (Unicode NFC).
+QString composed(const QString& text);
+
+// The characters of text that CP1251 cannot hold, each once, in the order
+// they first appear (a character beyond the basic plane whole). The text is
+// taken as it is: compose it first.
+QString outsideCp1251(const QString& text);
+
+// Control characters of text, each once; line breaks (CR, LF) do not count
+// in multi-line text.
+enum class Lines { Single, Multi };
+QString controlCharacters(const QString& text, Lines lines);
+
+// A single-line text as typing would have left it: composed, control
+// characters dropped.
+QString singleLine(const QString& text);
+
+// One field of a save. The text is composed in place by check().
+struct Field {
+    QString caption; // as the window labels it, without the colon
+    QString* text;
+    int length = 0; // characters the column takes; 0: not checked here
+    Lines lines = Lines::Single;
+};
+
+// Composes each field's text; the message refusing the first field that
+// cannot be stored, empty when every field can.
+QString check(std::initializer_list<Field> fields);
+// The same, thrown as Refusal.
+void require(std::initializer_list<Field> fields);
+
+// "Недопустимые символы в поле "caption": …", the characters named.
+QString badCharactersText(const QString& caption, const QString& characters);
+// "Текст в поле "caption" длиннее N символов: "…"", the text's start quoted.
+QString tooLongText(const QString& caption, int length, const QString& text);
+// How a message names characters: visible ones as they are, line breaks,
+// tabs and NUL by name, other invisible ones by their code (U+0301).
+QString characterNames(const QString& characters);
+// The start of a text for a message: the whole text up to ExcerptLength
+// characters, else its first ExcerptLength characters and "…".
+constexpr int ExcerptLength = 60;
+QString excerpt(const QString& text);
+
+} // namespace fieldtext
