@@ -53,12 +53,13 @@ QString failureReason(const std::exception& error)
     using namespace db::code;
     if (e->hasCode(BadDbFormat))
         return QStringLiteral("Файл не является базой данных.");
-    if (e->hasCode(IoError) && e->hasCode(IoReadError))
-        return QStringLiteral("Файл повреждён или не является базой данных.");
     if (e->hasCode(NoPrivilege) || (e->hasCode(IoError) && e->hasCode(IoAccessError)))
         return QStringLiteral("Нет доступа к файлу базы данных.");
     if (e->hasCode(IoError) && e->hasCode(IoOpenError))
         return QStringLiteral("Файл базы данных не найден или не открывается.");
+    // A file shorter than its header says, or unreadable.
+    if (e->hasCode(IoError))
+        return QStringLiteral("Файл повреждён или не является базой данных.");
     if (e->hasCode(Login))
         return QStringLiteral("Неверное имя пользователя или пароль.");
     if (e->hasCode(NetworkError) || e->hasCode(NetConnectError) || e->hasCode(ConnectReject) ||

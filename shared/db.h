@@ -50,7 +50,6 @@ constexpr long AttShutdown = 335544856;      // connection shutdown (the server 
 constexpr long BadDbFormat = 335544323;   // file is not a valid database
 constexpr long IoError = 335544344;       // I/O error during an operation for a file
 constexpr long IoOpenError = 335544734;   // error while trying to open file
-constexpr long IoReadError = 335544736;   // error while trying to read from file
 constexpr long IoAccessError = 335544739; // error while trying to access file
 constexpr long NoPrivilege = 335544352;   // no permission for read-write access to database
 constexpr long Login = 335544472;         // user name and password are not defined

@@ -122,8 +122,10 @@ int copyName(db::Transaction& tr, Book book, int key, const QString& name)
 
 int findFrom(const QStringList& texts, const QString& text, int from)
 {
+    // Stored names are composed: so is what is looked for.
+    const QString wanted = fieldtext::composed(text);
     for (int i = std::max(0, from); i < texts.size(); ++i)
-        if (texts.at(i).startsWith(text, Qt::CaseInsensitive))
+        if (texts.at(i).startsWith(wanted, Qt::CaseInsensitive))
             return i;
     return -1;
 }

@@ -11,8 +11,10 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "shared/termination.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 using coretest::exec;
@@ -122,6 +124,11 @@ private slots:
     void errorAfterLoginStopsTheSequence();
     void lostConnectionInTheScriptRunnerEndsTheProgram();
     void lostConnectionAfterLoginEndsTheProgram();
+
+    void badDatabase_data();
+    void badDatabase();
+    void missingColumnAfterTheUpgrade();
+    void stopRequestInTheExpiryPassEndsTheProgram();
 };
 
 void TstStartup::databaseWithoutPassOfficeTablesEndsTheProgram()
@@ -621,6 +628,176 @@ void TstStartup::lostConnectionAfterLoginEndsTheProgram()
     QCOMPARE(f.messages.texts(),
              QStringList{QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу")});
     QCOMPARE(f.terminated, 1);
+    QVERIFY(!installed);
+}
+
+namespace
+{
+
+// The database file in the read-only mode of the engine.
+void setReadOnly(const QString& path)
+{
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-mode"), QStringLiteral("read_only"),
+                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+    if (!gfix.waitForFinished(60000) || gfix.exitCode() != 0)
+        throw std::runtime_error("gfix: " + gfix.readAllStandardError().toStdString());
+}
+
+// What a start-up could have written: the catalogue, the recorded version,
+// the rights masks.
+QStringList written(const testsupport::TestDb& t)
+{
+    auto database = t.connect();
+    QStringList out = coretest::catalogue(*database);
+    db::Transaction tr(*database, db::Transaction::ReadOnly);
+    for (const char* sql : {"select * from OPERFACTORS", "select N, RIGHTMASK from CARTAB order by N"})
+        for (const QVariantList& row : db::selectAll(tr, QString::fromUtf8(sql)))
+            for (const QVariant& v : row)
+                out << v.toString();
+    tr.commit();
+    return out;
+}
+
+} // namespace
+
+// A database the workstation cannot work with is told, with its reason, and
+// nothing is written: a file that is no database goes to the connection
+// dialog and then ends the program; a read-only database and a database
+// without a table it needs end the program before the login.
+void TstStartup::badDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // given to the connection dialog; empty: connected
+    QTest::addColumn<QString>("message");
+
+    const QString noConnection = QStringLiteral("Нет соединения с БД \"Таврен\"!\n");
+    const QString damaged = QStringLiteral("Файл повреждён или не является базой данных.");
+    const QString noDatabase = QStringLiteral("Файл не является базой данных.");
+    const QString noAccess = QStringLiteral("Нет доступа к файлу базы данных.");
+    QTest::newRow("short text file") << "short text" << damaged << noConnection + damaged;
+    QTest::newRow("text file") << "text" << noDatabase << noConnection + noDatabase;
+    QTest::newRow("truncated database") << "truncated" << damaged << noConnection + damaged;
+    QTest::newRow("file without permission") << "no permission" << noAccess << noConnection + noAccess;
+    QTest::newRow("read-only, current schema") << "read-only" << QString() << readOnlyText();
+    QTest::newRow("read-only, older schema") << "read-only older" << QString() << readOnlyText();
+    QTest::newRow("HIST_USER dropped") << "HIST_USER" << QString()
+                                       << QStringLiteral("В базе данных нет таблицы HIST_USER. Запустите Ostrand.");
+    QTest::newRow("HIST_PCARD dropped") << "HIST_PCARD" << QString()
+                                        << QStringLiteral("В базе данных нет таблицы HIST_PCARD. Запустите Ostrand.");
+    QTest::newRow("DBCMDS dropped")
+        << "DBCMDS" << QString()
+        << QStringLiteral("В базе данных нет таблицы DBCMDS системы Таврен. Проверьте параметры подключения к БД.");
+}
+
+void TstStartup::badDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QFETCH(QString, message);
+
+    Fixture f;
+    QString path = f.t->path();
+    const QString other = f.exeDir + QStringLiteral("other.fdb");
+    if (kind == QLatin1String("short text") || kind == QLatin1String("text")) {
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("Это не база данных.\n").repeated(kind == QLatin1String("text") ? 2000 : 1).toUtf8());
+        path = other;
+    } else if (kind == QLatin1String("truncated")) {
+        QFile whole(f.t->path());
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(whole.read(20000));
+        path = other;
+    } else if (kind == QLatin1String("no permission")) {
+        QVERIFY(QFile::copy(f.t->path(), other));
+        path = other;
+    } else {
+        auto database = f.t->connect();
+        if (kind == QLatin1String("read-only older"))
+            coretest::downgradeToOlderSchema(*database);
+        if (!kind.startsWith(QLatin1String("read-only")))
+            database->execute(QStringLiteral("drop table %1").arg(kind));
+        database->disconnect();
+        if (kind.startsWith(QLatin1String("read-only")))
+            setReadOnly(path);
+    }
+    {
+        IniFile ini(f.exeDir + settings::fileName());
+        settings::writeConnection(ini, {path, QStringLiteral("SYSDBA"), {}});
+    }
+    QByteArray bytes;
+    QStringList before;
+    if (path == other) {
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+        if (kind == QLatin1String("no permission"))
+            QVERIFY(QFile::setPermissions(other, QFileDevice::Permissions()));
+    } else {
+        before = written(*f.t);
+    }
+
+    QStringList reasons;
+    f.startup->hooks().connectionDialog = [&](const QString& why) {
+        reasons << why;
+        return true; // the same settings once more
+    };
+    bool loggedIn = false;
+    f.startup->hooks().login = [&] { return loggedIn = true; };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Error);
+    QCOMPARE(reasons, reason.isEmpty() ? QStringList{} : QStringList{reason});
+    QVERIFY(!loggedIn);
+    f.dm->database().disconnect();
+    if (path == other) {
+        QVERIFY(QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    } else {
+        QCOMPARE(written(*f.t), before);
+    }
+}
+
+// A column the workstation needs that the upgrade does not make is named
+// after the upgrade, before the login.
+void TstStartup::missingColumnAfterTheUpgrade()
+{
+    Fixture f;
+    {
+        auto database = f.t->connect();
+        database->execute(QStringLiteral("alter table PERSONNEL drop STATUS_"));
+        database->execute(QStringLiteral("alter table PLANTS drop SCHEM_ID"));
+    }
+    bool loggedIn = false;
+    f.startup->hooks().login = [&] { return loggedIn = true; };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("В таблице PLANTS нет поля SCHEM_ID. Запустите "
+                                                            "Ostrand.\nВ таблице PERSONNEL нет поля STATUS_. "
+                                                            "Запустите Ostrand.")});
+    QVERIFY(!loggedIn);
+}
+
+// A stop request taken in the expiry pass ends the start-up: the remaining
+// steps do not run and nothing is told.
+void TstStartup::stopRequestInTheExpiryPassEndsTheProgram()
+{
+    Fixture f;
+    bool installed = false;
+    f.startup->hooks().checkBlock = [] {
+        requestTermination();
+        stopIfRequested();
+    };
+    f.startup->hooks().installAppException = [&] { installed = true; };
+    const TStartup::Outcome outcome = f.startup->run(f.exeDir);
+    clearTerminationRequest();
+    QCOMPARE(outcome, TStartup::Outcome::EndProgram);
+    QVERIFY(f.messages.shown.isEmpty());
     QVERIFY(!installed);
 }
 

@@ -138,7 +138,9 @@ private slots:
         QTest::addColumn<bool>("started");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("corrected path") << true << true << true << QStringList{};
-        QTest::newRow("still no connection") << true << false << false << QStringList{kNoConnection};
+        QTest::newRow("still no connection")
+            << true << false << false
+            << QStringList{kNoConnection + QStringLiteral("\nФайл базы данных не найден или не открывается.")};
         QTest::newRow("cancelled") << false << false << false << QStringList{};
     }
 
@@ -158,8 +160,10 @@ private slots:
             [&] {
                 QCOMPARE(dlg.EBase->text(), badPath);
                 QCOMPARE(dlg.EUser->text(), QStringLiteral("SYSDBA"));
-                QCOMPARE(dlg.LError->text(),
-                         QStringLiteral("Нет соединения с БД \"Таврен\"!  Укажите параметры подключения:"));
+                // With the reason the attempt failed.
+                QCOMPARE(dlg.LError->text(), QStringLiteral("Нет соединения с БД \"Таврен\"! Файл базы данных не "
+                                                            "найден или не открывается.  Укажите параметры "
+                                                            "подключения:"));
             }();
             dlg.EBase->setText(goodPath ? fixture.path() : badPath + QStringLiteral("x"));
             (pressOk ? dlg.BBOK : dlg.BBClose)->click();

@@ -14,9 +14,13 @@
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
+#include "shared/fieldtext.h"
+#include "shared/lineinput.h"
 #include "shared/messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +128,8 @@ private slots:
     void bookFind();
     void bookLostConnectionEndsTheProgram();
     void jobChooser();
+    void bookText_data();
+    void bookText();
 };
 
 void TstOrgWindows::pickerWithNothingChosen()
@@ -408,6 +414,79 @@ void TstOrgWindows::jobChooser()
     job.BBChoose->click();
     QCOMPARE(job.CdC, 30);
     QCOMPARE(job.result(), int(QDialog::Accepted));
+}
+
+// Text through the department book's post: stored exactly as CP1251 text or
+// refused with the column named and nothing written; a paste into the grid's
+// editor drops what typing would not put in; a long paste is quoted by its
+// start.
+void TstOrgWindows::bookText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    QTest::addColumn<QString>("message");
+    const auto bad = [](const QString& names) {
+        return QStringLiteral("Недопустимые символы в поле \"Краткое наименование\": ") + names;
+    };
+    QTest::newRow("Müller") << QStringLiteral("Цех Müller") << true << QString() << bad(QStringLiteral("ü"));
+    QTest::newRow("Şahin") << QStringLiteral("Şahin") << false << QString() << bad(QStringLiteral("Ş"));
+    QTest::newRow("emoji") << QStringLiteral("Цех 😀") << true << QString() << bad(QStringLiteral("😀"));
+    QTest::newRow("chinese") << QStringLiteral("车间") << false << QString() << bad(QStringLiteral("车, 间"));
+    QTest::newRow("decomposed й") << QStringLiteral("Цех Кра") + QStringLiteral("и") + QChar(0x0306)
+                                  << true << QStringLiteral("Цех Край") << QString();
+    QTest::newRow("NUL") << QStringLiteral("Ц") + QChar(0) + QStringLiteral("ех") << false << QString()
+                         << bad(QStringLiteral("нулевой символ"));
+    QTest::newRow("tab") << QStringLiteral("Цех\t2") << false << QString() << bad(QStringLiteral("табуляция"));
+    QTest::newRow("line feed") << QStringLiteral("Цех\n2") << false << QString()
+                               << bad(QStringLiteral("перевод строки"));
+    QTest::newRow("tab and line feed pasted") << QStringLiteral("Цех\t\n2") << true << QStringLiteral("Цех2")
+                                              << QString();
+    QTest::newRow("long paste") << QString(5030, QChar(u'Ц')) << true << QString()
+                                << QStringLiteral("Текст в поле \"Краткое наименование\" длиннее 64 символов: \"") +
+                                       QString(60, QChar(u'Ц')) + QStringLiteral("…\"");
+}
+
+void TstOrgWindows::bookText()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    lineinput::filterEveryLine();
+    Fixture f;
+    TFSprDep book(f.dm, f.messages);
+    book.show();
+    QVERIFY(QTest::qWaitForWindowActive(&book));
+    const int before = f.scalar(QStringLiteral("select count(*) from DEPARTMENT")).toInt();
+    book.insertRow();
+    QTableWidgetItem* name = book.Grid->item(book.current(), TFSprBook::ColName);
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(typed);
+        book.Grid->setCurrentItem(name);
+        book.Grid->editItem(name);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->paste();
+    } else {
+        name->setText(typed);
+    }
+    QCOMPARE(book.post(), stored.isEmpty() == false);
+    QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    if (stored.isEmpty()) {
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from DEPARTMENT")).toInt(), before);
+        return;
+    }
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from DEPARTMENT")).toInt(), before + 1);
+    QCOMPARE(f.scalar(QStringLiteral("select max(NAME||'|'||FULL_NAME) from DEPARTMENT where CODE > 100"))
+                 .toString(),
+             stored + QLatin1Char('|') + stored);
+    // Found as typed (what the search field takes of it).
+    QStringList names;
+    for (const orgbooks::Row& r : book.rows())
+        names << r.name;
+    const QString search = typed.contains(QChar(0x0306)) ? typed : fieldtext::singleLine(typed);
+    QVERIFY(orgbooks::findFrom(names, search, 0) >= 0);
 }
 
 QTEST_MAIN(TstOrgWindows)

@@ -15,6 +15,7 @@
 #include "core/session.h"
 #include "employees/cardeditor/TFUserCard.h"
 #include "employees/cardeditor/usercardrequest.h"
+#include "employees/list/listusers.h"
 #include "employees/wiring.h"
 #include "photo/TFLPhoto.h"
 #include "printing/spreadsheet.h"
@@ -22,10 +23,13 @@
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
+#include "shared/fieldtext.h"
+#include "shared/lineinput.h"
 #include "shared/messages.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -149,6 +153,8 @@ private slots:
     void demoPersonAddedThroughTheOpener();
     void viewDisablesChanging_data();
     void viewDisablesChanging();
+    void textThroughTheSave_data();
+    void textThroughTheSave();
 };
 
 void TstUserCardWindow::createsWithItsFields()
@@ -602,6 +608,81 @@ void TstUserCardWindow::viewDisablesChanging()
     if (mode == int(UserCardMode::Edit))
         QCOMPARE(plant, QStringLiteral("Фабрика"));
     QVERIFY(black);
+}
+
+// Text through the window's save: each name is stored exactly as CP1251 text
+// or refused with the field named and nothing written; a paste drops what
+// typing would not put in; a stored name is found as typed.
+void TstUserCardWindow::textThroughTheSave_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    QTest::addColumn<QString>("message");
+    const QString done = QStringLiteral("Запись выполнена.");
+    const auto bad = [](const QString& names) {
+        return QStringLiteral("Недопустимые символы в поле \"Фамилия\": ") + names;
+    };
+    const QString decomposed = QStringLiteral("Андре") + QStringLiteral("и") + QChar(0x0306);
+    QTest::newRow("Müller") << QStringLiteral("Müller") << false << QString() << bad(QStringLiteral("ü"));
+    QTest::newRow("Şahin") << QStringLiteral("Şahin") << false << QString() << bad(QStringLiteral("Ş"));
+    QTest::newRow("emoji") << QStringLiteral("Иван😀") << true << QString() << bad(QStringLiteral("😀"));
+    QTest::newRow("chinese") << QStringLiteral("王小明") << true << QString()
+                             << bad(QStringLiteral("王, 小, 明"));
+    QTest::newRow("decomposed й") << decomposed << true << QStringLiteral("Андрей") << done;
+    QTest::newRow("NUL") << QStringLiteral("Ив") + QChar(0) + QStringLiteral("анов") << false << QString()
+                         << bad(QStringLiteral("нулевой символ"));
+    QTest::newRow("tab") << QStringLiteral("Ив\tанов") << false << QString() << bad(QStringLiteral("табуляция"));
+    QTest::newRow("line feed") << QStringLiteral("Ив\nанов") << false << QString()
+                               << bad(QStringLiteral("перевод строки"));
+    QTest::newRow("tab, line feed and NUL pasted")
+        << QStringLiteral("Ив\tан\n") + QChar(0) + QStringLiteral("ов") << true << QStringLiteral("Иванов") << done;
+    // The field takes 64 characters of a long paste, as of typing.
+    QTest::newRow("long paste") << QString(5030, QChar(u'ц')) << true << QStringLiteral("Ц") + QString(63, QChar(u'ц'))
+                                << done;
+}
+
+void TstUserCardWindow::textThroughTheSave()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    lineinput::filterEveryLine();
+    Fixture f;
+    TFUserCard card(*f.main);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    choose(card.ComboTip, 1);
+    card.ComboTipChange();
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(typed);
+        card.EF_Name->clear();
+        card.EF_Name->paste();
+    } else {
+        card.EF_Name->setText(typed);
+    }
+    card.ES_Name->setText(QStringLiteral("Олег"));
+    card.ETabN->setText(QStringLiteral("55"));
+    choose(card.ComboDep, 10);
+    card.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    if (stored.isEmpty()) {
+        QCOMPARE(f.scalar("select count(*) from PERSONNEL").toInt(), 0);
+        QCOMPARE(f.scalar("select count(*) from HIST_USER").toInt(), 0);
+        return;
+    }
+    QCOMPARE(f.scalar("select F_NAME from PERSONNEL").toString(), stored);
+    QCOMPARE(f.scalar("select octet_length(F_NAME) from PERSONNEL").toInt(), stored.size());
+    QCOMPARE(card.EF_Name->text(), stored);
+    // Found by the name as typed (what a search field takes of it): in the
+    // database and by the list's search.
+    const QString search = fieldtext::singleLine(typed).left(64);
+    QCOMPARE(f.scalar("select count(*) from PERSONNEL where upper(F_NAME) = upper(?)", {search}).toInt(), 1);
+    listusers::FindState find;
+    find.ChFld = true;
+    find.value = typed.contains(QChar(0x0306)) ? typed : search;
+    QVERIFY(listusers::matches(listusers::nfOf(find), find, {{QStringLiteral("F_NAME"), stored}}));
 }
 
 QTEST_MAIN(TstUserCardWindow)
