@@ -1,0 +1,305 @@
+// SIGTERM at random moments of two long runs, each in a child process: a
+// mask push to the 20,000 cardholders of a department and the start-up
+// expiry pass over 20,000 blocked cards, 20 rounds each. Every round ends
+// within 10 s of the signal; the push is there on every card or on none, with
+// one command row and one journal row a changed card; every card of the
+// expiry pass is blocked whole (status, closed period, blocked period) or
+// left as it was; and the card invariants of the kill test hold.
+
+#include "core/coresupport.h"
+
+#include "core/cardpush.h"
+#include "core/journal/histuser.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <csignal>
+
+namespace
+{
+
+constexpr int Holders = 20000;
+constexpr int Rounds = 20;
+constexpr int EndWithinMs = 10000;
+const QString kExpiryOper = QStringLiteral("истечение срока действия");
+
+int count(db::Database& d, const QString& sql, const QVariantList& params = {})
+{
+    return db::scalar(d, sql, params).toInt();
+}
+
+// The department's 20,000 cardholders, status 1 with one open period each;
+// with `blocked` their cards stand at level 32 and their validity has passed.
+std::unique_ptr<testsupport::TestDb> holdersDb(bool blocked)
+{
+    auto t = coretest::schemaDb();
+    auto d = t->connect();
+    db::Transaction tr(*d);
+    db::Query q(tr, QStringLiteral("insert into DOORSTAB (N, OPIS) values (?, ?)"));
+    for (int n = 1; n <= 8; ++n)
+        q.exec({n, QStringLiteral("Турникет %1").arg(n)});
+    q.setSql(QStringLiteral("insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (7, 'Цех', 1)"));
+    q.exec();
+    db::Query card(tr, QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, M_NAME, LEVEL_KD) "
+                                      "values (?, ?, ?, ?, 'Иван', 'Петрович', ?)"));
+    db::Query pers(tr, QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, TABN, "
+                                      "DEPARTMENT_ID, CLI_N, CARD_STS) values (?, ?, 'Иван', 'Петрович', ?, 7, ?, "
+                                      "1)"));
+    db::Query expire(tr, QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)"));
+    db::Query period(tr, QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, "
+                                        "FIO_OPER) values (?, ?, ?, '01.01.2024', 1, 'Петров П.П.')"));
+    const QDateTime passed(QDate(2024, 6, 1), QTime(8, 0));
+    for (int i = 1; i <= Holders; ++i) {
+        const QString name = QStringLiteral("Сотрудник%1").arg(i);
+        card.exec({i, 100000 + i, QStringLiteral("%1").arg(100000 + i, 8, 16, QChar(u'0')).toUpper(), name,
+                   blocked ? 32 : 5});
+        pers.exec({i, name, QStringLiteral("Т-%1").arg(i), i});
+        period.exec({i, i, i});
+        if (blocked)
+            expire.exec({i, passed});
+    }
+    tr.commit();
+    d->execute(QStringLiteral("set generator GEN_HIST_PCARD to %1").arg(Holders));
+    return t;
+}
+
+// The checks of the kill test that hold for every run.
+void cardInvariants(db::Database& d, const QString& at)
+{
+    QVERIFY2(count(d, QStringLiteral("select count(*) from (select CLI_N from PERSONNEL where CLI_N is not null "
+                                     "group by CLI_N having count(*) > 1)")) == 0,
+             qPrintable(at));
+    QVERIFY2(count(d, QStringLiteral("select count(*) from PERSONNEL p join CLITAB c on c.N = p.CLI_N where "
+                                     "c.F_NAME <> p.F_NAME")) == 0,
+             qPrintable(at));
+    QVERIFY2(count(d, QStringLiteral("select count(*) from PERSONNEL p where p.CLI_N is not null and 1 <> "
+                                     "(select count(*) from HIST_PCARD h where h.CLI_N = p.CLI_N and h.DATE_END "
+                                     "is null and h.USER_ID = p.USER_ID and h.CARD_STS = p.CARD_STS)")) == 0,
+             qPrintable(at));
+}
+
+struct Round {
+    qint64 endedMs = 0; // from the signal to the end of the process
+    bool stopped = false;
+};
+
+// Starts the child, sends SIGTERM after delayMs from its "start", waits for
+// its end.
+Round signalled(const QStringList& args, int delayMs)
+{
+    Round r;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral(STOP_CHILD), args);
+    if (!child.waitForStarted())
+        return r;
+    QByteArray out;
+    while (!out.contains("start\n") && child.waitForReadyRead(120000))
+        out += child.readAll();
+    if (!out.contains("start\n")) {
+        QTest::qFail(out.constData(), __FILE__, __LINE__);
+        return r;
+    }
+    QTest::qWait(delayMs);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+    const bool ended = child.waitForFinished(EndWithinMs);
+    r.endedMs = sinceSignal.elapsed();
+    out += child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+        QTest::qFail(qPrintable(QStringLiteral("still running 10 s after the signal\n") + QString::fromUtf8(out)),
+                     __FILE__, __LINE__);
+        return r;
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        QTest::qFail(qPrintable(QStringLiteral("exit %1\n").arg(child.exitCode()) + QString::fromUtf8(out)),
+                     __FILE__, __LINE__);
+    r.stopped = out.contains("stopped\n");
+    return r;
+}
+
+// How long the run takes without a signal: "start" to "done".
+qint64 calibrate(const QStringList& args)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral(STOP_CHILD), args);
+    child.waitForStarted();
+    QByteArray out;
+    QElapsedTimer t;
+    while (!out.contains("start\n") && child.waitForReadyRead(120000))
+        out += child.readAll();
+    t.start();
+    while (!out.contains("done\n") && child.waitForReadyRead(120000))
+        out += child.readAll();
+    const qint64 ms = t.elapsed();
+    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+    child.waitForFinished();
+    return out.contains("done\n") ? ms : -1;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        QTest::qFail("database copy", __FILE__, __LINE__);
+}
+
+} // namespace
+
+class TstStopSignal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("random seed %u", seed);
+        m_random.seed(seed);
+    }
+    void maskPush();
+    void expiryPass();
+
+private:
+    QRandomGenerator m_random;
+};
+
+void TstStopSignal::maskPush()
+{
+    std::unique_ptr<testsupport::TestDb> t = holdersDb(false);
+    const QList<QStringList> pushes{{t->path(), QStringLiteral("push"), QStringLiteral("3")},
+                                    {t->path(), QStringLiteral("push"), QStringLiteral("6")}};
+    // Calibration leaves the first mask on every card.
+    const qint64 duration = calibrate(pushes[0]);
+    QVERIFY2(duration > 0, "the push did not finish");
+    qInfo("push of %d cards: %lld ms", Holders, duration);
+
+    std::unique_ptr<db::Database> d = t->connect();
+    // The mask each push gives (doors 1..3, 1..6).
+    QList<QByteArray> pushed;
+    {
+        db::Transaction tr(*d, db::Transaction::ReadOnly);
+        const QList<Door> doors = doormask::readDoors(tr);
+        for (int last : {3, 6}) {
+            QList<bool> ticks;
+            for (const Door& door : doors)
+                ticks << (door.n <= last);
+            pushed << cardpush::DoorSet::fromTicks(doors, ticks).mask;
+        }
+    }
+    auto masks = [&] {
+        QHash<QByteArray, int> byMask;
+        db::Transaction tr(*d, db::Transaction::ReadOnly);
+        db::Query q(tr, QStringLiteral("select DOORS from CLIDOORACCESS"));
+        q.exec();
+        while (q.next())
+            ++byMask[q.value(0).toByteArray()];
+        return byMask;
+    };
+    QHash<QByteArray, int> before = masks();
+    QCOMPARE(before, (QHash<QByteArray, int>{{pushed[0], Holders}}));
+    int commands = count(*d, QStringLiteral("select count(*) from DBCMDS"));
+    int journal = count(*d, QStringLiteral("select count(*) from HIST_USER where COD_EVENT = ?"),
+                        {histuser::heTurnstileMaskChanged});
+    QCOMPARE(commands, Holders);
+    QCOMPARE(journal, Holders);
+    d->disconnect();
+
+    qint64 longest = 0;
+    int stopped = 0;
+    for (int round = 1; round <= Rounds; ++round) {
+        const int delay = m_random.bounded(static_cast<int>(duration));
+        const int push = round % 2;
+        const Round r = signalled(pushes[push], delay);
+        if (QTest::currentTestFailed())
+            return;
+        longest = std::max(longest, r.endedMs);
+        stopped += r.stopped ? 1 : 0;
+        const QString at = QStringLiteral("round %1, signal %2 ms after the start").arg(round).arg(delay);
+
+        d->connect(t->params());
+        const QHash<QByteArray, int> after = masks();
+        const int nowCommands = count(*d, QStringLiteral("select count(*) from DBCMDS"));
+        const int nowJournal = count(*d, QStringLiteral("select count(*) from HIST_USER where COD_EVENT = ?"),
+                                     {histuser::heTurnstileMaskChanged});
+        // Every card or none: committed, each card has the push's mask, its
+        // command row and its journal row; else nothing changed.
+        const bool committed = nowCommands - commands == Holders;
+        QVERIFY2(committed || nowCommands == commands, qPrintable(at));
+        QVERIFY2(nowJournal - journal == nowCommands - commands, qPrintable(at));
+        QVERIFY2(after == (committed ? QHash<QByteArray, int>{{pushed[push], Holders}} : before), qPrintable(at));
+        QVERIFY2(!(r.stopped && committed), qPrintable(at + QStringLiteral(": stopped, yet committed")));
+        cardInvariants(*d, at);
+        if (QTest::currentTestFailed())
+            return;
+        before = after;
+        commands = nowCommands;
+        journal = nowJournal;
+        d->disconnect();
+    }
+    qInfo("mask push: %d of %d rounds stopped in the work; longest signal to end %lld ms", stopped, Rounds,
+          longest);
+    QVERIFY(stopped > 0);
+}
+
+void TstStopSignal::expiryPass()
+{
+    std::unique_ptr<testsupport::TestDb> t = holdersDb(true);
+    const QByteArray pristine = fileBytes(t->path());
+    const QStringList args{t->path(), QStringLiteral("expiry")};
+    const qint64 duration = calibrate(args);
+    QVERIFY2(duration > 0, "the pass did not finish");
+    qInfo("expiry pass over %d cards: %lld ms", Holders, duration);
+
+    qint64 longest = 0;
+    int stopped = 0;
+    for (int round = 1; round <= Rounds; ++round) {
+        writeFile(t->path(), pristine);
+        const int delay = m_random.bounded(static_cast<int>(duration));
+        const Round r = signalled(args, delay);
+        if (QTest::currentTestFailed())
+            return;
+        longest = std::max(longest, r.endedMs);
+        stopped += r.stopped ? 1 : 0;
+        const QString at = QStringLiteral("round %1, signal %2 ms after the start").arg(round).arg(delay);
+
+        std::unique_ptr<db::Database> d = t->connect();
+        const int blocked = count(*d, QStringLiteral("select count(*) from PERSONNEL where CARD_STS = 2"));
+        // A blocked card has its closed period and its blocked period; the
+        // others their one open period as before.
+        QVERIFY2(count(*d, QStringLiteral("select count(*) from PERSONNEL where CARD_STS not in (1, 2)")) == 0,
+                 qPrintable(at));
+        QVERIFY2(count(*d, QStringLiteral("select count(*) from HIST_PCARD where DATE_END is not null and "
+                                          "FIO_OPER_END = ?"),
+                       {kExpiryOper}) == blocked,
+                 qPrintable(at));
+        QVERIFY2(count(*d, QStringLiteral("select count(*) from HIST_PCARD where DATE_END is null and CARD_STS = 2 "
+                                          "and FIO_OPER = ?"),
+                       {kExpiryOper}) == blocked,
+                 qPrintable(at));
+        QVERIFY2(count(*d, QStringLiteral("select count(*) from HIST_PCARD")) == Holders + blocked, qPrintable(at));
+        cardInvariants(*d, at);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("expiry pass: %d of %d rounds stopped in the work; longest signal to end %lld ms", stopped, Rounds,
+          longest);
+    QVERIFY(stopped > 0);
+}
+
+QTEST_GUILESS_MAIN(TstStopSignal)
+#include "tst_stop_signal.moc"
