@@ -97,10 +97,11 @@ QStringList missingSchema(db::Database& database, bool columns, const QStringLis
             continue;
         const auto it = present.constFind(t.name);
         if (it == present.constEnd()) {
-            out << (t.passOffice ? QStringLiteral("В базе данных нет таблицы %1. Запустите Ostrand.").arg(t.name)
-                                 : QStringLiteral("В базе данных нет таблицы %1 системы Таврен. Проверьте "
-                                                  "параметры подключения к БД.")
-                                       .arg(t.name));
+            out << (t.passOffice
+                        ? QStringLiteral("В базе данных нет таблицы %1. Запустите Ostrand.").arg(t.name)
+                        : QStringLiteral("В базе данных нет таблицы %1 системы Таврен. Проверьте "
+                                         "параметры подключения к БД.")
+                              .arg(t.name));
             continue;
         }
         if (!columns)
@@ -109,7 +110,8 @@ QStringList missingSchema(db::Database& database, bool columns, const QStringLis
             if (!it->contains(c))
                 out << QStringLiteral("В таблице %1 нет поля %2. Запустите Ostrand.").arg(t.name, c);
     }
-    if (!present.contains(QStringLiteral("CLIDOORACCESS")) && !present.contains(QStringLiteral("USRDOORACCESS")))
+    if (!present.contains(QStringLiteral("CLIDOORACCESS")) &&
+        !present.contains(QStringLiteral("USRDOORACCESS")))
         out << QStringLiteral("В базе данных нет таблицы CLIDOORACCESS системы Таврен. Проверьте параметры "
                               "подключения к БД.");
     return out;
@@ -208,9 +210,8 @@ bool TStartup::checkWritable()
 
 bool TStartup::checkSchema(bool upgraded)
 {
-    const QStringList missing = upgraded
-                                    ? missingSchema(m_dm.database())
-                                    : missingSchema(m_dm.database(), false, TUpdateDB::createdTables());
+    const QStringList missing = upgraded ? missingSchema(m_dm.database())
+                                         : missingSchema(m_dm.database(), false, TUpdateDB::createdTables());
     if (missing.isEmpty())
         return true;
     m_messages.error(missing.join(QLatin1Char('\n')));

@@ -232,7 +232,8 @@ QList<NeededTable> neededTables()
                     table(a.captured(1).toUpper(), false).columns << column;
             }
         }
-        for (const char* acs : {"CLITAB", "CLITYPES", "CLI_EXPIRE", "DOORSTAB", "PHOTOS", "PHOTOS_BIG", "DBCMDS"})
+        for (const char* acs :
+             {"CLITAB", "CLITYPES", "CLI_EXPIRE", "DOORSTAB", "PHOTOS", "PHOTOS_BIG", "DBCMDS"})
             table(QString::fromLatin1(acs), false);
         return out;
     }();

@@ -55,8 +55,8 @@ rebuildPassOfficeSchema(db::Database& database,
 
 // A table the workstation needs, with the columns it needs of it.
 struct NeededTable {
-    QString name;        // upper case, as the catalogue stores it
-    QStringList columns; // upper case; empty: the table alone is checked
+    QString name;           // upper case, as the catalogue stores it
+    QStringList columns;    // upper case; empty: the table alone is checked
     bool passOffice = true; // made by the create script (else the ACS's own)
 };
 

@@ -225,11 +225,14 @@ const Cp1251Tables& cp1251()
 
 } // namespace
 
-QByteArray toCp1251(const QString& text)
+namespace
+{
+
+// The bytes of s; false when a character has none.
+bool encodeCp1251(const QString& s, QByteArray& out)
 {
     const Cp1251Tables& t = cp1251();
-    const QString s = fieldtext::composed(text);
-    QByteArray out(s.size(), Qt::Uninitialized);
+    out.resize(s.size());
     char* o = out.data();
     for (QChar c : s) {
         const char16_t u = c.unicode();
@@ -239,12 +242,27 @@ QByteArray toCp1251(const QString& text)
         }
         const auto it = t.fromUnicode.constFind(u);
         if (it == t.fromUnicode.constEnd())
-            throw Error(QStringLiteral("Недопустимые символы в тексте \"%1\": %2")
-                            .arg(fieldtext::excerpt(s), fieldtext::characterNames(fieldtext::outsideCp1251(s))),
-                        {code::Transliteration});
+            return false;
         *o++ = *it;
     }
-    return out;
+    return true;
+}
+
+} // namespace
+
+QByteArray toCp1251(const QString& text)
+{
+    QByteArray out;
+    if (encodeCp1251(text, out))
+        return out;
+    // Text of the code page alone is composed already; other text may
+    // become so when composed.
+    const QString s = fieldtext::composed(text);
+    if (s != text && encodeCp1251(s, out))
+        return out;
+    throw Error(QStringLiteral("Недопустимые символы в тексте \"%1\": %2")
+                    .arg(fieldtext::excerpt(s), fieldtext::characterNames(fieldtext::outsideCp1251(s))),
+                {code::Transliteration});
 }
 
 bool cp1251Holds(char16_t c)

@@ -47,14 +47,14 @@ constexpr long NetWriteError = 335544727;    // error writing data to the connec
 constexpr long LostDbConnection = 335544741; // connection lost to database
 constexpr long AttShutdown = 335544856;      // connection shutdown (the server or an administrator cut it)
 // An attachment that failed.
-constexpr long BadDbFormat = 335544323;   // file is not a valid database
-constexpr long IoError = 335544344;       // I/O error during an operation for a file
-constexpr long IoOpenError = 335544734;   // error while trying to open file
-constexpr long IoAccessError = 335544739; // error while trying to access file
-constexpr long NoPrivilege = 335544352;   // no permission for read-write access to database
-constexpr long Login = 335544472;         // user name and password are not defined
-constexpr long Unavailable = 335544375;   // unavailable database
-constexpr long ConnectReject = 335544421; // connection rejected by remote interface
+constexpr long BadDbFormat = 335544323;     // file is not a valid database
+constexpr long IoError = 335544344;         // I/O error during an operation for a file
+constexpr long IoOpenError = 335544734;     // error while trying to open file
+constexpr long IoAccessError = 335544739;   // error while trying to access file
+constexpr long NoPrivilege = 335544352;     // no permission for read-write access to database
+constexpr long Login = 335544472;           // user name and password are not defined
+constexpr long Unavailable = 335544375;     // unavailable database
+constexpr long ConnectReject = 335544421;   // connection rejected by remote interface
 constexpr long NetConnectError = 335544722; // failed to establish a connection
 // Text the layer refuses to pass (raised before the statement runs).
 constexpr long Transliteration = 335544565; // a character the character set cannot hold

@@ -316,19 +316,20 @@ struct Checked {
 QString checkTexts(Fields& f, bool staff)
 {
     using fieldtext::Lines;
-    return fieldtext::check({{QStringLiteral("Фамилия"), &f.fName},
-                             {QStringLiteral("Имя"), &f.sName},
-                             {QStringLiteral("Отчество"), &f.mName},
-                             {staff ? QStringLiteral("Табельный номер") : QStringLiteral("Номер карты"), &f.number},
-                             {QStringLiteral("Должность"), &f.alJob},
-                             {QStringLiteral("Серия / номер"), &f.serNum},
-                             {QStringLiteral("Кем выдан"), &f.issued},
-                             {QStringLiteral("Регистрация"), &f.registration, 0, Lines::Multi},
-                             {QStringLiteral("Домашний адрес"), &f.address, 0, Lines::Multi},
-                             {QStringLiteral("Домашний телефон"), &f.homePhone},
-                             {QStringLiteral("Рабочий телефон"), &f.workPhone},
-                             {QStringLiteral("Сотовый телефон"), &f.mobilePhone},
-                             {QStringLiteral("Уведомление"), &f.decision, 0, Lines::Multi}});
+    return fieldtext::check(
+        {{QStringLiteral("Фамилия"), &f.fName},
+         {QStringLiteral("Имя"), &f.sName},
+         {QStringLiteral("Отчество"), &f.mName},
+         {staff ? QStringLiteral("Табельный номер") : QStringLiteral("Номер карты"), &f.number},
+         {QStringLiteral("Должность"), &f.alJob},
+         {QStringLiteral("Серия / номер"), &f.serNum},
+         {QStringLiteral("Кем выдан"), &f.issued},
+         {QStringLiteral("Регистрация"), &f.registration, 0, Lines::Multi},
+         {QStringLiteral("Домашний адрес"), &f.address, 0, Lines::Multi},
+         {QStringLiteral("Домашний телефон"), &f.homePhone},
+         {QStringLiteral("Рабочий телефон"), &f.workPhone},
+         {QStringLiteral("Сотовый телефон"), &f.mobilePhone},
+         {QStringLiteral("Уведомление"), &f.decision, 0, Lines::Multi}});
 }
 
 std::optional<Checked> check(const Env& env, Fields& f, State& state, SaveResult& result)

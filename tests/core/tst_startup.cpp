@@ -681,13 +681,16 @@ void TstStartup::badDatabase_data()
     QTest::newRow("file without permission") << "no permission" << noAccess << noConnection + noAccess;
     QTest::newRow("read-only, current schema") << "read-only" << QString() << readOnlyText();
     QTest::newRow("read-only, older schema") << "read-only older" << QString() << readOnlyText();
-    QTest::newRow("HIST_USER dropped") << "HIST_USER" << QString()
-                                       << QStringLiteral("В базе данных нет таблицы HIST_USER. Запустите Ostrand.");
-    QTest::newRow("HIST_PCARD dropped") << "HIST_PCARD" << QString()
-                                        << QStringLiteral("В базе данных нет таблицы HIST_PCARD. Запустите Ostrand.");
+    QTest::newRow("HIST_USER dropped")
+        << "HIST_USER" << QString()
+        << QStringLiteral("В базе данных нет таблицы HIST_USER. Запустите Ostrand.");
+    QTest::newRow("HIST_PCARD dropped")
+        << "HIST_PCARD" << QString()
+        << QStringLiteral("В базе данных нет таблицы HIST_PCARD. Запустите Ostrand.");
     QTest::newRow("DBCMDS dropped")
         << "DBCMDS" << QString()
-        << QStringLiteral("В базе данных нет таблицы DBCMDS системы Таврен. Проверьте параметры подключения к БД.");
+        << QStringLiteral(
+               "В базе данных нет таблицы DBCMDS системы Таврен. Проверьте параметры подключения к БД.");
 }
 
 void TstStartup::badDatabase()
@@ -702,8 +705,9 @@ void TstStartup::badDatabase()
     if (kind == QLatin1String("short text") || kind == QLatin1String("text")) {
         QFile file(other);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(
-            QStringLiteral("Это не база данных.\n").repeated(kind == QLatin1String("text") ? 2000 : 1).toUtf8());
+        file.write(QStringLiteral("Это не база данных.\n")
+                       .repeated(kind == QLatin1String("text") ? 2000 : 1)
+                       .toUtf8());
         path = other;
     } else if (kind == QLatin1String("truncated")) {
         QFile whole(f.t->path());

@@ -44,14 +44,17 @@ std::unique_ptr<testsupport::TestDb> holdersDb(bool blocked)
         q.exec({n, QStringLiteral("Турникет %1").arg(n)});
     q.setSql(QStringLiteral("insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (7, 'Цех', 1)"));
     q.exec();
-    db::Query card(tr, QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, M_NAME, LEVEL_KD) "
-                                      "values (?, ?, ?, ?, 'Иван', 'Петрович', ?)"));
-    db::Query pers(tr, QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, TABN, "
-                                      "DEPARTMENT_ID, CLI_N, CARD_STS) values (?, ?, 'Иван', 'Петрович', ?, 7, ?, "
-                                      "1)"));
+    db::Query card(tr,
+                   QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, M_NAME, LEVEL_KD) "
+                                  "values (?, ?, ?, ?, 'Иван', 'Петрович', ?)"));
+    db::Query pers(
+        tr, QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, TABN, "
+                           "DEPARTMENT_ID, CLI_N, CARD_STS) values (?, ?, 'Иван', 'Петрович', ?, 7, ?, "
+                           "1)"));
     db::Query expire(tr, QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)"));
-    db::Query period(tr, QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, "
-                                        "FIO_OPER) values (?, ?, ?, '01.01.2024', 1, 'Петров П.П.')"));
+    db::Query period(tr,
+                     QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, "
+                                    "FIO_OPER) values (?, ?, ?, '01.01.2024', 1, 'Петров П.П.')"));
     const QDateTime passed(QDate(2024, 6, 1), QTime(8, 0));
     for (int i = 1; i <= Holders; ++i) {
         const QString name = QStringLiteral("Сотрудник%1").arg(i);
@@ -70,16 +73,18 @@ std::unique_ptr<testsupport::TestDb> holdersDb(bool blocked)
 // The checks of the kill test that hold for every run.
 void cardInvariants(db::Database& d, const QString& at)
 {
-    QVERIFY2(count(d, QStringLiteral("select count(*) from (select CLI_N from PERSONNEL where CLI_N is not null "
-                                     "group by CLI_N having count(*) > 1)")) == 0,
-             qPrintable(at));
+    QVERIFY2(
+        count(d, QStringLiteral("select count(*) from (select CLI_N from PERSONNEL where CLI_N is not null "
+                                "group by CLI_N having count(*) > 1)")) == 0,
+        qPrintable(at));
     QVERIFY2(count(d, QStringLiteral("select count(*) from PERSONNEL p join CLITAB c on c.N = p.CLI_N where "
                                      "c.F_NAME <> p.F_NAME")) == 0,
              qPrintable(at));
-    QVERIFY2(count(d, QStringLiteral("select count(*) from PERSONNEL p where p.CLI_N is not null and 1 <> "
-                                     "(select count(*) from HIST_PCARD h where h.CLI_N = p.CLI_N and h.DATE_END "
-                                     "is null and h.USER_ID = p.USER_ID and h.CARD_STS = p.CARD_STS)")) == 0,
-             qPrintable(at));
+    QVERIFY2(
+        count(d, QStringLiteral("select count(*) from PERSONNEL p where p.CLI_N is not null and 1 <> "
+                                "(select count(*) from HIST_PCARD h where h.CLI_N = p.CLI_N and h.DATE_END "
+                                "is null and h.USER_ID = p.USER_ID and h.CARD_STS = p.CARD_STS)")) == 0,
+        qPrintable(at));
 }
 
 struct Round {
@@ -114,8 +119,9 @@ Round signalled(const QStringList& args, int delayMs)
     if (!ended) {
         child.kill();
         child.waitForFinished();
-        QTest::qFail(qPrintable(QStringLiteral("still running 10 s after the signal\n") + QString::fromUtf8(out)),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("still running 10 s after the signal\n") + QString::fromUtf8(out)),
+            __FILE__, __LINE__);
         return r;
     }
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
@@ -241,7 +247,8 @@ void TstStopSignal::maskPush()
         const bool committed = nowCommands - commands == Holders;
         QVERIFY2(committed || nowCommands == commands, qPrintable(at));
         QVERIFY2(nowJournal - journal == nowCommands - commands, qPrintable(at));
-        QVERIFY2(after == (committed ? QHash<QByteArray, int>{{pushed[push], Holders}} : before), qPrintable(at));
+        QVERIFY2(after == (committed ? QHash<QByteArray, int>{{pushed[push], Holders}} : before),
+                 qPrintable(at));
         QVERIFY2(!(r.stopped && committed), qPrintable(at + QStringLiteral(": stopped, yet committed")));
         cardInvariants(*d, at);
         if (QTest::currentTestFailed())
@@ -281,17 +288,22 @@ void TstStopSignal::expiryPass()
         const int blocked = count(*d, QStringLiteral("select count(*) from PERSONNEL where CARD_STS = 2"));
         // A blocked card has its closed period and its blocked period; the
         // others their one open period as before.
-        QVERIFY2(count(*d, QStringLiteral("select count(*) from PERSONNEL where CARD_STS not in (1, 2)")) == 0,
+        QVERIFY2(count(*d, QStringLiteral("select count(*) from PERSONNEL where CARD_STS not in (1, 2)")) ==
+                     0,
                  qPrintable(at));
-        QVERIFY2(count(*d, QStringLiteral("select count(*) from HIST_PCARD where DATE_END is not null and "
-                                          "FIO_OPER_END = ?"),
+        QVERIFY2(count(*d,
+                       QStringLiteral("select count(*) from HIST_PCARD where DATE_END is not null and "
+                                      "FIO_OPER_END = ?"),
                        {kExpiryOper}) == blocked,
                  qPrintable(at));
-        QVERIFY2(count(*d, QStringLiteral("select count(*) from HIST_PCARD where DATE_END is null and CARD_STS = 2 "
-                                          "and FIO_OPER = ?"),
-                       {kExpiryOper}) == blocked,
+        QVERIFY2(
+            count(*d,
+                  QStringLiteral("select count(*) from HIST_PCARD where DATE_END is null and CARD_STS = 2 "
+                                 "and FIO_OPER = ?"),
+                  {kExpiryOper}) == blocked,
+            qPrintable(at));
+        QVERIFY2(count(*d, QStringLiteral("select count(*) from HIST_PCARD")) == Holders + blocked,
                  qPrintable(at));
-        QVERIFY2(count(*d, QStringLiteral("select count(*) from HIST_PCARD")) == Holders + blocked, qPrintable(at));
         cardInvariants(*d, at);
         if (QTest::currentTestFailed())
             return;

@@ -140,7 +140,8 @@ private slots:
         QTest::newRow("corrected path") << true << true << true << QStringList{};
         QTest::newRow("still no connection")
             << true << false << false
-            << QStringList{kNoConnection + QStringLiteral("\nФайл базы данных не найден или не открывается.")};
+            << QStringList{kNoConnection +
+                           QStringLiteral("\nФайл базы данных не найден или не открывается.")};
         QTest::newRow("cancelled") << false << false << false << QStringList{};
     }
 
@@ -161,9 +162,10 @@ private slots:
                 QCOMPARE(dlg.EBase->text(), badPath);
                 QCOMPARE(dlg.EUser->text(), QStringLiteral("SYSDBA"));
                 // With the reason the attempt failed.
-                QCOMPARE(dlg.LError->text(), QStringLiteral("Нет соединения с БД \"Таврен\"! Файл базы данных не "
-                                                            "найден или не открывается.  Укажите параметры "
-                                                            "подключения:"));
+                QCOMPARE(dlg.LError->text(),
+                         QStringLiteral("Нет соединения с БД \"Таврен\"! Файл базы данных не "
+                                        "найден или не открывается.  Укажите параметры "
+                                        "подключения:"));
             }();
             dlg.EBase->setText(goodPath ? fixture.path() : badPath + QStringLiteral("x"));
             (pressOk ? dlg.BBOK : dlg.BBClose)->click();

@@ -26,7 +26,8 @@ private slots:
                            "MASK blob sub_type 0, NOTE blob sub_type 1, D date, AMOUNT numeric(15,2), "
                            "SMALL numeric(4,1), FLAG char(1))"));
         m_db->execute(QStringLiteral("create generator G_TEST"));
-        m_db->execute(QStringLiteral("create table T_TEXT (ID integer not null primary key, NAME varchar(40))"));
+        m_db->execute(
+            QStringLiteral("create table T_TEXT (ID integer not null primary key, NAME varchar(40))"));
     }
 
     void dialectOneDoubleQuotedLiteral()
@@ -136,7 +137,8 @@ private slots:
                      .toInt(),
                  stored.size());
         // Found by the name as typed.
-        QCOMPARE(db::scalar(*m_db, QStringLiteral("select ID from T_TEXT where NAME = ?"), {typed}).toInt(), id);
+        QCOMPARE(db::scalar(*m_db, QStringLiteral("select ID from T_TEXT where NAME = ?"), {typed}).toInt(),
+                 id);
     }
 
     void longTextMessageQuotesItsStart()

@@ -75,8 +75,8 @@ private slots:
             << pasted << int(Lines::Single) << 64 << pasted
             << QStringLiteral("Текст в поле \"Фамилия\" длиннее 64 символов: \"") + QString(60, QChar(u'Ц')) +
                    QStringLiteral("…\"");
-        QTest::newRow("exactly the column") << QString(64, QChar(u'Я')) << int(Lines::Single) << 64
-                                            << QString(64, QChar(u'Я')) << QString();
+        QTest::newRow("exactly the column")
+            << QString(64, QChar(u'Я')) << int(Lines::Single) << 64 << QString(64, QChar(u'Я')) << QString();
         QTest::newRow("length unchecked") << pasted << int(Lines::Single) << 0 << pasted << QString();
     }
 

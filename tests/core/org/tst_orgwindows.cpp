@@ -12,9 +12,9 @@
 #include "core/org/TFStruct.h"
 #include "core/session.h"
 #include "shared/clock.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
-#include "shared/fieldtext.h"
 #include "shared/lineinput.h"
 #include "shared/messages.h"
 
@@ -433,17 +433,19 @@ void TstOrgWindows::bookText_data()
     QTest::newRow("Şahin") << QStringLiteral("Şahin") << false << QString() << bad(QStringLiteral("Ş"));
     QTest::newRow("emoji") << QStringLiteral("Цех 😀") << true << QString() << bad(QStringLiteral("😀"));
     QTest::newRow("chinese") << QStringLiteral("车间") << false << QString() << bad(QStringLiteral("车, 间"));
-    QTest::newRow("decomposed й") << QStringLiteral("Цех Кра") + QStringLiteral("и") + QChar(0x0306)
-                                  << true << QStringLiteral("Цех Край") << QString();
+    QTest::newRow("decomposed й") << QStringLiteral("Цех Кра") + QStringLiteral("и") + QChar(0x0306) << true
+                                  << QStringLiteral("Цех Край") << QString();
     QTest::newRow("NUL") << QStringLiteral("Ц") + QChar(0) + QStringLiteral("ех") << false << QString()
                          << bad(QStringLiteral("нулевой символ"));
-    QTest::newRow("tab") << QStringLiteral("Цех\t2") << false << QString() << bad(QStringLiteral("табуляция"));
+    QTest::newRow("tab") << QStringLiteral("Цех\t2") << false << QString()
+                         << bad(QStringLiteral("табуляция"));
     QTest::newRow("line feed") << QStringLiteral("Цех\n2") << false << QString()
                                << bad(QStringLiteral("перевод строки"));
-    QTest::newRow("tab and line feed pasted") << QStringLiteral("Цех\t\n2") << true << QStringLiteral("Цех2")
-                                              << QString();
+    QTest::newRow("tab and line feed pasted")
+        << QStringLiteral("Цех\t\n2") << true << QStringLiteral("Цех2") << QString();
     QTest::newRow("long paste") << QString(5030, QChar(u'Ц')) << true << QString()
-                                << QStringLiteral("Текст в поле \"Краткое наименование\" длиннее 64 символов: \"") +
+                                << QStringLiteral(
+                                       "Текст в поле \"Краткое наименование\" длиннее 64 символов: \"") +
                                        QString(60, QChar(u'Ц')) + QStringLiteral("…\"");
 }
 

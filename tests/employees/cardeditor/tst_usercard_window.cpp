@@ -21,9 +21,9 @@
 #include "printing/spreadsheet.h"
 #include "schema/schema.h"
 #include "shared/clock.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
-#include "shared/fieldtext.h"
 #include "shared/lineinput.h"
 #include "shared/messages.h"
 
@@ -632,14 +632,16 @@ void TstUserCardWindow::textThroughTheSave_data()
     QTest::newRow("decomposed й") << decomposed << true << QStringLiteral("Андрей") << done;
     QTest::newRow("NUL") << QStringLiteral("Ив") + QChar(0) + QStringLiteral("анов") << false << QString()
                          << bad(QStringLiteral("нулевой символ"));
-    QTest::newRow("tab") << QStringLiteral("Ив\tанов") << false << QString() << bad(QStringLiteral("табуляция"));
+    QTest::newRow("tab") << QStringLiteral("Ив\tанов") << false << QString()
+                         << bad(QStringLiteral("табуляция"));
     QTest::newRow("line feed") << QStringLiteral("Ив\nанов") << false << QString()
                                << bad(QStringLiteral("перевод строки"));
     QTest::newRow("tab, line feed and NUL pasted")
-        << QStringLiteral("Ив\tан\n") + QChar(0) + QStringLiteral("ов") << true << QStringLiteral("Иванов") << done;
+        << QStringLiteral("Ив\tан\n") + QChar(0) + QStringLiteral("ов") << true << QStringLiteral("Иванов")
+        << done;
     // The field takes 64 characters of a long paste, as of typing.
-    QTest::newRow("long paste") << QString(5030, QChar(u'ц')) << true << QStringLiteral("Ц") + QString(63, QChar(u'ц'))
-                                << done;
+    QTest::newRow("long paste") << QString(5030, QChar(u'ц')) << true
+                                << QStringLiteral("Ц") + QString(63, QChar(u'ц')) << done;
 }
 
 void TstUserCardWindow::textThroughTheSave()
