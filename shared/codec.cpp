@@ -70,7 +70,14 @@ QByteArray XorDecode(const QByteArray& key, const QString& source)
 
 QString XorEncodeText(const QString& source)
 {
-    return XorEncode(codecKey(), db::toCp1251(source));
+    QByteArray bytes;
+    try {
+        bytes = db::toCp1251(source);
+    } catch (const db::Error& e) {
+        // The refusal quotes the text: a password is not shown.
+        throw db::Error(QStringLiteral("Пароль содержит символы, которых нет в кодировке Windows-1251."), e.codes());
+    }
+    return XorEncode(codecKey(), bytes);
 }
 
 QString XorDecodeText(const QString& source)

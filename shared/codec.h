@@ -15,6 +15,7 @@ QString XorEncode(const QByteArray& key, const QByteArray& source);
 // invalid pair counts as 32.
 QByteArray XorDecode(const QByteArray& key, const QString& source);
 
-// Texts go through CP1251.
+// Texts go through CP1251; a text with a character outside it is refused
+// (db::Error, isUnfitText) without being quoted.
 QString XorEncodeText(const QString& source);
 QString XorDecodeText(const QString& source);

@@ -70,21 +70,11 @@ std::unique_ptr<testsupport::TestDb> holdersDb(bool blocked)
     return t;
 }
 
-// The checks of the kill test that hold for every run.
+// The checks of the kill test.
 void cardInvariants(db::Database& d, const QString& at)
 {
-    QVERIFY2(
-        count(d, QStringLiteral("select count(*) from (select CLI_N from PERSONNEL where CLI_N is not null "
-                                "group by CLI_N having count(*) > 1)")) == 0,
-        qPrintable(at));
-    QVERIFY2(count(d, QStringLiteral("select count(*) from PERSONNEL p join CLITAB c on c.N = p.CLI_N where "
-                                     "c.F_NAME <> p.F_NAME")) == 0,
-             qPrintable(at));
-    QVERIFY2(
-        count(d, QStringLiteral("select count(*) from PERSONNEL p where p.CLI_N is not null and 1 <> "
-                                "(select count(*) from HIST_PCARD h where h.CLI_N = p.CLI_N and h.DATE_END "
-                                "is null and h.USER_ID = p.USER_ID and h.CARD_STS = p.CARD_STS)")) == 0,
-        qPrintable(at));
+    const QStringList broken = coretest::brokenCardInvariants(d);
+    QVERIFY2(broken.isEmpty(), qPrintable(at + QLatin1Char('\n') + broken.join(QLatin1Char('\n'))));
 }
 
 struct Round {

@@ -1,5 +1,6 @@
 // The XOR-hex codec.
 #include "shared/codec.h"
+#include "shared/db.h"
 
 #include <QtTest>
 
@@ -87,6 +88,19 @@ private slots:
         QCOMPARE(codecKey(), key);
         QCOMPARE(XorEncodeText(QStringLiteral("masterkey")), encoded);
         qunsetenv("VELCORA_CODEC_KEY");
+    }
+
+    // A password CP1251 cannot hold is refused, never stored with a
+    // substitute, and the refusal does not show it.
+    void passwordOutsideTheCodePageIsRefused()
+    {
+        try {
+            XorEncodeText(QStringLiteral("Geheimnis-ü"));
+            QFAIL("encoded");
+        } catch (const db::Error& e) {
+            QVERIFY(e.isUnfitText());
+            QVERIFY(!e.text().contains(QStringLiteral("Geheimnis")));
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 // the books, offscreen on a real database.
 
 #include "coresupport.h"
+#include "support/textcases.h"
 
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
@@ -422,27 +423,7 @@ void TstOrgWindows::jobChooser()
 // start.
 void TstOrgWindows::bookText_data()
 {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("pasted");
-    QTest::addColumn<QString>("stored"); // empty: refused
-    QTest::addColumn<QString>("message");
-    const auto bad = [](const QString& names) {
-        return QStringLiteral("Недопустимые символы в поле \"Краткое наименование\": ") + names;
-    };
-    QTest::newRow("Müller") << QStringLiteral("Цех Müller") << true << QString() << bad(QStringLiteral("ü"));
-    QTest::newRow("Şahin") << QStringLiteral("Şahin") << false << QString() << bad(QStringLiteral("Ş"));
-    QTest::newRow("emoji") << QStringLiteral("Цех 😀") << true << QString() << bad(QStringLiteral("😀"));
-    QTest::newRow("chinese") << QStringLiteral("车间") << false << QString() << bad(QStringLiteral("车, 间"));
-    QTest::newRow("decomposed й") << QStringLiteral("Цех Кра") + QStringLiteral("и") + QChar(0x0306) << true
-                                  << QStringLiteral("Цех Край") << QString();
-    QTest::newRow("NUL") << QStringLiteral("Ц") + QChar(0) + QStringLiteral("ех") << false << QString()
-                         << bad(QStringLiteral("нулевой символ"));
-    QTest::newRow("tab") << QStringLiteral("Цех\t2") << false << QString()
-                         << bad(QStringLiteral("табуляция"));
-    QTest::newRow("line feed") << QStringLiteral("Цех\n2") << false << QString()
-                               << bad(QStringLiteral("перевод строки"));
-    QTest::newRow("tab and line feed pasted")
-        << QStringLiteral("Цех\t\n2") << true << QStringLiteral("Цех2") << QString();
+    testsupport::addTextRows(QStringLiteral("Краткое наименование"), QString());
     QTest::newRow("long paste") << QString(5030, QChar(u'Ц')) << true << QString()
                                 << QStringLiteral(
                                        "Текст в поле \"Краткое наименование\" длиннее 64 символов: \"") +

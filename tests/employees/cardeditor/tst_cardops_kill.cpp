@@ -26,28 +26,8 @@ private:
 void TstCardOpsKill::checkInvariants(db::Database& d, int round)
 {
     const QString at = QStringLiteral("after kill %1").arg(round);
-    QVERIFY2(
-        count(d, QStringLiteral("select count(*) from (select CLI_N from PERSONNEL where CLI_N is not null "
-                                "group by CLI_N having count(*) > 1)")) == 0,
-        qPrintable(at));
-    // A held card names its holder and has one open period in the holder's status.
-    QVERIFY2(count(d, QStringLiteral("select count(*) from PERSONNEL p join CLITAB c on c.N = p.CLI_N where "
-                                     "c.F_NAME <> p.F_NAME")) == 0,
-             qPrintable(at));
-    QVERIFY2(
-        count(d, QStringLiteral("select count(*) from PERSONNEL p where p.CLI_N is not null and 1 <> (select "
-                                "count(*) from HIST_PCARD h where h.CLI_N = p.CLI_N and h.DATE_END is null "
-                                "and h.USER_ID = p.USER_ID and h.CARD_STS = p.CARD_STS)")) == 0,
-        qPrintable(at));
-    QVERIFY2(count(d, QStringLiteral(
-                          "select count(*) from PERSONNEL p where p.CLI_N is null and p.CARD_STS <> 0")) == 0,
-             qPrintable(at));
-    // A free card: no open period, level 32.
-    QVERIFY2(
-        count(d, QStringLiteral("select count(*) from CLITAB c where not exists (select 1 from PERSONNEL p "
-                                "where p.CLI_N = c.N) and (c.LEVEL_KD <> 32 or exists (select 1 from "
-                                "HIST_PCARD h where h.CLI_N = c.N and h.DATE_END is null))")) == 0,
-        qPrintable(at));
+    const QStringList broken = coretest::brokenCardInvariants(d);
+    QVERIFY2(broken.isEmpty(), qPrintable(at + QLatin1Char('\n') + broken.join(QLatin1Char('\n'))));
     // Each committed change of a card left one command row and one journal
     // row of its kind (issue, loss or replacement, return, block).
     QVERIFY2(

@@ -4,6 +4,7 @@
 // the list's row and saving through the window.
 
 #include "core/coresupport.h"
+#include "support/textcases.h"
 
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
@@ -615,33 +616,10 @@ void TstUserCardWindow::viewDisablesChanging()
 // typing would not put in; a stored name is found as typed.
 void TstUserCardWindow::textThroughTheSave_data()
 {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("pasted");
-    QTest::addColumn<QString>("stored"); // empty: refused
-    QTest::addColumn<QString>("message");
-    const QString done = QStringLiteral("Запись выполнена.");
-    const auto bad = [](const QString& names) {
-        return QStringLiteral("Недопустимые символы в поле \"Фамилия\": ") + names;
-    };
-    const QString decomposed = QStringLiteral("Андре") + QStringLiteral("и") + QChar(0x0306);
-    QTest::newRow("Müller") << QStringLiteral("Müller") << false << QString() << bad(QStringLiteral("ü"));
-    QTest::newRow("Şahin") << QStringLiteral("Şahin") << false << QString() << bad(QStringLiteral("Ş"));
-    QTest::newRow("emoji") << QStringLiteral("Иван😀") << true << QString() << bad(QStringLiteral("😀"));
-    QTest::newRow("chinese") << QStringLiteral("王小明") << true << QString()
-                             << bad(QStringLiteral("王, 小, 明"));
-    QTest::newRow("decomposed й") << decomposed << true << QStringLiteral("Андрей") << done;
-    QTest::newRow("NUL") << QStringLiteral("Ив") + QChar(0) + QStringLiteral("анов") << false << QString()
-                         << bad(QStringLiteral("нулевой символ"));
-    QTest::newRow("tab") << QStringLiteral("Ив\tанов") << false << QString()
-                         << bad(QStringLiteral("табуляция"));
-    QTest::newRow("line feed") << QStringLiteral("Ив\nанов") << false << QString()
-                               << bad(QStringLiteral("перевод строки"));
-    QTest::newRow("tab, line feed and NUL pasted")
-        << QStringLiteral("Ив\tан\n") + QChar(0) + QStringLiteral("ов") << true << QStringLiteral("Иванов")
-        << done;
+    testsupport::addTextRows(QStringLiteral("Фамилия"), QStringLiteral("Запись выполнена."));
     // The field takes 64 characters of a long paste, as of typing.
     QTest::newRow("long paste") << QString(5030, QChar(u'ц')) << true
-                                << QStringLiteral("Ц") + QString(63, QChar(u'ц')) << done;
+                                << QStringLiteral("Ц") + QString(63, QChar(u'ц')) << QStringLiteral("Запись выполнена.");
 }
 
 void TstUserCardWindow::textThroughTheSave()
