@@ -26,6 +26,8 @@ private slots:
     void statusChange();
     void transitions_data();
     void transitions();
+    void freedCardTakesTheShownFirm_data();
+    void freedCardTakesTheShownFirm();
     void blockAndUnblockRestoresTheLevel();
     void annulmentClearsEveryHolder();
     void vehiclePassesEndWithTheCard();
@@ -235,6 +237,34 @@ void TstCardOps::transitions()
         QCOMPARE(r.after.level, holds ? cardLevel : 1);
         QCOMPARE(r.after.blockCaption, QString::fromUtf8(to == 2 ? "Разблокировать" : "Заблокировать"));
     }
+}
+
+void TstCardOps::freedCardTakesTheShownFirm_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("firm"); // FIRM_ID of the freed card
+    QTest::newRow("annul, staff") << "annul" << StaffType << 4;
+    QTest::newRow("loss, staff") << "loss" << StaffType << 4;
+    QTest::newRow("annul, outside") << "annul" << OutsideType << 0;
+    QTest::newRow("loss, outside") << "loss" << OutsideType << 0;
+}
+
+// The editor shows the operator's plant (firm 4) whoever the person is.
+void TstCardOps::freedCardTakesTheShownFirm()
+{
+    QFETCH(QString, op);
+    QFETCH(int, type);
+    QFETCH(int, firm);
+    db::Database& o = *m_other;
+    addCard(o, 10);
+    addPerson(o, 1, 10, csIssued, 7, {}, type);
+    Workstation w(*m_t);
+    cardops::ShownCard shown = shownOf(o, 1);
+    shown.firmId = 4;
+    cardops::Env env = w.env([](int) { return 1; });
+    QCOMPARE(runOp(op, env, shown).outcome, Outcome::Done);
+    QCOMPARE(count(o, QStringLiteral("select FIRM_ID from CLITAB where N=10")), firm);
 }
 
 void TstCardOps::blockAndUnblockRestoresTheLevel()
