@@ -4,6 +4,7 @@
 // workstations registering at once.
 
 #include "cardregistry.h"
+#include "support/cardinvariants.h"
 #include "core/coresupport.h"
 
 #include "core/cardchange.h"
@@ -24,6 +25,7 @@ class TstRegCard : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -33,6 +35,7 @@ private slots:
     void lowestLostCardAtLevel32IsReused();
     void replaceModeRewritesTheFaultyCard();
     void replaceModeRefusesACardNoLongerLost();
+    void heldLostCardIsNotReused();
     void refusedCommandRowLeavesNothing_data();
     void refusedCommandRowLeavesNothing();
     void typedHexIsStoredWithEightDigits();
@@ -214,6 +217,34 @@ void TstRegCard::replaceModeRefusesACardNoLongerLost()
     QCOMPARE(m_seen, QStringList());
 }
 
+void TstRegCard::heldLostCardIsNotReused()
+{
+    // Old data: the lowest lost card still names its holder; a free lost card beside it.
+    const QString lost = CardStateName(CardState::Lost);
+    addCard(*m_db, 50, 3, lost);
+    addCard(*m_db, 51, 8, lost);
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME, CLI_N, CARD_STS) values (500, "
+                                 "'Держатель', 50, 1)"));
+    const regcard::Result r = regcard::registerCard(*m_db, recorder(), m_session, m_clock, {0x300, 0});
+    QCOMPARE(r.outcome, regcard::Outcome::Registered);
+    QCOMPARE(r.cliN, 51);
+    QCOMPARE(value(*m_db, QStringLiteral("select CODE from CLITAB where N=51")).toInt(), 0x300);
+    QCOMPARE(value(*m_db, QStringLiteral("select CODE from CLITAB where N=50")).toInt(), 3);
+    // Only the held one left: a new card.
+    const regcard::Result next = regcard::registerCard(*m_db, recorder(), m_session, m_clock, {0x301, 0});
+    QVERIFY(!next.reused);
+    QVERIFY(next.cliN != 50);
+    // Replace mode names the holder.
+    try {
+        regcard::registerCard(*m_db, recorder(), m_session, m_clock, {0x302, 50});
+        QFAIL("a held card was replaced");
+    } catch (const Refusal& e) {
+        QCOMPARE(e.text(), regcard::heldText());
+    }
+    QCOMPARE(value(*m_db, QStringLiteral("select CODE from CLITAB where N=50")).toInt(), 3);
+    m_db->execute(QStringLiteral("delete from PERSONNEL where USER_ID=500"));
+}
+
 void TstRegCard::refusedCommandRowLeavesNothing_data()
 {
     QTest::addColumn<bool>("withLost");
@@ -358,6 +389,11 @@ void TstRegCard::testAnswers()
     QCOMPARE(regcard::testCard(tr, 500), answer);
     QCOMPARE(regcard::testCard(tr, 501), QStringLiteral("Карта не зарегистрирована в системе."));
     tr.commit();
+}
+
+void TstRegCard::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_GUILESS_MAIN(TstRegCard)

@@ -5,6 +5,7 @@
 // statement, and a card or person changed after the questions.
 
 #include "cardissuesupport.h"
+#include "support/cardinvariants.h"
 #include "core/acslistener.h"
 
 #include "core/cardchange.h"
@@ -84,6 +85,7 @@ class TstCardIssue : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -662,6 +664,11 @@ void TstCardIssue::changedAfterTheQuestions()
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER")), 0);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from PERSONNEL where CLI_N=10")),
              what == QLatin1String("holder") ? 1 : 0);
+}
+
+void TstCardIssue::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_GUILESS_MAIN(TstCardIssue)

@@ -4,6 +4,7 @@
 // changed elsewhere since it was shown, and the blocking button.
 
 #include "cardopsfixture.h"
+#include "support/cardinvariants.h"
 
 #include "shared/refusal.h"
 
@@ -19,6 +20,7 @@ class TstCardOps : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -458,6 +460,11 @@ void TstCardOps::printRequest()
     const cardops::PrintCardRequest outside = cardops::BBPrintClick(0, 2, false);
     QVERIFY(outside.FPrint);
     QCOMPARE(outside.Ind, 0);
+}
+
+void TstCardOps::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_other);
 }
 
 QTEST_MAIN(TstCardOps)

@@ -6,6 +6,7 @@
 // replacement racing an issue of the same card and a loss of the old one.
 
 #include "cardissuesupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
 #include "core/doormask.h"
@@ -56,6 +57,7 @@ class TstCardReplace : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -490,6 +492,11 @@ void TstCardReplace::raceWithALossOfTheOldCard()
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+void TstCardReplace::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_MAIN(TstCardReplace)

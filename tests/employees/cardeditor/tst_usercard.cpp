@@ -4,6 +4,7 @@
 // nothing, a card changed by another workstation, levels and photos.
 
 #include "core/coresupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
@@ -61,6 +62,7 @@ class TstUserCard : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -81,6 +83,8 @@ private slots:
     void cardAnnulledElsewhereIsRefused();
     void cardLockedElsewhereIsRefused();
     void cardIssuedElsewhereIsKept();
+    void passChangedElsewhereIsKept_data();
+    void passChangedElsewhereIsKept();
     void badValidityTimeWritesNothing();
     void validityReplaced();
     void silhouetteStored();
@@ -221,6 +225,7 @@ State TstUserCard::withCard(Fields& f, int level, int status, int n)
     s.CliN = n;
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     s.shown = readCardSnapshot(tr, n);
+    s.shownPass = readPersonPass(tr, s.UID);
     tr.commit();
     return s;
 }
@@ -636,6 +641,42 @@ void TstUserCard::cardIssuedElsewhereIsKept()
              QStringLiteral("100|1|11-11"));
 }
 
+void TstUserCard::passChangedElsewhereIsKept_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("changed");
+    QTest::newRow("pass number") << "CELLPOSITION" << "С0009";
+    QTest::newRow("lost count") << "LOST_KD" << "2";
+    QTest::newRow("issue date") << "GettingDATE" << "01.02.2024";
+}
+
+// Another workstation changes the pass fields of the card the editor shows.
+void TstUserCard::passChangedElsewhereIsKept()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, changed);
+    Fields f = staff(QStringLiteral("Иванов"), QStringLiteral("Т-5"));
+    State s = withCard(f);
+    m_other->execute(QStringLiteral("update PERSONNEL set %1=? where USER_ID=?").arg(column), {changed, s.UID});
+    const QString tables = tableDump();
+    f.workPhone = QStringLiteral("66-66");
+    QVERIFY(!BBSaveClick(env(), f, s, {}, {}).saved);
+    QCOMPARE(m_messages.texts(), QStringList{staleCardText()});
+    QCOMPARE(tableDump(), tables);
+    const QVariant stored = value(QStringLiteral("select %1 from PERSONNEL where USER_ID=?").arg(column), {s.UID});
+    if (column == QLatin1String("GettingDATE"))
+        QCOMPARE(stored.toDate(), QDate(2024, 2, 1));
+    else
+        QCOMPARE(stored.toString().trimmed(), changed);
+    QVERIFY(m_sent.isEmpty());
+    // Read again, the editor saves.
+    m_messages.clear();
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    s.shownPass = readPersonPass(tr, s.UID);
+    tr.commit();
+    QVERIFY(BBSaveClick(env(), f, s, {}, {}).saved);
+}
+
 void TstUserCard::badValidityTimeWritesNothing()
 {
     Fields f = staff(QStringLiteral("Иванов"), QStringLiteral("Т-5"));
@@ -739,6 +780,11 @@ void TstUserCard::doorsChangedJournalled()
     QCOMPARE(count(QStringLiteral("select count(*) from HIST_USER where COD_EVENT=4")), 3);
     QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 1);
     QVERIFY(!s.FDoor);
+}
+
+void TstUserCard::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_MAIN(TstUserCard)
