@@ -7,7 +7,6 @@
 #include "shared/help.h"
 #include "shared/messages.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -181,17 +180,11 @@ bool TFViewHist::leaveEdit()
     bookwindow::commitEditor(GridHist);
     if (m_editRow < 0)
         return true;
-    if (!m_messages.question(QStringLiteral("Сохранить изменения?")))
+    if (!m_messages.question(QStringLiteral("Сохранить изменения?"))) {
+        m_editRow = -1; // the edit is dropped
         return true;
+    }
     return postRowAt(m_editRow);
-}
-
-void TFViewHist::closeEvent(QCloseEvent* event)
-{
-    if (leaveEdit())
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
 }
 
 void TFViewHist::reject()

@@ -56,14 +56,13 @@ public:
 
     const QList<cardhist::Period>& periods() const { return m_rows; }
 
-    // "Выход" and Escape with an edited row ask to post it first; false
-    // when the window stays.
+    // "Выход", Escape and closing with an edited row ask to post it first;
+    // false when the window stays.
     bool leaveEdit();
     void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Posts row; false when refused (its message shown).

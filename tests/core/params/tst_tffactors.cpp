@@ -402,9 +402,9 @@ void TstTFFactors::typedGuestLevelSavedOrAsked()
     QFETCH(QString, how);
     QFETCH(int, answer);
     QFETCH(int, stored);
-    m_db->execute(
-        QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (40, 'Гость', '4')"));
-    m_db->execute(QStringLiteral("insert into GUEST_PARAM (CLI_KIND, LEVEL_KD) values (40, 3)"));
+    m_db->execute(QStringLiteral("update or insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (42, "
+                                 "'Гость-3', '4') matching (CLI_KIND)"));
+    m_db->execute(QStringLiteral("insert into GUEST_PARAM (CLI_KIND, LEVEL_KD) values (42, 3)"));
     auto w = window();
     w->GridG->setCurrentCell(0, 1);
     w->GridG->item(0, 1)->setText(QStringLiteral("8"));
@@ -416,7 +416,7 @@ void TstTFFactors::typedGuestLevelSavedOrAsked()
     QVERIFY(!w->isVisible());
     QCOMPARE(m_messages.texts(),
              answer >= 0 ? QStringList{QStringLiteral("Сохранить изменения?")} : QStringList());
-    QCOMPARE(sqlValue(*m_db, QStringLiteral("select LEVEL_KD from GUEST_PARAM where CLI_KIND=40")).toInt(),
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select LEVEL_KD from GUEST_PARAM where CLI_KIND=42")).toInt(),
              stored);
     // A typed level that cannot be posted keeps the window open.
     auto again = window();

@@ -239,6 +239,7 @@ void TstCardHist::editsKeepWhatIsStored()
         w.GridHist->item(1, 7)->setText(QStringLiteral("неисправность"));
         if (how == QLatin1String("closed elsewhere")) {
             exec(*m_other, QStringLiteral("update HIST_PCARD set DATE_END='02.02.2024' where CLI_N=10"));
+            exec(*m_other, QStringLiteral("update PERSONNEL set CLI_N=null, CARD_STS=0 where USER_ID=1"));
             w.NavPost->click();
         } else if (how == QLatin1String("leave")) {
             w.GridHist->setCurrentCell(0, 0);

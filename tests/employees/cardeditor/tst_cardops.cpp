@@ -376,7 +376,9 @@ void TstCardOps::changedElsewhereIsRefused_data()
         QTest::addRow("%s, blocked meanwhile", op) << op << "update PERSONNEL set CARD_STS=2 where USER_ID=1";
         QTest::addRow("%s, card taken meanwhile", op) << op << "update PERSONNEL set CLI_N=null, CARD_STS=0";
         QTest::addRow("%s, another card meanwhile", op)
-            << op << "update PERSONNEL set CLI_N=11 where USER_ID=1";
+            << op
+            << "execute block as begin update PERSONNEL set CLI_N=11 where USER_ID=1; update HIST_PCARD set "
+               "CLI_N=11 where USER_ID=1 and DATE_END is null; end";
     }
 }
 

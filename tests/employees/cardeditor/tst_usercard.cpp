@@ -219,6 +219,9 @@ State TstUserCard::withCard(Fields& f, int level, int status, int n)
                   {n, 0x1A2B, QStringLiteral("00001A2B"), f.fName, level});
     m_db->execute(QStringLiteral("update PERSONNEL set CLI_N=?, CARD_STS=? where USER_ID=?"),
                   {n, status, s.UID});
+    m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                 "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, '01.01.2024', ?)"),
+                  {s.UID, n, status});
     f.status = status;
     f.level = level;
     f.cardHex = QStringLiteral("00001A2B");
@@ -592,6 +595,7 @@ void TstUserCard::cardAnnulledElsewhereIsRefused()
     State s = withCard(f);
     // Another workstation annuls the card after the editor loaded it.
     m_other->execute(QStringLiteral("update PERSONNEL set CLI_N=null, CARD_STS=0"));
+    m_other->execute(QStringLiteral("update HIST_PCARD set DATE_END='02.01.2024' where DATE_END is null"));
     m_other->execute(QStringLiteral("update CLITAB set F_NAME='Свободная карта', LEVEL_KD=32 where N=100"));
     const QString tables = tableDump();
     f.workPhone = QStringLiteral("33-33");
@@ -606,6 +610,9 @@ void TstUserCard::cardAnnulledElsewhereIsRefused()
     m_messages.clear();
     const State other = add(staff(QStringLiteral("Петров"), QStringLiteral("Т-6")));
     m_other->execute(QStringLiteral("update PERSONNEL set CLI_N=100, CARD_STS=1 where USER_ID=?"),
+                     {other.UID});
+    m_other->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                    "values (gen_id(GEN_HIST_PCARD, 1), ?, 100, '03.01.2024', 1)"),
                      {other.UID});
     QVERIFY(!BBSaveClick(env(), f, s, {}, {}).saved);
     QCOMPARE(m_messages.texts(), QStringList{staleCardText()});
@@ -634,6 +641,9 @@ void TstUserCard::cardIssuedElsewhereIsKept()
     m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (100, 1, "
                                  "'00000001', 'Иванов', 5)"));
     m_other->execute(QStringLiteral("update PERSONNEL set CLI_N=100, CARD_STS=1 where USER_ID=?"), {s.UID});
+    m_other->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                    "values (gen_id(GEN_HIST_PCARD, 1), ?, 100, '03.01.2024', 1)"),
+                     {s.UID});
     f.workPhone = QStringLiteral("77-77");
     QVERIFY(!BBSaveClick(env(), f, s, {}, {}).saved);
     QCOMPARE(m_messages.texts(), QStringList{staleCardText()});
