@@ -68,7 +68,7 @@ QString knownText(); // "Ошибка! Карта с таким кодом уж�
 QString failurePrefix(); // "Ошибка при регистрации карты! "
 // Replace mode: the faulty card still has a holder.
 QString heldText();
-QString zeroCodeText();  // code 0 names no card
+QString zeroCodeText(); // code 0 names no card
 
 // What the card table knows of the card with this code ("Тест").
 QString testCard(db::Transaction& tr, qint32 code);

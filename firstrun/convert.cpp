@@ -703,7 +703,8 @@ bool Conversion::run()
         // has, and move to their cards' new numbers one by one: none is
         // held in memory.
         for (const char* t : {"PHOTOS", "PHOTOS_BIG"}) {
-            db::Query(*m_tr, QStringLiteral("delete from %1 where CLI_N < 0 or PHOTO is null").arg(QLatin1String(t)))
+            db::Query(*m_tr,
+                      QStringLiteral("delete from %1 where CLI_N < 0 or PHOTO is null").arg(QLatin1String(t)))
                 .exec();
             db::Query(*m_tr, QStringLiteral("update %1 set CLI_N = -1 - CLI_N").arg(QLatin1String(t))).exec();
         }

@@ -337,8 +337,8 @@ bool TFViewHist::postRowAt(int row)
 {
     if (row < 0 || row >= m_rows.size())
         return true;
-    const QString dates = cardhist::checkDates(GridHist->item(row, cStart)->text(),
-                                               GridHist->item(row, cEnd)->text());
+    const QString dates =
+        cardhist::checkDates(GridHist->item(row, cStart)->text(), GridHist->item(row, cEnd)->text());
     if (!dates.isEmpty()) {
         m_messages.warning(dates);
         return false;

@@ -27,8 +27,8 @@ QVariant orNull(const QDateTime& dt)
 // The values of the columns of QUpdHistColumns, in that order.
 QVariantList columnValues(const Period& p)
 {
-    return {p.cliN, orNull(p.dateStart), p.cardSts, orNull(p.dateEnd), orNull(p.reason), orNull(p.fioOper),
-            orNull(p.fioOperEnd)};
+    return {p.cliN,           orNull(p.dateStart), p.cardSts,           orNull(p.dateEnd),
+            orNull(p.reason), orNull(p.fioOper),   orNull(p.fioOperEnd)};
 }
 
 } // namespace
@@ -51,13 +51,15 @@ QString checkDates(const QString& start, const QString& end)
 {
     for (const QString& t : {start, end})
         if (!t.trimmed().isEmpty() && !readDate(t).isValid())
-            return QStringLiteral("Неверная дата \"%1\"! Укажите дату в виде ДД.ММ.ГГГГ чч:мм.").arg(t.trimmed());
+            return QStringLiteral("Неверная дата \"%1\"! Укажите дату в виде ДД.ММ.ГГГГ чч:мм.")
+                .arg(t.trimmed());
     return {};
 }
 
 QString changedElsewhereText()
 {
-    return QStringLiteral("Запись изменена на другом рабочем месте! Изменения не сохранены, запись перечитана.");
+    return QStringLiteral(
+        "Запись изменена на другом рабочем месте! Изменения не сохранены, запись перечитана.");
 }
 
 QStringList statusNames()

@@ -38,8 +38,8 @@ inline const char* const QInsHist =
 // The columns the viewer changes. An update sets the changed ones
 // ("COL=?") where HIST_ID=? and every one still holds its loaded value
 // ("COL is not distinct from ?").
-inline const char* const QUpdHistColumns[] = {"CLI_N",   "DATE_START", "CARD_STS",    "DATE_END",
-                                              "REASON",  "FIO_OPER",   "FIO_OPER_END"};
+inline const char* const QUpdHistColumns[] = {"CLI_N",  "DATE_START", "CARD_STS",    "DATE_END",
+                                              "REASON", "FIO_OPER",   "FIO_OPER_END"};
 // pHIST_ID
 inline const char* const QDelHist = "delete from HIST_PCARD where HIST_ID=?";
 
@@ -67,8 +67,8 @@ QDateTime readDate(const QString& text); // invalid when it does not read
 // The refusal of a typed "с" or "по" that is not empty and does not read as
 // a date; empty when both may be posted.
 QString checkDates(const QString& start, const QString& end);
-QStringList statusNames();               // for 0..3
-QStringList reasonNames();               // for "0".."3"
+QStringList statusNames(); // for 0..3
+QStringList reasonNames(); // for "0".."3"
 
 QList<Period> readPeriods(db::Database& database, int uid);
 // The journal rows in the grid's column order: date text, event name,

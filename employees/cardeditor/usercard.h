@@ -95,7 +95,8 @@ inline const char* const QInsBigPhoto = "insert into PHOTOS_BIG (CLI_N, PHOTO) v
 // pID: the person's card and status as stored
 inline const char* const QPersonCard = "select CLI_N, CARD_STS from PERSONNEL where USER_ID=?";
 // pID: the card fields of the person row another workstation may change
-inline const char* const QPersonPass = "select CELLPOSITION, LOST_KD, GettingDATE from PERSONNEL where USER_ID=?";
+inline const char* const QPersonPass =
+    "select CELLPOSITION, LOST_KD, GettingDATE from PERSONNEL where USER_ID=?";
 } // namespace sql
 
 // The first character of the trimmed text in upper case, the rest as typed.
@@ -151,7 +152,7 @@ struct State {
     bool FExp = false;
     bool FPhoto = false;
     bool FLevel = false;
-    CardSnapshot shown; // the card as the editor read it (cliN 0: none)
+    CardSnapshot shown;                  // the card as the editor read it (cliN 0: none)
     std::optional<PersonPass> shownPass; // the person's pass fields as read; none: not checked
 };
 

@@ -51,9 +51,9 @@ ProfessionList professionChoices(db::Database& database)
 {
     ProfessionList out;
     db::Transaction tr(database, db::Transaction::ReadOnly);
-    for (const QVariantList& r :
-         db::selectAll(tr, QStringLiteral("select j.PROFESSION_ID, j.NAME, p.NAME from PROFESSION j left join "
-                                          "PLANTS p on p.PLANT_ID = j.PLANT_ID order by j.NAME"))) {
+    for (const QVariantList& r : db::selectAll(
+             tr, QStringLiteral("select j.PROFESSION_ID, j.NAME, p.NAME from PROFESSION j left join "
+                                "PLANTS p on p.PLANT_ID = j.PLANT_ID order by j.NAME"))) {
         out.names.append({r[0].toInt(), r[1].toString()});
         out.plants.insert(r[0].toInt(), r[2].toString());
     }

@@ -4,8 +4,8 @@
 // changing one card never both commit.
 
 #include "acslistener.h"
-#include "support/cardinvariants.h"
 #include "coresupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/DoorCheckList.h"
 #include "core/cardchange.h"

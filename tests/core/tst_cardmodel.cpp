@@ -66,12 +66,18 @@ void TstCardModel::typedDecimal_data()
     QTest::addColumn<QString>("error");
     const QString range = QStringLiteral("Код карты вне допустимых пределов (от -2147483648 до 4294967295)!");
     const QString notNumber = QStringLiteral("Код карты должен быть целым числом!");
-    QTest::newRow("0") << "0" << true << "00000000" << "";
-    QTest::newRow("2147483647") << "2147483647" << true << "7FFFFFFF" << "";
-    QTest::newRow("2147483648") << "2147483648" << true << "80000000" << "";
-    QTest::newRow("4294967295") << "4294967295" << true << "FFFFFFFF" << "";
-    QTest::newRow("-1 as stored") << "-1" << true << "FFFFFFFF" << "";
-    QTest::newRow("-2147483648") << "-2147483648" << true << "80000000" << "";
+    QTest::newRow("0") << "0" << true << "00000000"
+                       << "";
+    QTest::newRow("2147483647") << "2147483647" << true << "7FFFFFFF"
+                                << "";
+    QTest::newRow("2147483648") << "2147483648" << true << "80000000"
+                                << "";
+    QTest::newRow("4294967295") << "4294967295" << true << "FFFFFFFF"
+                                << "";
+    QTest::newRow("-1 as stored") << "-1" << true << "FFFFFFFF"
+                                  << "";
+    QTest::newRow("-2147483648") << "-2147483648" << true << "80000000"
+                                 << "";
     QTest::newRow("4294967296 wraps to card 0") << "4294967296" << false << "" << range;
     QTest::newRow("4294967297 wraps to card 1") << "4294967297" << false << "" << range;
     QTest::newRow("-2147483649") << "-2147483649" << false << "" << range;

@@ -10,11 +10,11 @@
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
+#include "core/journal/histuser.h"
+#include "core/operators/TFInitCli.h"
 #include "core/org/TFFindDep.h"
 #include "core/org/TFSprDep.h"
 #include "core/org/TFStruct.h"
-#include "core/journal/histuser.h"
-#include "core/operators/TFInitCli.h"
 #include "core/session.h"
 #include "core/workstation.h"
 #include "printing/spreadsheet.h"
@@ -39,8 +39,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTest>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -534,11 +534,15 @@ void TstTFMain::departmentBookChangeRebuildsTheTree()
     {
         auto d = f.t->connect();
         for (const auto& [code, name] : {std::pair{1, "Завод"}, std::pair{2, "Цех"}, std::pair{3, "Склад"}})
-            d->execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME, PLANT_ID) values (?, ?, ?, 0)"),
+            d->execute(QStringLiteral(
+                           "insert into DEPARTMENT (CODE, NAME, FULL_NAME, PLANT_ID) values (?, ?, ?, 0)"),
                        {code, QString::fromUtf8(name), QString::fromUtf8(name)});
-        d->execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (1, null, 0, 0)"));
-        d->execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (2, 1, 1, 0)"));
-        d->execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (3, 1, 2, 0)"));
+        d->execute(QStringLiteral(
+            "insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (1, null, 0, 0)"));
+        d->execute(
+            QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (2, 1, 1, 0)"));
+        d->execute(
+            QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (3, 1, 2, 0)"));
     }
     QVERIFY(f.window->FormCreate(f.exeDir));
     const auto texts = [](const QTreeWidget* tree) {
@@ -547,8 +551,8 @@ void TstTFMain::departmentBookChangeRebuildsTheTree()
             out << (*it)->text(0);
         return out;
     };
-    QCOMPARE(texts(f.window->TreeDep), (QStringList{QStringLiteral("Завод"), QStringLiteral("Цех"),
-                                                    QStringLiteral("Склад")}));
+    QCOMPARE(texts(f.window->TreeDep),
+             (QStringList{QStringLiteral("Завод"), QStringLiteral("Цех"), QStringLiteral("Склад")}));
     // In the book: Склад is renamed, Цех deleted.
     bool edited = false;
     QTimer closer;
@@ -577,10 +581,11 @@ void TstTFMain::departmentBookChangeRebuildsTheTree()
     // The structure editor's save writes no deleted department back.
     TFStruct editor(*f.dm, f.window->TreeDep, f.messages);
     QVERIFY(editor.BBSaveClick());
-    QCOMPARE(db::scalar(f.dm->database(), QStringLiteral("select list(CHILD_ID, ' ') from (select CHILD_ID from "
-                                                           "STRUCTURE order by POS)"))
-                 .toString(),
-             QStringLiteral("1 3"));
+    QCOMPARE(
+        db::scalar(f.dm->database(), QStringLiteral("select list(CHILD_ID, ' ') from (select CHILD_ID from "
+                                                    "STRUCTURE order by POS)"))
+            .toString(),
+        QStringLiteral("1 3"));
 }
 
 void TstTFMain::cancelledReloginChangesNothing()

@@ -5,8 +5,8 @@
 // from what LibreOffice wrote.
 
 #include "cardregistry.h"
-#include "support/cardinvariants.h"
 #include "core/coresupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/TDMOper.h"
 #include "core/session.h"

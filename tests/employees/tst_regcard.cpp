@@ -4,8 +4,8 @@
 // workstations registering at once.
 
 #include "cardregistry.h"
-#include "support/cardinvariants.h"
 #include "core/coresupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
 #include "core/session.h"
@@ -385,7 +385,8 @@ void TstRegCard::testAnswers()
     m_db->execute(QStringLiteral("update CLITAB set S_NAME='Пётр', M_NAME='Петрович' where N=60"));
     if (!holder.isEmpty()) {
         addPerson(*m_db, 7, 60, 1, holder);
-        m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) values (gen_id(GEN_HIST_PCARD, 1), 7, 60, '01.01.2024', 1)"));
+        m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                     "values (gen_id(GEN_HIST_PCARD, 1), 7, 60, '01.01.2024', 1)"));
     }
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     QCOMPARE(regcard::testCard(tr, 500), answer);

@@ -870,8 +870,10 @@ private slots:
         a.d->execute("insert into PHOTOS (CLI_N, PHOTO) values (3, ?)", {jpegBytes('e')});
         ScriptedMessages m;
         QVERIFY(a.convert(m));
-        const QVariant card2 = a.one("select CLI_N from PERSONNEL where F_NAME = ?", {QStringLiteral("Фото2")});
-        const QVariant card3 = a.one("select CLI_N from PERSONNEL where F_NAME = ?", {QStringLiteral("Фото3")});
+        const QVariant card2 =
+            a.one("select CLI_N from PERSONNEL where F_NAME = ?", {QStringLiteral("Фото2")});
+        const QVariant card3 =
+            a.one("select CLI_N from PERSONNEL where F_NAME = ?", {QStringLiteral("Фото3")});
         QCOMPARE(a.one("select count(*) from PHOTOS where CLI_N = ?", {card2}).toInt(), 1);
         QCOMPARE(a.one("select count(*) from PHOTOS_BIG where CLI_N = ?", {card2}).toInt(), 1);
         QCOMPARE(a.one("select PHOTO from PHOTOS where CLI_N = ?", {card3}).toByteArray(), jpegBytes('e'));

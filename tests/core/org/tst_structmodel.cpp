@@ -197,7 +197,9 @@ namespace
 // into DEPARTMENT.
 void store(db::Database& d, const QString& structure, const QString& departments)
 {
-    const auto value = [](const QString& v) { return v == QLatin1String("-") ? QVariant() : QVariant(v.toInt()); };
+    const auto value = [](const QString& v) {
+        return v == QLatin1String("-") ? QVariant() : QVariant(v.toInt());
+    };
     for (const QString& r : structure.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList f = r.split(QLatin1Char(':'));
         d.execute(
@@ -214,8 +216,9 @@ void store(db::Database& d, const QString& structure, const QString& departments
 QList<QVariantList> structure(db::Database& d)
 {
     db::Transaction tr(d, db::Transaction::ReadOnly);
-    return db::selectAll(tr, QStringLiteral("select CHILD_ID, PARENT_ID, POS, PLANT_ID from STRUCTURE order by "
-                                            "PLANT_ID, POS, CHILD_ID"));
+    return db::selectAll(tr,
+                         QStringLiteral("select CHILD_ID, PARENT_ID, POS, PLANT_ID from STRUCTURE order by "
+                                        "PLANT_ID, POS, CHILD_ID"));
 }
 
 // The tree as the operator's pickers show it (plant -1: a superadmin),
@@ -232,7 +235,8 @@ void openEditSave(db::Database& d, int plant, const QString& edits)
         if (f[0] == QLatin1String("remove"))
             QVERIFY(m.remove(m.firstWithCode(f[1].toInt())).changed());
         else
-            QVERIFY(m.addUnder(m.firstWithCode(f[1].toInt()), f[2].toInt(), QStringLiteral("D") + f[2]).changed());
+            QVERIFY(m.addUnder(m.firstWithCode(f[1].toInt()), f[2].toInt(), QStringLiteral("D") + f[2])
+                        .changed());
     }
     structmodel::save(tr, m.rows(plantOf), m.readRows());
     tr.commit();
@@ -247,10 +251,11 @@ void TstStructModel::save_data()
     QTest::addColumn<QString>("expected");
     // Stored: rows of enterprises 1 and 2 and one of enterprise 3; the
     // edits leave 1(2) 10(11).
-    QTest::newRow("superadmin replaces every row")
-        << -1 << "remove:5 remove:12 remove:30 under:10:11" << "1:-:0:1 2:1:1:1 10:-:2:2 11:10:3:2";
+    QTest::newRow("superadmin replaces every row") << -1 << "remove:5 remove:12 remove:30 under:10:11"
+                                                   << "1:-:0:1 2:1:1:1 10:-:2:2 11:10:3:2";
     QTest::newRow("enterprise 2 leaves the others' rows")
-        << 2 << "remove:12 under:10:11" << "1:-:0:1 2:1:1:1 5:1:2:1 10:-:0:2 11:10:1:2 30:-:7:3";
+        << 2 << "remove:12 under:10:11"
+        << "1:-:0:1 2:1:1:1 5:1:2:1 10:-:0:2 11:10:1:2 30:-:7:3";
 }
 
 void TstStructModel::save()
@@ -279,15 +284,16 @@ void TstStructModel::saveKeepsEveryRow_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("departments");
     QTest::newRow("a department moved to another enterprise")
-        << 2 << "1:-:0:2 2:1:1:2 3:2:2:2 4:3:3:2 9:-:4:3" << "1:2 2:3 3:2 4:2 9:3";
-    QTest::newRow("a row hidden at the third level")
-        << 2 << "1:-:0:2 2:1:1:2 5:2:2:2 6:5:3:2 7:2:4:2" << "1:2 2:2 5:3 6:2 7:2";
-    QTest::newRow("a department-less row of the enterprise")
-        << 2 << "1:-:0:2 7:1:1:2 8:7:2:2" << "1:2 8:2";
-    QTest::newRow("a superadmin over mixed enterprises")
-        << -1 << "1:-:0:2 2:1:1:3 3:2:2:2 7:3:3:- 4:-:4:-" << "1:2 2:3 3:2 4:-";
-    QTest::newRow("a row of another enterprise under his root")
-        << 2 << "1:-:0:2 2:1:1:3 3:2:2:3" << "1:2 2:3 3:3";
+        << 2 << "1:-:0:2 2:1:1:2 3:2:2:2 4:3:3:2 9:-:4:3"
+        << "1:2 2:3 3:2 4:2 9:3";
+    QTest::newRow("a row hidden at the third level") << 2 << "1:-:0:2 2:1:1:2 5:2:2:2 6:5:3:2 7:2:4:2"
+                                                     << "1:2 2:2 5:3 6:2 7:2";
+    QTest::newRow("a department-less row of the enterprise") << 2 << "1:-:0:2 7:1:1:2 8:7:2:2"
+                                                             << "1:2 8:2";
+    QTest::newRow("a superadmin over mixed enterprises") << -1 << "1:-:0:2 2:1:1:3 3:2:2:2 7:3:3:- 4:-:4:-"
+                                                         << "1:2 2:3 3:2 4:-";
+    QTest::newRow("a row of another enterprise under his root") << 2 << "1:-:0:2 2:1:1:3 3:2:2:3"
+                                                                << "1:2 2:3 3:3";
 }
 
 // A save without an edit keeps every stored row reachable from a root.
@@ -300,8 +306,9 @@ void TstStructModel::saveKeepsEveryRow()
     auto d = t->connect();
     store(*d, stored, departments);
     const auto place = [](const QVariantList& r) {
-        return QStringLiteral("%1:%2:%3").arg(r[0].toString(), r[1].isNull() ? QStringLiteral("-") : r[1].toString(),
-                                              r[3].isNull() ? QStringLiteral("-") : r[3].toString());
+        return QStringLiteral("%1:%2:%3")
+            .arg(r[0].toString(), r[1].isNull() ? QStringLiteral("-") : r[1].toString(),
+                 r[3].isNull() ? QStringLiteral("-") : r[3].toString());
     };
     QSet<QString> before;
     for (const QVariantList& r : structure(*d))

@@ -402,8 +402,9 @@ void TstTFFactors::typedGuestLevelSavedOrAsked()
     QFETCH(QString, how);
     QFETCH(int, answer);
     QFETCH(int, stored);
-    m_db->execute(QStringLiteral("update or insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (42, "
-                                 "'Гость-3', '4') matching (CLI_KIND)"));
+    m_db->execute(
+        QStringLiteral("update or insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (42, "
+                       "'Гость-3', '4') matching (CLI_KIND)"));
     m_db->execute(QStringLiteral("insert into GUEST_PARAM (CLI_KIND, LEVEL_KD) values (42, 3)"));
     auto w = window();
     w->GridG->setCurrentCell(0, 1);

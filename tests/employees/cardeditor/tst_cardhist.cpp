@@ -209,13 +209,17 @@ void TstCardHist::editsKeepWhatIsStored_data()
     QTest::addColumn<QStringList>("told");
     const QString ask = QStringLiteral("Сохранить изменения?");
     QTest::newRow("a date that does not read")
-        << "bad date" << "-" << true
+        << "bad date"
+        << "-" << true
         << QStringList{QStringLiteral("Неверная дата \"31.02.2024\"! Укажите дату в виде ДД.ММ.ГГГГ чч:мм.")};
-    QTest::newRow("closed elsewhere since") << "closed elsewhere" << "-" << false
-                                           << QStringList{cardhist::changedElsewhereText()};
-    QTest::newRow("left for another row") << "leave" << "0" << true << QStringList();
-    QTest::newRow("closed, answered yes") << "close yes" << "0" << true << QStringList{ask};
-    QTest::newRow("closed, answered no") << "close no" << "-" << true << QStringList{ask};
+    QTest::newRow("closed elsewhere since") << "closed elsewhere"
+                                            << "-" << false << QStringList{cardhist::changedElsewhereText()};
+    QTest::newRow("left for another row") << "leave"
+                                          << "0" << true << QStringList();
+    QTest::newRow("closed, answered yes") << "close yes"
+                                          << "0" << true << QStringList{ask};
+    QTest::newRow("closed, answered no") << "close no"
+                                         << "-" << true << QStringList{ask};
 }
 
 void TstCardHist::editsKeepWhatIsStored()
@@ -245,7 +249,7 @@ void TstCardHist::editsKeepWhatIsStored()
             w.GridHist->setCurrentCell(0, 0);
         } else {
             messages.answers = {how == QLatin1String("close yes") ? IMessages::Answer::Yes
-                                                                   : IMessages::Answer::No};
+                                                                  : IMessages::Answer::No};
             w.SBExit->click();
             QVERIFY(!w.isVisible());
         }

@@ -5,8 +5,8 @@
 // statement, and a card or person changed after the questions.
 
 #include "cardissuesupport.h"
-#include "support/cardinvariants.h"
 #include "core/acslistener.h"
+#include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
 #include "core/doormask.h"
@@ -625,7 +625,8 @@ void TstCardIssue::changedAfterTheQuestions()
     addPerson(*m_db, 3, QStringLiteral("1"), 1, QStringLiteral("Петров"));
     if (what == QLatin1String("holder")) {
         exec(*m_db, QStringLiteral("update PERSONNEL set CLI_N=10, CARD_STS=1 where USER_ID=2"));
-        exec(*m_db, QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) values (gen_id(GEN_HIST_PCARD, 1), 2, 10, '01.01.2024', 1)"));
+        exec(*m_db, QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                   "values (gen_id(GEN_HIST_PCARD, 1), 2, 10, '01.01.2024', 1)"));
     }
     std::unique_ptr<db::Database> other = m_t->connect();
     db::Transaction otherTr(*other);
@@ -633,12 +634,15 @@ void TstCardIssue::changedAfterTheQuestions()
         m_office->messages.onAsk = [&](const QString&) {
             exec(*other, QStringLiteral("update PERSONNEL set CLI_N=null, CARD_STS=0 where USER_ID=2"));
             exec(*other, QStringLiteral("update PERSONNEL set CLI_N=10, CARD_STS=1 where USER_ID=3"));
-            exec(*other, QStringLiteral("update HIST_PCARD set USER_ID=3 where CLI_N=10 and DATE_END is null"));
+            exec(*other,
+                 QStringLiteral("update HIST_PCARD set USER_ID=3 where CLI_N=10 and DATE_END is null"));
         };
     else if (what == QLatin1String("person"))
         m_office->questions.onGetCard = [&] {
             exec(*other, QStringLiteral("update PERSONNEL set CLI_N=11, CARD_STS=1 where USER_ID=1"));
-            exec(*other, QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) values (gen_id(GEN_HIST_PCARD, 1), 1, 11, '01.01.2024', 1)"));
+            exec(*other,
+                 QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                "values (gen_id(GEN_HIST_PCARD, 1), 1, 11, '01.01.2024', 1)"));
         };
     else
         m_office->questions.onGetCard = [&] {

@@ -253,7 +253,8 @@ void TstCardReplace::cardTakesTheDepartmentsShortName()
     // The list shows full names; this one is longer than the card's column.
     const QString full = QStringLiteral("Управление ") + QString(57, QChar(u'Ж'));
     QCOMPARE(full.size(), 68);
-    exec(*m_db, QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME) values (5, 'Цех', ?)"), {full});
+    exec(*m_db, QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME) values (5, 'Цех', ?)"),
+         {full});
     holdCard(1, QStringLiteral("1"), 10, 0x1F4);
     exec(*m_db, QStringLiteral("update PERSONNEL set DEPARTMENT_ID=5 where USER_ID=1"));
     addCard(*m_db, 20, 0x2000);

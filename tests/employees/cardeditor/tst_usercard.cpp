@@ -655,9 +655,12 @@ void TstUserCard::passChangedElsewhereIsKept_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("changed");
-    QTest::newRow("pass number") << "CELLPOSITION" << "С0009";
-    QTest::newRow("lost count") << "LOST_KD" << "2";
-    QTest::newRow("issue date") << "GettingDATE" << "01.02.2024";
+    QTest::newRow("pass number") << "CELLPOSITION"
+                                 << "С0009";
+    QTest::newRow("lost count") << "LOST_KD"
+                                << "2";
+    QTest::newRow("issue date") << "GettingDATE"
+                                << "01.02.2024";
 }
 
 // Another workstation changes the pass fields of the card the editor shows.
@@ -667,13 +670,15 @@ void TstUserCard::passChangedElsewhereIsKept()
     QFETCH(QString, changed);
     Fields f = staff(QStringLiteral("Иванов"), QStringLiteral("Т-5"));
     State s = withCard(f);
-    m_other->execute(QStringLiteral("update PERSONNEL set %1=? where USER_ID=?").arg(column), {changed, s.UID});
+    m_other->execute(QStringLiteral("update PERSONNEL set %1=? where USER_ID=?").arg(column),
+                     {changed, s.UID});
     const QString tables = tableDump();
     f.workPhone = QStringLiteral("66-66");
     QVERIFY(!BBSaveClick(env(), f, s, {}, {}).saved);
     QCOMPARE(m_messages.texts(), QStringList{staleCardText()});
     QCOMPARE(tableDump(), tables);
-    const QVariant stored = value(QStringLiteral("select %1 from PERSONNEL where USER_ID=?").arg(column), {s.UID});
+    const QVariant stored =
+        value(QStringLiteral("select %1 from PERSONNEL where USER_ID=?").arg(column), {s.UID});
     if (column == QLatin1String("GettingDATE"))
         QCOMPARE(stored.toDate(), QDate(2024, 2, 1));
     else

@@ -408,8 +408,9 @@ void TstGroupLoad::errorCellsRefuseTheFile()
         m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, "
                                      "ORG_ID, CLI_N) values (1, '0', 'Второй', 'Иван', 'Иванович', 10, 21)"));
     ScriptedMessages messages;
-    const int files = extension ? groupload::extend(*m_db, m_office.get(), m_forms->path(), QDate(2025, 3, 31),
-                                                    [](int) { return 1; }, messages)
+    const int files = extension ? groupload::extend(
+                                      *m_db, m_office.get(), m_forms->path(), QDate(2025, 3, 31),
+                                      [](int) { return 1; }, messages)
                                 : load(messages);
     QCOMPARE(files, taken ? 1 : 0);
     QCOMPARE(messages.texts(),
