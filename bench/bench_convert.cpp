@@ -14,6 +14,7 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "support/procmemory.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>
@@ -32,26 +33,6 @@ QTextStream out(stdout);
 double seconds(const QElapsedTimer& t)
 {
     return t.nsecsElapsed() / 1e9;
-}
-
-// The peak resident memory of this process since the last reset, in MB
-// (VmHWM; "5" into clear_refs resets it to the present size).
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-double peakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
 }
 
 constexpr int SmallPhoto = 2000;
@@ -125,12 +106,12 @@ std::optional<std::pair<double, double>> convert(testsupport::TestDb& fixture, i
     firstrun::ConvertOptions o;
     o.TFire = 5;
     o.PerDoorRows = true;
-    resetPeak();
+    testsupport::resetPeakMemory();
     QElapsedTimer t;
     t.start();
     const bool ok = firstrun::convertCards(*d, o, messages, clock);
     const double time = seconds(t);
-    const double peak = peakMb();
+    const double peak = testsupport::processMemoryMb("VmHWM");
     if (!ok) {
         out << "conversion failed: " << messages.texts().join(QStringLiteral(" / ")) << Qt::endl;
         return std::nullopt;
