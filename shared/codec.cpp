@@ -75,7 +75,8 @@ QString XorEncodeText(const QString& source)
         bytes = db::toCp1251(source);
     } catch (const db::Error& e) {
         // The refusal quotes the text: a password is not shown.
-        throw db::Error(QStringLiteral("Пароль содержит символы, которых нет в кодировке Windows-1251."), e.codes());
+        throw db::Error(QStringLiteral("Пароль содержит символы, которых нет в кодировке Windows-1251."),
+                        e.codes());
     }
     return XorEncode(codecKey(), bytes);
 }

@@ -169,30 +169,6 @@ inline QStringList catalogue(db::Database& database)
     return out;
 }
 
-// The card invariants every card change keeps, as the checks that find them
-// broken: no card held twice; a held card names its holder and has one open
-// period in the holder's status; a person without a card has status 0; a
-// free card stands at level 32 without an open period. The checks that
-// found rows.
-inline QStringList brokenCardInvariants(db::Database& database)
-{
-    const char* const checks[] = {
-        "select count(*) from (select CLI_N from PERSONNEL where CLI_N is not null group by CLI_N having "
-        "count(*) > 1)",
-        "select count(*) from PERSONNEL p join CLITAB c on c.N = p.CLI_N where c.F_NAME <> p.F_NAME",
-        "select count(*) from PERSONNEL p where p.CLI_N is not null and 1 <> (select count(*) from HIST_PCARD h "
-        "where h.CLI_N = p.CLI_N and h.DATE_END is null and h.USER_ID = p.USER_ID and h.CARD_STS = p.CARD_STS)",
-        "select count(*) from PERSONNEL p where p.CLI_N is null and p.CARD_STS <> 0",
-        "select count(*) from CLITAB c where not exists (select 1 from PERSONNEL p where p.CLI_N = c.N) and "
-        "(c.LEVEL_KD <> 32 or exists (select 1 from HIST_PCARD h where h.CLI_N = c.N and h.DATE_END is null))",
-    };
-    QStringList broken;
-    for (const char* sql : checks)
-        if (db::scalar(database, QString::fromUtf8(sql)).toInt() != 0)
-            broken << QString::fromUtf8(sql);
-    return broken;
-}
-
 // Lines of a that b lacks, marked "-", and lines of b that a lacks, "+".
 inline QStringList catalogueDiff(const QStringList& a, const QStringList& b)
 {

@@ -11,6 +11,8 @@
 #include "core/cardpush.h"
 #include "core/journal/histuser.h"
 
+#include "support/cardinvariants.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -73,7 +75,7 @@ std::unique_ptr<testsupport::TestDb> holdersDb(bool blocked)
 // The checks of the kill test.
 void cardInvariants(db::Database& d, const QString& at)
 {
-    const QStringList broken = coretest::brokenCardInvariants(d);
+    const QStringList broken = testsupport::cardChangeBreaches(d);
     QVERIFY2(broken.isEmpty(), qPrintable(at + QLatin1Char('\n') + broken.join(QLatin1Char('\n'))));
 }
 

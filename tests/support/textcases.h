@@ -29,15 +29,17 @@ inline void addTextRows(const QString& caption, const QString& done)
     QTest::newRow("emoji") << QStringLiteral("Иван😀") << true << QString() << bad(QStringLiteral("😀"));
     QTest::newRow("chinese") << QStringLiteral("王小明") << false << QString()
                              << bad(QStringLiteral("王, 小, 明"));
-    QTest::newRow("decomposed й") << QStringLiteral("Андреи") + QChar(0x0306) << true << QStringLiteral("Андрей")
-                                  << done;
+    QTest::newRow("decomposed й") << QStringLiteral("Андреи") + QChar(0x0306) << true
+                                  << QStringLiteral("Андрей") << done;
     QTest::newRow("NUL") << QStringLiteral("Ив") + QChar(0) + QStringLiteral("анов") << false << QString()
                          << bad(QStringLiteral("нулевой символ"));
-    QTest::newRow("tab") << QStringLiteral("Ив\tанов") << false << QString() << bad(QStringLiteral("табуляция"));
+    QTest::newRow("tab") << QStringLiteral("Ив\tанов") << false << QString()
+                         << bad(QStringLiteral("табуляция"));
     QTest::newRow("line feed") << QStringLiteral("Ив\nанов") << false << QString()
                                << bad(QStringLiteral("перевод строки"));
     QTest::newRow("tab, line feed and NUL pasted")
-        << QStringLiteral("Ив\tан\n") + QChar(0) + QStringLiteral("ов") << true << QStringLiteral("Иванов") << done;
+        << QStringLiteral("Ив\tан\n") + QChar(0) + QStringLiteral("ов") << true << QStringLiteral("Иванов")
+        << done;
 }
 
 } // namespace testsupport

@@ -6,6 +6,8 @@
 
 #include "cardissuesupport.h"
 
+#include "support/cardinvariants.h"
+
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -26,7 +28,7 @@ private:
 void TstCardOpsKill::checkInvariants(db::Database& d, int round)
 {
     const QString at = QStringLiteral("after kill %1").arg(round);
-    const QStringList broken = coretest::brokenCardInvariants(d);
+    const QStringList broken = testsupport::cardChangeBreaches(d);
     QVERIFY2(broken.isEmpty(), qPrintable(at + QLatin1Char('\n') + broken.join(QLatin1Char('\n'))));
     // Each committed change of a card left one command row and one journal
     // row of its kind (issue, loss or replacement, return, block).

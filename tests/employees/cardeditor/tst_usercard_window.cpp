@@ -619,7 +619,8 @@ void TstUserCardWindow::textThroughTheSave_data()
     testsupport::addTextRows(QStringLiteral("Фамилия"), QStringLiteral("Запись выполнена."));
     // The field takes 64 characters of a long paste, as of typing.
     QTest::newRow("long paste") << QString(5030, QChar(u'ц')) << true
-                                << QStringLiteral("Ц") + QString(63, QChar(u'ц')) << QStringLiteral("Запись выполнена.");
+                                << QStringLiteral("Ц") + QString(63, QChar(u'ц'))
+                                << QStringLiteral("Запись выполнена.");
 }
 
 void TstUserCardWindow::textThroughTheSave()
