@@ -785,14 +785,9 @@ void TFUserCard::setState(const usercard::State& s)
     m_shown = s.shown;
 }
 
-usercard::Env TFUserCard::env()
+CardDesk TFUserCard::env()
 {
-    return usercard::Env{m_main.mainDM().database(),
-                         m_main.session(),
-                         m_main.clock(),
-                         m_main.messages(),
-                         [this](int n) { return m_main.ipnsend(n); },
-                         m_main.session().Ini};
+    return m_main.cardDesk();
 }
 
 void TFUserCard::setPicture(const usercard::Picture& picture)
@@ -812,28 +807,6 @@ void TFUserCard::showPicture()
     ImageF->setPixmap(
         QPixmap::fromImage(m_picture.image)
             .scaled(ImageF->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-QByteArray TFUserCard::noPhotoJpeg()
-{
-    static const QByteArray bytes = [] {
-        QImage image(151, 168, QImage::Format_RGB32);
-        image.fill(QColor(236, 236, 236));
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(170, 170, 170));
-        p.drawEllipse(QPoint(75, 56), 28, 34);
-        p.drawEllipse(QRect(22, 96, 107, 110));
-        p.setPen(QColor(80, 80, 80));
-        QFont font = p.font();
-        font.setPixelSize(13);
-        p.setFont(font);
-        p.drawText(QRect(0, 140, 151, 26), Qt::AlignCenter, QStringLiteral("Нет фото"));
-        p.end();
-        return photo::encodeJpeg(image);
-    }();
-    return bytes;
 }
 
 void TFUserCard::fillFromRow(const QVariantMap& row, bool presetPlant)
@@ -1085,7 +1058,7 @@ void TFUserCard::BBPhotoClick()
         setPicture({chooser.Photo(), {}});
         FPhoto = true;
     } else if (chooser.Res == 2) {
-        setPicture({{}, noPhotoJpeg()});
+        setPicture({{}, photo::noPhotoJpeg()});
         FPhoto = true;
     }
 }
@@ -1114,36 +1087,6 @@ void TFUserCard::BBSaveClick()
         setState(st);
         Doors->saved(result.maskOld);
     }
-}
-
-void TFUserCard::UpdateUserData(db::Transaction& tr, int Tp, int PP)
-{
-    usercard::UpdateUserData(tr, env(), fields(), state(), Tp, PP);
-}
-
-void TFUserCard::UpdateCard(db::Transaction& tr, int Tp, int Frm)
-{
-    usercard::UpdateCard(tr, fields(), state(), Tp, Frm);
-}
-
-void TFUserCard::DatExpireCard(db::Transaction& tr)
-{
-    usercard::DatExpireCard(tr, env(), fields(), state());
-}
-
-void TFUserCard::SavePhoto(db::Transaction& tr)
-{
-    usercard::SavePhoto(tr, env(), fields(), state(), usercard::pictureBytes(m_picture));
-}
-
-void TFUserCard::LoadPhoto(db::Transaction& tr)
-{
-    usercard::LoadPhoto(tr, UID, CliN);
-}
-
-void TFUserCard::ClearPhoto(db::Transaction& tr, int cliN)
-{
-    usercard::ClearPhoto(tr, cliN);
 }
 
 int runUserCard(TFMain& window, QWidget* owner, const UserCardRequest& request)

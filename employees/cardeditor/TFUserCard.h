@@ -169,7 +169,7 @@ public:
     void setFields(const usercard::Fields& f);
     usercard::State state() const;
     void setState(const usercard::State& s);
-    usercard::Env env();
+    CardDesk env();
     // The shown picture: JPEG bytes it came from, or a bitmap.
     const usercard::Picture& picture() const { return m_picture; }
     void setPicture(const usercard::Picture& picture);
@@ -181,14 +181,6 @@ public:
     // photo, validity, pass number, doors, and the card as shown, which the
     // next save compares with what it locks.
     void ManualCreate();
-
-    // Writes of the card operations, in their transaction.
-    void UpdateUserData(db::Transaction& tr, int Tp, int PP);
-    void UpdateCard(db::Transaction& tr, int Tp, int Frm);
-    void DatExpireCard(db::Transaction& tr);
-    void SavePhoto(db::Transaction& tr);
-    void LoadPhoto(db::Transaction& tr);
-    void ClearPhoto(db::Transaction& tr, int cliN);
 
     void BBSaveClick();
     void BBPhotoClick();
@@ -209,9 +201,6 @@ public:
     std::function<int(photo::TFLPhoto&)> execLPhoto;
     std::function<int(TFFindDep&)> execFindDep;
     std::function<int(TFSprJob&)> execSprJob;
-
-    // The no-photo picture of the workstation.
-    static QByteArray noPhotoJpeg();
 
     TFMain& main() { return m_main; }
 

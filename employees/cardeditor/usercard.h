@@ -12,7 +12,9 @@
 // the editor's state (mode, UID, flags) as it was.
 
 #include "core/cardchange.h"
+#include "core/carddesk.h"
 #include "core/doormask.h"
+#include "photo/pictops.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -149,15 +151,8 @@ struct DoorList {
     QString maskOld;
 };
 
-// The shown picture: the bytes of a JPEG it was read from, or a bitmap to
-// convert (JPEG quality 85).
-struct Picture {
-    QImage image;
-    QByteArray jpeg;
-};
-// The bytes to store for a picture; throws std::runtime_error when it cannot
-// be converted.
-QByteArray pictureBytes(const Picture& picture);
+// The shown picture (photo/pictops.h).
+using photo::Picture;
 
 // The type as CLITYPES has it.
 struct UserType {
@@ -166,27 +161,18 @@ struct UserType {
 };
 std::optional<UserType> readUserType(db::Transaction& tr, int cliKind);
 
-// What a save needs of the workstation.
-struct Env {
-    db::Database& database;
-    const TOperatorSession& session;
-    const IClock& clock;
-    IMessages& messages;
-    NoticeSender send;
-    IniFile* ini = nullptr; // NewCliTp and NewOrg; none: not written
-};
-
 // The writes shared with the card operations, in the caller's transaction.
 // UpdateUserData: the PERSONNEL row of state.UID from the fields (the type
 // Tp is the indication, PP the plant) and event 15 when the type changed.
-void UpdateUserData(db::Transaction& tr, const Env& env, const Fields& f, const State& state, int Tp, int PP);
+void UpdateUserData(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state, int Tp,
+                    int PP);
 // UpdateCard: the card row of state.CliN from the fields; Frm the firm.
 void UpdateCard(db::Transaction& tr, const Fields& f, const State& state, int Tp, int Frm);
 // DatExpireCard: the card's validity row replaced by expDate at the typed
 // time, and event 6.
-void DatExpireCard(db::Transaction& tr, const Env& env, const Fields& f, const State& state);
+void DatExpireCard(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state);
 // SavePhoto: the person's stored photo := bytes, and event 3.
-void SavePhoto(db::Transaction& tr, const Env& env, const Fields& f, const State& state,
+void SavePhoto(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state,
                const QByteArray& bytes);
 // LoadPhoto: the person's stored photo copied into the card's PHOTOS and
 // PHOTOS_BIG.
@@ -201,11 +187,13 @@ struct SaveResult {
     QString maskOld;        // the door list's new MaskOld when saved
 };
 
-// "Записать": the checks, questions and the save as described above. The
+// "Записать": the checks, questions and the save as described above; the
+// presets NewCliTp and NewOrg go into the session's settings file (none:
+// not written). The
 // fields take the capitalised names, the plant of an outside employee (0)
 // and a refused level; the state takes the new UID, mode, type and cleared
 // flags on success only. A lost connection passes as db::Error.
-SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& doors,
+SaveResult BBSaveClick(const CardDesk& env, Fields& f, State& state, const DoorList& doors,
                        const Picture& picture);
 
 // The texts of the save.

@@ -1,15 +1,14 @@
 #include "employees/cardeditor/usercardissue.h"
 
+#include "cards/TFEnterDat.h"
+#include "cards/cardreaderpanel.h"
 #include "core/DoorCheckList.h"
 #include "core/TFMain.h"
 #include "core/cardmodel.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
-#include "employees/TFEnterDat.h"
 #include "employees/cardeditor/TFGetCard.h"
 #include "employees/cardeditor/TFUserCard.h"
-#include "employees/cardreaderpanel.h"
-#include "employees/nocardreader.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
@@ -131,7 +130,7 @@ cardissue::IssuePerson editorPerson(const TFUserCard& card)
     p.heldDec = card.ECDec->text();
     if (card.FPhoto) {
         try {
-            p.photo = usercard::pictureBytes(card.picture());
+            p.photo = photo::pictureBytes(card.picture());
         } catch (const std::runtime_error&) {
             // A picture that cannot be converted is not stored; the card
             // takes the person's stored photo, as a failed photo save does.
@@ -153,9 +152,8 @@ void UserCardIssue::BBGetClick()
     TFMain& main = m_card.main();
     m_panel->pause();
     EditorQuestions questions(*this);
-    cardissue::CardOffice office{main.mainDM(), main.session(), main.messages(), main.clock(),
-                                 [&main](int n) { return main.ipnsend(n); }};
-    const cardissue::IssueResult res = cardissue::BBGetClick(office, questions, person(), m_panel->input());
+    CardDesk desk = main.cardDesk();
+    const cardissue::IssueResult res = cardissue::BBGetClick(desk, questions, person(), m_panel->input());
     if (res.issued)
         showIssued(res);
     else if (res.focusDec)

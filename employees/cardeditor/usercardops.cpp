@@ -1,16 +1,16 @@
 #include "employees/cardeditor/usercardops.h"
 
+#include "cards/TFEnterDat.h"
+#include "cards/TFNewNumP.h"
+#include "cards/cardreaderpanel.h"
 #include "core/DoorCheckList.h"
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/session.h"
-#include "employees/TFEnterDat.h"
-#include "employees/TFNewNumP.h"
 #include "employees/cardeditor/TFGetCard.h"
 #include "employees/cardeditor/TFUserCard.h"
 #include "employees/cardeditor/TFViewHist.h"
 #include "employees/cardeditor/usercardissue.h"
-#include "employees/cardreaderpanel.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
@@ -98,10 +98,9 @@ bool UserCardOps::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-cardops::Env UserCardOps::env()
+CardDesk UserCardOps::env()
 {
-    TFMain& main = m_card.main();
-    return cardops::Env{main.mainDM(), main.clock(), [&main](int n) { return main.ipnsend(n); }};
+    return m_card.main().cardDesk();
 }
 
 cardops::ShownCard UserCardOps::shown() const
@@ -139,7 +138,7 @@ cardreplace::ReplacePerson UserCardOps::replacePerson() const
     return rp;
 }
 
-cardissue::ReaderInput UserCardOps::reader() const
+cards::ReaderInput UserCardOps::reader() const
 {
     if (const auto* panel = m_card.findChild<CardReaderPanel*>())
         return panel->input();
@@ -154,7 +153,7 @@ cardissue::ReaderInput UserCardOps::reader() const
             m_card.ChManual->isChecked(), m_card.FStart, m_card.EHex->text(), m_card.EDec->text()};
 }
 
-cardops::PrintCardRequest UserCardOps::printRequest() const
+cards::PrintCardRequest UserCardOps::printRequest() const
 {
     return cardops::BBPrintClick(m_card.CliN, m_card.UID, m_card.indication() == QLatin1String("1"));
 }
@@ -223,8 +222,7 @@ void UserCardOps::showAfter(const cardops::Result& r)
 void UserCardOps::BBChangeClick()
 {
     TFMain& main = m_card.main();
-    cardissue::CardOffice office{main.mainDM(), main.session(), main.messages(), main.clock(),
-                                 [&main](int n) { return main.ipnsend(n); }};
+    CardDesk office = main.cardDesk();
     auto* panel = m_card.findChild<CardReaderPanel*>();
     if (panel)
         panel->pause();
@@ -244,19 +242,19 @@ void UserCardOps::BBChangeClick()
 
 void UserCardOps::BBAnnulClick()
 {
-    cardops::Env e = env();
+    CardDesk e = env();
     showAfter(cardops::annul(e, shown()));
 }
 
 void UserCardOps::BBBreakClick()
 {
-    cardops::Env e = env();
+    CardDesk e = env();
     showAfter(cardops::loss(e, shown()));
 }
 
 void UserCardOps::BBBlockClick()
 {
-    cardops::Env e = env();
+    CardDesk e = env();
     const cardops::Result r = cardops::block(e, shown());
     if (r.outcome == cardops::Outcome::Cancelled)
         return;
@@ -265,7 +263,7 @@ void UserCardOps::BBBlockClick()
 
 void UserCardOps::BNewNumClick()
 {
-    cardops::Env e = env();
+    CardDesk e = env();
     TFMain& main = m_card.main();
     const cardops::Result r = cardops::BNewNumClick(e, shown(), [&](int uid, int tp, const QString& current) {
         return askPassNumber(&m_card, main.mainDM().database(), main.messages(), uid, tp, current,

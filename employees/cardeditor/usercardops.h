@@ -45,10 +45,10 @@ public:
     // What the window shows, for the operations.
     cardops::ShownCard shown() const;
     cardreplace::ReplacePerson replacePerson() const;
-    cardissue::ReaderInput reader() const;
+    cards::ReaderInput reader() const;
     // The request the pass printing gets (the button stays disabled until
     // the printing is there).
-    cardops::PrintCardRequest printRequest() const;
+    cards::PrintCardRequest printRequest() const;
 
     // The card part as stored: card, status, dates, level, count, number,
     // validity and doors read again.
@@ -58,7 +58,7 @@ private:
     std::optional<cardissue::GetCardAnswer> getCard(const cardissue::GetCardRequest& request) override;
     QDate enterDate(const QString& label, const QDate& offered) override;
 
-    cardops::Env env();
+    CardDesk env();
     // After an operation that committed: what it says the editor shows.
     void showAfter(const cardops::Result& r);
     void followStatus();

@@ -7,6 +7,7 @@
 #include "core/acslistener.h"
 #include "core/coresupport.h"
 
+#include "cards/cardreaderpanel.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
@@ -19,7 +20,6 @@
 #include "core/session.h"
 #include "employees/cardeditor/TFUserCard.h"
 #include "employees/cardeditor/usercardissue.h"
-#include "employees/cardreaderpanel.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
@@ -40,32 +40,6 @@ using coretest::AcsListener;
 namespace
 {
 
-class FakeReader : public CardReader
-{
-public:
-    bool open(const QString& port, QString&) override
-    {
-        opens << port;
-        m_open = true;
-        return true;
-    }
-    void close() override
-    {
-        ++closes;
-        m_open = false;
-    }
-    bool isOpen() const override { return m_open; }
-    QString code() const override { return m_code; }
-    QString takeCode() override { return std::exchange(m_code, QString()); }
-    void clearCode() override { m_code.clear(); }
-    QStringList opens;
-    int closes = 0;
-    QString m_code;
-
-private:
-    bool m_open = false;
-};
-
 struct Fixture {
     std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
     TOperatorSession session;
@@ -77,7 +51,7 @@ struct Fixture {
     std::unique_ptr<TDMFirm> firm;
     std::unique_ptr<TDMOper> oper;
     std::unique_ptr<TFMain> main;
-    FakeReader reader;
+    ScriptedCardReader reader;
 
     explicit Fixture(const QString& rights, bool manual)
     {
@@ -175,7 +149,7 @@ void TstCardIssueWindow::rights()
     QCOMPARE(card.NGet->isEnabled(), issue);
     QCOMPARE(card.Issue != nullptr, reader);
     QCOMPARE(card.ChManual->isEnabled(), reader);
-    QCOMPARE(f.reader.opens, reader ? QStringList{QStringLiteral("ttyUSB0")} : QStringList());
+    QCOMPARE(f.reader.ports, reader ? QStringList{QStringLiteral("ttyUSB0")} : QStringList());
     QCOMPARE(card.FStart, reader);
 }
 
@@ -191,7 +165,7 @@ void TstCardIssueWindow::typedFreeCardIsIssued()
     TFUserCard card(*f.main);
     card.show();
     QVERIFY(card.ChManual->isChecked());
-    QVERIFY(f.reader.opens.isEmpty());
+    QVERIFY(f.reader.ports.isEmpty());
     addPerson(card, f);
     QList<cardissue::GetCardRequest> asked;
     card.Issue->execGetCard = [&](const cardissue::GetCardRequest& r) {
@@ -269,16 +243,16 @@ void TstCardIssueWindow::closingWritesManualAndClosesTheReader()
     {
         TFUserCard card(*f.main);
         card.show();
-        QCOMPARE(f.reader.opens, QStringList{QStringLiteral("ttyUSB0")});
+        QCOMPARE(f.reader.ports, QStringList{QStringLiteral("ttyUSB0")});
         QVERIFY(card.Issue->panel()->Timer1->isActive());
-        f.reader.m_code = QStringLiteral("00001A2B");
+        f.reader.waiting = QStringLiteral("00001A2B");
         card.Issue->panel()->Timer1Timer();
         QCOMPARE(card.EHex->text(), QStringLiteral("00001A2B"));
         QCOMPARE(card.EDec->text(), QStringLiteral("6699"));
         QTest::mouseClick(card.ChManual, Qt::LeftButton);
         QCOMPARE(f.reader.closes, 1);
         QTest::mouseClick(card.ChManual, Qt::LeftButton);
-        QCOMPARE(f.reader.opens.size(), 2);
+        QCOMPARE(f.reader.ports.size(), 2);
         card.ChManual->setChecked(true);
         card.BBExit->click();
         QCOMPARE(f.reader.closes, 2);

@@ -3,6 +3,8 @@
 
 #include "cardopsfixture.h"
 
+#include "cards/passnumber.h"
+
 #include <QTest>
 
 using namespace cardopstest;
@@ -100,7 +102,7 @@ void TstCardOpsNumber::check()
     addPerson(o, 3, 0, 0, 0, {}, StaffType, QStringLiteral("AB0003"));
     exec(o, QStringLiteral("update PERSONNEL set TABN=null where USER_ID=3"));
     db::Transaction tr(o, db::Transaction::ReadOnly);
-    QCOMPARE(cardops::checkPassNumber(tr, uid, tp, number), message);
+    QCOMPARE(cards::checkPassNumber(tr, uid, tp, number), message);
 }
 
 void TstCardOpsNumber::counter_data()
@@ -151,7 +153,7 @@ void TstCardOpsNumber::counter()
         exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, ?)"),
              {StaffType, before});
     db::Transaction tr(o);
-    cardops::adjustCounter(tr, StaffType, prefix, oldNumber, newNumber);
+    cards::adjustCounter(tr, StaffType, prefix, oldNumber, newNumber);
     tr.commit();
     QList<int> log;
     for (const QVariantList& r : rows(o, QStringLiteral("select LASTNUM from COUNTER_LOG order by N")))
@@ -173,7 +175,7 @@ void TstCardOpsNumber::changeWritesEverywhereInOneGo()
     exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 12)"), {StaffType});
     Workstation w(*m_t, 2, QStringLiteral("З"));
     int sent = 0;
-    cardops::Env env = w.env([&](int) { return ++sent; });
+    CardDesk env = w.env([&](int) { return ++sent; });
     const cardops::Result r = cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0020"));
     QVERIFY(r.done());
     QCOMPARE(r.passNumber, QStringLiteral("AB0020"));
@@ -212,7 +214,7 @@ void TstCardOpsNumber::outsideEmployeeNumberField()
     exec(o, QStringLiteral("update PERSONNEL set NUM=? where USER_ID=1"), {num});
     exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 1234)"), {OutsideType});
     Workstation w(*m_t, 1, QString());
-    cardops::Env env = w.env({});
+    CardDesk env = w.env({});
     QVERIFY(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("A1240")).done());
     QCOMPARE(value(o, QStringLiteral("select NUM from PERSONNEL where USER_ID=1")).toString(), after);
     QCOMPARE(value(o, QStringLiteral("select LASTNUM from GEN_NUMCARD")).toInt(), 1240);
@@ -226,7 +228,7 @@ void TstCardOpsNumber::failedJournalRowLeavesNothing()
     exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 12)"), {StaffType});
     const QStringList before = dump(o);
     Workstation w(*m_t, 2, QStringLiteral("З"));
-    cardops::Env env = w.env({});
+    CardDesk env = w.env({});
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0020")).outcome, Outcome::Failed);
     QCOMPARE(dump(o), before);
     QVERIFY(w.messages.last().startsWith(QStringLiteral("Ошибка при изменении номера пропуска:\n")));
@@ -241,7 +243,7 @@ void TstCardOpsNumber::refusedNumberIsNotWritten()
     addPerson(o, 2, 0, 0, 0, {}, StaffType, QStringLiteral("AB0020"));
     const QStringList before = dump(o);
     Workstation w(*m_t, 2, QStringLiteral("З"));
-    cardops::Env env = w.env({});
+    CardDesk env = w.env({});
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0020")).outcome, Outcome::Refused);
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("XX0020")).outcome, Outcome::Refused);
     QCOMPARE(w.messages.texts(),
@@ -259,7 +261,7 @@ void TstCardOpsNumber::sameNumberChangesNothing()
     addPerson(o, 2, 0);
     const QStringList before = dump(o);
     Workstation w(*m_t, 2, QStringLiteral("З"));
-    cardops::Env env = w.env({});
+    CardDesk env = w.env({});
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0012")).outcome, Outcome::Cancelled);
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 2), QStringLiteral("AB0013")).outcome, Outcome::Cancelled);
     QCOMPARE(w.messages.texts(), QStringList());

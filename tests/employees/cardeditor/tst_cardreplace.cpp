@@ -6,6 +6,7 @@
 // replacement racing an issue of the same card and a loss of the old one.
 
 #include "cardissuesupport.h"
+#include "cards/holder.h"
 
 #include "core/cardchange.h"
 #include "core/doormask.h"
@@ -160,7 +161,7 @@ cardreplace::ReplacePerson TstCardReplace::shown(int uid, const QString& indicat
 cardreplace::ReplaceResult TstCardReplace::replace(Office& o, const cardreplace::ReplacePerson& rp,
                                                    qint32 code)
 {
-    cardissue::CardOffice office = o.office();
+    CardDesk office = o.office();
     return cardreplace::BBChangeClick(office, o.questions, rp, typed(code));
 }
 
@@ -280,7 +281,7 @@ void TstCardReplace::refusals()
     const QStringList before = footprint(*m_db);
     Office o(*m_t, Now);
     cardreplace::ReplacePerson rp = shown(1, QStringLiteral("1"));
-    cardissue::ReaderInput reader = typed(0x2000);
+    cards::ReaderInput reader = typed(0x2000);
     if (kind == QLatin1String("right"))
         o.session.OperPriv = QStringLiteral("V");
     else if (kind == QLatin1String("black"))
@@ -301,7 +302,7 @@ void TstCardReplace::refusals()
         o.questions.cancel = true;
     else if (kind == QLatin1String("holder"))
         o.messages.defaultAnswer = IMessages::Answer::No;
-    cardissue::CardOffice office = o.office();
+    CardDesk office = o.office();
     QVERIFY(!cardreplace::BBChangeClick(office, o.questions, rp, reader).replaced);
     QStringList warnings;
     for (const ScriptedMessages::Shown& m : o.messages.shown)
@@ -336,7 +337,7 @@ void TstCardReplace::oldCardChangedElsewhere()
     const QStringList before = footprint(*m_db);
     Office o(*m_t, Now);
     QVERIFY(!replace(o, rp, 0x2000).replaced);
-    QCOMPARE(o.messages.last(), cardissue::changedText());
+    QCOMPARE(o.messages.last(), cards::staleText());
     QCOMPARE(footprint(*m_db), before);
 }
 
@@ -388,7 +389,7 @@ void TstCardReplace::raceWithAnIssueOfTheNewCard()
         for (Office* loser : {replaced ? &b : &a})
             for (const ScriptedMessages::Shown& m : loser->messages.shown)
                 QVERIFY2(m.kind == IMessages::Kind::Question || m.text == CardChange::busyText() ||
-                             m.text == cardissue::changedText(),
+                             m.text == cards::staleText(),
                          qPrintable(m.text));
         if (QTest::currentTestFailed())
             return;
@@ -419,7 +420,12 @@ void TstCardReplace::raceWithALossOfTheOldCard()
         sc.cliKind = 1;
         sc.typeName = QStringLiteral("Сотрудник");
         sc.firmId = 1;
-        cardops::Env env{*b.dm, b.clock, [](int) { return 1; }};
+        CardDesk env{b.dm->database(),
+                     b.session,
+                     b.messages,
+                     b.clock,
+                     [](int) { return 1; },
+                     [&b](const db::Error& e) { return b.dm->handleLostConnection(e); }};
         bool replaced = false;
         bool lost = false;
         std::latch start(2);

@@ -5,13 +5,13 @@
 
 #include "core/coresupport.h"
 
+#include "cards/TFNewNumP.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/session.h"
-#include "employees/TFNewNumP.h"
 #include "employees/cardeditor/TFUserCard.h"
 #include "employees/cardeditor/TFViewHist.h"
 #include "employees/cardeditor/usercardops.h"
@@ -164,7 +164,7 @@ void TstUserCardOpsWindow::rightsEnableTheButtons()
     QVERIFY(!card.BBPrint->isEnabled());
     QVERIFY(!card.NPrint->isEnabled());
     QCOMPARE(card.NPrint->shortcut(), QKeySequence(Qt::Key_F5));
-    const cardops::PrintCardRequest p = UserCardOps::of(card)->printRequest();
+    const cards::PrintCardRequest p = UserCardOps::of(card)->printRequest();
     QCOMPARE(p.CLI_N, 100);
     QCOMPARE(p.UID, 5);
     QVERIFY(!p.FPrint);
