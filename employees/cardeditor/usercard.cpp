@@ -524,4 +524,25 @@ SaveResult BBSaveClick(const CardDesk& env, Fields& f, State& state, const DoorL
     return result;
 }
 
+std::optional<StoredCard> readStoredCard(db::Transaction& tr, int uid)
+{
+    if (uid == 0)
+        return std::nullopt;
+    const QList<QVariantList> rows = db::selectAll(tr, QString::fromUtf8(sql::QStoredCard), {uid});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariantList& r = rows.first();
+    StoredCard c;
+    c.cliN = r.value(0).toInt();
+    c.hex = c.cliN > 0 ? r.value(2).toString() : QString();
+    c.dec = c.cliN > 0 ? r.value(3).toString() : QString();
+    c.status = r.value(1).toInt();
+    const QDateTime got = r.value(4).toDateTime();
+    c.gettingDate = got.isValid() ? got.date() : QDate();
+    c.level = c.cliN > 0 && !r.value(5).isNull() ? r.value(5).toInt() : 1;
+    c.lost = r.value(6).toInt();
+    c.passNumber = r.value(7).toString();
+    return c;
+}
+
 } // namespace usercard

@@ -11,6 +11,7 @@
 // it. Questions and refusals come before the transaction; a failure leaves
 // the editor's state (mode, UID, flags) as it was.
 
+#include "cards/cardreaderpanel.h"
 #include "core/cardchange.h"
 #include "core/carddesk.h"
 #include "core/doormask.h"
@@ -96,6 +97,10 @@ inline const char* const QInsCliPhoto = "insert into PHOTOS (CLI_N, PHOTO) value
 inline const char* const QInsBigPhoto = "insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)";
 // pID: the person's card and status as stored
 inline const char* const QPersonCard = "select CLI_N, CARD_STS from PERSONNEL where USER_ID=?";
+// pID: the person's card part as stored
+inline const char* const QStoredCard =
+    "select p.CLI_N, p.CARD_STS, c.NUM_KD, c.CODE, p.GettingDATE, c.LEVEL_KD, p.LOST_KD, p.CELLPOSITION "
+    "from PERSONNEL p left join CLITAB c on c.N = p.CLI_N where p.USER_ID=?";
 } // namespace sql
 
 // The first character of the trimmed text in upper case, the rest as typed.
@@ -105,6 +110,9 @@ QString capitalized(const QString& text);
 // 4-5, blanks of the input mask ignored, a part that is not a number 0. None
 // when a number is out of 00:00-23:59.
 std::optional<QTime> readExpiryTime(const QString& text);
+
+// The shown picture (photo/pictops.h).
+using photo::Picture;
 
 // The editor's fields as the operator left them.
 struct Fields {
@@ -129,6 +137,19 @@ struct Fields {
     QString cardHex; // ECHex
     QDate expDate;   // DEExp
     QString expTime; // METime as shown
+
+    // What the card operations read besides (the save does not).
+    QString indication;        // of the chosen type: "1" staff, "0" outside, empty: none
+    QString typeName;          // the chosen type as shown
+    int plantFirm = 0;         // FIRM_ID of the chosen plant, 0 none
+    QString depName;           // the department as shown
+    QString orgName;           // the organisation as shown
+    QString cardDec;           // ECDec
+    QString blockCaption;      // BBBlock's caption
+    QList<bool> doorTicks;     // the door list's ticks, in DOORSTAB order
+    QString maskOld;           // the door list's MaskOld
+    cards::ReaderInput reader; // the reader group
+    Picture picture;           // the shown picture
 };
 
 // The editor's state around one person.
@@ -141,7 +162,8 @@ struct State {
     bool FExp = false;
     bool FPhoto = false;
     bool FLevel = false;
-    CardSnapshot shown; // the card as the editor read it (cliN 0: none)
+    CardSnapshot shown;  // the card as the editor read it (cliN 0: none)
+    bool FBlack = false; // the person is on the black list
 };
 
 // The door list as the editor shows it.
@@ -150,9 +172,6 @@ struct DoorList {
     QList<bool> ticks;
     QString maskOld;
 };
-
-// The shown picture (photo/pictops.h).
-using photo::Picture;
 
 // The type as CLITYPES has it.
 struct UserType {
@@ -195,6 +214,51 @@ struct SaveResult {
 // flags on success only. A lost connection passes as db::Error.
 SaveResult BBSaveClick(const CardDesk& env, Fields& f, State& state, const DoorList& doors,
                        const Picture& picture);
+
+// The card part of the editor as stored (the card shown again after a card
+// operation).
+struct StoredCard {
+    int cliN = 0;
+    QString hex, dec; // empty without a card
+    int status = 0;
+    QDate gettingDate;
+    int level = 1;
+    int lost = 0;
+    QString passNumber;
+};
+// None when the person is not stored (uid 0) or has no row.
+std::optional<StoredCard> readStoredCard(db::Transaction& tr, int uid);
+
+// What a card operation hands back to the editor; the parts left empty stay
+// as shown.
+struct CardView {
+    bool focusDec = false; // manual entry without a code: only the focus into EDec
+    // The card part to show; the rest (photo, validity, pass number, doors,
+    // the card as shown) is then loaded as stored.
+    std::optional<StoredCard> card;
+    bool expiryCleared = false; // the validity fields emptied before loading
+    bool typeStored = false;    // the chosen type and photo are now stored
+    // Into empty fields only.
+    QString number; // ETabN
+    QDate birth;    // DEBrs
+    QDate issueDay; // DEIsDat
+    // After the load: the pass number, and level and count of a card gone.
+    std::optional<QString> passNumber;
+    std::optional<int> level;
+    std::optional<int> lost;
+    bool doorsEditable = false; // the door list may be changed
+};
+
+// The editor as its card operations see it: its fields and state, and one
+// way back. The window is the one implementation.
+class Editor
+{
+public:
+    virtual ~Editor() = default;
+    virtual Fields fields() const = 0;
+    virtual State state() const = 0;
+    virtual void showCard(const CardView& view) = 0;
+};
 
 // The texts of the save.
 QString staleCardText();

@@ -19,6 +19,7 @@
 #include "core/serverlink.h"
 #include "core/session.h"
 #include "employees/cardeditor/TFUserCard.h"
+#include "employees/cardeditor/usercarddialogs.h"
 #include "employees/cardeditor/usercardissue.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
@@ -147,7 +148,7 @@ void TstCardIssueWindow::rights()
     TFUserCard card(*f.main);
     QCOMPARE(card.BBGet->isEnabled(), issue);
     QCOMPARE(card.NGet->isEnabled(), issue);
-    QCOMPARE(card.Issue != nullptr, reader);
+    QCOMPARE(card.Reader != nullptr, reader);
     QCOMPARE(card.ChManual->isEnabled(), reader);
     QCOMPARE(f.reader.ports, reader ? QStringList{QStringLiteral("ttyUSB0")} : QStringList());
     QCOMPARE(card.FStart, reader);
@@ -168,7 +169,7 @@ void TstCardIssueWindow::typedFreeCardIsIssued()
     QVERIFY(f.reader.ports.isEmpty());
     addPerson(card, f);
     QList<cardissue::GetCardRequest> asked;
-    card.Issue->execGetCard = [&](const cardissue::GetCardRequest& r) {
+    card.dialogs().execGetCard = [&](const cardissue::GetCardRequest& r) {
         asked << r;
         return std::optional<cardissue::GetCardAnswer>(cardissue::GetCardAnswer{r.date, 3, {}});
     };
@@ -221,7 +222,7 @@ void TstCardIssueWindow::failureShowsTheStoredState()
     Fixture f(QStringLiteral("V"), true);
     TFUserCard card(*f.main);
     addPerson(card, f);
-    card.Issue->execGetCard = [](const cardissue::GetCardRequest& r) {
+    card.dialogs().execGetCard = [](const cardissue::GetCardRequest& r) {
         return std::optional<cardissue::GetCardAnswer>(cardissue::GetCardAnswer{r.date, r.level, {}});
     };
     card.EDec->setText(QStringLiteral("1638"));
@@ -244,9 +245,9 @@ void TstCardIssueWindow::closingWritesManualAndClosesTheReader()
         TFUserCard card(*f.main);
         card.show();
         QCOMPARE(f.reader.ports, QStringList{QStringLiteral("ttyUSB0")});
-        QVERIFY(card.Issue->panel()->Timer1->isActive());
+        QVERIFY(card.Reader->Timer1->isActive());
         f.reader.waiting = QStringLiteral("00001A2B");
-        card.Issue->panel()->Timer1Timer();
+        card.Reader->Timer1Timer();
         QCOMPARE(card.EHex->text(), QStringLiteral("00001A2B"));
         QCOMPARE(card.EDec->text(), QStringLiteral("6699"));
         QTest::mouseClick(card.ChManual, Qt::LeftButton);
