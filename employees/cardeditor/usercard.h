@@ -26,11 +26,6 @@
 
 #include <optional>
 
-class IClock;
-class IMessages;
-class IniFile;
-struct TOperatorSession;
-
 namespace db
 {
 class Database;
