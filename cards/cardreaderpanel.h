@@ -11,12 +11,15 @@
 // Manual entry on: the reader is closed and both fields are typed, each
 // converting into the other. Off: the fields are read-only and the reader is
 // open on the port.
-
-#include "employees/cardeditor/cardissue.h"
+//
+// Beside it, what a card operation reads of the group: the code asked for,
+// checked, and found among the registered cards.
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class CardReader;
 class IClock;
@@ -26,6 +29,34 @@ class QCheckBox;
 class QLineEdit;
 class QTimer;
 struct TOperatorSession;
+
+namespace db
+{
+class Transaction;
+}
+
+namespace cards
+{
+
+// What the reader group shows.
+struct ReaderInput {
+    QString port;            // Prt
+    bool manual = false;     // ChManual ticked
+    bool readerOpen = false; // FStart
+    QString hex;             // EHex
+    QString dec;             // EDec
+};
+
+// The reader may give a code: a port is set (or manual entry) and the
+// reader is open (or manual entry). Warns on a missing port.
+bool readerReady(const ReaderInput& reader, IMessages& messages);
+// The code typed in EDec; none after a warning on a wrong code or on no
+// code at all (manual entry: focusDec set instead of the warning).
+std::optional<qint32> typedCode(const ReaderInput& reader, IMessages& messages, bool& focusDec);
+// The card's number by its code; none after a warning when unregistered.
+std::optional<int> registeredCard(db::Transaction& tr, IMessages& messages, qint32 code);
+
+} // namespace cards
 
 class CardReaderPanel : public QObject
 {
@@ -58,7 +89,7 @@ public:
     void resume();
 
     // What the issue reads of the group.
-    cardissue::ReaderInput input() const;
+    cards::ReaderInput input() const;
 
     QTimer* Timer1;
     QString Prt;

@@ -1,7 +1,7 @@
 #pragma once
 // The guest type and the owner enterprise of a card made a guest card.
 
-#include "employees/freecards.h"
+#include "cards/freecards.h"
 
 #include <QDialog>
 

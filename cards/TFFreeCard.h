@@ -3,8 +3,8 @@
 // with search, filter, the Excel list, the guest conversion and the
 // replacement of a faulty card by a working one.
 
-#include "core/changesequence.h"
-#include "employees/freecards.h"
+#include "cards/freecards.h"
+#include "core/carddesk.h"
 
 #include <QDialog>
 
@@ -38,8 +38,7 @@ class TFFreeCard : public QDialog
 {
     Q_OBJECT
 public:
-    TFFreeCard(db::Database& database, TOperatorSession& session, IMessages& messages, IClock& clock,
-               NoticeSender send, CardReader& reader, printing::SpreadsheetStarter& starter,
+    TFFreeCard(const CardDesk& desk, CardReader& reader, printing::SpreadsheetStarter& starter,
                const ScopedStatement& plants, QWidget* parent = nullptr);
     ~TFFreeCard() override;
 
@@ -81,11 +80,7 @@ public:
 private:
     void fill();
 
-    db::Database& m_db;
-    TOperatorSession& m_session;
-    IMessages& m_messages;
-    IClock& m_clock;
-    NoticeSender m_send;
+    CardDesk m_desk;
     CardReader& m_reader;
     const ScopedStatement& m_plants;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;

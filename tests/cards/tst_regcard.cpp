@@ -3,13 +3,13 @@
 // after the commit, a refused command row leaving nothing, and two
 // workstations registering at once.
 
-#include "cardregistry.h"
+#include "cards/cardregistry.h"
 #include "core/coresupport.h"
 #include "support/cardinvariants.h"
 
+#include "cards/regcard.h"
 #include "core/cardchange.h"
 #include "core/session.h"
-#include "employees/regcard.h"
 #include "shared/clock.h"
 #include "shared/refusal.h"
 

@@ -1,11 +1,11 @@
-#include "employees/TFFreeCard.h"
+#include "cards/TFFreeCard.h"
 
+#include "cards/TFChTpGuest.h"
+#include "cards/TFFiltrCard.h"
+#include "cards/TFFindCard.h"
+#include "cards/TFRegCard.h"
 #include "core/cardmodel.h"
 #include "core/session.h"
-#include "employees/TFChTpGuest.h"
-#include "employees/TFFiltrCard.h"
-#include "employees/TFFindCard.h"
-#include "employees/TFRegCard.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -28,11 +28,9 @@ constexpr int HelpFreeCard = 116;
 const char* const sortFields[] = {"CODE", "NUM_KD", "CLI_KIND", "F_NAME"};
 } // namespace
 
-TFFreeCard::TFFreeCard(db::Database& database, TOperatorSession& session, IMessages& messages, IClock& clock,
-                       NoticeSender send, CardReader& reader, printing::SpreadsheetStarter& starter,
+TFFreeCard::TFFreeCard(const CardDesk& desk, CardReader& reader, printing::SpreadsheetStarter& starter,
                        const ScopedStatement& plants, QWidget* parent)
-    : QDialog(parent), m_db(database), m_session(session), m_messages(messages), m_clock(clock),
-      m_send(std::move(send)), m_reader(reader), m_plants(plants),
+    : QDialog(parent), m_desk(desk), m_reader(reader), m_plants(plants),
       m_excel(std::make_unique<printing::ExcelTemplateReport>(starter)), m_order(freecards::orderBy({}))
 {
     setWindowTitle(QStringLiteral("Свободные карты"));
@@ -80,7 +78,7 @@ TFFreeCard::TFFreeCard(db::Database& database, TOperatorSession& session, IMessa
     connect(exit, &QAction::triggered, this, &QDialog::reject);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFFreeCard::titleClick);
 
-    db::Transaction tr(m_db, db::Transaction::ReadOnly);
+    db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
     m_guest = freecards::readGuestSettings(tr);
     tr.commit();
     reread();
@@ -91,7 +89,7 @@ TFFreeCard::~TFFreeCard() = default;
 void TFFreeCard::reread()
 {
     const int row = DBGrid1->currentRow();
-    db::Transaction tr(m_db, db::Transaction::ReadOnly);
+    db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
     m_items = freecards::read(tr, m_filter, m_order);
     tr.commit();
     fill();
@@ -119,7 +117,7 @@ const freecards::Item* TFFreeCard::current() const
 
 void TFFreeCard::SBFindClick()
 {
-    TFFindCard find(m_session.Ini, m_messages, m_reader, this);
+    TFFindCard find(m_desk.session.Ini, m_desk.messages, m_reader, this);
     if (execFind(find) != QDialog::Accepted)
         return;
     const bool byHex = find.RGch() == 0;
@@ -127,7 +125,7 @@ void TFFreeCard::SBFindClick()
         cardcode::fromDecimal(find.EDec->text().isEmpty() ? QStringLiteral("0") : find.EDec->text());
     const std::optional<int> row = freecards::findRow(m_items, byHex, find.EHex->text(), d.code.value_or(0));
     if (!row) {
-        m_messages.information(QStringLiteral("Карта не найдена!"));
+        m_desk.messages.information(QStringLiteral("Карта не найдена!"));
         return;
     }
     DBGrid1->selectRow(*row);
@@ -174,19 +172,20 @@ void TFFreeCard::NGuestClick()
     if (!it)
         return;
     if (it->F_NAME == CardStateName(CardState::Lost)) {
-        m_messages.error(freecards::lostRefusedText());
+        m_desk.messages.error(freecards::lostRefusedText());
         return;
     }
     const int cliN = it->N;
     try {
-        TFChTpGuest dialog(m_db, m_session, m_plants, m_messages, this);
+        TFChTpGuest dialog(m_desk.database, m_desk.session, m_plants, m_desk.messages, this);
         if (execChTpGuest(dialog) != QDialog::Accepted)
             return;
-        freecards::makeGuest(m_db, m_send, m_session, m_clock, cliN, dialog.choice(), m_guest);
+        freecards::makeGuest(m_desk.database, m_desk.send, m_desk.session, m_desk.clock, cliN,
+                             dialog.choice(), m_guest);
     } catch (const Refusal& e) {
-        m_messages.error(e.text());
+        m_desk.messages.error(e.text());
     } catch (const db::Error& e) {
-        m_messages.error(QStringLiteral("Не удалось сделать карту гостевой: ") + e.text());
+        m_desk.messages.error(QStringLiteral("Не удалось сделать карту гостевой: ") + e.text());
     }
     reread();
 }
@@ -197,7 +196,7 @@ void TFFreeCard::NReplaceClick()
     if (!it || it->F_NAME != CardStateName(CardState::Lost))
         return;
     {
-        TFRegCard reg(m_db, m_session, m_messages, m_clock, m_send, m_reader, this);
+        TFRegCard reg(m_desk, m_reader, this);
         reg.setReplaceMode(it->N);
         if (readerSettings)
             reg.readerSettings = [this, &reg] { readerSettings(&reg); };
@@ -211,7 +210,7 @@ void TFFreeCard::NExcelClick()
     if (!m_excel->ensureStarted())
         return; // no spreadsheet application: nothing to show, as the operator expects
     try {
-        m_workbook = freecards::exportList(m_excel->Excel(), m_items, m_clock.now().date());
+        m_workbook = freecards::exportList(m_excel->Excel(), m_items, m_desk.clock.now().date());
         m_excel->Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
         // The list is not made when the application fails; nothing was changed.

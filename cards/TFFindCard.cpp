@@ -1,4 +1,4 @@
-#include "employees/TFFindCard.h"
+#include "cards/TFFindCard.h"
 
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"

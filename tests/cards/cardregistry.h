@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the card registry's tests (registration, free cards, expiry):
-// a scripted card reader, card and person rows, and single values.
+// card and person rows, and single values.
 
 #include "core/cardmodel.h"
 #include "core/reader/cardreader.h"
@@ -12,32 +12,6 @@
 
 namespace registrytest
 {
-
-class FakeReader : public CardReader
-{
-public:
-    QString waiting;
-    int opened = 0;
-    bool open(const QString&, QString&) override
-    {
-        ++opened;
-        m_open = true;
-        return true;
-    }
-    void close() override { m_open = false; }
-    bool isOpen() const override { return m_open; }
-    QString code() const override { return waiting; }
-    QString takeCode() override
-    {
-        QString c;
-        c.swap(waiting);
-        return c;
-    }
-    void clearCode() override { waiting.clear(); }
-
-private:
-    bool m_open = false;
-};
 
 inline QVariant value(db::Database& d, const QString& sql, const QVariantList& params = {})
 {

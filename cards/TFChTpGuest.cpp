@@ -1,4 +1,4 @@
-#include "employees/TFChTpGuest.h"
+#include "cards/TFChTpGuest.h"
 
 #include "core/scopedsql.h"
 #include "core/session.h"

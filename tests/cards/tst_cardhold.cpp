@@ -5,8 +5,8 @@
 #include "core/coresupport.h"
 #include "support/cardinvariants.h"
 
-#include "employees/TFCardHold.h"
-#include "employees/cardhold.h"
+#include "cards/TFCardHold.h"
+#include "cards/cardhold.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
 

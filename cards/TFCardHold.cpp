@@ -1,4 +1,4 @@
-#include "employees/TFCardHold.h"
+#include "cards/TFCardHold.h"
 
 #include "shared/db.h"
 #include "shared/errorreport.h"

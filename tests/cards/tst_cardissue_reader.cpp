@@ -3,11 +3,11 @@
 // time, manual entry on and off with its two conversions and key filter, and
 // closing.
 
+#include "cards/cardreaderpanel.h"
 #include "core/TMainDM.h"
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
-#include "employees/cardreaderpanel.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -20,42 +20,6 @@
 
 namespace
 {
-
-class FakeReader : public CardReader
-{
-public:
-    bool open(const QString& port, QString& reason) override
-    {
-        opens << port;
-        if (port.isEmpty()) {
-            reason = QStringLiteral("порт не указан");
-            return false;
-        }
-        m_open = true;
-        return true;
-    }
-    void close() override
-    {
-        ++closes;
-        m_open = false;
-    }
-    bool isOpen() const override { return m_open; }
-    QString code() const override { return m_code; }
-    QString takeCode() override
-    {
-        QString c = m_code;
-        m_code.clear();
-        return c;
-    }
-    void clearCode() override { m_code.clear(); }
-
-    QStringList opens;
-    int closes = 0;
-    QString m_code;
-
-private:
-    bool m_open = false;
-};
 
 const QDateTime Start(QDate(2025, 3, 15), QTime(10, 0, 0));
 
@@ -84,7 +48,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IniFile> m_ini;
     TOperatorSession m_session;
-    FakeReader m_reader;
+    ScriptedCardReader m_reader;
     FixedClock m_clock{Start};
     ScriptedMessages m_messages;
     std::unique_ptr<QWidget> m_window;
@@ -100,7 +64,7 @@ void TstCardIssueReader::init()
     m_ini = std::make_unique<IniFile>(m_dir->filePath(QStringLiteral("Velcora.INI")));
     m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyUSB0"));
     m_session = TOperatorSession{};
-    m_reader = FakeReader{};
+    m_reader = ScriptedCardReader{};
     m_clock.at = Start;
     m_messages.clear();
 }
@@ -125,7 +89,7 @@ void TstCardIssueReader::make()
 void TstCardIssueReader::readerOpensWithoutManualEntry()
 {
     make();
-    QCOMPARE(m_reader.opens, QStringList{QStringLiteral("ttyUSB0")});
+    QCOMPARE(m_reader.ports, QStringList{QStringLiteral("ttyUSB0")});
     QVERIFY(m_panel->FStart);
     QVERIFY(m_panel->Timer1->isActive());
     QCOMPARE(m_panel->Timer1->interval(), 500);
@@ -133,7 +97,7 @@ void TstCardIssueReader::readerOpensWithoutManualEntry()
     QVERIFY(!m_manual->isEnabled());
     QVERIFY(!m_hex->isEnabled());
     QVERIFY(!m_dec->isEnabled());
-    const cardissue::ReaderInput in = m_panel->input();
+    const cards::ReaderInput in = m_panel->input();
     QCOMPARE(in.port, QStringLiteral("ttyUSB0"));
     QVERIFY(in.readerOpen);
     QVERIFY(!in.manual);
@@ -148,7 +112,7 @@ void TstCardIssueReader::noPortNoReader()
     m_ini->writeString(readersettings::section(), readersettings::keyPort(), QString());
     m_ini->writeInteger(readersettings::section(), readersettings::keyTimeout(), 250);
     make();
-    QVERIFY(m_reader.opens.isEmpty());
+    QVERIFY(m_reader.ports.isEmpty());
     QVERIFY(!m_panel->FStart);
     QVERIFY(!m_panel->Timer1->isActive());
     QCOMPARE(m_panel->Timer1->interval(), 250);
@@ -183,7 +147,7 @@ void TstCardIssueReader::tickRotatesAndForgets()
     QVERIFY(m_panel->HID);
     m_panel->Timer1Timer();
     QCOMPARE(m_hex->text(), QString()); // nothing before the first card
-    m_reader.m_code = QStringLiteral("ABCDEF12");
+    m_reader.waiting = QStringLiteral("ABCDEF12");
     m_panel->Timer1Timer();
     QCOMPARE(m_hex->text(), QStringLiteral("12ABCDEF"));
     QCOMPARE(m_dec->text(), QString::number(TMainDM::Hex2Dec(QStringLiteral("12ABCDEF"))));
@@ -197,7 +161,7 @@ void TstCardIssueReader::tickRotatesAndForgets()
     QCOMPARE(m_hex->text(), CardReaderPanel::noCardText());
     QCOMPARE(m_dec->text(), QString());
     // The next card shows again.
-    m_reader.m_code = QStringLiteral("00001A2B");
+    m_reader.waiting = QStringLiteral("00001A2B");
     m_panel->Timer1Timer();
     QCOMPARE(m_hex->text(), QStringLiteral("2B00001A"));
 }
@@ -211,7 +175,7 @@ void TstCardIssueReader::manualEntryOnAndOff()
     QVERIFY(m_manual->isChecked());
     QVERIFY(m_hex->isEnabled());
     QVERIFY(m_dec->isEnabled());
-    QVERIFY(m_reader.opens.isEmpty());
+    QVERIFY(m_reader.ports.isEmpty());
     QVERIFY(!m_panel->FStart);
     QVERIFY(!m_panel->Timer1->isActive());
 
@@ -220,11 +184,11 @@ void TstCardIssueReader::manualEntryOnAndOff()
     QVERIFY(!m_manual->isChecked());
     QVERIFY(!m_hex->isEnabled());
     QVERIFY(!m_dec->isEnabled());
-    QCOMPARE(m_reader.opens, QStringList{QStringLiteral("ttyUSB0")});
+    QCOMPARE(m_reader.ports, QStringList{QStringLiteral("ttyUSB0")});
     QVERIFY(m_panel->FStart);
     QVERIFY(m_panel->Timer1->isActive());
 
-    m_reader.m_code = QStringLiteral("00001A2B");
+    m_reader.waiting = QStringLiteral("00001A2B");
     m_panel->Timer1Timer();
     QCOMPARE(m_hex->text(), QStringLiteral("00001A2B"));
     QTest::mouseClick(m_manual, Qt::LeftButton); // on
@@ -265,7 +229,7 @@ void TstCardIssueReader::typedCodesConvert()
     QTest::keyClicks(m_hex, QStringLiteral("FFFFFFFF0"));
     QCOMPARE(m_hex->text(), QStringLiteral("FFFFFFFF"));
     QCOMPARE(m_dec->text(), QStringLiteral("-1"));
-    const cardissue::ReaderInput in = m_panel->input();
+    const cards::ReaderInput in = m_panel->input();
     QVERIFY(in.manual);
     QCOMPARE(in.hex, QStringLiteral("FFFFFFFF"));
     QCOMPARE(in.dec, QStringLiteral("-1"));

@@ -1,4 +1,4 @@
-#include "employees/freecards.h"
+#include "cards/freecards.h"
 
 #include "core/TMainDM.h"
 #include "core/cardchange.h"

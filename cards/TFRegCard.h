@@ -4,7 +4,7 @@
 // card. In replace mode ("Замена карты") the new code goes into the row of
 // one faulty card and the window closes after the attempt.
 
-#include "core/changesequence.h"
+#include "core/carddesk.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -31,8 +31,7 @@ class TFRegCard : public QDialog
 public:
     // Reads the reader settings from session.Ini and opens the reader when a
     // port is set.
-    TFRegCard(db::Database& database, TOperatorSession& session, IMessages& messages, IClock& clock,
-              NoticeSender send, CardReader& reader, QWidget* parent = nullptr);
+    TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent = nullptr);
     ~TFRegCard() override;
 
     // Replace mode for faulty card nCli, titled "Замена карты".
@@ -77,11 +76,7 @@ private:
     void hexEdited(const QString& text);
     void decEdited(const QString& text);
 
-    db::Database& m_db;
-    TOperatorSession& m_session;
-    IMessages& m_messages;
-    IClock& m_clock;
-    NoticeSender m_send;
+    CardDesk m_desk;
     CardReader& m_reader;
     bool m_canRegister = false;
     bool m_filling = false;

@@ -1,6 +1,6 @@
-#include "employees/TFNewNumP.h"
+#include "cards/TFNewNumP.h"
 
-#include "employees/cardeditor/cardops.h"
+#include "cards/passnumber.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 
@@ -43,7 +43,7 @@ void TFNewNumP::BBSaveClick()
     QString refusal;
     try {
         db::Transaction tr(m_db, db::Transaction::ReadOnly);
-        refusal = cardops::checkPassNumber(tr, UID, Tp, ENumProp->text());
+        refusal = cards::checkPassNumber(tr, UID, Tp, ENumProp->text());
         tr.commit();
     } catch (const db::Error& e) {
         m_messages.error(e.text());

@@ -1,4 +1,4 @@
-#include "employees/TFFiltrCard.h"
+#include "cards/TFFiltrCard.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,11 +1,11 @@
-#include "employees/TFRegCard.h"
+#include "cards/TFRegCard.h"
 
+#include "cards/regcard.h"
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
-#include "employees/regcard.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/help.h"
@@ -36,10 +36,8 @@ QString noCardText()
 }
 } // namespace
 
-TFRegCard::TFRegCard(db::Database& database, TOperatorSession& session, IMessages& messages, IClock& clock,
-                     NoticeSender send, CardReader& reader, QWidget* parent)
-    : QDialog(parent), m_db(database), m_session(session), m_messages(messages), m_clock(clock),
-      m_send(std::move(send)), m_reader(reader)
+TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
+    : QDialog(parent), m_desk(desk), m_reader(reader)
 {
     setWindowTitle(QStringLiteral("Регистрация карт в системе"));
     help::setHelpContext(this, HelpRegCard);
@@ -104,8 +102,8 @@ TFRegCard::TFRegCard(db::Database& database, TOperatorSession& session, IMessage
     EHex->setValidator(new cardcode::HexValidator(EHex));
 
     // Rights: N the reader settings, K registering; the test needs none.
-    BBNastr->setEnabled(m_session.hasRight(QLatin1Char('N')));
-    m_canRegister = m_session.hasRight(QLatin1Char('K'));
+    BBNastr->setEnabled(m_desk.session.hasRight(QLatin1Char('N')));
+    m_canRegister = m_desk.session.hasRight(QLatin1Char('K'));
     BBSave->setVisible(m_canRegister);
     NSave->setVisible(m_canRegister);
     NSave->setEnabled(m_canRegister);
@@ -114,7 +112,7 @@ TFRegCard::TFRegCard(db::Database& database, TOperatorSession& session, IMessage
     if (!Prt.isEmpty()) {
         FStart = openReader();
     } else {
-        m_messages.error(QStringLiteral(
+        m_desk.messages.error(QStringLiteral(
             "Порт считывателя не определен! Выполните настройки или воспользуйтесь ручным вводом."));
         FStart = false;
     }
@@ -136,9 +134,9 @@ void TFRegCard::setReplaceMode(int nCli)
 
 void TFRegCard::readSettings()
 {
-    if (!m_session.Ini)
+    if (!m_desk.session.Ini)
         return;
-    const ReaderSettings s = ReaderSettings::read(*m_session.Ini, RegTimeout);
+    const ReaderSettings s = ReaderSettings::read(*m_desk.session.Ini, RegTimeout);
     Prt = s.port;
     HID = s.hid;
     DHold = s.hold >= DayMs ? FallbackHold : s.hold;
@@ -149,7 +147,8 @@ bool TFRegCard::openReader()
 {
     QString reason;
     if (!m_reader.open(Prt, reason)) {
-        m_messages.error(QStringLiteral("Не удалось открыть порт считывателя \"%1\": %2.").arg(Prt, reason));
+        m_desk.messages.error(
+            QStringLiteral("Не удалось открыть порт считывателя \"%1\": %2.").arg(Prt, reason));
         return false;
     }
     Timer1->start();
@@ -172,9 +171,9 @@ void TFRegCard::Timer1Timer()
     if (!code.isEmpty() && code != EHex->text()) {
         EHex->setText(code);
         EDec->setText(QString::number(TMainDM::Hex2Dec(code)));
-        DInp = m_clock.now();
+        DInp = m_desk.clock.now();
         BBSave->setEnabled(m_canRegister);
-    } else if (DInp.isValid() && DInp.msecsTo(m_clock.now()) > DHold) {
+    } else if (DInp.isValid() && DInp.msecsTo(m_desk.clock.now()) > DHold) {
         BBClearClick();
     }
     update();
@@ -195,7 +194,7 @@ void TFRegCard::ChManualClick()
     if (FStart)
         return;
     if (Prt.isEmpty()) {
-        m_messages.error(QStringLiteral("Порт считывателя не определен!"));
+        m_desk.messages.error(QStringLiteral("Порт считывателя не определен!"));
         return;
     }
     FStart = openReader();
@@ -210,7 +209,7 @@ void TFRegCard::BBNastrClick()
     if (ChManual->isChecked())
         return;
     if (Prt.isEmpty()) {
-        m_messages.error(QStringLiteral("Порт считывателя не определен!"));
+        m_desk.messages.error(QStringLiteral("Порт считывателя не определен!"));
         return;
     }
     FStart = openReader();
@@ -257,18 +256,18 @@ void TFRegCard::BBSaveClick()
     bool done = false;
     const cardcode::Decimal d = cardcode::fromDecimal(EDec->text());
     if (!d.code) {
-        m_messages.error(d.error);
+        m_desk.messages.error(d.error);
     } else {
         try {
-            const regcard::Result r =
-                regcard::registerCard(m_db, m_send, m_session, m_clock, {*d.code, FReg ? 0 : NCli});
+            const regcard::Result r = regcard::registerCard(m_desk.database, m_desk.send, m_desk.session,
+                                                            m_desk.clock, {*d.code, FReg ? 0 : NCli});
             if (r.outcome == regcard::Outcome::Known)
-                m_messages.error(regcard::knownText());
+                m_desk.messages.error(regcard::knownText());
             done = true;
         } catch (const Refusal& e) {
-            m_messages.error(regcard::failurePrefix() + e.text());
+            m_desk.messages.error(regcard::failurePrefix() + e.text());
         } catch (const db::Error& e) {
-            m_messages.error(regcard::failurePrefix() + e.text());
+            m_desk.messages.error(regcard::failurePrefix() + e.text());
         }
     }
     BBClearClick();
@@ -283,15 +282,15 @@ void TFRegCard::BBTestClick()
     m_reader.clearCode();
     const cardcode::Decimal d = cardcode::fromDecimal(EDec->text());
     if (!d.code) {
-        m_messages.error(d.error);
+        m_desk.messages.error(d.error);
         return;
     }
     try {
-        db::Transaction tr(m_db, db::Transaction::ReadOnly);
+        db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
         const QString text = regcard::testCard(tr, *d.code);
         tr.commit();
-        m_messages.information(text);
+        m_desk.messages.information(text);
     } catch (const db::Error& e) {
-        m_messages.error(e.text());
+        m_desk.messages.error(e.text());
     }
 }

@@ -4,18 +4,18 @@
 // replacement, the search and type dialogs, and the Excel list read back
 // from what LibreOffice wrote.
 
-#include "cardregistry.h"
+#include "cards/cardregistry.h"
 #include "core/coresupport.h"
 #include "support/cardinvariants.h"
 
+#include "cards/TFChTpGuest.h"
+#include "cards/TFFiltrCard.h"
+#include "cards/TFFindCard.h"
+#include "cards/TFFreeCard.h"
+#include "cards/TFRegCard.h"
+#include "cards/freecards.h"
 #include "core/TDMOper.h"
 #include "core/session.h"
-#include "employees/TFChTpGuest.h"
-#include "employees/TFFiltrCard.h"
-#include "employees/TFFindCard.h"
-#include "employees/TFFreeCard.h"
-#include "employees/TFRegCard.h"
-#include "employees/freecards.h"
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
@@ -70,7 +70,7 @@ private:
     TOperatorSession m_session;
     ScriptedMessages m_messages;
     FixedClock m_clock{QDateTime(QDate(2024, 3, 10), QTime(15, 0))};
-    FakeReader m_reader;
+    ScriptedCardReader m_reader;
     ScopedStatement m_plants{opersql::QMyPlant(), 1};
     QStringList m_seen;
 };
@@ -124,8 +124,8 @@ NoticeSender TstFreeCards::recorder()
 
 std::unique_ptr<TFFreeCard> TstFreeCards::window(printing::SpreadsheetStarter& starter)
 {
-    return std::make_unique<TFFreeCard>(*m_db, m_session, m_messages, m_clock, recorder(), m_reader, starter,
-                                        m_plants);
+    return std::make_unique<TFFreeCard>(CardDesk{*m_db, m_session, m_messages, m_clock, recorder()}, m_reader,
+                                        starter, m_plants);
 }
 
 void TstFreeCards::guestNumber_data()

@@ -1,4 +1,4 @@
-#include "employees/cardhold.h"
+#include "cards/cardhold.h"
 
 #include "shared/db.h"
 #include "shared/messages.h"

@@ -1,4 +1,4 @@
-#include "employees/TFEnterDat.h"
+#include "cards/TFEnterDat.h"
 
 #include <QDateEdit>
 #include <QLabel>

@@ -3,12 +3,12 @@
 // rights, the no-port messages, "Записать" and "Тест" with their messages,
 // F9, and the replace mode closing after its one attempt.
 
-#include "cardregistry.h"
+#include "cards/cardregistry.h"
 #include "core/coresupport.h"
 
+#include "cards/TFRegCard.h"
 #include "core/reader/cardpolling.h"
 #include "core/session.h"
-#include "employees/TFRegCard.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -51,7 +51,7 @@ private:
     TOperatorSession m_session;
     ScriptedMessages m_messages;
     FixedClock m_clock{QDateTime(QDate(2024, 3, 10), QTime(15, 0))};
-    FakeReader m_reader;
+    ScriptedCardReader m_reader;
     QList<int> m_sent;
 };
 
@@ -83,13 +83,12 @@ void TstRegCardWindow::setPort(const QString& port, int hold, bool hid)
 
 std::unique_ptr<TFRegCard> TstRegCardWindow::window()
 {
-    return std::make_unique<TFRegCard>(
-        *m_db, m_session, m_messages, m_clock,
-        [this](int n) {
-            m_sent << n;
-            return 1;
-        },
-        m_reader);
+    return std::make_unique<TFRegCard>(CardDesk{*m_db, m_session, m_messages, m_clock,
+                                                [this](int n) {
+                                                    m_sent << n;
+                                                    return 1;
+                                                }},
+                                       m_reader);
 }
 
 void TstRegCardWindow::manualEntryConvertsBothWays()

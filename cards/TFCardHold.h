@@ -3,7 +3,7 @@
 // (employees/cardhold.h) in a grid with a navigator; the row being edited
 // takes its sub-object and event from the two look-up boxes.
 
-#include "employees/cardhold.h"
+#include "cards/cardhold.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "employees/regcard.h"
+#include "cards/regcard.h"
 
 #include "core/TMainDM.h"
 #include "core/cardchange.h"

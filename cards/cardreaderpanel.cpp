@@ -1,4 +1,4 @@
-#include "employees/cardreaderpanel.h"
+#include "cards/cardreaderpanel.h"
 
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
@@ -6,6 +6,7 @@
 #include "core/reader/cardreader.h"
 #include "core/session.h"
 #include "shared/clock.h"
+#include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
@@ -175,7 +176,55 @@ void CardReaderPanel::resume()
         Timer1->start();
 }
 
-cardissue::ReaderInput CardReaderPanel::input() const
+cards::ReaderInput CardReaderPanel::input() const
 {
     return {Prt, m_manual->isChecked(), FStart, m_hex->text(), m_dec->text()};
 }
+
+namespace cards
+{
+
+bool readerReady(const ReaderInput& reader, IMessages& messages)
+{
+    if (reader.port.isEmpty() && !reader.manual) {
+        messages.warning(QStringLiteral("Порт считывателя не определен! Выполните настройки."));
+        return false;
+    }
+    return reader.readerOpen || reader.manual;
+}
+
+std::optional<qint32> typedCode(const ReaderInput& reader, IMessages& messages, bool& focusDec)
+{
+    qint32 code = 0;
+    if (!reader.dec.trimmed().isEmpty()) {
+        const cardcode::Decimal typed = cardcode::fromDecimal(reader.dec);
+        if (!typed.code) {
+            messages.warning(typed.error);
+            return std::nullopt;
+        }
+        code = *typed.code;
+    }
+    if (code == 0) {
+        if (reader.manual)
+            focusDec = true;
+        else
+            messages.warning(
+                QStringLiteral("Нет карты! Положите карту на считыватель или введите код вручную."));
+        return std::nullopt;
+    }
+    return code;
+}
+
+std::optional<int> registeredCard(db::Transaction& tr, IMessages& messages, qint32 code)
+{
+    db::Query q(tr, QString::fromUtf8(mdmsql::QFindCard));
+    q.exec({code});
+    if (!q.next()) {
+        messages.warning(
+            QStringLiteral("Такой карты в системе нет! Используйте процедуру регистрации карт доступа."));
+        return std::nullopt;
+    }
+    return q.value(0).toInt();
+}
+
+} // namespace cards
