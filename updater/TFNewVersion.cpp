@@ -99,11 +99,13 @@ void TFNewVersion::BBRenewClick()
         {
             w.m_running = true;
             w.BBRenew->setEnabled(false);
+            w.BBClose->setEnabled(false);
         }
         ~Running()
         {
             w.m_running = false;
             w.BBRenew->setEnabled(true);
+            w.BBClose->setEnabled(true);
         }
     } running(*this);
     PBar->setTextVisible(false);

@@ -1,8 +1,8 @@
 #pragma once
 // The updater's one window: where the archive lies, "Выполнить" and "Выход".
 // The work is Updater's (updater.h); the window reads the location at
-// creation, shows the progress and keeps the operator from a second run or
-// from closing it while one goes on.
+// creation and shows the progress. While a run goes on both buttons are off
+// and the window does not close: files may be half-way into place.
 
 #include "updater/location.h"
 #include "updater/updater.h"

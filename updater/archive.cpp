@@ -268,6 +268,8 @@ void testArchive(const QString& path, const QStringList& reserved, const Progres
     for (const Link& l : links)
         if (!resolveLink(l.path, l.target, linkPaths))
             throw Failure(Failure::UnsafeEntry, l.name);
+    if (progress)
+        progress(total, total);
 }
 
 void unpackArchive(const QString& path, const QString& target, const Progress& progress)
@@ -319,6 +321,8 @@ void unpackArchive(const QString& path, const QString& target, const Progress& p
     }
     if (archive_write_close(disk.get()) != ARCHIVE_OK)
         throw Failure(Failure::Unpack, errorOf(disk.get()));
+    if (progress)
+        progress(total, total);
 }
 
 } // namespace updater

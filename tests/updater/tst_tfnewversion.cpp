@@ -25,13 +25,14 @@ using namespace updatertest;
 namespace
 {
 
-// Records, with each message, whether the window let "Выполнить" be pressed
-// and whether it could be closed.
+// Records, with each message, whether the window let "Выполнить" and
+// "Выход" be pressed and whether it could be closed.
 class WindowMessages : public ScriptedMessages
 {
 public:
     TFNewVersion* window = nullptr;
     QList<bool> renewEnabled;
+    QList<bool> closeEnabled;
     QList<bool> closed;
 
     void information(const QString& text) override
@@ -51,7 +52,8 @@ private:
         if (!window)
             return;
         renewEnabled << window->BBRenew->isEnabled();
-        window->BBClose->click();
+        closeEnabled << window->BBClose->isEnabled();
+        window->close();
         closed << !window->isVisible();
     }
 };
@@ -138,8 +140,10 @@ private slots:
         QCOMPARE(readAll(QDir(folder.path()).filePath(QStringLiteral("Velcora"))), QByteArray("program 2.5"));
         // During the run: no second press, no closing; after it both again.
         QCOMPARE(messages.renewEnabled, (QList<bool>{false, false}));
+        QCOMPARE(messages.closeEnabled, (QList<bool>{false, false}));
         QCOMPARE(messages.closed, (QList<bool>{false, false}));
         QVERIFY(w.BBRenew->isEnabled());
+        QVERIFY(w.BBClose->isEnabled());
         QVERIFY(w.PBar->value() > 0);
         QVERIFY(w.isVisible());
         w.BBClose->click();
