@@ -106,31 +106,17 @@ Reader openArchive(const QString& path)
     return a;
 }
 
+// A name libarchive keeps: its UTF-8 form, else the bytes as they are.
+QString textOf(const char* utf8, const char* raw)
+{
+    if (utf8)
+        return QString::fromUtf8(utf8);
+    return raw ? QString::fromLocal8Bit(raw) : QString();
+}
+
 QString nameOf(archive_entry* e)
 {
-    if (const char* utf8 = archive_entry_pathname_utf8(e))
-        return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_pathname(e))
-        return QString::fromLocal8Bit(raw);
-    return QString();
-}
-
-QString linkTargetOf(archive_entry* e)
-{
-    if (const char* utf8 = archive_entry_symlink_utf8(e))
-        return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_symlink(e))
-        return QString::fromLocal8Bit(raw);
-    return QString();
-}
-
-QString hardlinkOf(archive_entry* e)
-{
-    if (const char* utf8 = archive_entry_hardlink_utf8(e))
-        return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_hardlink(e))
-        return QString::fromLocal8Bit(raw);
-    return QString();
+    return textOf(archive_entry_pathname_utf8(e), archive_entry_pathname(e));
 }
 
 QStringList partsOf(const QString& name)
@@ -226,7 +212,7 @@ void testArchive(const QString& path, const QStringList& reserved, const Progres
         const QString p = entryPath(name);
         if (p.isEmpty() || reserved.contains(p.section(QLatin1Char('/'), 0, 0)))
             throw Failure(Failure::UnsafeEntry, name);
-        const QString hardlink = hardlinkOf(e);
+        const QString hardlink = textOf(archive_entry_hardlink_utf8(e), archive_entry_hardlink(e));
         if (!hardlink.isEmpty() && entryPath(hardlink).isEmpty())
             throw Failure(Failure::UnsafeEntry, name);
         switch (archive_entry_filetype(e)) {
@@ -234,7 +220,7 @@ void testArchive(const QString& path, const QStringList& reserved, const Progres
         case AE_IFDIR:
             break;
         case AE_IFLNK: {
-            const QString target = linkTargetOf(e);
+            const QString target = textOf(archive_entry_symlink_utf8(e), archive_entry_symlink(e));
             if (!linkStaysInside(p, target))
                 throw Failure(Failure::UnsafeEntry, name);
             links.append({name, p, target});
@@ -297,7 +283,7 @@ void unpackArchive(const QString& path, const QString& target, const Progress& p
         if (p.isEmpty())
             throw Failure(Failure::Unpack, name);
         archive_entry_update_pathname_utf8(e, p.toUtf8().constData());
-        const QString hardlink = hardlinkOf(e);
+        const QString hardlink = textOf(archive_entry_hardlink_utf8(e), archive_entry_hardlink(e));
         if (!hardlink.isEmpty())
             archive_entry_update_hardlink_utf8(e, entryPath(hardlink).toUtf8().constData());
         if (archive_write_header(disk.get(), e) != ARCHIVE_OK)

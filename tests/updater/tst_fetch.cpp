@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
 #include <sys/socket.h>
 
 using namespace updater;
@@ -312,15 +313,19 @@ private slots:
         QCOMPARE(snapshot(p.path()), before);
     }
 
-    void fullDisk_data()
+    void unwritableFolder_data()
     {
         QTest::addColumn<bool>("http");
-        QTest::newRow("download") << true;
-        QTest::newRow("copy") << false;
+        QTest::addColumn<bool>("full"); // else read-only
+        QTest::newRow("download, full disk") << true << true;
+        QTest::newRow("copy, full disk") << false << true;
+        QTest::newRow("download, read-only folder") << true << false;
+        QTest::newRow("copy, read-only folder") << false << false;
     }
-    void fullDisk()
+    void unwritableFolder()
     {
         QFETCH(bool, http);
+        QFETCH(bool, full);
         Program p;
         QTemporaryDir share;
         const QString source = share.filePath(QStringLiteral("Velcora.zip"));
@@ -329,7 +334,12 @@ private slots:
         ScriptedMessages messages;
         Updater u(brisgow(), p.path(), messages);
         {
-            FullDisk full(64 * 1024);
+            std::optional<FullDisk> fullDisk;
+            std::optional<ReadOnlyFolder> readOnly;
+            if (full)
+                fullDisk.emplace(64 * 1024);
+            else
+                readOnly.emplace(p.path());
             QVERIFY(!(http ? u.run(Mode::Http, m_http.url("/good.zip")) : u.run(Mode::Folder, source)));
         }
         QCOMPARE(messages.shown.size(), 1);
@@ -361,31 +371,6 @@ private slots:
         auto after = snapshot(p.path());
         QVERIFY(after.remove(QStringLiteral("Velcora.zip")));
         QCOMPARE(after, before);
-    }
-
-    void readOnlyFolder_data()
-    {
-        QTest::addColumn<bool>("http");
-        QTest::newRow("download") << true;
-        QTest::newRow("copy") << false;
-    }
-    void readOnlyFolder()
-    {
-        QFETCH(bool, http);
-        Program p;
-        QTemporaryDir share;
-        const QString source = share.filePath(QStringLiteral("Velcora.zip"));
-        writeAll(source, m_archive);
-        const auto before = snapshot(p.path());
-        ScriptedMessages messages;
-        Updater u(brisgow(), p.path(), messages);
-        {
-            ReadOnlyFolder readOnly(p.path());
-            QVERIFY(!(http ? u.run(Mode::Http, m_http.url("/good.zip")) : u.run(Mode::Folder, source)));
-        }
-        QCOMPARE(messages.shown.size(), 1);
-        QVERIFY2(messages.last().startsWith(kFailed + QLatin1Char('\n')), qPrintable(messages.last()));
-        QCOMPARE(snapshot(p.path()), before);
     }
 
     // An archive that lies in a folder that cannot be written any more.

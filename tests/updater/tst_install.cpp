@@ -33,6 +33,11 @@ const QList<Entry> kNew = {
 constexpr int kFiles = 6;
 constexpr int kRenames = 10; // four files replace old ones: two renames each
 
+bool systemRename(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 struct Folder {
     QTemporaryDir dir;
     QString path() const { return dir.path(); }
@@ -96,7 +101,7 @@ private slots:
         QStringList order;
         u.hooks().install.rename = [&](const QString& from, const QString& to) {
             order << QDir(f.path()).relativeFilePath(to);
-            return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+            return systemRename(from, to);
         };
         QVERIFY(u.unpack());
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Разархивация завершена.")});
@@ -139,7 +144,7 @@ private slots:
                 errno = EIO;
                 return false;
             }
-            return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+            return systemRename(from, to);
         };
         QVERIFY(!u.unpack());
         QCOMPARE(messages.shown.size(), 1);
