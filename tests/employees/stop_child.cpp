@@ -14,6 +14,7 @@
 #include "employees/expiry/checkblock.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/messages.h"
 #include "shared/termination.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,8 @@ int main(int argc, char** argv)
             QList<bool> ticks;
             for (const Door& d : doors)
                 ticks << (d.n <= args.value(3).toInt());
-            cardpush::Context ctx{database, session, clock, [](int) { return 1; }};
+            ScriptedMessages messages;
+            cardpush::Context ctx{{database, session, messages, clock, [](int) { return 1; }}};
             say("start");
             deptdefaults::pushMask(ctx, 7, QStringLiteral("Цех"), cardpush::DoorSet::fromTicks(doors, ticks));
         } else {

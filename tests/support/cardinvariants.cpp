@@ -1,5 +1,6 @@
 #include "support/cardinvariants.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace testsupport
@@ -48,18 +49,27 @@ QStringList cardChangeBreaches(db::Database& database)
          "where h.CLI_N = p.CLI_N and h.DATE_END is null and h.USER_ID = p.USER_ID and h.CARD_STS = "
          "p.CARD_STS)"},
         {"person without a card in a card status",
-         "select count(*) from PERSONNEL p where p.CLI_N is null and "
-         "p.CARD_STS <> 0"},
-        {"free card not blocked or with an open period",
-         "select count(*) from CLITAB c where not exists (select 1 from PERSONNEL p where p.CLI_N = c.N) and "
-         "(c.LEVEL_KD <> 32 or exists (select 1 from HIST_PCARD h where h.CLI_N = c.N and h.DATE_END is "
-         "null))"},
+         "select count(*) from PERSONNEL p where p.CLI_N is null and p.CARD_STS <> 0"},
     };
     QStringList out = cardInvariantBreaches(database);
     db::Transaction tr(database, db::Transaction::ReadOnly);
     for (const Check& c : checks)
         if (const int n = db::scalar(tr, QString::fromLatin1(c.sql)).toInt(); n != 0)
             out << QStringLiteral("%1: %2 rows").arg(QString::fromLatin1(c.what)).arg(n);
+    // A free card is blocked and has no open period; read whole, as neither
+    // PERSONNEL nor HIST_PCARD has an index on CLI_N.
+    QSet<int> held, open;
+    for (const QVariantList& r :
+         db::selectAll(tr, QStringLiteral("select CLI_N from PERSONNEL where CLI_N is not null")))
+        held.insert(r[0].toInt());
+    for (const QVariantList& r : db::selectAll(
+             tr, QStringLiteral("select CLI_N from HIST_PCARD where DATE_END is null and CLI_N is not null")))
+        open.insert(r[0].toInt());
+    for (const QVariantList& r : db::selectAll(tr, QStringLiteral("select N, LEVEL_KD from CLITAB"))) {
+        const int n = r[0].toInt();
+        if (!held.contains(n) && (r[1].toInt() != 32 || open.contains(n)))
+            out << QStringLiteral("free card not blocked or with an open period: card %1").arg(n);
+    }
     tr.commit();
     return out;
 }
