@@ -1,9 +1,9 @@
-#include "employees/TFAddBlack.h"
+#include "visitors/blacklist/TFAddBlack.h"
 
-#include "employees/addblack.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
+#include "visitors/blacklist/addblack.h"
 
 #include <QComboBox>
 #include <QGroupBox>
