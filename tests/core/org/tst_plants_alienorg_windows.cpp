@@ -11,6 +11,7 @@
 #include "core/org/TFSprPlant.h"
 #include "core/org/choicedelegate.h"
 #include "core/session.h"
+#include "core/windowcommands.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -70,6 +71,7 @@ private slots:
     void orgBookNewRowAsksNothing();
     void orgBookDeleteAndLevel();
     void rights();
+    void buttonsTakeTheirMenuItems();
 };
 
 void TstPlantsAlienOrgWindows::plantBook()
@@ -218,6 +220,16 @@ void TstPlantsAlienOrgWindows::rights()
     QVERIFY(!menuItemAllowed(s, QStringLiteral("NOrg")));
     s.IsSuperAdmin = true;
     QVERIFY(menuItemAllowed(s, QStringLiteral("NPlant")));
+}
+
+void TstPlantsAlienOrgWindows::buttonsTakeTheirMenuItems()
+{
+    Fixture f;
+    TFOrgBook w(f.dm, f.messages, f.clock, f.send);
+    QCOMPARE(
+        coretest::buttonsWithoutTheirItem(
+            w, {{"SBRenew", "NRenew"}, {"NavInsert", "NIns"}, {"NavDelete", "NDel"}, {"SBExit", "NExit"}}),
+        QStringList());
 }
 
 QTEST_MAIN(TstPlantsAlienOrgWindows)
