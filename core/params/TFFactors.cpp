@@ -1,6 +1,7 @@
 #include "core/params/TFFactors.h"
 
 #include "core/cardmodel.h"
+#include "core/org/bookwindow.h"
 #include "core/session.h"
 #include "shared/UserTypesGrid.h"
 #include "shared/db.h"
@@ -224,7 +225,7 @@ TFFactors::TFFactors(db::Database& database, TOperatorSession& session, IniFile&
     layout->addWidget(PageControl);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { BBSaveClick(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TFFactors::reject);
 
     // The window's place from the settings file.
     resize(m_ini.readInteger(placeSection, QStringLiteral("Width"), 640),
@@ -334,8 +335,20 @@ void TFFactors::RGRenewClick()
     GBNet->setEnabled(RGRenew2->isChecked());
 }
 
+bool TFFactors::guestLevelsEdited() const
+{
+    for (int r = 0; r < GridG->rowCount(); ++r)
+        if (GridG->item(r, 0)->data(RoleDirty).toBool())
+            return true;
+    return false;
+}
+
 bool TFFactors::BBSaveClick()
 {
+    // A guest level typed and not yet posted goes with the save.
+    bookwindow::commitEditor(GridG);
+    if (!postGuestLevels())
+        return false;
     factors::Params p = state();
     try {
         factors::save(m_db, m_session, m_ini, m_clock, p);
@@ -353,6 +366,15 @@ bool TFFactors::BBSaveClick()
     if (operatorPanelChanged)
         operatorPanelChanged();
     return true;
+}
+
+void TFFactors::reject()
+{
+    bookwindow::commitEditor(GridG);
+    if (guestLevelsEdited() && m_messages.question(QStringLiteral("Сохранить изменения?")) &&
+        !postGuestLevels())
+        return;
+    QDialog::reject();
 }
 
 void TFFactors::openGuestTypes()
