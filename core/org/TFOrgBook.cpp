@@ -111,11 +111,7 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
     connect(Doors, &DoorCheckList::changed, this,
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
     bookwindow::connectRecords(this, Grid, nav,
-                               {.insert = {[this] { insertRow(); }, NIns},
-                                .remove = {[this] { deleteRow(); }, NDel},
-                                .post = {[this] { post(); }},
-                                .cancel = {[this] { cancel(); }},
-                                .editColumn = ColName});
+                               bookwindow::recordCommands(this, ColName, {.insert = NIns, .remove = NDel}));
     connect(NRenew, &QAction::triggered, this, &TFOrgBook::NRenewClick);
     connect(NLevel, &QAction::triggered, this, &TFOrgBook::NLevelClick);
     connect(exitMenu, &QAction::triggered, this, &TFOrgBook::reject);

@@ -149,12 +149,7 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     connect(NNext, &QAction::triggered, this, &TFSprBook::NNextClick);
     connect(card, &QAction::triggered, this, &TFSprBook::SBCardClick);
     connect(SBExit, &QToolButton::clicked, this, &TFSprBook::reject);
-    bookwindow::connectRecords(this, Grid, nav,
-                               {.insert = {[this] { insertRow(); }},
-                                .remove = {[this] { deleteRow(); }},
-                                .post = {[this] { post(); }},
-                                .cancel = {[this] { cancel(); }},
-                                .editColumn = ColName});
+    bookwindow::connectRecords(this, Grid, nav, bookwindow::recordCommands(this, ColName));
     connect(Grid, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { cellChanged(item->row()); });
     connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {

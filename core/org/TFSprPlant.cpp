@@ -93,12 +93,7 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
             [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
     connect(Doors, &DoorCheckList::changed, this,
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
-    bookwindow::connectRecords(this, Grid, nav,
-                               {.insert = {[this] { insertRow(); }},
-                                .remove = {[this] { deleteRow(); }},
-                                .post = {[this] { post(); }},
-                                .cancel = {[this] { cancel(); }},
-                                .editColumn = ColName});
+    bookwindow::connectRecords(this, Grid, nav, bookwindow::recordCommands(this, ColName));
     connect(SBExit, &QToolButton::clicked, this, &TFSprPlant::reject);
     reload();
 }

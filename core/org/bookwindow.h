@@ -62,6 +62,25 @@ struct RecordCommands {
     int editColumn = 0;
 };
 
+// The menu items a book window's insert, delete and post buttons share; none where the menu
+// has no such item.
+struct RecordItems {
+    QAction* insert = nullptr;
+    QAction* remove = nullptr;
+    QAction* post = nullptr;
+};
+
+// The record commands of a book window whose members insertRow, deleteRow, post and cancel do
+// the work.
+template <class Window> RecordCommands recordCommands(Window* w, int editColumn, RecordItems items = {})
+{
+    return {.insert = {[w] { w->insertRow(); }, items.insert},
+            .remove = {[w] { w->deleteRow(); }, items.remove},
+            .post = {[w] { w->post(); }, items.post},
+            .cancel = {[w] { w->cancel(); }},
+            .editColumn = editColumn};
+}
+
 // Wires every record button of `grid`: first, prior, next and last move its current row, edit
 // opens the current row's cell in the edit column, the others run their commands.
 void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav,

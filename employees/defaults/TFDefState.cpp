@@ -249,11 +249,7 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     connect(NNext, &QAction::triggered, this, &TFDefState::NNextClick);
     connect(nExit, &QAction::triggered, this, &TFDefState::reject);
     bookwindow::connectRecords(this, Grid, nav,
-                               {.insert = {[this] { insertRow(); }},
-                                .remove = {[this] { deleteRow(); }, NDel},
-                                .post = {[this] { post(); }, NSave},
-                                .cancel = {[this] { cancel(); }},
-                                .editColumn = ColLevel});
+                               bookwindow::recordCommands(this, ColLevel, {.remove = NDel, .post = NSave}));
 }
 
 TFDefState::~TFDefState() = default;
