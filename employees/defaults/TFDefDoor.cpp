@@ -281,10 +281,7 @@ void TFDefDoor::push(QString (*question)(const QString& node), const QString& ca
     if (!m_messages.question(question(node)))
         return;
     TFProgress progress(this);
-    cardpush::Context ctx{m_dm.database(),
-                          m_dm.session(),
-                          m_clock,
-                          m_send,
+    cardpush::Context ctx{{m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
                           {[&](int n) { progress.start(caption, n); }, [&] { progress.stepIt(); }}};
     try {
         work(ctx, selectedCode(), node);
