@@ -12,6 +12,7 @@
 #include "core/org/TFSprDep.h"
 #include "core/org/TFStruct.h"
 #include "core/session.h"
+#include "core/windowcommands.h"
 #include "shared/clock.h"
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
@@ -136,6 +137,7 @@ private slots:
     void jobChooser();
     void bookText_data();
     void bookText();
+    void buttonsTakeTheirMenuItems();
 };
 
 void TstOrgWindows::pickerWithNothingChosen()
@@ -549,6 +551,17 @@ void TstOrgWindows::bookText()
         names << r.name;
     const QString search = typed.contains(QChar(0x0306)) ? typed : fieldtext::singleLine(typed);
     QVERIFY(orgbooks::findFrom(names, search, 0) >= 0);
+}
+
+void TstOrgWindows::buttonsTakeTheirMenuItems()
+{
+    Fixture f;
+    TFSprDep dep(f.dm, f.messages);
+    QCOMPARE(coretest::buttonsWithoutTheirItem(dep, {{"SBFind", "NFind"}, {"SBCard", "NDep"}}),
+             QStringList());
+    TFSprJob job(f.dm, f.messages);
+    QCOMPARE(coretest::buttonsWithoutTheirItem(job, {{"SBFind", "NFind"}, {"SBCard", "NJob"}}),
+             QStringList());
 }
 
 QTEST_MAIN(TstOrgWindows)
