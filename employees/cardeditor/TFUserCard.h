@@ -14,6 +14,7 @@
 // operations enable and connect them.
 
 #include "employees/cardeditor/usercard.h"
+#include "shared/datefield.h"
 
 #include <QDialog>
 #include <QHash>
@@ -74,10 +75,10 @@ public:
     QComboBox* ComboAlJob; // free text with the jobs already used
     QLabel* LTabN;         // "Табельный номер:" or "Номер карты:"
     QLineEdit* ETabN;
-    QLineEdit* DEBrs;
+    DateField* DEBrs;
     QLineEdit* ESerNum;
     QLineEdit* EIssued;
-    QLineEdit* DEIsDat;
+    DateField* DEIsDat;
     QPlainTextEdit* REReg;
     QPlainTextEdit* REAddr;
     QLineEdit* EDt;
@@ -98,10 +99,10 @@ public:
     QLineEdit* ECHex;
     QLineEdit* ECDec;
     QComboBox* ComboStatus;
-    QLineEdit* DEGet;
+    DateField* DEGet;
     QSpinBox* SpinLevel;
     QSpinBox* SpinLost;
-    QLineEdit* DEExp;
+    DateField* DEExp;
     QLineEdit* METime;
     QLineEdit* ENumProp;
     QPushButton* BNewNum;

@@ -67,7 +67,7 @@ UserCardIssue::UserCardIssue(TFUserCard& card, CardReader* reader) : QObject(&ca
 
     QWidget* owner = &card;
     execGetCard = [owner, &main](const cardissue::GetCardRequest& request) {
-        return TFGetCard::ask(request, main.clock().now().date(), owner);
+        return TFGetCard::ask(request, main.clock().now().date(), owner, &main.messages());
     };
     execEnterDat = [owner](const QString& label, const QDate& offered) {
         return TFEnterDat::ask(label, offered, owner);

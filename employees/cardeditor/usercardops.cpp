@@ -67,7 +67,8 @@ UserCardOps::UserCardOps(TFUserCard& card) : QObject(&card), m_card(card)
     execViewHist = [](TFViewHist& w) { w.exec(); };
     execNewNum = [](TFNewNumP& d) { return d.exec(); };
     execGetCard = [this](const cardissue::GetCardRequest& request) {
-        return TFGetCard::ask(request, m_card.main().clock().now().date(), &m_card);
+        return TFGetCard::ask(request, m_card.main().clock().now().date(), &m_card,
+                              &m_card.main().messages());
     };
     execEnterDat = [this](const QString& label, const QDate& offered) {
         return TFEnterDat::ask(label, offered, &m_card);

@@ -1,12 +1,12 @@
 #include "employees/group/TFStOrg.h"
 
 #include "employees/group/groupload.h"
+#include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -145,15 +145,9 @@ TFPropOrg::TFPropOrg(IniFile& ini, const QString& exeDir, IMessages& messages, Q
     layout->addWidget(new QLabel(QStringLiteral("Укажите директорию, в которой лежат файлы"), this));
     layout->addLayout(folderRow(this, DirL, SBDir, chooseFolder));
     layout->addWidget(new QLabel(QStringLiteral("Укажите дату до которой продлить:"), this));
-    DE = new QDateEdit(this);
+    DE = new DateField(this);
     DE->setObjectName(QStringLiteral("DE"));
-    DE->setCalendarPopup(true);
-    DE->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    // The lowest date stands for an empty field.
-    DE->setMinimumDate(QDate(1900, 1, 1));
-    DE->setSpecialValueText(QStringLiteral(" "));
-    DE->setDate(DE->minimumDate());
-    layout->addWidget(DE);
+    layout->addWidget(DE, 0, Qt::AlignLeft);
     layout->addLayout(buttonRow(this, QStringLiteral("Выполнить"), BBOk, BBCancel));
 
     connect(BBOk, &QPushButton::clicked, this, &TFPropOrg::BBOkClick);
@@ -164,16 +158,18 @@ TFPropOrg::TFPropOrg(IniFile& ini, const QString& exeDir, IMessages& messages, Q
 
 QDate TFPropOrg::date() const
 {
-    return DE->date() == DE->minimumDate() ? QDate() : DE->date();
+    return DE->date();
 }
 
 void TFPropOrg::setDate(const QDate& date)
 {
-    DE->setDate(date.isValid() ? date : DE->minimumDate());
+    DE->setDate(date);
 }
 
 void TFPropOrg::BBOkClick()
 {
+    if (!checkDates(m_messages, {DE}))
+        return;
     if (DirL->text().trimmed().isEmpty()) {
         m_messages.error(noFolderText());
         return;

@@ -335,7 +335,7 @@ void TstFreeCards::findDialog()
         QVERIFY(d.FStart);
         QVERIFY(d.GBFio->isHidden());
         QTest::keyClicks(d.EHex, QStringLiteral("1aF"));
-        QCOMPARE(d.EHex->text(), QStringLiteral("1F"));
+        QCOMPARE(d.EHex->text(), QStringLiteral("1AF"));
         QCOMPARE(d.RGch(), 0);
         QCOMPARE(d.EDec->text(), QStringLiteral("0"));
         m_reader.waiting = QStringLiteral("000001F4");

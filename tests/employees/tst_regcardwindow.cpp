@@ -102,7 +102,8 @@ void TstRegCardWindow::manualEntryConvertsBothWays()
     w->ChManual->click();
     QVERIFY(w->EHex->isEnabled());
     QVERIFY(w->EHex->text().isEmpty());
-    QTest::keyClicks(w->EHex, QStringLiteral("1fF4"));
+    // Typed in lower case, taken in upper case.
+    QTest::keyClicks(w->EHex, QStringLiteral("1f4"));
     QCOMPARE(w->EHex->text(), QStringLiteral("1F4"));
     QCOMPARE(w->EDec->text(), QStringLiteral("500"));
     QVERIFY(w->BBSave->isEnabled());

@@ -315,8 +315,9 @@ void TstListUsersWindow::findCouplings()
     f->EFind->setText(QStringLiteral("Ив"));
     QVERIFY(f->ChFld->isChecked());
     QVERIFY(!f->ChCard->isChecked());
+    // Lower case is taken in upper case; other letters are not taken.
     QTest::keyClicks(f->EHex, QStringLiteral("1aG2F"));
-    QCOMPARE(f->EHex->text(), QStringLiteral("12F"));
+    QCOMPARE(f->EHex->text(), QStringLiteral("1A2F"));
     QVERIFY(f->ChCard->isChecked());
     QVERIFY(!f->ChFld->isChecked());
     QCOMPARE(f->EDec->text(), QStringLiteral("0"));
