@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyleOptionHeader>
 #include <QTableView>
 
@@ -33,25 +34,62 @@ public:
         m_view->resizeColumnsToContents();
         if (const auto* grid = qobject_cast<GridHeader*>(header))
             widenForUpperTitles(*grid);
+        // The stretch column's values whole, as the window would show them
+        // given the room.
         m_natural = validStretch() ? header->sectionSize(m_stretch) : 0;
         spread();
+        if (m_view->viewport()->isVisible())
+            widenWindow();
     }
 
-    // The stretch column takes what the others leave of the grid's width.
+    // A window that is not maximised grows, up to the screen's width, until
+    // its grid shows every column.
+    void widenWindow()
+    {
+        QWidget* window = m_view->window();
+        if (window->isMaximized() || window->isFullScreen())
+            return;
+        const int missing = validStretch() ? m_natural - free()
+                                           : m_view->horizontalHeader()->length() - m_view->viewport()->width();
+        if (missing <= 0)
+            return;
+        const QScreen* screen = window->screen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        const int widest = screen ? area.width() : window->width() + missing;
+        if (window->width() >= widest)
+            return;
+        const int grown = std::min(window->width() + missing, widest);
+        // It stays where it was centred, on the screen.
+        int left = window->x() - (grown - window->width()) / 2;
+        if (screen)
+            left = std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - grown));
+        window->resize(grown, window->height());
+        window->move(left, window->y());
+    }
+
+    // The stretch column takes what the others leave of the grid's width,
+    // never less than its title.
     void spread()
     {
         if (!validStretch())
             return;
         QHeaderView* header = m_view->horizontalHeader();
-        const int others = header->length() - header->sectionSize(m_stretch);
-        const int free = m_view->viewport()->width() - others;
-        header->resizeSection(m_stretch, std::max(m_natural, free));
+        header->resizeSection(m_stretch, std::max(header->sectionSizeHint(m_stretch), free()));
+    }
+
+    // The width the columns other than the stretch column leave.
+    int free() const
+    {
+        const QHeaderView* header = m_view->horizontalHeader();
+        return m_view->viewport()->width() - (header->length() - header->sectionSize(m_stretch));
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize && watched == m_view->viewport())
+        if (watched == m_view->viewport() && event->type() == QEvent::Resize)
             spread();
+        else if (watched == m_view->viewport() && event->type() == QEvent::Show)
+            widenWindow();
         return QObject::eventFilter(watched, event);
     }
 

@@ -6,8 +6,12 @@
 // same upper title share one cell spanning them ("Код карты" over "dec" and
 // "hex"). A column is as wide as its lower title (or its one-line title) and
 // its widest shown value; a shared upper title widens the last column under
-// it when the lower titles leave it too little room. The stretch column
-// takes the width the grid has left, also when the window is resized.
+// it when the lower titles leave it too little room. The stretch column (a
+// long description) takes the width the others leave, also when the window
+// is resized, but never less than its title: a description longer than
+// that is cut, the other columns stay whole. A window that is not maximised
+// grows, as far as the screen allows, to show every column whole when its
+// grid is shown or filled.
 
 #include <QHeaderView>
 

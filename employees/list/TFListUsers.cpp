@@ -195,8 +195,7 @@ TFListUsers::TFListUsers(ListUsersContext context, QWidget* parent)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Long department names take the width the other columns leave.
-    fitColumnsWhenFilled(DBGrid1, static_cast<int>(ListUsersModel::fields().indexOf(QStringLiteral("DEP"))));
+    fitColumnsWhenFilled(DBGrid1);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { titleClick(ListUsersModel::fields().value(section)); });

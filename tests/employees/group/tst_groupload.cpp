@@ -78,6 +78,8 @@ private slots:
 
     void loadDialogRefusals();
     void extensionDialogAsksForDate();
+    void extensionTakesTypedDate_data();
+    void extensionTakesTypedDate();
 
 private:
     // Saves a file-form in the form folder.
@@ -589,6 +591,49 @@ void TstGroupLoad::extensionDialogAsksForDate()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(ini.readString(QStringLiteral("Групповая загрузка"), QStringLiteral("Продление")),
              m_forms->path());
+}
+
+void TstGroupLoad::extensionTakesTypedDate_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("dd.mm.yyyy") << QStringLiteral("31.03.2027") << QDate(2027, 3, 31);
+    QTest::newRow("ddmmyyyy") << QStringLiteral("31032027") << QDate(2027, 3, 31);
+    QTest::newRow("no such day") << QStringLiteral("31.02.2027") << QDate();
+    QTest::newRow("unfinished") << QStringLiteral("310320") << QDate();
+}
+
+void TstGroupLoad::extensionTakesTypedDate()
+{
+    QFETCH(QString, keys);
+    QFETCH(QDate, date);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (21, 21, "
+                                 "'00000015', 'x', 3)"));
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, "
+                       "CLI_N) values (1, '0', 'Первый', 'Иван', 'Иванович', 10, 21)"));
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Первый"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    IniFile ini(QDir(m_forms->path()).filePath(QStringLiteral("Velcora.INI")));
+    ScriptedMessages messages;
+    TFPropOrg dialog(ini, QString(), messages);
+    dialog.DirL->setText(m_forms->path());
+    QTest::keyClicks(dialog.DE, keys);
+    dialog.BBOkClick();
+    if (!date.isValid()) {
+        // Told before anything runs: no question of the lease end, no run.
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Некорректная дата \"") + keys + u'"'});
+        QCOMPARE(dialog.result(), 0);
+        return;
+    }
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.date(), date);
+    QCOMPARE(groupload::extend(
+                 *m_db, m_office.get(), m_forms->path(), dialog.date(), [](int) { return 1; }, messages),
+             1);
+    QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=21")),
+             QVariant(QDateTime(date, QTime(0, 1))));
 }
 
 QTEST_MAIN(TstGroupLoad)
