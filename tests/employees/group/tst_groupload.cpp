@@ -70,6 +70,7 @@ private slots:
     void rolledBackTransferIsAskedAgain();
     void personWithoutPatronymicStaysOne();
     void noFilesNoOffice();
+    void secondRunReadsWhatTheFirstLeftOpen();
 
     void extensionSetsExpiryCommandsAndNotices();
     void extensionWithoutDate_data();
@@ -418,6 +419,40 @@ void TstGroupLoad::noFilesNoOffice()
     QCOMPARE(groupload::load(*m_db, nullptr, m_forms->path(), 7, messages), 0);
     QCOMPARE(messages.texts(), QStringList{groupload::noOfficeText()});
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 0);
+}
+
+void TstGroupLoad::secondRunReadsWhatTheFirstLeftOpen()
+{
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    writeForm(QStringLiteral("b.xls"), QStringLiteral("ЗАО Лютик"),
+              {person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"))});
+    // The first run's office keeps the workbooks open for the operator, with
+    // its locks on them.
+    std::unique_ptr<printing::Spreadsheet> first = printing::startHeadlessOffice();
+    ScriptedMessages messages;
+    QCOMPARE(groupload::load(*m_db, first.get(), m_forms->path(), 7, messages), 2);
+    QCOMPARE(messages.texts(), QStringList());
+    first->open(QDir(m_forms->path()).filePath(QStringLiteral("a.xls")));
+    first->open(QDir(m_forms->path()).filePath(QStringLiteral("b.xls")));
+    QCOMPARE(QDir(m_forms->path()).entryList({QStringLiteral(".~lock.*")}, QDir::Hidden | QDir::Files).size(),
+             2);
+
+    // The second run, in an office of its own, reads both files as saved.
+    messages.answers = {Answer::No, Answer::No};
+    QCOMPARE(load(messages), 2);
+    QCOMPARE(
+        messages.texts(),
+        (QStringList{QStringLiteral("Сотрудник Иванов Иван Иванович уже есть в организации \"ООО "
+                                    "\"Ромашка\"\". Добавить еще раз?"),
+                     QStringLiteral("Сотрудник Петров Пётр Петрович уже есть в организации \"ЗАО Лютик\". "
+                                    "Добавить еще раз?")}));
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 2);
+    // It took no lock of its own: once the first office lets go, none stays.
+    first->release(printing::ReleaseKind::Quit);
+    QCOMPARE(m_office->workbookCount(), 2);
+    QCOMPARE(QDir(m_forms->path()).entryList({QStringLiteral(".~lock.*")}, QDir::Hidden | QDir::Files),
+             QStringList());
 }
 
 void TstGroupLoad::extensionSetsExpiryCommandsAndNotices()
