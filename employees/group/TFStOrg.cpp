@@ -64,6 +64,16 @@ QHBoxLayout* buttonRow(QWidget* parent, const QString& okText, QPushButton*& ok,
     return row;
 }
 
+// Wide enough for its long caption in the window's title bar (bold there,
+// beside three buttons), so the window manager does not cut it.
+void roomForCaption(QDialog* dialog)
+{
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    dialog->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) +
+                            8 * QFontMetrics(bold).height());
+}
+
 // A folder remembered in the settings is shown only when it is there.
 QString shownFolder(const QString& folder)
 {
@@ -83,6 +93,7 @@ TFStOrg::TFStOrg(db::Database& database, IniFile& ini, const QString& exeDir, IM
 {
     setObjectName(QStringLiteral("FStOrg"));
     setWindowTitle(QStringLiteral("Загрузка данных о сотрудниках сторонней организации из файла-формы"));
+    roomForCaption(this);
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите директорию, в которой лежат файлы"), this));
@@ -140,6 +151,7 @@ TFPropOrg::TFPropOrg(IniFile& ini, const QString& exeDir, IMessages& messages, Q
     setObjectName(QStringLiteral("FPropOrg"));
     setWindowTitle(
         QStringLiteral("Продление пропуска сотрудникам сторонней организации, перечисленным в файле"));
+    roomForCaption(this);
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите директорию, в которой лежат файлы"), this));

@@ -93,7 +93,8 @@ void TstDemo::dataTellNoLies_data()
     QTest::newRow("every held card has its open period")
         << QStringLiteral("select p.F_NAME, p.CLI_N from PERSONNEL p where p.CLI_N is not null and "
                           "coalesce(p.CARD_STS, 0) > 0 and not exists (select 1 from HIST_PCARD h where "
-                          "h.USER_ID = p.USER_ID and h.CLI_N = p.CLI_N and h.DATE_END is null)");
+                          "h.USER_ID = p.USER_ID and h.CLI_N = p.CLI_N and h.DATE_END is null and "
+                          "h.DATE_START is not null)");
     QTest::newRow("departments belong to their holder's enterprise")
         << QStringLiteral("select p.F_NAME, d.NAME from PERSONNEL p join DEPARTMENT d on d.CODE = "
                           "p.DEPARTMENT_ID where d.PLANT_ID <> coalesce(p.PLANT_ID, 0)");

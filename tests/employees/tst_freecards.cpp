@@ -22,6 +22,7 @@
 #include "shared/refusal.h"
 #include "tests/printing/officeprocesses.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -31,6 +32,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 using namespace registrytest;
 
@@ -50,6 +52,7 @@ private slots:
     void lostCardIsNotMadeGuest();
     void cardTakenMeanwhileIsRefused();
     void listWindow();
+    void toolBarAndNavigator();
     void replaceOnlyLostCards();
     void findDialog();
     void typeDialog();
@@ -299,6 +302,45 @@ void TstFreeCards::listWindow()
              QStringLiteral("Разовый пропуск"));
     QCOMPARE(value(*m_db, QStringLiteral("select FIRM_ID from CLITAB where N=2")).toInt(), 50);
     QCOMPARE(m_seen, QStringList{QStringLiteral("2:1:Разовый пропуск")});
+}
+
+void TstFreeCards::toolBarAndNavigator()
+{
+    cards();
+    printing::LibreOfficeStarter starter;
+    auto w = window(starter);
+    // The tool bar takes the menu's commands: one action each.
+    QStringList hints;
+    for (QAction* a : w->ToolBar->actions())
+        if (!a->isSeparator() && !a->toolTip().isEmpty())
+            hints << a->toolTip();
+    QCOMPARE(hints, (QStringList{QStringLiteral("Создать отчет в формате MSExcel"), QStringLiteral("Поиск"),
+                                 QStringLiteral("Фильтр"), QStringLiteral("Отменить фильтр"),
+                                 QStringLiteral("Первая запись"), QStringLiteral("Предыдущая запись"),
+                                 QStringLiteral("Следующая запись"), QStringLiteral("Последняя запись"),
+                                 QStringLiteral("Выход")}));
+    QVERIFY(w->ToolBar->actions().contains(w->NExcel));
+    QVERIFY(w->ToolBar->actions().contains(w->NFiltr));
+    w->execFiltr = [](TFFiltrCard& d) {
+        d.RBFree->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    w->NFiltr->trigger();
+    QCOMPARE(w->DBGrid1->rowCount(), 2);
+    w->NCancelFiltr->trigger();
+    QCOMPARE(w->DBGrid1->rowCount(), 3);
+
+    // The navigator moves through the list and stays within it.
+    w->NavLast->trigger();
+    QCOMPARE(w->DBGrid1->currentRow(), 2);
+    w->NavNext->trigger();
+    QCOMPARE(w->DBGrid1->currentRow(), 2);
+    w->NavPrior->trigger();
+    QCOMPARE(w->DBGrid1->currentRow(), 1);
+    w->NavFirst->trigger();
+    QCOMPARE(w->DBGrid1->currentRow(), 0);
+    w->NavPrior->trigger();
+    QCOMPARE(w->DBGrid1->currentRow(), 0);
 }
 
 void TstFreeCards::replaceOnlyLostCards()

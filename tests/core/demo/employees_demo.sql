@@ -27,7 +27,10 @@ insert into BP_Black_List (DT, N_ORG, F_NAME, S_NAME, M_NAME, JOB, NickName, COM
 insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, PLANT_ID, ORG_ID, JOB, NUM, CLI_KIND, CARD_STS)
   values (gen_id(GEN_PERSONNEL, 1), '0', 'Лебедева', 'Ольга', 'Викторовна', 0, (select max(ORG_ID) from AlienOrg), 'Уборщица', 'П-18', 2, null)
 @
--- Each held card has its open card-issue period.
+-- Each card held so far (these people's and the defaults' holders') has
+-- its issue date and its open card-issue period.
+update PERSONNEL set GettingDATE = '2024-01-15' where CLI_N is not null and GettingDATE is null
+@
 insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER)
   select gen_id(GEN_HIST_PCARD, 1), USER_ID, CLI_N, GettingDATE, CARD_STS, 'Васильева Е.П.' from PERSONNEL where CLI_N is not null
 @
