@@ -97,6 +97,11 @@ void TstRegCardWindow::manualEntryConvertsBothWays()
     auto w = window();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // The captions keep room on either side: "Записать - F9" is not cut.
+    for (QPushButton* b : {w->BBSave, w->BBClear, w->BBTest, w->BBClose})
+        QVERIFY2(b->width() >=
+                     b->fontMetrics().horizontalAdvance(b->text()) + 2 * b->fontMetrics().averageCharWidth(),
+                 qPrintable(b->text()));
     QVERIFY(!w->EHex->isEnabled());
     QCOMPARE(w->EHex->text(), QStringLiteral("Нет карты"));
     w->ChManual->click();
