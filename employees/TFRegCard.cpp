@@ -74,8 +74,8 @@ TFRegCard::TFRegCard(db::Database& database, TOperatorSession& session, IMessage
         // A caption such as "Записать - F9" keeps a character's room on
         // either side, whatever the font.
         const QFontMetrics fm = b->fontMetrics();
-        b->setMinimumWidth(std::max(b->sizeHint().width(),
-                                    fm.horizontalAdvance(b->text()) + 4 * fm.averageCharWidth()));
+        b->setMinimumWidth(
+            std::max(b->sizeHint().width(), fm.horizontalAdvance(b->text()) + 4 * fm.averageCharWidth()));
         buttons->addWidget(b);
     }
     auto* layout = new QVBoxLayout(this);

@@ -49,8 +49,9 @@ public:
         QWidget* window = m_view->window();
         if (window->isMaximized() || window->isFullScreen())
             return;
-        const int missing = validStretch() ? m_natural - free()
-                                           : m_view->horizontalHeader()->length() - m_view->viewport()->width();
+        const int missing = validStretch()
+                                ? m_natural - free()
+                                : m_view->horizontalHeader()->length() - m_view->viewport()->width();
         if (missing <= 0)
             return;
         const QScreen* screen = window->screen();

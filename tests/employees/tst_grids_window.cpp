@@ -3,6 +3,8 @@
 // header title is cut, no value is elided, and a window that is not
 // maximised shows every column.
 
+#include "windowdoubles.h"
+
 #include "core/TDMOper.h"
 #include "core/journal/TFProto.h"
 #include "core/reader/cardreader.h"
@@ -35,22 +37,8 @@
 namespace
 {
 
-class NoOffice : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override
-    {
-        throw printing::SpreadsheetError(QStringLiteral("нет"));
-    }
-};
-
-class Reporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& e) override { texts << QString::fromUtf8(e.what()); }
-    bool connectionLost() const override { return false; }
-    QStringList texts;
-};
+using windowtest::NoOffice;
+using windowtest::Reporter;
 
 class NoReader : public CardReader
 {

@@ -4,6 +4,7 @@
 // deletion and the black list from the window.
 
 #include "listusersdata.h"
+#include "windowdoubles.h"
 
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
@@ -31,22 +32,8 @@
 namespace
 {
 
-class Reporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& e) override { texts << QString::fromUtf8(e.what()); }
-    bool connectionLost() const override { return false; }
-    QStringList texts;
-};
-
-class NoOffice : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override
-    {
-        throw printing::SpreadsheetError(QStringLiteral("нет"));
-    }
-};
+using windowtest::NoOffice;
+using windowtest::Reporter;
 
 class FakeReader : public CardReader
 {
