@@ -5,12 +5,13 @@
 
 #include "windowdoubles.h"
 
+#include "cards/TFFreeCard.h"
 #include "core/TDMOper.h"
+#include "core/carddesk.h"
 #include "core/journal/TFProto.h"
 #include "core/reader/cardreader.h"
 #include "core/scopedsql.h"
 #include "core/session.h"
-#include "employees/TFFreeCard.h"
 #include "employees/cardeditor/TFViewHist.h"
 #include "employees/expiry/TFTermin.h"
 #include "employees/list/TFListUsers.h"
@@ -219,8 +220,8 @@ void TstGridsWindow::cardHistory()
 void TstGridsWindow::freeCards()
 {
     ScopedStatement plants{opersql::QMyPlant(), 1};
-    TFFreeCard w(
-        *m_db, m_session, m_messages, m_clock, [](int) { return 1; }, m_reader, m_office, plants);
+    TFFreeCard w(CardDesk{*m_db, m_session, m_messages, m_clock, [](int) { return 1; }}, m_reader, m_office,
+                 plants);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.DBGrid1->rowCount() >= 8);
