@@ -90,7 +90,8 @@ public:
         if (watched == m_view->viewport() && event->type() == QEvent::Resize)
             spread();
         else if (watched == m_view->viewport() && event->type() == QEvent::Show)
-            widenWindow();
+            // Once the window's layouts have given the grid its width.
+            QMetaObject::invokeMethod(this, &ColumnFitter::widenWindow, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 

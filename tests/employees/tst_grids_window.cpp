@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -211,6 +212,8 @@ void TstGridsWindow::cardHistory()
     QVERIFY(w.GridHist->rowCount() >= 1);
     QStringList cut = unreadable(*w.GridHist, true);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    // Grown as far as its columns need, not to the screen's width.
+    QVERIFY(w.width() < w.screen()->availableGeometry().width());
     w.PageControl1->setCurrentIndex(1);
     QTRY_VERIFY(w.GridWork->isVisible());
     cut = unreadable(*w.GridWork, true);
