@@ -15,6 +15,15 @@ void TAppException::report(const std::exception& error)
     }
     if (m_dm && m_dm->handleLostConnection(*e))
         return;
+    if (!m_dm && e->isConnectionLost()) {
+        if (m_lost)
+            return;
+        m_lost = true;
+        m_messages.error(QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу"));
+        if (terminateApplication)
+            terminateApplication();
+        return;
+    }
     if (m_installed && e->isForeignKey())
         m_messages.information(QStringLiteral("Найдены дочерние записи. Удаление не возможно!"));
     else if (m_installed && e->isUnique())
@@ -26,7 +35,7 @@ void TAppException::report(const std::exception& error)
 
 bool TAppException::connectionLost() const
 {
-    return m_dm && m_dm->connectionLost();
+    return m_dm ? m_dm->connectionLost() : m_lost;
 }
 
 void TAppException::AppException(std::exception_ptr error)

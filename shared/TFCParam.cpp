@@ -51,9 +51,9 @@ TFCParam::TFCParam(IniFile& ini, IMessages& messages, QWidget* parent)
     connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFCParam::loadFromIni()
+void TFCParam::loadFromIni(const QString& defaultDatabase)
 {
-    const settings::Connection c = settings::readConnection(m_ini, Sect);
+    const settings::Connection c = settings::readConnection(m_ini, Sect, defaultDatabase);
     EBase->setText(c.database);
     EUser->setText(c.user);
     EPass->setText(c.password);
