@@ -5,5 +5,5 @@
 
 // Sets the program's name (the process and the desktop know it by it). No
 // display name is set: window systems append one to every window's title, and
-// each window shows exactly its own caption.
+// each window shows exactly its own caption. Qt's own texts are Russian.
 void setUpApplication(const QString& name);

@@ -22,6 +22,8 @@ namespace
 struct Seen {
     QString title;
     QString text;
+    QStringList buttons;
+    int width = 0;
 };
 
 // Runs show (which opens a modal message box), answers the box with button
@@ -36,7 +38,9 @@ Seen answerBox(const std::function<void()>& show, QMessageBox::StandardButton bu
         if (!box || !box->isVisible())
             return;
         poll.stop();
-        seen = {box->windowTitle(), box->text()};
+        seen = {box->windowTitle(), box->text(), {}, box->width()};
+        for (QAbstractButton* b : box->buttons())
+            seen.buttons << b->text();
         if (QAbstractButton* b = box->button(button))
             b->click();
         else
@@ -116,6 +120,24 @@ private slots:
         seen = answerBox([&] { answer = messages.ask(text); }, QMessageBox::No);
         QCOMPARE(seen.title, shown);
         QCOMPARE(answer, IMessages::Answer::No);
+    }
+
+    // A short text still gives the frame room for the whole title, and the
+    // buttons speak Russian.
+    void messageBoxFitsItsTitleInRussian()
+    {
+        const QString title = QStringLiteral("Обновление генераторов (Арвелит)");
+        QtMessages messages(nullptr, title);
+        const Seen info = answerBox([&] { messages.information(QStringLiteral("Да.")); });
+        QFont bold = QApplication::font("QMessageBox");
+        bold.setBold(true);
+        QVERIFY2(info.width > QFontMetrics(bold).horizontalAdvance(title),
+                 qPrintable(QString::number(info.width)));
+        const Seen ask = answerBox([&] { messages.ask(QStringLiteral("?")); }, QMessageBox::Cancel);
+        QStringList buttons = ask.buttons;
+        buttons.replaceInStrings(QStringLiteral("&"), QString());
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Да", "Нет", "Отмена"}));
     }
 };
 
