@@ -216,6 +216,18 @@ void updatePerson(db::Transaction& tr, const PersonRow& row);
 // whatever the caller does afterwards.
 int drawPassNumber(db::Database& database, int Tp);
 
+// A lost connection told once: "Потеряна связь с БД! Приложение завершит свою
+// работу", then `terminate` ends the program.
+class LostConnectionNotice
+{
+public:
+    void tell(IMessages& messages, const std::function<void()>& terminate);
+    bool told() const { return m_told; }
+
+private:
+    bool m_told = false;
+};
+
 class TMainDM
 {
 public:
@@ -241,7 +253,7 @@ public:
     // Handles e when it tells of a lost connection; true when it did.
     bool handleLostConnection(const db::Error& e);
     std::function<void()> terminateApplication;
-    bool connectionLost() const { return m_lost; }
+    bool connectionLost() const { return m_lost.told(); }
 
     // Runs one statement in a transaction of its own and commits it
     // (pFIBTransactionQ).
@@ -290,7 +302,7 @@ private:
     IMessages& m_messages;
     ILauncher& m_launcher;
     IClock& m_clock;
-    bool m_lost = false;
+    LostConnectionNotice m_lost;
 
     db::Database pFIBDatabase1;
 

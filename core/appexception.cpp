@@ -16,12 +16,7 @@ void TAppException::report(const std::exception& error)
     if (m_dm && m_dm->handleLostConnection(*e))
         return;
     if (!m_dm && e->isConnectionLost()) {
-        if (m_lost)
-            return;
-        m_lost = true;
-        m_messages.error(QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу"));
-        if (terminateApplication)
-            terminateApplication();
+        m_lost.tell(m_messages, terminateApplication);
         return;
     }
     if (m_installed && e->isForeignKey())
@@ -35,7 +30,7 @@ void TAppException::report(const std::exception& error)
 
 bool TAppException::connectionLost() const
 {
-    return m_dm ? m_dm->connectionLost() : m_lost;
+    return m_dm ? m_dm->connectionLost() : m_lost.told();
 }
 
 void TAppException::AppException(std::exception_ptr error)

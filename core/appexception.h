@@ -8,6 +8,7 @@
 // Without the workstation's data module (the maintenance tools) the reporter
 // itself tells of a lost connection, once, and calls terminateApplication.
 
+#include "core/TMainDM.h"
 #include "shared/errorreport.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <functional>
 
 class IMessages;
-class TMainDM;
 
 class TAppException : public IErrorReporter
 {
@@ -37,7 +37,7 @@ private:
     IMessages& m_messages;
     TMainDM* m_dm;
     bool m_installed = false;
-    bool m_lost = false;
+    LostConnectionNotice m_lost;
 };
 
 // The application object that hands escaping exceptions to the handler.

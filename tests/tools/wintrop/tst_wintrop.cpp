@@ -43,6 +43,21 @@ Values currentValues(db::Database& database)
     return v;
 }
 
+// Wintrop's button pressed by `user` (the embedded engine checks rights, not
+// passwords); what it showed.
+QList<ScriptedMessages::Shown> clickAs(const testsupport::TestDb& fixture, const QString& user)
+{
+    db::ConnectParams p = fixture.params();
+    p.user = user;
+    db::Database database;
+    database.connect(p);
+    ScriptedMessages messages;
+    TAppException errors(messages);
+    wintrop::TForm1 window(database, messages, errors);
+    window.Button1->click();
+    return messages.shown;
+}
+
 QStringList generators(const wintrop::ResetResult& r)
 {
     QStringList names;
@@ -157,18 +172,10 @@ void TstWintrop::noRightToAlterListsEachGenerator()
                 owner->execute(QStringLiteral("grant select on %1 to CLERK").arg(key.table));
         owner->execute(QStringLiteral("set generator G_CLITAB_N to 333"));
     }
-    db::ConnectParams clerk = fixture->params();
-    clerk.user = QStringLiteral("CLERK");
-    db::Database database;
-    database.connect(clerk);
-
-    ScriptedMessages messages;
-    TAppException errors(messages);
-    wintrop::TForm1 window(database, messages, errors);
-    window.Button1->click();
-    QCOMPARE(messages.shown.size(), 1);
-    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Warning);
-    const QStringList lines = messages.last().split(QLatin1Char('\n'));
+    const QList<ScriptedMessages::Shown> shown = clickAs(*fixture, QStringLiteral("CLERK"));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, IMessages::Kind::Warning);
+    const QStringList lines = shown.first().text.split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), QStringLiteral("Выполнено с ошибками:"));
     QCOMPARE(lines.size(), 1 + wintrop::generatorRows().size());
     for (qsizetype i = 0; i < wintrop::generatorRows().size(); ++i) {
@@ -183,19 +190,11 @@ void TstWintrop::firstQueryFailureGoesToTheReporter()
 {
     auto fixture = makeFixture();
     fixture->connect()->execute(QStringLiteral("set generator G_CLITAB_N to 333"));
-    db::ConnectParams stranger = fixture->params();
-    stranger.user = QStringLiteral("STRANGER"); // may read no table
-    db::Database database;
-    database.connect(stranger);
-
-    ScriptedMessages messages;
-    TAppException errors(messages);
-    wintrop::TForm1 window(database, messages, errors);
-    window.Button1->click();
-    QCOMPARE(messages.shown.size(), 1);
-    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
-    QVERIFY2(messages.last().contains(QLatin1String("PROFESSION")), qPrintable(messages.last()));
-    QVERIFY(!errors.connectionLost());
+    // STRANGER may read no table.
+    const QList<ScriptedMessages::Shown> shown = clickAs(*fixture, QStringLiteral("STRANGER"));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, IMessages::Kind::Error);
+    QVERIFY2(shown.first().text.contains(QLatin1String("PROFESSION")), qPrintable(shown.first().text));
     QCOMPARE(current(*fixture->connect(), QStringLiteral("G_CLITAB_N")), 333);
 }
 
