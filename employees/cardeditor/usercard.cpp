@@ -35,7 +35,7 @@ QString nameOf(const Fields& f)
     return personName(f.fName, f.sName, f.mName);
 }
 
-void journal(db::Transaction& tr, const Env& env, const State& state, const Fields& f, int event,
+void journal(db::Transaction& tr, const CardDesk& env, const State& state, const Fields& f, int event,
              const QString& text, const QString& hex)
 {
     histuser::InsHistUser(tr, env.session, env.clock,
@@ -185,13 +185,6 @@ std::optional<QTime> readExpiryTime(const QString& text)
     return QTime(h, m);
 }
 
-QByteArray pictureBytes(const Picture& picture)
-{
-    if (!picture.jpeg.isEmpty())
-        return picture.jpeg;
-    return photo::encodeJpeg(picture.image);
-}
-
 std::optional<UserType> readUserType(db::Transaction& tr, int cliKind)
 {
     const auto row = firstRow(tr, mdmsql::QTip, {cliKind});
@@ -200,7 +193,8 @@ std::optional<UserType> readUserType(db::Transaction& tr, int cliKind)
     return UserType{row->value(1).toString().trimmed(), row->value(0).toString()};
 }
 
-void UpdateUserData(db::Transaction& tr, const Env& env, const Fields& f, const State& state, int Tp, int PP)
+void UpdateUserData(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state, int Tp,
+                    int PP)
 {
     const std::optional<UserType> type = readUserType(tr, f.cliKind);
     UserType t = type.value_or(UserType{});
@@ -252,7 +246,7 @@ void UpdateCard(db::Transaction& tr, const Fields& f, const State& state, int Tp
             state.CliN});
 }
 
-void DatExpireCard(db::Transaction& tr, const Env& env, const Fields& f, const State& state)
+void DatExpireCard(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state)
 {
     const std::optional<QTime> time = readExpiryTime(f.expTime);
     if (!time)
@@ -268,7 +262,7 @@ void DatExpireCard(db::Transaction& tr, const Env& env, const Fields& f, const S
             f.cardHex);
 }
 
-void SavePhoto(db::Transaction& tr, const Env& env, const Fields& f, const State& state,
+void SavePhoto(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state,
                const QByteArray& bytes)
 {
     db::Query q(tr, QString::fromUtf8(sql::QUpdPPhoto));
@@ -320,7 +314,7 @@ struct Checked {
     QByteArray photo;
 };
 
-std::optional<Checked> check(const Env& env, Fields& f, State& state, SaveResult& result)
+std::optional<Checked> check(const CardDesk& env, Fields& f, State& state, SaveResult& result)
 {
     IMessages& msg = env.messages;
     f.fName = capitalized(f.fName);
@@ -416,7 +410,8 @@ std::optional<Checked> check(const Env& env, Fields& f, State& state, SaveResult
 
 } // namespace
 
-SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& doors, const Picture& picture)
+SaveResult BBSaveClick(const CardDesk& env, Fields& f, State& state, const DoorList& doors,
+                       const Picture& picture)
 {
     SaveResult result;
     std::optional<Checked> checked;
@@ -433,7 +428,7 @@ SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& 
     Checked& c = *checked;
     if (state.FPhoto) {
         try {
-            c.photo = pictureBytes(picture);
+            c.photo = photo::pictureBytes(picture);
         } catch (const std::exception& e) {
             env.messages.error(QStringLiteral("Ошибка записи фотографии: ") +
                                QString::fromStdString(e.what()));
@@ -529,11 +524,11 @@ SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& 
     state = next;
     if (card)
         f.level = writtenLevel;
-    if (added && env.ini) {
+    if (added && env.session.Ini) {
         try {
-            env.ini->writeInteger(section(), keyNewCliTp(), f.cliKind);
+            env.session.Ini->writeInteger(section(), keyNewCliTp(), f.cliKind);
             if (c.Tp != 1)
-                env.ini->writeInteger(section(), keyNewOrg(), f.orgId.value_or(0));
+                env.session.Ini->writeInteger(section(), keyNewOrg(), f.orgId.value_or(0));
         } catch (const IniWriteError&) {
             // The presets are a convenience; the person is stored.
         }
@@ -542,6 +537,45 @@ SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& 
     result.maskOld = maskOld;
     env.messages.information(QStringLiteral("Запись выполнена."));
     return result;
+}
+
+std::optional<StoredCard> readStoredCard(db::Transaction& tr, int uid)
+{
+    if (uid == 0)
+        return std::nullopt;
+    const QList<QVariantList> rows = db::selectAll(tr, QString::fromUtf8(sql::QStoredCard), {uid});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariantList& r = rows.first();
+    StoredCard c;
+    c.cliN = r.value(0).toInt();
+    c.hex = c.cliN > 0 ? r.value(2).toString() : QString();
+    c.dec = c.cliN > 0 ? r.value(3).toString() : QString();
+    c.status = r.value(1).toInt();
+    const QDateTime got = r.value(4).toDateTime();
+    c.gettingDate = got.isValid() ? got.date() : QDate();
+    c.level = c.cliN > 0 && !r.value(5).isNull() ? r.value(5).toInt() : 1;
+    c.lost = r.value(6).toInt();
+    c.passNumber = r.value(7).toString();
+    return c;
+}
+
+CardView storedView(CardDesk& desk, int uid)
+{
+    CardView view;
+    try {
+        db::Transaction tr(desk.database, db::Transaction::ReadOnly);
+        const std::optional<StoredCard> card = readStoredCard(tr, uid);
+        tr.commit();
+        if (card) {
+            view.card = card;
+            view.expiryCleared = true;
+        }
+    } catch (const db::Error& e) {
+        if (!desk.lostConnection || !desk.lostConnection(e))
+            desk.messages.error(e.text());
+    }
+    return view;
 }
 
 } // namespace usercard
