@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -67,11 +68,14 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     g2->addButton(RBDays);
     g2->addButton(RBExpired);
 
-    BBSelect = new QPushButton(QStringLiteral("Выбрать"), this);
-    BBExcel = new QPushButton(QStringLiteral("Вывести в Excel"), this);
-    BBAllExt = new QPushButton(QStringLiteral("Продлить всем"), this);
-    BBMarked = new QPushButton(QStringLiteral("Продлить отмеченным"), this);
-    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSelect = buttons->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::ActionRole);
+    BBExcel = buttons->addButton(QStringLiteral("Вывести в Excel"), QDialogButtonBox::ActionRole);
+    BBAllExt = buttons->addButton(QStringLiteral("Продлить всем"), QDialogButtonBox::ActionRole);
+    BBMarked = buttons->addButton(QStringLiteral("Продлить отмеченным"), QDialogButtonBox::ActionRole);
+    BBExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
+    for (QPushButton* b : {BBSelect, BBExcel, BBAllExt, BBMarked, BBExit})
+        b->setAutoDefault(false);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setValue(0);
 
@@ -91,14 +95,9 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     auto* top = new QHBoxLayout;
     top->addWidget(groupBox);
     top->addWidget(periodBox);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {BBSelect, BBExcel, BBAllExt, BBMarked, BBExit}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->addWidget(ProgressBar1);
     layout->addWidget(DBGrid1);
     resize(900, 560);
@@ -110,7 +109,7 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     connect(BBExcel, &QPushButton::clicked, this, &TFTermin::BBExcelClick);
     connect(BBAllExt, &QPushButton::clicked, this, &TFTermin::BBAllClick);
     connect(BBMarked, &QPushButton::clicked, this, &TFTermin::BBMarkedClick);
-    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(NUnselect, &QAction::triggered, this, &TFTermin::NUnselectClick);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFTermin::titleClick);
 

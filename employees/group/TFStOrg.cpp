@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -50,17 +51,14 @@ QHBoxLayout* folderRow(QWidget* parent, QLineEdit*& edit, QToolButton*& button,
 }
 
 // The bottom row: the button that accepts (okText) and "Отмена".
-QHBoxLayout* buttonRow(QWidget* parent, const QString& okText, QPushButton*& ok, QPushButton*& cancel)
+QDialogButtonBox* buttonRow(QWidget* parent, const QString& okText, QPushButton*& ok, QPushButton*& cancel)
 {
-    ok = new QPushButton(okText, parent);
+    auto* row = new QDialogButtonBox(parent);
+    ok = row->addButton(okText, QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("BBOk"));
     ok->setDefault(true);
-    cancel = new QPushButton(QStringLiteral("Отмена"), parent);
+    cancel = row->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("BBCancel"));
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
     return row;
 }
 
@@ -92,10 +90,11 @@ TFStOrg::TFStOrg(db::Database& database, IniFile& ini, const QString& exeDir, IM
     ComboTip = new QComboBox(this);
     ComboTip->setObjectName(QStringLiteral("ComboTip"));
     layout->addWidget(ComboTip);
-    layout->addLayout(buttonRow(this, QStringLiteral("Обработать"), BBOk, BBCancel));
+    QDialogButtonBox* buttons = buttonRow(this, QStringLiteral("Обработать"), BBOk, BBCancel);
+    layout->addWidget(buttons);
 
-    connect(BBOk, &QPushButton::clicked, this, &TFStOrg::BBOkClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFStOrg::BBOkClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     ComboTip->addItem(QString(), 0);
     db::Transaction tr(database, db::Transaction::ReadOnly);
@@ -154,10 +153,11 @@ TFPropOrg::TFPropOrg(IniFile& ini, const QString& exeDir, IMessages& messages, Q
     DE->setSpecialValueText(QStringLiteral(" "));
     DE->setDate(DE->minimumDate());
     layout->addWidget(DE);
-    layout->addLayout(buttonRow(this, QStringLiteral("Выполнить"), BBOk, BBCancel));
+    QDialogButtonBox* buttons = buttonRow(this, QStringLiteral("Выполнить"), BBOk, BBCancel);
+    layout->addWidget(buttons);
 
-    connect(BBOk, &QPushButton::clicked, this, &TFPropOrg::BBOkClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFPropOrg::BBOkClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     DirL->setText(shownFolder(groupload::readSettings(ini, exeDir).extension));
 }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -108,9 +109,10 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     }
     RGUser.first()->setChecked(true);
 
-    BBSet = new QPushButton(QStringLiteral("Установить - F9"), this);
-    BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSet = buttons->addButton(QStringLiteral("Установить - F9"), QDialogButtonBox::AcceptRole);
+    BBClear = buttons->addButton(QStringLiteral("Очистить - F12"), QDialogButtonBox::ResetRole);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBSet->setDefault(true);
 
     auto* grid = new QGridLayout;
@@ -125,17 +127,12 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     dates->addWidget(new QLabel(QStringLiteral("по"), this));
     dates->addWidget(DE2);
     grid->addLayout(dates, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSet);
-    buttons->addWidget(BBClear);
-    buttons->addWidget(BBCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(depBox);
     layout->addLayout(grid);
     layout->addWidget(tipBox);
     layout->addWidget(userBox);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     auto* setAction = new QAction(QStringLiteral("Установить"), this);
     setAction->setShortcut(Qt::Key_F9);
@@ -145,9 +142,9 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(setAction, &QAction::triggered, this, &TFFiltr::BBSetClick);
     connect(clearAction, &QAction::triggered, this, &TFFiltr::BBClearClick);
-    connect(BBSet, &QPushButton::clicked, this, &TFFiltr::BBSetClick);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFFiltr::BBSetClick);
     connect(BBClear, &QPushButton::clicked, this, &TFFiltr::BBClearClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(SBDep, &QToolButton::clicked, this, &TFFiltr::SBDepClick);
 
     // Coupling of the controls.

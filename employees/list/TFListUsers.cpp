@@ -11,6 +11,7 @@
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "shared/refusal.h"
+#include "visitors/blacklist/addblack.h"
 
 #include <QAction>
 #include <QBrush>
@@ -590,14 +591,14 @@ void TFListUsers::NDelBlackClick()
     const listusers::Row row = m_model->row(currentRow());
     const int uid = row.value(QStringLiteral("USER_ID")).toInt();
     try {
-        listusers::removeFromBlackList(m_ctx.database, m_ctx.session, m_ctx.clock, uid, listusers::FIO(row),
-                                       listusers::TN(row));
+        addblack::removeFromBlackList(m_ctx.database, m_ctx.session, m_ctx.clock, uid, listusers::FIO(row),
+                                      listusers::TN(row));
     } catch (const std::exception& e) {
         if (lostConnection(e)) {
             m_ctx.errors.report(e);
             return;
         }
-        m_ctx.messages.error(listusers::removeBlackErrorText(reasonOf(e)));
+        m_ctx.messages.error(addblack::removeBlackErrorText(reasonOf(e)));
     }
     refreshTo(uid);
 }
