@@ -5,6 +5,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/gridcolumns.h"
 #include "shared/help.h"
 #include "shared/messages.h"
 
@@ -28,6 +29,8 @@ namespace
 constexpr int HelpTermin = 128;
 // The sort field of each grid column; empty: no sort.
 const char* const sortFields[] = {"", "FIO", "EXPDATETIME", "LEVEL_KD", "DEPAR", "TYPE", "PLANT"};
+// The department or organisation takes the width the other columns leave.
+constexpr int DeparColumn = 4;
 } // namespace
 
 TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages& messages, IClock& clock,
@@ -80,6 +83,7 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     ProgressBar1->setValue(0);
 
     DBGrid1 = new QTableWidget(0, 7, this);
+    DBGrid1->setHorizontalHeader(new GridHeader(DBGrid1));
     DBGrid1->setHorizontalHeaderLabels(
         {QStringLiteral("Таб.номер"), QStringLiteral("ФИО"), QStringLiteral("Действительна до"),
          QStringLiteral("Уровень доступа"), QStringLiteral("Подразделение / Организация"),
@@ -166,6 +170,7 @@ void TFTermin::fill()
         for (int c = 0; c < cells.size(); ++c)
             DBGrid1->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
+    fitColumns(DBGrid1, DeparColumn);
 }
 
 void TFTermin::titleClick(int column)

@@ -40,8 +40,7 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     ChCard = new QCheckBox(QStringLiteral("Искать по коду карты"), this);
     EHex = new QLineEdit(this);
     EHex->setMaxLength(8);
-    EHex->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-F]{0,8}")), EHex));
+    EHex->setValidator(new cardcode::HexValidator(EHex));
     EDec = new QLineEdit(QStringLiteral("0"), this);
     EDec->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), EDec));

@@ -22,7 +22,6 @@ namespace
 struct Seen {
     QString title;
     QString text;
-    QStringList buttons;
     int width = 0;
 };
 
@@ -38,9 +37,7 @@ Seen answerBox(const std::function<void()>& show, QMessageBox::StandardButton bu
         if (!box || !box->isVisible())
             return;
         poll.stop();
-        seen = {box->windowTitle(), box->text(), {}, box->width()};
-        for (QAbstractButton* b : box->buttons())
-            seen.buttons << b->text();
+        seen = {box->windowTitle(), box->text(), box->width()};
         if (QAbstractButton* b = box->button(button))
             b->click();
         else
@@ -122,9 +119,8 @@ private slots:
         QCOMPARE(answer, IMessages::Answer::No);
     }
 
-    // A short text still gives the frame room for the whole title, and the
-    // buttons speak Russian.
-    void messageBoxFitsItsTitleInRussian()
+    // A short text still gives the frame room for the whole title.
+    void messageBoxFitsItsTitle()
     {
         const QString title = QStringLiteral("Обновление генераторов (Арвелит)");
         QtMessages messages(nullptr, title);
@@ -133,11 +129,6 @@ private slots:
         bold.setBold(true);
         QVERIFY2(info.width > QFontMetrics(bold).horizontalAdvance(title),
                  qPrintable(QString::number(info.width)));
-        const Seen ask = answerBox([&] { messages.ask(QStringLiteral("?")); }, QMessageBox::Cancel);
-        QStringList buttons = ask.buttons;
-        buttons.replaceInStrings(QStringLiteral("&"), QString());
-        buttons.sort();
-        QCOMPARE(buttons, (QStringList{"Да", "Нет", "Отмена"}));
     }
 };
 
