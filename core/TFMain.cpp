@@ -128,7 +128,8 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
 
     TStartup::Hooks& h = m_startup.hooks();
     h.connectionDialog = [this](const QString& reason) {
-        return connection::askConnection(*m_startup.ini(), m_messages, this, reason);
+        return connection::askConnection(*m_startup.ini(), m_messages, this,
+                                         connection::withReason(connection::Form{}, reason));
     };
     h.withWait = [this](const QString& caption, const std::function<void()>& work) {
         TFWait wait(this);

@@ -89,7 +89,9 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
 
     TFirstRun::Hooks& h = m_run.hooks();
     h.connectionDialog = [this](const QString& reason) {
-        return connection::askConnection(*m_run.ini(), m_messages, this, reason, runConnectionDialog);
+        return connection::askConnection(*m_run.ini(), m_messages, this,
+                                         connection::withReason(connection::Form{}, reason),
+                                         runConnectionDialog);
     };
     h.withWait = [this](const std::function<void()>& work) {
         TFWait wait(this);

@@ -68,44 +68,59 @@ QString failureReason(const std::exception& error)
     return e->text();
 }
 
-QString noConnectionText(const QString& reason)
+QString withReason(const QString& text, const QString& reason)
 {
-    return reason.isEmpty() ? noConnectionText() : noConnectionText() + QLatin1Char('\n') + reason;
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }
 
-bool connectOrAsk(const IniFile& ini, IMessages& messages, const Hooks& hooks)
+Form withReason(Form form, const QString& reason)
 {
-    settings::Connection c = settings::readConnection(ini);
+    form.askText = withReason(form.askText, reason);
+    return form;
+}
+
+bool connectOrAsk(const IniFile& ini, IMessages& messages, const Hooks& hooks, const Form& form)
+{
+    auto read = [&] { return settings::readConnection(ini, form.section, form.defaultDatabase); };
+    settings::Connection c = read();
     QString reason;
     if (hooks.warnSharePath && isSharePath(c.database))
         messages.warning(sharePathText());
     else if ((reason = tryConnect(hooks, c)).isEmpty())
         return true;
 
-    if (!hooks.ask || !hooks.ask(reason))
+    if (!hooks.ask || !hooks.ask(reason)) {
+        if (form.announceCancel)
+            messages.error(withReason(form.failedText, reason));
         return false;
-    c = settings::readConnection(ini);
+    }
+    c = read();
     if (hooks.warnSharePath && isSharePath(c.database))
         messages.warning(sharePathText());
     reason = tryConnect(hooks, c);
     if (!reason.isEmpty()) {
-        messages.error(noConnectionText(reason));
+        messages.error(withReason(form.failedText, reason));
         return false;
     }
     return true;
 }
 
-bool askConnection(IniFile& ini, IMessages& messages, QWidget* parent, const QString& reason,
+bool askConnection(IniFile& ini, IMessages& messages, QWidget* parent, const Form& form,
                    const std::function<bool(TFCParam&)>& run)
 {
     TFCParam dialog(ini, messages, parent);
-    dialog.Sect = settings::sectionLoginK();
-    dialog.loadFromIni();
-    dialog.LError->setText(noConnectionText() + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason) +
-                           QStringLiteral("  Укажите параметры подключения:"));
+    dialog.Sect = form.section;
+    dialog.loadFromIni(form.defaultDatabase);
+    dialog.LError->setText(form.askText);
     if (run)
         return run(dialog);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool askConnection(IniFile& ini, IMessages& messages, QWidget* parent,
+                   const std::function<bool(TFCParam&)>& run)
+{
+    return askConnection(ini, messages, parent, Form{}, run);
 }
 
 } // namespace connection

@@ -428,6 +428,13 @@ bool Database::readOnly()
     return scalar(*this, QStringLiteral("select MON$READ_ONLY from MON$DATABASE")).toInt() == 1;
 }
 
+bool Database::generatorExists(const QString& generator)
+{
+    Transaction tr(*this, Transaction::ReadOnly);
+    Query q(tr, QStringLiteral("select 1 from rdb$generators where rdb$generator_name = ?"));
+    return !q.scalar({generator.toUpper()}).isNull();
+}
+
 // ---------------------------------------------------------------- Transaction
 
 Transaction::Transaction(Database& db, Mode mode) : m_db(db), m_mode(mode) {}

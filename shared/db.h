@@ -119,6 +119,7 @@ public:
     // Catalogue checks (names compared upper-cased, as Firebird stores them).
     bool relationExists(const QString& relation);
     bool fieldExists(const QString& relation, const QString& field);
+    bool generatorExists(const QString& generator);
     // True when the database is in read-only mode: nothing can be written.
     bool readOnly();
 

@@ -226,8 +226,9 @@ void TstTFMain::connectionDialogAtStartUp()
         dialog->BBOK->click();
     });
     QVERIFY(f.window->FormCreate(f.exeDir));
-    QCOMPARE(shownError, QStringLiteral("Нет соединения с БД \"Таврен\"! Файл базы данных не найден или не "
-                                        "открывается.  Укажите параметры подключения:"));
+    QCOMPARE(shownError,
+             QStringLiteral("Нет соединения с БД \"Таврен\"!  Укажите параметры подключения:\nФайл базы "
+                            "данных не найден или не открывается."));
     QCOMPARE(shownBase, f.exeDir + QStringLiteral("missing.fdb"));
     QVERIFY(f.dm->database().connected());
     IniFile ini(f.exeDir + settings::fileName());

@@ -163,9 +163,9 @@ private slots:
                 QCOMPARE(dlg.EUser->text(), QStringLiteral("SYSDBA"));
                 // With the reason the attempt failed.
                 QCOMPARE(dlg.LError->text(),
-                         QStringLiteral("Нет соединения с БД \"Таврен\"! Файл базы данных не "
-                                        "найден или не открывается.  Укажите параметры "
-                                        "подключения:"));
+                         QStringLiteral(
+                             "Нет соединения с БД \"Таврен\"!  Укажите параметры подключения:\nФайл базы "
+                             "данных не найден или не открывается."));
             }();
             dlg.EBase->setText(goodPath ? fixture.path() : badPath + QStringLiteral("x"));
             (pressOk ? dlg.BBOK : dlg.BBClose)->click();

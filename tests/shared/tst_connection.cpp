@@ -140,7 +140,7 @@ void TstConnection::dialogShowsTheSettingsAndTheError()
         ini, {QStringLiteral("10.0.0.1:/acs.fdb"), QStringLiteral("OPER"), QStringLiteral("секрет")});
     ScriptedMessages messages;
     QString label, base, user, password, section;
-    const bool ok = connection::askConnection(ini, messages, nullptr, {}, [&](TFCParam& dlg) {
+    const bool ok = connection::askConnection(ini, messages, nullptr, [&](TFCParam& dlg) {
         label = dlg.LError->text();
         base = dlg.EBase->text();
         user = dlg.EUser->text();
