@@ -16,6 +16,7 @@
 // Statements take the caller's transaction; values are always bound.
 
 #include "core/TMainDM.h"
+#include "core/cardrows.h"
 #include "core/changesequence.h"
 #include "core/doormask.h"
 
@@ -36,33 +37,11 @@ namespace issuesql
 // pCli
 inline const char* const QUserByCli =
     "update PERSONNEL set CLI_N=null, CARD_STS=0, GettingDATE=null where CLI_N=?";
-// USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER, CELLPOSITION
-inline const char* const QHist =
-    "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER, CELLPOSITION) "
-    "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, ?, ?)";
 // DT_RETURN, FIO_OPER_RETURN, COMP_RETURN, KPP_RETURN, COMM, pCode
 inline const char* const QReturn = "update CARDLOG_AUTO set DT_RETURN=?, FIO_OPER_RETURN=?, COMP_RETURN=?, "
                                    "KPP_RETURN=?, COMM=? where CODE=?";
 // pCode
 inline const char* const QAutoCli = "update AUTO_BOOK set CLI_N=null where CODE=?";
-// pCli
-inline const char* const QDelExp = "delete from CLI_EXPIRE where CLI_N=?";
-// pCli, pDat
-inline const char* const QInsExp = "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)";
-// pID
-inline const char* const QPersonPhoto = "select PHOTO from PERSONNEL_PHOTOS where USER_ID=?";
-// pID
-inline const char* const QInsPersonPhoto = "insert into PERSONNEL_PHOTOS (USER_ID) values (?)";
-// pPhoto, pID
-inline const char* const QUpdPersonPhoto = "update PERSONNEL_PHOTOS set PHOTO=? where USER_ID=?";
-// pCli
-inline const char* const QDelCliPhoto = "delete from PHOTOS where CLI_N=?";
-// pCli
-inline const char* const QDelBigPhoto = "delete from PHOTOS_BIG where CLI_N=?";
-// pCli, pPhoto
-inline const char* const QInsCliPhoto = "insert into PHOTOS (CLI_N, PHOTO) values (?, ?)";
-// pCli, pPhoto
-inline const char* const QInsBigPhoto = "insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)";
 // pID
 inline const char* const QPersonCard = "select CLI_N from PERSONNEL where USER_ID=?";
 // pCode
@@ -113,7 +92,7 @@ void takeFromHolder(db::Transaction& tr, const TOperatorSession& session, const 
                     const CardHolder& holder, const QString& hexCode);
 
 // AddHistCard: closes every open period of the card at dEnd with no reason
-// and opens the person's period at dBeg with the pass number.
+// and opens the person's period at dBeg with the pass number (none: null).
 void AddHistCard(db::Transaction& tr, const QString& operFio, int sts, const QDateTime& dEnd,
                  const QDateTime& dBeg, int uid, int cliN, const QString& cellPosition);
 
@@ -136,36 +115,13 @@ QDateTime validityMoment(const QDate& until, const QDateTime& now);
 // Whom the journal rows of a card change name (the editor's fields).
 using JournalSubject = DoorJournalSubject;
 
-// DatExpireCard: replaces the card's CLI_EXPIRE row and journals event 6.
+// DatExpireCard: replaces the card's validity and journals event 6.
 void writeValidity(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
                    const QDateTime& until, const JournalSubject& subject);
-
-// The card row of the person (QGetCard).
-struct CardRow {
-    int cliN = 0;
-    QString fName, sName, mName;
-    QString number;   // NUMBER_: the number field
-    QString depar;    // the department's NAME or the organisation's name
-    QString job;      // the profession or the free-text job
-    int cliKind = 0;  // the chosen type
-    QString typeName; // OFF_KD
-    QDate birth;
-    int level = 1;
-    QString lost = QStringLiteral("0");
-    QDate issueDate;
-    QString serNo, issued;
-    QDate issueDay;
-    QString hAddr, hPhone, wPhone, registration;
-    QString cellPosition;
-    int firmId = 0;
-};
-void UpdateCard(db::Transaction& tr, const CardRow& row);
 
 // SavePhoto: the person's photo (JPEG) stored and journalled (event 3).
 void savePersonPhoto(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int uid,
                      const QByteArray& jpeg, const QString& fio, const QString& uin);
-// ClearPhoto and LoadPhoto: the card's photos become the person's stored one.
-void copyPhotoToCard(db::Transaction& tr, int uid, int cliN);
 
 // What the issue and the replacement give the new card and its holder.
 struct Issued {
@@ -181,7 +137,7 @@ struct Issued {
 struct IssuePerson;
 struct CardOffice;
 // The new card's row; `depar` the place written on it.
-CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar);
+cardrows::CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar);
 // The issue's journal row of the new card.
 void journalIssued(db::Transaction& tr, const TOperatorSession& session, const IClock& clock,
                    const JournalSubject& subject, const Issued& is);

@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/freecard.h"
 #include "core/journal/histuser.h"
 #include "core/session.h"
@@ -51,14 +52,6 @@ const QString unblockText = QStringLiteral("Разблокировать");
 QString joined(const QString& f, const QString& s, const QString& m)
 {
     return f + QLatin1Char(' ') + s + QLatin1Char(' ') + m;
-}
-
-void clearPhoto(db::Transaction& tr, int cliN)
-{
-    db::Query q(tr, QString::fromUtf8(issuesql::QDelCliPhoto));
-    q.exec({cliN});
-    q.setSql(QString::fromUtf8(issuesql::QDelBigPhoto));
-    q.exec({cliN});
 }
 
 cardfree::FreeCardRow freeRow(const ShownCard& shown, CardState state)
@@ -217,7 +210,7 @@ Result annul(Env& env, const ShownCard& shown)
                                                            h.value(4).toString()),
                      .Ev = QStringLiteral("возврат карты пользователем")});
             cardfree::FreeCard(tr, freeRow(shown, CardState::Free));
-            clearPhoto(tr, shown.cliN);
+            cardrows::clearCardPhotos(tr, shown.cliN);
             cardperiod::close(tr, shown.cliN, now, QString(), session.OperFio);
             env.dm.RegEditAction(tr, shown.cliN, now);
             change.touch(shown.cliN);
@@ -248,7 +241,7 @@ Result loss(Env& env, const ShownCard& shown)
             db::Query clear(tr, QString::fromUtf8(issuesql::QUserByCli));
             clear.exec({shown.cliN});
             cardfree::FreeCard(tr, freeRow(shown, CardState::Lost));
-            clearPhoto(tr, shown.cliN);
+            cardrows::clearCardPhotos(tr, shown.cliN);
             cardperiod::close(tr, shown.cliN, now, reason::Loss, session.OperFio);
             env.dm.RegEditAction(tr, shown.cliN, now);
             histuser::InsHistUser(tr, session, env.clock,
@@ -287,18 +280,17 @@ Result block(Env& env, const ShownCard& shown)
             const CardSnapshot card = lockHeld(change, shown.uid, shown.cliN, shown.status);
             db::Transaction& tr = change.transaction();
             db::Query sts(tr, QString::fromUtf8(opsql::QUpdSts));
-            db::Query level(tr, QString::fromUtf8(mdmsql::QLevel));
             QString event;
             if (blocking) {
                 sts.exec({csBlocked, card.level, shown.uid});
-                level.exec({cardlevel::Blocked, shown.cliN});
+                cardrows::setLevel(tr, shown.cliN, cardlevel::Blocked);
                 addHistCard(env, tr, shown, csBlocked);
                 result.level = cardlevel::Blocked;
                 event = QStringLiteral("блокировка карты пользователя");
             } else {
                 const int kept =
                     cardfree::unblockLevel(db::scalar(tr, QString::fromUtf8(mdmsql::QGetLevel), {shown.uid}));
-                level.exec({kept, shown.cliN});
+                cardrows::setLevel(tr, shown.cliN, kept);
                 sts.exec({csIssued, QVariant(), shown.uid});
                 addHistCard(env, tr, shown, csIssued);
                 result.level = kept;

@@ -2,6 +2,7 @@
 
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
+#include "core/cardrows.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
@@ -480,16 +481,14 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
                             outside = std::move(all);
                         }
                         db::Query now(tr, QString::fromUtf8(sql::QUserNow));
-                        db::Query del(tr, QString::fromUtf8(sql::QDelExp));
-                        db::Query ins(tr, QString::fromUtf8(sql::QInsExp));
+                        cardrows::ValidityWriter validity(tr);
                         QList<int> cards;
                         QSet<int> seen;
                         for (const FormRow& r : form.rows) {
                             const int cliN = cardOf(now, outside->allInOrg(org.id, r), org.id);
                             if (cliN == 0 || seen.contains(cliN))
                                 continue;
-                            del.exec({cliN});
-                            ins.exec({cliN, expiry});
+                            validity.write(cliN, expiry);
                             cards.append(cliN);
                             seen.insert(cliN);
                         }

@@ -73,10 +73,6 @@ inline const char* const QInsUser =
 inline const char* const QUpdUser =
     "update PERSONNEL set INDICATION=?, DEPARTMENT_ID=?, PROFESSION_ID=?, "
     "ORG_ID=?, JOB=?, TABN=?, CLI_KIND=?, P_NUM=?, P_ISSUED=? where USER_ID=?";
-// pcli
-inline const char* const QDelExp = "delete from CLI_EXPIRE where CLI_N=?";
-// pcli, pexp
-inline const char* const QInsExp = "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)";
 } // namespace sql
 
 // Settings file section and keys.
