@@ -104,12 +104,9 @@ ValidityWriter::~ValidityWriter() = default;
 
 void ValidityWriter::write(int cliN, const QDateTime& until)
 {
-    if (!m_del) {
-        m_del = std::make_unique<db::Query>(m_tr, QString::fromUtf8(sql::QDelExp));
-        m_ins = std::make_unique<db::Query>(m_tr, QString::fromUtf8(sql::QInsExp));
-    }
-    m_del->exec({cliN});
-    m_ins->exec({cliN, momentOrNull(until)});
+    if (!m_write)
+        m_write = std::make_unique<db::Query>(m_tr, QString::fromUtf8(sql::QExp));
+    m_write->exec({cliN, momentOrNull(until)});
 }
 
 bool ValidityWriter::update(int cliN, const QDateTime& until)

@@ -45,10 +45,10 @@ inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where N=?";
 inline const char* const QHist =
     "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, REASON, CELLPOSITION, "
     "FIO_OPER, FIO_OPER_END) values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, ?, ?, ?, ?, ?) returning HIST_ID";
-// pCli
-inline const char* const QDelExp = "delete from CLI_EXPIRE where CLI_N=?";
-// pCli, pDat
-inline const char* const QInsExp = "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)";
+// pCli, pDat: the card's validity row replaced in one statement
+inline const char* const QExp =
+    "execute block (pCli integer = ?, pDat date = ?) as begin delete from CLI_EXPIRE where CLI_N=:pCli; "
+    "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (:pCli, :pDat); end";
 // pDat, pCli
 inline const char* const QUpdExp = "update CLI_EXPIRE set EXPDATETIME=? where CLI_N=?";
 // pPhoto, pID
@@ -139,7 +139,7 @@ public:
 
 private:
     db::Transaction& m_tr;
-    std::unique_ptr<db::Query> m_del, m_ins, m_upd;
+    std::unique_ptr<db::Query> m_write, m_upd;
 };
 
 // The person's stored photo (JPEG bytes): the row changed, or added when
