@@ -1,9 +1,11 @@
 // Conversion of the ACS cardholders: 50,000 cards of every kind, each with
-// three doors (one row a door) and validity, both photos on every tenth.
-// The anchor, in the same run on a copy of the same database, is the engine
-// writing the same rows by insert ... select in one transaction: cards to
-// CLITAB_TMP and back, people, department history, two card periods,
-// doors, validity and photos.
+// three doors (one row a door), validity and both photos. The anchor, in the
+// same run on a copy of the same database, is the engine writing the same
+// rows by insert ... select in one transaction: cards to CLITAB_TMP and
+// back, people, department history, two card periods, doors, validity and
+// photos. The peak memory of the conversion is measured on that database
+// and on the same cards without photos: the photos pass through the
+// database, never all at once through memory.
 //
 // velcora_bench_convert [cards]
 
@@ -12,12 +14,16 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "support/procmemory.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -29,7 +35,10 @@ double seconds(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e9;
 }
 
-void fill(db::Database& d, int cards)
+constexpr int SmallPhoto = 2000;
+constexpr int BigPhoto = 8000;
+
+void fill(db::Database& d, int cards, bool photos)
 {
     const char* types[][3] = {{"1", "Штатные", "'1'"},
                               {"2", "Арендаторы", "'0'"},
@@ -72,17 +81,45 @@ void fill(db::Database& d, int cards)
             "  i = i + 1; "
             "end end")
             .arg(cards + 1));
-    QByteArray small(6000, 's'), big(30000, 'b');
+    if (!photos)
+        return;
+    QByteArray small(SmallPhoto - 2, 's'), big(BigPhoto - 2, 'b');
     small.prepend("\xFF\xD8");
     big.prepend("\xFF\xD8");
     db::Transaction tr(d);
     db::Query ps(tr, QStringLiteral("insert into PHOTOS (CLI_N, PHOTO) values (?, ?)"));
     db::Query pb(tr, QStringLiteral("insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)"));
-    for (int i = 10; i <= cards + 1; i += 10) {
+    for (int i = 2; i <= cards + 1; ++i) {
         ps.exec({i, small});
         pb.exec({i, big});
     }
     tr.commit();
+}
+
+// Converts the cards of a fixture database; the time in seconds and the
+// peak memory in MB, or nothing when the conversion failed.
+std::optional<std::pair<double, double>> convert(testsupport::TestDb& fixture, int cards)
+{
+    auto d = fixture.connect();
+    ScriptedMessages messages;
+    FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30)));
+    firstrun::ConvertOptions o;
+    o.TFire = 5;
+    o.PerDoorRows = true;
+    testsupport::resetPeakMemory();
+    QElapsedTimer t;
+    t.start();
+    const bool ok = firstrun::convertCards(*d, o, messages, clock);
+    const double time = seconds(t);
+    const double peak = testsupport::processMemoryMb("VmHWM");
+    if (!ok) {
+        out << "conversion failed: " << messages.texts().join(QStringLiteral(" / ")) << Qt::endl;
+        return std::nullopt;
+    }
+    const int people = db::scalar(*d, QStringLiteral("select count(*) from PERSONNEL")).toInt();
+    out << "convert: " << time << " s, " << cards / time << " cards/s, " << people << " people, peak " << peak
+        << " MB" << Qt::endl;
+    return std::pair{time, peak};
 }
 
 // The same rows written by the engine alone.
@@ -194,37 +231,24 @@ int main(int argc, char** argv)
     const int cards = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
 
     testsupport::TestDb fixture(testsupport::AcsOptions{true, false});
-    {
-        auto d = fixture.connect();
+    testsupport::TestDb bare(testsupport::AcsOptions{true, false});
+    for (auto [db, photos] : {std::pair{&fixture, true}, std::pair{&bare, false}}) {
+        auto d = db->connect();
         firstrun::createPassOfficeSchema(*d);
         QElapsedTimer t;
         t.start();
-        fill(*d, cards);
-        out << "filled " << cards << " cards in " << seconds(t) << " s" << Qt::endl;
+        fill(*d, cards, photos);
+        out << "filled " << cards << " cards " << (photos ? "with" : "without") << " photos in " << seconds(t)
+            << " s" << Qt::endl;
     }
     const QString copy = fixture.folder() + QStringLiteral("/anchor.fdb");
     QFile::copy(fixture.path(), copy);
 
-    double ours = 0;
-    {
-        auto d = fixture.connect();
-        ScriptedMessages messages;
-        FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30)));
-        firstrun::ConvertOptions o;
-        o.TFire = 5;
-        o.PerDoorRows = true;
-        QElapsedTimer t;
-        t.start();
-        const bool ok = firstrun::convertCards(*d, o, messages, clock);
-        ours = seconds(t);
-        if (!ok) {
-            out << "conversion failed: " << messages.texts().join(QStringLiteral(" / ")) << Qt::endl;
-            return 1;
-        }
-        const int people = db::scalar(*d, QStringLiteral("select count(*) from PERSONNEL")).toInt();
-        out << "convert: " << ours << " s, " << cards / ours << " cards/s, " << people << " people"
-            << Qt::endl;
-    }
+    const auto without = convert(bare, cards);
+    const auto with = convert(fixture, cards);
+    if (!without || !with)
+        return 1;
+    const double ours = with->first;
     double engine = 0;
     {
         db::Database d;
@@ -240,6 +264,9 @@ int main(int argc, char** argv)
             << " people" << Qt::endl;
     }
     out << "goal: convert under 60 s: " << (ours < 60 ? "met" : "missed") << Qt::endl;
+    out << "peak memory convert: " << QString::number(with->second, 'f', 1) << " MB with photos ("
+        << QString::number(double(cards) * (SmallPhoto + BigPhoto) / (1024 * 1024), 'f', 0)
+        << " MB of them), " << QString::number(without->second, 'f', 1) << " MB without" << Qt::endl;
     out << "ratio convert " << QString::number(ours / engine, 'f', 2) << " goal 3" << Qt::endl;
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "shared/errorreport.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
+#include "support/procmemory.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -51,13 +52,7 @@ public:
 
 double residentMb()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return testsupport::processMemoryMb("VmRSS");
 }
 
 void fill(db::Database& database, int people)

@@ -134,6 +134,7 @@ int main(int argc, char** argv)
         {
             db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
             plants = structmodel::readPlants(tr);
+            model.markStored(orgtree::readStructure(tr));
             tr.commit();
         }
         const auto plantOf = structmodel::plantLookup(plants);
@@ -142,7 +143,7 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             db::Transaction tr(dm.database());
-            structmodel::save(tr, model.rows(plantOf), orgtree::Scope::all());
+            structmodel::save(tr, model.rows(plantOf), model.readRows());
             tr.commit();
             saves.append(t.nsecsElapsed() / 1e6);
         }

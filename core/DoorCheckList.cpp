@@ -80,6 +80,11 @@ void DoorCheckList::buildList(db::Transaction& tr, const TOperatorSession& sessi
     setDoors(doormask::readDoors(tr), session, session.HasUsrDoorAccess);
 }
 
+void DoorCheckList::buildMaskList(db::Transaction& tr, const TOperatorSession& session)
+{
+    setDoors(doormask::readDoors(tr), session, false);
+}
+
 bool DoorCheckList::isEnabledDoor(int i) const
 {
     return ChDoors->item(i)->flags().testFlag(Qt::ItemIsEnabled);

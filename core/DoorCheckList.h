@@ -28,6 +28,8 @@ public:
     void setDoors(const QList<Door>& doors, const TOperatorSession& session, bool rowForm);
     // Reads the list (TMainDM.QDoor) and builds it in the session's form.
     void buildList(db::Transaction& tr, const TOperatorSession& session);
+    // The same for a default mask, which is a blob whatever the form.
+    void buildMaskList(db::Transaction& tr, const TOperatorSession& session);
 
     // Reads card cliN's doors (cliN 0 or less: the list is cleared and
     // disabled); clears FDoor.

@@ -46,7 +46,8 @@ Decimal fromDecimal(const QString& text)
         return {std::nullopt, QStringLiteral("Код карты должен быть целым числом!")};
     // Beyond 32 bits the low bits would name another card.
     if (value < -2147483648LL || value > 4294967295LL)
-        return {std::nullopt, QStringLiteral("Код карты вне допустимых пределов (от 0 до 4294967295)!")};
+        return {std::nullopt,
+                QStringLiteral("Код карты вне допустимых пределов (от -2147483648 до 4294967295)!")};
     return {static_cast<qint32>(static_cast<quint32>(value & 0xFFFFFFFFLL)), QString()};
 }
 

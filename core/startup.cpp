@@ -317,7 +317,7 @@ void TStartup::connectServerLink()
     if (!m_hooks.connectServer)
         return;
     if (m_hooks.connectServer() < 1 && !m_session.TestMode)
-        m_messages.error(QStringLiteral("Связь с сервером ТАВРЕНа HE установлена!\n"
+        m_messages.error(QStringLiteral("Связь с сервером ТАВРЕНа HE установлена!\n\r"
                                         "Осмотрите сетевые соединения или обратитесь в службу поддержки"));
 }
 

@@ -41,6 +41,9 @@ void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
     o.set(QStringLiteral("NDep"), [&window](QWidget* owner) {
         TFSprDep book(window.mainDM(), window.messages(), owner);
         book.exec();
+        // Names, enterprises and the departments themselves reach the pickers' tree.
+        if (book.changed() && window.startupHooks().buildOrgTree)
+            window.startupHooks().buildOrgTree();
     });
     o.set(QStringLiteral("NJob"), [&window](QWidget* owner) {
         TFSprJob book(window.mainDM(), window.messages(), owner);

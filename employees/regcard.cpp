@@ -51,6 +51,11 @@ QString failurePrefix()
     return QStringLiteral("Ошибка при регистрации карты! ");
 }
 
+QString heldText()
+{
+    return QStringLiteral("Неисправная карта ещё числится за пользователем! Замена не возможна.");
+}
+
 QString zeroCodeText()
 {
     return QStringLiteral("Код карты 0 не может быть зарегистрирован!");
@@ -73,7 +78,9 @@ Result registerCard(db::Database& database, const NoticeSender& send, const TOpe
         const CardSnapshot s = change.lock(request.nCli);
         // The faulty card must still be one: another workstation may have
         // replaced or reissued it meanwhile.
-        if (s.fName != CardStateName(CardState::Lost) || s.holderId != 0)
+        if (s.holderId != 0)
+            throw Refusal(heldText());
+        if (s.fName != CardStateName(CardState::Lost))
             throw Refusal(CardChange::changedText());
         r.cliN = s.cliN;
     } else {

@@ -26,7 +26,9 @@ inline const char* const QChangeCard =
     "update CLITAB set CODE=?, NUM_KD=?, F_NAME=?, CLI_KIND=1, LEVEL_KD=32, LOST_KD='0', S_NAME='', "
     "M_NAME='', NUMBER_='', DEPAR='', JOB='', SERNO='', ISSUED='', H_ADDR='', PURPOSE='' where N=?";
 // F_NAME of a lost card
-inline const char* const QBreakCard = "select N from CLITAB where F_NAME=? and LEVEL_KD=32 order by CODE";
+// The lost cards at level 32 that nobody holds, lowest code first.
+inline const char* const QBreakCard = "select N from CLITAB c where F_NAME=? and LEVEL_KD=32 and not exists "
+                                      "(select 1 from PERSONNEL p where p.CLI_N = c.N) order by CODE";
 } // namespace regcardsql
 
 namespace regcard
@@ -62,7 +64,9 @@ Result registerCard(db::Database& database, const NoticeSender& send, const TOpe
 
 QString knownText(); // "Ошибка! Карта с таким кодом уже зарегистрирована!"
 QString failurePrefix(); // "Ошибка при регистрации карты! "
-QString zeroCodeText();  // code 0 names no card
+// Replace mode: the faulty card still has a holder.
+QString heldText();
+QString zeroCodeText(); // code 0 names no card
 
 // What the card table knows of the card with this code ("Тест").
 QString testCard(db::Transaction& tr, qint32 code);

@@ -233,6 +233,13 @@ struct Person {
     int cardN = 0;
 };
 
+// A photo's number while the cards are carried over: negative, so that no
+// new card number meets it.
+int parkedNumber(int oldN)
+{
+    return -1 - oldN;
+}
+
 class Conversion
 {
 public:
@@ -290,7 +297,6 @@ private:
     QHash<int, QDateTime> m_expire;   // old N -> EXPDATETIME
     QHash<int, QString> m_doorList;   // old N -> door list text
     QHash<int, QByteArray> m_doorMask;
-    QHash<int, QByteArray> m_photo, m_photoBig;
     QHash<QString, int> m_departments, m_professions, m_orgs;
     QHash<QString, QList<Person>> m_byTabn;
     KeyCounter m_personKeys{QStringLiteral("GEN_PERSONNEL")};
@@ -374,10 +380,10 @@ void Conversion::restoreDoors(int oldN, int newN)
 
 void Conversion::restorePhotos(int oldN, int newN)
 {
-    if (m_photo.contains(oldN))
-        m_insPhoto->exec({newN, m_photo.value(oldN)});
-    if (m_photoBig.contains(oldN))
-        m_insPhotoBig->exec({newN, m_photoBig.value(oldN)});
+    // The card's photo, parked under its old number, takes the new one; one
+    // row a card.
+    m_insPhoto->exec({newN, parkedNumber(oldN)});
+    m_insPhotoBig->exec({newN, parkedNumber(oldN)});
 }
 
 void Conversion::addHistory(int userId, int cardN, int status, const QVariant& start, const QVariant& end)
@@ -685,14 +691,6 @@ bool Conversion::run()
             while (q.next())
                 m_doorMask.insert(q.value(0).toInt(), q.value(1).toByteArray());
         }
-        for (const auto& [table, into] : {std::pair{QStringLiteral("PHOTOS"), &m_photo},
-                                          std::pair{QStringLiteral("PHOTOS_BIG"), &m_photoBig}}) {
-            db::Query q(*m_tr, QStringLiteral("select CLI_N, PHOTO from %1").arg(table));
-            q.exec();
-            while (q.next())
-                if (!q.isNull(1))
-                    into->insert(q.value(0).toInt(), q.value(1).toByteArray());
-        }
         for (const Card& c : cards) {
             const int n = c[cN].toInt();
             const auto d = doors.constFind(n);
@@ -701,9 +699,15 @@ bool Conversion::run()
             step(status);
         }
 
-        // 8.
-        db::Query(*m_tr, QStringLiteral("delete from PHOTOS")).exec();
-        db::Query(*m_tr, QStringLiteral("delete from PHOTOS_BIG")).exec();
+        // 8. The photos stay where they are, parked under numbers no card
+        // has, and move to their cards' new numbers one by one: none is
+        // held in memory.
+        for (const char* t : {"PHOTOS", "PHOTOS_BIG"}) {
+            db::Query(*m_tr,
+                      QStringLiteral("delete from %1 where CLI_N < 0 or PHOTO is null").arg(QLatin1String(t)))
+                .exec();
+            db::Query(*m_tr, QStringLiteral("update %1 set CLI_N = -1 - CLI_N").arg(QLatin1String(t))).exec();
+        }
         db::Query(*m_tr, QStringLiteral("delete from CLITAB")).exec();
         db::Query(*m_tr, m_opt.PerDoorRows ? QStringLiteral("delete from USRDOORACCESS")
                                            : QStringLiteral("delete from CLIDOORACCESS"))
@@ -722,9 +726,9 @@ bool Conversion::run()
         m_insExpire = std::make_unique<db::Query>(
             *m_tr, QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)"));
         m_insPhoto = std::make_unique<db::Query>(
-            *m_tr, QStringLiteral("insert into PHOTOS (CLI_N, PHOTO) values (?, ?)"));
+            *m_tr, QStringLiteral("update PHOTOS set CLI_N=? where CLI_N=? rows 1"));
         m_insPhotoBig = std::make_unique<db::Query>(
-            *m_tr, QStringLiteral("insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)"));
+            *m_tr, QStringLiteral("update PHOTOS_BIG set CLI_N=? where CLI_N=? rows 1"));
         {
             Card first(cCount);
             first[cCODE] = 0;
@@ -750,6 +754,10 @@ bool Conversion::run()
             }
             step(status);
         }
+
+        // The photos of cards not carried over go.
+        for (const char* t : {"PHOTOS", "PHOTOS_BIG"})
+            db::Query(*m_tr, QStringLiteral("delete from %1 where CLI_N < 0").arg(QLatin1String(t))).exec();
 
         // 10: the generators follow the keys given, then one commit.
         db::Query(*m_tr,

@@ -6,7 +6,8 @@
 //
 // The cards are copied into CLITAB_TMP (created and committed first, so a
 // killed run leaves only that empty table, which the next run drops); all
-// the rest is one transaction. Photos are held in memory, never in files.
+// the rest is one transaction. Photos never leave the database: each moves
+// to its card's new number by a statement (one row a card).
 // Keys are counted from the generators' values at the start and the
 // generators (G_CLITAB_N included) are moved just before the commit, so a
 // failure or a killed run leaves them as they were.

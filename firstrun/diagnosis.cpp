@@ -172,13 +172,24 @@ bool transferPhotos(db::Database& database, IMessages& messages, const ProgressF
         db::Query insert(tr, QStringLiteral("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (?, ?)"));
         people.exec();
         int done = 0;
+        // A card with two photo rows gives its person two rows here: the
+        // first photo found is taken.
+        QVariant taken;
+        QVariant previous;
         while (people.next()) {
+            const QVariant uid = people.value(0);
+            const bool again = uid == previous;
+            previous = uid;
+            if (uid == taken)
+                continue;
             QByteArray photo = people.value(1).toByteArray();
             if (photo.isEmpty())
                 photo = people.value(2).toByteArray();
-            if (!photo.isEmpty())
-                insert.exec({people.value(0), photo});
-            if (progress)
+            if (!photo.isEmpty()) {
+                insert.exec({uid, photo});
+                taken = uid;
+            }
+            if (progress && !again)
                 progress({++done, total, status});
         }
         tr.commit();

@@ -15,8 +15,10 @@
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeMovement.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XPrintAreas.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -264,6 +266,24 @@ public:
                 result.append(row);
             }
             return result;
+        });
+    }
+
+    QList<std::pair<int, int>> errorCells(const QString& address) const override
+    {
+        check();
+        const CellRange r = parse(address);
+        validate(r);
+        return call([&] {
+            const Reference<sheet::XSheetCellRanges> found =
+                Reference<sheet::XCellRangesQuery>(rangeAt(r), UNO_QUERY_THROW)
+                    ->queryFormulaCells(static_cast<sal_Int16>(sheet::FormulaResult::ERROR));
+            QList<std::pair<int, int>> cells;
+            for (const table::CellRangeAddress& a : found->getRangeAddresses())
+                for (int i = a.StartRow + 1; i <= a.EndRow + 1; ++i)
+                    for (int j = a.StartColumn + 1; j <= a.EndColumn + 1; ++j)
+                        cells.append({i, j});
+            return cells;
         });
     }
 

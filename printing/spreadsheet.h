@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace printing
 {
@@ -146,6 +147,10 @@ public:
     // The block must have exactly the shape of the address.
     void setValues(const QString& address, const QList<QVariantList>& rows);
     virtual QList<QVariantList> values(const QString& address) const = 0;
+    // The cells of the range whose formula gives an error ("#DIV/0!",
+    // "#N/A"): values() and typedValues() read them as empty. Each as
+    // {row, column} of the sheet.
+    virtual QList<std::pair<int, int>> errorCells(const QString& address) const = 0;
     // Formulas in the usual English notation with references on this sheet:
     // "=SUM(C6:C10)", "=ROUND(A1/3,2)".
     virtual void setFormula(int row, int column, const QString& formula) = 0;

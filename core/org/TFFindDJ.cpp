@@ -52,8 +52,7 @@ TFFindDJ::TFFindDJ(IMessages& messages, QWidget* parent) : QDialog(parent), m_me
         EName->clear();
     });
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { (id == 0 ? EKod : EName)->clear(); });
-    connect(EName, &QLineEdit::returnPressed, this, &TFFindDJ::BBFindClick);
-    connect(EKod, &QLineEdit::returnPressed, this, &TFFindDJ::BBFindClick);
+    // Enter in either edit reaches "Найти" as the default button.
     connect(BBFind, &QPushButton::clicked, this, &TFFindDJ::BBFindClick);
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -97,7 +97,7 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
         TOperatorSession all = dm.session();
         all.IsSuperAdmin = true;
         db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
-        Doors->buildList(tr, all);
+        Doors->buildMaskList(tr, all);
         tr.commit();
     }
 
@@ -255,7 +255,7 @@ bool TFOrgBook::post()
         if (InsMod)
             alienorg::insert(m_dm.database(), o, use256);
         else
-            alienorg::update(m_dm.database(), o, use256);
+            alienorg::update(m_dm.database(), o, use256, m_rows[row]);
     } catch (const std::exception& e) {
         report(e);
         return false;

@@ -147,7 +147,7 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     connect(NNext, &QAction::triggered, this, &TFSprBook::NNextClick);
     connect(SBCard, &QToolButton::clicked, this, &TFSprBook::SBCardClick);
     connect(card, &QAction::triggered, this, &TFSprBook::SBCardClick);
-    connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(SBExit, &QToolButton::clicked, this, &TFSprBook::reject);
     bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
     connect(NavInsert, &QToolButton::clicked, this, &TFSprBook::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TFSprBook::deleteRow);
@@ -308,18 +308,18 @@ bool TFSprBook::post(bool deferReload)
     const bool dep = m_book == Book::Department;
     try {
         db::Transaction tr(m_dm.database());
-        if (m_inserting) {
+        if (m_inserting)
             orgbooks::insertRow(tr, m_book, row);
-        } else {
-            if (dep && orgbooks::moves(m_oldPlant, row.plantId))
-                m_messages.information(orgbooks::moveMessage(row.name));
+        else
             orgbooks::updateRow(tr, m_book, row, m_oldPlant);
-        }
         tr.commit();
     } catch (const std::exception& e) {
         report(e);
         return false;
     }
+    m_changed = true;
+    if (dep && !m_inserting && orgbooks::moves(m_oldPlant, row.plantId))
+        m_messages.information(orgbooks::moveMessage(row.name));
     m_rows[m_editRow] = row;
     m_editRow = -1;
     m_inserting = false;
@@ -330,6 +330,13 @@ bool TFSprBook::post(bool deferReload)
     else
         reload(key);
     return true;
+}
+
+void TFSprBook::reject()
+{
+    if (m_editRow >= 0 && !post())
+        return;
+    QDialog::reject();
 }
 
 void TFSprBook::cancel()
@@ -362,6 +369,7 @@ void TFSprBook::deleteRow()
         report(e);
         return;
     }
+    m_changed = true;
     reload(m_rows.value(r + 1).key);
 }
 

@@ -66,6 +66,10 @@ public:
     void NNextClick();
     // Re-reads the rows and returns to key (the first row when gone).
     void reload(int key = 0);
+    // A row was posted or deleted since opening.
+    bool changed() const { return m_changed; }
+    // "Выход" and Escape post the row in editing first, and stay when it is refused.
+    void reject() override;
 
 protected:
     orgbooks::Book m_book;
@@ -85,6 +89,7 @@ private:
     int m_editRow = -1;
     bool m_inserting = false;
     bool m_filling = false;
+    bool m_changed = false;
     std::optional<int> m_oldPlant; // OldPD: the enterprise when the edit began
 
 public:

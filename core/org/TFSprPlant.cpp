@@ -83,7 +83,7 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
 
     {
         db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
-        Doors->buildList(tr, dm.session());
+        Doors->buildMaskList(tr, dm.session());
         tr.commit();
     }
 

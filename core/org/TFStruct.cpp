@@ -117,6 +117,7 @@ TFStruct::TFStruct(TMainDM& dm, QTreeWidget* mainTree, IMessages& messages, QWid
     {
         db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
         m_plants = structmodel::readPlants(tr);
+        m_model.markStored(orgtree::readStructure(tr));
         tr.commit();
     }
     m_plantOf = structmodel::plantLookup(m_plants);
@@ -297,13 +298,13 @@ bool TFStruct::BBSaveClick()
 {
     TFWait wait(this);
     wait.showWith(QStringLiteral("Сохранение структуры..."));
-    const TOperatorSession& s = m_dm.session();
+    QList<orgtree::StructRow> rows;
     try {
         if (pFIBTransS.active())
             pFIBTransS.commit();
         pFIBTransS.start();
-        structmodel::save(pFIBTransS, m_model.rows(m_plantOf),
-                          orgtree::Scope::forOperator(s.IsSuperAdmin, s.OperPlantId));
+        rows = m_model.rows(m_plantOf);
+        structmodel::save(pFIBTransS, rows, m_model.readRows());
         pFIBTransS.commit();
     } catch (const std::exception& e) {
         if (pFIBTransS.active()) {
@@ -323,6 +324,7 @@ bool TFStruct::BBSaveClick()
     orgtree::copy(TreeDep, m_mainTree);
     for (int i = 0; i < m_mainTree->topLevelItemCount(); ++i)
         m_mainTree->topLevelItem(i)->setData(0, orgtree::StateRole, 0);
+    m_model.markStored(rows);
     m_model.setEdited(false);
     return true;
 }

@@ -1,9 +1,8 @@
 #pragma once
 // "Структура предприятия": edits the organisation tree in memory (the
-// model of core/structmodel.h) and saves it by rewriting the STRUCTURE rows
-// of the operator's enterprise (of every enterprise for a superadmin) in one
-// transaction. A saved tree replaces the main window's tree; a failed save
-// leaves the stored rows, the main window's tree and the edits as they were.
+// model of core/structmodel.h) and saves it by replacing the STRUCTURE rows
+// it was read from, each kept in its stored enterprise, in one transaction. A saved tree replaces the main
+// window's tree; a failed save leaves the stored rows, the main window's tree and the edits as they were.
 
 #include "core/org/structmodel.h"
 #include "shared/db.h"

@@ -72,13 +72,14 @@ int newId(db::Database& database)
     return int(database.genId(QStringLiteral("GEN_ALIENORG")));
 }
 
-QString check(const Org& org, bool use256Levels)
+QString check(const Org& org, bool use256Levels, const Org* loaded)
 {
     if (org.name.trimmed().isEmpty())
         return QStringLiteral("Укажите наименование организации!");
     if (org.level && !cardlevel::valid(*org.level, use256Levels))
         return cardlevel::rangeMessage(use256Levels);
-    if (org.start.isValid() && org.end.isValid() && org.end < org.start)
+    const bool datesEdited = !loaded || loaded->start != org.start || loaded->end != org.end;
+    if (datesEdited && org.start.isValid() && org.end.isValid() && org.end < org.start)
         return QStringLiteral("Дата окончания аренды раньше даты начала!");
     return {};
 }
@@ -91,9 +92,9 @@ void insert(db::Database& database, const Org& org, bool use256Levels)
                                                    date(org.start), date(org.end), opt(org.level)});
 }
 
-void update(db::Database& database, const Org& org, bool use256Levels)
+void update(db::Database& database, const Org& org, bool use256Levels, const Org& loaded)
 {
-    if (const QString c = check(org, use256Levels); !c.isEmpty())
+    if (const QString c = check(org, use256Levels, &loaded); !c.isEmpty())
         throw Refusal(c);
     database.execute(QString::fromUtf8(sql::Upd), {org.name, blob(org.doors), opt(org.cliKind),
                                                    date(org.start), date(org.end), opt(org.level), org.id});

@@ -55,11 +55,12 @@ QList<std::pair<int, QString>> cardTypes(db::Database& database);
 // A new ORG_ID from GEN_ALIENORG.
 int newId(db::Database& database);
 
-// The message that stops a post; empty when it may be posted.
-QString check(const Org& org, bool use256Levels);
-// Checks (Refusal) and writes the row.
+// The message that stops a post; empty when it may be posted. Lease dates
+// are checked for a new row, or when they differ from the loaded row's.
+QString check(const Org& org, bool use256Levels, const Org* loaded = nullptr);
+// Checks (Refusal) and writes the row; an update names the row as loaded.
 void insert(db::Database& database, const Org& org, bool use256Levels);
-void update(db::Database& database, const Org& org, bool use256Levels);
+void update(db::Database& database, const Org& org, bool use256Levels, const Org& loaded);
 // False (nothing deleted) while employees remain.
 bool remove(db::Database& database, int id);
 

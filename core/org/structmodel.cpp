@@ -1,5 +1,7 @@
 #include "core/org/structmodel.h"
 
+#include <QSet>
+
 namespace structmodel
 {
 
@@ -67,16 +69,37 @@ int parentIn(const std::vector<Node>& list, int id, int parent)
 }
 
 void rowsOf(const std::vector<Node>& list, std::optional<int> parent, const PlantOf& plantOf,
-            QList<orgtree::StructRow>& out)
+            const QHash<int, std::optional<int>>& stored, QList<orgtree::StructRow>& out)
 {
     for (const Node& n : list) {
         orgtree::StructRow r;
         r.child = n.code;
         r.parent = parent;
         r.pos = int(out.size());
-        r.plantId = plantOf ? plantOf(n.code) : 0;
+        const auto it = stored.constFind(n.id);
+        r.plantId = it != stored.constEnd() ? *it : plantOf ? plantOf(n.code) : 0;
         out.append(r);
-        rowsOf(n.children, n.code, plantOf, out);
+        rowsOf(n.children, n.code, plantOf, stored, out);
+    }
+}
+
+// A STRUCTURE row's place: its department under its parent.
+qint64 placeOf(int child, int parent)
+{
+    return (qint64(child) << 32) | quint32(parent);
+}
+
+void matchStored(const std::vector<Node>& list, int parent, QHash<qint64, orgtree::StructRow>& stored,
+                 QHash<int, std::optional<int>>& plants, QList<orgtree::StructRow>& read)
+{
+    for (const Node& n : list) {
+        const auto it = stored.constFind(placeOf(n.code, parent));
+        if (it != stored.constEnd()) {
+            plants.insert(n.id, it->plantId);
+            read.append(*it);
+            stored.erase(it);
+        }
+        matchStored(n.children, n.code, stored, plants, read);
     }
 }
 
@@ -266,11 +289,21 @@ Outcome StructModel::down(int id)
     return changed(id);
 }
 
+void StructModel::markStored(const QList<orgtree::StructRow>& stored)
+{
+    QHash<qint64, orgtree::StructRow> byPlace;
+    for (const orgtree::StructRow& r : stored)
+        byPlace.insert(placeOf(r.child, r.parentCode()), r);
+    m_storedPlant.clear();
+    m_read.clear();
+    matchStored(m_forest, 0, byPlace, m_storedPlant, m_read);
+}
+
 QList<orgtree::StructRow> StructModel::rows(const PlantOf& plantOf) const
 {
     QList<orgtree::StructRow> out;
     out.reserve(orgtree::count(m_forest));
-    rowsOf(m_forest, std::nullopt, plantOf, out);
+    rowsOf(m_forest, std::nullopt, plantOf, m_storedPlant, out);
     return out;
 }
 
@@ -289,24 +322,44 @@ PlantOf plantLookup(QHash<int, int> plants)
     return [plants = std::move(plants)](int code) { return plants.value(code, 0); };
 }
 
-void save(db::Transaction& tr, const QList<orgtree::StructRow>& rows, const orgtree::Scope& scope)
+void save(db::Transaction& tr, const QList<orgtree::StructRow>& rows, const QList<orgtree::StructRow>& read)
 {
-    // QDel
-    if (scope.plant) {
-        db::Query del(tr, QStringLiteral("delete from STRUCTURE where PLANT_ID=?"));
-        del.exec({*scope.plant});
-    } else {
-        db::Query del(tr, QStringLiteral("delete from STRUCTURE"));
-        del.exec();
+    QSet<int> departments;
+    {
+        db::Query q(tr, QStringLiteral("select CODE from DEPARTMENT"));
+        q.exec();
+        while (q.next())
+            departments.insert(q.value(0).toInt());
     }
+    // The read rows go; the other rows of their enterprises are written
+    // back as they were.
+    QSet<qint64> replaced;
+    QSet<int> plants;
+    for (const orgtree::StructRow& r : read)
+        if (departments.contains(r.child)) {
+            replaced.insert(placeOf(r.child, r.parentCode()));
+            plants.insert(r.plantId.value_or(0));
+        }
+    QList<orgtree::StructRow> kept;
+    for (const orgtree::StructRow& r : orgtree::readStructure(tr))
+        if (plants.contains(r.plantId.value_or(0)) && !replaced.contains(placeOf(r.child, r.parentCode())))
+            kept.append(r);
+    // QDel
+    db::Query del(tr, QStringLiteral("delete from STRUCTURE where coalesce(PLANT_ID, 0)=?"));
+    for (int plant : std::as_const(plants))
+        del.exec({plant});
     // QIns
     db::Query ins(
         tr, QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (?, ?, ?, ?)"));
-    for (const orgtree::StructRow& r : rows) {
-        if (scope.plant && r.plantId.value_or(0) != *scope.plant)
-            continue;
-        ins.exec({r.child, r.parent ? QVariant(*r.parent) : QVariant(), r.pos, r.plantId.value_or(0)});
-    }
+    const auto insert = [&ins](const orgtree::StructRow& r) {
+        ins.exec({r.child, r.parent ? QVariant(*r.parent) : QVariant(), r.pos,
+                  r.plantId ? QVariant(*r.plantId) : QVariant()});
+    };
+    for (const orgtree::StructRow& r : kept)
+        insert(r);
+    for (const orgtree::StructRow& r : rows)
+        if (departments.contains(r.child))
+            insert(r);
 }
 
 } // namespace structmodel

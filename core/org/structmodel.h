@@ -69,8 +69,16 @@ public:
     Outcome up(int id);
     Outcome down(int id);
 
+    // Notes the stored STRUCTURE rows the tree stands for: a node whose code
+    // and parent match a stored row keeps that row's enterprise, and a save
+    // replaces only such rows. Called again with the rows a save wrote.
+    void markStored(const QList<orgtree::StructRow>& stored);
+    // The stored rows matched by markStored.
+    const QList<orgtree::StructRow>& readRows() const { return m_read; }
+
     // The STRUCTURE rows of the tree: depth first, POS 0..n-1 over the
-    // whole tree, PARENT_ID null at roots, PLANT_ID of the department.
+    // whole tree, PARENT_ID null at roots, PLANT_ID of the stored row the
+    // node was read from, else of the department.
     QList<orgtree::StructRow> rows(const PlantOf& plantOf) const;
 
 private:
@@ -84,6 +92,8 @@ private:
     orgtree::Node take(int id);
 
     orgtree::Forest m_forest;
+    QHash<int, std::optional<int>> m_storedPlant; // by node id
+    QList<orgtree::StructRow> m_read;
     int m_next = 1;
     bool m_edited = false;
 };
@@ -93,9 +103,10 @@ QHash<int, int> readPlants(db::Transaction& tr);
 // A PlantOf over such a map.
 PlantOf plantLookup(QHash<int, int> plants);
 
-// Replaces the STRUCTURE rows in the caller's transaction: every row for
-// every enterprise, or for one enterprise only its rows (the others' rows
-// stay as they are).
-void save(db::Transaction& tr, const QList<orgtree::StructRow>& rows, const orgtree::Scope& scope);
+// Replaces the STRUCTURE rows the tree was read from (read) by the tree's
+// rows in the caller's transaction. A row that was not read stays as it
+// is; neither a read row nor a tree row of a code without a DEPARTMENT row
+// is touched.
+void save(db::Transaction& tr, const QList<orgtree::StructRow>& rows, const QList<orgtree::StructRow>& read);
 
 } // namespace structmodel

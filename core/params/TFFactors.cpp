@@ -1,6 +1,7 @@
 #include "core/params/TFFactors.h"
 
 #include "core/cardmodel.h"
+#include "core/org/bookwindow.h"
 #include "core/session.h"
 #include "shared/UserTypesGrid.h"
 #include "shared/db.h"
@@ -226,7 +227,7 @@ TFFactors::TFFactors(db::Database& database, TOperatorSession& session, IniFile&
     layout->addWidget(PageControl);
     layout->addLayout(buttons);
     connect(BBSave, &QPushButton::clicked, this, [this] { BBSaveClick(); });
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BBClose, &QPushButton::clicked, this, &TFFactors::reject);
 
     // The window's place from the settings file.
     resize(m_ini.readInteger(placeSection, QStringLiteral("Width"), 640),
@@ -336,8 +337,20 @@ void TFFactors::RGRenewClick()
     GBNet->setEnabled(RGRenew2->isChecked());
 }
 
+bool TFFactors::guestLevelsEdited() const
+{
+    for (int r = 0; r < GridG->rowCount(); ++r)
+        if (GridG->item(r, 0)->data(RoleDirty).toBool())
+            return true;
+    return false;
+}
+
 bool TFFactors::BBSaveClick()
 {
+    // A guest level typed and not yet posted goes with the save.
+    bookwindow::commitEditor(GridG);
+    if (!postGuestLevels())
+        return false;
     factors::Params p = state();
     try {
         factors::save(m_db, m_session, m_ini, m_clock, p);
@@ -355,6 +368,15 @@ bool TFFactors::BBSaveClick()
     if (operatorPanelChanged)
         operatorPanelChanged();
     return true;
+}
+
+void TFFactors::reject()
+{
+    bookwindow::commitEditor(GridG);
+    if (guestLevelsEdited() && m_messages.question(QStringLiteral("Сохранить изменения?")) &&
+        !postGuestLevels())
+        return;
+    QDialog::reject();
 }
 
 void TFFactors::openGuestTypes()

@@ -52,6 +52,10 @@ public:
     void insertGuestLevel();
     bool postGuestLevels();
     void deleteGuestLevel();
+    // A guest level typed and not posted.
+    bool guestLevelsEdited() const;
+    // "Выход" and Escape ask to post a typed guest level first.
+    void reject() override;
 
     // After a save: the main window's operator panel is rebuilt by the
     // login's rule (it shows the test-mode warning from TestMode).

@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/reader/cardpolling.h"
 #include "core/session.h"
+#include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
@@ -80,6 +81,8 @@ TFParam::TFParam(IniFile& ini, IMessages& messages, bool isWinAdmin, QWidget* pa
 
     connect(BBSave, &QPushButton::clicked, this, &TFParam::BBSaveClick);
     connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    // The program's F1 filter reads the window's page; the shortcut serves where none is installed.
+    help::setHelpContext(this, HelpContext);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] {
         if (showHelp)

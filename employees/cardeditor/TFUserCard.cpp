@@ -769,6 +769,7 @@ usercard::State TFUserCard::state() const
     s.FPhoto = FPhoto;
     s.FLevel = FLevel;
     s.shown = m_shown;
+    s.shownPass = m_shownPass;
     return s;
 }
 
@@ -783,6 +784,7 @@ void TFUserCard::setState(const usercard::State& s)
     FPhoto = s.FPhoto;
     FLevel = s.FLevel;
     m_shown = s.shown;
+    m_shownPass = s.shownPass;
 }
 
 usercard::Env TFUserCard::env()
@@ -930,6 +932,7 @@ void TFUserCard::ManualCreate()
             Doors->loadCard(tr, CliN);
             m_shown = readCardSnapshot(tr, CliN);
         }
+        m_shownPass = UID != 0 ? std::optional(usercard::readPersonPass(tr, UID)) : std::nullopt;
         tr.commit();
     } catch (const std::exception& e) {
         m_filling = false;

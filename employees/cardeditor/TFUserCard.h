@@ -250,6 +250,7 @@ private:
     QList<Job> m_jobs;
     usercard::Picture m_picture;
     CardSnapshot m_shown;
+    std::optional<usercard::PersonPass> m_shownPass; // the pass fields as read
     bool m_mayIssue = false;
     bool m_mayReplace = false;
     bool m_mayAnnul = false;

@@ -1,6 +1,7 @@
 #include "employees/cardeditor/TFViewHist.h"
 
 #include "core/cardmodel.h"
+#include "core/org/bookwindow.h"
 #include "core/session.h"
 #include "shared/db.h"
 #include "shared/help.h"
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -148,6 +150,47 @@ TFViewHist::TFViewHist(db::Database& database, const TOperatorSession& session, 
     connect(NavWorkNext, &QToolButton::clicked, this, [this] { move(GridWork, GridWork->currentRow() + 1); });
     connect(NavWorkLast, &QToolButton::clicked, this, [this] { move(GridWork, GridWork->rowCount() - 1); });
     connect(SBExit, &QToolButton::clicked, this, &QDialog::close);
+    connect(GridHist, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_filling)
+            m_editRow = item->row();
+    });
+    // Leaving an edited row posts it; a refused post stays on it.
+    connect(GridHist, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (m_filling || m_editRow < 0 || previous != m_editRow || row == previous)
+            return;
+        const int target = m_rows.value(row).histId;
+        const bool posted = postRowAt(previous);
+        QMetaObject::invokeMethod(
+            this,
+            [this, posted, previous, target] {
+                if (!posted) {
+                    move(GridHist, previous);
+                    return;
+                }
+                for (int r = 0; r < m_rows.size(); ++r)
+                    if (target && m_rows[r].histId == target)
+                        move(GridHist, r);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool TFViewHist::leaveEdit()
+{
+    bookwindow::commitEditor(GridHist);
+    if (m_editRow < 0)
+        return true;
+    if (!m_messages.question(QStringLiteral("Сохранить изменения?"))) {
+        m_editRow = -1; // the edit is dropped
+        return true;
+    }
+    return postRowAt(m_editRow);
+}
+
+void TFViewHist::reject()
+{
+    if (leaveEdit())
+        QDialog::reject();
 }
 
 bool TFViewHist::eventFilter(QObject* watched, QEvent* event)
@@ -189,15 +232,18 @@ void TFViewHist::openLists()
 void TFViewHist::fillHist()
 {
     m_rows = cardhist::readPeriods(m_db, UID);
+    m_editRow = -1;
+    const bool filling = std::exchange(m_filling, true);
     GridHist->setRowCount(static_cast<int>(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r)
         fillRow(r, m_rows[r]);
     move(GridHist, GridHist->rowCount() - 1);
+    m_filling = filling;
 }
 
 void TFViewHist::fillRow(int row, const cardhist::Period& p)
 {
-    m_filling = true;
+    const bool filling = std::exchange(m_filling, true);
     const QStringList cells{p.cliN.toString(),
                             p.code.toString(),
                             p.numKd,
@@ -214,7 +260,7 @@ void TFViewHist::fillRow(int row, const cardhist::Period& p)
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         GridHist->setItem(row, c, item);
     }
-    m_filling = false;
+    m_filling = filling;
 }
 
 cardhist::Period TFViewHist::rowOf(int row) const
@@ -227,8 +273,12 @@ cardhist::Period TFViewHist::rowOf(int row) const
     const int cli = text(cCliN).toInt(&ok);
     p.cliN = ok ? QVariant(cli) : QVariant();
     p.cardSts = std::max(0, static_cast<int>(cardhist::statusNames().indexOf(text(cSts))));
-    p.dateStart = cardhist::readDate(text(cStart));
-    p.dateEnd = cardhist::readDate(text(cEnd));
+    // A date left as shown keeps its stored seconds.
+    const auto date = [&](int c, const QDateTime& was) {
+        return text(c) == cardhist::dateText(was) ? was : cardhist::readDate(text(c));
+    };
+    p.dateStart = date(cStart, p.dateStart);
+    p.dateEnd = date(cEnd, p.dateEnd);
     const qsizetype reason = cardhist::reasonNames().indexOf(text(cReason));
     p.reason = reason < 0 ? QString() : QString::number(reason);
     p.fioOper = text(cOper);
@@ -247,9 +297,16 @@ void TFViewHist::insertRow()
     const cardhist::Period p = cardhist::newPeriod(m_session, UID);
     m_rows.append(p);
     const int row = GridHist->rowCount();
-    GridHist->setRowCount(row + 1);
-    fillRow(row, p);
-    move(GridHist, row);
+    if (m_editRow >= 0 && !postRowAt(m_editRow))
+        return;
+    {
+        const bool filling = std::exchange(m_filling, true);
+        GridHist->setRowCount(row + 1);
+        fillRow(row, p);
+        move(GridHist, row);
+        m_filling = filling;
+    }
+    m_editRow = row;
 }
 
 void TFViewHist::deleteRow()
@@ -272,23 +329,38 @@ void TFViewHist::deleteRow()
 
 void TFViewHist::postRow()
 {
-    const int row = GridHist->currentRow();
+    bookwindow::commitEditor(GridHist);
+    postRowAt(GridHist->currentRow());
+}
+
+bool TFViewHist::postRowAt(int row)
+{
     if (row < 0 || row >= m_rows.size())
-        return;
+        return true;
+    const QString dates =
+        cardhist::checkDates(GridHist->item(row, cStart)->text(), GridHist->item(row, cEnd)->text());
+    if (!dates.isEmpty()) {
+        m_messages.warning(dates);
+        return false;
+    }
     cardhist::Period p = rowOf(row);
     try {
-        if (!cardhist::post(m_db, m_session, m_messages, p))
-            return;
+        if (!cardhist::post(m_db, m_session, m_messages, p, m_rows[row])) {
+            // Refused: the rows are shown as they are now (changed elsewhere, or not ours to change).
+            fillHist();
+            return false;
+        }
     } catch (const db::Error& e) {
         // The row returns as stored.
         m_messages.error(e.text());
         fillHist();
-        return;
+        return false;
     }
     fillHist();
     for (int r = 0; r < m_rows.size(); ++r)
         if (m_rows[r].histId == p.histId)
             move(GridHist, r);
+    return true;
 }
 
 void TFViewHist::cancelRow()

@@ -2,8 +2,9 @@
 // The window "История карт сотрудника": the person's card-issue periods and
 // operator-action journal on two pages. The built-in administrator edits
 // periods in the grid (Insert adds a row, Ctrl+Del deletes one); everybody
-// else reads. Each posted change is committed at once; a change the
-// database refuses shows its text and the row returns as stored.
+// else reads. Each posted change is committed at once; leaving an edited
+// row posts it, closing asks; a change the database refuses shows its text
+// and the row returns as stored.
 
 #include "employees/cardeditor/cardhist.h"
 
@@ -55,10 +56,17 @@ public:
 
     const QList<cardhist::Period>& periods() const { return m_rows; }
 
+    // "Выход", Escape and closing with an edited row ask to post it first;
+    // false when the window stays.
+    bool leaveEdit();
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Posts row; false when refused (its message shown).
+    bool postRowAt(int row);
     void fillHist();
     void fillRow(int row, const cardhist::Period& p);
     cardhist::Period rowOf(int row) const;
@@ -69,6 +77,7 @@ private:
     IMessages& m_messages;
     QList<cardhist::Period> m_rows;
     bool m_filling = false;
+    int m_editRow = -1; // the row typed into and not posted
 };
 
 // BBHistClick: nothing for uid 0; otherwise the viewer for the person,

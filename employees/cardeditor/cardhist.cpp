@@ -25,6 +25,13 @@ QVariant orNull(const QDateTime& dt)
     return dt.isValid() ? QVariant(dt) : QVariant();
 }
 
+// The values of the columns of QUpdHistColumns, in that order.
+QVariantList columnValues(const Period& p)
+{
+    return {p.cliN,           orNull(p.dateStart), p.cardSts,           orNull(p.dateEnd),
+            orNull(p.reason), orNull(p.fioOper),   orNull(p.fioOperEnd)};
+}
+
 } // namespace
 
 QString dateText(const QDateTime& dt)
@@ -39,6 +46,21 @@ QDateTime readDate(const QString& text)
     if (!dt.isValid())
         dt = QDateTime(QDate::fromString(t, QStringLiteral("dd.MM.yyyy")), QTime(0, 0));
     return dt.date().isValid() ? dt : QDateTime();
+}
+
+QString checkDates(const QString& start, const QString& end)
+{
+    for (const QString& t : {start, end})
+        if (!t.trimmed().isEmpty() && !readDate(t).isValid())
+            return QStringLiteral("Неверная дата \"%1\"! Укажите дату в виде ДД.ММ.ГГГГ чч:мм.")
+                .arg(t.trimmed());
+    return {};
+}
+
+QString changedElsewhereText()
+{
+    return QStringLiteral(
+        "Запись изменена на другом рабочем месте! Изменения не сохранены, запись перечитана.");
 }
 
 QStringList statusNames()
@@ -152,7 +174,8 @@ Period newPeriod(const TOperatorSession& session, int uid)
     return p;
 }
 
-bool post(db::Database& database, const TOperatorSession& session, IMessages& messages, Period& row)
+bool post(db::Database& database, const TOperatorSession& session, IMessages& messages, Period& row,
+          const Period& loaded)
 {
     if (!mayEdit(session)) {
         messages.warning(editRefusal());
@@ -177,9 +200,33 @@ bool post(db::Database& database, const TOperatorSession& session, IMessages& me
                                                .reason = r.reason,
                                                .operFioEnd = r.fioOperEnd});
     } else {
-        db::Query q(tr, QString::fromUtf8(QUpdHist));
-        q.exec({r.cliN, orNull(r.dateStart), r.cardSts, orNull(r.dateEnd), orNull(r.reason),
-                orNull(r.fioOper), orNull(r.fioOperEnd), r.histId});
+        const QVariantList now = columnValues(r);
+        const QVariantList was = columnValues(loaded);
+        QStringList set;
+        QStringList held;
+        QVariantList params;
+        QVariantList heldParams;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            const QString column = QString::fromLatin1(QUpdHistColumns[i]);
+            if (now[i] != was[i]) {
+                set << column + QStringLiteral("=?");
+                params << now[i];
+            }
+            held << column + QStringLiteral(" is not distinct from ?");
+            heldParams << was[i];
+        }
+        if (set.isEmpty()) {
+            tr.rollback();
+            return true;
+        }
+        db::Query q(tr, QStringLiteral("update HIST_PCARD set ") + set.join(QStringLiteral(", ")) +
+                            QStringLiteral(" where HIST_ID=? and ") + held.join(QStringLiteral(" and ")));
+        q.exec(params + QVariantList{r.histId} + heldParams);
+        if (q.rowsAffected() == 0) {
+            tr.rollback();
+            messages.warning(changedElsewhereText());
+            return false;
+        }
     }
     tr.commit();
     row = r;

@@ -31,10 +31,11 @@ inline const char* const QViewHist =
 // pID: QWork
 inline const char* const QWork = "select DT, COD_EVENT, EVENT_, FIO_OPER, NUM_KD, FIO_USER, UIN, COMM "
                                  "from HIST_USER where USER_ID=? order by DT, CODE";
-// CLI_N, DATE_START, CARD_STS, DATE_END, REASON, FIO_OPER, FIO_OPER_END, pHIST_ID
-inline const char* const QUpdHist =
-    "update HIST_PCARD set CLI_N=?, DATE_START=?, CARD_STS=?, DATE_END=?, REASON=?, "
-    "FIO_OPER=?, FIO_OPER_END=? where HIST_ID=?";
+// The columns the viewer changes. An update sets the changed ones
+// ("COL=?") where HIST_ID=? and every one still holds its loaded value
+// ("COL is not distinct from ?").
+inline const char* const QUpdHistColumns[] = {"CLI_N",  "DATE_START", "CARD_STS",    "DATE_END",
+                                              "REASON", "FIO_OPER",   "FIO_OPER_END"};
 // pHIST_ID
 inline const char* const QDelHist = "delete from HIST_PCARD where HIST_ID=?";
 
@@ -59,8 +60,11 @@ struct Period {
 // The grid's texts: "dd.mm.yyyy hh:nn"; the status and reason names.
 QString dateText(const QDateTime& dt);
 QDateTime readDate(const QString& text); // invalid when it does not read
-QStringList statusNames();               // for 0..3
-QStringList reasonNames();               // for "0".."3"
+// The refusal of a typed "с" or "по" that is not empty and does not read as
+// a date; empty when both may be posted.
+QString checkDates(const QString& start, const QString& end);
+QStringList statusNames(); // for 0..3
+QStringList reasonNames(); // for "0".."3"
 
 QList<Period> readPeriods(db::Database& database, int uid);
 // The journal rows in the grid's column order: date text, event name,
@@ -82,9 +86,14 @@ Period newPeriod(const TOperatorSession& session, int uid);
 
 // Posts the row (inserted when histId is 0, which draws it from
 // GEN_HIST_PCARD): a closed row without its closing operator gets the
-// nickname. Refusals show their message and return false; database errors
-// pass. The row returns as stored.
-bool post(db::Database& database, const TOperatorSession& session, IMessages& messages, Period& row);
+// nickname. A stored row writes only the columns that differ from loaded,
+// and only while the stored row still holds loaded; else "changed
+// elsewhere" is refused and nothing is written. Refusals show their message
+// and return false; database errors pass. The row returns as stored.
+bool post(db::Database& database, const TOperatorSession& session, IMessages& messages, Period& row,
+          const Period& loaded);
+// The refusal of a row changed elsewhere since it was read.
+QString changedElsewhereText();
 // Asks "Удалить запись" and deletes; false when not deleted.
 bool remove(db::Database& database, const TOperatorSession& session, IMessages& messages, int histId);
 

@@ -280,13 +280,7 @@ void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, 
                     .issueDate = res.issueDate,
                     .issueDay = res.issueDay,
                     .passNumber = res.passNumber};
-    // Staff: the department's NAME, whatever the list shows.
-    QString depar;
-    if (tp == 1 && person.row.DEPARTMENT_ID)
-        depar = db::scalar(tr, QString::fromUtf8(issuesql::QDepName), {*person.row.DEPARTMENT_ID}).toString();
-    else if (tp == 0)
-        depar = person.orgName;
-    cardrows::writeCard(tr, issuedCardRow(person, tp, is, depar));
+    cardrows::writeCard(tr, issuedCardRow(person, tp, is, cardDepartment(tr, person, tp)));
     journalIssued(tr, session, office.clock, subject, is);
 
     res.validUntil = validityMoment(a.until, now);
@@ -313,6 +307,14 @@ void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, 
 }
 
 } // namespace
+
+QString cardDepartment(db::Transaction& tr, const IssuePerson& person, int tp)
+{
+    // Staff: the department's NAME, whatever the list shows.
+    if (tp == 1 && person.row.DEPARTMENT_ID)
+        return db::scalar(tr, QString::fromUtf8(issuesql::QDepName), {*person.row.DEPARTMENT_ID}).toString();
+    return tp == 0 ? person.orgName : QString();
+}
 
 cardrows::CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar)
 {
@@ -564,17 +566,20 @@ IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const Issu
 
         runChange(office, person, a, tp, res);
     } catch (const Refusal& r) {
+        res.failed = true;
         messages.warning(r.text());
         return res;
     } catch (const db::Error& e) {
         if (office.dm.handleLostConnection(e))
             return res;
+        res.failed = true;
         if (e.isLockConflict())
             messages.warning(CardChange::busyText());
         else
             messages.error(failureText(e.text()));
         return res;
     } catch (const std::exception& e) {
+        res.failed = true;
         messages.error(failureText(QString::fromStdString(e.what())));
         return res;
     }

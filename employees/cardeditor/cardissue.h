@@ -138,6 +138,9 @@ struct IssuePerson;
 struct CardOffice;
 // The new card's row; `depar` the place written on it.
 cardrows::CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar);
+// The place a new card names: the staff department's NAME (never its full
+// name), the outside organisation's name.
+QString cardDepartment(db::Transaction& tr, const IssuePerson& person, int tp);
 // The issue's journal row of the new card.
 void journalIssued(db::Transaction& tr, const TOperatorSession& session, const IClock& clock,
                    const JournalSubject& subject, const Issued& is);
@@ -228,6 +231,7 @@ struct CardOffice {
 // What the editor shows after the issue.
 struct IssueResult {
     bool issued = false;
+    bool failed = false;   // refused or failed in the change: the stored state may differ from the shown
     bool focusDec = false; // manual entry with no code: the focus into EDec
     int cliN = 0;
     QString hex;

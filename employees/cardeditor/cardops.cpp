@@ -56,7 +56,9 @@ QString joined(const QString& f, const QString& s, const QString& m)
 
 cardfree::FreeCardRow freeRow(const ShownCard& shown, CardState state)
 {
-    return {shown.cliN, CardStateName(state), shown.firmId, shown.cliKind, shown.typeName};
+    // Only staff cards take the firm of the plant shown, as the replacement does.
+    const int firm = shown.indication == QLatin1String("1") ? shown.firmId : 0;
+    return {shown.cliN, CardStateName(state), firm, shown.cliKind, shown.typeName};
 }
 
 // A status change of the held card: its open periods close and the next

@@ -21,8 +21,8 @@ namespace
 
 using Answers = cardissue::IssueAnswers;
 
-void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const cardissue::ReaderInput& reader,
-               const Answers& a, int tp, ReplaceResult& res)
+void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const Answers& a, int tp,
+               ReplaceResult& res)
 {
     const TOperatorSession& session = office.session;
     const cardissue::IssuePerson& person = rp.person;
@@ -37,7 +37,8 @@ void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const car
     if (fresh.holderId != (a.holder ? a.holder->userId : 0))
         throw Refusal(cardissue::changedText());
 
-    const QString hex = reader.hex;
+    // The journal names the card as its row keeps it: 8 upper-case digits.
+    const QString hex = cardcode::toHex(a.code);
     const QString oldHex = person.heldHex;
     const QDateTime now = office.clock.now();
     const QString fio = personName(person.row.F_NAME, person.row.S_NAME, person.row.M_NAME);
@@ -56,7 +57,7 @@ void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const car
                                .issueDay = res.issueDay,
                                .passNumber = res.passNumber};
     cardrows::writeCard(tr,
-                        cardissue::issuedCardRow(person, tp, is, tp == 1 ? person.depName : person.orgName));
+                        cardissue::issuedCardRow(person, tp, is, cardissue::cardDepartment(tr, person, tp)));
 
     // The old card: kept as lost or faulty, without photos, its period
     // closed with the reason.
@@ -194,7 +195,7 @@ ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuest
         if (tp == 0 && res.number.isEmpty())
             res.number = res.passNumber;
 
-        runChange(office, rp, reader, a, tp, res);
+        runChange(office, rp, a, tp, res);
     } catch (const Refusal& r) {
         messages.warning(r.text());
         return res;
@@ -209,7 +210,7 @@ ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuest
     }
     res.replaced = true;
     res.cliN = a.cliN;
-    res.hex = reader.hex;
+    res.hex = cardcode::toHex(a.code);
     res.code = a.code;
     res.level = a.card.level;
     return res;

@@ -121,6 +121,17 @@ QString tabNText(const QString& number, const QString& fio)
 
 } // namespace
 
+PersonPass readPersonPass(db::Transaction& tr, int uid)
+{
+    PersonPass p;
+    if (const auto r = firstRow(tr, sql::QPersonPass, {uid})) {
+        p.cellPosition = r->value(0).toString().trimmed();
+        p.lost = r->value(1).toString().trimmed();
+        p.gettingDate = r->value(2).toDate();
+    }
+    return p;
+}
+
 QString staleCardText()
 {
     return QStringLiteral("Карта пользователя изменена на другом рабочем месте! Запись не выполнена. "
@@ -408,6 +419,9 @@ SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& 
             const int storedCli = stored && !stored->value(0).isNull() ? stored->value(0).toInt() : 0;
             if (stored && storedCli != qMax(state.CliN, 0))
                 throw Refusal(staleCardText());
+            // A pass number, lost count or issue date changed elsewhere is not written back.
+            if (state.shownPass && readPersonPass(tr, state.UID) != *state.shownPass)
+                throw Refusal(staleCardText());
         }
         CardSnapshot now;
         if (card) {
@@ -456,6 +470,7 @@ SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& 
         }
         if (card)
             change.touch(state.CliN);
+        next.shownPass = readPersonPass(tr, next.UID);
         change.commit();
         if (card) {
             now.level = writtenLevel;

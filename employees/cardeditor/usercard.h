@@ -78,6 +78,9 @@ namespace sql
 {
 // pID: the person's card and status as stored
 inline const char* const QPersonCard = "select CLI_N, CARD_STS from PERSONNEL where USER_ID=?";
+// pID: the card fields of the person row another workstation may change
+inline const char* const QPersonPass =
+    "select CELLPOSITION, LOST_KD, GettingDATE from PERSONNEL where USER_ID=?";
 } // namespace sql
 
 // The first character of the trimmed text in upper case, the rest as typed.
@@ -113,6 +116,16 @@ struct Fields {
     QString expTime; // METime as shown
 };
 
+// The card fields of the person row as the editor read them: the pass
+// number, the count of lost cards and the issue date.
+struct PersonPass {
+    QString cellPosition;
+    QString lost;
+    QDate gettingDate;
+    bool operator==(const PersonPass&) const = default;
+};
+PersonPass readPersonPass(db::Transaction& tr, int uid);
+
 // The editor's state around one person.
 struct State {
     bool NewCard = true; // add mode: the person is not stored yet
@@ -123,7 +136,8 @@ struct State {
     bool FExp = false;
     bool FPhoto = false;
     bool FLevel = false;
-    CardSnapshot shown; // the card as the editor read it (cliN 0: none)
+    CardSnapshot shown;                  // the card as the editor read it (cliN 0: none)
+    std::optional<PersonPass> shownPass; // the person's pass fields as read; none: not checked
 };
 
 // The door list as the editor shows it.

@@ -8,6 +8,7 @@
 #include "employees/TFEnterDat.h"
 #include "employees/cardeditor/TFGetCard.h"
 #include "employees/cardeditor/TFUserCard.h"
+#include "employees/cardeditor/usercardops.h"
 #include "employees/cardreaderpanel.h"
 #include "employees/nocardreader.h"
 #include "shared/clock.h"
@@ -160,6 +161,8 @@ void UserCardIssue::BBGetClick()
         showIssued(res);
     else if (res.focusDec)
         m_card.EDec->setFocus();
+    else if (UserCardOps* ops = UserCardOps::of(m_card); res.failed && ops)
+        ops->reloadCard(); // another workstation may have changed the card
     m_panel->resume();
 }
 

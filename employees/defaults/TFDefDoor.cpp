@@ -119,7 +119,7 @@ TFDefDoor::TFDefDoor(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messag
 
     {
         db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
-        Doors->buildList(tr, session);
+        Doors->buildMaskList(tr, session);
         tr.commit();
     }
     orgtree::copy(mainTree, TreeDep);

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,25 +40,56 @@ namespace
 using bookwindow::action;
 using bookwindow::tool;
 
-// The professions the operator may choose: every one for a superadmin,
-// else those of his enterprise and of enterprise 0.
-ChoiceDelegate::Choices professionChoices(db::Database& database, const TOperatorSession& s)
+// QJob: every profession of every enterprise, by name, with the name of
+// its enterprise (PL; empty when it has none).
+struct ProfessionList {
+    ChoiceDelegate::Choices names;
+    QHash<int, QString> plants;
+};
+
+ProfessionList professionChoices(db::Database& database)
 {
-    ChoiceDelegate::Choices out;
+    ProfessionList out;
     db::Transaction tr(database, db::Transaction::ReadOnly);
-    const QList<QVariantList> rows =
-        s.IsSuperAdmin
-            ? db::selectAll(tr, QStringLiteral("select PROFESSION_ID, NAME from PROFESSION order by NAME"))
-            : db::selectAll(
-                  tr,
-                  QStringLiteral("select PROFESSION_ID, NAME from PROFESSION where PLANT_ID in (?, 0) "
-                                 "order by NAME"),
-                  {s.OperPlantId});
-    for (const QVariantList& r : rows)
-        out.append({r[0].toInt(), r[1].toString()});
+    for (const QVariantList& r : db::selectAll(
+             tr, QStringLiteral("select j.PROFESSION_ID, j.NAME, p.NAME from PROFESSION j left join "
+                                "PLANTS p on p.PLANT_ID = j.PLANT_ID order by j.NAME"))) {
+        out.names.append({r[0].toInt(), r[1].toString()});
+        out.plants.insert(r[0].toInt(), r[2].toString());
+    }
     tr.commit();
     return out;
 }
+
+// The drop-down lists each profession with its enterprise; the cell shows
+// the name alone.
+class ProfessionDelegate : public ChoiceDelegate
+{
+public:
+    ProfessionDelegate(ProfessionList list, QObject* parent)
+        : ChoiceDelegate(std::move(list.names), parent), m_plants(std::move(list.plants))
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(ChoiceDelegate::createEditor(parent, option, index));
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString plant = m_plants.value(combo->itemData(i).toInt());
+            if (!plant.isEmpty())
+                combo->setItemText(i, combo->itemText(i) + QStringLiteral(" (") + plant + QLatin1Char(')'));
+        }
+        return combo;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        ChoiceDelegate::setModelData(editor, model, index);
+        model->setData(index, nameOf(index.data(KeyRole)), Qt::DisplayRole);
+    }
+
+private:
+    QHash<int, QString> m_plants;
+};
 
 } // namespace
 
@@ -81,7 +113,7 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
-    m_profDelegate = new ChoiceDelegate(professionChoices(dm.database(), session), Grid);
+    m_profDelegate = new ProfessionDelegate(professionChoices(dm.database()), Grid);
     Grid->setItemDelegateForColumn(ColProf, m_profDelegate);
     Doors = new DoorCheckList(this);
     Panel5 = new QLabel(this);
@@ -158,7 +190,7 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
 
     {
         db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
-        Doors->buildList(tr, session);
+        Doors->buildMaskList(tr, session);
         tr.commit();
     }
     orgtree::copy(mainTree, TreeDep);
@@ -191,10 +223,17 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
     connect(Doors, &DoorCheckList::changed, this,
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
-    connect(Doors->BBCheck, &QPushButton::pressed, this, [this] {
+    // "Выделить все" with no position only warns.
+    const auto checkAll = [this] {
         if (m_positions.isEmpty())
             m_messages.warning(QStringLiteral("Нет должностей в подразделении!"));
-    });
+        else
+            Doors->BBCheckClick();
+    };
+    disconnect(Doors->BBCheck, &QPushButton::clicked, Doors, &DoorCheckList::BBCheckClick);
+    disconnect(Doors->NCheckAll, &QAction::triggered, Doors, &DoorCheckList::BBCheckClick);
+    connect(Doors->BBCheck, &QPushButton::clicked, this, checkAll);
+    connect(Doors->NCheckAll, &QAction::triggered, this, checkAll);
     connect(SBState, &QToolButton::clicked, this, &TFDefState::SBStateClick);
     connect(NState, &QAction::triggered, this, &TFDefState::SBStateClick);
     connect(NDel, &QAction::triggered, this, &TFDefState::deleteRow);

@@ -52,7 +52,7 @@ TFProfMask::TFProfMask(TMainDM& dm, IMessages& messages, QWidget* parent)
     plantChanged();
     {
         db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
-        Doors->buildList(tr, session);
+        Doors->buildMaskList(tr, session);
         tr.commit();
     }
     connect(ComboPlant, &QComboBox::currentIndexChanged, this, &TFProfMask::plantChanged);

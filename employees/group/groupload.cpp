@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 
 namespace groupload
 {
@@ -369,10 +370,24 @@ QList<FormRow> readRows(printing::Sheet& sheet)
     QList<FormRow> rows;
     for (int top = FirstRow; top <= printing::MaxRows; top += ChunkRows) {
         const int bottom = std::min(top + ChunkRows - 1, printing::MaxRows);
-        const QList<QVariantList> block = sheet.typedValues(QStringLiteral("C%1:J%2").arg(top).arg(bottom));
-        for (const QVariantList& cells : block) {
-            if (cells.isEmpty() || cellText(cells.first()).isEmpty())
+        const QString range = QStringLiteral("C%1:J%2").arg(top).arg(bottom);
+        const QList<QVariantList> block = sheet.typedValues(range);
+        // An error cell reads as empty: told apart here.
+        QSet<int> errorRows;
+        QSet<int> errorInC;
+        for (const auto& [row, column] : sheet.errorCells(range)) {
+            errorRows.insert(row);
+            if (column == 3)
+                errorInC.insert(row);
+        }
+        for (int i = 0; i < block.size(); ++i) {
+            const QVariantList& cells = block[i];
+            const int row = top + i;
+            // A blank C ends the list.
+            if (!errorInC.contains(row) && (cells.isEmpty() || cellText(cells.first()).isEmpty()))
                 return rows;
+            if (errorRows.contains(row))
+                throw std::runtime_error("an error cell in the list");
             rows.append(formRow(cells));
         }
     }

@@ -99,7 +99,9 @@ struct FormRow {
 QString cellText(const QVariant& value);
 // One row of cells C..J as the load takes it.
 FormRow formRow(const QVariantList& cells);
-// The rows of a sheet from row 7 until column C is empty.
+// The rows of a sheet from row 7 until column C is empty. A row whose
+// cells C..J hold an error ("#DIV/0!", "#N/A") throws: the file is not
+// taken.
 QList<FormRow> readRows(printing::Sheet& sheet);
 
 // The "*.xls" files of a folder, any letter case, by name.

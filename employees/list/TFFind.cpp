@@ -1,5 +1,6 @@
 #include "employees/list/TFFind.h"
 
+#include "core/cardmodel.h"
 #include "core/reader/cardpolling.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
@@ -43,7 +44,7 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-F]{0,8}")), EHex));
     EDec = new QLineEdit(QStringLiteral("0"), this);
     EDec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), EDec));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), EDec));
     BBFind = new QPushButton(QStringLiteral("Найти"), this);
     BBNext = new QPushButton(QStringLiteral("Найти далее - F3"), this);
     BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
@@ -89,7 +90,9 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
         EDec->setText(QStringLiteral("0"));
     });
     connect(EDec, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t.toLongLong() < 1)
+        // Any code but 0, as the reader gives it (signed) or as typed (unsigned).
+        const std::optional<qint32> code = cardcode::fromDecimal(t).code;
+        if (!code || *code == 0)
             return;
         ChCard->setChecked(true);
         ChFld->setChecked(false);
@@ -117,7 +120,7 @@ listusers::FindState TFFind::state() const
     s.value = EFind->text();
     s.ChCard = ChCard->isChecked();
     s.hex = EHex->text();
-    s.dec = EDec->text().toLongLong();
+    s.dec = cardcode::fromDecimal(EDec->text()).code.value_or(0);
     return s;
 }
 

@@ -439,6 +439,11 @@ void TFListUsers::refreshTo(int userId)
     }
 }
 
+void TFListUsers::reread()
+{
+    refreshTo(currentUserId());
+}
+
 void TFListUsers::SBRefreshClick()
 {
     if (!m_open || m_work->rowCount() == 0)

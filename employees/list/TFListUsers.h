@@ -148,6 +148,9 @@ public:
     void SBFindClick();
     void SBNextClick();
     void SBRefreshClick();
+    // After a group load or extension: re-reads the list, empty or not,
+    // and returns to the person shown.
+    void reread();
     void SBAddClick();
     void SBEditClick();
     void SBViewClick();

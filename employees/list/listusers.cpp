@@ -248,7 +248,7 @@ int nfOf(const FindState& find)
     if (find.ChFld)
         return find.field;
     if (find.ChCard)
-        return find.dec <= 0 && !find.hex.isEmpty() ? 6 : 7;
+        return find.dec == 0 && !find.hex.isEmpty() ? 6 : 7;
     return NFNone;
 }
 
@@ -269,7 +269,8 @@ bool matches(int nf, const FindState& find, const Row& row)
         return startsWith(row.value(QStringLiteral("NUM_KD")), find.hex);
     case 7: {
         const QVariant code = row.value(QStringLiteral("CODE"));
-        return !code.isNull() && code.toLongLong() == find.dec;
+        // Compared as 32-bit codes: a code with the top bit set is stored negative.
+        return !code.isNull() && qint32(code.toLongLong()) == qint32(find.dec);
     }
     default:
         return false;

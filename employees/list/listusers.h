@@ -128,7 +128,7 @@ struct FindState {
     QString value;
     bool ChCard = false;
     QString hex;
-    qint64 dec = 0;
+    qint64 dec = 0; // the typed code, signed or unsigned; 0: none
 };
 
 constexpr int NFNone = 255;

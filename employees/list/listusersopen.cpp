@@ -101,10 +101,10 @@ void runListUsers(TFMain& window, printing::SpreadsheetStarter& starter, QWidget
         }
     };
     list.groupLoad = [&window, &starter, &list] {
-        openStOrg(window, starter, &list, [&list] { list.SBRefreshClick(); });
+        openStOrg(window, starter, &list, [&list] { list.reread(); });
     };
     list.groupExtend = [&window, &starter, &list] {
-        openPropOrg(window, starter, &list, [&list] { list.SBRefreshClick(); });
+        openPropOrg(window, starter, &list, [&list] { list.reread(); });
     };
     list.filter()->pickDepartment = [&window, &list] {
         TFFindDep picker(window.TreeDep, window.messages(), &list);

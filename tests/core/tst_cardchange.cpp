@@ -5,6 +5,7 @@
 
 #include "acslistener.h"
 #include "coresupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/DoorCheckList.h"
 #include "core/cardchange.h"
@@ -39,6 +40,7 @@ class TstCardChange : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -308,6 +310,11 @@ void TstCardChange::twoHoldersAreRefused()
     QCOMPARE(sent, 0);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from PERSONNEL where CLI_N=70")), 1);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from DBCMDS where RECN=70")), 1);
+}
+
+void TstCardChange::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_MAIN(TstCardChange)

@@ -63,17 +63,26 @@ void TstCardModel::typedDecimal_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("hex");
-    QTest::newRow("0") << "0" << true << "00000000";
-    QTest::newRow("2147483647") << "2147483647" << true << "7FFFFFFF";
-    QTest::newRow("2147483648") << "2147483648" << true << "80000000";
-    QTest::newRow("4294967295") << "4294967295" << true << "FFFFFFFF";
-    QTest::newRow("-1 as stored") << "-1" << true << "FFFFFFFF";
-    QTest::newRow("-2147483648") << "-2147483648" << true << "80000000";
-    QTest::newRow("4294967296 wraps to card 0") << "4294967296" << false << "";
-    QTest::newRow("4294967297 wraps to card 1") << "4294967297" << false << "";
-    QTest::newRow("-2147483649") << "-2147483649" << false << "";
-    QTest::newRow("not a number") << "12A" << false << "";
-    QTest::newRow("empty") << "" << false << "";
+    QTest::addColumn<QString>("error");
+    const QString range = QStringLiteral("Код карты вне допустимых пределов (от -2147483648 до 4294967295)!");
+    const QString notNumber = QStringLiteral("Код карты должен быть целым числом!");
+    QTest::newRow("0") << "0" << true << "00000000"
+                       << "";
+    QTest::newRow("2147483647") << "2147483647" << true << "7FFFFFFF"
+                                << "";
+    QTest::newRow("2147483648") << "2147483648" << true << "80000000"
+                                << "";
+    QTest::newRow("4294967295") << "4294967295" << true << "FFFFFFFF"
+                                << "";
+    QTest::newRow("-1 as stored") << "-1" << true << "FFFFFFFF"
+                                  << "";
+    QTest::newRow("-2147483648") << "-2147483648" << true << "80000000"
+                                 << "";
+    QTest::newRow("4294967296 wraps to card 0") << "4294967296" << false << "" << range;
+    QTest::newRow("4294967297 wraps to card 1") << "4294967297" << false << "" << range;
+    QTest::newRow("-2147483649") << "-2147483649" << false << "" << range;
+    QTest::newRow("not a number") << "12A" << false << "" << notNumber;
+    QTest::newRow("empty") << "" << false << "" << notNumber;
 }
 
 void TstCardModel::typedDecimal()
@@ -81,14 +90,12 @@ void TstCardModel::typedDecimal()
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     QFETCH(QString, hex);
+    QFETCH(QString, error);
     const cardcode::Decimal d = cardcode::fromDecimal(typed);
     QCOMPARE(d.code.has_value(), accepted);
-    if (accepted) {
+    if (accepted)
         QCOMPARE(cardcode::toHex(*d.code), hex);
-        QVERIFY(d.error.isEmpty());
-    } else {
-        QVERIFY(d.error.contains(QStringLiteral("Код карты")));
-    }
+    QCOMPARE(d.error, error);
 }
 
 void TstCardModel::hexKeyFilter_data()

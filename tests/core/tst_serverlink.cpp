@@ -36,7 +36,7 @@ namespace
 {
 
 const QString kStartupLinkError =
-    QStringLiteral("Связь с сервером ТАВРЕНа HE установлена!\n"
+    QStringLiteral("Связь с сервером ТАВРЕНа HE установлена!\n\r"
                    "Осмотрите сетевые соединения или обратитесь в службу поддержки");
 
 // Short limits: everything runs on 127.0.0.1.

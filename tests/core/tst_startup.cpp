@@ -528,7 +528,7 @@ void TstStartup::serverLink()
     f.startup->connectServerLink();
     QCOMPARE(handleSeen, 0);
     QCOMPARE(f.messages.texts(), told ? QStringList{QStringLiteral(
-                                            "Связь с сервером ТАВРЕНа HE установлена!\n"
+                                            "Связь с сервером ТАВРЕНа HE установлена!\n\r"
                                             "Осмотрите сетевые соединения или обратитесь в службу поддержки")}
                                       : QStringList());
 }

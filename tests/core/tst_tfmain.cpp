@@ -12,6 +12,9 @@
 #include "core/appexception.h"
 #include "core/journal/histuser.h"
 #include "core/operators/TFInitCli.h"
+#include "core/org/TFFindDep.h"
+#include "core/org/TFSprDep.h"
+#include "core/org/TFStruct.h"
 #include "core/session.h"
 #include "core/workstation.h"
 #include "printing/spreadsheet.h"
@@ -36,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -129,11 +133,13 @@ private slots:
     void journalRowThroughTheMainWindow();
     void f1OpensTheWindowsHelpPage_data();
     void f1OpensTheWindowsHelpPage();
+    void f1InReaderSettingsOpensItsPage();
     void programLogsInAndShowsItsMenu();
     void unwiredLoginRefusesToStart();
     void threeWrongPasswordsEndTheStartUp();
     void wiredWindowsOpen();
     void reloginRebuildsRights();
+    void departmentBookChangeRebuildsTheTree();
     void cancelledReloginChangesNothing();
     // Last: it ends the event loops of the process.
     void terminationSignalEndsTheProgram();
@@ -392,6 +398,30 @@ void TstTFMain::f1OpensTheWindowsHelpPage()
     QVERIFY(f.messages.shown.isEmpty());
 }
 
+void TstTFMain::f1InReaderSettingsOpensItsPage()
+{
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    QVERIFY(QDir(f.exeDir).mkpath(QStringLiteral("help")));
+    for (const QString& name : {QStringLiteral("index.html"), QStringLiteral("105.html")}) {
+        QFile file(f.exeDir + QStringLiteral("help/") + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    f.window->show();
+    f.messages.clear();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            closer.stop();
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_F1);
+            d->reject();
+        }
+    });
+    closer.start(0);
+    f.window->item(QStringLiteral("NPar"))->trigger();
+    QCOMPARE(f.launcher.opened, QStringList{f.exeDir + QStringLiteral("help/105.html")});
+}
+
 void TstTFMain::programLogsInAndShowsItsMenu()
 {
     Fixture f;
@@ -496,6 +526,66 @@ void TstTFMain::reloginRebuildsRights()
     QCOMPARE(f.window->item(QStringLiteral("NImpExp"))->text(), QStringLiteral("Ввоз-вывоз ТМЦ"));
     QCOMPARE(f.window->button(QStringLiteral("SBImpExp"))->toolTip(), QStringLiteral("Ввоз-вывоз ТМЦ"));
     QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstTFMain::departmentBookChangeRebuildsTheTree()
+{
+    Fixture f;
+    {
+        auto d = f.t->connect();
+        for (const auto& [code, name] : {std::pair{1, "Завод"}, std::pair{2, "Цех"}, std::pair{3, "Склад"}})
+            d->execute(QStringLiteral(
+                           "insert into DEPARTMENT (CODE, NAME, FULL_NAME, PLANT_ID) values (?, ?, ?, 0)"),
+                       {code, QString::fromUtf8(name), QString::fromUtf8(name)});
+        d->execute(QStringLiteral(
+            "insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (1, null, 0, 0)"));
+        d->execute(
+            QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (2, 1, 1, 0)"));
+        d->execute(
+            QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (3, 1, 2, 0)"));
+    }
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    const auto texts = [](const QTreeWidget* tree) {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+            out << (*it)->text(0);
+        return out;
+    };
+    QCOMPARE(texts(f.window->TreeDep),
+             (QStringList{QStringLiteral("Завод"), QStringLiteral("Цех"), QStringLiteral("Склад")}));
+    // In the book: Склад is renamed, Цех deleted.
+    bool edited = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* book = qobject_cast<TFSprDep*>(QApplication::activeModalWidget());
+        if (!book || edited)
+            return;
+        edited = true;
+        const int sklad = book->Grid->findItems(QStringLiteral("Склад"), Qt::MatchExactly).first()->row();
+        book->setCurrent(sklad);
+        book->Grid->item(sklad, TFSprBook::ColName)->setText(QStringLiteral("Кладовая"));
+        QVERIFY(book->post());
+        book->setCurrent(book->Grid->findItems(QStringLiteral("Цех"), Qt::MatchExactly).first()->row());
+        f.messages.answers = {IMessages::Answer::Yes};
+        book->deleteRow();
+        book->reject();
+    });
+    closer.start(0);
+    f.window->item(QStringLiteral("NDep"))->trigger();
+    closer.stop();
+    QVERIFY(edited);
+    QCOMPARE(texts(f.window->TreeDep), (QStringList{QStringLiteral("Завод"), QStringLiteral("Кладовая")}));
+    // The picker offers the tree as it is now.
+    TFFindDep picker(f.window->TreeDep, f.messages);
+    QCOMPARE(texts(picker.TreeDep), texts(f.window->TreeDep));
+    // The structure editor's save writes no deleted department back.
+    TFStruct editor(*f.dm, f.window->TreeDep, f.messages);
+    QVERIFY(editor.BBSaveClick());
+    QCOMPARE(
+        db::scalar(f.dm->database(), QStringLiteral("select list(CHILD_ID, ' ') from (select CHILD_ID from "
+                                                    "STRUCTURE order by POS)"))
+            .toString(),
+        QStringLiteral("1 3"));
 }
 
 void TstTFMain::cancelledReloginChangesNothing()

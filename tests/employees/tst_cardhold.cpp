@@ -3,6 +3,7 @@
 // saved, a new row starts with event 10, a delete asks first.
 
 #include "core/coresupport.h"
+#include "support/cardinvariants.h"
 
 #include "employees/TFCardHold.h"
 #include "employees/cardhold.h"
@@ -31,6 +32,7 @@ class TstCardHold : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -163,6 +165,11 @@ void TstCardHold::deleteAsks()
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Удалить запись?")});
     QCOMPARE(stored().size(), yes ? 0 : 1);
     QCOMPARE(w.Grid->rowCount(), yes ? 0 : 1);
+}
+
+void TstCardHold::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_MAIN(TstCardHold)

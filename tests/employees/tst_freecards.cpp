@@ -6,6 +6,7 @@
 
 #include "cardregistry.h"
 #include "core/coresupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/TDMOper.h"
 #include "core/session.h"
@@ -39,6 +40,7 @@ class TstFreeCards : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void cleanupTestCase();
     void init();
@@ -417,6 +419,11 @@ void TstFreeCards::excelListOfFreeCardsOnly()
     QVERIFY(sh->format(1, 1).merged);
     wb->close();
     excel->release();
+}
+
+void TstFreeCards::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_MAIN(TstFreeCards)

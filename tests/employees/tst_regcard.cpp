@@ -5,6 +5,7 @@
 
 #include "cardregistry.h"
 #include "core/coresupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
 #include "core/session.h"
@@ -24,6 +25,7 @@ class TstRegCard : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -33,6 +35,7 @@ private slots:
     void lowestLostCardAtLevel32IsReused();
     void replaceModeRewritesTheFaultyCard();
     void replaceModeRefusesACardNoLongerLost();
+    void heldLostCardIsNotReused();
     void refusedCommandRowLeavesNothing_data();
     void refusedCommandRowLeavesNothing();
     void typedHexIsStoredWithEightDigits();
@@ -214,6 +217,34 @@ void TstRegCard::replaceModeRefusesACardNoLongerLost()
     QCOMPARE(m_seen, QStringList());
 }
 
+void TstRegCard::heldLostCardIsNotReused()
+{
+    // Old data: the lowest lost card still names its holder; a free lost card beside it.
+    const QString lost = CardStateName(CardState::Lost);
+    addCard(*m_db, 50, 3, lost);
+    addCard(*m_db, 51, 8, lost);
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME, CLI_N, CARD_STS) values (500, "
+                                 "'Держатель', 50, 1)"));
+    const regcard::Result r = regcard::registerCard(*m_db, recorder(), m_session, m_clock, {0x300, 0});
+    QCOMPARE(r.outcome, regcard::Outcome::Registered);
+    QCOMPARE(r.cliN, 51);
+    QCOMPARE(value(*m_db, QStringLiteral("select CODE from CLITAB where N=51")).toInt(), 0x300);
+    QCOMPARE(value(*m_db, QStringLiteral("select CODE from CLITAB where N=50")).toInt(), 3);
+    // Only the held one left: a new card.
+    const regcard::Result next = regcard::registerCard(*m_db, recorder(), m_session, m_clock, {0x301, 0});
+    QVERIFY(!next.reused);
+    QVERIFY(next.cliN != 50);
+    // Replace mode names the holder.
+    try {
+        regcard::registerCard(*m_db, recorder(), m_session, m_clock, {0x302, 50});
+        QFAIL("a held card was replaced");
+    } catch (const Refusal& e) {
+        QCOMPARE(e.text(), regcard::heldText());
+    }
+    QCOMPARE(value(*m_db, QStringLiteral("select CODE from CLITAB where N=50")).toInt(), 3);
+    m_db->execute(QStringLiteral("delete from PERSONNEL where USER_ID=500"));
+}
+
 void TstRegCard::refusedCommandRowLeavesNothing_data()
 {
     QTest::addColumn<bool>("withLost");
@@ -352,12 +383,20 @@ void TstRegCard::testAnswers()
     QFETCH(QString, answer);
     addCard(*m_db, 60, 0x1F4, fName, level, kind);
     m_db->execute(QStringLiteral("update CLITAB set S_NAME='Пётр', M_NAME='Петрович' where N=60"));
-    if (!holder.isEmpty())
+    if (!holder.isEmpty()) {
         addPerson(*m_db, 7, 60, 1, holder);
+        m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                     "values (gen_id(GEN_HIST_PCARD, 1), 7, 60, '01.01.2024', 1)"));
+    }
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     QCOMPARE(regcard::testCard(tr, 500), answer);
     QCOMPARE(regcard::testCard(tr, 501), QStringLiteral("Карта не зарегистрирована в системе."));
     tr.commit();
+}
+
+void TstRegCard::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_GUILESS_MAIN(TstRegCard)

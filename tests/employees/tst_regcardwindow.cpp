@@ -243,7 +243,8 @@ void TstRegCardWindow::badDecimalIsRefused()
     QVERIFY(w->EHex->text().isEmpty());
     w->EHex->setText(QStringLiteral("x")); // as if typed before: "Записать" checks the decimal field
     w->BBSaveClick();
-    QCOMPARE(m_messages.last(), QStringLiteral("Код карты вне допустимых пределов (от 0 до 4294967295)!"));
+    QCOMPARE(m_messages.last(),
+             QStringLiteral("Код карты вне допустимых пределов (от -2147483648 до 4294967295)!"));
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from CLITAB")), 0);
 }
 

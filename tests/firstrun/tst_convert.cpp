@@ -855,6 +855,38 @@ private slots:
         QCOMPARE(a.one("select count(*) from PERSONNEL_PHOTOS").toInt(), 2);
     }
 
+    // An ACS database without the photo keys: a card with two photo rows.
+    void twoPhotoRowsOfOneCard()
+    {
+        Acs a;
+        a.d->execute("alter table PHOTOS drop constraint PK_PHOTOS");
+        a.d->execute("alter table PHOTOS_BIG drop constraint PK_PHOTOS_BIG");
+        a.staff(2, 6002, "2", QStringLiteral("Фото2"));
+        a.staff(3, 6003, "3", QStringLiteral("Фото3"));
+        for (char c : {'a', 'b'}) {
+            a.d->execute("insert into PHOTOS (CLI_N, PHOTO) values (2, ?)", {jpegBytes(c)});
+            a.d->execute("insert into PHOTOS_BIG (CLI_N, PHOTO) values (2, ?)", {jpegBytes(char(c + 2))});
+        }
+        a.d->execute("insert into PHOTOS (CLI_N, PHOTO) values (3, ?)", {jpegBytes('e')});
+        ScriptedMessages m;
+        QVERIFY(a.convert(m));
+        const QVariant card2 =
+            a.one("select CLI_N from PERSONNEL where F_NAME = ?", {QStringLiteral("Фото2")});
+        const QVariant card3 =
+            a.one("select CLI_N from PERSONNEL where F_NAME = ?", {QStringLiteral("Фото3")});
+        QCOMPARE(a.one("select count(*) from PHOTOS where CLI_N = ?", {card2}).toInt(), 1);
+        QCOMPARE(a.one("select count(*) from PHOTOS_BIG where CLI_N = ?", {card2}).toInt(), 1);
+        QCOMPARE(a.one("select PHOTO from PHOTOS where CLI_N = ?", {card3}).toByteArray(), jpegBytes('e'));
+        QCOMPARE(a.one("select count(*) from PHOTOS").toInt(), 2);
+        QCOMPARE(a.one("select count(*) from PHOTOS_BIG").toInt(), 1);
+        // The photo transfer on the ACS rows as they were: one photo a person.
+        a.d->execute("insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)", {card2, jpegBytes('x')});
+        ScriptedMessages pm;
+        QVERIFY(transferPhotos(*a.d, pm));
+        QCOMPARE(pm.texts(), QStringList{QStringLiteral("Перенос фотографий выполнен.")});
+        QCOMPARE(a.one("select count(*) from PERSONNEL_PHOTOS").toInt(), 2);
+    }
+
     // The window's buttons offscreen.
     void window()
     {

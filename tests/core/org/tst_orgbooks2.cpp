@@ -258,6 +258,21 @@ void TstOrgBooks2::orgCheckAndDelete()
     e.exec(QStringLiteral("delete from PERSONNEL"));
     QVERIFY(alienorg::remove(*e.db, o.id));
     QCOMPARE(e.count(QStringLiteral("select count(*) from AlienOrg")), 0);
+
+    // Reversed lease dates stop a new row and an edit of a date, not an
+    // edit of another column of a row stored so.
+    o.start = QDate(2024, 6, 1);
+    o.end = QDate(2024, 1, 1);
+    QCOMPARE(alienorg::check(o, false), QStringLiteral("Дата окончания аренды раньше даты начала!"));
+    e.exec(QStringLiteral("insert into AlienOrg (ORG_ID, NAME, DATE_START, DATE_END) values (?, ?, ?, ?)"),
+           {o.id, o.name, o.start, o.end});
+    const alienorg::Org loaded = o;
+    o.level = 7;
+    alienorg::update(*e.db, o, false, loaded);
+    QCOMPARE(e.orgRow(o.id).level, std::optional<int>(7));
+    o.end = QDate(2024, 2, 1);
+    QVERIFY_THROWS_EXCEPTION(Refusal, alienorg::update(*e.db, o, false, loaded));
+    QCOMPARE(e.orgRow(o.id).end, QDate(2024, 1, 1));
 }
 
 void TstOrgBooks2::typePush()

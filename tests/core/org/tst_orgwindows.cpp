@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace
@@ -122,6 +123,10 @@ private slots:
     void editorEnterpriseOperatorSave();
     void bookInsertEditDelete();
     void bookFind();
+    void bookFindByEnterAsksOnce();
+    void bookExitPostsTheTypedRow_data();
+    void bookExitPostsTheTypedRow();
+    void bookMoveMessageOnlyAfterTheUpdate();
     void bookLostConnectionEndsTheProgram();
     void jobChooser();
 };
@@ -393,6 +398,80 @@ void TstOrgWindows::bookFind()
     book.FFindDJ->EName->setText(QStringLiteral("нет такого"));
     book.SBFindClick();
     QCOMPARE(f.messages.last(), QStringLiteral("Позиция не найдена!"));
+}
+
+void TstOrgWindows::bookFindByEnterAsksOnce()
+{
+    Fixture f;
+    TFSprDep book(f.dm, f.messages);
+    book.FFindDJ->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book.FFindDJ));
+    book.FFindDJ->EName->setFocus();
+    QTest::keyClick(book.FFindDJ->EName, Qt::Key_Return);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Укажите наименование!")});
+    book.FFindDJ->EName->setText(QStringLiteral("Цех"));
+    QTest::keyClick(book.FFindDJ->EName, Qt::Key_Return);
+    QCOMPARE(book.FFindDJ->result(), int(QDialog::Accepted));
+    QCOMPARE(f.messages.shown.size(), 1);
+}
+
+void TstOrgWindows::bookExitPostsTheTypedRow_data()
+{
+    QTest::addColumn<bool>("department");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("departments, Выход") << true << false;
+    QTest::newRow("departments, Esc") << true << true;
+    QTest::newRow("professions, Выход") << false << false;
+    QTest::newRow("professions, Esc") << false << true;
+}
+
+void TstOrgWindows::bookExitPostsTheTypedRow()
+{
+    QFETCH(bool, department);
+    QFETCH(bool, escape);
+    Fixture f;
+    std::unique_ptr<TFSprBook> book;
+    if (department)
+        book = std::make_unique<TFSprDep>(f.dm, f.messages);
+    else
+        book = std::make_unique<TFSprJob>(f.dm, f.messages);
+    book->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book.get()));
+    const auto close = [&] {
+        if (escape)
+            QTest::keyClick(book.get(), Qt::Key_Escape);
+        else
+            book->SBExit->click();
+    };
+    const QString count = department ? QStringLiteral("select count(*) from DEPARTMENT where NAME='Гараж'")
+                                     : QStringLiteral("select count(*) from PROFESSION where NAME='Гараж'");
+    // A new row without its name is refused and the window stays.
+    book->insertRow();
+    close();
+    QVERIFY(book->isVisible());
+    QVERIFY(f.messages.last().startsWith(QStringLiteral("Краткое наименование")));
+    book->Grid->item(book->current(), TFSprBook::ColName)->setText(QStringLiteral("Гараж"));
+    close();
+    QVERIFY(!book->isVisible());
+    QCOMPARE(f.scalar(count).toInt(), 1);
+    QVERIFY(book->changed());
+}
+
+void TstOrgWindows::bookMoveMessageOnlyAfterTheUpdate()
+{
+    Fixture f;
+    TFSprDep book(f.dm, f.messages);
+    book.show();
+    const int sklad = book.Grid->findItems(QStringLiteral("Склад"), Qt::MatchExactly).first()->row();
+    book.setCurrent(sklad);
+    book.Grid->item(sklad, TFSprBook::ColPlant)->setData(Qt::UserRole, 2);
+    // The code is wider than its column: the update fails.
+    book.Grid->item(sklad, TFSprBook::ColCypher)->setText(QString(40, QLatin1Char('7')));
+    QVERIFY(!book.post());
+    for (const QString& text : f.messages.texts())
+        QVERIFY2(!text.startsWith(QStringLiteral("ВНИМАНИЕ!")), qPrintable(text));
+    QCOMPARE(f.scalar(QStringLiteral("select PLANT_ID from DEPARTMENT where CODE=4")).toInt(), 1);
+    QVERIFY(!book.changed());
 }
 
 void TstOrgWindows::jobChooser()

@@ -4,6 +4,7 @@
 
 #include "core/org/structmodel.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace orgtree;
@@ -76,6 +77,8 @@ private slots:
     void rows();
     void save_data();
     void save();
+    void saveKeepsEveryRow_data();
+    void saveKeepsEveryRow();
 };
 
 void TstStructModel::operations_data()
@@ -187,49 +190,149 @@ void TstStructModel::rows()
     }
 }
 
+namespace
+{
+
+// "child:parent:pos:plant ..." ("-" for null) into STRUCTURE, "code:plant ..."
+// into DEPARTMENT.
+void store(db::Database& d, const QString& structure, const QString& departments)
+{
+    const auto value = [](const QString& v) {
+        return v == QLatin1String("-") ? QVariant() : QVariant(v.toInt());
+    };
+    for (const QString& r : structure.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList f = r.split(QLatin1Char(':'));
+        d.execute(
+            QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (?, ?, ?, ?)"),
+            {f[0].toInt(), value(f[1]), f[2].toInt(), value(f[3])});
+    }
+    for (const QString& r : departments.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList f = r.split(QLatin1Char(':'));
+        d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (?, ?, ?)"),
+                  {f[0].toInt(), QStringLiteral("D") + f[0], value(f[1])});
+    }
+}
+
+QList<QVariantList> structure(db::Database& d)
+{
+    db::Transaction tr(d, db::Transaction::ReadOnly);
+    return db::selectAll(tr,
+                         QStringLiteral("select CHILD_ID, PARENT_ID, POS, PLANT_ID from STRUCTURE order by "
+                                        "PLANT_ID, POS, CHILD_ID"));
+}
+
+// The tree as the operator's pickers show it (plant -1: a superadmin),
+// edited by "remove:code" and "under:parent:code", saved.
+void openEditSave(db::Database& d, int plant, const QString& edits)
+{
+    db::Transaction tr(d);
+    const OrgRows rows = orgtree::read(tr);
+    StructModel m(orgtree::build(rows, 0, plant < 0 ? Scope::all() : Scope::of(plant)));
+    m.markStored(rows.structure);
+    const structmodel::PlantOf plantOf = structmodel::plantLookup(structmodel::readPlants(tr));
+    for (const QString& e : edits.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList f = e.split(QLatin1Char(':'));
+        if (f[0] == QLatin1String("remove"))
+            QVERIFY(m.remove(m.firstWithCode(f[1].toInt())).changed());
+        else
+            QVERIFY(m.addUnder(m.firstWithCode(f[1].toInt()), f[2].toInt(), QStringLiteral("D") + f[2])
+                        .changed());
+    }
+    structmodel::save(tr, m.rows(plantOf), m.readRows());
+    tr.commit();
+}
+
+} // namespace
+
 void TstStructModel::save_data()
 {
     QTest::addColumn<int>("plant"); // -1 superadmin
+    QTest::addColumn<QString>("edits");
     QTest::addColumn<QString>("expected");
-    // Stored: rows of enterprises 1 and 2 and one of enterprise 3 that the
-    // edited tree no longer shows.
-    QTest::newRow("superadmin replaces every row") << -1 << "1:-:0:1 2:1:1:1 10:-:2:2 11:10:3:2";
+    // Stored: rows of enterprises 1 and 2 and one of enterprise 3; the
+    // edits leave 1(2) 10(11).
+    QTest::newRow("superadmin replaces every row") << -1 << "remove:5 remove:12 remove:30 under:10:11"
+                                                   << "1:-:0:1 2:1:1:1 10:-:2:2 11:10:3:2";
     QTest::newRow("enterprise 2 leaves the others' rows")
-        << 2 << "1:-:0:1 2:1:1:1 5:1:2:1 10:-:2:2 11:10:3:2 30:-:7:3";
+        << 2 << "remove:12 under:10:11"
+        << "1:-:0:1 2:1:1:1 5:1:2:1 10:-:0:2 11:10:1:2 30:-:7:3";
 }
 
 void TstStructModel::save()
 {
     QFETCH(int, plant);
+    QFETCH(QString, edits);
     QFETCH(QString, expected);
     auto t = coretest::schemaDb();
     auto d = t->connect();
-    for (const auto& r : QList<QVariantList>{{1, QVariant(), 0, 1},
-                                             {2, 1, 1, 1},
-                                             {5, 1, 2, 1},
-                                             {10, QVariant(), 3, 2},
-                                             {12, 10, 4, 2},
-                                             {30, QVariant(), 7, 3}})
-        d->execute(
-            QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (?, ?, ?, ?)"),
-            r);
-    StructModel m(parse(QStringLiteral("1(2) 10(11)")));
-    {
-        db::Transaction tr(*d);
-        structmodel::save(tr, m.rows(plantOf), plant < 0 ? Scope::all() : Scope::of(plant));
-        tr.commit();
-    }
-    db::Transaction tr(*d, db::Transaction::ReadOnly);
+    store(*d, QStringLiteral("1:-:0:1 2:1:1:1 5:1:2:1 10:-:3:2 12:10:4:2 30:-:7:3"),
+          QStringLiteral("1:1 2:1 5:1 10:2 11:2 12:2 30:3"));
+    openEditSave(*d, plant, edits);
     QStringList got;
-    for (const QVariantList& r :
-         db::selectAll(tr, QStringLiteral("select CHILD_ID, PARENT_ID, POS, PLANT_ID from STRUCTURE order by "
-                                          "PLANT_ID, POS, CHILD_ID")))
+    for (const QVariantList& r : structure(*d))
         got << QStringLiteral("%1:%2:%3:%4")
                    .arg(r[0].toInt())
                    .arg(r[1].isNull() ? QStringLiteral("-") : r[1].toString())
                    .arg(r[2].toInt())
                    .arg(r[3].toInt());
     QCOMPARE(got.join(QLatin1Char(' ')), expected);
+}
+
+void TstStructModel::saveKeepsEveryRow_data()
+{
+    QTest::addColumn<int>("plant"); // -1 superadmin
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("departments");
+    QTest::newRow("a department moved to another enterprise")
+        << 2 << "1:-:0:2 2:1:1:2 3:2:2:2 4:3:3:2 9:-:4:3"
+        << "1:2 2:3 3:2 4:2 9:3";
+    QTest::newRow("a row hidden at the third level") << 2 << "1:-:0:2 2:1:1:2 5:2:2:2 6:5:3:2 7:2:4:2"
+                                                     << "1:2 2:2 5:3 6:2 7:2";
+    QTest::newRow("a department-less row of the enterprise") << 2 << "1:-:0:2 7:1:1:2 8:7:2:2"
+                                                             << "1:2 8:2";
+    QTest::newRow("a superadmin over mixed enterprises") << -1 << "1:-:0:2 2:1:1:3 3:2:2:2 7:3:3:- 4:-:4:-"
+                                                         << "1:2 2:3 3:2 4:-";
+    QTest::newRow("a row of another enterprise under his root") << 2 << "1:-:0:2 2:1:1:3 3:2:2:3"
+                                                                << "1:2 2:3 3:3";
+}
+
+// A save without an edit keeps every stored row reachable from a root.
+void TstStructModel::saveKeepsEveryRow()
+{
+    QFETCH(int, plant);
+    QFETCH(QString, stored);
+    QFETCH(QString, departments);
+    auto t = coretest::schemaDb();
+    auto d = t->connect();
+    store(*d, stored, departments);
+    const auto place = [](const QVariantList& r) {
+        return QStringLiteral("%1:%2:%3")
+            .arg(r[0].toString(), r[1].isNull() ? QStringLiteral("-") : r[1].toString(),
+                 r[3].isNull() ? QStringLiteral("-") : r[3].toString());
+    };
+    QSet<QString> before;
+    for (const QVariantList& r : structure(*d))
+        before.insert(place(r));
+    openEditSave(*d, plant, QString());
+    const QList<QVariantList> after = structure(*d);
+    QSet<QString> now;
+    QHash<int, QList<int>> children;
+    for (const QVariantList& r : after) {
+        now.insert(place(r));
+        children[r[1].toInt()].append(r[0].toInt());
+    }
+    QCOMPARE(now, before);
+    QSet<int> reached;
+    QList<int> walk = children.value(0);
+    while (!walk.isEmpty()) {
+        const int c = walk.takeLast();
+        if (!reached.contains(c)) {
+            reached.insert(c);
+            walk += children.value(c);
+        }
+    }
+    for (const QVariantList& r : after)
+        QVERIFY2(reached.contains(r[0].toInt()), qPrintable(place(r)));
 }
 
 QTEST_GUILESS_MAIN(TstStructModel)

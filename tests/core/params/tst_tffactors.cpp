@@ -54,6 +54,8 @@ private slots:
     void unwritableFileChangesNothing();
     void openingShowsStoredValues();
     void guestLevels();
+    void typedGuestLevelSavedOrAsked_data();
+    void typedGuestLevelSavedOrAsked();
     void userTypesWithPrefix();
 
 private:
@@ -383,6 +385,48 @@ void TstTFFactors::guestLevels()
     w->BBDelG->click();
     QCOMPARE(m_messages.texts(), QStringList());
     QCOMPARE(sqlValue(*m_db, QStringLiteral("select count(*) from GUEST_PARAM")).toInt(), 0);
+}
+
+void TstTFFactors::typedGuestLevelSavedOrAsked_data()
+{
+    QTest::addColumn<QString>("how"); // save, then exit; or exit answering
+    QTest::addColumn<int>("answer");  // -1: no question expected
+    QTest::addColumn<int>("stored");  // the level stored; 0 none
+    QTest::newRow("save then exit") << "save" << -1 << 8;
+    QTest::newRow("exit, yes") << "exit" << int(IMessages::Answer::Yes) << 8;
+    QTest::newRow("exit, no") << "exit" << int(IMessages::Answer::No) << 3;
+}
+
+void TstTFFactors::typedGuestLevelSavedOrAsked()
+{
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    QFETCH(int, stored);
+    m_db->execute(
+        QStringLiteral("update or insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (42, "
+                       "'Гость-3', '4') matching (CLI_KIND)"));
+    m_db->execute(QStringLiteral("insert into GUEST_PARAM (CLI_KIND, LEVEL_KD) values (42, 3)"));
+    auto w = window();
+    w->GridG->setCurrentCell(0, 1);
+    w->GridG->item(0, 1)->setText(QStringLiteral("8"));
+    if (answer >= 0)
+        m_messages.answers = {IMessages::Answer(answer)};
+    if (how == QLatin1String("save"))
+        QVERIFY(w->BBSaveClick());
+    w->BBClose->click();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(m_messages.texts(),
+             answer >= 0 ? QStringList{QStringLiteral("Сохранить изменения?")} : QStringList());
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select LEVEL_KD from GUEST_PARAM where CLI_KIND=42")).toInt(),
+             stored);
+    // A typed level that cannot be posted keeps the window open.
+    auto again = window();
+    again->GridG->item(0, 1)->setText(QStringLiteral("99"));
+    m_messages.clear();
+    m_messages.answers = {IMessages::Answer::Yes};
+    again->BBClose->click();
+    QVERIFY(again->isVisible());
+    QVERIFY(!again->BBSaveClick());
 }
 
 void TstTFFactors::userTypesWithPrefix()

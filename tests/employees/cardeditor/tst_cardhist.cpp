@@ -3,6 +3,7 @@
 // dialog with the editor's number change.
 
 #include "cardopsfixture.h"
+#include "support/cardinvariants.h"
 
 #include "employees/TFNewNumP.h"
 #include "employees/cardeditor/TFViewHist.h"
@@ -23,12 +24,15 @@ class TstCardHist : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
     void listsShowThePerson();
     void administratorEditsAddsAndDeletes();
     void refusedEditLeavesTheRowAsStored();
+    void editsKeepWhatIsStored_data();
+    void editsKeepWhatIsStored();
     void onlyTheSuperadminAddsAndDeletes();
     void otherOperatorsOnlyRead();
     void noPersonNoWindow();
@@ -197,6 +201,68 @@ void TstCardHist::refusedEditLeavesTheRowAsStored()
     QCOMPARE(rowTexts(w.GridHist, 1), before);
 }
 
+void TstCardHist::editsKeepWhatIsStored_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason"); // REASON of the open period after; "-" null
+    QTest::addColumn<bool>("open");      // the period is still open
+    QTest::addColumn<QStringList>("told");
+    const QString ask = QStringLiteral("Сохранить изменения?");
+    QTest::newRow("a date that does not read")
+        << "bad date"
+        << "-" << true
+        << QStringList{QStringLiteral("Неверная дата \"31.02.2024\"! Укажите дату в виде ДД.ММ.ГГГГ чч:мм.")};
+    QTest::newRow("closed elsewhere since") << "closed elsewhere"
+                                            << "-" << false << QStringList{cardhist::changedElsewhereText()};
+    QTest::newRow("left for another row") << "leave"
+                                          << "0" << true << QStringList();
+    QTest::newRow("closed, answered yes") << "close yes"
+                                          << "0" << true << QStringList{ask};
+    QTest::newRow("closed, answered no") << "close no"
+                                         << "-" << true << QStringList{ask};
+}
+
+void TstCardHist::editsKeepWhatIsStored()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    QFETCH(bool, open);
+    QFETCH(QStringList, told);
+    const TOperatorSession s = adminSession();
+    ScriptedMessages messages;
+    TFViewHist w(*m_other, s, messages);
+    w.UID = 1;
+    w.openLists();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.GridHist->setCurrentCell(1, 7);
+    if (how == QLatin1String("bad date")) {
+        w.GridHist->item(1, 6)->setText(QStringLiteral("31.02.2024"));
+        w.NavPost->click();
+    } else {
+        w.GridHist->item(1, 7)->setText(QStringLiteral("неисправность"));
+        if (how == QLatin1String("closed elsewhere")) {
+            exec(*m_other, QStringLiteral("update HIST_PCARD set DATE_END='02.02.2024' where CLI_N=10"));
+            exec(*m_other, QStringLiteral("update PERSONNEL set CLI_N=null, CARD_STS=0 where USER_ID=1"));
+            w.NavPost->click();
+        } else if (how == QLatin1String("leave")) {
+            w.GridHist->setCurrentCell(0, 0);
+        } else {
+            messages.answers = {how == QLatin1String("close yes") ? IMessages::Answer::Yes
+                                                                  : IMessages::Answer::No};
+            w.SBExit->click();
+            QVERIFY(!w.isVisible());
+        }
+    }
+    QCOMPARE(messages.texts(), told);
+    const QVariant stored = value(*m_other, QStringLiteral("select REASON from HIST_PCARD where CLI_N=10"));
+    QCOMPARE(stored.isNull() ? QStringLiteral("-") : stored.toString(), reason);
+    QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD where DATE_END is null")),
+             open ? 1 : 0);
+    if (how == QLatin1String("closed elsewhere"))
+        QCOMPARE(w.GridHist->item(1, 6)->text(), QStringLiteral("02.02.2024 00:00"));
+}
+
 void TstCardHist::onlyTheSuperadminAddsAndDeletes()
 {
     const TOperatorSession s = adminSession(false);
@@ -215,7 +281,7 @@ void TstCardHist::onlyTheSuperadminAddsAndDeletes()
     // The operation itself refuses a new row too.
     messages.clear();
     cardhist::Period p = cardhist::newPeriod(s, 1);
-    QVERIFY(!cardhist::post(*m_other, s, messages, p));
+    QVERIFY(!cardhist::post(*m_other, s, messages, p, p));
     QCOMPARE(messages.texts(), QStringList{cardhist::insertRefusal()});
     QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD")), 2);
 }
@@ -234,7 +300,7 @@ void TstCardHist::otherOperatorsOnlyRead()
     // The operations refuse as well.
     cardhist::Period p = w.periods().at(1);
     p.reason = QStringLiteral("1");
-    QVERIFY(!cardhist::post(*m_other, s, messages, p));
+    QVERIFY(!cardhist::post(*m_other, s, messages, p, p));
     QVERIFY(!cardhist::remove(*m_other, s, messages, p.histId));
     QCOMPARE(messages.texts(), (QStringList{cardhist::editRefusal(), cardhist::editRefusal()}));
     QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD where REASON is not null")), 1);
@@ -314,6 +380,11 @@ void TstCardHist::newNumberFromTheEditor()
     QCOMPARE(asked, QStringList{QStringLiteral("1 5 AB0012")});
     QCOMPARE(value(*m_other, QStringLiteral("select CELLPOSITION from PERSONNEL where USER_ID=1")).toString(),
              QStringLiteral("AB0030"));
+}
+
+void TstCardHist::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_other);
 }
 
 QTEST_MAIN(TstCardHist)

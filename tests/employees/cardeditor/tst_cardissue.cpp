@@ -6,6 +6,7 @@
 
 #include "cardissuesupport.h"
 #include "core/acslistener.h"
+#include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
 #include "core/doormask.h"
@@ -84,6 +85,7 @@ class TstCardIssue : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -621,18 +623,26 @@ void TstCardIssue::changedAfterTheQuestions()
     addPerson(*m_db, 1, QStringLiteral("1"), 1, QStringLiteral("Иванов"));
     addPerson(*m_db, 2, QStringLiteral("1"), 1, QStringLiteral("Сидоров"));
     addPerson(*m_db, 3, QStringLiteral("1"), 1, QStringLiteral("Петров"));
-    if (what == QLatin1String("holder"))
+    if (what == QLatin1String("holder")) {
         exec(*m_db, QStringLiteral("update PERSONNEL set CLI_N=10, CARD_STS=1 where USER_ID=2"));
+        exec(*m_db, QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                   "values (gen_id(GEN_HIST_PCARD, 1), 2, 10, '01.01.2024', 1)"));
+    }
     std::unique_ptr<db::Database> other = m_t->connect();
     db::Transaction otherTr(*other);
     if (what == QLatin1String("holder"))
         m_office->messages.onAsk = [&](const QString&) {
             exec(*other, QStringLiteral("update PERSONNEL set CLI_N=null, CARD_STS=0 where USER_ID=2"));
             exec(*other, QStringLiteral("update PERSONNEL set CLI_N=10, CARD_STS=1 where USER_ID=3"));
+            exec(*other,
+                 QStringLiteral("update HIST_PCARD set USER_ID=3 where CLI_N=10 and DATE_END is null"));
         };
     else if (what == QLatin1String("person"))
         m_office->questions.onGetCard = [&] {
             exec(*other, QStringLiteral("update PERSONNEL set CLI_N=11, CARD_STS=1 where USER_ID=1"));
+            exec(*other,
+                 QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                "values (gen_id(GEN_HIST_PCARD, 1), 1, 11, '01.01.2024', 1)"));
         };
     else
         m_office->questions.onGetCard = [&] {
@@ -656,12 +666,19 @@ void TstCardIssue::changedAfterTheQuestions()
     after.removeAt(10);
     QStringList expected = before;
     expected.removeAt(10);
-    if (what == QLatin1String("person"))
+    if (what == QLatin1String("person")) {
         expected[8] = QStringLiteral("select count(*) from PERSONNEL where CLI_N is not null=1");
+        expected[2] = QStringLiteral("select count(*) from HIST_PCARD=1");
+    }
     QCOMPARE(after, expected);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER")), 0);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from PERSONNEL where CLI_N=10")),
              what == QLatin1String("holder") ? 1 : 0);
+}
+
+void TstCardIssue::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_GUILESS_MAIN(TstCardIssue)

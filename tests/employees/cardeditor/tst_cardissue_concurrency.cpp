@@ -4,6 +4,7 @@
 // clear message and no row of its own.
 
 #include "cardissuesupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
 
@@ -67,6 +68,7 @@ class TstCardIssueConcurrency : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void oneCardToTwoPeople();
     void twoCardsToOnePerson();
@@ -179,6 +181,11 @@ void TstCardIssueConcurrency::twoCardsToOnePerson()
         QCOMPARE(count(*m_db, QStringLiteral("select count(*) from CLI_EXPIRE where CLI_N=?"), {free}), 0);
         QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where USER_ID=?"), {uid}), 1);
     }
+}
+
+void TstCardIssueConcurrency::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_GUILESS_MAIN(TstCardIssueConcurrency)

@@ -151,6 +151,7 @@ private slots:
     void rights();
     void typedFreeCardIsIssued();
     void failureShowsTheStoredState();
+    void refusalShowsTheCardGivenElsewhere();
     void closingWritesManualAndClosesTheReader();
 };
 
@@ -261,6 +262,28 @@ void TstCardIssueWindow::failureShowsTheStoredState()
     QCOMPARE(card.status(), 0);
     QVERIFY(f.scalar("select CLI_N from PERSONNEL where USER_ID=?", {card.UID}).isNull());
     QCOMPARE(f.scalar("select count(*) from HIST_USER where COD_EVENT<>1").toInt(), 0);
+}
+
+void TstCardIssueWindow::refusalShowsTheCardGivenElsewhere()
+{
+    Fixture f(QStringLiteral("V"), true);
+    TFUserCard card(*f.main);
+    addPerson(card, f);
+    card.Issue->execGetCard = [](const cardissue::GetCardRequest& r) {
+        return std::optional<cardissue::GetCardAnswer>(cardissue::GetCardAnswer{r.date, r.level, {}});
+    };
+    // Another workstation gives the person card 10 while the editor shows none.
+    f.exec("update CLITAB set F_NAME='Сидоров', LEVEL_KD=4 where N=10");
+    f.exec("update PERSONNEL set CLI_N=10, CARD_STS=1, CELLPOSITION='Ш0009' where USER_ID=?", {card.UID});
+    card.EDec->setText(QStringLiteral("1638"));
+    card.BBGet->click();
+    QCOMPARE(f.messages.texts(), QStringList{cardissue::changedText()});
+    QCOMPARE(card.CliN, 10);
+    QCOMPARE(card.ECHex->text(), QStringLiteral("00001A2B"));
+    QCOMPARE(card.status(), 1);
+    QCOMPARE(card.SpinLevel->value(), 4);
+    QCOMPARE(card.ENumProp->text(), QStringLiteral("Ш0009"));
+    QCOMPARE(f.scalar("select count(*) from PERSONNEL where CLI_N=666").toInt(), 0);
 }
 
 void TstCardIssueWindow::closingWritesManualAndClosesTheReader()

@@ -4,6 +4,7 @@
 // changed elsewhere since it was shown, and the blocking button.
 
 #include "cardopsfixture.h"
+#include "support/cardinvariants.h"
 
 #include "shared/refusal.h"
 
@@ -19,6 +20,7 @@ class TstCardOps : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -26,6 +28,8 @@ private slots:
     void statusChange();
     void transitions_data();
     void transitions();
+    void freedCardTakesTheShownFirm_data();
+    void freedCardTakesTheShownFirm();
     void blockAndUnblockRestoresTheLevel();
     void annulmentClearsEveryHolder();
     void vehiclePassesEndWithTheCard();
@@ -237,6 +241,34 @@ void TstCardOps::transitions()
     }
 }
 
+void TstCardOps::freedCardTakesTheShownFirm_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("firm"); // FIRM_ID of the freed card
+    QTest::newRow("annul, staff") << "annul" << StaffType << 4;
+    QTest::newRow("loss, staff") << "loss" << StaffType << 4;
+    QTest::newRow("annul, outside") << "annul" << OutsideType << 0;
+    QTest::newRow("loss, outside") << "loss" << OutsideType << 0;
+}
+
+// The editor shows the operator's plant (firm 4) whoever the person is.
+void TstCardOps::freedCardTakesTheShownFirm()
+{
+    QFETCH(QString, op);
+    QFETCH(int, type);
+    QFETCH(int, firm);
+    db::Database& o = *m_other;
+    addCard(o, 10);
+    addPerson(o, 1, 10, csIssued, 7, {}, type);
+    Workstation w(*m_t);
+    cardops::ShownCard shown = shownOf(o, 1);
+    shown.firmId = 4;
+    cardops::Env env = w.env([](int) { return 1; });
+    QCOMPARE(runOp(op, env, shown).outcome, Outcome::Done);
+    QCOMPARE(count(o, QStringLiteral("select FIRM_ID from CLITAB where N=10")), firm);
+}
+
 void TstCardOps::blockAndUnblockRestoresTheLevel()
 {
     db::Database& o = *m_other;
@@ -344,7 +376,9 @@ void TstCardOps::changedElsewhereIsRefused_data()
         QTest::addRow("%s, blocked meanwhile", op) << op << "update PERSONNEL set CARD_STS=2 where USER_ID=1";
         QTest::addRow("%s, card taken meanwhile", op) << op << "update PERSONNEL set CLI_N=null, CARD_STS=0";
         QTest::addRow("%s, another card meanwhile", op)
-            << op << "update PERSONNEL set CLI_N=11 where USER_ID=1";
+            << op
+            << "execute block as begin update PERSONNEL set CLI_N=11 where USER_ID=1; update HIST_PCARD set "
+               "CLI_N=11 where USER_ID=1 and DATE_END is null; end";
     }
 }
 
@@ -428,6 +462,11 @@ void TstCardOps::printRequest()
     const cardops::PrintCardRequest outside = cardops::BBPrintClick(0, 2, false);
     QVERIFY(outside.FPrint);
     QCOMPARE(outside.Ind, 0);
+}
+
+void TstCardOps::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_other);
 }
 
 QTEST_MAIN(TstCardOps)

@@ -2,6 +2,7 @@
 // the change itself in one transaction without a command row or notice.
 
 #include "cardopsfixture.h"
+#include "support/cardinvariants.h"
 
 #include <QTest>
 
@@ -15,6 +16,7 @@ class TstCardOpsNumber : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -264,6 +266,11 @@ void TstCardOpsNumber::sameNumberChangesNothing()
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 2), QStringLiteral("AB0013")).outcome, Outcome::Cancelled);
     QCOMPARE(w.messages.texts(), QStringList());
     QCOMPARE(dump(o), before);
+}
+
+void TstCardOpsNumber::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_other);
 }
 
 QTEST_MAIN(TstCardOpsNumber)

@@ -3,6 +3,7 @@
 // message and leaves no row; never a card held by two.
 
 #include "cardopsfixture.h"
+#include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
 
@@ -19,6 +20,7 @@ class TstCardOpsRace : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void annulmentAgainstBlocking();
     void lossAgainstAnnulment();
@@ -122,6 +124,11 @@ void TstCardOpsRace::lossAgainstAnnulment()
         QCOMPARE(value(*m_other, QStringLiteral("select F_NAME from CLITAB where N=?"), {card}).toString(),
                  CardStateName(oa == Outcome::Done ? CardState::Lost : CardState::Free));
     });
+}
+
+void TstCardOpsRace::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_other);
 }
 
 QTEST_MAIN(TstCardOpsRace)

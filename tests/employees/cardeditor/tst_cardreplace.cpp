@@ -6,6 +6,7 @@
 // replacement racing an issue of the same card and a loss of the old one.
 
 #include "cardissuesupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
 #include "core/doormask.h"
@@ -56,11 +57,14 @@ class TstCardReplace : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
     void staffKeepsTheShownDoors();
     void outsideEmployeeGetsTheOrganisationsDoors();
+    void cardTakesTheDepartmentsShortName();
+    void shortHexJournalledAsTheCardKeepsIt();
     void refusals_data();
     void refusals();
     void failureAtTheLastRowLeavesNothing();
@@ -242,6 +246,48 @@ void TstCardReplace::outsideEmployeeGetsTheOrganisationsDoors()
              mask({1, 2}));
     QCOMPARE(value(*m_db, QStringLiteral("select LEVEL_KD from CLITAB where N=20")).toInt(), 6);
     QCOMPARE(value(*m_db, QStringLiteral("select FIRM_ID from CLITAB where N=10")).toInt(), 0);
+}
+
+void TstCardReplace::cardTakesTheDepartmentsShortName()
+{
+    // The list shows full names; this one is longer than the card's column.
+    const QString full = QStringLiteral("Управление ") + QString(57, QChar(u'Ж'));
+    QCOMPARE(full.size(), 68);
+    exec(*m_db, QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME) values (5, 'Цех', ?)"),
+         {full});
+    holdCard(1, QStringLiteral("1"), 10, 0x1F4);
+    exec(*m_db, QStringLiteral("update PERSONNEL set DEPARTMENT_ID=5 where USER_ID=1"));
+    addCard(*m_db, 20, 0x2000);
+    Office o(*m_t, Now);
+    o.session.FullDepNames = true;
+    cardreplace::ReplacePerson rp = shown(1, QStringLiteral("1"));
+    rp.person.row.DEPARTMENT_ID = 5;
+    rp.person.depName = full;
+    const cardreplace::ReplaceResult r = replace(o, rp, 0x2000);
+    QVERIFY2(r.replaced, qPrintable(o.messages.texts().join(QLatin1Char('|'))));
+    QCOMPARE(value(*m_db, QStringLiteral("select DEPAR from CLITAB where N=20")).toString(),
+             QStringLiteral("Цех"));
+}
+
+void TstCardReplace::shortHexJournalledAsTheCardKeepsIt()
+{
+    holdCard(1, QStringLiteral("1"), 10, 0x1F4);
+    addCard(*m_db, 20, 0x1F40);
+    Office o(*m_t, Now.addSecs(60));
+    cardissue::CardOffice office = o.office();
+    const cardreplace::ReplaceResult r =
+        cardreplace::BBChangeClick(office, o.questions, shown(1, QStringLiteral("1")),
+                                   {QString(), true, false, QStringLiteral("1F40"), QStringLiteral("8000")});
+    QVERIFY2(r.replaced, qPrintable(o.messages.texts().join(QLatin1Char('|'))));
+    QCOMPARE(r.hex, QStringLiteral("00001F40"));
+    const QList<QVariantList> journal =
+        rows(*m_db,
+             QStringLiteral("select distinct COD_EVENT, NUM_KD from HIST_USER where DT>? and COD_EVENT<>10 "
+                            "order by COD_EVENT"),
+             {Now});
+    QVERIFY(journal.size() >= 2);
+    for (const QVariantList& j : journal)
+        QCOMPARE(j[1].toString(), QStringLiteral("00001F40"));
 }
 
 void TstCardReplace::refusals_data()
@@ -447,6 +493,11 @@ void TstCardReplace::raceWithALossOfTheOldCard()
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+void TstCardReplace::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_MAIN(TstCardReplace)

@@ -4,6 +4,7 @@
 // nothing, a card changed by another workstation, levels and photos.
 
 #include "core/coresupport.h"
+#include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
@@ -61,6 +62,7 @@ class TstUserCard : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void init();
 
@@ -81,6 +83,8 @@ private slots:
     void cardAnnulledElsewhereIsRefused();
     void cardLockedElsewhereIsRefused();
     void cardIssuedElsewhereIsKept();
+    void passChangedElsewhereIsKept_data();
+    void passChangedElsewhereIsKept();
     void badValidityTimeWritesNothing();
     void validityReplaced();
     void silhouetteStored();
@@ -215,12 +219,16 @@ State TstUserCard::withCard(Fields& f, int level, int status, int n)
                   {n, 0x1A2B, QStringLiteral("00001A2B"), f.fName, level});
     m_db->execute(QStringLiteral("update PERSONNEL set CLI_N=?, CARD_STS=? where USER_ID=?"),
                   {n, status, s.UID});
+    m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                 "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, '01.01.2024', ?)"),
+                  {s.UID, n, status});
     f.status = status;
     f.level = level;
     f.cardHex = QStringLiteral("00001A2B");
     s.CliN = n;
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     s.shown = readCardSnapshot(tr, n);
+    s.shownPass = readPersonPass(tr, s.UID);
     tr.commit();
     return s;
 }
@@ -587,6 +595,7 @@ void TstUserCard::cardAnnulledElsewhereIsRefused()
     State s = withCard(f);
     // Another workstation annuls the card after the editor loaded it.
     m_other->execute(QStringLiteral("update PERSONNEL set CLI_N=null, CARD_STS=0"));
+    m_other->execute(QStringLiteral("update HIST_PCARD set DATE_END='02.01.2024' where DATE_END is null"));
     m_other->execute(QStringLiteral("update CLITAB set F_NAME='Свободная карта', LEVEL_KD=32 where N=100"));
     const QString tables = tableDump();
     f.workPhone = QStringLiteral("33-33");
@@ -601,6 +610,9 @@ void TstUserCard::cardAnnulledElsewhereIsRefused()
     m_messages.clear();
     const State other = add(staff(QStringLiteral("Петров"), QStringLiteral("Т-6")));
     m_other->execute(QStringLiteral("update PERSONNEL set CLI_N=100, CARD_STS=1 where USER_ID=?"),
+                     {other.UID});
+    m_other->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                    "values (gen_id(GEN_HIST_PCARD, 1), ?, 100, '03.01.2024', 1)"),
                      {other.UID});
     QVERIFY(!BBSaveClick(env(), f, s, {}, {}).saved);
     QCOMPARE(m_messages.texts(), QStringList{staleCardText()});
@@ -629,11 +641,55 @@ void TstUserCard::cardIssuedElsewhereIsKept()
     m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (100, 1, "
                                  "'00000001', 'Иванов', 5)"));
     m_other->execute(QStringLiteral("update PERSONNEL set CLI_N=100, CARD_STS=1 where USER_ID=?"), {s.UID});
+    m_other->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                    "values (gen_id(GEN_HIST_PCARD, 1), ?, 100, '03.01.2024', 1)"),
+                     {s.UID});
     f.workPhone = QStringLiteral("77-77");
     QVERIFY(!BBSaveClick(env(), f, s, {}, {}).saved);
     QCOMPARE(m_messages.texts(), QStringList{staleCardText()});
     QCOMPARE(value(QStringLiteral("select CLI_N||'|'||CARD_STS||'|'||W_PHONE from PERSONNEL")).toString(),
              QStringLiteral("100|1|11-11"));
+}
+
+void TstUserCard::passChangedElsewhereIsKept_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("changed");
+    QTest::newRow("pass number") << "CELLPOSITION"
+                                 << "С0009";
+    QTest::newRow("lost count") << "LOST_KD"
+                                << "2";
+    QTest::newRow("issue date") << "GettingDATE"
+                                << "01.02.2024";
+}
+
+// Another workstation changes the pass fields of the card the editor shows.
+void TstUserCard::passChangedElsewhereIsKept()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, changed);
+    Fields f = staff(QStringLiteral("Иванов"), QStringLiteral("Т-5"));
+    State s = withCard(f);
+    m_other->execute(QStringLiteral("update PERSONNEL set %1=? where USER_ID=?").arg(column),
+                     {changed, s.UID});
+    const QString tables = tableDump();
+    f.workPhone = QStringLiteral("66-66");
+    QVERIFY(!BBSaveClick(env(), f, s, {}, {}).saved);
+    QCOMPARE(m_messages.texts(), QStringList{staleCardText()});
+    QCOMPARE(tableDump(), tables);
+    const QVariant stored =
+        value(QStringLiteral("select %1 from PERSONNEL where USER_ID=?").arg(column), {s.UID});
+    if (column == QLatin1String("GettingDATE"))
+        QCOMPARE(stored.toDate(), QDate(2024, 2, 1));
+    else
+        QCOMPARE(stored.toString().trimmed(), changed);
+    QVERIFY(m_sent.isEmpty());
+    // Read again, the editor saves.
+    m_messages.clear();
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    s.shownPass = readPersonPass(tr, s.UID);
+    tr.commit();
+    QVERIFY(BBSaveClick(env(), f, s, {}, {}).saved);
 }
 
 void TstUserCard::badValidityTimeWritesNothing()
@@ -739,6 +795,11 @@ void TstUserCard::doorsChangedJournalled()
     QCOMPARE(count(QStringLiteral("select count(*) from HIST_USER where COD_EVENT=4")), 3);
     QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 1);
     QVERIFY(!s.FDoor);
+}
+
+void TstUserCard::cleanup()
+{
+    testsupport::verifyCardInvariants(*m_db);
 }
 
 QTEST_MAIN(TstUserCard)

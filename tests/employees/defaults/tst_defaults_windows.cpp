@@ -10,6 +10,9 @@
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
 #include "core/operators/menuright.h"
+#include "core/org/TFOrgBook.h"
+#include "core/org/TFSprPlant.h"
+#include "core/org/choicedelegate.h"
 #include "core/org/orgtree.h"
 #include "core/session.h"
 #include "employees/defaults/TFDefDoor.h"
@@ -30,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
@@ -141,6 +145,10 @@ private slots:
     void defDoorSearch_data();
     void defDoorSearch();
     void defStatePositions();
+    void defStateListsEveryProfessionWithItsEnterprise();
+    void defStateCheckAllWithoutPositionOnlyWarns();
+    void defaultMasksListDoorsAsBlobs_data();
+    void defaultMasksListDoorsAsBlobs();
     void defStateAsksBeforeDroppingAnEdit();
     void defStatePushWarns();
     void profMask();
@@ -356,6 +364,89 @@ void TstDefaultsWindows::defStatePositions()
     f.messages.answers = {Answer::Yes};
     w.deleteRow();
     QCOMPARE(w.positions().size(), 0);
+}
+
+void TstDefaultsWindows::defStateListsEveryProfessionWithItsEnterprise()
+{
+    Fixture f;
+    f.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME) values (1, 'Завод')"));
+    f.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME) values (2, 'Фабрика')"));
+    f.exec(QStringLiteral("insert into PROFESSION (PROFESSION_ID, NAME, PLANT_ID) values (7, 'Слесарь', 1)"));
+    f.exec(QStringLiteral("insert into PROFESSION (PROFESSION_ID, NAME, PLANT_ID) values (8, 'Токарь', 2)"));
+    f.exec(QStringLiteral("insert into PROFESSION (PROFESSION_ID, NAME, PLANT_ID) values (9, 'Сторож', 0)"));
+    // An operator of enterprise 1 sees the professions of every enterprise.
+    f.session.IsSuperAdmin = false;
+    f.session.OperPlantId = 1;
+    TFDefState w(f.dm, &f.mainTree, f.messages, f.clock, f.send);
+    w.show();
+    w.select(f.node(w.TreeDep, QStringLiteral("Склад")));
+    w.insertRow();
+    QTableWidgetItem* cell = w.Grid->item(0, TFDefState::ColProf);
+    w.Grid->editItem(cell);
+    auto* combo = w.Grid->findChild<QComboBox*>();
+    QVERIFY(combo);
+    QStringList listed;
+    for (int i = 0; i < combo->count(); ++i)
+        listed << combo->itemText(i);
+    QCOMPARE(listed, (QStringList{QStringLiteral("Слесарь (Завод)"), QStringLiteral("Сторож (Не определено)"),
+                                  QStringLiteral("Токарь (Фабрика)")}));
+    combo->setCurrentIndex(2);
+    w.Grid->setCurrentCell(0, TFDefState::ColLevel);
+    QCOMPARE(cell->text(), QStringLiteral("Токарь"));
+    QCOMPARE(cell->data(ChoiceDelegate::KeyRole).toInt(), 8);
+}
+
+void TstDefaultsWindows::defStateCheckAllWithoutPositionOnlyWarns()
+{
+    Fixture f;
+    TFDefState w(f.dm, &f.mainTree, f.messages, f.clock, f.send);
+    w.select(f.node(w.TreeDep, QStringLiteral("Склад")));
+    QCOMPARE(w.positions().size(), 0);
+    w.Doors->BBCheck->click();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Нет должностей в подразделении!")});
+    QCOMPARE(w.Doors->ticks(), (QList<bool>{false, false, false, false}));
+    w.Doors->NCheckAll->trigger();
+    QCOMPARE(f.messages.shown.size(), 2);
+    QCOMPARE(w.Doors->ticks(), (QList<bool>{false, false, false, false}));
+    QVERIFY(!w.editing());
+}
+
+void TstDefaultsWindows::defaultMasksListDoorsAsBlobs_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* w : {"TFDefDoor", "TFDefState", "TFProfMask", "TFSprPlant", "TFOrgBook"})
+        QTest::newRow(w) << QString::fromLatin1(w);
+}
+
+// With the per-door table a card's doors are rows, but a default mask is a
+// 64-byte blob: a door past its last bit cannot be ticked.
+void TstDefaultsWindows::defaultMasksListDoorsAsBlobs()
+{
+    QFETCH(QString, window);
+    Fixture f;
+    f.session.HasUsrDoorAccess = true;
+    f.exec(QStringLiteral("insert into DOORSTAB (N, OPIS, FIRM_ID) values (600, 'Дверь 600', 2)"));
+    std::unique_ptr<QWidget> w;
+    DoorCheckList* doors = nullptr;
+    const auto take = [&](auto* made) {
+        doors = made->Doors;
+        w.reset(made);
+    };
+    if (window == QLatin1String("TFDefDoor"))
+        take(new TFDefDoor(f.dm, &f.mainTree, f.messages, f.clock, f.send));
+    else if (window == QLatin1String("TFDefState"))
+        take(new TFDefState(f.dm, &f.mainTree, f.messages, f.clock, f.send));
+    else if (window == QLatin1String("TFProfMask"))
+        take(new TFProfMask(f.dm, f.messages));
+    else if (window == QLatin1String("TFSprPlant"))
+        take(new TFSprPlant(f.dm, f.messages));
+    else
+        take(new TFOrgBook(f.dm, f.messages, f.clock, f.send));
+    QCOMPARE(doors->doors().size(), 5);
+    QVERIFY(doors->isEnabledDoor(3));
+    QVERIFY(!doors->isEnabledDoor(4));
+    doors->BBCheckClick();
+    QCOMPARE(doors->mask(), maskOf({1, 2, 3, 4}));
 }
 
 void TstDefaultsWindows::defStateAsksBeforeDroppingAnEdit()

@@ -67,6 +67,8 @@ private slots:
     void transferKeepsPersonCardAndHistory();
     void unknownOrganisation();
     void brokenFilesAreRolledBackAlone();
+    void errorCellsRefuseTheFile_data();
+    void errorCellsRefuseTheFile();
     void rolledBackTransferIsAskedAgain();
     void personWithoutPatronymicStaysOne();
     void noFilesNoOffice();
@@ -365,6 +367,58 @@ void TstGroupLoad::brokenFilesAreRolledBackAlone()
              (QList<QVariantList>{{QStringLiteral("Первый"), 10},
                                   {QStringLiteral("Четвёртый"), 10},
                                   {QStringLiteral("Второй"), 10}}));
+}
+
+void TstGroupLoad::errorCellsRefuseTheFile_data()
+{
+    QTest::addColumn<bool>("extension");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("#DIV/0! in C") << false << 8 << 3 << "=1/0" << false;
+    QTest::newRow("#N/A in D") << false << 7 << 4 << "=NA()" << false;
+    QTest::newRow("#DIV/0! in G") << false << 8 << 7 << "=1/0" << false;
+    QTest::newRow("extension, #N/A in C") << true << 8 << 3 << "=NA()" << false;
+    QTest::newRow("extension, #DIV/0! in G") << true << 7 << 7 << "=1/0" << false;
+    QTest::newRow("after a blank C, #N/A in D") << false << 9 << 4 << "=NA()" << true;
+}
+
+void TstGroupLoad::errorCellsRefuseTheFile()
+{
+    QFETCH(bool, extension);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, formula);
+    QFETCH(bool, taken);
+    {
+        auto wb = m_office->addWorkbook();
+        auto sh = wb->sheet(1);
+        sh->setCell(1, 3, QStringLiteral("ООО \"Ромашка\""));
+        sh->setValues(7, 3,
+                      {person(QStringLiteral("Первый"), QStringLiteral("Иван"), QStringLiteral("Иванович")),
+                       person(QStringLiteral("Второй"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+        sh->setFormula(row, column, formula);
+        wb->saveAs(QDir(m_forms->path()).filePath(QStringLiteral("1.xls")));
+        wb->close();
+    }
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (21, 21, "
+                                 "'00000015', 'x', 3)"));
+    if (extension)
+        m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, "
+                                     "ORG_ID, CLI_N) values (1, '0', 'Второй', 'Иван', 'Иванович', 10, 21)"));
+    ScriptedMessages messages;
+    const int files = extension ? groupload::extend(
+                                      *m_db, m_office.get(), m_forms->path(), QDate(2025, 3, 31),
+                                      [](int) { return 1; }, messages)
+                                : load(messages);
+    QCOMPARE(files, taken ? 1 : 0);
+    QCOMPARE(messages.texts(),
+             taken ? QStringList() : QStringList{QStringLiteral("Файл неверного формата (1.xls)!")});
+    if (extension)
+        QCOMPARE(count(QStringLiteral("select count(*) from CLI_EXPIRE")), 0);
+    else
+        QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), taken ? 2 : 0);
 }
 
 void TstGroupLoad::rolledBackTransferIsAskedAgain()

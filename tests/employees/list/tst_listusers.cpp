@@ -406,6 +406,7 @@ void TstListUsers::searchField_data()
     QTest::newRow("both ticked: the field") << true << 2 << true << "1A" << 0 << 2;
     QTest::newRow("hex") << false << 0 << true << "1A" << 0 << 6;
     QTest::newRow("dec") << false << 0 << true << "" << 42 << 7;
+    QTest::newRow("dec with the top bit") << false << 0 << true << "" << int(0xF0000000) << 7;
     QTest::newRow("nothing") << false << 0 << false << "" << 0 << 255;
 }
 
@@ -426,17 +427,22 @@ void TstListUsers::searchMatches_data()
     QTest::addColumn<int>("nf");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("match");
-    QTest::newRow("surname beginning, any case") << 0 << "о'бРА" << true;
-    QTest::newRow("surname not at the beginning") << 0 << "Брайен" << false;
-    QTest::newRow("quote alone") << 0 << "'" << false;
-    QTest::newRow("or 1=1") << 0 << "' or 1=1 --" << false;
-    QTest::newRow("number whole, any case") << 1 << "t'03" << true;
-    QTest::newRow("number part") << 1 << "T'0" << false;
-    QTest::newRow("work phone") << 2 << "33" << true;
-    QTest::newRow("home phone empty") << 3 << "1" << false;
-    QTest::newRow("hex beginning") << 6 << "00000" << true;
-    QTest::newRow("dec exact") << 7 << "51" << true;
-    QTest::newRow("dec other") << 7 << "5" << false;
+    QTest::addColumn<int>("code"); // the row's stored CODE
+    QTest::newRow("surname beginning, any case") << 0 << "о'бРА" << true << 51;
+    QTest::newRow("surname not at the beginning") << 0 << "Брайен" << false << 51;
+    QTest::newRow("quote alone") << 0 << "'" << false << 51;
+    QTest::newRow("or 1=1") << 0 << "' or 1=1 --" << false << 51;
+    QTest::newRow("number whole, any case") << 1 << "t'03" << true << 51;
+    QTest::newRow("number part") << 1 << "T'0" << false << 51;
+    QTest::newRow("work phone") << 2 << "33" << true << 51;
+    QTest::newRow("home phone empty") << 3 << "1" << false << 51;
+    QTest::newRow("hex beginning") << 6 << "00000" << true << 51;
+    QTest::newRow("dec exact") << 7 << "51" << true << 51;
+    QTest::newRow("dec other") << 7 << "5" << false << 51;
+    // F0000000 is stored negative.
+    QTest::newRow("top bit, typed unsigned") << 7 << "4026531840" << true << int(0xF0000000);
+    QTest::newRow("top bit, as the reader gives it") << 7 << "-268435456" << true << int(0xF0000000);
+    QTest::newRow("top bit, another code") << 7 << "4026531841" << false << int(0xF0000000);
 }
 
 void TstListUsers::searchMatches()
@@ -444,8 +450,9 @@ void TstListUsers::searchMatches()
     QFETCH(int, nf);
     QFETCH(QString, value);
     QFETCH(bool, match);
+    QFETCH(int, code);
     const Row row{{"INDICATION", "1"},     {"F_NAME", "О'Брайен"}, {"TABN", "T'03"}, {"W_PHONE", "333"},
-                  {"H_PHONE", QVariant()}, {"NUM_KD", "00000033"}, {"CODE", 51}};
+                  {"H_PHONE", QVariant()}, {"NUM_KD", "00000033"}, {"CODE", code}};
     FindState f;
     f.value = value;
     f.hex = value;

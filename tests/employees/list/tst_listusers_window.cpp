@@ -109,6 +109,7 @@ private slots:
     void hostileSearchValues();
     void searchByCard();
     void titleSortKeepsTheFilter();
+    void groupWorkRereadsAnEmptyList();
     void blackListedRowsAreRed();
 
     void editRequest();
@@ -384,6 +385,12 @@ void TstListUsersWindow::findReadsTheReaderWhileShown()
     QCOMPARE(find.EDec->text(), QString::number(0x1A2B));
     QVERIFY(find.ChCard->isChecked());
     QVERIFY(reader.waiting.isEmpty());
+    // The top bit set: the reader's signed code ticks the card search too.
+    find.ChCard->setChecked(false);
+    reader.waiting = QStringLiteral("000000F0");
+    find.polling()->tick();
+    QCOMPARE(find.EDec->text(), QStringLiteral("-268435456"));
+    QVERIFY(find.ChCard->isChecked());
     find.reject();
     QCOMPARE(reader.closed, 1);
     QVERIFY(!find.polling());
@@ -530,6 +537,42 @@ void TstListUsersWindow::searchByCard()
     list->find()->EDec->setText(QStringLiteral("999999"));
     list->SBFindClick();
     QCOMPARE(m_messages.last(), QStringLiteral("Карта не найдена!"));
+
+    // A code with the top bit set, stored negative: typed unsigned, or as the
+    // reader writes it.
+    m_db->execute(QStringLiteral("update CLITAB set CODE=-268435456, NUM_KD='F0000000' where N=3"));
+    auto again = makeList(QStringLiteral("SI"), true);
+    again->open();
+    for (const QString& typed : {QStringLiteral("4026531840"), QStringLiteral("-268435456")}) {
+        again->find()->EHex->setText(QStringLiteral("1"));
+        again->find()->ChCard->setChecked(false);
+        again->find()->EDec->setText(typed);
+        QVERIFY2(again->find()->ChCard->isChecked(), qPrintable(typed));
+        again->SBFindClick();
+        QCOMPARE(again->NF, 7);
+        QCOMPARE(again->currentUserId(), 3);
+    }
+    m_db->execute(QStringLiteral("update CLITAB set CODE=51, NUM_KD='00000033' where N=3"));
+}
+
+void TstListUsersWindow::groupWorkRereadsAnEmptyList()
+{
+    // The blocked ones: nobody, until a group load blocks person 2.
+    m_db->execute(QStringLiteral("update PERSONNEL set CARD_STS=1 where USER_ID=2"));
+    auto list = makeList(QStringLiteral("SI"), true);
+    list->filter()->RGUser[1]->setChecked(true);
+    list->filter()->BBSetClick();
+    list->SBFiltrClick();
+    QCOMPARE(list->work().rowCount(), 0);
+    m_db->execute(QStringLiteral("update PERSONNEL set CARD_STS=2 where USER_ID=2"));
+    list->reread();
+    QCOMPARE(list->work().rowCount(), 1);
+    QCOMPARE(list->currentUserId(), 2);
+    // A list with rows returns to the person shown.
+    list->SBNoFiltrClick();
+    QVERIFY(list->moveToUser(6));
+    list->reread();
+    QCOMPARE(list->currentUserId(), 6);
 }
 
 void TstListUsersWindow::titleSortKeepsTheFilter()
