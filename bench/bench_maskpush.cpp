@@ -15,6 +15,7 @@
 #include "employees/defaults/deptdefaults.h"
 #include "schema/schema.h"
 #include "shared/clock.h"
+#include "shared/messages.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>
@@ -156,7 +157,8 @@ int main(int argc, char** argv)
 
                 reset(*database);
                 int notices = 0;
-                cardpush::Context ctx{*database, session, clock, [&](int) { return ++notices; }};
+                ScriptedMessages messages;
+                cardpush::Context ctx{{*database, session, messages, clock, [&](int) { return ++notices; }}};
                 QElapsedTimer p;
                 p.start();
                 const cardpush::Result result = deptdefaults::pushMask(ctx, 7, QStringLiteral("Цех"), set);

@@ -341,6 +341,16 @@ void TFMain::setServerLink(ServerLink& link)
     };
 }
 
+CardDesk TFMain::cardDesk()
+{
+    return {m_dm.database(),
+            m_session,
+            m_messages,
+            m_clock,
+            [this](int cliN) { return ipnsend(cliN); },
+            [this](const db::Error& e) { return m_dm.handleLostConnection(e); }};
+}
+
 int TFMain::ipnsend(int CliN)
 {
     if (!m_serverLink) {

@@ -3,6 +3,7 @@
 // operator, a clock and the version; its creation runs the start-up sequence
 // and closing it ends the program after confirmation.
 
+#include "core/carddesk.h"
 #include "core/mainmenu.h"
 #include "core/operators/rights.h"
 #include "core/startup.h"
@@ -91,6 +92,9 @@ public:
     // The desktop card reader the card windows poll.
     void setCardReader(CardReader& reader) { m_cardReader = &reader; }
     CardReader* cardReader() const { return m_cardReader; }
+    // The card operations' context: the main data module's database and
+    // lost-connection handling, this window's notices.
+    CardDesk cardDesk();
     // One row of the operator-action journal, written in the caller's
     // transaction by the logged-in operator.
     void InsHistUser(db::Transaction& tr, const histuser::Row& row);

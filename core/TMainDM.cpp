@@ -147,6 +147,11 @@ QString TMainDM::QFPersByCliCalcFields(const QString& indication, const QString&
 
 void TMainDM::RegEditAction(db::Transaction& tr, int N, const QDateTime& DT)
 {
+    regEditAction(tr, m_clock, N, DT);
+}
+
+void regEditAction(db::Transaction& tr, const IClock& clock, int N, const QDateTime& DT)
+{
     QString pobjText = QStringLiteral("Пользователь №");
     const QVariant number = db::scalar(tr, QStringLiteral("SELECT NUMBER_ FROM CLITAB WHERE N=?"), {N});
     if (!number.isNull())
@@ -156,7 +161,7 @@ void TMainDM::RegEditAction(db::Transaction& tr, int N, const QDateTime& DT)
     try {
         db::Query q(tr, QString::fromUtf8(mdmsql::QRegEdit));
         q.exec({DT, 131, 0, 7, N, evText, QString(), pobjText, QStringLiteral("Оператор: Арвелит"),
-                m_clock.now()});
+                clock.now()});
     } catch (const db::Error& e) {
         if (e.isConnectionLost())
             throw;
@@ -204,16 +209,21 @@ int drawPassNumber(db::Database& database, int Tp)
 
 QString TMainDM::NewNumProp(int Tp)
 {
+    return newPassNumber(pFIBDatabase1, Tp);
+}
+
+QString newPassNumber(db::Database& database, int Tp)
+{
     QString prefix;
     {
-        db::Transaction tr(pFIBDatabase1, db::Transaction::ReadOnly);
+        db::Transaction tr(database, db::Transaction::ReadOnly);
         db::Query q(tr, QString::fromUtf8(mdmsql::QPrefics));
         prefix = q.scalar({Tp}).toString().trimmed();
         tr.commit();
     }
-    const int drawn = drawPassNumber(pFIBDatabase1, Tp);
+    const int drawn = drawPassNumber(database, Tp);
     QString number = QString::number(drawn);
-    AddSps(number, 4, QLatin1Char('0'));
+    TMainDM::AddSps(number, 4, QLatin1Char('0'));
     return prefix + number;
 }
 

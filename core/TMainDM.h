@@ -209,6 +209,11 @@ void updatePerson(db::Transaction& tr, const PersonRow& row);
 // transaction of its own and commits it: a drawn number is never given twice,
 // whatever the caller does afterwards.
 int drawPassNumber(db::Database& database, int Tp);
+// TMainDM::NewNumProp on a database: the type's prefix and the drawn number
+// in at least four digits.
+QString newPassNumber(db::Database& database, int Tp);
+// TMainDM::RegEditAction with the clock that stamps the row.
+void regEditAction(db::Transaction& tr, const IClock& clock, int N, const QDateTime& DT);
 
 class TMainDM
 {

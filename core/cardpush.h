@@ -6,6 +6,7 @@
 // or journal row and sends no notice (see core/cardchange.h).
 
 #include "core/cardchange.h"
+#include "core/carddesk.h"
 #include "core/doormask.h"
 
 #include <QByteArray>
@@ -56,12 +57,8 @@ struct Progress {
     }
 };
 
-// What a push needs from the workstation.
-struct Context {
-    db::Database& database;
-    const TOperatorSession& session;
-    const IClock& clock;
-    NoticeSender send;
+// What a push needs from the workstation: the card desk and the progress.
+struct Context : CardDesk {
     Progress progress = {};
 };
 

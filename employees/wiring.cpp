@@ -5,12 +5,7 @@
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/operators/menuright.h"
-#include "core/reader/TFParam.h"
-#include "core/reader/cardreader.h"
 #include "core/session.h"
-#include "employees/TFCardHold.h"
-#include "employees/TFFreeCard.h"
-#include "employees/TFRegCard.h"
 #include "employees/defaults/TFDefDoor.h"
 #include "employees/defaults/TFDefState.h"
 #include "employees/expiry/TFTermin.h"
@@ -18,21 +13,12 @@
 #include "employees/group/TFAddDoor.h"
 #include "employees/group/TFListDubl.h"
 #include "employees/list/TFListUsers.h"
-#include "employees/nocardreader.h"
 #include "shared/TFProgress.h"
 
 #include <memory>
 
 namespace
 {
-
-// The reader the card windows poll; a closed stand-in when the program has
-// none, so that manual entry still works.
-CardReader& readerOf(TFMain& window)
-{
-    static NoCardReader none;
-    return window.cardReader() ? *window.cardReader() : none;
-}
 
 NoticeSender senderOf(TFMain& window)
 {
@@ -76,25 +62,6 @@ void wireEmployees(TFMain& window, printing::SpreadsheetStarter& starter)
         checkblock::CheckBlock(window.mainDM().database(), window.clock(), p);
     };
 
-    const MenuOpeners::Opener regCard = [&window](QWidget* owner) {
-        TFRegCard reg(window.mainDM().database(), window.session(), window.messages(), window.clock(),
-                      senderOf(window), readerOf(window), owner);
-        reg.readerSettings = [&window, &reg] {
-            openReaderSettings(window.mainDM(), window.session(), window.messages(), &reg);
-        };
-        reg.exec();
-    };
-    o.set(QStringLiteral("NRegCard"), regCard);
-    o.set(QStringLiteral("SBRegCard"), regCard);
-
-    const MenuOpeners::Opener freeCards = [&window, &starter](QWidget* owner) {
-        TFFreeCard list(window.mainDM().database(), window.session(), window.messages(), window.clock(),
-                        senderOf(window), readerOf(window), starter, window.oper().QMyPlant, owner);
-        list.exec();
-    };
-    o.set(QStringLiteral("NFree"), freeCards);
-    o.set(QStringLiteral("SBFree"), freeCards);
-
     o.set(QStringLiteral("NTermin"), [&window, &starter](QWidget* owner) {
         TFTermin report(window.mainDM().database(), window.session(), window.messages(), window.clock(),
                         senderOf(window), starter, owner);
@@ -109,10 +76,6 @@ void wireEmployees(TFMain& window, printing::SpreadsheetStarter& starter)
     o.set(QStringLiteral("NDouble"), [&window, &starter](QWidget* owner) {
         TFListDubl w(window.mainDM(), window.oper(), window.session(), window.messages(),
                      window.appException(), window.clock(), starter, owner);
-        w.exec();
-    });
-    o.set(QStringLiteral("NCReturn"), [&window](QWidget* owner) {
-        TFCardHold w(window.mainDM().database(), window.messages(), window.appException(), owner);
         w.exec();
     });
 }

@@ -2,8 +2,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFont>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
 
 #include <cmath>
@@ -176,6 +178,35 @@ QImage loadPicture(const QString& path)
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         throw failure(cannotOpenText(path));
     return toBitmap(image);
+}
+
+QByteArray pictureBytes(const Picture& picture)
+{
+    if (!picture.jpeg.isEmpty())
+        return picture.jpeg;
+    return encodeJpeg(picture.image);
+}
+
+QByteArray noPhotoJpeg()
+{
+    static const QByteArray bytes = [] {
+        QImage image(151, 168, QImage::Format_RGB32);
+        image.fill(QColor(236, 236, 236));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(170, 170, 170));
+        p.drawEllipse(QPoint(75, 56), 28, 34);
+        p.drawEllipse(QRect(22, 96, 107, 110));
+        p.setPen(QColor(80, 80, 80));
+        QFont font = p.font();
+        font.setPixelSize(13);
+        p.setFont(font);
+        p.drawText(QRect(0, 140, 151, 26), Qt::AlignCenter, QStringLiteral("Нет фото"));
+        p.end();
+        return encodeJpeg(image);
+    }();
+    return bytes;
 }
 
 } // namespace photo

@@ -68,4 +68,17 @@ QImage loadPicture(const QString& path);
 // The Russian text for a file that cannot be opened as a picture.
 QString cannotOpenText(const QString& path);
 
+// A picture as a window shows it: the bytes of a JPEG it was read from, or
+// a bitmap to convert.
+struct Picture {
+    QImage image;
+    QByteArray jpeg;
+};
+// The bytes to store for a picture (JPEG quality 85); throws
+// std::runtime_error when it cannot be converted.
+QByteArray pictureBytes(const Picture& picture);
+
+// The workstation's no-photo picture (151 x 168), as JPEG.
+QByteArray noPhotoJpeg();
+
 } // namespace photo

@@ -24,6 +24,9 @@ soffice -env:UserInstallation="file://$PWD/$DEMO/.office-profile" --headless --c
   echo "the demo's file-forms were not made (no office?)" >&2
 # A fresh database every time: the ACS test schema, a few doors, user types
 # and free cards, then the pass-office create script; Velcora.INI points at it.
+# Its OperFactors names the network folder demo/update/, where the builder
+# puts an update archive for "$DEMO"/Brisgow, started by hand.
+rm -rf "$DEMO/update"
 "$BUILD"/tests/core/velcora_demo_db "$DEMO"
 
 # The ACS server's service: the listener program on 127.0.0.1 at the

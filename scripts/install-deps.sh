@@ -6,6 +6,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libsimpleini-dev
+  libarchive-dev
   qt6-serialport-dev
   libreoffice-dev libreoffice-calc libreoffice-l10n-ru
   clang-format

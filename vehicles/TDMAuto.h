@@ -8,6 +8,11 @@
 
 class TMainDM;
 
+namespace db
+{
+class Transaction;
+}
+
 // Vehicles of AUTO_BOOK bound to card pCli.
 inline const char* const QFAutoByCli = "select CODE, NUM, COD_MOD from AUTO_BOOK where CLI_N=?";
 // Vehicle passes of CARDLOG_AUTO still out on card pCli.
@@ -33,9 +38,12 @@ public:
     explicit TDMAuto(TMainDM& mainDM);
     TMainDM& mainDM() { return m_mainDM; }
 
-    // QFAutoByCli: the vehicles bound to card cli.
+    // QFAutoByCli: the vehicles bound to card cli, in the caller's
+    // transaction; the one-argument form in a read-only one of its own.
+    static QList<Vehicle> autoByCli(db::Transaction& tr, int cli);
     QList<Vehicle> autoByCli(int cli);
-    // QFLogCli: the vehicle passes still out on card cli.
+    // QFLogCli: the vehicle passes still out on card cli, likewise.
+    static QList<OpenPass> logCli(db::Transaction& tr, int cli);
     QList<OpenPass> logCli(int cli);
 
 private:

@@ -1,5 +1,6 @@
 // Velcora: the pass-office workstation.
 
+#include "cards/wiring.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
 #include "core/TFMain.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[])
     officeOptions.headless = false; // the operator sees the workbooks
     printing::LibreOfficeStarter office(officeOptions);
     wireWorkstation(mainWindow, office);
+    wireCards(mainWindow, office);
     wireEmployees(mainWindow, office);
     if (!mainWindow.FormCreate(exeDir) || terminationRequested())
         return 0;

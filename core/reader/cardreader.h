@@ -9,10 +9,15 @@
 // dropped and the rest cut to its first 8 characters. Characters are not
 // checked: noise converts to card 0 later. An empty line gives no code.
 // A newer code replaces one that was not taken yet.
+//
+// Beside the serial reader: NoCardReader for a workstation without one and
+// ScriptedCardReader, the test double.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 #include <memory>
 #include <mutex>
@@ -84,4 +89,66 @@ private:
     std::unique_ptr<Worker> m_worker;
     mutable std::mutex m_mutex;
     QString m_code;
+};
+
+// The reader of a workstation that has none: the port never opens, so the
+// card windows fall back to manual entry.
+class NoCardReader : public CardReader
+{
+public:
+    bool open(const QString&, QString& reason) override
+    {
+        reason = QStringLiteral("считыватель не подключён");
+        return false;
+    }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    QString code() const override { return {}; }
+    QString takeCode() override { return {}; }
+    void clearCode() override {}
+};
+
+// The test double: opens as told, records every open and close, and gives
+// the code a test leaves in `waiting`. An empty port never opens, as on
+// the serial reader.
+class ScriptedCardReader : public CardReader
+{
+public:
+    bool refuse = false; // every open fails with `why`
+    QString why = QStringLiteral("порт недоступен");
+    QString waiting;   // the code the next poll takes
+    QStringList ports; // the port of every open asked, in order
+    int opened = 0;    // opens that succeeded
+    int closes = 0;    // close calls
+    int closed = 0;    // closes of an open reader
+
+    bool open(const QString& port, QString& reason) override
+    {
+        ports << port;
+        if (port.isEmpty()) {
+            reason = QStringLiteral("порт не указан");
+            return false;
+        }
+        if (refuse) {
+            reason = why;
+            return false;
+        }
+        ++opened;
+        m_open = true;
+        return true;
+    }
+    void close() override
+    {
+        ++closes;
+        if (m_open)
+            ++closed;
+        m_open = false;
+    }
+    bool isOpen() const override { return m_open; }
+    QString code() const override { return waiting; }
+    QString takeCode() override { return std::exchange(waiting, QString()); }
+    void clearCode() override { waiting.clear(); }
+
+private:
+    bool m_open = false;
 };

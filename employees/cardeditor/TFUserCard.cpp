@@ -1,5 +1,6 @@
 #include "employees/cardeditor/TFUserCard.h"
 
+#include "cards/cardreaderpanel.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
@@ -9,7 +10,10 @@
 #include "core/cardmodel.h"
 #include "core/org/TFFindDep.h"
 #include "core/org/TFSprDep.h"
+#include "core/reader/cardreader.h"
 #include "core/session.h"
+#include "employees/cardeditor/cardops.h"
+#include "employees/cardeditor/usercarddialogs.h"
 #include "employees/cardeditor/usercardissue.h"
 #include "employees/cardeditor/usercardops.h"
 #include "employees/cardeditor/usercardrequest.h"
@@ -388,7 +392,7 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     execSprJob = [](TFSprJob& d) { return d.exec(); };
 
     FormCreate();
-    wireCardOps(*this);
+    wireCardOps();
 }
 
 TFUserCard::~TFUserCard() = default;
@@ -468,9 +472,132 @@ void TFUserCard::FormCreate()
     for (QPushButton* b : {BBGet, BBChange, BBAnnul, BBBreak, BBBlock, BNewNum, BBHist, BBPrint})
         b->setEnabled(false);
     if (m_mayAnnul)
-        Issue = new UserCardIssue(*this, m_main.cardReader());
+        setUpReader();
     BBGet->setEnabled(m_mayIssue);
     restorePlacement();
+}
+
+void TFUserCard::setUpReader()
+{
+    CardReader* reader = m_main.cardReader();
+    if (!reader) {
+        m_noReader = std::make_unique<NoCardReader>();
+        reader = m_noReader.get();
+    }
+    TOperatorSession& s = m_main.session();
+    IniFile* ini = s.Ini;
+    if (!ini) {
+        m_ownIni = std::make_unique<IniFile>(settings::filePath(s.ExeDir));
+        ini = m_ownIni.get();
+    }
+    Reader =
+        new CardReaderPanel(*reader, m_main.clock(), m_main.messages(), *ini, s, EHex, EDec, ChManual, this);
+    Reader->HID = HID;
+    Reader->setUp();
+    FStart = Reader->FStart;
+}
+
+void TFUserCard::wireCardOps()
+{
+    m_dialogs = std::make_unique<UserCardDialogs>(this, m_main.cardDesk());
+    m_issue = std::make_unique<UserCardIssue>(*this, m_main.cardDesk(), *m_dialogs);
+    m_ops = std::make_unique<UserCardOps>(*this, m_main.cardDesk(), *m_dialogs);
+
+    const TOperatorSession& s = m_main.session();
+    BBChange->setEnabled(cardops::mayReplace(s.OperPriv));
+    BBAnnul->setEnabled(cardops::mayAnnul(s.OperPriv));
+    BBBreak->setEnabled(cardops::mayAnnul(s.OperPriv));
+    BNewNum->setEnabled(cardops::mayChangeNumber(s.OperPriv, s.OperId));
+    followPerson();
+    // Pass printing is not there yet: "Пропуск" and F5 stay disabled.
+    BBPrint->setEnabled(false);
+    followStatus();
+
+    if (Reader)
+        connect(BBGet, &QPushButton::clicked, this,
+                [this] { withReaderPaused([this] { m_issue->BBGetClick(); }); });
+    connect(BBChange, &QPushButton::clicked, this,
+            [this] { withReaderPaused([this] { m_ops->BBChangeClick(); }); });
+    connect(BBAnnul, &QPushButton::clicked, this, [this] { m_ops->BBAnnulClick(); });
+    connect(BBBreak, &QPushButton::clicked, this, [this] { m_ops->BBBreakClick(); });
+    connect(BBBlock, &QPushButton::clicked, this, [this] { m_ops->BBBlockClick(); });
+    connect(BNewNum, &QPushButton::clicked, this, [this] { m_ops->BNewNumClick(); });
+    connect(BBHist, &QPushButton::clicked, this, [this] { m_ops->BBHistClick(); });
+    connect(BBPrint, &QPushButton::clicked, this, [this] { m_ops->BBPrintClick(); });
+    // The blocking button is offered as the status allows.
+    connect(ComboStatus, &QComboBox::currentIndexChanged, this, &TFUserCard::followStatus);
+    // The history is there once the person is stored.
+    connect(BBSave, &QPushButton::clicked, this, &TFUserCard::followPerson);
+}
+
+void TFUserCard::withReaderPaused(const std::function<void()>& operation)
+{
+    if (Reader)
+        Reader->pause();
+    operation();
+    if (Reader)
+        Reader->resume();
+}
+
+void TFUserCard::followStatus()
+{
+    StatusChange();
+    BBBlock->setEnabled(cardops::StatusChange(status(), {}, {}).enabled);
+    followPerson();
+}
+
+void TFUserCard::followPerson()
+{
+    BBHist->setEnabled(UID != 0);
+}
+
+void TFUserCard::showCard(const usercard::CardView& v)
+{
+    if (v.focusDec) {
+        EDec->setFocus();
+        return;
+    }
+    if (v.card) {
+        const usercard::StoredCard& c = *v.card;
+        CliN = c.cliN;
+        ECHex->setText(c.hex);
+        ECDec->setText(c.dec);
+        setDate(DEGet, c.gettingDate);
+        SpinLevel->setValue(c.level);
+        SpinLost->setValue(c.lost);
+        ENumProp->setText(c.passNumber);
+        if (v.expiryCleared) {
+            DEExp->clear();
+            METime->clear();
+        }
+        setStatus(c.status);
+    }
+    if (v.typeStored) {
+        CliTp = type();
+        FPhoto = false;
+    }
+    if (!v.number.isEmpty() && ETabN->text().isEmpty())
+        ETabN->setText(v.number);
+    for (const auto& [edit, date] : {std::pair{DEBrs, v.birth}, std::pair{DEIsDat, v.issueDay}})
+        if (date.isValid() && (edit->text().trimmed().isEmpty() || edit->text() == NullDt))
+            setDate(edit, date);
+    if (v.card) {
+        ManualCreate();
+        if (v.expiryCleared) {
+            FLevel = false;
+            FExp = false;
+        }
+    }
+    if (v.passNumber) {
+        ENumProp->setText(*v.passNumber);
+        if (v.lost)
+            SpinLost->setValue(*v.lost);
+        if (v.level)
+            SpinLevel->setValue(*v.level);
+        FLevel = false;
+    }
+    if (v.doorsEditable)
+        Doors->ChDoors->setEnabled(true);
 }
 
 void TFUserCard::readLists()
@@ -558,6 +685,7 @@ void TFUserCard::fillJobs(std::optional<int> plant)
 
 void TFUserCard::showEvent(QShowEvent* event)
 {
+    followPerson();
     if (!m_shownOnce) {
         m_shownOnce = true;
         FormShow();
@@ -586,8 +714,10 @@ void TFUserCard::done(int r)
 
 void TFUserCard::FormClose()
 {
-    if (Issue)
-        Issue->close();
+    if (Reader) {
+        Reader->close();
+        FStart = Reader->FStart;
+    }
     savePlacement();
 }
 
@@ -738,7 +868,33 @@ usercard::Fields TFUserCard::fields() const
     f.cardHex = ECHex->text();
     f.expDate = readDate(DEExp);
     f.expTime = METime->displayText();
+    f.indication = indication();
+    f.typeName = ComboTip->currentIndex() < 0 ? QString() : ComboTip->currentText();
+    f.plantFirm = plantFirm();
+    f.depName = ComboDep->currentIndex() < 0 ? QString() : ComboDep->currentText();
+    f.orgName = ComboOrg->currentIndex() < 0 ? QString() : ComboOrg->currentText();
+    f.cardDec = ECDec->text();
+    f.blockCaption = BBBlock->text();
+    f.doorTicks = Doors->ticks();
+    f.maskOld = Doors->MaskOld;
+    f.reader = readerInput();
+    f.picture = m_picture;
     return f;
+}
+
+cards::ReaderInput TFUserCard::readerInput() const
+{
+    if (Reader)
+        return Reader->input();
+    const TOperatorSession& s = m_main.session();
+    std::unique_ptr<IniFile> own;
+    IniFile* ini = s.Ini;
+    if (!ini) {
+        own = std::make_unique<IniFile>(settings::filePath(s.ExeDir));
+        ini = own.get();
+    }
+    return {ini->readString(QStringLiteral("Считыватель"), QStringLiteral("Порт")).trimmed(),
+            ChManual->isChecked(), FStart, EHex->text(), EDec->text()};
 }
 
 void TFUserCard::setFields(const usercard::Fields& f)
@@ -770,6 +926,7 @@ usercard::State TFUserCard::state() const
     s.FLevel = FLevel;
     s.shown = m_shown;
     s.shownPass = m_shownPass;
+    s.FBlack = FBlack;
     return s;
 }
 
@@ -785,16 +942,12 @@ void TFUserCard::setState(const usercard::State& s)
     FLevel = s.FLevel;
     m_shown = s.shown;
     m_shownPass = s.shownPass;
+    FBlack = s.FBlack;
 }
 
-usercard::Env TFUserCard::env()
+CardDesk TFUserCard::env()
 {
-    return usercard::Env{m_main.mainDM().database(),
-                         m_main.session(),
-                         m_main.clock(),
-                         m_main.messages(),
-                         [this](int n) { return m_main.ipnsend(n); },
-                         m_main.session().Ini};
+    return m_main.cardDesk();
 }
 
 void TFUserCard::setPicture(const usercard::Picture& picture)
@@ -814,28 +967,6 @@ void TFUserCard::showPicture()
     ImageF->setPixmap(
         QPixmap::fromImage(m_picture.image)
             .scaled(ImageF->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-QByteArray TFUserCard::noPhotoJpeg()
-{
-    static const QByteArray bytes = [] {
-        QImage image(151, 168, QImage::Format_RGB32);
-        image.fill(QColor(236, 236, 236));
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(170, 170, 170));
-        p.drawEllipse(QPoint(75, 56), 28, 34);
-        p.drawEllipse(QRect(22, 96, 107, 110));
-        p.setPen(QColor(80, 80, 80));
-        QFont font = p.font();
-        font.setPixelSize(13);
-        p.setFont(font);
-        p.drawText(QRect(0, 140, 151, 26), Qt::AlignCenter, QStringLiteral("Нет фото"));
-        p.end();
-        return photo::encodeJpeg(image);
-    }();
-    return bytes;
 }
 
 void TFUserCard::fillFromRow(const QVariantMap& row, bool presetPlant)
@@ -1088,7 +1219,7 @@ void TFUserCard::BBPhotoClick()
         setPicture({chooser.Photo(), {}});
         FPhoto = true;
     } else if (chooser.Res == 2) {
-        setPicture({{}, noPhotoJpeg()});
+        setPicture({{}, photo::noPhotoJpeg()});
         FPhoto = true;
     }
 }
@@ -1117,36 +1248,6 @@ void TFUserCard::BBSaveClick()
         setState(st);
         Doors->saved(result.maskOld);
     }
-}
-
-void TFUserCard::UpdateUserData(db::Transaction& tr, int Tp, int PP)
-{
-    usercard::UpdateUserData(tr, env(), fields(), state(), Tp, PP);
-}
-
-void TFUserCard::UpdateCard(db::Transaction& tr, int Tp, int Frm)
-{
-    usercard::UpdateCard(tr, fields(), state(), Tp, Frm);
-}
-
-void TFUserCard::DatExpireCard(db::Transaction& tr)
-{
-    usercard::DatExpireCard(tr, env(), fields(), state());
-}
-
-void TFUserCard::SavePhoto(db::Transaction& tr)
-{
-    usercard::SavePhoto(tr, env(), fields(), state(), usercard::pictureBytes(m_picture));
-}
-
-void TFUserCard::LoadPhoto(db::Transaction& tr)
-{
-    usercard::LoadPhoto(tr, UID, CliN);
-}
-
-void TFUserCard::ClearPhoto(db::Transaction& tr, int cliN)
-{
-    usercard::ClearPhoto(tr, cliN);
 }
 
 int runUserCard(TFMain& window, QWidget* owner, const UserCardRequest& request)

@@ -10,8 +10,10 @@
 // run it reads UID (non-zero when a new person was stored).
 //
 // The card buttons (issue, replacement, annulment, loss, blocking, pass
-// number, history, pass printing) are present and follow the rights; their
-// operations enable and connect them.
+// number, history, pass printing) follow the rights; their operations
+// (usercardissue.h, usercardops.h) read the window through usercard::Editor
+// and hand the card back through showCard. Only this window touches its
+// widgets.
 
 #include "employees/cardeditor/usercard.h"
 
@@ -20,8 +22,12 @@
 #include <QPixmap>
 
 #include <functional>
+#include <memory>
 
+class CardReader;
+class CardReaderPanel;
 class DoorCheckList;
+class IniFile;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -35,14 +41,16 @@ class QToolButton;
 class TFFindDep;
 class TFMain;
 class TFSprJob;
+class UserCardDialogs;
 class UserCardIssue;
+class UserCardOps;
 
 namespace photo
 {
 class TFLPhoto;
 }
 
-class TFUserCard : public QDialog
+class TFUserCard : public QDialog, public usercard::Editor
 {
     Q_OBJECT
 public:
@@ -109,8 +117,8 @@ public:
     // Doors.
     DoorCheckList* Doors;
 
-    // The card issue with the reader group (an operator who may annul).
-    UserCardIssue* Issue = nullptr;
+    // The reader group (an operator who may annul); none otherwise.
+    CardReaderPanel* Reader = nullptr;
 
     // Photo.
     QLabel* ImageF;
@@ -165,11 +173,13 @@ public:
     void setStatus(int status);
 
     // The fields as the data work reads them, and back.
-    usercard::Fields fields() const;
+    usercard::Fields fields() const override;
     void setFields(const usercard::Fields& f);
-    usercard::State state() const;
+    usercard::State state() const override;
     void setState(const usercard::State& s);
-    usercard::Env env();
+    // What a card operation hands back.
+    void showCard(const usercard::CardView& view) override;
+    CardDesk env();
     // The shown picture: JPEG bytes it came from, or a bitmap.
     const usercard::Picture& picture() const { return m_picture; }
     void setPicture(const usercard::Picture& picture);
@@ -181,14 +191,6 @@ public:
     // photo, validity, pass number, doors, and the card as shown, which the
     // next save compares with what it locks.
     void ManualCreate();
-
-    // Writes of the card operations, in their transaction.
-    void UpdateUserData(db::Transaction& tr, int Tp, int PP);
-    void UpdateCard(db::Transaction& tr, int Tp, int Frm);
-    void DatExpireCard(db::Transaction& tr);
-    void SavePhoto(db::Transaction& tr);
-    void LoadPhoto(db::Transaction& tr);
-    void ClearPhoto(db::Transaction& tr, int cliN);
 
     void BBSaveClick();
     void BBPhotoClick();
@@ -205,13 +207,15 @@ public:
     // Caption of the blocking button from the status.
     void StatusChange();
 
+    // The dialogs of the card operations (their modal runs replaceable), and
+    // the operations on the card buttons.
+    UserCardDialogs& dialogs() { return *m_dialogs; }
+    UserCardOps& ops() { return *m_ops; }
+
     // The modal runs of the pickers and the photo chooser; tests replace them.
     std::function<int(photo::TFLPhoto&)> execLPhoto;
     std::function<int(TFFindDep&)> execFindDep;
     std::function<int(TFSprJob&)> execSprJob;
-
-    // The no-photo picture of the workstation.
-    static QByteArray noPhotoJpeg();
 
     TFMain& main() { return m_main; }
 
@@ -244,6 +248,13 @@ private:
     void restorePlacement();
     void savePlacement();
     void report(const std::exception& e);
+    cards::ReaderInput readerInput() const;
+    void wireCardOps();
+    void setUpReader();
+    // An operation run with the reader's timer stopped.
+    void withReaderPaused(const std::function<void()>& operation);
+    void followStatus();
+    void followPerson();
 
     TFMain& m_main;
     QList<Dep> m_deps;
@@ -257,4 +268,9 @@ private:
     bool m_shownOnce = false;
     bool m_filling = false;
     QHash<QObject*, QAction*> m_follow;
+    std::unique_ptr<IniFile> m_ownIni;      // the settings when the session has none
+    std::unique_ptr<CardReader> m_noReader; // the workstation has no reader
+    std::unique_ptr<UserCardDialogs> m_dialogs;
+    std::unique_ptr<UserCardIssue> m_issue;
+    std::unique_ptr<UserCardOps> m_ops;
 };

@@ -1,5 +1,6 @@
 #include "employees/cardeditor/cardissue.h"
 
+#include "cards/runner.h"
 #include "core/TDMFirm.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
@@ -8,7 +9,7 @@
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
-#include "vehicles/TDMAuto.h"
+#include "vehicles/autopass.h"
 
 namespace cardissue
 {
@@ -61,97 +62,6 @@ QByteArray DefDoors(db::Transaction& tr, int Tp, int CDep, int CJob, int COrg)
     if (COrg < 1)
         return mask;
     return blobOf(db::scalar(tr, QString::fromUtf8(mdmsql::QOrgDoors), {COrg}));
-}
-
-std::optional<CardHolder> findHolder(db::Transaction& tr, int cliN)
-{
-    db::Query q(tr, QString::fromUtf8(mdmsql::QFPersByCli));
-    q.exec({cliN});
-    if (!q.next())
-        return std::nullopt;
-    CardHolder h;
-    h.userId = q.value(0).toInt();
-    h.fio = q.value(1).toString().trimmed();
-    h.indication = q.value(2).toString().trimmed();
-    h.uin = TMainDM::QFPersByCliCalcFields(h.indication, q.value(3).toString(), q.value(4).toString());
-    return h;
-}
-
-QString transferQuestion(const CardHolder& holder)
-{
-    return QStringLiteral("Эта карта числится выданной ") +
-           (holder.indication == QLatin1String("1") ? QStringLiteral("сотруднику ")
-                                                    : QStringLiteral("сотруднику сторонней организации ")) +
-           holder.fio + QStringLiteral(".\nПередать карту новому сотруднику?");
-}
-
-bool CheckVCard(db::Transaction& tr, IMessages& messages, int cliN, std::optional<CardHolder>& holder)
-{
-    holder = findHolder(tr, cliN);
-    if (!holder)
-        return true;
-    return messages.question(transferQuestion(*holder));
-}
-
-QString endAutoComment(int Tp)
-{
-    return QStringLiteral("Изъят в связи с выдачей ") +
-           (Tp == 1 ? QStringLiteral("сотруднику.") : QStringLiteral("сотруднику сторонней организации."));
-}
-
-int EndAutoCard(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
-                const QString& hexCode, const QString& comm)
-{
-    QList<int> vehicles;
-    {
-        db::Query q(tr, QString::fromUtf8(QFAutoByCli));
-        q.exec({cliN});
-        while (q.next())
-            vehicles << q.value(0).toInt();
-    }
-    if (vehicles.isEmpty())
-        return 0;
-    struct Pass {
-        int code;
-        QString comm;
-        QString plate;
-        QString make;
-    };
-    QList<Pass> passes;
-    {
-        db::Query q(tr, QString::fromUtf8(QFLogCli));
-        q.exec({cliN});
-        while (q.next())
-            passes.append(
-                {q.value(0).toInt(), q.value(1).toString(), q.value(3).toString(), q.value(4).toString()});
-    }
-    const QDateTime now = clock.now();
-    for (const Pass& p : passes) {
-        db::Query q(tr, QString::fromUtf8(issuesql::QReturn));
-        q.exec({now, session.OperFio, session.LocalHostName, QString(),
-                (p.comm + QLatin1Char(' ') + comm).left(histuser::len::COMM), p.code});
-        journal(tr, session, clock,
-                {.CEv = histuser::heCardReturned,
-                 .SHex = hexCode,
-                 .NAuto = p.plate + QLatin1Char(' ') + p.make,
-                 .Ev = QStringLiteral("возврат транспортной карты в связи с выдачей сотруднику")});
-    }
-    for (int code : vehicles)
-        db::Query(tr, QString::fromUtf8(issuesql::QAutoCli)).exec({code});
-    return static_cast<int>(passes.size());
-}
-
-void takeFromHolder(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
-                    const CardHolder& holder, const QString& hexCode)
-{
-    db::Query(tr, QString::fromUtf8(issuesql::QUserByCli)).exec({cliN});
-    journal(tr, session, clock,
-            {.CEv = histuser::heCardReturned,
-             .UID = holder.userId,
-             .SHex = hexCode,
-             .FIO = holder.fio,
-             .UIN = holder.uin,
-             .Ev = QStringLiteral("возврат карты пользователем в связи с выдачей другому пользователю")});
 }
 
 void AddHistCard(db::Transaction& tr, const QString& operFio, int sts, const QDateTime& dEnd,
@@ -211,16 +121,6 @@ void savePersonPhoto(db::Transaction& tr, const TOperatorSession& session, const
              .Ev = QStringLiteral("изменение фотографии пользователя ") + fio});
 }
 
-QString passNumber(TMainDM& dm, int tp)
-{
-    return dm.NewNumProp(tp);
-}
-
-QString changedText()
-{
-    return QStringLiteral("Карта изменена на другом рабочем месте! Операция не выполнена.");
-}
-
 QString failureText(const QString& databaseText)
 {
     return QStringLiteral("Ошибка при выдаче карты:\n") + databaseText;
@@ -246,31 +146,33 @@ namespace
 using Answers = IssueAnswers;
 
 // The change itself, in one card-change unit.
-void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, int tp, IssueResult& res)
+void runChange(CardDesk& desk, CardChange& change, const IssuePerson& person, const Answers& a, int tp,
+               IssueResult& res)
 {
-    const TOperatorSession& session = office.session;
+    const TOperatorSession& session = desk.session;
     const int uid = person.row.USER_ID;
-    CardChange change(office.dm.database(), office.send);
     db::Transaction& tr = change.transaction();
 
     // The card and the person as the operator was asked about them.
     const CardSnapshot card = change.lock(a.cliN);
     if (card.holderId != (a.holder ? a.holder->userId : 0))
-        throw Refusal(changedText());
+        throw Refusal(cards::staleText());
     change.lockPerson(uid);
     const QVariant own = db::scalar(tr, QString::fromUtf8(issuesql::QPersonCard), {uid});
     if (!own.isNull() && own.toInt() != 0)
-        throw Refusal(changedText());
+        throw Refusal(cards::staleText());
 
     // The card's code as the card row keeps it (NUM_KD), whatever case the reader sent.
     const QString hex = cardcode::toHex(a.code);
-    const QDateTime now = office.clock.now();
+    const QDateTime now = desk.clock.now();
     const JournalSubject subject{
         uid, hex, personName(person.row.F_NAME, person.row.S_NAME, person.row.M_NAME), res.number};
 
     if (a.holder)
-        takeFromHolder(tr, session, office.clock, a.cliN, *a.holder, hex);
-    EndAutoCard(tr, session, office.clock, a.cliN, hex, endAutoComment(tp));
+        cards::takeFromHolder(
+            tr, session, desk.clock, a.cliN, *a.holder, hex,
+            QStringLiteral("возврат карты пользователем в связи с выдачей другому пользователю"));
+    autopass::EndAutoCard(tr, session, desk.clock, a.cliN, hex, autopass::endAutoComment(tp));
 
     const Issued is{.cliN = a.cliN,
                     .level = a.card.level,
@@ -281,10 +183,10 @@ void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, 
                     .issueDay = res.issueDay,
                     .passNumber = res.passNumber};
     cardrows::writeCard(tr, issuedCardRow(person, tp, is, cardDepartment(tr, person, tp)));
-    journalIssued(tr, session, office.clock, subject, is);
+    journalIssued(tr, session, desk.clock, subject, is);
 
     res.validUntil = validityMoment(a.until, now);
-    writeValidity(tr, session, office.clock, a.cliN, res.validUntil, subject);
+    writeValidity(tr, session, desk.clock, a.cliN, res.validUntil, subject);
 
     const QList<Door> doors = doormask::readDoors(tr);
     QList<bool> ticks;
@@ -297,13 +199,11 @@ void runChange(CardOffice& office, const IssuePerson& person, const Answers& a, 
     else
         ticks = orgTicks(tr, doors, person);
     // The person held no card: every allowed door is journalled.
-    res.maskOld =
-        SetDoors(tr, session, office.clock, doors, fitted(ticks, doors), a.cliN, QString(), subject);
+    res.maskOld = SetDoors(tr, session, desk.clock, doors, fitted(ticks, doors), a.cliN, QString(), subject);
 
-    finishIssue(tr, office, person, tp, is, subject, now);
+    finishIssue(tr, desk, person, tp, is, subject, now);
 
     change.touch(a.cliN);
-    change.commit();
 }
 
 } // namespace
@@ -370,15 +270,15 @@ QList<bool> fitted(QList<bool> ticks, const QList<Door>& doors)
     return ticks.mid(0, doors.size());
 }
 
-void finishIssue(db::Transaction& tr, CardOffice& office, const IssuePerson& person, int tp, const Issued& is,
+void finishIssue(db::Transaction& tr, CardDesk& desk, const IssuePerson& person, int tp, const Issued& is,
                  const JournalSubject& subject, const QDateTime& now)
 {
     const int uid = person.row.USER_ID;
     if (person.photo)
-        savePersonPhoto(tr, office.session, office.clock, uid, *person.photo, subject.fio, is.number);
+        savePersonPhoto(tr, desk.session, desk.clock, uid, *person.photo, subject.fio, is.number);
     cardrows::copyPhotoToCard(tr, uid, is.cliN);
 
-    office.dm.RegEditAction(tr, is.cliN, now);
+    regEditAction(tr, desk.clock, is.cliN, now);
 
     PersonRow p = person.row;
     p.INDICATION = QString::number(tp);
@@ -403,45 +303,14 @@ void finishIssue(db::Transaction& tr, CardOffice& office, const IssuePerson& per
     p.CELLPOSITION = is.passNumber;
     updatePerson(tr, p);
     if (person.storedType != person.row.CLI_KIND.value_or(-1))
-        journal(tr, office.session, office.clock,
+        journal(tr, desk.session, desk.clock,
                 {.CEv = histuser::heUserTypeChanged,
                  .UID = uid,
                  .SHex = subject.hexCode,
                  .UIN = is.number.trimmed(),
                  .Ev = QStringLiteral("новый тип пользователя - ") + person.typeName});
 
-    AddHistCard(tr, office.session.OperFio, csIssued, now, now, uid, is.cliN, is.passNumber);
-}
-
-bool readerReady(const ReaderInput& reader, IMessages& messages)
-{
-    if (reader.port.isEmpty() && !reader.manual) {
-        messages.warning(QStringLiteral("Порт считывателя не определен! Выполните настройки."));
-        return false;
-    }
-    return reader.readerOpen || reader.manual;
-}
-
-std::optional<qint32> typedCode(const ReaderInput& reader, IMessages& messages, bool& focusDec)
-{
-    qint32 code = 0;
-    if (!reader.dec.trimmed().isEmpty()) {
-        const cardcode::Decimal typed = cardcode::fromDecimal(reader.dec);
-        if (!typed.code) {
-            messages.warning(typed.error);
-            return std::nullopt;
-        }
-        code = *typed.code;
-    }
-    if (code == 0) {
-        if (reader.manual)
-            focusDec = true;
-        else
-            messages.warning(
-                QStringLiteral("Нет карты! Положите карту на считыватель или введите код вручную."));
-        return std::nullopt;
-    }
-    return code;
+    AddHistCard(tr, desk.session.OperFio, csIssued, now, now, uid, is.cliN, is.passNumber);
 }
 
 GetCardRequest cardRequest(db::Transaction& tr, const IssuePerson& person, int tp, const QString& hex,
@@ -456,18 +325,6 @@ GetCardRequest cardRequest(db::Transaction& tr, const IssuePerson& person, int t
     request.date = today;
     request.maxLevel = cardlevel::maximum(use256Levels);
     return request;
-}
-
-std::optional<int> registeredCard(db::Transaction& tr, IMessages& messages, qint32 code)
-{
-    db::Query q(tr, QString::fromUtf8(mdmsql::QFindCard));
-    q.exec({code});
-    if (!q.next()) {
-        messages.warning(
-            QStringLiteral("Такой карты в системе нет! Используйте процедуру регистрации карт доступа."));
-        return std::nullopt;
-    }
-    return q.value(0).toInt();
 }
 
 QDate orgLeaseEnd(db::Transaction& tr, const IssuePerson& person, int tp)
@@ -492,12 +349,12 @@ QDate askValidity(IssueQuestions& questions, const Validity& v)
     return v.until;
 }
 
-IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const IssuePerson& person,
-                       const ReaderInput& reader)
+IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePerson& person,
+                       const cards::ReaderInput& reader)
 {
     IssueResult res;
-    IMessages& messages = office.messages;
-    const TOperatorSession& session = office.session;
+    IMessages& messages = desk.messages;
+    const TOperatorSession& session = desk.session;
     if (!session.hasRight(QLatin1Char('V'))) {
         messages.warning(QStringLiteral("Нет права на выдачу карты!"));
         return res;
@@ -516,7 +373,7 @@ IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const Issu
     }
     const int tp = person.row.INDICATION == QLatin1String("1") ? 1 : 0;
     res.birth = person.row.DATE_BRS.isValid() ? person.row.DATE_BRS : QDate(2000, 1, 1);
-    if (!readerReady(reader, messages))
+    if (!cards::readerReady(reader, messages))
         return res;
     if (!person.heldHex.isEmpty()) {
         messages.warning(QStringLiteral("Данному пользователю уже выдана карта с кодом ") + person.heldHex +
@@ -525,33 +382,33 @@ IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const Issu
         return res;
     }
     Answers a;
-    const std::optional<qint32> code = typedCode(reader, messages, res.focusDec);
+    const std::optional<qint32> code = cards::typedCode(reader, messages, res.focusDec);
     if (!code)
         return res;
     a.code = *code;
 
-    const QDate today = office.clock.now().date();
-    try {
-        db::Transaction look(office.dm.database(), db::Transaction::ReadOnly);
+    const QDate today = desk.clock.now().date();
+    const cards::Outcome outcome = cards::run(desk, failureText, [&] {
+        db::Transaction look(desk.database, db::Transaction::ReadOnly);
         look.start();
         const GetCardRequest request =
             cardRequest(look, person, tp, reader.hex, a.code, today, session.Use256Levels);
         const std::optional<GetCardAnswer> answer = questions.getCard(request);
         if (!answer)
-            return res;
+            return false;
         a.card = *answer;
         if (!a.card.date.isValid())
             a.card.date = today;
         if (!cardlevel::valid(a.card.level, session.Use256Levels)) {
             messages.warning(cardlevel::rangeMessage(session.Use256Levels));
-            return res;
+            return false;
         }
-        const std::optional<int> cliN = registeredCard(look, messages, a.code);
+        const std::optional<int> cliN = cards::registeredCard(look, messages, a.code);
         if (!cliN)
-            return res;
+            return false;
         a.cliN = *cliN;
-        if (!CheckVCard(look, messages, a.cliN, a.holder))
-            return res;
+        if (!cards::CheckVCard(look, messages, a.cliN, a.holder))
+            return false;
 
         const QDate leaseEnd = orgLeaseEnd(look, person, tp);
         look.commit();
@@ -559,28 +416,18 @@ IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const Issu
 
         res.issueDate = a.card.date;
         res.issueDay = person.row.P_ISSUEDAY.isValid() ? person.row.P_ISSUEDAY : QDate(2000, 1, 1);
-        res.passNumber = passNumber(office.dm, person.row.CLI_KIND.value_or(0));
+        res.passNumber = newPassNumber(desk.database, person.row.CLI_KIND.value_or(0));
         res.number = tp == 1 ? person.row.TABN : person.row.NUM;
         if (tp == 0 && res.number.isEmpty())
             res.number = res.passNumber;
 
-        runChange(office, person, a, tp, res);
-    } catch (const Refusal& r) {
-        res.failed = true;
-        messages.warning(r.text());
-        return res;
-    } catch (const db::Error& e) {
-        if (office.dm.handleLostConnection(e))
-            return res;
-        res.failed = true;
-        if (e.isLockConflict())
-            messages.warning(CardChange::busyText());
-        else
-            messages.error(failureText(e.text()));
-        return res;
-    } catch (const std::exception& e) {
-        res.failed = true;
-        messages.error(failureText(QString::fromStdString(e.what())));
+        CardChange change(desk.database, desk.send);
+        runChange(desk, change, person, a, tp, res);
+        change.commit();
+        return true;
+    });
+    if (outcome != cards::Outcome::Done) {
+        res.failed = outcome == cards::Outcome::Refused || outcome == cards::Outcome::Failed;
         return res;
     }
     res.issued = true;

@@ -1,9 +1,9 @@
 #pragma once
 // Issue of a card to the person the employee card editor shows, and the
 // pieces the replacement shares with it: the default level and doors, the
-// question about a card somebody holds, the end of the card's vehicle
-// passes, the card-issue period, the validity rule and the writes of the
-// card row, validity and photos.
+// card-issue period, the validity rule and the writes of the card row,
+// validity and photos. The holder's take-over is cards/holder.h, the end of
+// the card's vehicle passes vehicles/autopass.h.
 //
 // The issue asks everything first (the level in "Выдача карты", the transfer
 // of a held card, a date when an organisation's lease has passed), draws the
@@ -15,7 +15,10 @@
 //
 // Statements take the caller's transaction; values are always bound.
 
+#include "cards/cardreaderpanel.h"
+#include "cards/holder.h"
 #include "core/TMainDM.h"
+#include "core/carddesk.h"
 #include "core/cardrows.h"
 #include "core/changesequence.h"
 #include "core/doormask.h"
@@ -34,14 +37,6 @@ struct TOperatorSession;
 
 namespace issuesql
 {
-// pCli
-inline const char* const QUserByCli =
-    "update PERSONNEL set CLI_N=null, CARD_STS=0, GettingDATE=null where CLI_N=?";
-// DT_RETURN, FIO_OPER_RETURN, COMP_RETURN, KPP_RETURN, COMM, pCode
-inline const char* const QReturn = "update CARDLOG_AUTO set DT_RETURN=?, FIO_OPER_RETURN=?, COMP_RETURN=?, "
-                                   "KPP_RETURN=?, COMM=? where CODE=?";
-// pCode
-inline const char* const QAutoCli = "update AUTO_BOOK set CLI_N=null where CODE=?";
 // pID
 inline const char* const QPersonCard = "select CLI_N from PERSONNEL where USER_ID=?";
 // pCode
@@ -62,34 +57,6 @@ int FindLevel(db::Transaction& tr, int CDep, int CJob, int COrg);
 // has one, else the department's, else none. Outside organisation (tp 0):
 // the mask of organisation cOrg (none when cOrg is below 1).
 QByteArray DefDoors(db::Transaction& tr, int Tp, int CDep, int CJob, int COrg);
-
-// The person holding a card (QFPersByCli).
-struct CardHolder {
-    int userId = 0;
-    QString fio;
-    QString indication; // "1" staff
-    QString uin;        // TABN for staff, NUM otherwise
-};
-std::optional<CardHolder> findHolder(db::Transaction& tr, int cliN);
-// "Эта карта числится выданной сотруднику ...\nПередать карту новому сотруднику?"
-QString transferQuestion(const CardHolder& holder);
-// CheckVCard: true when nobody holds the card or the operator answers "Да".
-// The holder found is put into holder.
-bool CheckVCard(db::Transaction& tr, IMessages& messages, int cliN, std::optional<CardHolder>& holder);
-
-// The comment an ended vehicle pass gets: "Изъят в связи с выдачей сотруднику."
-// (tp 1) or "... сотруднику сторонней организации." (tp 0).
-QString endAutoComment(int Tp);
-// EndAutoCard: when vehicles are bound to the card, each open vehicle pass
-// of the card is returned now by this operator and computer with comm
-// appended to its comment (cut to 255) and journalled (event 11 with "plate
-// make"); then every bound vehicle is unbound. Returns the passes ended.
-int EndAutoCard(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
-                const QString& hexCode, const QString& comm);
-
-// The previous holder loses the card: person row cleared and their event 11.
-void takeFromHolder(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
-                    const CardHolder& holder, const QString& hexCode);
 
 // AddHistCard: closes every open period of the card at dEnd with no reason
 // and opens the person's period at dBeg with the pass number (none: null).
@@ -135,7 +102,6 @@ struct Issued {
     QString passNumber;
 };
 struct IssuePerson;
-struct CardOffice;
 // The new card's row; `depar` the place written on it.
 cardrows::CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar);
 // The place a new card names: the staff department's NAME (never its full
@@ -151,22 +117,10 @@ QList<bool> fitted(QList<bool> ticks, const QList<Door>& doors);
 // After the new card's doors: the person's new photo and the card's photos,
 // the edit mark, the person row holding the card (a type change journalled)
 // and the new period.
-void finishIssue(db::Transaction& tr, CardOffice& office, const IssuePerson& person, int tp, const Issued& is,
+void finishIssue(db::Transaction& tr, CardDesk& desk, const IssuePerson& person, int tp, const Issued& is,
                  const JournalSubject& subject, const QDateTime& now);
 
-// Draws the next pass number of type tp with its prefix (TMainDM::NewNumProp).
-QString passNumber(TMainDM& dm, int tp);
-
 // ---- The issue --------------------------------------------------------
-
-// What the editor's reader group shows.
-struct ReaderInput {
-    QString port;            // Prt
-    bool manual = false;     // ChManual ticked
-    bool readerOpen = false; // FStart
-    QString hex;             // EHex
-    QString dec;             // EDec
-};
 
 // The person as the editor shows it.
 struct IssuePerson {
@@ -219,15 +173,6 @@ public:
     virtual QDate enterDate(const QString& label, const QDate& offered) = 0;
 };
 
-// Everything outside the issue.
-struct CardOffice {
-    TMainDM& dm; // the database, NewNumProp, RegEditAction
-    TOperatorSession& session;
-    IMessages& messages;
-    IClock& clock;
-    NoticeSender send;
-};
-
 // What the editor shows after the issue.
 struct IssueResult {
     bool issued = false;
@@ -247,7 +192,6 @@ struct IssueResult {
 };
 
 // Texts of the issue.
-QString changedText();
 QString failureText(const QString& databaseText);
 // Label1 of "Выдача карты" for an issue.
 QString issueQuestion(const IssuePerson& person, const QString& hex, qint32 code);
@@ -258,29 +202,21 @@ QString issueQuestion(const IssuePerson& person, const QString& hex, qint32 code
 struct IssueAnswers {
     int cliN = 0; // the card given
     qint32 code = 0;
-    std::optional<CardHolder> holder; // its holder, who agreed to lose it
+    std::optional<cards::CardHolder> holder; // its holder, who agreed to lose it
     GetCardAnswer card;
     QDate until;
 };
 
-// The reader may give a code: a port is set (or manual entry) and the
-// reader is open (or manual entry). Warns on a missing port.
-bool readerReady(const ReaderInput& reader, IMessages& messages);
-// The code typed in EDec; none after a warning on a wrong code or on no
-// code at all (manual entry: focusDec set instead of the warning).
-std::optional<qint32> typedCode(const ReaderInput& reader, IMessages& messages, bool& focusDec);
 // "Выдача карты" as offered for the person: the default level, the question.
 GetCardRequest cardRequest(db::Transaction& tr, const IssuePerson& person, int tp, const QString& hex,
                            qint32 code, const QDate& today, bool use256Levels);
-// The card's number by its code; none after a warning when unregistered.
-std::optional<int> registeredCard(db::Transaction& tr, IMessages& messages, qint32 code);
 // An outside employee's organisation lease end (none for staff or no lease).
 QDate orgLeaseEnd(db::Transaction& tr, const IssuePerson& person, int tp);
 // The card's end date by the rule, or the one TFEnterDat gives when asked.
 QDate askValidity(IssueQuestions& questions, const Validity& v);
 
 // BBGetClick without the window.
-IssueResult BBGetClick(CardOffice& office, IssueQuestions& questions, const IssuePerson& person,
-                       const ReaderInput& reader);
+IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePerson& person,
+                       const cards::ReaderInput& reader);
 
 } // namespace cardissue

@@ -1,5 +1,7 @@
 #include "employees/cardeditor/cardops.h"
 
+#include "cards/holder.h"
+#include "cards/passnumber.h"
 #include "core/TMainDM.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
@@ -12,6 +14,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "vehicles/autopass.h"
 
 #include <functional>
 
@@ -22,11 +25,6 @@ namespace opsql
 {
 // pSts, pLevel, pID
 inline const char* const QUpdSts = "update PERSONNEL set CARD_STS=?, LEVEL_KD=? where USER_ID=?";
-// pID: the card the person holds and its status, read under the lock
-inline const char* const QHeld = "select CLI_N, CARD_STS from PERSONNEL where USER_ID=?";
-// pNum, pID
-inline const char* const QFindNumPers =
-    "select F_NAME, S_NAME, M_NAME, TABN from PERSONNEL where CELLPOSITION=? and USER_ID<>?";
 // pNum, pID
 inline const char* const QNumPers = "update PERSONNEL set CELLPOSITION=? where USER_ID=?";
 // pNum, pID: the pass number as the number field of an outside employee
@@ -37,10 +35,6 @@ inline const char* const QNumCard = "update CLITAB set CELLPOSITION=? where N=?"
 // pNew, pOld, pID
 inline const char* const QNumHist = "update HIST_PCARD set CELLPOSITION=? where CELLPOSITION=? and "
                                     "USER_ID=? and DATE_END is null";
-// pValue, pTp, pWas
-inline const char* const QCounterBack = "update GEN_NUMCARD set LASTNUM=? where CLI_KIND=? and LASTNUM=?";
-// pValue, pTp, pValue
-inline const char* const QCounterUp = "update GEN_NUMCARD set LASTNUM=? where CLI_KIND=? and LASTNUM<?";
 } // namespace opsql
 
 namespace
@@ -63,33 +57,11 @@ cardfree::FreeCardRow freeRow(const ShownCard& shown, CardState state)
 
 // A status change of the held card: its open periods close and the next
 // opens now with the pass number shown.
-void addHistCard(Env& env, db::Transaction& tr, const ShownCard& shown, int status)
+void addHistCard(CardDesk& desk, db::Transaction& tr, const ShownCard& shown, int status)
 {
-    const QDateTime now = env.clock.now();
-    cardissue::AddHistCard(tr, env.dm.session().OperFio, status, now, now, shown.uid, shown.cliN,
+    const QDateTime now = desk.clock.now();
+    cardissue::AddHistCard(tr, desk.session.OperFio, status, now, now, shown.uid, shown.cliN,
                            shown.passNumber);
-}
-
-// Runs one change; a refusal is shown as a warning, a database error as
-// the error errorHead + text (or by the lost-connection handling).
-template <typename Body>
-Result run(Env& env, const std::function<QString(const QString&)>& errorText, Body body)
-{
-    Result result;
-    try {
-        CardChange change(env.dm.database(), env.send);
-        body(change, result);
-        change.commit();
-        result.outcome = Outcome::Done;
-    } catch (const Refusal& r) {
-        env.dm.messages().warning(r.text());
-        result.outcome = Outcome::Refused;
-    } catch (const db::Error& e) {
-        result.outcome = Outcome::Failed;
-        if (!env.dm.handleLostConnection(e))
-            env.dm.messages().error(errorText(e.text()));
-    }
-    return result;
 }
 
 // The editor after annulment or loss: no card, status 0, no validity,
@@ -107,29 +79,23 @@ ShownCard withoutCard(const ShownCard& shown)
     return after;
 }
 
-bool refuseLetters(Env& env, bool allowed)
+// Runs one change in the desk's runner.
+template <typename Body> Result run(CardDesk& desk, const cards::ErrorText& errorText, Body body)
+{
+    Result result;
+    result.outcome = cards::runChange(desk, errorText, [&](CardChange& change) { body(change, result); });
+    return result;
+}
+
+bool refuseLetters(CardDesk& desk, bool allowed)
 {
     if (allowed)
         return false;
-    env.dm.messages().warning(noRightText());
+    desk.messages.warning(noRightText());
     return true;
 }
 
 } // namespace
-
-CardSnapshot lockHeld(CardChange& change, int uid, int cliN, int status)
-{
-    const CardSnapshot now = change.lock(cliN);
-    for (const QVariantList& row :
-         db::selectAll(change.transaction(), QString::fromUtf8(cardsql::QHolders), {cliN}))
-        change.lockPerson(row.value(0).toInt());
-    change.lockPerson(uid);
-    db::Query q(change.transaction(), QString::fromUtf8(opsql::QHeld));
-    q.exec({uid});
-    if (!q.next() || q.value(0).isNull() || q.value(0).toInt() != cliN || q.value(1).toInt() != status)
-        throw Refusal(staleText());
-    return now;
-}
 
 QString ShownCard::fio() const
 {
@@ -170,40 +136,35 @@ bool mayChangeNumber(const QString& letters, int operId)
     return letters.contains(QChar(0x0417)) || operId == 1; // З
 }
 
-QString staleText()
-{
-    return cardissue::changedText();
-}
-
 QString noRightText()
 {
     return QStringLiteral("Недостаточно прав для выполнения операции!");
 }
 
-Result annul(Env& env, const ShownCard& shown)
+Result annul(CardDesk& desk, const ShownCard& shown)
 {
-    if (refuseLetters(env, mayAnnul(env.dm.session().OperPriv)))
+    if (refuseLetters(desk, mayAnnul(desk.session.OperPriv)))
         return {Outcome::Refused};
-    if (!env.dm.messages().question(QStringLiteral("Аннулировать карту?")) || shown.cliN <= 0)
+    if (!desk.messages.question(QStringLiteral("Аннулировать карту?")) || shown.cliN <= 0)
         return {};
-    const TOperatorSession& session = env.dm.session();
+    const TOperatorSession& session = desk.session;
     Result result = run(
-        env, [](const QString& t) { return QStringLiteral("Ошибка при выполнении операции:\n") + t; },
+        desk, [](const QString& t) { return QStringLiteral("Ошибка при выполнении операции:\n") + t; },
         [&](CardChange& change, Result&) {
-            lockHeld(change, shown.uid, shown.cliN, shown.status);
+            cards::lockHeld(change, shown.uid, shown.cliN, shown.status);
             db::Transaction& tr = change.transaction();
-            const QDateTime now = env.clock.now();
-            cardissue::EndAutoCard(tr, session, env.clock, shown.cliN, shown.hex,
-                                   QStringLiteral("Аннулирован %1 оператором %2")
-                                       .arg(now.toString(QStringLiteral("dd.MM.yy")), session.OperFio));
+            const QDateTime now = desk.clock.now();
+            autopass::EndAutoCard(tr, session, desk.clock, shown.cliN, shown.hex,
+                                  QStringLiteral("Аннулирован %1 оператором %2")
+                                      .arg(now.toString(QStringLiteral("dd.MM.yy")), session.OperFio));
             // Every holder, also a second one that old data gave the card.
             const QList<QVariantList> holders =
                 db::selectAll(tr, QString::fromUtf8(mdmsql::QFPersByCli), {shown.cliN});
-            db::Query clear(tr, QString::fromUtf8(issuesql::QUserByCli));
+            db::Query clear(tr, QString::fromUtf8(holder::sql::QUserByCli));
             clear.exec({shown.cliN});
             for (const QVariantList& h : holders)
                 histuser::InsHistUser(
-                    tr, session, env.clock,
+                    tr, session, desk.clock,
                     {.CEv = histuser::heCardReturned,
                      .UID = h.value(0).toInt(),
                      .SHex = shown.hex,
@@ -214,7 +175,7 @@ Result annul(Env& env, const ShownCard& shown)
             cardfree::FreeCard(tr, freeRow(shown, CardState::Free));
             cardrows::clearCardPhotos(tr, shown.cliN);
             cardperiod::close(tr, shown.cliN, now, QString(), session.OperFio);
-            env.dm.RegEditAction(tr, shown.cliN, now);
+            regEditAction(tr, desk.clock, shown.cliN, now);
             change.touch(shown.cliN);
         });
     if (result.done()) {
@@ -224,29 +185,29 @@ Result annul(Env& env, const ShownCard& shown)
     return result;
 }
 
-Result loss(Env& env, const ShownCard& shown)
+Result loss(CardDesk& desk, const ShownCard& shown)
 {
-    if (refuseLetters(env, mayAnnul(env.dm.session().OperPriv)))
+    if (refuseLetters(desk, mayAnnul(desk.session.OperPriv)))
         return {Outcome::Refused};
-    if (!env.dm.messages().question(QStringLiteral("Оформить утерю карты?")) || shown.cliN <= 0)
+    if (!desk.messages.question(QStringLiteral("Оформить утерю карты?")) || shown.cliN <= 0)
         return {};
-    const TOperatorSession& session = env.dm.session();
+    const TOperatorSession& session = desk.session;
     Result result = run(
-        env, [](const QString& t) { return QStringLiteral("Ошибка при офрмлении утери карты:\n") + t; },
+        desk, [](const QString& t) { return QStringLiteral("Ошибка при офрмлении утери карты:\n") + t; },
         [&](CardChange& change, Result&) {
-            lockHeld(change, shown.uid, shown.cliN, shown.status);
+            cards::lockHeld(change, shown.uid, shown.cliN, shown.status);
             db::Transaction& tr = change.transaction();
-            const QDateTime now = env.clock.now();
-            cardissue::EndAutoCard(tr, session, env.clock, shown.cliN, shown.hex,
-                                   QStringLiteral("Оформлена утеря %1 оператором %2")
-                                       .arg(now.toString(QStringLiteral("dd.MM.yy")), session.OperFio));
-            db::Query clear(tr, QString::fromUtf8(issuesql::QUserByCli));
+            const QDateTime now = desk.clock.now();
+            autopass::EndAutoCard(tr, session, desk.clock, shown.cliN, shown.hex,
+                                  QStringLiteral("Оформлена утеря %1 оператором %2")
+                                      .arg(now.toString(QStringLiteral("dd.MM.yy")), session.OperFio));
+            db::Query clear(tr, QString::fromUtf8(holder::sql::QUserByCli));
             clear.exec({shown.cliN});
             cardfree::FreeCard(tr, freeRow(shown, CardState::Lost));
             cardrows::clearCardPhotos(tr, shown.cliN);
             cardperiod::close(tr, shown.cliN, now, reason::Loss, session.OperFio);
-            env.dm.RegEditAction(tr, shown.cliN, now);
-            histuser::InsHistUser(tr, session, env.clock,
+            regEditAction(tr, desk.clock, shown.cliN, now);
+            histuser::InsHistUser(tr, session, desk.clock,
                                   {.CEv = histuser::heCardLost,
                                    .UID = shown.uid,
                                    .SHex = shown.hex,
@@ -260,7 +221,7 @@ Result loss(Env& env, const ShownCard& shown)
     return result;
 }
 
-Result block(Env& env, const ShownCard& shown)
+Result block(CardDesk& desk, const ShownCard& shown)
 {
     if (shown.cliN <= 0 || shown.status <= csNotIssued)
         return {};
@@ -268,25 +229,25 @@ Result block(Env& env, const ShownCard& shown)
         shown.status == csIssued || (shown.status == csBlockedDelayed && shown.blockCaption == blockText);
     if (!blocking && shown.status != csBlocked)
         return {}; // status 3 offered as "Разблокировать": nothing to do
-    IMessages& messages = env.dm.messages();
+    IMessages& messages = desk.messages;
     if (!messages.question(blocking ? QStringLiteral("Заблокировать пропуск?")
                                     : QStringLiteral("Снять блокировку пропуска?")))
         return {};
-    const TOperatorSession& session = env.dm.session();
+    const TOperatorSession& session = desk.session;
     Result done = run(
-        env,
+        desk,
         [](const QString& t) {
             return QStringLiteral("Ошибка: ") + t + QStringLiteral("\nОперация не выполнена!");
         },
         [&](CardChange& change, Result& result) {
-            const CardSnapshot card = lockHeld(change, shown.uid, shown.cliN, shown.status);
+            const CardSnapshot card = cards::lockHeld(change, shown.uid, shown.cliN, shown.status);
             db::Transaction& tr = change.transaction();
             db::Query sts(tr, QString::fromUtf8(opsql::QUpdSts));
             QString event;
             if (blocking) {
                 sts.exec({csBlocked, card.level, shown.uid});
                 cardrows::setLevel(tr, shown.cliN, cardlevel::Blocked);
-                addHistCard(env, tr, shown, csBlocked);
+                addHistCard(desk, tr, shown, csBlocked);
                 result.level = cardlevel::Blocked;
                 event = QStringLiteral("блокировка карты пользователя");
             } else {
@@ -294,11 +255,11 @@ Result block(Env& env, const ShownCard& shown)
                     cardfree::unblockLevel(db::scalar(tr, QString::fromUtf8(mdmsql::QGetLevel), {shown.uid}));
                 cardrows::setLevel(tr, shown.cliN, kept);
                 sts.exec({csIssued, QVariant(), shown.uid});
-                addHistCard(env, tr, shown, csIssued);
+                addHistCard(desk, tr, shown, csIssued);
                 result.level = kept;
                 event = QStringLiteral("новый уровень доступа - %1").arg(kept);
             }
-            histuser::InsHistUser(tr, session, env.clock,
+            histuser::InsHistUser(tr, session, desk.clock,
                                   {.CEv = histuser::heAccessLevelChanged,
                                    .UID = shown.uid,
                                    .SHex = shown.hex,
@@ -311,72 +272,26 @@ Result block(Env& env, const ShownCard& shown)
         done.after = shown;
         done.after.status = blocking ? csBlocked : csIssued;
         done.after.level = done.level;
-        done.after.blockCaption = StatusChange(done.after.status, shown.validUntil, env.clock.now()).caption;
+        done.after.blockCaption = StatusChange(done.after.status, shown.validUntil, desk.clock.now()).caption;
     }
     return done;
 }
 
-QString checkPassNumber(db::Transaction& tr, int uid, int tp, const QString& number)
+Result changeNumber(CardDesk& desk, const ShownCard& shown, const QString& newNumber)
 {
-    if (number.trimmed().isEmpty())
-        return QStringLiteral("Вы не указали номер пропуска!");
-    const QString prefix = db::scalar(tr, QString::fromUtf8(mdmsql::QPrefics), {tp}).toString();
-    if (!number.startsWith(prefix))
-        return QStringLiteral("Для данного типа пользователей в номере пропуска нужно использовать префикс "
-                              "\"%1\" !")
-            .arg(prefix);
-    if (uid <= 0)
-        return {};
-    db::Query q(tr, QString::fromUtf8(opsql::QFindNumPers));
-    q.exec({number, uid});
-    if (!q.next())
-        return {};
-    QString text = QStringLiteral("Пропуск с таким номером уже выдан пользователю ") +
-                   joined(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-    if (!q.value(3).toString().isEmpty())
-        text += QStringLiteral(" (таб.№ %1)").arg(q.value(3).toString());
-    return text + QStringLiteral(" !");
-}
-
-void adjustCounter(db::Transaction& tr, int tp, const QString& prefix, const QString& oldNumber,
-                   const QString& newNumber)
-{
-    // The counter of a number is its tail after the type's own prefix.
-    auto tail = [&](const QString& number, bool& ok) {
-        ok = false;
-        if (!number.startsWith(prefix) || number.size() == prefix.size())
-            return 0;
-        return number.mid(prefix.size()).toInt(&ok);
-    };
-    bool oldOk = false;
-    const int g = tail(oldNumber, oldOk);
-    if (!oldOk)
-        return; // a hand-made number was never drawn from the counter
-    bool newOk = false;
-    int h = tail(newNumber, newOk);
-    if (!newOk)
-        h = 0;
-    db::Query q(tr, QString::fromUtf8(opsql::QCounterBack));
-    q.exec({g - 1, tp, g});
-    q.setSql(QString::fromUtf8(opsql::QCounterUp));
-    q.exec({h, tp, h});
-}
-
-Result changeNumber(Env& env, const ShownCard& shown, const QString& newNumber)
-{
-    const TOperatorSession& session = env.dm.session();
-    if (refuseLetters(env, mayChangeNumber(session.OperPriv, session.OperId)))
+    const TOperatorSession& session = desk.session;
+    if (refuseLetters(desk, mayChangeNumber(session.OperPriv, session.OperId)))
         return {Outcome::Refused};
     if (shown.uid == 0 || shown.cliN == 0 || newNumber == shown.passNumber)
         return {};
     const int tp = shown.cliKind.toInt();
     Result result = run(
-        env, [](const QString& t) { return QStringLiteral("Ошибка при изменении номера пропуска:\n") + t; },
+        desk, [](const QString& t) { return QStringLiteral("Ошибка при изменении номера пропуска:\n") + t; },
         [&](CardChange& change, Result&) {
-            lockHeld(change, shown.uid, shown.cliN, shown.status);
+            cards::lockHeld(change, shown.uid, shown.cliN, shown.status);
             db::Transaction& tr = change.transaction();
             // Taken by somebody else since the dialog looked.
-            const QString refusal = checkPassNumber(tr, shown.uid, tp, newNumber);
+            const QString refusal = cards::checkPassNumber(tr, shown.uid, tp, newNumber);
             if (!refusal.isEmpty())
                 throw Refusal(refusal);
             db::Query q(tr, QString::fromUtf8(opsql::QNumPers));
@@ -389,9 +304,9 @@ Result changeNumber(Env& env, const ShownCard& shown, const QString& newNumber)
             q.exec({newNumber, shown.cliN});
             q.setSql(QString::fromUtf8(opsql::QNumHist));
             q.exec({newNumber, shown.passNumber, shown.uid});
-            adjustCounter(tr, tp, db::scalar(tr, QString::fromUtf8(mdmsql::QPrefics), {tp}).toString(),
-                          shown.passNumber, newNumber);
-            histuser::InsHistUser(tr, session, env.clock,
+            cards::adjustCounter(tr, tp, db::scalar(tr, QString::fromUtf8(mdmsql::QPrefics), {tp}).toString(),
+                                 shown.passNumber, newNumber);
+            histuser::InsHistUser(tr, session, desk.clock,
                                   {.CEv = histuser::hePassNumberChanged,
                                    .UID = shown.uid,
                                    .SHex = shown.hex,
@@ -406,27 +321,27 @@ Result changeNumber(Env& env, const ShownCard& shown, const QString& newNumber)
         result.after.passNumber = newNumber;
         if (shown.indication == QLatin1String("0") && shown.number.isEmpty())
             result.after.number = newNumber;
-        env.dm.messages().information(QStringLiteral("Номер пропуска изменен."));
+        desk.messages.information(QStringLiteral("Номер пропуска изменен."));
     }
     return result;
 }
 
-PrintCardRequest BBPrintClick(int cliN, int uid, bool departmentShown)
+cards::PrintCardRequest BBPrintClick(int cliN, int uid, bool departmentShown)
 {
     return {cliN, uid, cliN == 0, departmentShown ? 1 : 0};
 }
 
-Result BNewNumClick(Env& env, const ShownCard& shown, const NumberDialog& ask)
+Result BNewNumClick(CardDesk& desk, const ShownCard& shown, const NumberDialog& ask)
 {
-    const TOperatorSession& session = env.dm.session();
-    if (refuseLetters(env, mayChangeNumber(session.OperPriv, session.OperId)))
+    const TOperatorSession& session = desk.session;
+    if (refuseLetters(desk, mayChangeNumber(session.OperPriv, session.OperId)))
         return {Outcome::Refused};
     if (shown.uid == 0 || shown.cliN == 0)
         return {};
     const std::optional<QString> number = ask(shown.uid, shown.cliKind.toInt(), shown.passNumber);
     if (!number || *number == shown.passNumber)
         return {};
-    return changeNumber(env, shown, *number);
+    return changeNumber(desk, shown, *number);
 }
 
 } // namespace cardops

@@ -7,10 +7,12 @@
 // (core/cardchange.h): the card row, the person rows, the periods, the
 // journal rows, the ACS event row and the command row commit together, and
 // the notices go out only after the commit. Every message goes through the
-// main data module's IMessages; a failure leaves the database as it was and
-// the editor reloads the stored state.
+// desk's IMessages (cards/runner.h); a failure leaves the database as it was
+// and the editor reloads the stored state.
 
-#include "core/changesequence.h"
+#include "cards/printrequest.h"
+#include "cards/runner.h"
+#include "core/carddesk.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,25 +21,8 @@
 #include <functional>
 #include <optional>
 
-class CardChange;
-class IClock;
-class TMainDM;
-struct CardSnapshot;
-
-namespace db
-{
-class Transaction;
-}
-
 namespace cardops
 {
-
-// What an operation needs from the workstation.
-struct Env {
-    TMainDM& dm; // connection, login context, messages, event log
-    const IClock& clock;
-    NoticeSender send; // TFMain::ipnsend in the workstation
-};
 
 // The editor's person and card as shown.
 struct ShownCard {
@@ -65,12 +50,7 @@ struct ShownCard {
     QString trimmedFio() const;
 };
 
-enum class Outcome {
-    Done,      // committed (the notices are sent)
-    Cancelled, // the operator said "Нет", or nothing to do
-    Refused,   // a rule or another workstation refused it; a message was shown
-    Failed,    // the database refused it; rolled back, the message was shown
-};
+using cards::Outcome;
 
 struct Result {
     Outcome outcome = Outcome::Cancelled;
@@ -98,53 +78,31 @@ bool mayReplace(const QString& letters);
 bool mayAnnul(const QString& letters);
 bool mayChangeNumber(const QString& letters, int operId);
 
-// Messages of the operations.
-QString staleText();   // the card is no longer as shown
-QString noRightText(); // the letters do not allow it
-
-// Locks card cliN, its holders and person uid, and refuses (staleText)
-// unless the person still holds the card in the status shown.
-CardSnapshot lockHeld(CardChange& change, int uid, int cliN, int status);
+// The letters do not allow it.
+QString noRightText();
 
 // "Аннулировать": the card back as a free card; every holder cleared and
 // journalled (event 11).
-Result annul(Env& env, const ShownCard& shown);
+Result annul(CardDesk& desk, const ShownCard& shown);
 // "Утеря карты": the card kept as lost, period closed with reason "1",
 // event 10.
-Result loss(Env& env, const ShownCard& shown);
+Result loss(CardDesk& desk, const ShownCard& shown);
 // BBBlock: blocks (status 1, or 3 with the caption "Заблокировать") or
 // unblocks (status 2); anything else changes nothing.
-Result block(Env& env, const ShownCard& shown);
-
-// TFNewNumP's check of a typed pass number for card type tp: empty when it
-// is accepted, else the message. uid 0 or less looks for no other holder.
-QString checkPassNumber(db::Transaction& tr, int uid, int tp, const QString& number);
-
-// The counter of type tp after its held number changed from oldNumber to
-// newNumber: the tail after the type's own prefix is the counter value.
-// Conditional updates in the counter row.
-void adjustCounter(db::Transaction& tr, int tp, const QString& prefix, const QString& oldNumber,
-                   const QString& newNumber);
+Result block(CardDesk& desk, const ShownCard& shown);
 
 // BNewNumClick after the dialog returned newNumber: the person's, the
 // card's and the open period's number, the counter and event 12, in one
 // transaction; no command row, no notice.
-Result changeNumber(Env& env, const ShownCard& shown, const QString& newNumber);
+Result changeNumber(CardDesk& desk, const ShownCard& shown, const QString& newNumber);
 
-// What BBPrintClick hands the pass printing (TFPrintCard): the card, the
-// person, FPrint when there is no card, Ind 1 for staff (department shown).
-struct PrintCardRequest {
-    int CLI_N = 0;
-    int UID = 0;
-    bool FPrint = false;
-    int Ind = 0;
-};
-PrintCardRequest BBPrintClick(int cliN, int uid, bool departmentShown);
+// What BBPrintClick hands the pass printing.
+cards::PrintCardRequest BBPrintClick(int cliN, int uid, bool departmentShown);
 
 // BNewNumClick: for a stored person with a card, asks the new number (the
 // dialog TFNewNumP in the editor: uid, card type, current number) and
 // changes it when it differs.
 using NumberDialog = std::function<std::optional<QString>(int uid, int tp, const QString& current)>;
-Result BNewNumClick(Env& env, const ShownCard& shown, const NumberDialog& ask);
+Result BNewNumClick(CardDesk& desk, const ShownCard& shown, const NumberDialog& ask);
 
 } // namespace cardops

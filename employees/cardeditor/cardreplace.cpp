@@ -1,5 +1,7 @@
 #include "employees/cardeditor/cardreplace.h"
 
+#include "cards/holder.h"
+#include "cards/runner.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
 #include "core/cardrows.h"
@@ -12,6 +14,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "vehicles/autopass.h"
 
 namespace cardreplace
 {
@@ -21,32 +24,33 @@ namespace
 
 using Answers = cardissue::IssueAnswers;
 
-void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const Answers& a, int tp,
+void runChange(CardDesk& desk, CardChange& change, const ReplacePerson& rp, const Answers& a, int tp,
                ReplaceResult& res)
 {
-    const TOperatorSession& session = office.session;
+    const TOperatorSession& session = desk.session;
     const cardissue::IssuePerson& person = rp.person;
     const int uid = person.row.USER_ID;
-    CardChange change(office.dm.database(), office.send);
     db::Transaction& tr = change.transaction();
 
     // The old card still held by the person as shown; the new card held by
     // the person the operator was asked about, or by nobody.
-    cardops::lockHeld(change, uid, rp.cliN, rp.status);
+    cards::lockHeld(change, uid, rp.cliN, rp.status);
     const CardSnapshot fresh = change.lock(a.cliN);
     if (fresh.holderId != (a.holder ? a.holder->userId : 0))
-        throw Refusal(cardissue::changedText());
+        throw Refusal(cards::staleText());
 
     // The journal names the card as its row keeps it: 8 upper-case digits.
     const QString hex = cardcode::toHex(a.code);
     const QString oldHex = person.heldHex;
-    const QDateTime now = office.clock.now();
+    const QDateTime now = desk.clock.now();
     const QString fio = personName(person.row.F_NAME, person.row.S_NAME, person.row.M_NAME);
     const cardissue::JournalSubject subject{uid, hex, fio, res.number};
 
     if (a.holder)
-        cardissue::takeFromHolder(tr, session, office.clock, a.cliN, *a.holder, hex);
-    cardissue::EndAutoCard(tr, session, office.clock, a.cliN, hex, cardissue::endAutoComment(tp));
+        cards::takeFromHolder(
+            tr, session, desk.clock, a.cliN, *a.holder, hex,
+            QStringLiteral("возврат карты пользователем в связи с выдачей другому пользователю"));
+    autopass::EndAutoCard(tr, session, desk.clock, a.cliN, hex, autopass::endAutoComment(tp));
 
     const cardissue::Issued is{.cliN = a.cliN,
                                .level = a.card.level,
@@ -67,17 +71,17 @@ void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const Ans
     cardrows::clearCardPhotos(tr, rp.cliN);
     cardperiod::close(tr, rp.cliN, now, a.card.reason, session.OperFio);
 
-    histuser::InsHistUser(tr, session, office.clock,
+    histuser::InsHistUser(tr, session, desk.clock,
                           {.CEv = histuser::heCardLost,
                            .UID = uid,
                            .SHex = oldHex,
                            .FIO = fio,
                            .UIN = res.number,
                            .Ev = QStringLiteral("утеря/поломка карты пользователем")});
-    cardissue::journalIssued(tr, session, office.clock, subject, is);
+    cardissue::journalIssued(tr, session, desk.clock, subject, is);
 
     res.validUntil = cardissue::validityMoment(a.until, now);
-    cardissue::writeValidity(tr, session, office.clock, a.cliN, res.validUntil, subject);
+    cardissue::writeValidity(tr, session, desk.clock, a.cliN, res.validUntil, subject);
 
     // Staff keep the list as shown (the old card's doors with any change
     // made); an outside employee gets the organisation's mask.
@@ -90,14 +94,13 @@ void runChange(cardissue::CardOffice& office, const ReplacePerson& rp, const Ans
         ticks = held.ticks;
     else
         ticks = cardissue::orgTicks(tr, doors, person);
-    res.maskOld = SetDoors(tr, session, office.clock, doors, cardissue::fitted(ticks, doors), a.cliN,
+    res.maskOld = SetDoors(tr, session, desk.clock, doors, cardissue::fitted(ticks, doors), a.cliN,
                            rp.maskOld.isEmpty() ? held.maskOld : rp.maskOld, subject);
 
-    cardissue::finishIssue(tr, office, person, tp, is, subject, now);
+    cardissue::finishIssue(tr, desk, person, tp, is, subject, now);
 
     change.touch(rp.cliN);
     change.touch(a.cliN);
-    change.commit();
 }
 
 } // namespace
@@ -107,12 +110,12 @@ QString failureText(const QString& databaseText)
     return QStringLiteral("Ошибка при замене карты:\n") + databaseText;
 }
 
-ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuestions& questions,
-                            const ReplacePerson& rp, const cardissue::ReaderInput& reader)
+ReplaceResult BBChangeClick(CardDesk& desk, cardissue::IssueQuestions& questions, const ReplacePerson& rp,
+                            const cards::ReaderInput& reader)
 {
     ReplaceResult res;
-    IMessages& messages = office.messages;
-    const TOperatorSession& session = office.session;
+    IMessages& messages = desk.messages;
+    const TOperatorSession& session = desk.session;
     const cardissue::IssuePerson& person = rp.person;
     if (!cardops::mayReplace(session.OperPriv)) {
         messages.warning(cardops::noRightText());
@@ -145,16 +148,16 @@ ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuest
     }
     const int tp = person.row.INDICATION == QLatin1String("1") ? 1 : 0;
     res.birth = person.row.DATE_BRS; // an empty birth date stays empty
-    if (!cardissue::readerReady(reader, messages))
+    if (!cards::readerReady(reader, messages))
         return res;
-    const std::optional<qint32> code = cardissue::typedCode(reader, messages, res.focusDec);
+    const std::optional<qint32> code = cards::typedCode(reader, messages, res.focusDec);
     if (!code)
         return res;
     a.code = *code;
 
-    const QDate today = office.clock.now().date();
-    try {
-        db::Transaction look(office.dm.database(), db::Transaction::ReadOnly);
+    const QDate today = desk.clock.now().date();
+    const cards::Outcome outcome = cards::run(desk, failureText, [&] {
+        db::Transaction look(desk.database, db::Transaction::ReadOnly);
         look.start();
         cardissue::GetCardRequest request =
             cardissue::cardRequest(look, person, tp, reader.hex, a.code, today, session.Use256Levels);
@@ -162,25 +165,25 @@ ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuest
         request.helpContext = 125;
         const std::optional<cardissue::GetCardAnswer> answer = questions.getCard(request);
         if (!answer)
-            return res;
+            return false;
         a.card = *answer;
         if (!a.card.date.isValid())
             a.card.date = today;
         if (!cardlevel::valid(a.card.level, session.Use256Levels)) {
             messages.warning(cardlevel::rangeMessage(session.Use256Levels));
-            return res;
+            return false;
         }
-        const std::optional<int> cliN = cardissue::registeredCard(look, messages, a.code);
+        const std::optional<int> cliN = cards::registeredCard(look, messages, a.code);
         if (!cliN)
-            return res;
+            return false;
         a.cliN = *cliN;
         // The same card by its number, whatever its code looked like.
         if (a.cliN == rp.cliN) {
             messages.warning(sameCard);
-            return res;
+            return false;
         }
-        if (!cardissue::CheckVCard(look, messages, a.cliN, a.holder))
-            return res;
+        if (!cards::CheckVCard(look, messages, a.cliN, a.holder))
+            return false;
 
         const QDate leaseEnd = cardissue::orgLeaseEnd(look, person, tp);
         look.commit();
@@ -190,24 +193,18 @@ ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuest
         res.issueDate = a.card.date;
         res.issueDay = person.row.P_ISSUEDAY.isValid() ? person.row.P_ISSUEDAY : QDate(2000, 1, 1);
         res.lost = rp.lost + 1;
-        res.passNumber = cardissue::passNumber(office.dm, person.row.CLI_KIND.value_or(0));
+        res.passNumber = newPassNumber(desk.database, person.row.CLI_KIND.value_or(0));
         res.number = tp == 1 ? person.row.TABN : person.row.NUM;
         if (tp == 0 && res.number.isEmpty())
             res.number = res.passNumber;
 
-        runChange(office, rp, a, tp, res);
-    } catch (const Refusal& r) {
-        messages.warning(r.text());
+        CardChange change(desk.database, desk.send);
+        runChange(desk, change, rp, a, tp, res);
+        change.commit();
+        return true;
+    });
+    if (outcome != cards::Outcome::Done)
         return res;
-    } catch (const db::Error& e) {
-        if (office.dm.handleLostConnection(e))
-            return res;
-        if (e.isLockConflict())
-            messages.warning(CardChange::busyText());
-        else
-            messages.error(failureText(e.text()));
-        return res;
-    }
     res.replaced = true;
     res.cliN = a.cliN;
     res.hex = cardcode::toHex(a.code);

@@ -44,7 +44,7 @@ struct ReplaceResult {
 QString failureText(const QString& databaseText);
 
 // BBChangeClick without the window; checks the letter Z itself.
-ReplaceResult BBChangeClick(cardissue::CardOffice& office, cardissue::IssueQuestions& questions,
-                            const ReplacePerson& rp, const cardissue::ReaderInput& reader);
+ReplaceResult BBChangeClick(CardDesk& desk, cardissue::IssueQuestions& questions, const ReplacePerson& rp,
+                            const cards::ReaderInput& reader);
 
 } // namespace cardreplace

@@ -25,7 +25,7 @@ QString nameOf(const Fields& f)
     return personName(f.fName, f.sName, f.mName);
 }
 
-void journal(db::Transaction& tr, const Env& env, const State& state, const Fields& f, int event,
+void journal(db::Transaction& tr, const CardDesk& env, const State& state, const Fields& f, int event,
              const QString& text, const QString& hex)
 {
     histuser::InsHistUser(tr, env.session, env.clock,
@@ -175,13 +175,6 @@ std::optional<QTime> readExpiryTime(const QString& text)
     return QTime(h, m);
 }
 
-QByteArray pictureBytes(const Picture& picture)
-{
-    if (!picture.jpeg.isEmpty())
-        return picture.jpeg;
-    return photo::encodeJpeg(picture.image);
-}
-
 std::optional<UserType> readUserType(db::Transaction& tr, int cliKind)
 {
     const auto row = firstRow(tr, mdmsql::QTip, {cliKind});
@@ -190,7 +183,8 @@ std::optional<UserType> readUserType(db::Transaction& tr, int cliKind)
     return UserType{row->value(1).toString().trimmed(), row->value(0).toString()};
 }
 
-void UpdateUserData(db::Transaction& tr, const Env& env, const Fields& f, const State& state, int Tp, int PP)
+void UpdateUserData(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state, int Tp,
+                    int PP)
 {
     const std::optional<UserType> type = readUserType(tr, f.cliKind);
     UserType t = type.value_or(UserType{});
@@ -241,7 +235,7 @@ void UpdateCard(db::Transaction& tr, const Fields& f, const State& state, int Tp
     cardrows::writeCard(tr, row);
 }
 
-void DatExpireCard(db::Transaction& tr, const Env& env, const Fields& f, const State& state)
+void DatExpireCard(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state)
 {
     const std::optional<QTime> time = readExpiryTime(f.expTime);
     if (!time)
@@ -254,22 +248,12 @@ void DatExpireCard(db::Transaction& tr, const Env& env, const Fields& f, const S
             f.cardHex);
 }
 
-void SavePhoto(db::Transaction& tr, const Env& env, const Fields& f, const State& state,
+void SavePhoto(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state,
                const QByteArray& bytes)
 {
     cardrows::savePersonPhoto(tr, state.UID, bytes);
     journal(tr, env, state, f, histuser::hePhotoChanged,
             QStringLiteral("изменение фотографии пользователя ") + nameOf(f), {});
-}
-
-void ClearPhoto(db::Transaction& tr, int CliN)
-{
-    cardrows::clearCardPhotos(tr, CliN);
-}
-
-void LoadPhoto(db::Transaction& tr, int UID, int CliN)
-{
-    cardrows::copyPhotoToCard(tr, UID, CliN);
 }
 
 namespace
@@ -285,7 +269,7 @@ struct Checked {
     QByteArray photo;
 };
 
-std::optional<Checked> check(const Env& env, Fields& f, State& state, SaveResult& result)
+std::optional<Checked> check(const CardDesk& env, Fields& f, State& state, SaveResult& result)
 {
     IMessages& msg = env.messages;
     f.fName = capitalized(f.fName);
@@ -381,7 +365,8 @@ std::optional<Checked> check(const Env& env, Fields& f, State& state, SaveResult
 
 } // namespace
 
-SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& doors, const Picture& picture)
+SaveResult BBSaveClick(const CardDesk& env, Fields& f, State& state, const DoorList& doors,
+                       const Picture& picture)
 {
     SaveResult result;
     std::optional<Checked> checked;
@@ -398,7 +383,7 @@ SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& 
     Checked& c = *checked;
     if (state.FPhoto) {
         try {
-            c.photo = pictureBytes(picture);
+            c.photo = photo::pictureBytes(picture);
         } catch (const std::exception& e) {
             env.messages.error(QStringLiteral("Ошибка записи фотографии: ") +
                                QString::fromStdString(e.what()));
@@ -459,7 +444,7 @@ SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& 
         if (state.FPhoto) {
             SavePhoto(tr, env, f, next, c.photo);
             if (card)
-                LoadPhoto(tr, next.UID, state.CliN);
+                cardrows::copyPhotoToCard(tr, next.UID, state.CliN);
         }
         if (card && state.FExp)
             DatExpireCard(tr, env, f, next);
@@ -493,11 +478,11 @@ SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& 
     state = next;
     if (card)
         f.level = writtenLevel;
-    if (added && env.ini) {
+    if (added && env.session.Ini) {
         try {
-            env.ini->writeInteger(section(), keyNewCliTp(), f.cliKind);
+            env.session.Ini->writeInteger(section(), keyNewCliTp(), f.cliKind);
             if (c.Tp != 1)
-                env.ini->writeInteger(section(), keyNewOrg(), f.orgId.value_or(0));
+                env.session.Ini->writeInteger(section(), keyNewOrg(), f.orgId.value_or(0));
         } catch (const IniWriteError&) {
             // The presets are a convenience; the person is stored.
         }
@@ -506,6 +491,45 @@ SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& 
     result.maskOld = maskOld;
     env.messages.information(QStringLiteral("Запись выполнена."));
     return result;
+}
+
+std::optional<StoredCard> readStoredCard(db::Transaction& tr, int uid)
+{
+    if (uid == 0)
+        return std::nullopt;
+    const QList<QVariantList> rows = db::selectAll(tr, QString::fromUtf8(sql::QStoredCard), {uid});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariantList& r = rows.first();
+    StoredCard c;
+    c.cliN = r.value(0).toInt();
+    c.hex = c.cliN > 0 ? r.value(2).toString() : QString();
+    c.dec = c.cliN > 0 ? r.value(3).toString() : QString();
+    c.status = r.value(1).toInt();
+    const QDateTime got = r.value(4).toDateTime();
+    c.gettingDate = got.isValid() ? got.date() : QDate();
+    c.level = c.cliN > 0 && !r.value(5).isNull() ? r.value(5).toInt() : 1;
+    c.lost = r.value(6).toInt();
+    c.passNumber = r.value(7).toString();
+    return c;
+}
+
+CardView storedView(CardDesk& desk, int uid)
+{
+    CardView view;
+    try {
+        db::Transaction tr(desk.database, db::Transaction::ReadOnly);
+        const std::optional<StoredCard> card = readStoredCard(tr, uid);
+        tr.commit();
+        if (card) {
+            view.card = card;
+            view.expiryCleared = true;
+        }
+    } catch (const db::Error& e) {
+        if (!desk.lostConnection || !desk.lostConnection(e))
+            desk.messages.error(e.text());
+    }
+    return view;
 }
 
 } // namespace usercard

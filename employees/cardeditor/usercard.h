@@ -11,8 +11,11 @@
 // it. Questions and refusals come before the transaction; a failure leaves
 // the editor's state (mode, UID, flags) as it was.
 
+#include "cards/cardreaderpanel.h"
 #include "core/cardchange.h"
+#include "core/carddesk.h"
 #include "core/doormask.h"
+#include "photo/pictops.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -22,11 +25,6 @@
 #include <QString>
 
 #include <optional>
-
-class IClock;
-class IMessages;
-class IniFile;
-struct TOperatorSession;
 
 namespace db
 {
@@ -81,6 +79,10 @@ inline const char* const QPersonCard = "select CLI_N, CARD_STS from PERSONNEL wh
 // pID: the card fields of the person row another workstation may change
 inline const char* const QPersonPass =
     "select CELLPOSITION, LOST_KD, GettingDATE from PERSONNEL where USER_ID=?";
+// pID: the person's card part as stored
+inline const char* const QStoredCard =
+    "select p.CLI_N, p.CARD_STS, c.NUM_KD, c.CODE, p.GettingDATE, c.LEVEL_KD, p.LOST_KD, p.CELLPOSITION "
+    "from PERSONNEL p left join CLITAB c on c.N = p.CLI_N where p.USER_ID=?";
 } // namespace sql
 
 // The first character of the trimmed text in upper case, the rest as typed.
@@ -90,6 +92,9 @@ QString capitalized(const QString& text);
 // 4-5, blanks of the input mask ignored, a part that is not a number 0. None
 // when a number is out of 00:00-23:59.
 std::optional<QTime> readExpiryTime(const QString& text);
+
+// The shown picture (photo/pictops.h).
+using photo::Picture;
 
 // The editor's fields as the operator left them.
 struct Fields {
@@ -114,6 +119,19 @@ struct Fields {
     QString cardHex; // ECHex
     QDate expDate;   // DEExp
     QString expTime; // METime as shown
+
+    // What the card operations read besides (the save does not).
+    QString indication;        // of the chosen type: "1" staff, "0" outside, empty: none
+    QString typeName;          // the chosen type as shown
+    int plantFirm = 0;         // FIRM_ID of the chosen plant, 0 none
+    QString depName;           // the department as shown
+    QString orgName;           // the organisation as shown
+    QString cardDec;           // ECDec
+    QString blockCaption;      // BBBlock's caption
+    QList<bool> doorTicks;     // the door list's ticks, in DOORSTAB order
+    QString maskOld;           // the door list's MaskOld
+    cards::ReaderInput reader; // the reader group
+    Picture picture;           // the shown picture
 };
 
 // The card fields of the person row as the editor read them: the pass
@@ -138,6 +156,7 @@ struct State {
     bool FLevel = false;
     CardSnapshot shown;                  // the card as the editor read it (cliN 0: none)
     std::optional<PersonPass> shownPass; // the person's pass fields as read; none: not checked
+    bool FBlack = false;                 // the person is on the black list
 };
 
 // The door list as the editor shows it.
@@ -147,16 +166,6 @@ struct DoorList {
     QString maskOld;
 };
 
-// The shown picture: the bytes of a JPEG it was read from, or a bitmap to
-// convert (JPEG quality 85).
-struct Picture {
-    QImage image;
-    QByteArray jpeg;
-};
-// The bytes to store for a picture; throws std::runtime_error when it cannot
-// be converted.
-QByteArray pictureBytes(const Picture& picture);
-
 // The type as CLITYPES has it.
 struct UserType {
     QString indication; // "1" staff, "0" outside organisation
@@ -164,33 +173,19 @@ struct UserType {
 };
 std::optional<UserType> readUserType(db::Transaction& tr, int cliKind);
 
-// What a save needs of the workstation.
-struct Env {
-    db::Database& database;
-    const TOperatorSession& session;
-    const IClock& clock;
-    IMessages& messages;
-    NoticeSender send;
-    IniFile* ini = nullptr; // NewCliTp and NewOrg; none: not written
-};
-
 // The writes shared with the card operations, in the caller's transaction.
 // UpdateUserData: the PERSONNEL row of state.UID from the fields (the type
 // Tp is the indication, PP the plant) and event 15 when the type changed.
-void UpdateUserData(db::Transaction& tr, const Env& env, const Fields& f, const State& state, int Tp, int PP);
+void UpdateUserData(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state, int Tp,
+                    int PP);
 // UpdateCard: the card row of state.CliN from the fields; Frm the firm.
 void UpdateCard(db::Transaction& tr, const Fields& f, const State& state, int Tp, int Frm);
 // DatExpireCard: the card's validity row replaced by expDate at the typed
 // time, and event 6.
-void DatExpireCard(db::Transaction& tr, const Env& env, const Fields& f, const State& state);
+void DatExpireCard(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state);
 // SavePhoto: the person's stored photo := bytes, and event 3.
-void SavePhoto(db::Transaction& tr, const Env& env, const Fields& f, const State& state,
+void SavePhoto(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state,
                const QByteArray& bytes);
-// LoadPhoto: the card's PHOTOS and PHOTOS_BIG become the person's stored
-// photo.
-void LoadPhoto(db::Transaction& tr, int UID, int CliN);
-// ClearPhoto: the card's photos deleted.
-void ClearPhoto(db::Transaction& tr, int CliN);
 
 // What the save changed in the editor's fields and door list.
 struct SaveResult {
@@ -199,12 +194,63 @@ struct SaveResult {
     QString maskOld;        // the door list's new MaskOld when saved
 };
 
-// "Записать": the checks, questions and the save as described above. The
+// "Записать": the checks, questions and the save as described above; the
+// presets NewCliTp and NewOrg go into the session's settings file (none:
+// not written). The
 // fields take the capitalised names, the plant of an outside employee (0)
 // and a refused level; the state takes the new UID, mode, type and cleared
 // flags on success only. A lost connection passes as db::Error.
-SaveResult BBSaveClick(const Env& env, Fields& f, State& state, const DoorList& doors,
+SaveResult BBSaveClick(const CardDesk& env, Fields& f, State& state, const DoorList& doors,
                        const Picture& picture);
+
+// The card part of the editor as stored (the card shown again after a card
+// operation).
+struct StoredCard {
+    int cliN = 0;
+    QString hex, dec; // empty without a card
+    int status = 0;
+    QDate gettingDate;
+    int level = 1;
+    int lost = 0;
+    QString passNumber;
+};
+// None when the person is not stored (uid 0) or has no row.
+std::optional<StoredCard> readStoredCard(db::Transaction& tr, int uid);
+
+// What a card operation hands back to the editor; the parts left empty stay
+// as shown.
+struct CardView {
+    bool focusDec = false; // manual entry without a code: only the focus into EDec
+    // The card part to show; the rest (photo, validity, pass number, doors,
+    // the card as shown) is then loaded as stored.
+    std::optional<StoredCard> card;
+    bool expiryCleared = false; // the validity fields emptied before loading
+    bool typeStored = false;    // the chosen type and photo are now stored
+    // Into empty fields only.
+    QString number; // ETabN
+    QDate birth;    // DEBrs
+    QDate issueDay; // DEIsDat
+    // After the load: the pass number, and level and count of a card gone.
+    std::optional<QString> passNumber;
+    std::optional<int> level;
+    std::optional<int> lost;
+    bool doorsEditable = false; // the door list may be changed
+};
+
+// The stored card part of person uid to show; an empty view after a failed
+// read (told through the desk).
+CardView storedView(CardDesk& desk, int uid);
+
+// The editor as its card operations see it: its fields and state, and one
+// way back. The window is the one implementation.
+class Editor
+{
+public:
+    virtual ~Editor() = default;
+    virtual Fields fields() const = 0;
+    virtual State state() const = 0;
+    virtual void showCard(const CardView& view) = 0;
+};
 
 // The texts of the save.
 QString staleCardText();

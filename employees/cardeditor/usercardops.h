@@ -2,37 +2,24 @@
 // The card operations of the employee card editor on its buttons:
 // "Заменить карту" (F3), "Аннулировать" (Shift+Del), "Утеря карты",
 // "Заблокировать"/"Разблокировать", "Изменить" of the pass number,
-// "История" and "Пропуск" (F5). The rights enable them (Z replacement, V or
-// Z annulment and loss); the status enables the blocking button. Each click
-// gathers what the window shows, runs the operation (employees/cardops.h,
-// employees/cardreplace.h) and then shows the stored state of the card.
+// "История" and "Пропуск" (F5). Each click reads the editor's fields and
+// state (usercard::Editor), runs the operation (cardops.h, cardreplace.h)
+// through the editor's dialogs, and hands the stored state of the card back
+// through showCard. The window enables and connects the buttons; this
+// helper touches no widget.
 
-#include "employees/cardeditor/cardissue.h"
+#include "cards/printrequest.h"
+#include "core/carddesk.h"
 #include "employees/cardeditor/cardops.h"
 #include "employees/cardeditor/cardreplace.h"
+#include "employees/cardeditor/usercard.h"
 
-#include <QObject>
+class UserCardDialogs;
 
-#include <functional>
-#include <optional>
-
-class TFNewNumP;
-class TFUserCard;
-class TFViewHist;
-
-class UserCardOps : public QObject, private cardissue::IssueQuestions
+class UserCardOps
 {
-    Q_OBJECT
 public:
-    // Becomes a child of the window and connects its buttons.
-    explicit UserCardOps(TFUserCard& card);
-    static UserCardOps* of(TFUserCard& card);
-
-    // The modal runs; tests replace them.
-    std::function<void(TFViewHist&)> execViewHist;
-    std::function<int(TFNewNumP&)> execNewNum;
-    std::function<std::optional<cardissue::GetCardAnswer>(const cardissue::GetCardRequest&)> execGetCard;
-    std::function<QDate(const QString&, const QDate&)> execEnterDat;
+    UserCardOps(usercard::Editor& editor, CardDesk desk, UserCardDialogs& dialogs);
 
     void BBChangeClick();
     void BBAnnulClick();
@@ -45,28 +32,20 @@ public:
     // What the window shows, for the operations.
     cardops::ShownCard shown() const;
     cardreplace::ReplacePerson replacePerson() const;
-    cardissue::ReaderInput reader() const;
     // The request the pass printing gets (the button stays disabled until
     // the printing is there).
-    cardops::PrintCardRequest printRequest() const;
+    cards::PrintCardRequest printRequest() const;
 
     // The card part as stored: card, status, dates, level, count, number,
-    // validity and doors read again.
+    // validity and doors read again and shown.
     void reloadCard();
 
 private:
-    std::optional<cardissue::GetCardAnswer> getCard(const cardissue::GetCardRequest& request) override;
-    QDate enterDate(const QString& label, const QDate& offered) override;
-
-    cardops::Env env();
-    // After an operation that committed: what it says the editor shows.
+    // After an operation: the stored card, and what a committed one says
+    // the editor shows.
     void showAfter(const cardops::Result& r);
-    void followStatus();
-    void followPerson();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
-    TFUserCard& m_card;
+    usercard::Editor& m_editor;
+    CardDesk m_desk;
+    UserCardDialogs& m_dialogs;
 };
-
-// Connects the card operations to a new editor window.
-void wireCardOps(TFUserCard& card);

@@ -276,10 +276,7 @@ bool TFDefDoor::pushMask()
         return false;
     TFProgress progress(this);
     cardpush::Context ctx{
-        m_dm.database(),
-        m_dm.session(),
-        m_clock,
-        m_send,
+        {m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
         {[&](int n) { progress.start(QStringLiteral("Идет обновление маски турникетов ..."), n); },
          [&] { progress.stepIt(); }}};
     try {
@@ -302,10 +299,7 @@ bool TFDefDoor::pushLevel()
         return false;
     TFProgress progress(this);
     cardpush::Context ctx{
-        m_dm.database(),
-        m_dm.session(),
-        m_clock,
-        m_send,
+        {m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
         {[&](int n) { progress.start(QStringLiteral("Идет обновление уровня доступа ..."), n); },
          [&] { progress.stepIt(); }}};
     try {

@@ -532,10 +532,7 @@ void TFDefState::NRenewClick()
         return;
     TFProgress progress(this);
     cardpush::Context ctx{
-        m_dm.database(),
-        m_dm.session(),
-        m_clock,
-        m_send,
+        {m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
         {[&](int n) { progress.start(QStringLiteral("Идет обновление маски турникетов"), n); },
          [&] { progress.stepIt(); }}};
     cardpush::Result r;

@@ -77,16 +77,21 @@ struct Office {
         dm->connect(t.params());
         session.HasUsrDoorAccess = dm->database().relationExists(QStringLiteral("USRDOORACCESS"));
     }
-    cardissue::CardOffice office()
+    CardDesk office()
     {
-        return {*dm, session, messages, clock, [this](int n) {
+        return {dm->database(),
+                session,
+                messages,
+                clock,
+                [this](int n) {
                     sent << n;
                     return send ? send(n) : 1;
-                }};
+                },
+                [this](const db::Error& e) { return dm->handleLostConnection(e); }};
     }
-    cardissue::IssueResult issue(const cardissue::IssuePerson& person, const cardissue::ReaderInput& reader)
+    cardissue::IssueResult issue(const cardissue::IssuePerson& person, const cards::ReaderInput& reader)
     {
-        cardissue::CardOffice o = office();
+        CardDesk o = office();
         return cardissue::BBGetClick(o, questions, person, reader);
     }
 
@@ -165,7 +170,7 @@ inline cardissue::IssuePerson staff(int uid, const QString& fName, int cliKind, 
 }
 
 // The reader group with a card typed by hand.
-inline cardissue::ReaderInput typed(qint32 code)
+inline cards::ReaderInput typed(qint32 code)
 {
     return {QString(), true, false, cardcode::toHex(code), QString::number(code)};
 }

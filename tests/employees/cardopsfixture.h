@@ -144,7 +144,12 @@ struct Workstation {
         dm = std::make_unique<TMainDM>(session, messages, launcher, clock);
         dm->connect(t.params());
     }
-    cardops::Env env(NoticeSender send) { return cardops::Env{*dm, clock, std::move(send)}; }
+    CardDesk env(NoticeSender send)
+    {
+        return {dm->database(),  session,
+                messages,        clock,
+                std::move(send), [this](const db::Error& e) { return dm->handleLostConnection(e); }};
+    }
 
     TOperatorSession session;
     ScriptedMessages messages;

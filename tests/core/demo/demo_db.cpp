@@ -2,6 +2,9 @@
 // (the ACS test schema, a few doors, user types and free cards, then the
 // pass-office create script, operator 1 "admin" with the password "demo")
 // and a Velcora.INI in FOLDER pointing at it.
+// OperFactors names an update from the network folder FOLDER/update/, whose
+// archive holds one text file; the recorded version is the workstation's own,
+// so the workstation starts as usual and Brisgow is started by hand.
 // An existing demo database is replaced.
 
 #include "schema/schema.h"
@@ -14,9 +17,48 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTextStream>
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <exception>
+#include <stdexcept>
+
+namespace
+{
+
+// FOLDER/update/Velcora.zip: a zip of one harmless text file.
+QString makeUpdateArchive(const QDir& folder)
+{
+    const QDir update(folder.filePath(QStringLiteral("update")));
+    if (!update.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("cannot create " + update.path().toStdString());
+    const QString path = update.filePath(QStringLiteral("Velcora.zip"));
+    const QByteArray text = QStringLiteral("Демонстрационное обновление: этот файл распаковала программа "
+                                           "Brisgow из архива сетевой папки update.\n")
+                                .toUtf8();
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname_utf8(e, "Демо-обновление.txt");
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, text.size());
+    const bool written = archive_write_open_filename(a, QFile::encodeName(path).constData()) == ARCHIVE_OK &&
+                         archive_write_header(a, e) == ARCHIVE_OK &&
+                         archive_write_data(a, text.constData(), size_t(text.size())) == text.size() &&
+                         archive_write_close(a) == ARCHIVE_OK;
+    const std::string error = written ? std::string() : std::string(archive_error_string(a));
+    archive_entry_free(e);
+    archive_write_free(a);
+    if (!written)
+        throw std::runtime_error(path.toStdString() + ": " + error);
+    return path;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -55,6 +97,14 @@ int main(int argc, char* argv[])
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/employees_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/cards_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/groupload_demo.sql"));
+        // The update lies in the network folder; the version is the
+        // workstation's own.
+        const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));
+        database.execute(
+            QStringLiteral("insert into OperFactors (DoUpdate, NewVersionPass, LastMajVersion, "
+                           "LastMinVersion, LastRelease, LastBuild) values ('2', ?, ?, ?, ?, ?)"),
+            {makeUpdateArchive(folder), version.value(0).toInt(), version.value(1).toInt(),
+             version.value(2).toInt(), version.value(3).toInt()});
         database.disconnect();
 
         IniFile ini(folder.filePath(settings::fileName()));

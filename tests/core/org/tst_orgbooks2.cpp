@@ -80,7 +80,8 @@ struct Env {
     }
     cardpush::Context context()
     {
-        return {*db, session, clock, [this](int n) { return ipnsend(*link, session, messages, n); }};
+        return {
+            {*db, session, messages, clock, [this](int n) { return ipnsend(*link, session, messages, n); }}};
     }
     QStringList notices()
     {
@@ -340,7 +341,7 @@ void TstOrgBooks2::typePushFailureRollsBack()
     e.exec(QStringLiteral("create trigger T_CE for CLI_EXPIRE active before update as "
                           "begin if (new.CLI_N = 13) then exception E_REFUSED; end"));
     int sent = 0;
-    cardpush::Context ctx{*e.db, e.session, e.clock, [&](int) { return ++sent; }};
+    cardpush::Context ctx{{*e.db, e.session, e.messages, e.clock, [&](int) { return ++sent; }}};
     QVERIFY_THROWS_EXCEPTION(db::Error, alienorg::pushTypeAndDate(ctx, e.orgRow(1), true, true));
     QCOMPARE(sent, 0);
     QCOMPARE(e.count(QStringLiteral("select count(*) from CLITAB where CLI_KIND=4")), 0);

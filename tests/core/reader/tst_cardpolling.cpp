@@ -17,47 +17,6 @@
 namespace
 {
 
-class FakeReader : public CardReader
-{
-public:
-    bool opens = true;
-    QString why;
-    int opened = 0;
-    int closed = 0;
-    QString port;
-    QString waiting;
-
-    bool open(const QString& p, QString& reason) override
-    {
-        port = p;
-        if (!opens) {
-            reason = why;
-            return false;
-        }
-        ++opened;
-        m_open = true;
-        return true;
-    }
-    void close() override
-    {
-        if (m_open)
-            ++closed;
-        m_open = false;
-    }
-    bool isOpen() const override { return m_open; }
-    QString code() const override { return waiting; }
-    QString takeCode() override
-    {
-        QString c;
-        c.swap(waiting);
-        return c;
-    }
-    void clearCode() override { waiting.clear(); }
-
-private:
-    bool m_open = false;
-};
-
 struct Fixture {
     Fixture() : ini(dir.filePath(settings::fileName()))
     {
@@ -77,7 +36,7 @@ struct Fixture {
 
     QTemporaryDir dir;
     IniFile ini;
-    FakeReader reader;
+    ScriptedCardReader reader;
     FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 0))};
     ScriptedMessages messages;
     QList<CardRead> reads;
@@ -178,7 +137,7 @@ void TstCardPolling::tick()
     auto p = f.poller();
     p->start();
     QCOMPARE(f.reader.opened, 1);
-    QCOMPARE(f.reader.port, QStringLiteral("ttyS0"));
+    QCOMPARE(f.reader.ports, QStringList{QStringLiteral("ttyS0")});
     QVERIFY(p->polling());
     p->tick();
     QVERIFY(f.reads.isEmpty());
@@ -254,7 +213,7 @@ void TstCardPolling::unopenablePortToldOnce()
 {
     Fixture f;
     f.set(readersettings::keyPort(), QStringLiteral("COM1"));
-    f.reader.opens = false;
+    f.reader.refuse = true;
     f.reader.why = QStringLiteral("порт не найден");
     QDialog window;
     auto p = f.poller();

@@ -77,8 +77,13 @@ int main(int argc, char** argv)
     db::Database& d = dm.database();
     QRandomGenerator random(args.at(2).toUInt());
     issuetest::ScriptedQuestions questions;
-    cardissue::CardOffice office{dm, session, messages, clock, [](int) { return 1; }};
-    cardops::Env env{dm, clock, [](int) { return 1; }};
+    CardDesk office{dm.database(),
+                    session,
+                    messages,
+                    clock,
+                    [](int) { return 1; },
+                    [&dm](const db::Error& e) { return dm.handleLostConnection(e); }};
+    CardDesk& env = office;
     for (;;) {
         messages.clear();
         const int uid = 1 + random.bounded(10);

@@ -5,7 +5,7 @@
 #include "cardopsfixture.h"
 #include "support/cardinvariants.h"
 
-#include "employees/TFNewNumP.h"
+#include "cards/TFNewNumP.h"
 #include "employees/cardeditor/TFViewHist.h"
 #include "employees/cardeditor/cardhist.h"
 
@@ -367,7 +367,7 @@ void TstCardHist::numberDialog()
 void TstCardHist::newNumberFromTheEditor()
 {
     Workstation w(*m_t, 2, QStringLiteral("З"));
-    cardops::Env env = w.env({});
+    CardDesk env = w.env({});
     const cardops::ShownCard shown = shownOf(*m_other, 1);
     QCOMPARE(cardops::BNewNumClick(env, shown, [](int, int, const QString&) { return std::nullopt; }).outcome,
              cardops::Outcome::Cancelled);

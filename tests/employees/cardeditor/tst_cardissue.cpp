@@ -5,6 +5,7 @@
 // statement, and a card or person changed after the questions.
 
 #include "cardissuesupport.h"
+#include "cards/holder.h"
 #include "core/acslistener.h"
 #include "support/cardinvariants.h"
 
@@ -526,8 +527,8 @@ void TstCardIssue::refusals()
     addPerson(*m_db, 1, QStringLiteral("1"), 1, QStringLiteral("Иванов"));
     const QStringList before = footprint(*m_db);
     cardissue::IssuePerson p = staff(1, QStringLiteral("Иванов"), 1, 10, 20);
-    cardissue::ReaderInput reader{QStringLiteral("ttyS0"), false, true, QStringLiteral("00001A2B"),
-                                  QStringLiteral("6699")};
+    cards::ReaderInput reader{QStringLiteral("ttyS0"), false, true, QStringLiteral("00001A2B"),
+                              QStringLiteral("6699")};
     if (what == QLatin1String("right"))
         m_office->session.OperPriv = QStringLiteral("Z");
     else if (what == QLatin1String("black"))
@@ -608,8 +609,8 @@ void TstCardIssue::changedAfterTheQuestions_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("message");
-    QTest::newRow("holder changed after the question") << "holder" << cardissue::changedText();
-    QTest::newRow("person got another card") << "person" << cardissue::changedText();
+    QTest::newRow("holder changed after the question") << "holder" << cards::staleText();
+    QTest::newRow("person got another card") << "person" << cards::staleText();
     QTest::newRow("card being changed elsewhere") << "busy" << CardChange::busyText();
     QTest::newRow("person being changed elsewhere") << "personBusy" << CardChange::busyText();
 }

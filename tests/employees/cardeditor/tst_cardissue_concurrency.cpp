@@ -4,6 +4,7 @@
 // clear message and no row of its own.
 
 #include "cardissuesupport.h"
+#include "cards/holder.h"
 #include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
@@ -57,7 +58,7 @@ bool toldClearly(const QStringList& texts)
     if (texts.size() != 1)
         return false;
     const QString& t = texts.first();
-    return t == CardChange::busyText() || t == cardissue::changedText() ||
+    return t == CardChange::busyText() || t == cards::staleText() ||
            t.startsWith(QStringLiteral("Эта карта числится выданной сотруднику "));
 }
 

@@ -97,8 +97,12 @@ void TstCardIssueDemo::typedFreeCardIsIssued()
     TcpServerLink link(listener.port(), {2000, 2000});
     QCOMPARE(ConnectServer(link, session), 1);
     Answers answers;
-    cardissue::CardOffice office{dm, session, messages, clock,
-                                 [&](int cli) { return ipnsend(link, session, messages, cli); }};
+    CardDesk office{dm.database(),
+                    session,
+                    messages,
+                    clock,
+                    [&](int cli) { return ipnsend(link, session, messages, cli); },
+                    [&dm](const db::Error& e) { return dm.handleLostConnection(e); }};
     const cardissue::IssueResult res =
         cardissue::BBGetClick(office, answers, p, {QString(), true, false, QString(), QString::number(code)});
     QVERIFY2(res.issued, qPrintable(messages.texts().join(QLatin1Char('|'))));

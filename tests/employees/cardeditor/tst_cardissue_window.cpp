@@ -4,9 +4,11 @@
 // issue shows the stored state; closing writes "Manual" and closes the
 // reader.
 
+#include "cards/holder.h"
 #include "core/acslistener.h"
 #include "core/coresupport.h"
 
+#include "cards/cardreaderpanel.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
@@ -18,8 +20,8 @@
 #include "core/serverlink.h"
 #include "core/session.h"
 #include "employees/cardeditor/TFUserCard.h"
+#include "employees/cardeditor/usercarddialogs.h"
 #include "employees/cardeditor/usercardissue.h"
-#include "employees/cardreaderpanel.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
@@ -40,32 +42,6 @@ using coretest::AcsListener;
 namespace
 {
 
-class FakeReader : public CardReader
-{
-public:
-    bool open(const QString& port, QString&) override
-    {
-        opens << port;
-        m_open = true;
-        return true;
-    }
-    void close() override
-    {
-        ++closes;
-        m_open = false;
-    }
-    bool isOpen() const override { return m_open; }
-    QString code() const override { return m_code; }
-    QString takeCode() override { return std::exchange(m_code, QString()); }
-    void clearCode() override { m_code.clear(); }
-    QStringList opens;
-    int closes = 0;
-    QString m_code;
-
-private:
-    bool m_open = false;
-};
-
 struct Fixture {
     std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
     TOperatorSession session;
@@ -77,7 +53,7 @@ struct Fixture {
     std::unique_ptr<TDMFirm> firm;
     std::unique_ptr<TDMOper> oper;
     std::unique_ptr<TFMain> main;
-    FakeReader reader;
+    ScriptedCardReader reader;
 
     explicit Fixture(const QString& rights, bool manual)
     {
@@ -174,9 +150,9 @@ void TstCardIssueWindow::rights()
     TFUserCard card(*f.main);
     QCOMPARE(card.BBGet->isEnabled(), issue);
     QCOMPARE(card.NGet->isEnabled(), issue);
-    QCOMPARE(card.Issue != nullptr, reader);
+    QCOMPARE(card.Reader != nullptr, reader);
     QCOMPARE(card.ChManual->isEnabled(), reader);
-    QCOMPARE(f.reader.opens, reader ? QStringList{QStringLiteral("ttyUSB0")} : QStringList());
+    QCOMPARE(f.reader.ports, reader ? QStringList{QStringLiteral("ttyUSB0")} : QStringList());
     QCOMPARE(card.FStart, reader);
 }
 
@@ -192,10 +168,10 @@ void TstCardIssueWindow::typedFreeCardIsIssued()
     TFUserCard card(*f.main);
     card.show();
     QVERIFY(card.ChManual->isChecked());
-    QVERIFY(f.reader.opens.isEmpty());
+    QVERIFY(f.reader.ports.isEmpty());
     addPerson(card, f);
     QList<cardissue::GetCardRequest> asked;
-    card.Issue->execGetCard = [&](const cardissue::GetCardRequest& r) {
+    card.dialogs().execGetCard = [&](const cardissue::GetCardRequest& r) {
         asked << r;
         return std::optional<cardissue::GetCardAnswer>(cardissue::GetCardAnswer{r.date, 3, {}});
     };
@@ -248,7 +224,7 @@ void TstCardIssueWindow::failureShowsTheStoredState()
     Fixture f(QStringLiteral("V"), true);
     TFUserCard card(*f.main);
     addPerson(card, f);
-    card.Issue->execGetCard = [](const cardissue::GetCardRequest& r) {
+    card.dialogs().execGetCard = [](const cardissue::GetCardRequest& r) {
         return std::optional<cardissue::GetCardAnswer>(cardissue::GetCardAnswer{r.date, r.level, {}});
     };
     card.EDec->setText(QStringLiteral("1638"));
@@ -269,7 +245,7 @@ void TstCardIssueWindow::refusalShowsTheCardGivenElsewhere()
     Fixture f(QStringLiteral("V"), true);
     TFUserCard card(*f.main);
     addPerson(card, f);
-    card.Issue->execGetCard = [](const cardissue::GetCardRequest& r) {
+    card.dialogs().execGetCard = [](const cardissue::GetCardRequest& r) {
         return std::optional<cardissue::GetCardAnswer>(cardissue::GetCardAnswer{r.date, r.level, {}});
     };
     // Another workstation gives the person card 10 while the editor shows none.
@@ -277,7 +253,7 @@ void TstCardIssueWindow::refusalShowsTheCardGivenElsewhere()
     f.exec("update PERSONNEL set CLI_N=10, CARD_STS=1, CELLPOSITION='Ш0009' where USER_ID=?", {card.UID});
     card.EDec->setText(QStringLiteral("1638"));
     card.BBGet->click();
-    QCOMPARE(f.messages.texts(), QStringList{cardissue::changedText()});
+    QCOMPARE(f.messages.texts(), QStringList{cards::staleText()});
     QCOMPARE(card.CliN, 10);
     QCOMPARE(card.ECHex->text(), QStringLiteral("00001A2B"));
     QCOMPARE(card.status(), 1);
@@ -292,16 +268,16 @@ void TstCardIssueWindow::closingWritesManualAndClosesTheReader()
     {
         TFUserCard card(*f.main);
         card.show();
-        QCOMPARE(f.reader.opens, QStringList{QStringLiteral("ttyUSB0")});
-        QVERIFY(card.Issue->panel()->Timer1->isActive());
-        f.reader.m_code = QStringLiteral("00001A2B");
-        card.Issue->panel()->Timer1Timer();
+        QCOMPARE(f.reader.ports, QStringList{QStringLiteral("ttyUSB0")});
+        QVERIFY(card.Reader->Timer1->isActive());
+        f.reader.waiting = QStringLiteral("00001A2B");
+        card.Reader->Timer1Timer();
         QCOMPARE(card.EHex->text(), QStringLiteral("00001A2B"));
         QCOMPARE(card.EDec->text(), QStringLiteral("6699"));
         QTest::mouseClick(card.ChManual, Qt::LeftButton);
         QCOMPARE(f.reader.closes, 1);
         QTest::mouseClick(card.ChManual, Qt::LeftButton);
-        QCOMPARE(f.reader.opens.size(), 2);
+        QCOMPARE(f.reader.ports.size(), 2);
         card.ChManual->setChecked(true);
         card.BBExit->click();
         QCOMPARE(f.reader.closes, 2);

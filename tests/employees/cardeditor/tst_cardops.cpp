@@ -4,6 +4,7 @@
 // changed elsewhere since it was shown, and the blocking button.
 
 #include "cardopsfixture.h"
+#include "cards/holder.h"
 #include "support/cardinvariants.h"
 
 #include "shared/refusal.h"
@@ -50,7 +51,7 @@ private:
 namespace
 {
 
-cardops::Result runOp(const QString& op, cardops::Env& env, const cardops::ShownCard& shown)
+cardops::Result runOp(const QString& op, CardDesk& env, const cardops::ShownCard& shown)
 {
     if (op == QLatin1String("annul"))
         return cardops::annul(env, shown);
@@ -171,7 +172,7 @@ void TstCardOps::transitions()
 
     // At each notice the other workstation must find the whole change.
     QStringList seen;
-    cardops::Env env = w.env([&](int n) {
+    CardDesk env = w.env([&](int n) {
         seen << QStringLiteral("%1 cmd=%2 sts=%3")
                     .arg(n)
                     .arg(count(o, QStringLiteral("select count(*) from DBCMDS where RECN=?"), {n}))
@@ -264,7 +265,7 @@ void TstCardOps::freedCardTakesTheShownFirm()
     Workstation w(*m_t);
     cardops::ShownCard shown = shownOf(o, 1);
     shown.firmId = 4;
-    cardops::Env env = w.env([](int) { return 1; });
+    CardDesk env = w.env([](int) { return 1; });
     QCOMPARE(runOp(op, env, shown).outcome, Outcome::Done);
     QCOMPARE(count(o, QStringLiteral("select FIRM_ID from CLITAB where N=10")), firm);
 }
@@ -276,7 +277,7 @@ void TstCardOps::blockAndUnblockRestoresTheLevel()
     addPerson(o, 1, 10, csIssued, 7);
     Workstation w(*m_t);
     QList<int> sent;
-    cardops::Env env = w.env([&](int n) {
+    CardDesk env = w.env([&](int n) {
         sent << n;
         return 1;
     });
@@ -304,7 +305,7 @@ void TstCardOps::annulmentClearsEveryHolder()
     addPerson(o, 1, 10);
     addPerson(o, 2, 10); // old data gave the card to two people
     Workstation w(*m_t);
-    cardops::Env env = w.env([](int) { return 1; });
+    CardDesk env = w.env([](int) { return 1; });
     QVERIFY(cardops::annul(env, shownOf(o, 1)).done());
     QCOMPARE(count(o, QStringLiteral("select count(*) from PERSONNEL where CLI_N=10")), 0);
     QCOMPARE(
@@ -324,7 +325,7 @@ void TstCardOps::vehiclePassesEndWithTheCard()
          QStringLiteral("insert into CARDLOG_AUTO (CODE, NUM, MARK, CLI_N, COMM) values (1, 'А123ВС', 'ГАЗ', "
                         "10, 'въезд')"));
     Workstation w(*m_t);
-    cardops::Env env = w.env([](int) { return 1; });
+    CardDesk env = w.env([](int) { return 1; });
     QVERIFY(cardops::loss(env, shownOf(o, 1)).done());
     QVERIFY(value(o, QStringLiteral("select CLI_N from AUTO_BOOK where CODE=1")).isNull());
     QCOMPARE(value(o, QStringLiteral("select COMM from CARDLOG_AUTO where CODE=1")).toString(),
@@ -357,7 +358,7 @@ void TstCardOps::failureAtTheLastRowLeavesNothing()
     const QStringList before = dump(o);
     Workstation w(*m_t);
     int sent = 0;
-    cardops::Env env = w.env([&](int) { return ++sent; });
+    CardDesk env = w.env([&](int) { return ++sent; });
     QCOMPARE(runOp(op, env, shownOf(o, 1)).outcome, Outcome::Failed);
     QCOMPARE(dump(o), before);
     QCOMPARE(sent, 0);
@@ -395,9 +396,9 @@ void TstCardOps::changedElsewhereIsRefused()
     const QStringList before = dump(o);
     Workstation w(*m_t);
     int sent = 0;
-    cardops::Env env = w.env([&](int) { return ++sent; });
+    CardDesk env = w.env([&](int) { return ++sent; });
     QCOMPARE(runOp(op, env, shown).outcome, Outcome::Refused);
-    QCOMPARE(w.messages.last(), cardops::staleText());
+    QCOMPARE(w.messages.last(), cards::staleText());
     QCOMPARE(dump(o), before);
     QCOMPARE(sent, 0);
 }
@@ -424,7 +425,7 @@ void TstCardOps::answerNoChangesNothing()
     const QStringList before = dump(o);
     Workstation w(*m_t);
     w.messages.defaultAnswer = IMessages::Answer::No;
-    cardops::Env env = w.env([](int) { return 1; });
+    CardDesk env = w.env([](int) { return 1; });
     QCOMPARE(runOp(op, env, shownOf(o, 1)).outcome, Outcome::Cancelled);
     QCOMPARE(w.messages.texts(), QStringList{question});
     QCOMPARE(dump(o), before);
@@ -437,7 +438,7 @@ void TstCardOps::lettersAreChecked()
     addPerson(o, 1, 10);
     const QStringList before = dump(o);
     Workstation w(*m_t, 2, QStringLiteral("AБЧ"));
-    cardops::Env env = w.env([](int) { return 1; });
+    CardDesk env = w.env([](int) { return 1; });
     QCOMPARE(cardops::annul(env, shownOf(o, 1)).outcome, Outcome::Refused);
     QCOMPARE(cardops::loss(env, shownOf(o, 1)).outcome, Outcome::Refused);
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0001")).outcome, Outcome::Refused);
@@ -454,12 +455,12 @@ void TstCardOps::lettersAreChecked()
 
 void TstCardOps::printRequest()
 {
-    const cardops::PrintCardRequest staff = cardops::BBPrintClick(10, 1, true);
+    const cards::PrintCardRequest staff = cardops::BBPrintClick(10, 1, true);
     QCOMPARE(staff.CLI_N, 10);
     QCOMPARE(staff.UID, 1);
     QVERIFY(!staff.FPrint);
     QCOMPARE(staff.Ind, 1);
-    const cardops::PrintCardRequest outside = cardops::BBPrintClick(0, 2, false);
+    const cards::PrintCardRequest outside = cardops::BBPrintClick(0, 2, false);
     QVERIFY(outside.FPrint);
     QCOMPARE(outside.Ind, 0);
 }

@@ -4,6 +4,8 @@
 #include "cardopsfixture.h"
 #include "support/cardinvariants.h"
 
+#include "cards/passnumber.h"
+
 #include <QTest>
 
 using namespace cardopstest;
@@ -102,7 +104,7 @@ void TstCardOpsNumber::check()
     addPerson(o, 3, 0, 0, 0, {}, StaffType, QStringLiteral("AB0003"));
     exec(o, QStringLiteral("update PERSONNEL set TABN=null where USER_ID=3"));
     db::Transaction tr(o, db::Transaction::ReadOnly);
-    QCOMPARE(cardops::checkPassNumber(tr, uid, tp, number), message);
+    QCOMPARE(cards::checkPassNumber(tr, uid, tp, number), message);
 }
 
 void TstCardOpsNumber::counter_data()
@@ -153,7 +155,7 @@ void TstCardOpsNumber::counter()
         exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, ?)"),
              {StaffType, before});
     db::Transaction tr(o);
-    cardops::adjustCounter(tr, StaffType, prefix, oldNumber, newNumber);
+    cards::adjustCounter(tr, StaffType, prefix, oldNumber, newNumber);
     tr.commit();
     QList<int> log;
     for (const QVariantList& r : rows(o, QStringLiteral("select LASTNUM from COUNTER_LOG order by N")))
@@ -175,7 +177,7 @@ void TstCardOpsNumber::changeWritesEverywhereInOneGo()
     exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 12)"), {StaffType});
     Workstation w(*m_t, 2, QStringLiteral("З"));
     int sent = 0;
-    cardops::Env env = w.env([&](int) { return ++sent; });
+    CardDesk env = w.env([&](int) { return ++sent; });
     const cardops::Result r = cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0020"));
     QVERIFY(r.done());
     QCOMPARE(r.passNumber, QStringLiteral("AB0020"));
@@ -214,7 +216,7 @@ void TstCardOpsNumber::outsideEmployeeNumberField()
     exec(o, QStringLiteral("update PERSONNEL set NUM=? where USER_ID=1"), {num});
     exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 1234)"), {OutsideType});
     Workstation w(*m_t, 1, QString());
-    cardops::Env env = w.env({});
+    CardDesk env = w.env({});
     QVERIFY(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("A1240")).done());
     QCOMPARE(value(o, QStringLiteral("select NUM from PERSONNEL where USER_ID=1")).toString(), after);
     QCOMPARE(value(o, QStringLiteral("select LASTNUM from GEN_NUMCARD")).toInt(), 1240);
@@ -228,7 +230,7 @@ void TstCardOpsNumber::failedJournalRowLeavesNothing()
     exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 12)"), {StaffType});
     const QStringList before = dump(o);
     Workstation w(*m_t, 2, QStringLiteral("З"));
-    cardops::Env env = w.env({});
+    CardDesk env = w.env({});
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0020")).outcome, Outcome::Failed);
     QCOMPARE(dump(o), before);
     QVERIFY(w.messages.last().startsWith(QStringLiteral("Ошибка при изменении номера пропуска:\n")));
@@ -243,7 +245,7 @@ void TstCardOpsNumber::refusedNumberIsNotWritten()
     addPerson(o, 2, 0, 0, 0, {}, StaffType, QStringLiteral("AB0020"));
     const QStringList before = dump(o);
     Workstation w(*m_t, 2, QStringLiteral("З"));
-    cardops::Env env = w.env({});
+    CardDesk env = w.env({});
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0020")).outcome, Outcome::Refused);
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("XX0020")).outcome, Outcome::Refused);
     QCOMPARE(w.messages.texts(),
@@ -261,7 +263,7 @@ void TstCardOpsNumber::sameNumberChangesNothing()
     addPerson(o, 2, 0);
     const QStringList before = dump(o);
     Workstation w(*m_t, 2, QStringLiteral("З"));
-    cardops::Env env = w.env({});
+    CardDesk env = w.env({});
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0012")).outcome, Outcome::Cancelled);
     QCOMPARE(cardops::changeNumber(env, shownOf(o, 2), QStringLiteral("AB0013")).outcome, Outcome::Cancelled);
     QCOMPARE(w.messages.texts(), QStringList());

@@ -3,6 +3,7 @@
 // message and leaves no row; never a card held by two.
 
 #include "cardopsfixture.h"
+#include "cards/holder.h"
 #include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
@@ -28,8 +29,8 @@ private slots:
 private:
     // Runs a and b at once on card 100 + round held by person round, for
     // each round; checks each round with check(round, a's, b's outcome).
-    void race(const std::function<cardops::Result(cardops::Env&, const cardops::ShownCard&)>& a,
-              const std::function<cardops::Result(cardops::Env&, const cardops::ShownCard&)>& b,
+    void race(const std::function<cardops::Result(CardDesk&, const cardops::ShownCard&)>& a,
+              const std::function<cardops::Result(CardDesk&, const cardops::ShownCard&)>& b,
               const std::function<void(int, Outcome, Outcome)>& check);
 
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -43,8 +44,8 @@ void TstCardOpsRace::initTestCase()
     prepareSchema(*m_other);
 }
 
-void TstCardOpsRace::race(const std::function<cardops::Result(cardops::Env&, const cardops::ShownCard&)>& a,
-                          const std::function<cardops::Result(cardops::Env&, const cardops::ShownCard&)>& b,
+void TstCardOpsRace::race(const std::function<cardops::Result(CardDesk&, const cardops::ShownCard&)>& a,
+                          const std::function<cardops::Result(CardDesk&, const cardops::ShownCard&)>& b,
                           const std::function<void(int, Outcome, Outcome)>& check)
 {
     clearData(*m_other);
@@ -56,8 +57,8 @@ void TstCardOpsRace::race(const std::function<cardops::Result(cardops::Env&, con
     }
     Workstation wa(*m_t, 2, QStringLiteral("VZЗ"));
     Workstation wb(*m_t, 2, QStringLiteral("VZЗ"));
-    cardops::Env ea = wa.env([](int) { return 1; });
-    cardops::Env eb = wb.env([](int) { return 1; });
+    CardDesk ea = wa.env([](int) { return 1; });
+    CardDesk eb = wb.env([](int) { return 1; });
     for (int round = 1; round <= Rounds; ++round) {
         const cardops::ShownCard shown = shownOf(*m_other, round);
         Outcome oa = Outcome::Cancelled;
@@ -84,7 +85,7 @@ void TstCardOpsRace::race(const std::function<cardops::Result(cardops::Env&, con
         0);
     for (const ScriptedMessages::Shown& m : wa.messages.shown + wb.messages.shown)
         if (m.kind != IMessages::Kind::Question)
-            QVERIFY2(m.text == cardops::staleText() || m.text == CardChange::busyText(), qPrintable(m.text));
+            QVERIFY2(m.text == cards::staleText() || m.text == CardChange::busyText(), qPrintable(m.text));
 }
 
 void TstCardOpsRace::annulmentAgainstBlocking()

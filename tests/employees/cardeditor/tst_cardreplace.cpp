@@ -6,6 +6,7 @@
 // replacement racing an issue of the same card and a loss of the old one.
 
 #include "cardissuesupport.h"
+#include "cards/holder.h"
 #include "support/cardinvariants.h"
 
 #include "core/cardchange.h"
@@ -164,7 +165,7 @@ cardreplace::ReplacePerson TstCardReplace::shown(int uid, const QString& indicat
 cardreplace::ReplaceResult TstCardReplace::replace(Office& o, const cardreplace::ReplacePerson& rp,
                                                    qint32 code)
 {
-    cardissue::CardOffice office = o.office();
+    CardDesk office = o.office();
     return cardreplace::BBChangeClick(office, o.questions, rp, typed(code));
 }
 
@@ -274,7 +275,7 @@ void TstCardReplace::shortHexJournalledAsTheCardKeepsIt()
     holdCard(1, QStringLiteral("1"), 10, 0x1F4);
     addCard(*m_db, 20, 0x1F40);
     Office o(*m_t, Now.addSecs(60));
-    cardissue::CardOffice office = o.office();
+    CardDesk office = o.office();
     const cardreplace::ReplaceResult r =
         cardreplace::BBChangeClick(office, o.questions, shown(1, QStringLiteral("1")),
                                    {QString(), true, false, QStringLiteral("1F40"), QStringLiteral("8000")});
@@ -326,7 +327,7 @@ void TstCardReplace::refusals()
     const QStringList before = footprint(*m_db);
     Office o(*m_t, Now);
     cardreplace::ReplacePerson rp = shown(1, QStringLiteral("1"));
-    cardissue::ReaderInput reader = typed(0x2000);
+    cards::ReaderInput reader = typed(0x2000);
     if (kind == QLatin1String("right"))
         o.session.OperPriv = QStringLiteral("V");
     else if (kind == QLatin1String("black"))
@@ -347,7 +348,7 @@ void TstCardReplace::refusals()
         o.questions.cancel = true;
     else if (kind == QLatin1String("holder"))
         o.messages.defaultAnswer = IMessages::Answer::No;
-    cardissue::CardOffice office = o.office();
+    CardDesk office = o.office();
     QVERIFY(!cardreplace::BBChangeClick(office, o.questions, rp, reader).replaced);
     QStringList warnings;
     for (const ScriptedMessages::Shown& m : o.messages.shown)
@@ -382,7 +383,7 @@ void TstCardReplace::oldCardChangedElsewhere()
     const QStringList before = footprint(*m_db);
     Office o(*m_t, Now);
     QVERIFY(!replace(o, rp, 0x2000).replaced);
-    QCOMPARE(o.messages.last(), cardissue::changedText());
+    QCOMPARE(o.messages.last(), cards::staleText());
     QCOMPARE(footprint(*m_db), before);
 }
 
@@ -434,7 +435,7 @@ void TstCardReplace::raceWithAnIssueOfTheNewCard()
         for (Office* loser : {replaced ? &b : &a})
             for (const ScriptedMessages::Shown& m : loser->messages.shown)
                 QVERIFY2(m.kind == IMessages::Kind::Question || m.text == CardChange::busyText() ||
-                             m.text == cardissue::changedText(),
+                             m.text == cards::staleText(),
                          qPrintable(m.text));
         if (QTest::currentTestFailed())
             return;
@@ -465,7 +466,12 @@ void TstCardReplace::raceWithALossOfTheOldCard()
         sc.cliKind = 1;
         sc.typeName = QStringLiteral("Сотрудник");
         sc.firmId = 1;
-        cardops::Env env{*b.dm, b.clock, [](int) { return 1; }};
+        CardDesk env{b.dm->database(),
+                     b.session,
+                     b.messages,
+                     b.clock,
+                     [](int) { return 1; },
+                     [&b](const db::Error& e) { return b.dm->handleLostConnection(e); }};
         bool replaced = false;
         bool lost = false;
         std::latch start(2);

@@ -12,6 +12,7 @@
 #include "core/session.h"
 #include "employees/cardeditor/TFUserCard.h"
 #include "employees/cardeditor/usercard.h"
+#include "photo/pictops.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -93,7 +94,7 @@ private slots:
     void doorsChangedJournalled();
 
 private:
-    Env env() { return Env{*m_db, m_session, m_clock, m_messages, m_send, m_ini.get()}; }
+    CardDesk env() { return CardDesk{*m_db, m_session, m_messages, m_clock, m_send}; }
     Fields staff(const QString& f, const QString& number) const;
     Fields outside(const QString& f, const QString& number) const;
     // Adds through the save; the state after it.
@@ -556,7 +557,7 @@ void TstUserCard::failureAtLastStatementWritesNothing()
                    QString()};
     const State before = s;
     const QString tables = tableDump();
-    const SaveResult r = BBSaveClick(env(), f, s, doors, Picture{{}, TFUserCard::noPhotoJpeg()});
+    const SaveResult r = BBSaveClick(env(), f, s, doors, Picture{{}, photo::noPhotoJpeg()});
     QVERIFY(!r.saved);
     QCOMPARE(m_messages.texts().size(), 1);
     QVERIFY2(m_messages.last().startsWith(QStringLiteral("Ошибка при записи данных:\n")),
@@ -729,7 +730,7 @@ void TstUserCard::silhouetteStored()
     Fields f = staff(QStringLiteral("Иванов"), QStringLiteral("Т-5"));
     State s = add(f);
     s.FPhoto = true;
-    const QByteArray silhouette = TFUserCard::noPhotoJpeg();
+    const QByteArray silhouette = photo::noPhotoJpeg();
     const QImage image = QImage::fromData(silhouette, "JPEG");
     QCOMPARE(image.size(), QSize(151, 168));
     QVERIFY(BBSaveClick(env(), f, s, {}, Picture{image, silhouette}).saved);

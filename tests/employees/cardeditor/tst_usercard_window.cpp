@@ -17,6 +17,7 @@
 #include "employees/cardeditor/usercardrequest.h"
 #include "employees/wiring.h"
 #include "photo/TFLPhoto.h"
+#include "photo/pictops.h"
 #include "printing/spreadsheet.h"
 #include "schema/schema.h"
 #include "shared/clock.h"
@@ -406,7 +407,7 @@ void TstUserCardWindow::photoChooserResults()
     };
     card.BBPhotoClick();
     QVERIFY(card.FPhoto);
-    QCOMPARE(card.picture().jpeg, TFUserCard::noPhotoJpeg());
+    QCOMPARE(card.picture().jpeg, photo::noPhotoJpeg());
     QCOMPARE(card.picture().image.size(), QSize(151, 168));
 }
 
@@ -442,7 +443,7 @@ void TstUserCardWindow::editFromListRowAndSave()
         "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (100, 6699, '00001A2B', 'Орлов', 7)");
     f.exec("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (100, '01.06.2025 17:45')");
     f.exec("insert into CLIDOORACCESS (CLI_N, DOORS) values (100, ?)", {QByteArray("\x02", 1)});
-    f.exec("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (5, ?)", {TFUserCard::noPhotoJpeg()});
+    f.exec("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (5, ?)", {photo::noPhotoJpeg()});
     QVariantMap row;
     {
         db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
@@ -472,7 +473,7 @@ void TstUserCardWindow::editFromListRowAndSave()
     QCOMPARE(card.ENumProp->text(), QStringLiteral("П-15"));
     QCOMPARE(card.Doors->ticks(), (QList<bool>{false, true}));
     QVERIFY(card.Doors->ChDoors->isEnabled());
-    QCOMPARE(card.picture().jpeg, TFUserCard::noPhotoJpeg());
+    QCOMPARE(card.picture().jpeg, photo::noPhotoJpeg());
     QVERIFY(!card.FExp && !card.FLevel && !card.FPhoto && !card.FDoor());
 
     card.ERt->setText(QStringLiteral("22-22"));

@@ -5,15 +5,16 @@
 
 #include "core/coresupport.h"
 
+#include "cards/TFNewNumP.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/session.h"
-#include "employees/TFNewNumP.h"
 #include "employees/cardeditor/TFUserCard.h"
 #include "employees/cardeditor/TFViewHist.h"
+#include "employees/cardeditor/usercarddialogs.h"
 #include "employees/cardeditor/usercardops.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
@@ -148,7 +149,6 @@ void TstUserCardOpsWindow::rightsEnableTheButtons()
     QFETCH(bool, annul);
     Fixture f(rights);
     TFUserCard card(*f.main);
-    QVERIFY(UserCardOps::of(card));
     QVERIFY(!card.BBHist->isEnabled()); // nobody stored yet
     QVERIFY(!card.BBBlock->isEnabled());
     f.load(card);
@@ -164,7 +164,7 @@ void TstUserCardOpsWindow::rightsEnableTheButtons()
     QVERIFY(!card.BBPrint->isEnabled());
     QVERIFY(!card.NPrint->isEnabled());
     QCOMPARE(card.NPrint->shortcut(), QKeySequence(Qt::Key_F5));
-    const cardops::PrintCardRequest p = UserCardOps::of(card)->printRequest();
+    const cards::PrintCardRequest p = card.ops().printRequest();
     QCOMPARE(p.CLI_N, 100);
     QCOMPARE(p.UID, 5);
     QVERIFY(!p.FPrint);
@@ -236,7 +236,7 @@ void TstUserCardOpsWindow::passNumberChange()
     f.load(card);
     QVERIFY(card.BNewNum->isEnabled());
     QStringList seen;
-    UserCardOps::of(card)->execNewNum = [&](TFNewNumP& d) {
+    card.dialogs().execNewNum = [&](TFNewNumP& d) {
         seen << d.windowTitle() << d.ENumProp->text();
         d.ENumProp->setText(QStringLiteral("П-20"));
         d.BBSave->click();
@@ -255,7 +255,7 @@ void TstUserCardOpsWindow::replacement()
     Fixture f;
     TFUserCard card(*f.main);
     f.load(card);
-    UserCardOps* ops = UserCardOps::of(card);
+    UserCardDialogs* ops = &card.dialogs();
     QList<cardissue::GetCardRequest> asked;
     ops->execGetCard = [&](const cardissue::GetCardRequest& r) {
         asked << r;
@@ -292,7 +292,7 @@ void TstUserCardOpsWindow::history()
     f.load(card);
     int rows = -1;
     int uid = 0;
-    UserCardOps::of(card)->execViewHist = [&](TFViewHist& w) {
+    card.dialogs().execViewHist = [&](TFViewHist& w) {
         uid = w.UID;
         rows = w.GridHist->rowCount();
     };

@@ -125,13 +125,13 @@ struct Env {
     cardpush::Context context(QStringList* seen = nullptr)
     {
         return {
-            *db, session, clock, [this, seen](int n) {
-                if (seen)
-                    *seen << QStringLiteral("%1:%2").arg(n).arg(
-                        db::scalar(*other, QStringLiteral("select count(*) from DBCMDS where RECN=?"), {n})
-                            .toInt());
-                return ipnsend(*link, session, messages, n);
-            }};
+            {*db, session, messages, clock, [this, seen](int n) {
+                 if (seen)
+                     *seen << QStringLiteral("%1:%2").arg(n).arg(
+                         db::scalar(*other, QStringLiteral("select count(*) from DBCMDS where RECN=?"), {n})
+                             .toInt());
+                 return ipnsend(*link, session, messages, n);
+             }}};
     }
     // Every card the listener logged; a probe notice ends the list.
     QStringList notices()
@@ -260,7 +260,7 @@ void TstDefaults::deptPushFailureLeavesNothing()
     e.exec(QStringLiteral("create trigger T_HU for HIST_USER active before insert as "
                           "begin if (new.USER_ID = 5) then exception E_REFUSED; end"));
     int sent = 0;
-    cardpush::Context ctx{*e.db, e.session, e.clock, [&](int) { return ++sent; }};
+    cardpush::Context ctx{{*e.db, e.session, e.messages, e.clock, [&](int) { return ++sent; }}};
     if (level)
         QVERIFY_THROWS_EXCEPTION(db::Error, deptdefaults::pushLevel(ctx, 7, QStringLiteral("Отдел 7"), 9));
     else
@@ -337,7 +337,7 @@ void TstDefaults::busyCardRefusesThePush()
         q.exec();
     }
     int sent = 0;
-    cardpush::Context ctx{*e.db, e.session, e.clock, [&](int) { return ++sent; }};
+    cardpush::Context ctx{{*e.db, e.session, e.messages, e.clock, [&](int) { return ++sent; }}};
     try {
         deptdefaults::pushMask(ctx, 7, QStringLiteral("Отдел 7"),
                                cardpush::DoorSet::fromTicks(e.doors, {true}));

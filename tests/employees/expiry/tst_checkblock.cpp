@@ -3,7 +3,7 @@
 // with rows, a failure in a card's last write, and a card another
 // workstation holds.
 
-#include "cardregistry.h"
+#include "cards/cardregistry.h"
 #include "core/coresupport.h"
 
 #include "employees/expiry/checkblock.h"

@@ -2,9 +2,10 @@
 // over blocked cards after the server link, and the card registry's menu
 // items open their windows.
 
-#include "cardregistry.h"
+#include "cards/cardregistry.h"
 #include "core/coresupport.h"
 
+#include "cards/wiring.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
 #include "core/TFMain.h"
@@ -79,6 +80,7 @@ void TstCheckBlockWiring::startUpBlocksExpiredCardsAndMenuOpensTheWindows()
     NoOffice office;
     TFMain window(dm, firm, oper, session, messages, launcher, clock, &handler);
     wireWorkstation(window, office);
+    wireCards(window, office);
     wireEmployees(window, office);
     QVERIFY(window.startupHooks().checkBlock);
     window.execInitCli = [](TFInitCli& dialog) {

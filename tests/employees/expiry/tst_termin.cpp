@@ -4,7 +4,7 @@
 // commit), a failing card among others, the window's list rules, and the
 // Excel list read back from what LibreOffice wrote.
 
-#include "cardregistry.h"
+#include "cards/cardregistry.h"
 #include "core/coresupport.h"
 
 #include "core/session.h"

@@ -48,38 +48,6 @@ public:
     }
 };
 
-class FakeReader : public CardReader
-{
-public:
-    int opened = 0;
-    int closed = 0;
-    QString waiting;
-    bool open(const QString&, QString&) override
-    {
-        ++opened;
-        m_open = true;
-        return true;
-    }
-    void close() override
-    {
-        if (m_open)
-            ++closed;
-        m_open = false;
-    }
-    bool isOpen() const override { return m_open; }
-    QString code() const override { return waiting; }
-    QString takeCode() override
-    {
-        QString c;
-        c.swap(waiting);
-        return c;
-    }
-    void clearCode() override { waiting.clear(); }
-
-private:
-    bool m_open = false;
-};
-
 // Surnames far down the list: more people than the first reads bring.
 constexpr int Crowd = 1500;
 
@@ -372,7 +340,7 @@ void TstListUsersWindow::findReadsTheReaderWhileShown()
     IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
     ini.writeString(QStringLiteral("Считыватель"), QStringLiteral("Порт"), QStringLiteral("ttyS9"));
     ini.writeString(QStringLiteral("Считыватель"), QStringLiteral("HID"), QStringLiteral("1"));
-    FakeReader reader;
+    ScriptedCardReader reader;
     TFFind find(m_messages, m_clock, &ini, &reader);
     QVERIFY(!find.polling());
     find.show();

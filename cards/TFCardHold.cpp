@@ -1,0 +1,253 @@
+#include "cards/TFCardHold.h"
+
+#include "shared/db.h"
+#include "shared/errorreport.h"
+#include "shared/messages.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr int HelpContext = 124;
+
+QToolButton* navButton(QWidget* parent, const QString& name, const QString& text, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(tip);
+    return b;
+}
+
+} // namespace
+
+TFCardHold::TFCardHold(db::Database& database, IMessages& messages, IErrorReporter& reporter, QWidget* parent)
+    : QDialog(parent), m_database(database), m_messages(messages), m_reporter(reporter)
+{
+    setObjectName(QStringLiteral("FCardHold"));
+    setWindowTitle(QStringLiteral("Устройства возврата гостевых карт посетителями"));
+    setProperty("helpContext", HelpContext);
+    auto* layout = new QVBoxLayout(this);
+    auto* nav = new QHBoxLayout;
+    SBFirst =
+        navButton(this, QStringLiteral("SBFirst"), QStringLiteral("|<"), QStringLiteral("Первая запись"));
+    SBPrior =
+        navButton(this, QStringLiteral("SBPrior"), QStringLiteral("<"), QStringLiteral("Предыдущая запись"));
+    SBNext =
+        navButton(this, QStringLiteral("SBNext"), QStringLiteral(">"), QStringLiteral("Следующая запись"));
+    SBLast =
+        navButton(this, QStringLiteral("SBLast"), QStringLiteral(">|"), QStringLiteral("Последняя запись"));
+    SBInsert = navButton(this, QStringLiteral("SBInsert"), QStringLiteral("+"), QStringLiteral("Добавить"));
+    SBDelete = navButton(this, QStringLiteral("SBDelete"), QStringLiteral("-"), QStringLiteral("Удалить"));
+    SBEdit = navButton(this, QStringLiteral("SBEdit"), QStringLiteral("✎"), QStringLiteral("Изменить"));
+    SBPost = navButton(this, QStringLiteral("SBPost"), QStringLiteral("✓"), QStringLiteral("Сохранить"));
+    SBCancel = navButton(this, QStringLiteral("SBCancel"), QStringLiteral("✗"), QStringLiteral("Отменить"));
+    for (QToolButton* b : {SBFirst, SBPrior, SBNext, SBLast, SBInsert, SBDelete, SBEdit, SBPost, SBCancel})
+        nav->addWidget(b);
+    nav->addStretch();
+    layout->addLayout(nav);
+
+    Grid = new QTableWidget(0, 2, this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setHorizontalHeaderLabels({QStringLiteral("Подобъект, на котором находится устройство"),
+                                     QStringLiteral("Событие при возврате карты")});
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->verticalHeader()->hide();
+    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    layout->addWidget(Grid, 1);
+
+    auto* edit = new QFormLayout;
+    ComboDoor = new QComboBox(this);
+    ComboDoor->setObjectName(QStringLiteral("ComboDoor"));
+    ComboEvent = new QComboBox(this);
+    ComboEvent->setObjectName(QStringLiteral("ComboEvent"));
+    edit->addRow(QStringLiteral("Подобъект, на котором находится устройство"), ComboDoor);
+    edit->addRow(QStringLiteral("Событие при возврате карты"), ComboEvent);
+    layout->addLayout(edit);
+
+    auto* buttons = new QHBoxLayout;
+    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    BBExit->setObjectName(QStringLiteral("BBExit"));
+    buttons->addStretch();
+    buttons->addWidget(BBExit);
+    layout->addLayout(buttons);
+
+    connect(SBFirst, &QToolButton::clicked, this, [this] { Grid->selectRow(0); });
+    connect(SBPrior, &QToolButton::clicked, this,
+            [this] { Grid->selectRow(std::max(0, Grid->currentRow() - 1)); });
+    connect(SBNext, &QToolButton::clicked, this,
+            [this] { Grid->selectRow(std::min(Grid->rowCount() - 1, Grid->currentRow() + 1)); });
+    connect(SBLast, &QToolButton::clicked, this, [this] { Grid->selectRow(Grid->rowCount() - 1); });
+    connect(SBInsert, &QToolButton::clicked, this, &TFCardHold::insertRow);
+    connect(SBDelete, &QToolButton::clicked, this, &TFCardHold::deleteRow);
+    connect(SBEdit, &QToolButton::clicked, this, &TFCardHold::editRow);
+    connect(SBPost, &QToolButton::clicked, this, &TFCardHold::postRow);
+    connect(SBCancel, &QToolButton::clicked, this, &TFCardHold::cancelRow);
+    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ComboDoor, &QComboBox::activated, this, &TFCardHold::editedChanged);
+    connect(ComboEvent, &QComboBox::activated, this, &TFCardHold::editedChanged);
+    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_state == State::Browse)
+            showRow(row);
+    });
+
+    guarded([this] {
+        m_doors = cardhold::doors(m_database);
+        m_events = cardhold::events(m_database);
+        return true;
+    });
+    for (const cardhold::Entry& d : m_doors)
+        ComboDoor->addItem(d.text, d.n);
+    for (const cardhold::Entry& e : m_events)
+        ComboEvent->addItem(e.text, e.n);
+    reload();
+}
+
+QString TFCardHold::doorText(int snsn) const
+{
+    for (const cardhold::Entry& d : m_doors)
+        if (d.n == snsn)
+            return d.text;
+    return {};
+}
+
+QString TFCardHold::eventText(int evN) const
+{
+    for (const cardhold::Entry& e : m_events)
+        if (e.n == evN)
+            return e.text;
+    return {};
+}
+
+bool TFCardHold::guarded(const std::function<bool()>& action)
+{
+    try {
+        return action();
+    } catch (const std::exception& e) {
+        m_reporter.report(e);
+        return false;
+    }
+}
+
+void TFCardHold::reload(std::optional<int> current)
+{
+    guarded([this] {
+        m_rows = cardhold::read(m_database);
+        return true;
+    });
+    Grid->setRowCount(0);
+    Grid->setRowCount(static_cast<int>(m_rows.size()));
+    int select = m_rows.isEmpty() ? -1 : 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Grid->setItem(i, 0, new QTableWidgetItem(doorText(m_rows[i].snsn)));
+        Grid->setItem(i, 1, new QTableWidgetItem(eventText(m_rows[i].evN)));
+        if (current && m_rows[i].snsn == *current)
+            select = i;
+    }
+    setState(State::Browse);
+    if (select >= 0)
+        Grid->selectRow(select);
+    showRow(select);
+}
+
+void TFCardHold::showRow(int row)
+{
+    const bool has = row >= 0 && row < m_rows.size();
+    ComboDoor->setCurrentIndex(has ? ComboDoor->findData(m_rows[row].snsn) : -1);
+    ComboEvent->setCurrentIndex(has ? ComboEvent->findData(m_rows[row].evN) : -1);
+}
+
+void TFCardHold::setState(State state)
+{
+    m_state = state;
+    const bool browse = state == State::Browse;
+    ComboDoor->setEnabled(!browse);
+    ComboEvent->setEnabled(!browse);
+    for (QToolButton* b : {SBFirst, SBPrior, SBNext, SBLast, SBInsert, SBDelete, SBEdit})
+        b->setEnabled(browse);
+    SBPost->setEnabled(!browse);
+    SBCancel->setEnabled(!browse);
+    Grid->setEnabled(browse);
+}
+
+void TFCardHold::editedChanged()
+{
+    const int row = Grid->currentRow();
+    if (m_state == State::Browse || row < 0)
+        return;
+    m_rows[row].snsn = ComboDoor->currentIndex() >= 0 ? ComboDoor->currentData().toInt() : 0;
+    m_rows[row].evN = ComboEvent->currentIndex() >= 0 ? ComboEvent->currentData().toInt() : 0;
+    Grid->item(row, 0)->setText(ComboDoor->currentText());
+    Grid->item(row, 1)->setText(ComboEvent->currentText());
+}
+
+void TFCardHold::insertRow()
+{
+    if (editing())
+        return;
+    const int row = Grid->rowCount();
+    m_rows.append(cardhold::Collector{});
+    Grid->setRowCount(row + 1);
+    Grid->setItem(row, 0, new QTableWidgetItem);
+    Grid->setItem(row, 1, new QTableWidgetItem(eventText(cardhold::NewEvent)));
+    Grid->selectRow(row);
+    m_oldSnsn.reset();
+    setState(State::Insert);
+    ComboDoor->setCurrentIndex(-1);
+    ComboEvent->setCurrentIndex(ComboEvent->findData(cardhold::NewEvent));
+}
+
+void TFCardHold::editRow()
+{
+    const int row = Grid->currentRow();
+    if (editing() || row < 0)
+        return;
+    m_oldSnsn = m_rows[row].snsn;
+    setState(State::Edit);
+}
+
+bool TFCardHold::postRow()
+{
+    const int row = Grid->currentRow();
+    if (!editing() || row < 0)
+        return false;
+    const cardhold::Collector c = m_rows[row];
+    if (ComboDoor->currentIndex() < 0) {
+        m_messages.information(QStringLiteral("Укажите подобъект, на котором находится устройство!"));
+        return false;
+    }
+    if (ComboEvent->currentIndex() < 0) {
+        m_messages.information(QStringLiteral("Укажите событие при возврате карты!"));
+        return false;
+    }
+    if (!guarded([&] { return cardhold::post(m_database, m_messages, m_oldSnsn, c); }))
+        return false;
+    reload(c.snsn);
+    return true;
+}
+
+void TFCardHold::cancelRow()
+{
+    const std::optional<int> keep = m_oldSnsn;
+    reload(keep);
+}
+
+void TFCardHold::deleteRow()
+{
+    const int row = Grid->currentRow();
+    if (editing() || row < 0)
+        return;
+    const int snsn = m_rows[row].snsn;
+    if (guarded([&] { return cardhold::remove(m_database, m_messages, snsn); }))
+        reload();
+}

@@ -1,0 +1,70 @@
+#include "cards/TFChTpGuest.h"
+
+#include "core/scopedsql.h"
+#include "core/session.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFChTpGuest::TFChTpGuest(db::Database& database, const TOperatorSession& session,
+                         const ScopedStatement& plants, IMessages& messages, QWidget* parent)
+    : QDialog(parent), m_messages(messages)
+{
+    setWindowTitle(QStringLiteral("Тип гостевой карты"));
+    CBType = new QComboBox(this);
+    CBPlant = new QComboBox(this);
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(freecardsql::QGuestTypes)))
+        CBType->addItem(r[1].toString(), r[0]);
+    CBType->setCurrentIndex(CBType->count() > 0 ? 0 : -1);
+    db::Query q(tr, plants.sql());
+    q.exec(plants.params());
+    // Item data: PLANT_ID and FIRM_ID.
+    while (q.next())
+        CBPlant->addItem(
+            q.value(QStringLiteral("NAME")).toString(),
+            QVariantList{q.value(QStringLiteral("PLANT_ID")), q.value(QStringLiteral("FIRM_ID"))});
+    q.close();
+    tr.commit();
+    CBPlant->setCurrentIndex(-1);
+    for (int i = 0; i < CBPlant->count(); ++i)
+        if (CBPlant->itemData(i).toList().value(0).toInt() == session.OperPlantId)
+            CBPlant->setCurrentIndex(i);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Укажите тип карты:"), CBType);
+    form->addRow(QStringLiteral("Предприятие:"), CBPlant);
+    auto* next = new QPushButton(QStringLiteral("Далее"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    connect(next, &QPushButton::clicked, this, &TFChTpGuest::BBNextClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(next);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+}
+
+void TFChTpGuest::BBNextClick()
+{
+    if (CBPlant->currentIndex() < 0) {
+        m_messages.warning(QStringLiteral("Укажите предприятие-владельца карты!"));
+        return;
+    }
+    if (CBType->currentIndex() < 0) {
+        m_messages.warning(QStringLiteral("Укажите тип!"));
+        return;
+    }
+    TP = CBType->currentData().toInt();
+    NTip = CBType->currentText();
+    const QVariant firm = CBPlant->currentData().toList().value(1);
+    Frm = firm.isNull() ? 0 : firm.toInt();
+    accept();
+}

@@ -1,0 +1,296 @@
+#include "cards/TFRegCard.h"
+
+#include "cards/regcard.h"
+#include "core/TMainDM.h"
+#include "core/cardmodel.h"
+#include "core/reader/cardpolling.h"
+#include "core/reader/cardreader.h"
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/help.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "shared/refusal.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr int HelpRegCard = 110;
+constexpr int RegTimeout = 500; // this window polls faster than the others
+constexpr int DayMs = 86400000; // a hold of a day or more is no time of day
+constexpr int FallbackHold = 20000;
+
+QString noCardText()
+{
+    return QStringLiteral("Нет карты");
+}
+} // namespace
+
+TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
+    : QDialog(parent), m_desk(desk), m_reader(reader)
+{
+    setWindowTitle(QStringLiteral("Регистрация карт в системе"));
+    help::setHelpContext(this, HelpRegCard);
+
+    EHex = new QLineEdit(noCardText(), this);
+    EHex->setObjectName(QStringLiteral("EHex"));
+    EHex->setEnabled(false);
+    EDec = new QLineEdit(this);
+    EDec->setObjectName(QStringLiteral("EDec"));
+    EDec->setEnabled(false);
+    ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), this);
+    BBNastr = new QPushButton(QStringLiteral("Настройка"), this);
+    BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
+    BBSave->setEnabled(false);
+    BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
+    BBTest = new QPushButton(QStringLiteral("Тест - F5"), this);
+    BBClose = new QPushButton(QStringLiteral("Выход"), this);
+    Timer1 = new QTimer(this);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Код карты, hex:"), this), 0, 0);
+    grid->addWidget(EHex, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Код карты, dec:"), this), 1, 0);
+    grid->addWidget(EDec, 1, 1);
+    grid->addWidget(ChManual, 2, 0);
+    grid->addWidget(BBNastr, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {BBSave, BBClear, BBTest, BBClose}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    auto action = [this](const QString& text, Qt::Key key, void (TFRegCard::*slot)()) {
+        auto* a = new QAction(text, this);
+        a->setShortcut(QKeySequence(key));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+        return a;
+    };
+    NSave = action(QStringLiteral("Записать"), Qt::Key_F9, &TFRegCard::BBSaveClick);
+    NTest = action(QStringLiteral("Тест"), Qt::Key_F5, &TFRegCard::BBTestClick);
+    NClear = action(QStringLiteral("Очистить"), Qt::Key_F12, &TFRegCard::BBClearClick);
+    NExit = new QAction(QStringLiteral("Выход"), this);
+    NExit->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(NExit, &QAction::triggered, this, &QDialog::reject);
+    addAction(NExit);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    connect(BBSave, &QPushButton::clicked, this, &TFRegCard::BBSaveClick);
+    connect(BBClear, &QPushButton::clicked, this, &TFRegCard::BBClearClick);
+    connect(BBTest, &QPushButton::clicked, this, &TFRegCard::BBTestClick);
+    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BBNastr, &QPushButton::clicked, this, &TFRegCard::BBNastrClick);
+    connect(ChManual, &QCheckBox::clicked, this, &TFRegCard::ChManualClick);
+    connect(Timer1, &QTimer::timeout, this, &TFRegCard::Timer1Timer);
+    connect(EHex, &QLineEdit::textEdited, this, &TFRegCard::hexEdited);
+    connect(EDec, &QLineEdit::textEdited, this, &TFRegCard::decEdited);
+    EHex->setValidator(new cardcode::HexValidator(EHex));
+
+    // Rights: N the reader settings, K registering; the test needs none.
+    BBNastr->setEnabled(m_desk.session.hasRight(QLatin1Char('N')));
+    m_canRegister = m_desk.session.hasRight(QLatin1Char('K'));
+    BBSave->setVisible(m_canRegister);
+    NSave->setVisible(m_canRegister);
+    NSave->setEnabled(m_canRegister);
+
+    readSettings();
+    if (!Prt.isEmpty()) {
+        FStart = openReader();
+    } else {
+        m_desk.messages.error(QStringLiteral(
+            "Порт считывателя не определен! Выполните настройки или воспользуйтесь ручным вводом."));
+        FStart = false;
+    }
+    FReg = true;
+    NCli = 0;
+}
+
+TFRegCard::~TFRegCard()
+{
+    closeReader();
+}
+
+void TFRegCard::setReplaceMode(int nCli)
+{
+    FReg = false;
+    NCli = nCli;
+    setWindowTitle(QStringLiteral("Замена карты"));
+}
+
+void TFRegCard::readSettings()
+{
+    if (!m_desk.session.Ini)
+        return;
+    const ReaderSettings s = ReaderSettings::read(*m_desk.session.Ini, RegTimeout);
+    Prt = s.port;
+    HID = s.hid;
+    DHold = s.hold >= DayMs ? FallbackHold : s.hold;
+    Timer1->setInterval(s.timeout);
+}
+
+bool TFRegCard::openReader()
+{
+    QString reason;
+    if (!m_reader.open(Prt, reason)) {
+        m_desk.messages.error(
+            QStringLiteral("Не удалось открыть порт считывателя \"%1\": %2.").arg(Prt, reason));
+        return false;
+    }
+    Timer1->start();
+    return true;
+}
+
+void TFRegCard::closeReader()
+{
+    Timer1->stop();
+    if (FStart)
+        m_reader.close();
+    FStart = false;
+}
+
+void TFRegCard::Timer1Timer()
+{
+    QString code = m_reader.code();
+    if (HID)
+        code = rotateHid(code);
+    if (!code.isEmpty() && code != EHex->text()) {
+        EHex->setText(code);
+        EDec->setText(QString::number(TMainDM::Hex2Dec(code)));
+        DInp = m_desk.clock.now();
+        BBSave->setEnabled(m_canRegister);
+    } else if (DInp.isValid() && DInp.msecsTo(m_desk.clock.now()) > DHold) {
+        BBClearClick();
+    }
+    update();
+}
+
+void TFRegCard::ChManualClick()
+{
+    if (ChManual->isChecked()) {
+        EHex->clear();
+        EDec->clear();
+        EHex->setEnabled(true);
+        EDec->setEnabled(true);
+        closeReader();
+        return;
+    }
+    EHex->setEnabled(false);
+    EDec->setEnabled(false);
+    if (FStart)
+        return;
+    if (Prt.isEmpty()) {
+        m_desk.messages.error(QStringLiteral("Порт считывателя не определен!"));
+        return;
+    }
+    FStart = openReader();
+}
+
+void TFRegCard::BBNastrClick()
+{
+    closeReader();
+    if (readerSettings)
+        readerSettings();
+    readSettings();
+    if (ChManual->isChecked())
+        return;
+    if (Prt.isEmpty()) {
+        m_desk.messages.error(QStringLiteral("Порт считывателя не определен!"));
+        return;
+    }
+    FStart = openReader();
+}
+
+void TFRegCard::BBClearClick()
+{
+    EHex->setText(ChManual->isChecked() ? QString() : noCardText());
+    EDec->clear();
+    m_reader.clearCode();
+    DInp = QDateTime();
+    BBSave->setEnabled(false);
+}
+
+void TFRegCard::hexEdited(const QString& text)
+{
+    if (FStart || m_filling)
+        return;
+    m_filling = true;
+    EDec->setText(text.isEmpty() ? QString() : QString::number(TMainDM::Hex2Dec(text)));
+    m_filling = false;
+    BBSave->setEnabled(m_canRegister && !text.isEmpty());
+}
+
+void TFRegCard::decEdited(const QString& text)
+{
+    if (FStart || m_filling)
+        return;
+    m_filling = true;
+    const cardcode::Decimal d = cardcode::fromDecimal(text);
+    EHex->setText(d.code ? cardcode::toHex(*d.code) : QString());
+    m_filling = false;
+    BBSave->setEnabled(m_canRegister && !text.isEmpty());
+}
+
+void TFRegCard::BBSaveClick()
+{
+    if (!m_canRegister)
+        return;
+    if (EHex->text().isEmpty() || EDec->text().isEmpty() || EHex->text() == noCardText())
+        return;
+    m_reader.clearCode();
+    BBSave->setEnabled(false);
+    bool done = false;
+    const cardcode::Decimal d = cardcode::fromDecimal(EDec->text());
+    if (!d.code) {
+        m_desk.messages.error(d.error);
+    } else {
+        try {
+            const regcard::Result r = regcard::registerCard(m_desk.database, m_desk.send, m_desk.session,
+                                                            m_desk.clock, {*d.code, FReg ? 0 : NCli});
+            if (r.outcome == regcard::Outcome::Known)
+                m_desk.messages.error(regcard::knownText());
+            done = true;
+        } catch (const Refusal& e) {
+            m_desk.messages.error(regcard::failurePrefix() + e.text());
+        } catch (const db::Error& e) {
+            m_desk.messages.error(regcard::failurePrefix() + e.text());
+        }
+    }
+    BBClearClick();
+    if (done && !FReg)
+        accept();
+}
+
+void TFRegCard::BBTestClick()
+{
+    if (EHex->text().isEmpty() || EDec->text().isEmpty() || EHex->text() == noCardText())
+        return;
+    m_reader.clearCode();
+    const cardcode::Decimal d = cardcode::fromDecimal(EDec->text());
+    if (!d.code) {
+        m_desk.messages.error(d.error);
+        return;
+    }
+    try {
+        db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+        const QString text = regcard::testCard(tr, *d.code);
+        tr.commit();
+        m_desk.messages.information(text);
+    } catch (const db::Error& e) {
+        m_desk.messages.error(e.text());
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The reader group "Считыватель" of the employee card editor: the card on
+// the reader (EHex, EDec) or typed by hand (ChManual, only when manual entry
+// is allowed), polled on a timer.
+//
+// [Считыватель]: "Порт" (empty: no reader), "Задержка" (ms a card stays
+// shown, 10000; a value that is no time of day gives 20 s), "Тайм аут"
+// (timer interval, ms, 500), HID (codes rotated). [TFUserCard] "Manual":
+// manual entry ticked when the window opened last (written on closing).
+//
+// Manual entry on: the reader is closed and both fields are typed, each
+// converting into the other. Off: the fields are read-only and the reader is
+// open on the port.
+//
+// Beside it, what a card operation reads of the group: the code asked for,
+// checked, and found among the registered cards.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class CardReader;
+class IClock;
+class IMessages;
+class IniFile;
+class QCheckBox;
+class QLineEdit;
+class QTimer;
+struct TOperatorSession;
+
+namespace db
+{
+class Transaction;
+}
+
+namespace cards
+{
+
+// What the reader group shows.
+struct ReaderInput {
+    QString port;            // Prt
+    bool manual = false;     // ChManual ticked
+    bool readerOpen = false; // FStart
+    QString hex;             // EHex
+    QString dec;             // EDec
+};
+
+// The reader may give a code: a port is set (or manual entry) and the
+// reader is open (or manual entry). Warns on a missing port.
+bool readerReady(const ReaderInput& reader, IMessages& messages);
+// The code typed in EDec; none after a warning on a wrong code or on no
+// code at all (manual entry: focusDec set instead of the warning).
+std::optional<qint32> typedCode(const ReaderInput& reader, IMessages& messages, bool& focusDec);
+// The card's number by its code; none after a warning when unregistered.
+std::optional<int> registeredCard(db::Transaction& tr, IMessages& messages, qint32 code);
+
+} // namespace cards
+
+class CardReaderPanel : public QObject
+{
+    Q_OBJECT
+public:
+    CardReaderPanel(CardReader& reader, IClock& clock, IMessages& messages, IniFile& ini,
+                    const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec, QCheckBox* ChManual,
+                    QObject* parent = nullptr);
+    ~CardReaderPanel() override;
+
+    static QString noCardText() { return QStringLiteral("Нет карты"); }
+    static constexpr int DefaultHold = 10000;
+    static constexpr int InvalidHold = 20000;
+    static constexpr int DefaultInterval = 500;
+
+    // Reader set-up, as the window is created (an operator who may annul).
+    void setUp();
+    // One timer tick.
+    void Timer1Timer();
+    // ChManual clicked.
+    void ChManualClick();
+    // Typed in EDec / EHex by the operator.
+    void EDecChange();
+    void EHexChange();
+    // The window closes: "Manual" written, the reader closed.
+    void close();
+
+    // Timer stopped while an operation runs; started again unless manual.
+    void pause();
+    void resume();
+
+    // What the issue reads of the group.
+    cards::ReaderInput input() const;
+
+    QTimer* Timer1;
+    QString Prt;
+    bool FStart = false;
+    QDateTime DInp; // null before the first code
+    int DHold = DefaultHold;
+    bool HID = false;
+
+private:
+    void openReader();
+    void closeReader();
+    void setFields(bool manual);
+
+    CardReader& m_reader;
+    IClock& m_clock;
+    IMessages& m_messages;
+    IniFile& m_ini;
+    const TOperatorSession& m_session;
+    QLineEdit* m_hex;
+    QLineEdit* m_dec;
+    QCheckBox* m_manual;
+    bool m_set = false;
+};

@@ -1,0 +1,147 @@
+#include "cards/freecards.h"
+
+#include "core/TMainDM.h"
+#include "core/cardchange.h"
+#include "core/cardmodel.h"
+#include "core/journal/histuser.h"
+#include "core/session.h"
+#include "printing/spreadsheet.h"
+#include "shared/refusal.h"
+
+namespace freecards
+{
+
+QString orderBy(const QString& field)
+{
+    if (field == QLatin1String("NUM_KD"))
+        return QStringLiteral("order by c.NUM_KD");
+    if (field == QLatin1String("CLI_KIND"))
+        return QStringLiteral("order by c.CLI_KIND, c.CODE");
+    if (field == QLatin1String("F_NAME"))
+        return QStringLiteral("order by c.F_NAME, c.CODE");
+    return QStringLiteral("order by c.CODE");
+}
+
+QList<Item> read(db::Transaction& tr, Filter filter, const QString& order)
+{
+    QStringList sql = freecardsql::QFreeCard();
+    const QString freeName = CardStateName(CardState::Free);
+    const QString lostName = CardStateName(CardState::Lost);
+    QVariantList params{filter == Filter::LostOnly ? lostName : freeName,
+                        filter == Filter::FreeOnly ? freeName : lostName};
+    sql.last() = order;
+    db::Query q(tr, sql.join(QLatin1Char('\n')));
+    q.exec(params);
+    QList<Item> items;
+    while (q.next())
+        items.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
+                      q.value(4), q.value(7).toString()});
+    return items;
+}
+
+std::optional<int> findRow(const QList<Item>& items, bool byHex, const QString& hex, qint32 code)
+{
+    const QString padded = hex.trimmed().toUpper().rightJustified(8, QLatin1Char('0'));
+    for (int i = 0; i < items.size(); ++i)
+        if (byHex ? (items[i].NUM_KD == padded || items[i].NUM_KD == hex) : items[i].CODE == code)
+            return i;
+    return std::nullopt;
+}
+
+GuestSettings readGuestSettings(db::Transaction& tr)
+{
+    GuestSettings s;
+    db::Query q(tr, QString::fromUtf8(freecardsql::QGuest));
+    q.setRawBlobs(true);
+    q.exec();
+    if (q.next()) {
+        s.NGuest = q.value(0).toString().trimmed();
+        s.SDoor = q.value(1).toByteArray();
+    }
+    // Without a name (or without the settings row) a guest card would list
+    // nowhere: it gets the name every guest window falls back on.
+    if (s.NGuest.isEmpty())
+        s.NGuest = QStringLiteral("Разовый пропуск");
+    return s;
+}
+
+QString guestNumber(qint64 value)
+{
+    QString s = QString::number(value);
+    TMainDM::AddSps(s, 4, QLatin1Char('0'));
+    return s;
+}
+
+QString lostRefusedText()
+{
+    return QStringLiteral("Карту нельзя сделать гостевой, т.к. она неисправна!");
+}
+
+QString makeGuest(db::Database& database, const NoticeSender& send, const TOperatorSession& session,
+                  const IClock& clock, int cliN, const GuestChoice& choice, const GuestSettings& settings)
+{
+    CardChange change(database, send);
+    db::Transaction& tr = change.transaction();
+    const CardSnapshot s = change.lock(cliN);
+    if (s.fName == CardStateName(CardState::Lost))
+        throw Refusal(lostRefusedText());
+    if (s.fName != CardStateName(CardState::Free) || s.holderId != 0)
+        throw Refusal(CardChange::changedText());
+    const QString number = guestNumber(db::scalar(tr, QString::fromUtf8(freecardsql::QGen)).toLongLong());
+    db::Query q(tr, QString::fromUtf8(freecardsql::QUpd));
+    q.exec({choice.TP, choice.NTip, settings.NGuest, number, choice.Frm, cliN});
+    const QString hex =
+        cardcode::toHex(db::scalar(tr, QStringLiteral("select CODE from CLITAB where N=?"), {cliN}).toInt());
+    histuser::InsHistUser(tr, session, clock,
+                          histuser::Row{.CEv = histuser::heCardMadeGuest,
+                                        .SHex = hex,
+                                        .Ev = QStringLiteral("превращение карты в гостевую")});
+    if (!session.HasUsrDoorAccess) {
+        q.setSql(QString::fromUtf8(freecardsql::QDelDoor));
+        q.exec({cliN});
+        q.setSql(QString::fromUtf8(freecardsql::QInsDoor));
+        q.exec({cliN, settings.SDoor.isEmpty() ? QByteArray(64, '\0') : settings.SDoor});
+    }
+    change.touch(cliN);
+    change.commit();
+    return number;
+}
+
+std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<Item>& items,
+                                               const QDate& today)
+{
+    using namespace printing;
+    std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    std::unique_ptr<Sheet> sh = wb->sheet(1);
+    const int n = static_cast<int>(items.size());
+    sh->setCell(1, 1, QStringLiteral("Список свободных карт"));
+    sh->setCell(3, 1, QStringLiteral("Код карты (dec)"));
+    sh->setCell(3, 2, QStringLiteral("Код карты (hex)"));
+    sh->setCell(3, 3, QStringLiteral("Тип карты"));
+    if (n > 0) {
+        QList<QVariantList> rows;
+        rows.reserve(n);
+        for (const Item& it : items)
+            rows.append({QString::number(it.CODE), it.NUM_KD, it.F_NAME});
+        sh->setValues(4, 1, rows);
+    }
+    sh->setCell(n + 5, 1, today);
+    sh->setBold(QStringLiteral("A1:C1"));
+    sh->merge(QStringLiteral("A1:C1"));
+    sh->setHorizontalAlignment(QStringLiteral("A1:C1"), HAlign::Center);
+    sh->autoFitColumns(QStringLiteral("A3:C%1").arg(n + 3));
+    const QString head = QStringLiteral("A3:C3");
+    sh->setBorders(head, LineStyle::Continuous, BorderWeight::Medium);
+    sh->setBold(head);
+    sh->setWrapText(head);
+    sh->setHorizontalAlignment(head, HAlign::Center);
+    sh->setVerticalAlignment(head, VAlign::Center);
+    if (n > 0) {
+        const QString body = QStringLiteral("A4:C%1").arg(n + 3);
+        sh->setBorders(body, LineStyle::Continuous, BorderWeight::Thin);
+        sh->setHorizontalAlignment(body, HAlign::Center);
+    }
+    return wb;
+}
+
+} // namespace freecards

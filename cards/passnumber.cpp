@@ -1,0 +1,66 @@
+#include "cards/passnumber.h"
+
+#include "core/TMainDM.h"
+#include "shared/db.h"
+
+namespace passnumber::sql
+{
+// pNum, pID
+inline const char* const QFindNumPers =
+    "select F_NAME, S_NAME, M_NAME, TABN from PERSONNEL where CELLPOSITION=? and USER_ID<>?";
+// pValue, pTp, pWas
+inline const char* const QCounterBack = "update GEN_NUMCARD set LASTNUM=? where CLI_KIND=? and LASTNUM=?";
+// pValue, pTp, pValue
+inline const char* const QCounterUp = "update GEN_NUMCARD set LASTNUM=? where CLI_KIND=? and LASTNUM<?";
+} // namespace passnumber::sql
+
+namespace cards
+{
+
+QString checkPassNumber(db::Transaction& tr, int uid, int tp, const QString& number)
+{
+    if (number.trimmed().isEmpty())
+        return QStringLiteral("Вы не указали номер пропуска!");
+    const QString prefix = db::scalar(tr, QString::fromUtf8(mdmsql::QPrefics), {tp}).toString();
+    if (!number.startsWith(prefix))
+        return QStringLiteral("Для данного типа пользователей в номере пропуска нужно использовать префикс "
+                              "\"%1\" !")
+            .arg(prefix);
+    if (uid <= 0)
+        return {};
+    db::Query q(tr, QString::fromUtf8(passnumber::sql::QFindNumPers));
+    q.exec({number, uid});
+    if (!q.next())
+        return {};
+    QString text = QStringLiteral("Пропуск с таким номером уже выдан пользователю ") + q.value(0).toString() +
+                   QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+    if (!q.value(3).toString().isEmpty())
+        text += QStringLiteral(" (таб.№ %1)").arg(q.value(3).toString());
+    return text + QStringLiteral(" !");
+}
+
+void adjustCounter(db::Transaction& tr, int tp, const QString& prefix, const QString& oldNumber,
+                   const QString& newNumber)
+{
+    // The counter of a number is its tail after the type's own prefix.
+    auto tail = [&](const QString& number, bool& ok) {
+        ok = false;
+        if (!number.startsWith(prefix) || number.size() == prefix.size())
+            return 0;
+        return number.mid(prefix.size()).toInt(&ok);
+    };
+    bool oldOk = false;
+    const int g = tail(oldNumber, oldOk);
+    if (!oldOk)
+        return; // a hand-made number was never drawn from the counter
+    bool newOk = false;
+    int h = tail(newNumber, newOk);
+    if (!newOk)
+        h = 0;
+    db::Query q(tr, QString::fromUtf8(passnumber::sql::QCounterBack));
+    q.exec({g - 1, tp, g});
+    q.setSql(QString::fromUtf8(passnumber::sql::QCounterUp));
+    q.exec({h, tp, h});
+}
+
+} // namespace cards

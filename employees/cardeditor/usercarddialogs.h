@@ -1,0 +1,41 @@
+#pragma once
+// The dialogs the employee card editor's card operations ask through, held
+// once by the window: "Выдача карты" and "Ввод даты" (the issue's and the
+// replacement's questions), the pass number and the card history. Each
+// modal run is a hook the tests replace.
+
+#include "core/carddesk.h"
+#include "employees/cardeditor/cardissue.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+class TFNewNumP;
+class TFViewHist;
+
+class UserCardDialogs : public cardissue::IssueQuestions
+{
+public:
+    // owner: the window the dialogs open over.
+    UserCardDialogs(QWidget* owner, CardDesk desk);
+
+    std::function<std::optional<cardissue::GetCardAnswer>(const cardissue::GetCardRequest&)> execGetCard;
+    std::function<QDate(const QString& label, const QDate& offered)> execEnterDat;
+    std::function<int(TFNewNumP&)> execNewNum;
+    std::function<void(TFViewHist&)> execViewHist;
+
+    std::optional<cardissue::GetCardAnswer> getCard(const cardissue::GetCardRequest& request) override;
+    QDate enterDate(const QString& label, const QDate& offered) override;
+    // TFNewNumP for person uid of card type tp: the accepted number or none.
+    std::optional<QString> newNumber(int uid, int tp, const QString& current);
+    // TFViewHist of person uid.
+    void history(int uid);
+
+private:
+    QWidget* m_owner;
+    CardDesk m_desk;
+};
