@@ -35,15 +35,23 @@ rm -rf "$DEMO/update"
 : >"$DEMO"/acslistener.err
 "$BUILD"/bin/velcora_acslistener --log "$DEMO"/acslistener.log 2>>"$DEMO"/acslistener.err &
 LISTENER=$!
-trap 'kill "$LISTENER" 2>/dev/null || true' EXIT
+# The card reader's port: a pseudo-terminal at demo/reader (the demo's
+# Velcora.INI names it), so every window that reads cards opens it and takes
+# codes typed by hand.
+: >"$DEMO"/demoreader.err
+"$BUILD"/bin/velcora_demoreader "$DEMO"/reader 2>>"$DEMO"/demoreader.err &
+READER=$!
+trap 'kill "$LISTENER" "$READER" 2>/dev/null || true' EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 for _ in $(seq 100); do
-  grep -q '^listening' "$DEMO"/acslistener.err && break
+  grep -q '^listening' "$DEMO"/acslistener.err && grep -q '^reader' "$DEMO"/demoreader.err && break
   kill -0 "$LISTENER" 2>/dev/null || break
   sleep 0.1
 done
 grep -q '^listening' "$DEMO"/acslistener.err ||
   echo "ACS listener did not start: $(cat "$DEMO"/acslistener.err)" >&2
+grep -q '^reader' "$DEMO"/demoreader.err ||
+  echo "the demo's card reader port is missing: $(cat "$DEMO"/demoreader.err)" >&2
 
 "$DEMO"/Velcora

@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(
   cmake make g++ pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libsimpleini-dev
   libarchive-dev

@@ -1,12 +1,15 @@
 // velcora_demo_db FOLDER: makes the demo's ACS database FOLDER/velcora.fdb
 // (the ACS test schema, a few doors, user types and free cards, then the
 // pass-office create script, operator 1 "admin" with the password "demo")
-// and a Velcora.INI in FOLDER pointing at it.
+// and a Velcora.INI in FOLDER pointing at it, with the group load's folder
+// FOLDER/Файлы-формы and the reader port FOLDER/reader (the pseudo-terminal
+// of velcora_demoreader, which the demo starts).
 // OperFactors names an update from the network folder FOLDER/update/, whose
 // archive holds one text file; the recorded version is the workstation's own,
 // so the workstation starts as usual and Brisgow is started by hand.
 // An existing demo database is replaced.
 
+#include "core/reader/cardpolling.h"
 #include "schema/schema.h"
 #include "shared/codec.h"
 #include "shared/db.h"
@@ -109,8 +112,16 @@ int main(int argc, char* argv[])
 
         IniFile ini(folder.filePath(settings::fileName()));
         settings::writeConnection(ini, {path, settings::defaultUser(), QString()});
-        // The demo has no reader on a serial port: card codes are typed.
+        // The demo has no reader on a serial port: card codes are typed, in
+        // every window that reads cards; the port opens without a card on it.
         ini.writeBool(settings::sectionParams(), settings::keyManualEntry(), true);
+        ini.writeString(readersettings::section(), readersettings::keyPort(),
+                        folder.filePath(QStringLiteral("reader")));
+        // The group load and extension start at the demo's file-forms
+        // (section "Групповая загрузка", keys "Файлы" and "Продление").
+        const QString forms = QDir::toNativeSeparators(folder.filePath(QStringLiteral("Файлы-формы")));
+        ini.writeString(QStringLiteral("Групповая загрузка"), QStringLiteral("Файлы"), forms);
+        ini.writeString(QStringLiteral("Групповая загрузка"), QStringLiteral("Продление"), forms);
     } catch (const std::exception& e) {
         err << "demo database: " << QString::fromUtf8(e.what()) << "\n";
         return 1;
