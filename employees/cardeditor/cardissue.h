@@ -28,6 +28,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class IClock;
@@ -259,8 +260,10 @@ QDate orgLeaseEnd(db::Transaction& tr, const IssuePerson& person, int tp);
 // The card's end date by the rule, or the one TFEnterDat gives when asked.
 QDate askValidity(IssueQuestions& questions, const Validity& v);
 
-// BBGetClick without the window.
+// BBGetClick without the window. shown takes the issued card before
+// "Карта выдана." is told, so the window shows it first.
 IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePerson& person,
-                       const cards::ReaderInput& reader);
+                       const cards::ReaderInput& reader,
+                       const std::function<void(const IssueResult&)>& shown = {});
 
 } // namespace cardissue
