@@ -231,8 +231,8 @@ struct IssueResult {
     QString passNumber;
     QString number; // the number field (an outside employee's takes the pass number)
     QDateTime validUntil;
-    QDate birth;     // 01.01.2000 when it was empty
-    QDate issueDay;  // 01.01.2000 when it was empty
+    QDate birth;     // as stored; empty stays empty
+    QDate issueDay;  // as stored; empty stays empty
     QString maskOld; // the card's text mask as written
 };
 
