@@ -48,7 +48,7 @@ TMainDM::~TMainDM()
 
 void TMainDM::connect(const db::ConnectParams& params)
 {
-    m_lost = false;
+    m_lost = {};
     pFIBDatabase1.connect(params);
 }
 
@@ -78,14 +78,19 @@ void TMainDM::DataModuleDestroy()
     ignoreErrors([this] { pFIBDatabase1.disconnect(); });
 }
 
+void LostConnectionNotice::tell(IMessages& messages, const std::function<void()>& terminate)
+{
+    if (m_told)
+        return;
+    m_told = true;
+    messages.error(QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу"));
+    if (terminate)
+        terminate();
+}
+
 void TMainDM::pFIBDatabase1LostConnect()
 {
-    if (m_lost)
-        return;
-    m_lost = true;
-    m_messages.error(QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу"));
-    if (terminateApplication)
-        terminateApplication();
+    m_lost.tell(m_messages, terminateApplication);
 }
 
 bool TMainDM::handleLostConnection(const db::Error& e)

@@ -221,6 +221,18 @@ QString newPassNumber(db::Database& database, int Tp);
 // TMainDM::RegEditAction with the clock that stamps the row.
 void regEditAction(db::Transaction& tr, const IClock& clock, int N, const QDateTime& DT);
 
+// A lost connection told once: "Потеряна связь с БД! Приложение завершит свою
+// работу", then `terminate` ends the program.
+class LostConnectionNotice
+{
+public:
+    void tell(IMessages& messages, const std::function<void()>& terminate);
+    bool told() const { return m_told; }
+
+private:
+    bool m_told = false;
+};
+
 class TMainDM
 {
 public:
@@ -246,7 +258,7 @@ public:
     // Handles e when it tells of a lost connection; true when it did.
     bool handleLostConnection(const db::Error& e);
     std::function<void()> terminateApplication;
-    bool connectionLost() const { return m_lost; }
+    bool connectionLost() const { return m_lost.told(); }
 
     // Runs one statement in a transaction of its own and commits it
     // (pFIBTransactionQ).
@@ -295,7 +307,7 @@ private:
     IMessages& m_messages;
     ILauncher& m_launcher;
     IClock& m_clock;
-    bool m_lost = false;
+    LostConnectionNotice m_lost;
 
     db::Database pFIBDatabase1;
 

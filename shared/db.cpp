@@ -380,6 +380,13 @@ bool Database::fieldExists(const QString& relation, const QString& field)
     return !q.scalar({relation.toUpper(), field.toUpper()}).isNull();
 }
 
+bool Database::generatorExists(const QString& generator)
+{
+    Transaction tr(*this, Transaction::ReadOnly);
+    Query q(tr, QStringLiteral("select 1 from rdb$generators where rdb$generator_name = ?"));
+    return !q.scalar({generator.toUpper()}).isNull();
+}
+
 // ---------------------------------------------------------------- Transaction
 
 Transaction::Transaction(Database& db, Mode mode) : m_db(db), m_mode(mode) {}
