@@ -350,7 +350,7 @@ QDate askValidity(IssueQuestions& questions, const Validity& v)
 }
 
 IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePerson& person,
-                       const cards::ReaderInput& reader)
+                       const cards::ReaderInput& reader, const std::function<void(const IssueResult&)>& shown)
 {
     IssueResult res;
     IMessages& messages = desk.messages;
@@ -436,6 +436,8 @@ IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePer
     res.hex = cardcode::toHex(a.code);
     res.code = a.code;
     res.level = a.card.level;
+    if (shown)
+        shown(res);
     messages.information(QStringLiteral("Карта выдана."));
     return res;
 }

@@ -29,6 +29,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class IClock;
@@ -186,8 +187,8 @@ struct IssueResult {
     QString passNumber;
     QString number; // the number field (an outside employee's takes the pass number)
     QDateTime validUntil;
-    QDate birth;     // 01.01.2000 when it was empty
-    QDate issueDay;  // 01.01.2000 when it was empty
+    QDate birth;     // as stored; empty stays empty
+    QDate issueDay;  // as stored; empty stays empty
     QString maskOld; // the card's text mask as written
 };
 
@@ -215,8 +216,10 @@ QDate orgLeaseEnd(db::Transaction& tr, const IssuePerson& person, int tp);
 // The card's end date by the rule, or the one TFEnterDat gives when asked.
 QDate askValidity(IssueQuestions& questions, const Validity& v);
 
-// BBGetClick without the window.
+// BBGetClick without the window. shown takes the issued card before
+// "Карта выдана." is told, so the window shows it first.
 IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePerson& person,
-                       const cards::ReaderInput& reader);
+                       const cards::ReaderInput& reader,
+                       const std::function<void(const IssueResult&)>& shown = {});
 
 } // namespace cardissue
