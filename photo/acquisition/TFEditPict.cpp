@@ -1,0 +1,229 @@
+#include "photo/acquisition/TFEditPict.h"
+
+#include "photo/acquisition/TFWiaParam.h"
+#include "photo/acquisition/scandecode.h"
+#include "shared/messages.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+namespace photo
+{
+
+EditorWindowKind editPictKind()
+{
+    EditorWindowKind k = pictEditorKind();
+    k.caption = QStringLiteral(" Мини-редактор изображений");
+    k.autoFrameSection = QStringLiteral("TFEditPict");
+    k.pictureOffset = QPoint(0, 46);
+    return k;
+}
+
+QString TFEditPict::noDeviceText()
+{
+    return QStringLiteral("WIA-устройство не подключено!");
+}
+
+QString TFEditPict::noScannerText()
+{
+    return QStringLiteral("WIA-сканер не подключен!");
+}
+
+QString TFEditPict::noCameraText()
+{
+    return QStringLiteral("WIA-фотоаппарат не подключен!");
+}
+
+QString TFEditPict::notFoundText()
+{
+    return QStringLiteral("Снимок не найден!");
+}
+
+QString TFEditPict::loadErrorText(const QString& reason)
+{
+    return QStringLiteral("Ошибка при загрузке файла фотографии:") + QLatin1Char('\n') + reason;
+}
+
+QString TFEditPict::noLinkText()
+{
+    return QStringLiteral("Нет связи с устройством!");
+}
+
+TFEditPict::TFEditPict(const AcquisitionContext& ctx, QWidget* parent)
+    : AcquisitionWindow(editPictKind(), ctx, parent)
+{
+    setObjectName(QStringLiteral("FEditPict"));
+    switch (ctx.photoDevice) {
+    case 1:
+        TypeDevice = CameraDevice;
+        break;
+    case 2:
+        TypeDevice = ScannerDevice;
+        break;
+    case 3:
+        TypeDevice = VideoDevice;
+        break;
+    default:
+        TypeDevice = AnyDevice;
+    }
+
+    SBFoto = addToolButton(QStringLiteral("SBFoto"), QStringLiteral("Получить изображение"),
+                           QStringLiteral("Получить изображение"));
+    MenuWia = addMenu(QStringLiteral("Wia-устройство"));
+    NConnect = MenuWia->addAction(QStringLiteral("Подключиться к устройству"));
+    NDisconn = MenuWia->addAction(QStringLiteral("Отключиться отустройства"));
+    NNastr = MenuWia->addAction(QStringLiteral("Настройки"));
+    MenuWia->addSeparator();
+    NFoto = MenuWia->addAction(QStringLiteral("Получить изображение"));
+    SBFoto->setEnabled(false);
+    NFoto->setEnabled(false);
+
+    connect(NConnect, &QAction::triggered, this, &TFEditPict::ConnectToCamera);
+    connect(NDisconn, &QAction::triggered, this, &TFEditPict::DisconnectFromCamera);
+    connect(NNastr, &QAction::triggered, this, &TFEditPict::NNastrClick);
+    connect(SBFoto, &QToolButton::clicked, this, &TFEditPict::SBFotoClick);
+    connect(NFoto, &QAction::triggered, this, &TFEditPict::SBFotoClick);
+
+    execWiaParam = [](TFWiaParam& w) { w.exec(); };
+}
+
+TFEditPict::~TFEditPict()
+{
+    if (SBFoto->isEnabled())
+        DisconnectFromCamera();
+}
+
+void TFEditPict::ConnectToCamera()
+{
+    if (SBFoto->isEnabled())
+        return;
+    AcquisitionState& state = ctx().state;
+    QList<StillDeviceInfo> devices;
+    try {
+        devices = devicesOfKind(ctx().stills.devices(), TypeDevice);
+    } catch (const StillError&) {
+        // A failed selection keeps the device selected before.
+    }
+    QStringList captions;
+    for (const StillDeviceInfo& d : devices)
+        captions << d.caption();
+    const int chosen = pick(captions);
+    if (chosen >= 0)
+        state.wiaDevice = devices.at(chosen);
+    if (!state.wiaDevice) {
+        messages().warning(noDeviceText());
+        return;
+    }
+    NNastr->setVisible(false);
+    state.wiaDefaults = {};
+    m_device.reset();
+    if (ctx().photoDevice == 2) {
+        try {
+            m_device = ctx().stills.open(state.wiaDevice->name);
+        } catch (const StillError&) {
+            messages().warning(noScannerText());
+            return;
+        }
+        state.wiaDefaults = readScanDefaults(*m_device);
+        NNastr->setVisible(true);
+    }
+    SBFoto->setEnabled(true);
+    NFoto->setEnabled(true);
+}
+
+void TFEditPict::DisconnectFromCamera()
+{
+    SBFoto->setEnabled(false);
+    NFoto->setEnabled(false);
+    m_device.reset();
+}
+
+void TFEditPict::SBFotoClick()
+{
+    if (ctx().photoDevice == 1)
+        takeFromCamera();
+    else if (ctx().photoDevice == 2)
+        scan();
+}
+
+void TFEditPict::takeFromCamera()
+{
+    const std::optional<StillDeviceInfo>& selected = ctx().state.wiaDevice;
+    if (!selected || selected->kind() != CameraDevice) {
+        messages().information(noCameraText());
+        return;
+    }
+    std::optional<ScanData> data;
+    try {
+        if (!m_device)
+            m_device = ctx().stills.open(selected->name);
+        data = acquire(*m_device);
+    } catch (const StillError& e) {
+        m_device.reset();
+        messages().error(acquisitionFailureText(e.reason));
+        return;
+    }
+    if (!data)
+        return;
+    QImage picture;
+    try {
+        picture = decodeScan(*data);
+    } catch (const std::exception& e) {
+        messages().error(loadErrorText(QString::fromStdString(e.what())));
+        return;
+    }
+    // A camera that gave nothing: no message.
+    if (!picture.isNull())
+        takePicture(picture);
+}
+
+void TFEditPict::scan()
+{
+    const std::optional<StillDeviceInfo>& selected = ctx().state.wiaDevice;
+    if (!selected || selected->kind() != ScannerDevice || !m_device) {
+        messages().information(noScannerText());
+        return;
+    }
+    std::optional<ScanData> data;
+    try {
+        applyScanSettings(*m_device, readScanSettings(ctx().ini));
+        data = acquire(*m_device);
+    } catch (const StillError& e) {
+        messages().error(acquisitionFailureText(e.reason));
+        return;
+    }
+    if (!data)
+        return;
+    QImage picture;
+    try {
+        picture = decodeScan(*data);
+    } catch (const std::exception& e) {
+        messages().error(loadErrorText(QString::fromStdString(e.what())));
+        return;
+    }
+    if (picture.isNull()) {
+        messages().error(notFoundText());
+        core().PressImage();
+        refresh();
+        return;
+    }
+    takePicture(picture);
+}
+
+void TFEditPict::NNastrClick()
+{
+    if (ctx().photoDevice != 2)
+        return;
+    const std::optional<StillDeviceInfo>& selected = ctx().state.wiaDevice;
+    std::optional<ScannerOptions> options;
+    if (selected && selected->kind() == ScannerDevice && m_device)
+        options = readScannerOptions(*m_device);
+    const ScanDefaults& defaults = ctx().state.wiaDefaults;
+    TFWiaParam w(ctx().ini, messages(), wiaParamForm(readScanSettings(ctx().ini), defaults, options), defaults,
+                 this);
+    if (!options)
+        messages().warning(noLinkText());
+    execWiaParam(w);
+}
+
+} // namespace photo

@@ -1,0 +1,31 @@
+#pragma once
+// The picture of one acquisition: every SANE pixel type to a 32-bit RGB
+// picture. Grey and colour at 1, 8 and 16 bits a sample (1-bit grey: a set
+// bit is black), three-pass colour from its red, green and blue frames, and
+// a camera's JPEG file.
+
+#include "photo/acquisition/stillsource.h"
+
+#include <QImage>
+
+#include <stdexcept>
+
+namespace photo
+{
+
+// The picture would not fit in memory.
+class PictureTooLarge : public std::runtime_error
+{
+public:
+    PictureTooLarge();
+};
+
+// The largest picture taken in, in bytes of 32-bit pixels.
+inline constexpr qint64 MaxScanBytes = qint64(1) << 30;
+
+// The picture; null when the acquisition holds no line. Throws
+// PictureTooLarge, or std::runtime_error with a Russian reason when the
+// frames cannot be read as a picture.
+QImage decodeScan(const ScanData& frames);
+
+} // namespace photo
