@@ -76,7 +76,7 @@ QImage decodeScan(const ScanData& frames)
         if (f.pixelsPerLine != w || f.bytesPerLine != bpl || f.depth != depth)
             throw unreadable(QStringLiteral("Кадры разного размера."));
         const int channels = f.format == ScanFrame::Format::Rgb ? 3 : 1;
-        const qint64 needed = depth == 1 ? (qint64(channels) * w + 7) / 8 : qint64(channels) * w * (depth / 8);
+        const qint64 needed = depth == 1 ? qint64(channels) * ((w + 7) / 8) : qint64(channels) * w * (depth / 8);
         if (w <= 0 || bpl < needed)
             throw unreadable(QStringLiteral("Неверные размеры кадра."));
         const qint64 n = f.data.size() / bpl;
@@ -96,7 +96,11 @@ QImage decodeScan(const ScanData& frames)
             const auto* line = reinterpret_cast<const uchar*>(f.data.constData()) + qint64(y) * bpl;
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < w; ++x) {
-                if (f.format == ScanFrame::Format::Rgb) {
+                if (f.format == ScanFrame::Format::Rgb && depth == 1) {
+                    // Eight pixels a byte, the red, green and blue bytes in turn.
+                    const auto bit = [&](int c) { return (line[3 * (x >> 3) + c] >> (7 - (x & 7))) & 1 ? 255 : 0; };
+                    out[x] = qRgb(bit(0), bit(1), bit(2));
+                } else if (f.format == ScanFrame::Format::Rgb) {
                     out[x] = qRgb(sample(line, depth, 3 * x), sample(line, depth, 3 * x + 1),
                                   sample(line, depth, 3 * x + 2));
                 } else if (channel < 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // The picture of one acquisition: every SANE pixel type to a 32-bit RGB
 // picture. Grey and colour at 1, 8 and 16 bits a sample (1-bit grey: a set
-// bit is black), three-pass colour from its red, green and blue frames, and
+// bit is black; 1-bit colour: eight pixels a byte, a byte of each of red,
+// green and blue in turn), three-pass colour from its red, green and blue frames, and
 // a camera's JPEG file.
 
 #include "photo/acquisition/stillsource.h"
