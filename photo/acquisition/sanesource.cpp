@@ -1,5 +1,7 @@
 #include "photo/acquisition/sanesource.h"
 
+#include "photo/acquisition/scandecode.h"
+
 #include <sane/sane.h>
 
 #include <algorithm>
@@ -167,6 +169,12 @@ public:
             f.depth = p.depth;
             f.pixelsPerLine = p.pixels_per_line;
             f.bytesPerLine = p.bytes_per_line;
+            f.lines = p.lines;
+            if (tooLarge(p.pixels_per_line, p.lines)) {
+                // Not read: the picture could not be held.
+                frames << f;
+                return frames;
+            }
             const qint64 expected = p.lines > 0 ? qint64(p.lines) * p.bytes_per_line : -1;
             // A three-pass device sends three frames: each a third of the way.
             const int passes = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN ||

@@ -44,6 +44,11 @@ int channelOf(ScanFrame::Format f)
 
 } // namespace
 
+bool tooLarge(qint64 width, qint64 lines)
+{
+    return width > 0 && lines > 0 && width * lines * 4 > MaxScanBytes;
+}
+
 PictureTooLarge::PictureTooLarge()
     : std::runtime_error(QStringLiteral("Не хватает ресурсов для загрузки изображения!").toStdString())
 {
@@ -79,12 +84,14 @@ QImage decodeScan(const ScanData& frames)
         const qint64 needed = depth == 1 ? qint64(channels) * ((w + 7) / 8) : qint64(channels) * w * (depth / 8);
         if (w <= 0 || bpl < needed)
             throw unreadable(QStringLiteral("Неверные размеры кадра."));
+        if (tooLarge(w, f.lines))
+            throw PictureTooLarge();
         const qint64 n = f.data.size() / bpl;
         lines = lines < 0 ? n : std::min(lines, n);
     }
     if (lines <= 0)
         return {};
-    if (qint64(w) * lines * 4 > MaxScanBytes)
+    if (tooLarge(w, lines))
         throw PictureTooLarge();
     QImage image(w, int(lines), QImage::Format_RGB32);
     if (image.isNull())

@@ -24,6 +24,9 @@ public:
 // The largest picture taken in, in bytes of 32-bit pixels.
 inline constexpr qint64 MaxScanBytes = qint64(1) << 30;
 
+// A picture of this size would not be taken in.
+bool tooLarge(qint64 width, qint64 lines);
+
 // The picture; null when the acquisition holds no line. Throws
 // PictureTooLarge, or std::runtime_error with a Russian reason when the
 // frames cannot be read as a picture.

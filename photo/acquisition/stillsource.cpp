@@ -188,6 +188,7 @@ ScanData FakeStillSource::frames(const QImage& picture)
     f.depth = 8;
     f.pixelsPerLine = rgb.width();
     f.bytesPerLine = rgb.width() * 3;
+    f.lines = rgb.height();
     for (int y = 0; y < rgb.height(); ++y)
         f.data.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), f.bytesPerLine);
     return {f};

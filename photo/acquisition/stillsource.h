@@ -68,6 +68,7 @@ struct ScanFrame {
     int depth = 8;
     int pixelsPerLine = 0;
     int bytesPerLine = 0;
+    int lines = -1;  // as the device announced them; −1 when it does not know
     QByteArray data; // whole lines; a short last line is dropped
 };
 using ScanData = QList<ScanFrame>;

@@ -13,7 +13,7 @@
 class SaneConfig
 {
 public:
-    // extra: further test.conf lines ("test-picture Grid").
+    // extra: further test.conf lines (texts quoted: test-picture "Grid").
     explicit SaneConfig(int devices, const QStringList& extra = {})
     {
         static QTemporaryDir dir;
