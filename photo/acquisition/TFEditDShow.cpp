@@ -127,6 +127,7 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     BtnStart->setObjectName(QStringLiteral("BtnStart"));
     BtnStop->setObjectName(QStringLiteral("BtnStop"));
     BtnFile->setObjectName(QStringLiteral("BtnFile"));
+    cbxFormats->setEnabled(false);
     for (QPushButton* b : {BtnStart, BtnStop, BtnFile}) {
         b->setEnabled(false);
         b->setAutoDefault(false);
