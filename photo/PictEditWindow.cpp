@@ -17,8 +17,8 @@
 namespace photo
 {
 
-PictEditWindow::PictEditWindow(EditorWindowKind kind, IniFile& ini, IMessages& messages, const QString& exeDir,
-                               QWidget* parent)
+PictEditWindow::PictEditWindow(EditorWindowKind kind, IniFile& ini, IMessages& messages,
+                               const QString& exeDir, QWidget* parent)
     : QDialog(parent), m_core(std::move(kind), ini, messages, exeDir)
 {
     setWindowTitle(m_core.kind().caption);

@@ -7,6 +7,8 @@ pkgs=(
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libsimpleini-dev
   qt6-serialport-dev
+  qt6-multimedia-dev
+  libsane-dev libsane1
   libreoffice-dev libreoffice-calc libreoffice-l10n-ru
   clang-format
   xvfb xauth x11-utils

@@ -55,7 +55,8 @@ int main(int argc, char* argv[])
     photo::SaneStillSource stills;
     photo::QtVideoSource video;
     photo::Acquisition acquisition(stills, video, messages, [&session] {
-        return photo::Acquisition::Session{session.Ini, session.ExeDir, session.PhotoDevice, session.IsWinAdmin};
+        return photo::Acquisition::Session{session.Ini, session.ExeDir, session.PhotoDevice,
+                                           session.IsWinAdmin};
     });
     mainWindow.setAcquisitionWindows(acquisition.windows());
     printing::LibreOfficeOptions officeOptions;

@@ -9,8 +9,8 @@
 #include "shared/messages.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMenu>
@@ -177,8 +177,9 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
 
     chooseFormat = [this](const QStringList& formats, int current) {
         bool ok = false;
-        const QString f = QInputDialog::getItem(this, QStringLiteral("Захват"), QStringLiteral("Формат захвата:"),
-                                                formats, std::max(0, current), false, &ok);
+        const QString f =
+            QInputDialog::getItem(this, QStringLiteral("Захват"), QStringLiteral("Формат захвата:"), formats,
+                                  std::max(0, current), false, &ok);
         return ok ? int(formats.indexOf(f)) : -1;
     };
     execVideoSignal = [](TFVideoSignal& d) { d.exec(); };

@@ -219,8 +219,8 @@ void TFEditPict::NNastrClick()
     if (selected && selected->kind() == ScannerDevice && m_device)
         options = readScannerOptions(*m_device);
     const ScanDefaults& defaults = ctx().state.wiaDefaults;
-    TFWiaParam w(ctx().ini, messages(), wiaParamForm(readScanSettings(ctx().ini), defaults, options), defaults,
-                 this);
+    TFWiaParam w(ctx().ini, messages(), wiaParamForm(readScanSettings(ctx().ini), defaults, options),
+                 defaults, this);
     if (!options)
         messages().warning(noLinkText());
     execWiaParam(w);

@@ -15,8 +15,9 @@ EditorWindowKind editTwainKind()
     EditorWindowKind k = pictEditorKind();
     k.caption = QStringLiteral("Мини-редактор изображений");
     k.autoFrameSection = QStringLiteral("TFEditTwain");
-    k.tooLargeMessage = QStringLiteral("Слишком большой размер фотографии! Уменьшите разрешение фотоаппарата или "
-                                       "вырежьте требуемую часть изображения.");
+    k.tooLargeMessage =
+        QStringLiteral("Слишком большой размер фотографии! Уменьшите разрешение фотоаппарата или "
+                       "вырежьте требуемую часть изображения.");
     return k;
 }
 
@@ -73,8 +74,8 @@ void TFEditTwain::ConnectToScaner()
         last = devices.at(chosen).name;
     } else {
         // Cancelled: the source scanned from last while it is there, else the first.
-        const bool present =
-            std::any_of(devices.cbegin(), devices.cend(), [&](const StillDeviceInfo& d) { return d.name == last; });
+        const bool present = std::any_of(devices.cbegin(), devices.cend(),
+                                         [&](const StillDeviceInfo& d) { return d.name == last; });
         if (!present)
             last = devices.first().name;
     }

@@ -31,16 +31,17 @@ EditorWindowKind editVideoKind(std::function<QSize()> area)
     k.autoFrameSection = QStringLiteral("TFEditVideo");
     k.frameCaption = QStringLiteral("Автоматически рисовать рамку 3x4");
     k.pictureOffset = QPoint(0, 33);
-    k.tooLargeMessage =
-        QStringLiteral("Слишком большой размер изображения! Уменьшите разрешение или вырежьте требуемую часть.");
+    k.tooLargeMessage = QStringLiteral(
+        "Слишком большой размер изображения! Уменьшите разрешение или вырежьте требуемую часть.");
     k.displayArea = std::move(area);
     return k;
 }
 
 QString TFEditVideo::notAdminText()
 {
-    return QStringLiteral("Программа запущена под обычным пользователем. Возможно, вам нужны права администратора "
-                          "для подключения к WIA-устройству.");
+    return QStringLiteral(
+        "Программа запущена под обычным пользователем. Возможно, вам нужны права администратора "
+        "для подключения к WIA-устройству.");
 }
 
 QString TFEditVideo::noCameraText()
@@ -50,15 +51,17 @@ QString TFEditVideo::noCameraText()
 
 QString TFEditVideo::saveAdviceText()
 {
-    return QStringLiteral("Слишком большой размер фотографии! Рекомендуется уменьшить разрешение фотоаппарата или "
-                          "вырезать требуемую часть изображения.");
+    return QStringLiteral(
+        "Слишком большой размер фотографии! Рекомендуется уменьшить разрешение фотоаппарата или "
+        "вырезать требуемую часть изображения.");
 }
 
 TFEditVideo::TFEditVideo(const AcquisitionContext& ctx, QWidget* parent)
     : AcquisitionWindow(editVideoKind([this] { return displayArea(); }), ctx, parent)
 {
     setObjectName(QStringLiteral("FEditVideo"));
-    SBStop = addToolButton(QStringLiteral("SBStop"), QStringLiteral(" Стоп-кадр"), QStringLiteral("Стоп-кадр"));
+    SBStop =
+        addToolButton(QStringLiteral("SBStop"), QStringLiteral(" Стоп-кадр"), QStringLiteral("Стоп-кадр"));
     SBPause = addToolButton(QStringLiteral("SBPause"), QStringLiteral("Пауза"), QStringLiteral("Пауза"));
     SBPause->setCheckable(true);
     MenuVideo = addMenu(QStringLiteral(" Видеокамера "));
@@ -222,9 +225,11 @@ void TFEditVideo::restorePlacement()
     const int width = ctx().ini.readInteger(placementSection, keyPanelWidth, 0);
     const int height = ctx().ini.readInteger(placementSection, keyPreviewHeight, 0);
     if (width > 0)
-        Splitter1->setSizes({std::max(1, Splitter1->sizes().value(0) + Splitter1->sizes().value(1) - width), width});
+        Splitter1->setSizes(
+            {std::max(1, Splitter1->sizes().value(0) + Splitter1->sizes().value(1) - width), width});
     if (height > 0)
-        Splitter2->setSizes({height, std::max(1, Splitter2->sizes().value(0) + Splitter2->sizes().value(1) - height)});
+        Splitter2->setSizes(
+            {height, std::max(1, Splitter2->sizes().value(0) + Splitter2->sizes().value(1) - height)});
 }
 
 void TFEditVideo::savePlacement()

@@ -70,7 +70,8 @@ TFScanSource::TFScanSource(IStillDevice& device, QWidget* parent) : QDialog(pare
         form->addRow(QStringLiteral("Режим:"), ComboMode);
     }
     for (const QString& name : {QStringLiteral("resolution"), QStringLiteral("x-resolution")})
-        if (const std::optional<StillOption> res = device.option(name); res && res->numeric && !SEResolution) {
+        if (const std::optional<StillOption> res = device.option(name);
+            res && res->numeric && !SEResolution) {
             m_resolution = name;
             SEResolution = numberField(this, *res, device.number(name));
             form->addRow(QStringLiteral("Разрешение:"), SEResolution);
@@ -97,7 +98,8 @@ void TFScanSource::applyToDevice()
         m_device.setText(optMode, ComboMode->currentText());
     if (SEResolution) {
         m_device.setNumber(m_resolution, SEResolution->value());
-        if (m_resolution == QLatin1String("x-resolution") && m_device.hasOption(QStringLiteral("y-resolution")))
+        if (m_resolution == QLatin1String("x-resolution") &&
+            m_device.hasOption(QStringLiteral("y-resolution")))
             m_device.setNumber(QStringLiteral("y-resolution"), SEResolution->value());
     }
     if (SEWidth)

@@ -47,7 +47,8 @@ void TFVideoSignal::set(const VideoControl& c, int value)
     try {
         m_source.setControl(m_device, c.id, value);
     } catch (const VideoError& e) {
-        m_messages.error(QStringLiteral("Не удалось изменить настройку ") + c.name + QStringLiteral(": ") + e.reason);
+        m_messages.error(QStringLiteral("Не удалось изменить настройку ") + c.name + QStringLiteral(": ") +
+                         e.reason);
     }
 }
 

@@ -28,8 +28,8 @@ QSpinBox* spin(QWidget* parent, const QString& name, int min, int max, int value
 
 } // namespace
 
-TFWiaParam::TFWiaParam(IniFile& ini, IMessages& messages, const WiaParamForm& form, const ScanDefaults& defaults,
-                       QWidget* parent)
+TFWiaParam::TFWiaParam(IniFile& ini, IMessages& messages, const WiaParamForm& form,
+                       const ScanDefaults& defaults, QWidget* parent)
     : QDialog(parent), m_ini(ini), m_messages(messages), m_form(form), m_defaults(defaults)
 {
     setObjectName(QStringLiteral("FWiaParam"));
@@ -38,7 +38,8 @@ TFWiaParam::TFWiaParam(IniFile& ini, IMessages& messages, const WiaParamForm& fo
     GroupType = new QGroupBox(QStringLiteral("Тип изображения"), this);
     ComboColor = new QComboBox(GroupType);
     ComboColor->setObjectName(QStringLiteral("ComboColor"));
-    ComboColor->addItems({QStringLiteral("Цветное изображение"), QStringLiteral("Черно-белое (оттенки серого)")});
+    ComboColor->addItems(
+        {QStringLiteral("Цветное изображение"), QStringLiteral("Черно-белое (оттенки серого)")});
     ComboColor->setCurrentIndex(form.colorIndex);
     (new QVBoxLayout(GroupType))->addWidget(ComboColor);
 

@@ -78,7 +78,8 @@ std::optional<ScanData> AcquisitionWindow::acquire(IStillDevice& device)
 {
     if (scanProgress)
         return device.acquire(scanProgress);
-    QProgressDialog progress(QStringLiteral("Получение изображения..."), QStringLiteral("Отмена"), 0, 100, this);
+    QProgressDialog progress(QStringLiteral("Получение изображения..."), QStringLiteral("Отмена"), 0, 100,
+                             this);
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);

@@ -165,15 +165,15 @@ QList<VideoControl> QtVideoSource::controls(int device)
             v4l2_control c{};
             c.id = q.id;
             if (ioctlRetry(node.fd(), VIDIOC_G_CTRL, &c) == 0)
-                out << VideoControl{q.id,
-                                    QString::fromUtf8(reinterpret_cast<const char*>(q.name),
-                                                      qstrnlen(reinterpret_cast<const char*>(q.name),
-                                                               sizeof q.name)),
-                                    q.minimum,
-                                    q.maximum,
-                                    std::max(1, q.step),
-                                    q.default_value,
-                                    c.value};
+                out << VideoControl{
+                    q.id,
+                    QString::fromUtf8(reinterpret_cast<const char*>(q.name),
+                                      qstrnlen(reinterpret_cast<const char*>(q.name), sizeof q.name)),
+                    q.minimum,
+                    q.maximum,
+                    std::max(1, q.step),
+                    q.default_value,
+                    c.value};
         }
         q.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
     }

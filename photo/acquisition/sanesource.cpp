@@ -177,16 +177,16 @@ public:
             }
             const qint64 expected = p.lines > 0 ? qint64(p.lines) * p.bytes_per_line : -1;
             // A three-pass device sends three frames: each a third of the way.
-            const int passes = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN ||
-                                       p.format == SANE_FRAME_BLUE
-                                   ? 3
-                                   : 1;
+            const int passes =
+                p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE ? 3
+                                                                                                          : 1;
             QByteArray chunk(64 * 1024, '\0');
             for (;;) {
                 const int percent =
-                    expected > 0 ? int((pass * 100 + 100 * std::min<qint64>(f.data.size(), expected) / expected) /
-                                       passes)
-                                 : -1;
+                    expected > 0
+                        ? int((pass * 100 + 100 * std::min<qint64>(f.data.size(), expected) / expected) /
+                              passes)
+                        : -1;
                 if (progress && !progress(percent))
                     return std::nullopt;
                 SANE_Int got = 0;

@@ -81,7 +81,8 @@ QImage decodeScan(const ScanData& frames)
         if (f.pixelsPerLine != w || f.bytesPerLine != bpl || f.depth != depth)
             throw unreadable(QStringLiteral("Кадры разного размера."));
         const int channels = f.format == ScanFrame::Format::Rgb ? 3 : 1;
-        const qint64 needed = depth == 1 ? qint64(channels) * ((w + 7) / 8) : qint64(channels) * w * (depth / 8);
+        const qint64 needed =
+            depth == 1 ? qint64(channels) * ((w + 7) / 8) : qint64(channels) * w * (depth / 8);
         if (w <= 0 || bpl < needed)
             throw unreadable(QStringLiteral("Неверные размеры кадра."));
         if (tooLarge(w, f.lines))
@@ -105,7 +106,9 @@ QImage decodeScan(const ScanData& frames)
             for (int x = 0; x < w; ++x) {
                 if (f.format == ScanFrame::Format::Rgb && depth == 1) {
                     // Eight pixels a byte, the red, green and blue bytes in turn.
-                    const auto bit = [&](int c) { return (line[3 * (x >> 3) + c] >> (7 - (x & 7))) & 1 ? 255 : 0; };
+                    const auto bit = [&](int c) {
+                        return (line[3 * (x >> 3) + c] >> (7 - (x & 7))) & 1 ? 255 : 0;
+                    };
                     out[x] = qRgb(bit(0), bit(1), bit(2));
                 } else if (f.format == ScanFrame::Format::Rgb) {
                     out[x] = qRgb(sample(line, depth, 3 * x), sample(line, depth, 3 * x + 1),

@@ -142,8 +142,8 @@ ScanSettings readScanSettings(const IniFile& ini)
 
 ScanDefaults readScanDefaults(IStillDevice& d)
 {
-    return {int(std::lround(resolutionOf(d, true))), int(std::lround(resolutionOf(d, false))), extentOf(d, true),
-            extentOf(d, false)};
+    return {int(std::lround(resolutionOf(d, true))), int(std::lround(resolutionOf(d, false))),
+            extentOf(d, true), extentOf(d, false)};
 }
 
 ScannerOptions readScannerOptions(IStillDevice& d)
@@ -178,7 +178,8 @@ void applyScanSettings(IStillDevice& d, const ScanSettings& s)
     setExtent(d, false, s.ExtY);
 }
 
-WiaParamForm wiaParamForm(const ScanSettings& s, const ScanDefaults& d, const std::optional<ScannerOptions>& scanner)
+WiaParamForm wiaParamForm(const ScanSettings& s, const ScanDefaults& d,
+                          const std::optional<ScannerOptions>& scanner)
 {
     const auto res = [](int v) { return std::clamp(v, MinResolution, MaxResolution); };
     const auto ext = [](int v) { return std::clamp(v, MinExtent, MaxExtent); };

@@ -98,7 +98,8 @@ public:
             return std::nullopt;
         if (m_d.results.isEmpty())
             return ScanData{};
-        const FakeStillSource::Device::Result& r = m_d.results.at(std::min<qsizetype>(n, m_d.results.size() - 1));
+        const FakeStillSource::Device::Result& r =
+            m_d.results.at(std::min<qsizetype>(n, m_d.results.size() - 1));
         if (!r.failure.isEmpty())
             throw StillError(r.failure);
         if (progress && !progress(100))

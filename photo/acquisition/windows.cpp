@@ -28,8 +28,8 @@ AcquisitionContext Acquisition::context()
             m_ownIni = std::make_unique<IniFile>(path);
         ini = m_ownIni.get();
     }
-    return AcquisitionContext{m_stills,       m_video,      m_messages, *ini, state, s.exeDir, s.photoDevice,
-                              s.isWinAdmin, runWindow, pickDevice};
+    return AcquisitionContext{m_stills, m_video,       m_messages,   *ini,      state,
+                              s.exeDir, s.photoDevice, s.isWinAdmin, runWindow, pickDevice};
 }
 
 AcquisitionWindows Acquisition::windows()

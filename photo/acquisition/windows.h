@@ -22,7 +22,8 @@ public:
         int photoDevice = 0;
         bool isWinAdmin = false;
     };
-    Acquisition(IStillSource& stills, IVideoSource& video, IMessages& messages, std::function<Session()> session);
+    Acquisition(IStillSource& stills, IVideoSource& video, IMessages& messages,
+                std::function<Session()> session);
     ~Acquisition();
 
     // twain → TFEditTwain, wiaStill → TFEditPict connected before it shows,

@@ -61,6 +61,8 @@ int main(int argc, char* argv[])
         settings::writeConnection(ini, {path, settings::defaultUser(), QString()});
         // The demo has no reader on a serial port: card codes are typed.
         ini.writeBool(settings::sectionParams(), settings::keyManualEntry(), true);
+        // Photos from a scanner: SANE's test backend (scripts/demo.sh).
+        ini.writeString(settings::sectionParams(), settings::keyService(), QStringLiteral("TWAIN"));
     } catch (const std::exception& e) {
         err << "demo database: " << QString::fromUtf8(e.what()) << "\n";
         return 1;

@@ -71,13 +71,14 @@ void TstUserCardPhoto::pictureFromEachWindow()
     TDMOper oper(dm);
     TFMain main(dm, firm, oper, session, messages, launcher, clock);
 
-    ini.writeStrings(QStringLiteral("Params"),
-                     {{QStringLiteral("Service"), service}, {QStringLiteral("Photo"), QString::number(photoDevice)}});
+    ini.writeStrings(QStringLiteral("Params"), {{QStringLiteral("Service"), service},
+                                                {QStringLiteral("Photo"), QString::number(photoDevice)}});
     ini.writeString(QStringLiteral("DSPack"), QStringLiteral("Filter"), QStringLiteral("0"));
     QImage picture(36, 48, QImage::Format_RGB32);
     picture.fill(qRgb(30, 140, 90));
     FakeStillSource stills;
-    stills.deviceList << FakeStillSource::scanner(QStringLiteral("s")) << FakeStillSource::camera(QStringLiteral("c"));
+    stills.deviceList << FakeStillSource::scanner(QStringLiteral("s"))
+                      << FakeStillSource::camera(QStringLiteral("c"));
     for (FakeStillSource::Device& d : stills.deviceList)
         d.results << FakeStillSource::Device::Result{FakeStillSource::frames(picture), {}};
     FakeVideoSource video;
@@ -123,7 +124,8 @@ void TstUserCardPhoto::pictureFromEachWindow()
     const QRgb p = got.pixel(18, 24);
     QVERIFY(std::abs(qRed(p) - 30) <= 2 && std::abs(qGreen(p) - 140) <= 2 && std::abs(qBlue(p) - 90) <= 2);
     // Nothing but the hand-over file beside the settings and the database.
-    QStringList files = QDir(t->folder()).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.jpg")}, QDir::Files);
+    QStringList files =
+        QDir(t->folder()).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.jpg")}, QDir::Files);
     QCOMPARE(files, QStringList{QStringLiteral("LPhoto.bmp")});
 }
 

@@ -26,7 +26,8 @@ struct AcqEnv {
 
     photo::AcquisitionContext context(int photoDevice = 0, photo::IStillSource* still = nullptr)
     {
-        photo::AcquisitionContext c{still ? *still : stills, video, messages, ini, state, exe.path() + QLatin1Char('/')};
+        photo::AcquisitionContext c{still ? *still : stills,      video, messages, ini, state,
+                                    exe.path() + QLatin1Char('/')};
         c.photoDevice = photoDevice;
         c.pickDevice = [this](QWidget*, const QStringList& captions) {
             picked << captions;

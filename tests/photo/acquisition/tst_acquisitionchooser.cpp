@@ -73,12 +73,13 @@ void TstAcquisitionChooser::eachService()
     QFETCH(bool, jpeg75);
     AcqEnv e;
     const QImage picture = gradient(40, 30);
-    e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("s")) << FakeStillSource::camera(QStringLiteral("c"));
+    e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("s"))
+                        << FakeStillSource::camera(QStringLiteral("c"));
     for (FakeStillSource::Device& d : e.stills.deviceList)
         d.results << FakeStillSource::Device::Result{FakeStillSource::frames(picture), {}};
     e.video.deviceList << FakeVideoSource::Device{QStringLiteral("cam"), {QStringLiteral("640 × 480")}, {}};
-    e.ini.writeStrings(QStringLiteral("Params"),
-                       {{QStringLiteral("Service"), service}, {QStringLiteral("Photo"), QString::number(photoDevice)}});
+    e.ini.writeStrings(QStringLiteral("Params"), {{QStringLiteral("Service"), service},
+                                                  {QStringLiteral("Photo"), QString::number(photoDevice)}});
     e.ini.writeString(QStringLiteral("DSPack"), QStringLiteral("Filter"), QStringLiteral("0"));
     // The TWAIN window offers the two sources: the scanner is taken.
     e.pickAnswers = {0};
@@ -96,8 +97,9 @@ void TstAcquisitionChooser::eachService()
     }
     chooser.findChild<QPushButton*>(button)->click();
     QCOMPARE(chooser.Res, 1);
-    const QImage want = jpeg75 ? QImage::fromData(encodeJpeg(picture, 75), "JPEG").convertToFormat(QImage::Format_RGB32)
-                               : picture;
+    const QImage want =
+        jpeg75 ? QImage::fromData(encodeJpeg(picture, 75), "JPEG").convertToFormat(QImage::Format_RGB32)
+               : picture;
     QCOMPARE(chooser.Photo(), want);
     chooser.BBOK->click();
     QCOMPARE(chooser.Res, 1);

@@ -2,11 +2,11 @@
 // level, pictures from a fake camera and scanner in memory, the messages of
 // each state, the settings window from the device; and the same window on
 // SANE's test backend.
-#include "pictures.h"
 #include "acqenv.h"
 #include "photo/acquisition/TFEditPict.h"
 #include "photo/acquisition/TFWiaParam.h"
 #include "photo/acquisition/sanesource.h"
+#include "pictures.h"
 #include "saneconfig.h"
 
 #include <QGroupBox>
@@ -67,7 +67,8 @@ void TstEditPict::layoutAndKind()
 void TstEditPict::cameraPicturesInMemory()
 {
     AcqEnv e;
-    e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("s")) << FakeStillSource::camera(QStringLiteral("c"));
+    e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("s"))
+                        << FakeStillSource::camera(QStringLiteral("c"));
     e.stills.device(QStringLiteral("c")).results << shot(indexed(6, 4)) << shot(indexed(3, 5));
     TFEditPict w(e.context(1));
     w.ConnectToCamera();
@@ -94,9 +95,9 @@ void TstEditPict::undecodableCameraPicture()
 {
     AcqEnv e;
     e.stills.deviceList << FakeStillSource::camera(QStringLiteral("c"));
-    e.stills.device(QStringLiteral("c")).results << shot(indexed(4, 4))
-                                                 << FakeStillSource::Device::Result{FakeStillSource::jpeg("not a jpeg"), {}}
-                                                 << FakeStillSource::Device::Result{ScanData{}, {}};
+    e.stills.device(QStringLiteral("c")).results
+        << shot(indexed(4, 4)) << FakeStillSource::Device::Result{FakeStillSource::jpeg("not a jpeg"), {}}
+        << FakeStillSource::Device::Result{ScanData{}, {}};
     TFEditPict w(e.context(1));
     w.ConnectToCamera();
     w.SBFoto->click();
@@ -117,8 +118,8 @@ void TstEditPict::scannerWritesSettingsEveryScan()
     e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("s"));
     FakeStillSource::Device& s = e.stills.device(QStringLiteral("s"));
     s.results << shot(indexed(5, 5)) << FakeStillSource::Device::Result{ScanData{}, {}};
-    e.ini.writeStrings(QStringLiteral("Params"),
-                       {{QStringLiteral("Intent"), QStringLiteral("2")}, {QStringLiteral("ExtX"), QStringLiteral("600")}});
+    e.ini.writeStrings(QStringLiteral("Params"), {{QStringLiteral("Intent"), QStringLiteral("2")},
+                                                  {QStringLiteral("ExtX"), QStringLiteral("600")}});
     TFEditPict w(e.context(2));
     w.ConnectToCamera();
     QVERIFY(w.NNastr->isVisible());
@@ -155,16 +156,26 @@ void TstEditPict::messagesByState_data()
     QTest::addColumn<QString>("text");
     const int warning = int(IMessages::Kind::Warning);
     const int info = int(IMessages::Kind::Information);
-    QTest::newRow("no device") << 2 << "" << "" << "connect" << false << warning << TFEditPict::noDeviceText();
+    QTest::newRow("no device") << 2 << ""
+                               << ""
+                               << "connect" << false << warning << TFEditPict::noDeviceText();
     QTest::newRow("scanner that cannot be opened")
-        << 2 << "x" << "" << "connect" << false << warning << TFEditPict::noScannerText();
-    QTest::newRow("camera command on a scanner")
-        << 1 << "s" << "s" << "foto" << true << info << TFEditPict::noCameraText();
-    QTest::newRow("scanner command on a camera")
-        << 2 << "c" << "c" << "foto" << true << info << TFEditPict::noScannerText();
+        << 2 << "x"
+        << ""
+        << "connect" << false << warning << TFEditPict::noScannerText();
+    QTest::newRow("camera command on a scanner") << 1 << "s"
+                                                 << "s"
+                                                 << "foto" << true << info << TFEditPict::noCameraText();
+    QTest::newRow("scanner command on a camera") << 2 << "c"
+                                                 << "c"
+                                                 << "foto" << true << info << TFEditPict::noScannerText();
     QTest::newRow("settings without a connection")
-        << 2 << "s" << "" << "settings" << false << warning << TFEditPict::noLinkText();
-    QTest::newRow("any device: taking does nothing") << 0 << "c" << "" << "foto" << true << -1 << QString();
+        << 2 << "s"
+        << ""
+        << "settings" << false << warning << TFEditPict::noLinkText();
+    QTest::newRow("any device: taking does nothing") << 0 << "c"
+                                                     << ""
+                                                     << "foto" << true << -1 << QString();
 }
 
 void TstEditPict::messagesByState()
@@ -217,7 +228,8 @@ void TstEditPict::messagesByState()
 void TstEditPict::cancelledSelectionKeepsDevice()
 {
     AcqEnv e;
-    e.stills.deviceList << FakeStillSource::camera(QStringLiteral("c1")) << FakeStillSource::camera(QStringLiteral("c2"));
+    e.stills.deviceList << FakeStillSource::camera(QStringLiteral("c1"))
+                        << FakeStillSource::camera(QStringLiteral("c2"));
     e.stills.device(QStringLiteral("c2")).results << shot(indexed(3, 3));
     e.pickAnswers = {1, -1, -1};
     {
@@ -268,7 +280,8 @@ void TstEditPict::settingsWindowFromTheScanner()
     };
     w.NNastr->trigger();
     QVERIFY(shown);
-    QCOMPARE(e.ini.readString(QStringLiteral("Params"), QStringLiteral("ResolutionY")), QStringLiteral("600"));
+    QCOMPARE(e.ini.readString(QStringLiteral("Params"), QStringLiteral("ResolutionY")),
+             QStringLiteral("600"));
     QCOMPARE(e.ini.readString(QStringLiteral("Params"), QStringLiteral("ExtX")), QStringLiteral("300"));
     QVERIFY(e.messages.shown.isEmpty());
 }
@@ -277,8 +290,8 @@ void TstEditPict::cancelledOrFailedScanKeepsPicture()
 {
     AcqEnv e;
     e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("s"));
-    e.stills.device(QStringLiteral("s")).results << shot(indexed(4, 3))
-                                                 << FakeStillSource::Device::Result{{}, QStringLiteral("Device busy")};
+    e.stills.device(QStringLiteral("s")).results
+        << shot(indexed(4, 3)) << FakeStillSource::Device::Result{{}, QStringLiteral("Device busy")};
     TFEditPict w(e.context(2));
     w.ConnectToCamera();
     w.core().setPicture(indexed(7, 7));
@@ -289,7 +302,8 @@ void TstEditPict::cancelledOrFailedScanKeepsPicture()
     w.scanProgress = {};
     w.scanProgress = [](int) { return true; };
     w.SBFoto->click();
-    QCOMPARE(e.messages.texts(), QStringList{AcquisitionWindow::acquisitionFailureText(QStringLiteral("Device busy"))});
+    QCOMPARE(e.messages.texts(),
+             QStringList{AcquisitionWindow::acquisitionFailureText(QStringLiteral("Device busy"))});
     QCOMPARE(w.core().picture(), indexed(7, 7));
 }
 

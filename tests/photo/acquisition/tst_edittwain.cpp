@@ -51,7 +51,8 @@ private slots:
 void TstEditTwain::pickerAndItsCancel()
 {
     AcqEnv e;
-    e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("a")) << FakeStillSource::scanner(QStringLiteral("b"))
+    e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("a"))
+                        << FakeStillSource::scanner(QStringLiteral("b"))
                         << FakeStillSource::camera(QStringLiteral("c"));
     e.stills.device(QStringLiteral("b")).results << shot(indexed(3, 2));
     e.stills.device(QStringLiteral("a")).results << shot(indexed(2, 3));
@@ -85,8 +86,10 @@ void TstEditTwain::connectFailures_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("library fails") << "Out of memory" << "Out of memory";
-    QTest::newRow("no device") << "" << "Устройства не найдены.";
+    QTest::newRow("library fails") << "Out of memory"
+                                   << "Out of memory";
+    QTest::newRow("no device") << ""
+                               << "Устройства не найдены.";
 }
 
 void TstEditTwain::connectFailures()
@@ -98,7 +101,8 @@ void TstEditTwain::connectFailures()
     TFEditTwain w(e.context());
     QVERIFY(!w.SBScan->isEnabled());
     QVERIFY(!w.NScan->isEnabled());
-    QCOMPARE(e.messages.texts(), QStringList{QStringLiteral("Не удалось подключиться к устройству! Ошибка:\n") + reason});
+    QCOMPARE(e.messages.texts(),
+             QStringList{QStringLiteral("Не удалось подключиться к устройству! Ошибка:\n") + reason});
     QCOMPARE(e.messages.shown.first().kind, IMessages::Kind::Warning);
     // Connecting again once a device is there.
     e.stills.listFailure.clear();
@@ -182,13 +186,14 @@ void TstEditTwain::failingScanKeepsPicture()
     AcqEnv e;
     e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("a"));
     FakeStillSource::Device& d = e.stills.device(QStringLiteral("a"));
-    d.results << FakeStillSource::Device::Result{{}, QStringLiteral("Error during device I/O")} << shot(indexed(2, 2));
+    d.results << FakeStillSource::Device::Result{{}, QStringLiteral("Error during device I/O")}
+              << shot(indexed(2, 2));
     TFEditTwain w(e.context());
     confirmSettings(w);
     w.core().setPicture(indexed(3, 3));
     w.SBScan->click();
-    QCOMPARE(e.messages.texts(),
-             QStringList{QStringLiteral("Не удалось получить изображение! Ошибка:\nError during device I/O")});
+    QCOMPARE(e.messages.texts(), QStringList{QStringLiteral(
+                                     "Не удалось получить изображение! Ошибка:\nError during device I/O")});
     QCOMPARE(w.core().picture(), indexed(3, 3));
     // The device is opened again for the next scan.
     w.SBScan->click();

@@ -32,7 +32,8 @@ FakeVideoSource::Device camera(const QString& name)
 {
     return {name,
             {QStringLiteral("640 × 480, YUYV, 30 к/с"), QStringLiteral("1280 × 720, MJPEG, 30 к/с")},
-            {{1, QStringLiteral("Brightness"), 0, 255, 1, 128, 100}, {2, QStringLiteral("Contrast"), 0, 64, 1, 32, 32}}};
+            {{1, QStringLiteral("Brightness"), 0, 255, 1, 128, 100},
+             {2, QStringLiteral("Contrast"), 0, 64, 1, 32, 32}}};
 }
 
 QImage afterJpeg75(const QImage& frame)
@@ -248,12 +249,18 @@ void TstEditVideo::captureItemAndFilter_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<int>("device");
     QTest::addColumn<int>("running");
-    QTest::newRow("second of two, waits") << "1" << "-1" << 1 << -1;
-    QTest::newRow("first, Filter 0 starts") << "0" << "0" << 0 << 0;
-    QTest::newRow("Filter beyond the list waits") << "0" << "7" << 0 << -1;
-    QTest::newRow("Item beyond the list: no device") << "5" << "0" << -1 << -1;
-    QTest::newRow("no numbers: defaults") << "first" << "any" << 0 << -1;
-    QTest::newRow("negative Item: the first") << "-3" << "1" << 0 << 0;
+    QTest::newRow("second of two, waits") << "1"
+                                          << "-1" << 1 << -1;
+    QTest::newRow("first, Filter 0 starts") << "0"
+                                            << "0" << 0 << 0;
+    QTest::newRow("Filter beyond the list waits") << "0"
+                                                  << "7" << 0 << -1;
+    QTest::newRow("Item beyond the list: no device") << "5"
+                                                     << "0" << -1 << -1;
+    QTest::newRow("no numbers: defaults") << "first"
+                                          << "any" << 0 << -1;
+    QTest::newRow("negative Item: the first") << "-3"
+                                              << "1" << 0 << 0;
 }
 
 void TstEditVideo::captureItemAndFilter()
@@ -264,7 +271,8 @@ void TstEditVideo::captureItemAndFilter()
     QFETCH(int, running);
     AcqEnv e;
     e.video.deviceList << camera(QStringLiteral("one")) << camera(QStringLiteral("two"));
-    e.ini.writeStrings(QStringLiteral("DSPack"), {{QStringLiteral("Item"), item}, {QStringLiteral("Filter"), filter}});
+    e.ini.writeStrings(QStringLiteral("DSPack"),
+                       {{QStringLiteral("Item"), item}, {QStringLiteral("Filter"), filter}});
     TFEditDShow w(e.context());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -299,7 +307,8 @@ void TstEditVideo::captureStillFrame()
     QVERIFY(w.running());
     // No frame shown yet: the message.
     w.BtnFile->click();
-    QCOMPARE(e.messages.texts(), QStringList{TFEditDShow::stillErrorText(QStringLiteral("Кадр не получен."))});
+    QCOMPARE(e.messages.texts(),
+             QStringList{TFEditDShow::stillErrorText(QStringLiteral("Кадр не получен."))});
     e.messages.clear();
     const QImage first = gradient(64, 48);
     const QImage last = gradient(48, 64);
@@ -399,7 +408,8 @@ void TstEditVideo::realSourceWithoutCamera()
         QSKIP("this machine has a camera");
     QVERIFY(source.formats(0).isEmpty());
     QVERIFY(source.controls(0).isEmpty());
-    QVERIFY_THROWS_EXCEPTION(VideoError, source.start(0, -1, [](const QImage&) {}, [](const QString&) {}));
+    QVERIFY_THROWS_EXCEPTION(VideoError, source.start(
+                                             0, -1, [](const QImage&) {}, [](const QString&) {}));
     AcqEnv e;
     AcquisitionContext real{e.stills, source, e.messages, e.ini, e.state, e.exe.path()};
     TFEditDShow w(real);

@@ -107,7 +107,8 @@ void TstSaneStill::depthsAgainstTheGrid()
     const QImage image = scan(values + grid);
     checkGrid(image);
     // Every depth gives the same picture.
-    QCOMPARE(image, scan(QList<QPair<QString, QVariant>>{{QStringLiteral("mode"), QStringLiteral("Gray")}} + grid));
+    QCOMPARE(image,
+             scan(QList<QPair<QString, QVariant>>{{QStringLiteral("mode"), QStringLiteral("Gray")}} + grid));
 }
 
 void TstSaneStill::threePassAsOnePass_data()

@@ -68,10 +68,18 @@ void TstWiaParam::readSettings_data()
     QTest::addColumn<int>("wantResX");
     QTest::addColumn<int>("wantExtY");
     QTest::newRow("absent") << QString() << QString() << QString() << 1 << 0 << 0;
-    QTest::newRow("set") << "2" << "300" << "1200" << 2 << 300 << 1200;
-    QTest::newRow("no numbers") << "grey" << "high" << "1,5" << 1 << 0 << 0;
-    QTest::newRow("negative") << "-2" << "-300" << "-1" << 1 << 0 << 0;
-    QTest::newRow("intent out of list") << "3" << "0" << "0" << 1 << 0 << 0;
+    QTest::newRow("set") << "2"
+                         << "300"
+                         << "1200" << 2 << 300 << 1200;
+    QTest::newRow("no numbers") << "grey"
+                                << "high"
+                                << "1,5" << 1 << 0 << 0;
+    QTest::newRow("negative") << "-2"
+                              << "-300"
+                              << "-1" << 1 << 0 << 0;
+    QTest::newRow("intent out of list") << "3"
+                                        << "0"
+                                        << "0" << 1 << 0 << 0;
 }
 
 void TstWiaParam::readSettings()
@@ -114,14 +122,16 @@ void TstWiaParam::formTable_data()
     QTest::newRow("scanner, settings set")
         << settings(2, 400, 200, 1000, 1200) << recorded << std::optional(all)
         << form(true, true, true, 1, 400, 200, 1000, 1200);
-    QTest::newRow("scanner without an area")
-        << settings(1, 0, 0, 500, 500) << recorded << std::optional(ScannerOptions{true, true, false, false, 0, 0})
-        << form(true, true, false, 0, 300, 600, 10, 10);
+    QTest::newRow("scanner without an area") << settings(1, 0, 0, 500, 500) << recorded
+                                             << std::optional(ScannerOptions{true, true, false, false, 0, 0})
+                                             << form(true, true, false, 0, 300, 600, 10, 10);
     QTest::newRow("scanner with a width only")
-        << settings(1, 0, 0, 0, 0) << recorded << std::optional(ScannerOptions{false, true, true, false, 640, 0})
+        << settings(1, 0, 0, 0, 0) << recorded
+        << std::optional(ScannerOptions{false, true, true, false, 640, 0})
         << form(false, true, true, 0, 300, 600, 640, 10);
     QTest::newRow("scanner without mode or resolution")
-        << settings(2, 0, 0, 0, 0) << ScanDefaults{} << std::optional(ScannerOptions{false, false, true, true, 5, 0})
+        << settings(2, 0, 0, 0, 0) << ScanDefaults{}
+        << std::optional(ScannerOptions{false, false, true, true, 5, 0})
         << form(false, false, true, 1, 150, 150, 10, 10);
     QTest::newRow("settings beyond the ranges")
         << settings(1, 30000, 20001, 300000, 9) << recorded << std::optional(all)
@@ -139,7 +149,8 @@ void TstWiaParam::formTable()
     QCOMPARE(f.resGroup, want.resGroup);
     QCOMPARE(f.sizeGroup, want.sizeGroup);
     QCOMPARE(f.colorIndex, want.colorIndex);
-    QCOMPARE(QList<int>({f.resX, f.resY, f.extX, f.extY}), QList<int>({want.resX, want.resY, want.extX, want.extY}));
+    QCOMPARE(QList<int>({f.resX, f.resY, f.extX, f.extY}),
+             QList<int>({want.resX, want.resY, want.extX, want.extY}));
 
     // The window shows the form as it is.
     QTemporaryDir dir;
@@ -183,17 +194,22 @@ void TstWiaParam::hiddenGroupKeepsItsKeys()
     w.BBSave->click();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     // Untouched extents of 10 reach the file only from a shown group.
-    QCOMPARE(ini.readString(params, QStringLiteral("ExtX")), size ? QStringLiteral("10") : QStringLiteral("0"));
-    QCOMPARE(ini.readString(params, QStringLiteral("ExtY")), size ? QStringLiteral("10") : QStringLiteral("0"));
-    QCOMPARE(ini.readString(params, QStringLiteral("Intent")), type ? QStringLiteral("1") : QStringLiteral("2"));
-    QCOMPARE(ini.readString(params, QStringLiteral("ResolutionX")), res ? QStringLiteral("600") : QStringLiteral("0"));
+    QCOMPARE(ini.readString(params, QStringLiteral("ExtX")),
+             size ? QStringLiteral("10") : QStringLiteral("0"));
+    QCOMPARE(ini.readString(params, QStringLiteral("ExtY")),
+             size ? QStringLiteral("10") : QStringLiteral("0"));
+    QCOMPARE(ini.readString(params, QStringLiteral("Intent")),
+             type ? QStringLiteral("1") : QStringLiteral("2"));
+    QCOMPARE(ini.readString(params, QStringLiteral("ResolutionX")),
+             res ? QStringLiteral("600") : QStringLiteral("0"));
     QCOMPARE(ini.readString(params, QStringLiteral("ResolutionY")), res ? QStringLiteral("300") : QString());
 
     // Cancel writes nothing.
     TFWiaParam again(ini, messages, form(true, true, true, 0, 999, 999, 99, 99), {});
     again.BBClose->click();
     QCOMPARE(again.result(), int(QDialog::Rejected));
-    QCOMPARE(ini.readString(params, QStringLiteral("ExtX")), size ? QStringLiteral("10") : QStringLiteral("0"));
+    QCOMPARE(ini.readString(params, QStringLiteral("ExtX")),
+             size ? QStringLiteral("10") : QStringLiteral("0"));
     QVERIFY(messages.shown.isEmpty());
 }
 
@@ -202,7 +218,8 @@ void TstWiaParam::defaultsButton()
     QTemporaryDir dir;
     IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
     ScriptedMessages messages;
-    TFWiaParam w(ini, messages, form(true, true, true, 0, 400, 400, 100, 100), ScanDefaults{300, 1200, 2550, 5});
+    TFWiaParam w(ini, messages, form(true, true, true, 0, 400, 400, 100, 100),
+                 ScanDefaults{300, 1200, 2550, 5});
     QCOMPARE(w.Button1->text(), QStringLiteral("Вернуть настройки по умолчанию"));
     w.Button1->click();
     QCOMPARE(QList<int>({w.SEResX->value(), w.SEResY->value(), w.SEExtX->value(), w.SEExtY->value()}),
