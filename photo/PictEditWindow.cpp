@@ -180,6 +180,13 @@ QToolButton* PictEditWindow::addToolButton(const QString& name, const QString& t
     return b;
 }
 
+QToolButton* PictEditWindow::addToolButton(const QString& name, QAction* action)
+{
+    QToolButton* b = addToolButton(name, action->text(), action->text());
+    b->setDefaultAction(action);
+    return b;
+}
+
 void PictEditWindow::takePicture(const QImage& picture)
 {
     m_core.setPicture(picture);

@@ -85,6 +85,8 @@ protected:
     QMenu* addMenu(const QString& title);
     // A text button of the tool bar, placed after the editor's buttons.
     QToolButton* addToolButton(const QString& name, const QString& text, const QString& hint);
+    // A text button of the tool bar that runs a menu item's action.
+    QToolButton* addToolButton(const QString& name, QAction* action);
     QWidget* toolbar() const { return m_toolbar; }
     QHBoxLayout* toolbarLayout() const { return m_bar; }
     QMenu* fileMenu() const { return m_fileMenu; }

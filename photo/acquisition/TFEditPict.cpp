@@ -67,21 +67,18 @@ TFEditPict::TFEditPict(const AcquisitionContext& ctx, QWidget* parent)
         TypeDevice = AnyDevice;
     }
 
-    SBFoto = addToolButton(QStringLiteral("SBFoto"), QStringLiteral("Получить изображение"),
-                           QStringLiteral("Получить изображение"));
     MenuWia = addMenu(QStringLiteral("Wia-устройство"));
     NConnect = MenuWia->addAction(QStringLiteral("Подключиться к устройству"));
     NDisconn = MenuWia->addAction(QStringLiteral("Отключиться отустройства"));
     NNastr = MenuWia->addAction(QStringLiteral("Настройки"));
     MenuWia->addSeparator();
     NFoto = MenuWia->addAction(QStringLiteral("Получить изображение"));
-    SBFoto->setEnabled(false);
     NFoto->setEnabled(false);
+    SBFoto = addToolButton(QStringLiteral("SBFoto"), NFoto);
 
     connect(NConnect, &QAction::triggered, this, &TFEditPict::ConnectToCamera);
     connect(NDisconn, &QAction::triggered, this, &TFEditPict::DisconnectFromCamera);
     connect(NNastr, &QAction::triggered, this, &TFEditPict::NNastrClick);
-    connect(SBFoto, &QToolButton::clicked, this, &TFEditPict::SBFotoClick);
     connect(NFoto, &QAction::triggered, this, &TFEditPict::SBFotoClick);
 
     execWiaParam = [](TFWiaParam& w) { w.exec(); };
@@ -127,13 +124,11 @@ void TFEditPict::ConnectToCamera()
         state.wiaDefaults = readScanDefaults(*m_device);
         NNastr->setVisible(true);
     }
-    SBFoto->setEnabled(true);
     NFoto->setEnabled(true);
 }
 
 void TFEditPict::DisconnectFromCamera()
 {
-    SBFoto->setEnabled(false);
     NFoto->setEnabled(false);
     m_device.reset();
 }

@@ -35,16 +35,13 @@ TFEditTwain::TFEditTwain(const AcquisitionContext& ctx, QWidget* parent)
     : AcquisitionWindow(editTwainKind(), ctx, parent)
 {
     setObjectName(QStringLiteral("FEditTwain"));
-    SBScan = addToolButton(QStringLiteral("SBScan"), QStringLiteral("Получить изображение"),
-                           QStringLiteral("Получить изображение"));
     MenuTwain = addMenu(QStringLiteral(" Twain-устройство "));
     NConnect = MenuTwain->addAction(QStringLiteral("Подключиться к устройству"));
     MenuTwain->addSeparator();
     NScan = MenuTwain->addAction(QStringLiteral("Получить изображение"));
-    SBScan->setEnabled(false);
     NScan->setEnabled(false);
+    SBScan = addToolButton(QStringLiteral("SBScan"), NScan);
     connect(NConnect, &QAction::triggered, this, &TFEditTwain::ConnectToScaner);
-    connect(SBScan, &QToolButton::clicked, this, &TFEditTwain::SBScanClick);
     connect(NScan, &QAction::triggered, this, &TFEditTwain::SBScanClick);
     execScanSource = [](TFScanSource& d) { return d.exec() == QDialog::Accepted; };
     ConnectToScaner();
@@ -53,7 +50,6 @@ TFEditTwain::TFEditTwain(const AcquisitionContext& ctx, QWidget* parent)
 void TFEditTwain::ConnectToScaner()
 {
     NScan->setEnabled(false);
-    SBScan->setEnabled(false);
     QList<StillDeviceInfo> devices;
     try {
         devices = ctx().stills.devices();
@@ -82,7 +78,6 @@ void TFEditTwain::ConnectToScaner()
     if (m_device && m_device->info().name != last)
         m_device.reset();
     NScan->setEnabled(true);
-    SBScan->setEnabled(true);
 }
 
 void TFEditTwain::SBScanClick()

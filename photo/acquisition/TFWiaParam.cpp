@@ -4,9 +4,9 @@
 #include "shared/messages.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -61,28 +61,25 @@ TFWiaParam::TFWiaParam(IniFile& ini, IMessages& messages, const WiaParamForm& fo
     GroupRes->setVisible(form.resGroup);
     GroupSize->setVisible(form.sizeGroup);
 
-    BBSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSave = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
     BBSave->setObjectName(QStringLiteral("BBSave"));
-    BBClose = new QPushButton(QStringLiteral("Отмена"), this);
+    BBClose = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
-    Button1 = new QPushButton(QStringLiteral("Вернуть настройки по умолчанию"), this);
+    Button1 =
+        buttons->addButton(QStringLiteral("Вернуть настройки по умолчанию"), QDialogButtonBox::ResetRole);
     Button1->setObjectName(QStringLiteral("Button1"));
     BBSave->setDefault(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button1);
-    buttons->addStretch(1);
-    buttons->addWidget(BBSave);
-    buttons->addWidget(BBClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupType);
     layout->addWidget(GroupRes);
     layout->addWidget(GroupSize);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
-    connect(BBSave, &QPushButton::clicked, this, &TFWiaParam::BBSaveClick);
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFWiaParam::BBSaveClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Button1, &QPushButton::clicked, this, &TFWiaParam::Button1Click);
 }
 
