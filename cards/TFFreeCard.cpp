@@ -9,6 +9,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/gridcolumns.h"
 #include "shared/help.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
@@ -20,12 +21,24 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
 constexpr int HelpFreeCard = 116;
 const char* const sortFields[] = {"CODE", "NUM_KD", "CLI_KIND", "F_NAME"};
+// The card's state takes the width the other columns leave.
+constexpr int StateColumn = 3;
+
+// An action's short text on the tool bar and its hint there.
+void toolText(QAction* a, const QString& text, const QString& hint)
+{
+    a->setIconText(text);
+    a->setToolTip(hint);
+}
 } // namespace
 
 TFFreeCard::TFFreeCard(const CardDesk& desk, CardReader& reader, printing::SpreadsheetStarter& starter,
@@ -51,7 +64,31 @@ TFFreeCard::TFFreeCard(const CardDesk& desk, CardReader& reader, printing::Sprea
     NCancelFiltr = filterMenu->addAction(QStringLiteral("Отменить фильтр"));
     QAction* exit = bar->addAction(QStringLiteral("Выход "));
 
+    toolText(NExcel, QStringLiteral("Excel"), QStringLiteral("Создать отчет в формате MSExcel"));
+    toolText(NFind, QStringLiteral("Поиск"), QStringLiteral("Поиск"));
+    toolText(NFiltr, QStringLiteral("Фильтр"), QStringLiteral("Фильтр"));
+    toolText(NCancelFiltr, QStringLiteral("Без фильтра"), QStringLiteral("Отменить фильтр"));
+    toolText(exit, QStringLiteral("Выход"), QStringLiteral("Выход"));
+    NavFirst = new QAction(QStringLiteral("|<"), this);
+    NavPrior = new QAction(QStringLiteral("<"), this);
+    NavNext = new QAction(QStringLiteral(">"), this);
+    NavLast = new QAction(QStringLiteral(">|"), this);
+    NavFirst->setToolTip(QStringLiteral("Первая запись"));
+    NavPrior->setToolTip(QStringLiteral("Предыдущая запись"));
+    NavNext->setToolTip(QStringLiteral("Следующая запись"));
+    NavLast->setToolTip(QStringLiteral("Последняя запись"));
+    ToolBar = new QToolBar(this);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar->addActions({NExcel, NFind, NFiltr, NCancelFiltr});
+    ToolBar->addSeparator();
+    ToolBar->addActions({NavFirst, NavPrior, NavNext, NavLast});
+    auto* spacer = new QWidget(ToolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ToolBar->addWidget(spacer);
+    ToolBar->addAction(exit);
+
     DBGrid1 = new QTableWidget(0, 4, this);
+    DBGrid1->setHorizontalHeader(new GridHeader(DBGrid1));
     DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Код карты (dec)"), QStringLiteral("Код карты (hex)"),
                                         QStringLiteral("Тип пользователя"), QStringLiteral("Тип карты")});
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -65,6 +102,7 @@ TFFreeCard::TFFreeCard(const CardDesk& desk, CardReader& reader, printing::Sprea
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
+    layout->addWidget(ToolBar);
     layout->addWidget(DBGrid1);
     layout->addWidget(StatusBar1);
     resize(560, 480);
@@ -76,6 +114,10 @@ TFFreeCard::TFFreeCard(const CardDesk& desk, CardReader& reader, printing::Sprea
     connect(NFiltr, &QAction::triggered, this, &TFFreeCard::SBFiltrClick);
     connect(NCancelFiltr, &QAction::triggered, this, &TFFreeCard::SBCancelFiltrClick);
     connect(exit, &QAction::triggered, this, &QDialog::reject);
+    connect(NavFirst, &QAction::triggered, this, [this] { moveTo(0); });
+    connect(NavPrior, &QAction::triggered, this, [this] { moveTo(DBGrid1->currentRow() - 1); });
+    connect(NavNext, &QAction::triggered, this, [this] { moveTo(DBGrid1->currentRow() + 1); });
+    connect(NavLast, &QAction::triggered, this, [this] { moveTo(DBGrid1->rowCount() - 1); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFFreeCard::titleClick);
 
     db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
@@ -107,6 +149,13 @@ void TFFreeCard::fill()
             DBGrid1->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
     StatusBar1->setText(QStringLiteral("  Всего: ") + QString::number(m_items.size()));
+    fitColumns(DBGrid1, StateColumn);
+}
+
+void TFFreeCard::moveTo(int row)
+{
+    if (DBGrid1->rowCount() > 0)
+        DBGrid1->selectRow(std::clamp(row, 0, DBGrid1->rowCount() - 1));
 }
 
 const freecards::Item* TFFreeCard::current() const

@@ -17,6 +17,7 @@ class IMessages;
 class QAction;
 class QLabel;
 class QTableWidget;
+class QToolBar;
 class TFChTpGuest;
 class TFFiltrCard;
 class TFFindCard;
@@ -50,6 +51,12 @@ public:
     QAction* NFind;
     QAction* NFiltr;
     QAction* NCancelFiltr;
+    // The tool bar: the list's commands and the navigator.
+    QToolBar* ToolBar;
+    QAction* NavFirst;
+    QAction* NavPrior;
+    QAction* NavNext;
+    QAction* NavLast;
 
     // The modal runs of the dialogs it opens; tests replace them.
     std::function<int(TFFindCard&)> execFind;
@@ -76,6 +83,8 @@ public:
     void NGuestClick();
     void NReplaceClick();
     void NExcelClick();
+    // The navigator: row, kept within the list.
+    void moveTo(int row);
 
 private:
     void fill();

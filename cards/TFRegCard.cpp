@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 constexpr int HelpRegCard = 110;
@@ -67,6 +69,11 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BBSave, BBClear, BBTest, BBClose}) {
         b->setAutoDefault(false);
+        // A caption such as "Записать - F9" keeps a character's room on
+        // either side, whatever the font.
+        const QFontMetrics fm = b->fontMetrics();
+        b->setMinimumWidth(
+            std::max(b->sizeHint().width(), fm.horizontalAdvance(b->text()) + 4 * fm.averageCharWidth()));
         buttons->addWidget(b);
     }
     auto* layout = new QVBoxLayout(this);

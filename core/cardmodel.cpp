@@ -53,6 +53,8 @@ Decimal fromDecimal(const QString& text)
 QValidator::State HexValidator::validate(QString& input, int& pos) const
 {
     Q_UNUSED(pos);
+    // Typed in lower case, taken in upper case: "0030d46a" is card 0030D46A.
+    input = input.toUpper();
     if (input.size() > 8)
         return Invalid;
     for (QChar c : input)

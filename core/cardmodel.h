@@ -37,7 +37,7 @@ struct Decimal {
 Decimal fromDecimal(const QString& text);
 
 // The key filter of a typed hexadecimal code: "0"-"9" and "A"-"F" only, at
-// most 8 of them.
+// most 8 of them; "a"-"f" are taken as typed in upper case.
 class HexValidator : public QValidator
 {
 public:

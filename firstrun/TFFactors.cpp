@@ -3,7 +3,7 @@
 #include "shared/UserTypesGrid.h"
 #include "shared/help.h"
 
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,22 +21,19 @@ TFFactors::TFFactors(db::Database& database, IMessages& messages, QWidget* paren
     GridTp = Grid->GridTp;
     BBInsert = Grid->BBInsert;
     BBDelete = Grid->BBDelete;
-    BBSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSave = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
     BBSave->setObjectName(QStringLiteral("BBSave"));
-    BBClose = new QPushButton(QStringLiteral("Выход"), this);
+    BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSave);
-    buttons->addWidget(BBClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Grid);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(520, 360);
 
-    connect(BBSave, &QPushButton::clicked, this, [this] { post(); });
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { post(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TFFactors::openList()

@@ -2,6 +2,7 @@
 
 #include "photo/TFPictEditor.h"
 #include "photo/pictops.h"
+#include "shared/buttonbox.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
@@ -114,14 +115,11 @@ TFLPhoto::TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, Acq
     BBEditPict = makeButton(this, QStringLiteral("BBEditPict"), QStringLiteral("Редактор изображений"));
     BBOK = makeButton(this, QStringLiteral("BBOK"), QStringLiteral("OK"));
     BBCancel = makeButton(this, QStringLiteral("BBCancel"), QStringLiteral("Отменить"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BBTwain);
-    buttons->addWidget(BBWia);
-    buttons->addWidget(BBds);
-    buttons->addWidget(BBEditPict);
-    buttons->addStretch(1);
-    buttons->addWidget(BBOK);
-    buttons->addWidget(BBCancel);
+    auto* buttons = new NoDefaultButtonBox(this);
+    for (QPushButton* b : {BBTwain, BBWia, BBds, BBEditPict})
+        buttons->addButton(b, QDialogButtonBox::ActionRole);
+    buttons->addButton(BBOK, QDialogButtonBox::AcceptRole);
+    buttons->addButton(BBCancel, QDialogButtonBox::RejectRole);
 
     auto* right = new QVBoxLayout;
     right->addWidget(Panel1, 1);
@@ -131,7 +129,7 @@ TFLPhoto::TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, Acq
     top->addLayout(right, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     // The device buttons: shown by the exact value of Service; each enabled
     // once its window exists.
@@ -156,8 +154,8 @@ TFLPhoto::TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, Acq
     connect(BBWia, &QPushButton::clicked, this, &TFLPhoto::BBWiaClick);
     connect(BBds, &QPushButton::clicked, this, &TFLPhoto::BBdsClick);
     connect(BBEditPict, &QPushButton::clicked, this, &TFLPhoto::BBEditPictClick);
-    connect(BBOK, &QPushButton::clicked, this, &TFLPhoto::BBOKClick);
-    connect(BBCancel, &QPushButton::clicked, this, &TFLPhoto::BBCancelClick);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFLPhoto::BBOKClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TFLPhoto::BBCancelClick);
 
     runEditor = [](TFPictEditor& editor) { editor.exec(); };
 

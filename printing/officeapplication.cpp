@@ -36,6 +36,14 @@ public:
         return load(fileUrl(path));
     }
 
+    std::unique_ptr<Workbook> openToRead(const QString& path) override
+    {
+        m_office->check();
+        if (!QFileInfo(path).isFile())
+            throw SpreadsheetError(QStringLiteral("Файл не найден: %1").arg(path));
+        return load(fileUrl(path), true);
+    }
+
     int workbookCount() const override
     {
         m_office->check();
@@ -103,14 +111,18 @@ public:
     bool released() const override { return !m_office->alive; }
 
 private:
-    std::unique_ptr<Workbook> load(const OUString& url)
+    // readOnly: the document is opened read-only and takes no lock.
+    std::unique_ptr<Workbook> load(const OUString& url, bool readOnly = false)
     {
         m_office->check();
         return call([&] {
             Reference<frame::XComponentLoader> loader(m_office->desktop, UNO_QUERY_THROW);
             const bool hidden = m_office->headless || !m_office->visible;
+            const Sequence<beans::PropertyValue> args =
+                readOnly ? seq({prop("Hidden", Any(hidden)), prop("ReadOnly", Any(true))})
+                         : seq({prop("Hidden", Any(hidden))});
             Reference<lang::XComponent> component =
-                loader->loadComponentFromURL(url, OUString("_blank"), 0, seq({prop("Hidden", Any(hidden))}));
+                loader->loadComponentFromURL(url, OUString("_blank"), 0, args);
             Reference<sheet::XSpreadsheetDocument> doc(component, UNO_QUERY);
             if (!doc.is()) {
                 Reference<util::XCloseable> closeable(component, UNO_QUERY);

@@ -248,6 +248,9 @@ public:
 
     virtual std::unique_ptr<Workbook> addWorkbook() = 0;
     virtual std::unique_ptr<Workbook> open(const QString& path) = 0;
+    // Opens a file only to read it: read-only, without a lock of its own,
+    // so a file another office holds open (and locked) is read as saved.
+    virtual std::unique_ptr<Workbook> openToRead(const QString& path) = 0;
     virtual int workbookCount() const = 0;
     // One of the open workbooks, 1-based.
     virtual std::unique_ptr<Workbook> workbook(int index) = 0;

@@ -24,6 +24,9 @@ soffice -env:UserInstallation="file://$PWD/$DEMO/.office-profile" --headless --c
   echo "the demo's file-forms were not made (no office?)" >&2
 # A fresh database every time: the ACS test schema, a few doors, user types
 # and free cards, then the pass-office create script; Velcora.INI points at it.
+# Its OperFactors names the network folder demo/update/, where the builder
+# puts an update archive for "$DEMO"/Brisgow, started by hand.
+rm -rf "$DEMO/update"
 "$BUILD"/tests/core/velcora_demo_db "$DEMO"
 
 # Scanners: SANE's test backend only, in a private configuration; its
@@ -45,15 +48,23 @@ export SANE_CONFIG_DIR="$PWD/$DEMO/sane"
 : >"$DEMO"/acslistener.err
 "$BUILD"/bin/velcora_acslistener --log "$DEMO"/acslistener.log 2>>"$DEMO"/acslistener.err &
 LISTENER=$!
-trap 'kill "$LISTENER" 2>/dev/null || true' EXIT
+# The card reader's port: a pseudo-terminal at demo/reader (the demo's
+# Velcora.INI names it), so every window that reads cards opens it and takes
+# codes typed by hand.
+: >"$DEMO"/demoreader.err
+"$BUILD"/bin/velcora_demoreader "$DEMO"/reader 2>>"$DEMO"/demoreader.err &
+READER=$!
+trap 'kill "$LISTENER" "$READER" 2>/dev/null || true' EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 for _ in $(seq 100); do
-  grep -q '^listening' "$DEMO"/acslistener.err && break
+  grep -q '^listening' "$DEMO"/acslistener.err && grep -q '^reader' "$DEMO"/demoreader.err && break
   kill -0 "$LISTENER" 2>/dev/null || break
   sleep 0.1
 done
 grep -q '^listening' "$DEMO"/acslistener.err ||
   echo "ACS listener did not start: $(cat "$DEMO"/acslistener.err)" >&2
+grep -q '^reader' "$DEMO"/demoreader.err ||
+  echo "the demo's card reader port is missing: $(cat "$DEMO"/demoreader.err)" >&2
 
 "$DEMO"/Velcora

@@ -3,9 +3,10 @@
 set -euo pipefail
 pkgs=(
   cmake make g++ pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libsimpleini-dev
+  libarchive-dev
   qt6-serialport-dev
   qt6-multimedia-dev
   libsane-dev libsane1

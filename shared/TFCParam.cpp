@@ -3,8 +3,8 @@
 #include "shared/messages.h"
 #include "shared/settings.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,27 +28,24 @@ TFCParam::TFCParam(IniFile& ini, IMessages& messages, QWidget* parent)
     EPass = new QLineEdit(this);
     EPass->setObjectName(QStringLiteral("EPass"));
     EPass->setEchoMode(QLineEdit::Password);
-    BBOK = new QPushButton(QStringLiteral("Выполнить"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBOK = buttons->addButton(QStringLiteral("Выполнить"), QDialogButtonBox::AcceptRole);
     BBOK->setObjectName(QStringLiteral("BBOK"));
     BBOK->setDefault(true);
-    BBClose = new QPushButton(QStringLiteral("Выход"), this);
+    BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("База данных:"), EBase);
     form->addRow(QStringLiteral("Пользователь:"), EUser);
     form->addRow(QStringLiteral("Пароль:"), EPass);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBOK);
-    buttons->addWidget(BBClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LError);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
-    connect(BBOK, &QPushButton::clicked, this, &TFCParam::BBOKClick);
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFCParam::BBOKClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TFCParam::loadFromIni()

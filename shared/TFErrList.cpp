@@ -3,10 +3,10 @@
 #include "shared/messages.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -40,21 +40,17 @@ TFErrList::TFErrList(IMessages& messages, QWidget* parent) : QDialog(parent), m_
     REList->setLineWrapMode(QPlainTextEdit::NoWrap);
     REList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    BBPrint = new QPushButton(QStringLiteral("Печать"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBPrint = buttons->addButton(QStringLiteral("Печать"), QDialogButtonBox::ActionRole);
     BBPrint->setObjectName(QStringLiteral("BBPrint"));
-    BBSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    BBSave = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::ActionRole);
     BBSave->setObjectName(QStringLiteral("BBSave"));
-    BBClose = new QPushButton(QStringLiteral("Выход"), this);
+    BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BBPrint);
-    buttons->addWidget(BBSave);
-    buttons->addStretch();
-    buttons->addWidget(BBClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(REList);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(640, 420);
 
     chooseSaveFile = [this](const QString& suggested) {
@@ -74,7 +70,7 @@ TFErrList::TFErrList(IMessages& messages, QWidget* parent) : QDialog(parent), m_
 
     connect(BBPrint, &QPushButton::clicked, this, &TFErrList::BBPrintClick);
     connect(BBSave, &QPushButton::clicked, this, &TFErrList::BBSaveClick);
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TFErrList::addLine(const QString& line)

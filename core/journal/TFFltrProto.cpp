@@ -1,6 +1,7 @@
 #include "core/journal/TFFltrProto.h"
 
 #include "core/TMainDM.h"
+#include "shared/buttonbox.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
 
@@ -94,23 +95,19 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     form->addRow(QStringLiteral("связанные с картой hex="), cardRow);
     form->addRow(QStringLiteral("связанные с тр.средством"), ComboAuto);
 
-    BBFiltr = new QPushButton(QStringLiteral("Отфильтровать - F9"), this);
-    BBCancel = new QPushButton(QStringLiteral("Отмена - Esc"), this);
-    BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
+    auto* buttons = new NoDefaultButtonBox(this);
+    BBFiltr = buttons->addButton(QStringLiteral("Отфильтровать - F9"), QDialogButtonBox::AcceptRole);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена - Esc"), QDialogButtonBox::RejectRole);
+    BBClear = buttons->addButton(QStringLiteral("Очистить - F12"), QDialogButtonBox::ResetRole);
     BBFiltr->setAutoDefault(false);
     BBCancel->setAutoDefault(false);
     BBClear->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BBFiltr);
-    buttons->addWidget(BBClear);
-    buttons->addStretch();
-    buttons->addWidget(BBCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(period);
     layout->addWidget(events, 1);
     layout->addWidget(only);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     // Pop-up menu and keys.
     auto* selectAll = new QAction(QStringLiteral("Выделить все"), this);
@@ -129,8 +126,8 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     connect(clear, &QAction::triggered, this, &TFFltrProto::BBClearClick);
     connect(cancel, &QAction::triggered, this, &QDialog::reject);
 
-    connect(BBFiltr, &QPushButton::clicked, this, &TFFltrProto::BBFiltrClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFFltrProto::BBFiltrClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(BBClear, &QPushButton::clicked, this, &TFFltrProto::BBClearClick);
     connect(DEn, &QDateEdit::editingFinished, this, &TFFltrProto::DEnExit);
     connect(MEn, &QLineEdit::editingFinished, this, &TFFltrProto::MEnExit);

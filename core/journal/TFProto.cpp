@@ -4,6 +4,7 @@
 #include "core/journal/TFFltrProto.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/gridcolumns.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 
@@ -181,6 +182,7 @@ TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& er
                                QAbstractItemView::AnyKeyPressed);
     m_delegate = new CommentDelegate(DBGridEh1);
     DBGridEh1->setItemDelegate(m_delegate);
+    DBGridEh1->setHorizontalHeader(new GridHeader(DBGridEh1));
     DBGridEh1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { titleClick(m_model->fieldOf(section)); });
@@ -269,6 +271,8 @@ void TFProto::reopen()
         if (c >= 0)
             DBGridEh1->setColumnHidden(c, true);
     }
+    // The description takes the width the other columns leave.
+    fitColumns(DBGridEh1, m_work->columnOf(QStringLiteral("EVENT_")));
 }
 
 void TFProto::SBFiltrClick()

@@ -8,10 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -137,21 +137,18 @@ TFAttrOper::TFAttrOper(TMainDM& dm, IMessages& messages, QWidget* parent)
         l->addStretch();
     Pages->setCurrentIndex(0);
 
-    BBSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSave = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
     BBSave->setObjectName(QStringLiteral("BBSave"));
-    BBClose = new QPushButton(QStringLiteral("Выход"), this);
+    BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
-    connect(BBSave, &QPushButton::clicked, this, &TFAttrOper::BBSaveClick);
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFAttrOper::BBSaveClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSave);
-    buttons->addWidget(BBClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(Pages, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 }
 
 QCheckBox* TFAttrOper::box(const QString& name) const

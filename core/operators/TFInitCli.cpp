@@ -1,6 +1,7 @@
 #include "core/operators/TFInitCli.h"
 
 #include "core/session.h"
+#include "shared/buttonbox.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
@@ -35,17 +36,18 @@ TFInitCli::TFInitCli(db::Database& database, TOperatorSession& session, IMessage
     EPass->setMaxLength(20);
     EPass->setEchoMode(QLineEdit::Password);
 
-    BBConnect = new QPushButton(QStringLiteral("Подключиться"), this);
+    auto* buttons = new NoDefaultButtonBox(this);
+    BBConnect = buttons->addButton(QStringLiteral("Подключиться"), QDialogButtonBox::AcceptRole);
     BBConnect->setObjectName(QStringLiteral("BBConnect"));
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBCancel->setObjectName(QStringLiteral("BBCancel"));
     // Enter is handled by the dialog itself: never inside the chooser.
     for (QPushButton* b : {BBConnect, BBCancel}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    connect(BBConnect, &QPushButton::clicked, this, &TFInitCli::BBConnectClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFInitCli::BBConnectClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Оператор:"), ComboSt);
@@ -53,13 +55,9 @@ TFInitCli::TFInitCli(db::Database& database, TOperatorSession& session, IMessage
     auto* top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
     top->addLayout(form, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBConnect);
-    buttons->addWidget(BBCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     // FormCreate: the operators are read once per showing.
     m_rows = login::readOperators(m_db);

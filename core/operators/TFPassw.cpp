@@ -4,8 +4,8 @@
 #include "core/session.h"
 #include "shared/messages.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,23 +25,20 @@ TFPassw::TFPassw(TMainDM& dm, const TOperatorSession& session, IMessages& messag
         e->setMaxLength(20);
         e->setEchoMode(QLineEdit::Password);
     }
-    BBSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSave = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
     BBSave->setObjectName(QStringLiteral("BBSave"));
-    BBClose = new QPushButton(QStringLiteral("Выход"), this);
+    BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
-    connect(BBSave, &QPushButton::clicked, this, &TFPassw::BBSaveClick);
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFPassw::BBSaveClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Введите пароль:"), EPass);
     form->addRow(QStringLiteral("Подтвердите пароль:"), EPass2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSave);
-    buttons->addWidget(BBClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 }
 
 void TFPassw::BBSaveClick()

@@ -32,8 +32,10 @@ QList<OperatorRow> readOperators(db::Database& database, const QString& sql)
     return rows;
 }
 
-QString OperFio(const QString& fName, const QString& sName, const QString& mName)
+QString OperFio(const QString& fName, const QString& sName, const QString& mName, const QString& nickname)
 {
+    if (fName.trimmed().isEmpty() && sName.trimmed().isEmpty() && mName.trimmed().isEmpty())
+        return nickname;
     return fName + QLatin1Char(' ') + sName.left(1) + QLatin1Char('.') + mName.left(1) + QLatin1Char('.');
 }
 
@@ -58,7 +60,7 @@ LoginResult tryLogin(const std::optional<OperatorRow>& chosen, const QString& ty
     }
     r.kind = LoginResult::Success;
     OperatorFields& f = r.fields;
-    f.OperFio = OperFio(chosen->F_NAME, chosen->S_NAME, chosen->M_NAME);
+    f.OperFio = OperFio(chosen->F_NAME, chosen->S_NAME, chosen->M_NAME, chosen->NICKNAME);
     f.OperNick = chosen->NICKNAME;
     f.OperPriv = XorDecodeText(chosen->PRIV);
     f.OperId = chosen->OPER_ID;

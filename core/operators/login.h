@@ -35,8 +35,9 @@ struct OperatorRow {
 QList<OperatorRow> readOperators(db::Database& database, const QString& sql = {});
 
 // The short name: surname, a blank, the first letter of the name and ".",
-// the first letter of the patronymic and ".".
-QString OperFio(const QString& fName, const QString& sName, const QString& mName);
+// the first letter of the patronymic and "."; the nickname for an operator
+// with neither surname, name nor patronymic (not "..").
+QString OperFio(const QString& fName, const QString& sName, const QString& mName, const QString& nickname);
 
 // FIRM_ID of enterprise plantId (TMainDM.QFFirm); 0 when it has none.
 int firmOfPlant(db::Database& database, int plantId);

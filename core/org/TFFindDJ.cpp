@@ -3,8 +3,8 @@
 #include "shared/messages.h"
 
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,10 +24,11 @@ TFFindDJ::TFFindDJ(IMessages& messages, QWidget* parent) : QDialog(parent), m_me
     EName->setObjectName(QStringLiteral("EName"));
     EKod = new QLineEdit(this);
     EKod->setObjectName(QStringLiteral("EKod"));
-    BBFind = new QPushButton(QStringLiteral("Найти"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBFind = buttons->addButton(QStringLiteral("Найти"), QDialogButtonBox::AcceptRole);
     BBFind->setObjectName(QStringLiteral("BBFind"));
     BBFind->setDefault(true);
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBCancel->setObjectName(QStringLiteral("BBCancel"));
 
     auto* grid = new QGridLayout;
@@ -35,13 +36,9 @@ TFFindDJ::TFFindDJ(IMessages& messages, QWidget* parent) : QDialog(parent), m_me
     grid->addWidget(EName, 0, 1);
     grid->addWidget(RByCode, 1, 0);
     grid->addWidget(EKod, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBFind);
-    buttons->addWidget(BBCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     connect(EName, &QLineEdit::textEdited, this, [this] {
         RByName->setChecked(true);
@@ -53,8 +50,8 @@ TFFindDJ::TFFindDJ(IMessages& messages, QWidget* parent) : QDialog(parent), m_me
     });
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { (id == 0 ? EKod : EName)->clear(); });
     // Enter in either edit reaches "Найти" as the default button.
-    connect(BBFind, &QPushButton::clicked, this, &TFFindDJ::BBFindClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFFindDJ::BBFindClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 int TFFindDJ::RGch() const

@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "shared/messages.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -41,28 +42,25 @@ void TFFindDep::build()
     SBCollapse->setObjectName(QStringLiteral("SBCollapse"));
     SBCollapse->setText(QStringLiteral("Свернуть"));
     SBCollapse->setToolTip(QStringLiteral("Свернуть"));
-    BBCheck = new QPushButton(QStringLiteral("Выбрать"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBCheck = buttons->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::AcceptRole);
     BBCheck->setObjectName(QStringLiteral("BBCheck"));
-    BBStop = new QPushButton(QStringLiteral("Отмена"), this);
+    BBStop = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBStop->setObjectName(QStringLiteral("BBStop"));
 
     auto* tools = new QHBoxLayout;
     tools->addWidget(SBExpand);
     tools->addWidget(SBCollapse);
     tools->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBCheck);
-    buttons->addWidget(BBStop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
     layout->addWidget(TreeDep);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     connect(SBExpand, &QToolButton::clicked, this, &TFFindDep::SBExpandClick);
     connect(SBCollapse, &QToolButton::clicked, this, &TFFindDep::SBCollapseClick);
-    connect(BBCheck, &QPushButton::clicked, this, &TFFindDep::BBCheckClick);
-    connect(BBStop, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFFindDep::BBCheckClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(TreeDep, &QTreeWidget::itemDoubleClicked, this, [this] { BBCheckClick(); });
     connect(TreeDep, &QTreeWidget::currentItemChanged, this, &TFFindDep::selectionMoved);
 }

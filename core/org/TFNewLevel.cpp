@@ -7,9 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,9 +35,10 @@ TFNewLevel::TFNewLevel(db::Database& database, const TOperatorSession& session, 
     ComboDep->setObjectName(QStringLiteral("ComboDep"));
     ComboDep->setMaxVisibleItems(14);
     ComboDep->setMinimumWidth(360);
-    BBOk = new QPushButton(QStringLiteral("Записать"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBOk = buttons->addButton(QStringLiteral("Записать"), QDialogButtonBox::AcceptRole);
     BBOk->setObjectName(QStringLiteral("BBOk"));
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBCancel->setObjectName(QStringLiteral("BBCancel"));
 
     auto* gb = new QVBoxLayout(GB);
@@ -45,14 +46,10 @@ TFNewLevel::TFNewLevel(db::Database& database, const TOperatorSession& session, 
     gb->addWidget(ComboDep);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Предприятие:"), ComboPlant);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBOk);
-    buttons->addWidget(BBCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(GB);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     {
         db::Transaction tr(m_db, db::Transaction::ReadOnly);
@@ -75,8 +72,8 @@ TFNewLevel::TFNewLevel(db::Database& database, const TOperatorSession& session, 
 
     connect(ComboPlant, &QComboBox::currentIndexChanged, this, [this] { fillDeps(); });
     connect(ChStr, &QCheckBox::clicked, this, &TFNewLevel::ChStrClick);
-    connect(BBOk, &QPushButton::clicked, this, &TFNewLevel::BBOkClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFNewLevel::BBOkClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 QList<TFNewLevel::Dep> TFNewLevel::readDeps(const QString& sql, const QVariantList& params)

@@ -73,6 +73,9 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
     for (QAction* a : {NIns, NDel, NRenew, NLevel})
         menu->addAction(a);
     QAction* exitMenu = menuBar->addAction(QStringLiteral(" Выход "));
+    exitMenu->setObjectName(QStringLiteral("NExit"));
+    bookwindow::giveAction(SBRenew, NRenew);
+    bookwindow::giveAction(SBExit, exitMenu);
 
     auto* tools = new QHBoxLayout;
     tools->addWidget(SBRenew);
@@ -107,18 +110,10 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
             [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
     connect(Doors, &DoorCheckList::changed, this,
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
-    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
-    connect(NavInsert, &QToolButton::clicked, this, &TFOrgBook::insertRow);
-    connect(NIns, &QAction::triggered, this, &TFOrgBook::insertRow);
-    connect(NavDelete, &QToolButton::clicked, this, &TFOrgBook::deleteRow);
-    connect(NDel, &QAction::triggered, this, &TFOrgBook::deleteRow);
-    bookwindow::connectEdit(this, Grid, nav.edit, ColName);
-    connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
-    connect(NavCancel, &QToolButton::clicked, this, &TFOrgBook::cancel);
-    connect(SBRenew, &QToolButton::clicked, this, &TFOrgBook::NRenewClick);
+    bookwindow::connectRecords(this, Grid, nav,
+                               bookwindow::recordCommands(this, ColName, {.insert = NIns, .remove = NDel}));
     connect(NRenew, &QAction::triggered, this, &TFOrgBook::NRenewClick);
     connect(NLevel, &QAction::triggered, this, &TFOrgBook::NLevelClick);
-    connect(SBExit, &QToolButton::clicked, this, &TFOrgBook::reject);
     connect(exitMenu, &QAction::triggered, this, &TFOrgBook::reject);
     reload();
 }

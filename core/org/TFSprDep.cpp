@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -117,6 +118,8 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     addAction(find);
     addAction(NNext);
     addAction(card);
+    bookwindow::giveAction(SBFind, find);
+    bookwindow::giveAction(SBCard, card);
 
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : nav.all())
@@ -142,18 +145,11 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     }
     Grid->setItemDelegateForColumn(ColPlant, new PlantDelegate(m_plants, Grid));
 
-    connect(SBFind, &QToolButton::clicked, this, &TFSprBook::SBFindClick);
     connect(find, &QAction::triggered, this, &TFSprBook::SBFindClick);
     connect(NNext, &QAction::triggered, this, &TFSprBook::NNextClick);
-    connect(SBCard, &QToolButton::clicked, this, &TFSprBook::SBCardClick);
     connect(card, &QAction::triggered, this, &TFSprBook::SBCardClick);
     connect(SBExit, &QToolButton::clicked, this, &TFSprBook::reject);
-    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
-    connect(NavInsert, &QToolButton::clicked, this, &TFSprBook::insertRow);
-    connect(NavDelete, &QToolButton::clicked, this, &TFSprBook::deleteRow);
-    bookwindow::connectEdit(this, Grid, nav.edit, ColName);
-    connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
-    connect(NavCancel, &QToolButton::clicked, this, &TFSprBook::cancel);
+    bookwindow::connectRecords(this, Grid, nav, bookwindow::recordCommands(this, ColName));
     connect(Grid, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { cellChanged(item->row()); });
     connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
@@ -453,18 +449,18 @@ TFSprJob::TFSprJob(TMainDM& dm, IMessages& messages, QWidget* parent)
 {
     PanelCh = new QFrame(this);
     PanelCh->setObjectName(QStringLiteral("PanelCh"));
-    BBChoose = new QPushButton(QStringLiteral("Выбрать"), PanelCh);
+    auto* buttons = new QDialogButtonBox(PanelCh);
+    BBChoose = buttons->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::AcceptRole);
     BBChoose->setObjectName(QStringLiteral("BBChoose"));
-    BBChExit = new QPushButton(QStringLiteral("Выход"), PanelCh);
+    BBChExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBChExit->setObjectName(QStringLiteral("BBChExit"));
-    auto* l = new QHBoxLayout(PanelCh);
-    l->addStretch();
-    l->addWidget(BBChoose);
-    l->addWidget(BBChExit);
+    auto* l = new QVBoxLayout(PanelCh);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(buttons);
     static_cast<QVBoxLayout*>(layout())->addWidget(PanelCh);
     PanelCh->hide();
-    connect(BBChoose, &QPushButton::clicked, this, &TFSprJob::BBChooseClick);
-    connect(BBChExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFSprJob::BBChooseClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TFSprJob::BBChooseClick()

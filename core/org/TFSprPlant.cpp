@@ -93,12 +93,7 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
             [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
     connect(Doors, &DoorCheckList::changed, this,
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
-    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
-    connect(NavInsert, &QToolButton::clicked, this, &TFSprPlant::insertRow);
-    connect(NavDelete, &QToolButton::clicked, this, &TFSprPlant::deleteRow);
-    bookwindow::connectEdit(this, Grid, nav.edit, ColName);
-    connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
-    connect(NavCancel, &QToolButton::clicked, this, &TFSprPlant::cancel);
+    bookwindow::connectRecords(this, Grid, nav, bookwindow::recordCommands(this, ColName));
     connect(SBExit, &QToolButton::clicked, this, &TFSprPlant::reject);
     reload();
 }

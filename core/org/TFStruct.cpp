@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -74,23 +75,20 @@ TFStruct::TFStruct(TMainDM& dm, QTreeWidget* mainTree, IMessages& messages, QWid
         tool(QStringLiteral("SBExpand"), QStringLiteral("Развернуть"), QStringLiteral("Развернуть"), this);
     SBCollapse =
         tool(QStringLiteral("SBCollapse"), QStringLiteral("Свернуть"), QStringLiteral("Свернуть"), this);
-    BBSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSave = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
     BBSave->setObjectName(QStringLiteral("BBSave"));
-    BBStop = new QPushButton(QStringLiteral("Выход"), this);
+    BBStop = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBStop->setObjectName(QStringLiteral("BBStop"));
 
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : {SBLevel, SBSubLevel, SBDel, SBMove, SBUp, SBDown, SBExpand, SBCollapse})
         tools->addWidget(b);
     tools->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSave);
-    buttons->addWidget(BBStop);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TreeDep);
     layout->addLayout(tools);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     connect(SBLevel, &QToolButton::clicked, this, &TFStruct::SBLevelClick);
     connect(SBSubLevel, &QToolButton::clicked, this, &TFStruct::SBSubLevelClick);
@@ -100,8 +98,8 @@ TFStruct::TFStruct(TMainDM& dm, QTreeWidget* mainTree, IMessages& messages, QWid
     connect(SBDown, &QToolButton::clicked, this, &TFStruct::SBDownClick);
     connect(SBExpand, &QToolButton::clicked, this, [this] { orgtree::expandAll(TreeDep); });
     connect(SBCollapse, &QToolButton::clicked, this, [this] { orgtree::collapseAll(TreeDep); });
-    connect(BBSave, &QPushButton::clicked, this, [this] { BBSaveClick(); });
-    connect(BBStop, &QPushButton::clicked, this, &TFStruct::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { BBSaveClick(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &TFStruct::reject);
     connect(TreeDep, &QTreeWidget::currentItemChanged, this,
             [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
                 orgtree::setState(previous, 0);

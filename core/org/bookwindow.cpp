@@ -26,6 +26,13 @@ QAction* action(const QString& name, const QString& text, QWidget* parent)
     return a;
 }
 
+void giveAction(QToolButton* button, QAction* item)
+{
+    item->setIconText(button->text());
+    item->setToolTip(button->toolTip());
+    button->setDefaultAction(item);
+}
+
 NavButtons navButtons(QWidget* parent)
 {
     return {
@@ -51,25 +58,32 @@ void setCurrentRow(QTableWidget* grid, int row)
         grid->setCurrentCell(row, std::max(0, grid->currentColumn()));
 }
 
-void connectNavigation(QWidget* owner, QTableWidget* grid, QToolButton* first, QToolButton* prior,
-                       QToolButton* next, QToolButton* last)
+void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, const RecordCommands& commands)
 {
-    QObject::connect(first, &QToolButton::clicked, owner, [grid] { setCurrentRow(grid, 0); });
-    QObject::connect(prior, &QToolButton::clicked, owner,
+    QObject::connect(nav.first, &QToolButton::clicked, owner, [grid] { setCurrentRow(grid, 0); });
+    QObject::connect(nav.prior, &QToolButton::clicked, owner,
                      [grid] { setCurrentRow(grid, std::max(0, grid->currentRow() - 1)); });
-    QObject::connect(next, &QToolButton::clicked, owner,
+    QObject::connect(nav.next, &QToolButton::clicked, owner,
                      [grid] { setCurrentRow(grid, grid->currentRow() + 1); });
-    QObject::connect(last, &QToolButton::clicked, owner,
+    QObject::connect(nav.last, &QToolButton::clicked, owner,
                      [grid] { setCurrentRow(grid, grid->rowCount() - 1); });
-}
-
-void connectEdit(QWidget* owner, QTableWidget* grid, QToolButton* edit, int column)
-{
-    QObject::connect(edit, &QToolButton::clicked, owner, [grid, column] {
+    QObject::connect(nav.edit, &QToolButton::clicked, owner, [grid, column = commands.editColumn] {
         const int row = grid->currentRow();
         if (row >= 0)
             grid->editItem(grid->item(row, column));
     });
+    const std::pair<QToolButton*, const RecordCommand*> wired[] = {{nav.insert, &commands.insert},
+                                                                   {nav.remove, &commands.remove},
+                                                                   {nav.post, &commands.post},
+                                                                   {nav.cancel, &commands.cancel}};
+    for (const auto& [button, command] : wired) {
+        if (command->item) {
+            giveAction(button, command->item);
+            QObject::connect(command->item, &QAction::triggered, owner, command->run);
+        } else {
+            QObject::connect(button, &QToolButton::clicked, owner, command->run);
+        }
+    }
 }
 
 void fillRows(QTableWidget* grid, int count, const std::function<int(int row)>& fill, int keep)

@@ -18,6 +18,11 @@ namespace bookwindow
 QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent);
 QAction* action(const QString& name, const QString& text, QWidget* parent);
 
+// One command for a tool button and its menu item: the button takes the item's action, so it
+// runs the item and follows its enabled state; the button keeps its own text and hint, the menu
+// the item's text.
+void giveAction(QToolButton* button, QAction* item);
+
 // The record buttons of a book window, in the order they stand on its tool bar.
 struct NavButtons {
     QToolButton* first;
@@ -40,12 +45,46 @@ NavButtons navButtons(QWidget* parent);
 // Makes `row` current, keeping the column; a row outside the grid is ignored.
 void setCurrentRow(QTableWidget* grid, int row);
 
-// First, prior, next and last buttons move the grid's current row.
-void connectNavigation(QWidget* owner, QTableWidget* grid, QToolButton* first, QToolButton* prior,
-                       QToolButton* next, QToolButton* last);
+// What a record button runs; `item`, when the window's menu has the same command, is the action
+// the button takes.
+struct RecordCommand {
+    std::function<void()> run;
+    QAction* item = nullptr;
+};
 
-// The edit button opens the current row's cell in `column` for editing.
-void connectEdit(QWidget* owner, QTableWidget* grid, QToolButton* edit, int column);
+// The commands of the insert, delete, post and cancel buttons, and the column the edit button
+// opens.
+struct RecordCommands {
+    RecordCommand insert;
+    RecordCommand remove;
+    RecordCommand post;
+    RecordCommand cancel;
+    int editColumn = 0;
+};
+
+// The menu items a book window's insert, delete and post buttons share; none where the menu
+// has no such item.
+struct RecordItems {
+    QAction* insert = nullptr;
+    QAction* remove = nullptr;
+    QAction* post = nullptr;
+};
+
+// The record commands of a book window whose members insertRow, deleteRow, post and cancel do
+// the work.
+template <class Window> RecordCommands recordCommands(Window* w, int editColumn, RecordItems items = {})
+{
+    return {.insert = {[w] { w->insertRow(); }, items.insert},
+            .remove = {[w] { w->deleteRow(); }, items.remove},
+            .post = {[w] { w->post(); }, items.post},
+            .cancel = {[w] { w->cancel(); }},
+            .editColumn = editColumn};
+}
+
+// Wires every record button of `grid`: first, prior, next and last move its current row, edit
+// opens the current row's cell in the edit column, the others run their commands.
+void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav,
+                    const RecordCommands& commands);
 
 // Raises a window's filling flag for its own lifetime: what changes meanwhile is the window's
 // doing, not the operator's.

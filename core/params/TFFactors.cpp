@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -217,17 +218,14 @@ TFFactors::TFFactors(db::Database& database, TOperatorSession& session, IniFile&
     updLayout->addStretch();
     PageControl->addTab(pageUpd, QStringLiteral("  Обновление  "));
 
-    BBSave = named(new QPushButton(QStringLiteral("Сохранить"), this), "BBSave");
-    BBClose = named(new QPushButton(QStringLiteral("Выход"), this), "BBClose");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSave);
-    buttons->addWidget(BBClose);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSave = named(buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole), "BBSave");
+    BBClose = named(buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole), "BBClose");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
-    layout->addLayout(buttons);
-    connect(BBSave, &QPushButton::clicked, this, [this] { BBSaveClick(); });
-    connect(BBClose, &QPushButton::clicked, this, &TFFactors::reject);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { BBSaveClick(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &TFFactors::reject);
 
     // The window's place from the settings file.
     resize(m_ini.readInteger(placeSection, QStringLiteral("Width"), 640),

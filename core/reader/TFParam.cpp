@@ -9,8 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QShortcut>
@@ -59,10 +59,11 @@ TFParam::TFParam(IniFile& ini, IMessages& messages, bool isWinAdmin, QWidget* pa
     CEHold = msField(QStringLiteral("CEHold"), this);
     ChHID = new QCheckBox(QStringLiteral("Считыватель HID"), this);
     ChHID->setObjectName(QStringLiteral("ChHID"));
-    BBSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSave = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
     BBSave->setObjectName(QStringLiteral("BBSave"));
     BBSave->setDefault(true);
-    BBClose = new QPushButton(QStringLiteral("Отмена"), this);
+    BBClose = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
 
     auto* form = new QFormLayout;
@@ -71,16 +72,12 @@ TFParam::TFParam(IniFile& ini, IMessages& messages, bool isWinAdmin, QWidget* pa
     form->addRow(QStringLiteral("Тайм аут, (мс):"), CETime);
     form->addRow(QStringLiteral("Интервал задержки, (мс):"), CEHold);
     form->addRow(ChHID);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSave);
-    buttons->addWidget(BBClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
-    connect(BBSave, &QPushButton::clicked, this, &TFParam::BBSaveClick);
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFParam::BBSaveClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // The program's F1 filter reads the window's page; the shortcut serves where none is installed.
     help::setHelpContext(this, HelpContext);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);

@@ -1,10 +1,10 @@
 #include "employees/cardeditor/TFGetCard.h"
 
 #include "core/cardmodel.h"
+#include "shared/datefield.h"
 #include "shared/help.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,12 +23,8 @@ TFGetCard::TFGetCard(const cardissue::GetCardRequest& request, const QDate& toda
     layout->addWidget(Label1);
 
     auto* form = new QFormLayout;
-    DEDat = new QDateEdit(this);
-    DEDat->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    DEDat->setCalendarPopup(true);
-    // The lowest date stands for an empty field.
-    DEDat->setMinimumDate(QDate(1900, 1, 1));
-    DEDat->setSpecialValueText(QStringLiteral(" "));
+    DEDat = new DateField(this);
+    DEDat->today = [today] { return today; };
     DEDat->setDate(request.date.isValid() ? request.date : today);
     DEDat->setEnabled(request.dateEnabled);
     form->addRow(QStringLiteral("Дата выдачи:"), DEDat);
@@ -62,7 +58,13 @@ TFGetCard::TFGetCard(const cardissue::GetCardRequest& request, const QDate& toda
 
 void TFGetCard::BitBtn1Click()
 {
-    if (DEDat->date() == DEDat->minimumDate())
+    if (!DEDat->acceptable()) {
+        if (messages)
+            checkDates(*messages, {DEDat});
+        DEDat->setFocus();
+        return;
+    }
+    if (DEDat->isEmpty())
         DEDat->setDate(m_today);
     accept();
 }
@@ -70,16 +72,18 @@ void TFGetCard::BitBtn1Click()
 cardissue::GetCardAnswer TFGetCard::answer() const
 {
     cardissue::GetCardAnswer a;
-    a.date = DEDat->date() == DEDat->minimumDate() ? m_today : DEDat->date();
+    a.date = DEDat->date().isValid() ? DEDat->date() : m_today;
     a.level = SpinLevel->value();
     a.reason = QString::number(ComboRes->currentIndex());
     return a;
 }
 
 std::optional<cardissue::GetCardAnswer> TFGetCard::ask(const cardissue::GetCardRequest& request,
-                                                       const QDate& today, QWidget* parent)
+                                                       const QDate& today, QWidget* parent,
+                                                       IMessages* messages)
 {
     TFGetCard dialog(request, today, parent);
+    dialog.messages = messages;
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.answer();

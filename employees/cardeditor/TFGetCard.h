@@ -1,14 +1,16 @@
 #pragma once
 // "Выдача карты": asks whether to give (or change) a card, with the issue
 // date (today, disabled for an issue), the access level and, for a
-// replacement, the reason. "Да" closes with an empty date made today.
+// replacement, the reason. "Да" closes with an empty date made today; a date
+// that does not read is told and keeps the dialog open.
 
 #include "employees/cardeditor/cardissue.h"
+#include "shared/datefield.h"
 
 #include <QDialog>
 
+class IMessages;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -25,16 +27,20 @@ public:
     void BitBtn1Click();
 
     QLabel* Label1;
-    QDateEdit* DEDat;
+    DateField* DEDat;
     QSpinBox* SpinLevel;
     QLabel* LRes;
     QComboBox* ComboRes;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 
+    // Where a date that does not read is told.
+    IMessages* messages = nullptr;
+
     // Shows the dialog modally and returns its answer; none unless "Да".
     static std::optional<cardissue::GetCardAnswer> ask(const cardissue::GetCardRequest& request,
-                                                       const QDate& today, QWidget* parent);
+                                                       const QDate& today, QWidget* parent,
+                                                       IMessages* messages = nullptr);
 
 private:
     QDate m_today;

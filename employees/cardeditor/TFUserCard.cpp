@@ -20,6 +20,7 @@
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
 #include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -47,7 +48,6 @@
 namespace
 {
 
-const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 const QString PlacementSection = QStringLiteral("FUserCard");
 constexpr int FirmRole = Qt::UserRole + 1;
 constexpr int KindRole = Qt::UserRole + 2;
@@ -61,10 +61,11 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0)
     return e;
 }
 
-QLineEdit* dateEdit(QWidget* parent, const char* name)
+DateField* dateEdit(QWidget* parent, const char* name, const IClock& clock)
 {
-    QLineEdit* e = lineEdit(parent, name);
-    e->setInputMask(QStringLiteral("99.99.9999;_"));
+    auto* e = new DateField(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->today = [&clock] { return clock.now().date(); };
     return e;
 }
 
@@ -109,14 +110,14 @@ QAction* action(QWidget* parent, const char* name, const QString& caption, const
     return a;
 }
 
-QDate readDate(const QLineEdit* e)
+QDate readDate(const DateField* e)
 {
-    return QDate::fromString(e->text(), DateFormat);
+    return e->date();
 }
 
-void setDate(QLineEdit* e, const QDate& d)
+void setDate(DateField* e, const QDate& d)
 {
-    e->setText(d.isValid() ? d.toString(DateFormat) : QString());
+    e->setDate(d);
 }
 
 void selectData(QComboBox* c, const QVariant& value)
@@ -187,10 +188,10 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     ComboAlJob->lineEdit()->setMaxLength(usercard::len::Job);
     LTabN = new QLabel(QStringLiteral("Табельный номер:"), this);
     ETabN = lineEdit(this, "ETabN", usercard::len::Number);
-    DEBrs = dateEdit(this, "DEBrs");
+    DEBrs = dateEdit(this, "DEBrs", m_main.clock());
     ESerNum = lineEdit(this, "ESerNum", usercard::len::SerNum);
     EIssued = lineEdit(this, "EIssued", usercard::len::Issued);
-    DEIsDat = dateEdit(this, "DEIsDat");
+    DEIsDat = dateEdit(this, "DEIsDat", m_main.clock());
     REReg = memo(this, "REReg", usercard::len::Registration);
     REAddr = memo(this, "REAddr", usercard::len::Address);
     EDt = lineEdit(this, "EDt", usercard::len::HomePhone);
@@ -200,7 +201,9 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
 
     GBReader = new QGroupBox(QStringLiteral("Считыватель"), this);
     GBReader->setObjectName(QStringLiteral("GBReader"));
-    EHex = lineEdit(GBReader, "EHex", 8);
+    // Typed codes stop at 8 digits (the reader panel's validator); the
+    // field is wide enough for "Нет карты".
+    EHex = lineEdit(GBReader, "EHex");
     EHex->setText(QStringLiteral("Нет карты"));
     EHex->setEnabled(false);
     EDec = lineEdit(GBReader, "EDec");
@@ -220,7 +223,7 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
         ComboStatus->addItem(cardStatusText(s));
     ComboStatus->setCurrentIndex(-1);
     ComboStatus->setEnabled(false);
-    DEGet = dateEdit(GBCard, "DEGet");
+    DEGet = dateEdit(GBCard, "DEGet", m_main.clock());
     SpinLevel = new QSpinBox(GBCard);
     SpinLevel->setObjectName(QStringLiteral("SpinLevel"));
     SpinLost = new QSpinBox(GBCard);
@@ -228,7 +231,7 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     SpinLost->setReadOnly(true);
     SpinLost->setRange(0, 99);
     SpinLost->setSuffix(QStringLiteral(" раз"));
-    DEExp = dateEdit(GBCard, "DEExp");
+    DEExp = dateEdit(GBCard, "DEExp", m_main.clock());
     METime = lineEdit(GBCard, "METime");
     METime->setInputMask(QStringLiteral("99:99;_"));
     ENumProp = lineEdit(GBCard, "ENumProp", usercard::len::NumProp);
@@ -1184,8 +1187,7 @@ void TFUserCard::EF_NameExit(QLineEdit* edit)
 
 bool TFUserCard::DEBrsExit()
 {
-    const QString text = DEIsDat->text();
-    if (text == NullDt || readDate(DEIsDat).isValid())
+    if (DEIsDat->acceptable())
         return true;
     m_main.messages().error(usercard::dateErrorText(DEIsDat->displayText()));
     DEIsDat->setFocus();
@@ -1227,12 +1229,8 @@ void TFUserCard::BBPhotoClick()
 void TFUserCard::BBSaveClick()
 {
     // A date typed wrong is told, not stored as no date.
-    for (QLineEdit* e : {DEBrs, DEIsDat, DEGet, DEExp})
-        if (e->text() != NullDt && !readDate(e).isValid()) {
-            m_main.messages().error(usercard::dateErrorText(e->displayText()));
-            e->setFocus();
-            return;
-        }
+    if (!checkDates(m_main.messages(), {DEBrs, DEIsDat, DEGet, DEExp}))
+        return;
     usercard::Fields f = fields();
     usercard::State st = state();
     const usercard::DoorList doors{Doors->doors(), Doors->ticks(), Doors->MaskOld};

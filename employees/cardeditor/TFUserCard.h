@@ -16,6 +16,7 @@
 // widgets.
 
 #include "employees/cardeditor/usercard.h"
+#include "shared/datefield.h"
 
 #include <QDialog>
 #include <QHash>
@@ -82,10 +83,10 @@ public:
     QComboBox* ComboAlJob; // free text with the jobs already used
     QLabel* LTabN;         // "Табельный номер:" or "Номер карты:"
     QLineEdit* ETabN;
-    QLineEdit* DEBrs;
+    DateField* DEBrs;
     QLineEdit* ESerNum;
     QLineEdit* EIssued;
-    QLineEdit* DEIsDat;
+    DateField* DEIsDat;
     QPlainTextEdit* REReg;
     QPlainTextEdit* REAddr;
     QLineEdit* EDt;
@@ -106,10 +107,10 @@ public:
     QLineEdit* ECHex;
     QLineEdit* ECDec;
     QComboBox* ComboStatus;
-    QLineEdit* DEGet;
+    DateField* DEGet;
     QSpinBox* SpinLevel;
     QSpinBox* SpinLost;
-    QLineEdit* DEExp;
+    DateField* DEExp;
     QLineEdit* METime;
     QLineEdit* ENumProp;
     QPushButton* BNewNum;

@@ -4,6 +4,7 @@
 #include "core/org/bookwindow.h"
 #include "core/session.h"
 #include "shared/db.h"
+#include "shared/gridcolumns.h"
 #include "shared/help.h"
 #include "shared/messages.h"
 
@@ -60,13 +61,14 @@ QToolButton* navButton(const QString& text, const QString& hint, QWidget* parent
     return b;
 }
 
-QString plain(const QString& title)
+// "Код карты|dec": "dec" under "Код карты", shared with its neighbour.
+QString twoRows(const QString& title)
 {
-    return title.section(QLatin1Char('|'), -1) == title
-               ? title
-               : title.section(QLatin1Char('|'), 0, 0) + QLatin1Char(' ') +
-                     title.section(QLatin1Char('|'), -1);
+    return QString(title).replace(QLatin1Char('|'), QLatin1Char('\n'));
 }
+
+// The work page's description takes the width the other columns leave.
+constexpr int WorkDescription = 2;
 
 } // namespace
 
@@ -89,9 +91,10 @@ TFViewHist::TFViewHist(db::Database& database, const TOperatorSession& session, 
     NavCancel = navButton(QStringLiteral("✗"), QStringLiteral("Отменить изменения"), histPage, histNav);
     histNav->addStretch();
     GridHist = new QTableWidget(0, cCount, histPage);
+    GridHist->setHorizontalHeader(new GridHeader(GridHist));
     QStringList titles;
     for (const QString& t : cardhist::periodTitles())
-        titles << plain(t);
+        titles << twoRows(t);
     GridHist->setHorizontalHeaderLabels(titles);
     GridHist->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridHist->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -111,6 +114,7 @@ TFViewHist::TFViewHist(db::Database& database, const TOperatorSession& session, 
     NavWorkLast = navButton(QStringLiteral(">|"), QStringLiteral("Последняя запись"), workPage, workNav);
     workNav->addStretch();
     GridWork = new QTableWidget(0, cardhist::workTitles().size(), workPage);
+    GridWork->setHorizontalHeader(new GridHeader(GridWork));
     GridWork->setHorizontalHeaderLabels(cardhist::workTitles());
     GridWork->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridWork->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -226,6 +230,7 @@ void TFViewHist::openLists()
     for (int r = 0; r < work.size(); ++r)
         for (int c = 0; c < work[r].size(); ++c)
             GridWork->setItem(r, c, new QTableWidgetItem(work[r][c]));
+    fitColumns(GridWork, WorkDescription);
     move(GridWork, GridWork->rowCount() - 1);
 }
 
@@ -237,6 +242,7 @@ void TFViewHist::fillHist()
     GridHist->setRowCount(static_cast<int>(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r)
         fillRow(r, m_rows[r]);
+    fitColumns(GridHist);
     move(GridHist, GridHist->rowCount() - 1);
     m_filling = filling;
 }

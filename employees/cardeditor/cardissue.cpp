@@ -426,7 +426,8 @@ IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePer
         return res;
     }
     const int tp = person.row.INDICATION == QLatin1String("1") ? 1 : 0;
-    res.birth = person.row.DATE_BRS.isValid() ? person.row.DATE_BRS : QDate(2000, 1, 1);
+    // An empty birth or passport date stays empty: none is made up.
+    res.birth = person.row.DATE_BRS;
     if (!cards::readerReady(reader, messages))
         return res;
     if (!person.heldHex.isEmpty()) {
@@ -469,7 +470,7 @@ IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePer
         a.until = askValidity(questions, validityRule(a.card.date, today, tp == 0, person.orgName, leaseEnd));
 
         res.issueDate = a.card.date;
-        res.issueDay = person.row.P_ISSUEDAY.isValid() ? person.row.P_ISSUEDAY : QDate(2000, 1, 1);
+        res.issueDay = person.row.P_ISSUEDAY;
         res.passNumber = newPassNumber(desk.database, person.row.CLI_KIND.value_or(0));
         res.number = tp == 1 ? person.row.TABN : person.row.NUM;
         if (tp == 0 && res.number.isEmpty())

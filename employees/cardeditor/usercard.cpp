@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "photo/pictops.h"
 #include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
@@ -160,7 +161,7 @@ QString timeErrorText()
 
 QString dateErrorText(const QString& text)
 {
-    return QStringLiteral("Некорректная дата \"") + text + QLatin1Char('"');
+    return datefield::errorText(text);
 }
 
 QString capitalized(const QString& text)

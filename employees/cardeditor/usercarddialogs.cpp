@@ -9,7 +9,7 @@
 UserCardDialogs::UserCardDialogs(QWidget* owner, CardDesk desk) : m_owner(owner), m_desk(std::move(desk))
 {
     execGetCard = [this](const cardissue::GetCardRequest& request) {
-        return TFGetCard::ask(request, m_desk.clock.now().date(), m_owner);
+        return TFGetCard::ask(request, m_desk.clock.now().date(), m_owner, &m_desk.messages);
     };
     execEnterDat = [this](const QString& label, const QDate& offered) {
         return TFEnterDat::ask(label, offered, m_owner);

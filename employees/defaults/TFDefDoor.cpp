@@ -90,6 +90,11 @@ TFDefDoor::TFDefDoor(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messag
     for (QAction* a : {NSave, NRenewD, NRenewL, NChild, nExpand, nCollapse, NFind, NNext, nExit})
         menu->addAction(a);
     addActions({NFind, NNext});
+    bookwindow::giveAction(SBSave, NSave);
+    bookwindow::giveAction(SBExpand, nExpand);
+    bookwindow::giveAction(SBCollapse, nCollapse);
+    bookwindow::giveAction(SBFind, NFind);
+    bookwindow::giveAction(SBExit, nExit);
 
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : {SBSave, SBExpand, SBCollapse, SBFind})
@@ -140,19 +145,14 @@ TFDefDoor::TFDefDoor(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messag
                 }
                 showDepartment(current);
             });
-    connect(SBSave, &QToolButton::clicked, this, &TFDefDoor::SBSaveClick);
     connect(NSave, &QAction::triggered, this, &TFDefDoor::SBSaveClick);
     connect(NRenewD, &QAction::triggered, this, &TFDefDoor::NRenewDClick);
     connect(NRenewL, &QAction::triggered, this, &TFDefDoor::NRenewLClick);
     connect(NChild, &QAction::triggered, this, &TFDefDoor::NChildClick);
-    connect(SBExpand, &QToolButton::clicked, this, [this] { orgtree::expandAll(TreeDep); });
     connect(nExpand, &QAction::triggered, this, [this] { orgtree::expandAll(TreeDep); });
-    connect(SBCollapse, &QToolButton::clicked, this, [this] { orgtree::collapseAll(TreeDep); });
     connect(nCollapse, &QAction::triggered, this, [this] { orgtree::collapseAll(TreeDep); });
-    connect(SBFind, &QToolButton::clicked, this, &TFDefDoor::SBFindClick);
     connect(NFind, &QAction::triggered, this, &TFDefDoor::SBFindClick);
     connect(NNext, &QAction::triggered, this, &TFDefDoor::NNextClick);
-    connect(SBExit, &QToolButton::clicked, this, &TFDefDoor::reject);
     connect(nExit, &QAction::triggered, this, &TFDefDoor::reject);
 
     if (TreeDep->topLevelItemCount() > 0) {
@@ -211,9 +211,7 @@ void TFDefDoor::markChanged(bool doors)
 
 void TFDefDoor::updateSave()
 {
-    const bool on = m_shown && (FDoor || FLvl);
-    SBSave->setEnabled(on);
-    NSave->setEnabled(on);
+    NSave->setEnabled(m_shown && (FDoor || FLvl));
 }
 
 bool TFDefDoor::dropChanges()
@@ -252,64 +250,45 @@ void TFDefDoor::SBSaveClick()
     FLvl = false;
     updateSave();
     if (doors)
-        pushMask();
+        NRenewDClick();
     if (level)
-        pushLevel();
+        NRenewLClick();
 }
 
 void TFDefDoor::NRenewDClick()
 {
-    pushMask();
+    push(deptdefaults::maskQuestion, QStringLiteral("Идет обновление маски турникетов ..."),
+         deptdefaults::maskError, [this](cardpush::Context& ctx, int code, const QString& node) {
+             deptdefaults::pushMask(ctx, code, node,
+                                    cardpush::DoorSet::fromTicks(Doors->doors(), Doors->ticks()));
+         });
 }
 
 void TFDefDoor::NRenewLClick()
 {
-    pushLevel();
+    push(deptdefaults::levelQuestion, QStringLiteral("Идет обновление уровня доступа ..."),
+         deptdefaults::levelError, [this](cardpush::Context& ctx, int code, const QString& node) {
+             deptdefaults::pushLevel(ctx, code, node, CELevel->value());
+         });
 }
 
-bool TFDefDoor::pushMask()
+void TFDefDoor::push(QString (*question)(const QString& node), const QString& caption,
+                     QString (*error)(const QString& message), const PushWork& work)
 {
     if (!m_shown)
-        return false;
+        return;
     const QString node = m_shown->text(0);
-    if (!m_messages.question(deptdefaults::maskQuestion(node)))
-        return false;
+    if (!m_messages.question(question(node)))
+        return;
     TFProgress progress(this);
-    cardpush::Context ctx{
-        {m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
-        {[&](int n) { progress.start(QStringLiteral("Идет обновление маски турникетов ..."), n); },
-         [&] { progress.stepIt(); }}};
+    cardpush::Context ctx{{m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
+                          {[&](int n) { progress.start(caption, n); }, [&] { progress.stepIt(); }}};
     try {
-        deptdefaults::pushMask(ctx, selectedCode(), node,
-                               cardpush::DoorSet::fromTicks(Doors->doors(), Doors->ticks()));
+        work(ctx, selectedCode(), node);
     } catch (const std::exception& e) {
         progress.hide();
-        report(e, deptdefaults::maskError);
-        return false;
+        report(e, error);
     }
-    return true;
-}
-
-bool TFDefDoor::pushLevel()
-{
-    if (!m_shown)
-        return false;
-    const QString node = m_shown->text(0);
-    if (!m_messages.question(deptdefaults::levelQuestion(node)))
-        return false;
-    TFProgress progress(this);
-    cardpush::Context ctx{
-        {m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
-        {[&](int n) { progress.start(QStringLiteral("Идет обновление уровня доступа ..."), n); },
-         [&] { progress.stepIt(); }}};
-    try {
-        deptdefaults::pushLevel(ctx, selectedCode(), node, CELevel->value());
-    } catch (const std::exception& e) {
-        progress.hide();
-        report(e, deptdefaults::levelError);
-        return false;
-    }
-    return true;
 }
 
 void TFDefDoor::NChildClick()

@@ -22,6 +22,11 @@ class QTreeWidgetItem;
 class TFFindD;
 class TMainDM;
 
+namespace cardpush
+{
+struct Context;
+}
+
 namespace deptree
 {
 struct Search;
@@ -79,8 +84,11 @@ private:
     void showDepartment(QTreeWidgetItem* item);
     void markChanged(bool doors);
     void updateSave();
-    bool pushMask();
-    bool pushLevel();
+    // Asks the question about the shown department, then runs the push to
+    // its cards under a progress; a failure is reported in the error's words.
+    using PushWork = std::function<void(cardpush::Context& ctx, int code, const QString& node)>;
+    void push(QString (*question)(const QString& node), const QString& caption,
+              QString (*error)(const QString& message), const PushWork& work);
     void report(const std::exception& e, const std::function<QString(const QString&)>& format);
 
     TMainDM& m_dm;

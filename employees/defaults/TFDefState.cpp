@@ -159,6 +159,10 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     for (QAction* a : {NState, NDel, NSave, NRenew, NAll, N7, NProf, NFind, NNext, nExit})
         menu->addAction(a);
     addActions({NFind, NNext});
+    bookwindow::giveAction(SBState, NState);
+    bookwindow::giveAction(SBFillDef, N7);
+    bookwindow::giveAction(SBFind, NFind);
+    bookwindow::giveAction(SBExit, nExit);
 
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : {SBState, SBFillDef, SBExpand, SBCollapse, SBFind})
@@ -234,28 +238,18 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     disconnect(Doors->NCheckAll, &QAction::triggered, Doors, &DoorCheckList::BBCheckClick);
     connect(Doors->BBCheck, &QPushButton::clicked, this, checkAll);
     connect(Doors->NCheckAll, &QAction::triggered, this, checkAll);
-    connect(SBState, &QToolButton::clicked, this, &TFDefState::SBStateClick);
     connect(NState, &QAction::triggered, this, &TFDefState::SBStateClick);
-    connect(NDel, &QAction::triggered, this, &TFDefState::deleteRow);
-    connect(NSave, &QAction::triggered, this, [this] { post(); });
     connect(NRenew, &QAction::triggered, this, &TFDefState::NRenewClick);
     connect(NAll, &QAction::triggered, this, &TFDefState::NAllClick);
-    connect(SBFillDef, &QToolButton::clicked, this, &TFDefState::SBFillDefClick);
     connect(N7, &QAction::triggered, this, &TFDefState::SBFillDefClick);
     connect(NProf, &QAction::triggered, this, &TFDefState::NProfClick);
     connect(SBExpand, &QToolButton::clicked, this, [this] { orgtree::expandAll(TreeDep); });
     connect(SBCollapse, &QToolButton::clicked, this, [this] { orgtree::collapseAll(TreeDep); });
-    connect(SBFind, &QToolButton::clicked, this, &TFDefState::SBFindClick);
     connect(NFind, &QAction::triggered, this, &TFDefState::SBFindClick);
     connect(NNext, &QAction::triggered, this, &TFDefState::NNextClick);
-    connect(SBExit, &QToolButton::clicked, this, &TFDefState::reject);
     connect(nExit, &QAction::triggered, this, &TFDefState::reject);
-    bookwindow::connectNavigation(this, Grid, nav.first, nav.prior, nav.next, nav.last);
-    connect(NavInsert, &QToolButton::clicked, this, &TFDefState::insertRow);
-    connect(NavDelete, &QToolButton::clicked, this, &TFDefState::deleteRow);
-    bookwindow::connectEdit(this, Grid, nav.edit, ColLevel);
-    connect(NavPost, &QToolButton::clicked, this, [this] { post(); });
-    connect(NavCancel, &QToolButton::clicked, this, &TFDefState::cancel);
+    bookwindow::connectRecords(this, Grid, nav,
+                               bookwindow::recordCommands(this, ColLevel, {.remove = NDel, .post = NSave}));
 }
 
 TFDefState::~TFDefState() = default;

@@ -3,6 +3,7 @@
 #include "employees/defaults/deptree.h"
 #include "shared/messages.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,29 +16,25 @@ TFFindD::TFFindD(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Поиск"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    BBFind = new QPushButton(QStringLiteral("Найти"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBFind = buttons->addButton(QStringLiteral("Найти"), QDialogButtonBox::AcceptRole);
     BBFind->setObjectName(QStringLiteral("BBFind"));
     BBFind->setDefault(true);
-    BBNext = new QPushButton(QStringLiteral("Найти далее - F3"), this);
+    BBNext = buttons->addButton(QStringLiteral("Найти далее - F3"), QDialogButtonBox::ActionRole);
     BBNext->setObjectName(QStringLiteral("BBNext"));
     BBNext->setShortcut(QKeySequence(Qt::Key_F3));
-    BBClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    BBClose = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Найти:"), this));
     row->addWidget(Edit1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBFind);
-    buttons->addWidget(BBNext);
-    buttons->addWidget(BBClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(buttons);
-    connect(BBFind, &QPushButton::clicked, this, [this] { done(FindFirst); });
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(FindFirst); });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { done(FindFirst); });
     connect(BBNext, &QPushButton::clicked, this, [this] { done(FindNext); });
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 QTreeWidgetItem* findInTree(deptree::Search& search, const QTreeWidget* tree, QWidget* parent,

@@ -10,8 +10,8 @@
 #include "shared/messages.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,22 +27,19 @@ TFProfMask::TFProfMask(TMainDM& dm, IMessages& messages, QWidget* parent)
     ComboProf = new QComboBox(this);
     ComboProf->setObjectName(QStringLiteral("ComboProf"));
     Doors = new DoorCheckList(this);
-    BBRun = new QPushButton(QStringLiteral("Выполнить"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBRun = buttons->addButton(QStringLiteral("Выполнить"), QDialogButtonBox::AcceptRole);
     BBRun->setObjectName(QStringLiteral("BBRun"));
-    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    BBExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBExit->setObjectName(QStringLiteral("BBExit"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Предприятие:"), ComboPlant);
     form->addRow(QStringLiteral("Выберите профессию:"), ComboProf);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBRun);
-    buttons->addWidget(BBExit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("Доступные турникеты"), this));
     layout->addWidget(Doors);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     for (const plants::Plant& p : plants::read(dm.database()))
         ComboPlant->addItem(p.name, p.id);
@@ -56,8 +53,8 @@ TFProfMask::TFProfMask(TMainDM& dm, IMessages& messages, QWidget* parent)
         tr.commit();
     }
     connect(ComboPlant, &QComboBox::currentIndexChanged, this, &TFProfMask::plantChanged);
-    connect(BBRun, &QPushButton::clicked, this, &TFProfMask::BBRunClick);
-    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFProfMask::BBRunClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TFProfMask::plantChanged()

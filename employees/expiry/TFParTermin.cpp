@@ -5,9 +5,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TFParTermin::TFParTermin(IMessages& messages, const QDate& today, bool showUnblock, QWidget* parent)
@@ -21,18 +20,15 @@ TFParTermin::TFParTermin(IMessages& messages, const QDate& today, bool showUnblo
     ChUnblock->setVisible(showUnblock);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Продлить срок действия карт до:"), DEDate);
-    auto* ok = new QPushButton(QStringLiteral("Выполнить"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(ok, &QPushButton::clicked, this, &TFParTermin::BBOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Выполнить"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFParTermin::BBOkClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(ChUnblock);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 }
 
 QDate TFParTermin::date() const

@@ -5,11 +5,13 @@
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/gridcolumns.h"
 #include "shared/help.h"
 #include "shared/messages.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,6 +29,8 @@ namespace
 constexpr int HelpTermin = 128;
 // The sort field of each grid column; empty: no sort.
 const char* const sortFields[] = {"", "FIO", "EXPDATETIME", "LEVEL_KD", "DEPAR", "TYPE", "PLANT"};
+// The department or organisation takes the width the other columns leave.
+constexpr int DeparColumn = 4;
 } // namespace
 
 TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages& messages, IClock& clock,
@@ -67,15 +71,19 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     g2->addButton(RBDays);
     g2->addButton(RBExpired);
 
-    BBSelect = new QPushButton(QStringLiteral("Выбрать"), this);
-    BBExcel = new QPushButton(QStringLiteral("Вывести в Excel"), this);
-    BBAllExt = new QPushButton(QStringLiteral("Продлить всем"), this);
-    BBMarked = new QPushButton(QStringLiteral("Продлить отмеченным"), this);
-    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSelect = buttons->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::ActionRole);
+    BBExcel = buttons->addButton(QStringLiteral("Вывести в Excel"), QDialogButtonBox::ActionRole);
+    BBAllExt = buttons->addButton(QStringLiteral("Продлить всем"), QDialogButtonBox::ActionRole);
+    BBMarked = buttons->addButton(QStringLiteral("Продлить отмеченным"), QDialogButtonBox::ActionRole);
+    BBExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
+    for (QPushButton* b : {BBSelect, BBExcel, BBAllExt, BBMarked, BBExit})
+        b->setAutoDefault(false);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setValue(0);
 
     DBGrid1 = new QTableWidget(0, 7, this);
+    DBGrid1->setHorizontalHeader(new GridHeader(DBGrid1));
     DBGrid1->setHorizontalHeaderLabels(
         {QStringLiteral("Таб.номер"), QStringLiteral("ФИО"), QStringLiteral("Действительна до"),
          QStringLiteral("Уровень доступа"), QStringLiteral("Подразделение / Организация"),
@@ -91,14 +99,9 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     auto* top = new QHBoxLayout;
     top->addWidget(groupBox);
     top->addWidget(periodBox);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {BBSelect, BBExcel, BBAllExt, BBMarked, BBExit}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->addWidget(ProgressBar1);
     layout->addWidget(DBGrid1);
     resize(900, 560);
@@ -110,7 +113,7 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     connect(BBExcel, &QPushButton::clicked, this, &TFTermin::BBExcelClick);
     connect(BBAllExt, &QPushButton::clicked, this, &TFTermin::BBAllClick);
     connect(BBMarked, &QPushButton::clicked, this, &TFTermin::BBMarkedClick);
-    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(NUnselect, &QAction::triggered, this, &TFTermin::NUnselectClick);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFTermin::titleClick);
 
@@ -167,6 +170,7 @@ void TFTermin::fill()
         for (int c = 0; c < cells.size(); ++c)
             DBGrid1->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
+    fitColumns(DBGrid1, DeparColumn);
 }
 
 void TFTermin::titleClick(int column)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,16 +81,13 @@ TFAddDoor::TFAddDoor(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, const 
     PBar->setObjectName(QStringLiteral("PBar"));
     PBar->setValue(0);
     layout->addWidget(PBar);
-    auto* buttons = new QHBoxLayout;
-    BBRun = new QPushButton(QStringLiteral("Выполнить"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBRun = buttons->addButton(QStringLiteral("Выполнить"), QDialogButtonBox::AcceptRole);
     BBRun->setObjectName(QStringLiteral("BBRun"));
     BBRun->setDefault(true);
-    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    BBExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBExit->setObjectName(QStringLiteral("BBExit"));
-    buttons->addStretch();
-    buttons->addWidget(BBRun);
-    buttons->addWidget(BBExit);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     findDepartment = [this]() {
         if (!m_tree)
@@ -120,8 +118,8 @@ TFAddDoor::TFAddDoor(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, const 
             setChosen(editor.chosen());
     });
     connect(BBClearList, &QPushButton::clicked, LBName, &QListWidget::clear);
-    connect(BBRun, &QPushButton::clicked, this, &TFAddDoor::BBRunClick);
-    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFAddDoor::BBRunClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
     tr.start();

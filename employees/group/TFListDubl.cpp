@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -90,19 +91,16 @@ TFListDubl::TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     RBAllDup->setChecked(true);
     layout->addWidget(which);
 
-    auto* buttons = new QHBoxLayout;
-    BBCreate = new QPushButton(QStringLiteral("Создать"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBCreate = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
     BBCreate->setObjectName(QStringLiteral("BBCreate"));
     BBCreate->setDefault(true);
-    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    BBExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBExit->setObjectName(QStringLiteral("BBExit"));
-    buttons->addStretch();
-    buttons->addWidget(BBCreate);
-    buttons->addWidget(BBExit);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
-    connect(BBCreate, &QPushButton::clicked, this, &TFListDubl::BBCreateClick);
-    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFListDubl::BBCreateClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(DE1, &QDateEdit::editingFinished, this, &TFListDubl::DE1Exit);
     connect(DE2, &QDateEdit::editingFinished, this, &TFListDubl::DE2Exit);
     connect(ComboPlant, &QComboBox::activated, this, [this] { RBPlant->setChecked(true); });

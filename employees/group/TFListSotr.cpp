@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -105,9 +106,10 @@ TFListSotr::TFListSotr(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, cons
     SBDel = new QToolButton(this);
     SBDel->setObjectName(QStringLiteral("SBDel"));
     SBDel->setArrowType(Qt::LeftArrow);
-    BBSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSave = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
     BBSave->setObjectName(QStringLiteral("BBSave"));
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBCancel->setObjectName(QStringLiteral("BBCancel"));
 
     auto* layout = new QGridLayout(this);
@@ -140,11 +142,7 @@ TFListSotr::TFListSotr(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, cons
     chosenRow->addWidget(LBName, 1);
     right->addLayout(chosenRow);
     layout->addLayout(right, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSave);
-    buttons->addWidget(BBCancel);
-    layout->addLayout(buttons, 1, 0, 1, 2);
+    layout->addWidget(buttons, 1, 0, 1, 2);
 
     findDepartment = [this, tree]() {
         if (!tree)
@@ -158,8 +156,8 @@ TFListSotr::TFListSotr(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, cons
     connect(SBAddAll, &QToolButton::clicked, this, &TFListSotr::addCurrentFromAll);
     connect(SBAddDep, &QToolButton::clicked, this, &TFListSotr::addFromDepartment);
     connect(SBDel, &QToolButton::clicked, this, &TFListSotr::removeSelected);
-    connect(BBSave, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ComboDep, &QComboBox::activated, this, [this](int i) {
         RBDep->setChecked(true);
         showDepartment(ComboDep->itemData(i).toInt());

@@ -1,12 +1,13 @@
 #include "employees/group/TFStOrg.h"
 
 #include "employees/group/groupload.h"
+#include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -50,18 +51,25 @@ QHBoxLayout* folderRow(QWidget* parent, QLineEdit*& edit, QToolButton*& button,
 }
 
 // The bottom row: the button that accepts (okText) and "Отмена".
-QHBoxLayout* buttonRow(QWidget* parent, const QString& okText, QPushButton*& ok, QPushButton*& cancel)
+QDialogButtonBox* buttonRow(QWidget* parent, const QString& okText, QPushButton*& ok, QPushButton*& cancel)
 {
-    ok = new QPushButton(okText, parent);
+    auto* row = new QDialogButtonBox(parent);
+    ok = row->addButton(okText, QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("BBOk"));
     ok->setDefault(true);
-    cancel = new QPushButton(QStringLiteral("Отмена"), parent);
+    cancel = row->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("BBCancel"));
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
     return row;
+}
+
+// Wide enough for its long caption in the window's title bar (bold there,
+// beside three buttons), so the window manager does not cut it.
+void roomForCaption(QDialog* dialog)
+{
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    dialog->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) +
+                            8 * QFontMetrics(bold).height());
 }
 
 // A folder remembered in the settings is shown only when it is there.
@@ -83,6 +91,7 @@ TFStOrg::TFStOrg(db::Database& database, IniFile& ini, const QString& exeDir, IM
 {
     setObjectName(QStringLiteral("FStOrg"));
     setWindowTitle(QStringLiteral("Загрузка данных о сотрудниках сторонней организации из файла-формы"));
+    roomForCaption(this);
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите директорию, в которой лежат файлы"), this));
@@ -92,10 +101,11 @@ TFStOrg::TFStOrg(db::Database& database, IniFile& ini, const QString& exeDir, IM
     ComboTip = new QComboBox(this);
     ComboTip->setObjectName(QStringLiteral("ComboTip"));
     layout->addWidget(ComboTip);
-    layout->addLayout(buttonRow(this, QStringLiteral("Обработать"), BBOk, BBCancel));
+    QDialogButtonBox* buttons = buttonRow(this, QStringLiteral("Обработать"), BBOk, BBCancel);
+    layout->addWidget(buttons);
 
-    connect(BBOk, &QPushButton::clicked, this, &TFStOrg::BBOkClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFStOrg::BBOkClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     ComboTip->addItem(QString(), 0);
     db::Transaction tr(database, db::Transaction::ReadOnly);
@@ -140,40 +150,38 @@ TFPropOrg::TFPropOrg(IniFile& ini, const QString& exeDir, IMessages& messages, Q
     setObjectName(QStringLiteral("FPropOrg"));
     setWindowTitle(
         QStringLiteral("Продление пропуска сотрудникам сторонней организации, перечисленным в файле"));
+    roomForCaption(this);
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите директорию, в которой лежат файлы"), this));
     layout->addLayout(folderRow(this, DirL, SBDir, chooseFolder));
     layout->addWidget(new QLabel(QStringLiteral("Укажите дату до которой продлить:"), this));
-    DE = new QDateEdit(this);
+    DE = new DateField(this);
     DE->setObjectName(QStringLiteral("DE"));
-    DE->setCalendarPopup(true);
-    DE->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    // The lowest date stands for an empty field.
-    DE->setMinimumDate(QDate(1900, 1, 1));
-    DE->setSpecialValueText(QStringLiteral(" "));
-    DE->setDate(DE->minimumDate());
-    layout->addWidget(DE);
-    layout->addLayout(buttonRow(this, QStringLiteral("Выполнить"), BBOk, BBCancel));
+    layout->addWidget(DE, 0, Qt::AlignLeft);
+    QDialogButtonBox* buttons = buttonRow(this, QStringLiteral("Выполнить"), BBOk, BBCancel);
+    layout->addWidget(buttons);
 
-    connect(BBOk, &QPushButton::clicked, this, &TFPropOrg::BBOkClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFPropOrg::BBOkClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     DirL->setText(shownFolder(groupload::readSettings(ini, exeDir).extension));
 }
 
 QDate TFPropOrg::date() const
 {
-    return DE->date() == DE->minimumDate() ? QDate() : DE->date();
+    return DE->date();
 }
 
 void TFPropOrg::setDate(const QDate& date)
 {
-    DE->setDate(date.isValid() ? date : DE->minimumDate());
+    DE->setDate(date);
 }
 
 void TFPropOrg::BBOkClick()
 {
+    if (!checkDates(m_messages, {DE}))
+        return;
     if (DirL->text().trimmed().isEmpty()) {
         m_messages.error(noFolderText());
         return;

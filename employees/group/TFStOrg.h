@@ -4,6 +4,8 @@
 // people (TFStOrg); for the extension the date (TFPropOrg). Accepting writes
 // the choices to the settings file section "Групповая загрузка".
 
+#include "shared/datefield.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -12,7 +14,6 @@
 class IMessages;
 class IniFile;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -55,12 +56,12 @@ public:
 
     QLineEdit* DirL;
     QToolButton* SBDir;
-    QDateEdit* DE;
+    DateField* DE;
     QPushButton* BBOk;
     QPushButton* BBCancel;
 
     std::function<QString(const QString& start)> chooseFolder;
-    // "Выполнить".
+    // "Выполнить": a date that does not read is told before anything else.
     void BBOkClick();
     // The date; null when left empty.
     QDate date() const;

@@ -154,8 +154,10 @@ struct FileForm {
 
 FileForm readForm(printing::Spreadsheet& excel, const QString& path)
 {
-    // The workbook stays open for the operator to see.
-    std::unique_ptr<printing::Workbook> wb = excel.open(path);
+    // The workbook stays open for the operator to see. It is only read: a
+    // file still open from an earlier run (or by another office) is read
+    // as saved, and no lock is left on it.
+    std::unique_ptr<printing::Workbook> wb = excel.openToRead(path);
     std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
     FileForm form;
     form.org = sheet->cellText(1, 3);

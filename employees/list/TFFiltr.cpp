@@ -1,10 +1,13 @@
 #include "employees/list/TFFiltr.h"
 
+#include "shared/datefield.h"
+#include "shared/messages.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,9 +21,6 @@
 namespace
 {
 
-// The date a date box shows as empty.
-const QDate NoDate(1900, 1, 1);
-
 QComboBox* lookupBox(const QList<QPair<int, QString>>& items, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
@@ -28,17 +28,6 @@ QComboBox* lookupBox(const QList<QPair<int, QString>>& items, QWidget* parent)
         box->addItem(item.second, item.first);
     box->setCurrentIndex(-1);
     return box;
-}
-
-QDateEdit* dateBox(QWidget* parent)
-{
-    auto* edit = new QDateEdit(parent);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-    edit->setMinimumDate(NoDate);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    edit->setDate(NoDate);
-    return edit;
 }
 
 } // namespace
@@ -91,8 +80,8 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     SLevel = new QSpinBox(this);
     SLevel->setRange(0, 256);
     ChCard = new QCheckBox(QStringLiteral("По дате выдачи карты"), this);
-    DE1 = dateBox(this);
-    DE2 = dateBox(this);
+    DE1 = new DateField(this);
+    DE2 = new DateField(this);
 
     auto* userBox = new QGroupBox(QStringLiteral("Выбирать пользователей"), this);
     auto* userLayout = new QVBoxLayout(userBox);
@@ -108,9 +97,10 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     }
     RGUser.first()->setChecked(true);
 
-    BBSet = new QPushButton(QStringLiteral("Установить - F9"), this);
-    BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSet = buttons->addButton(QStringLiteral("Установить - F9"), QDialogButtonBox::AcceptRole);
+    BBClear = buttons->addButton(QStringLiteral("Очистить - F12"), QDialogButtonBox::ResetRole);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBSet->setDefault(true);
 
     auto* grid = new QGridLayout;
@@ -125,17 +115,12 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     dates->addWidget(new QLabel(QStringLiteral("по"), this));
     dates->addWidget(DE2);
     grid->addLayout(dates, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSet);
-    buttons->addWidget(BBClear);
-    buttons->addWidget(BBCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(depBox);
     layout->addLayout(grid);
     layout->addWidget(tipBox);
     layout->addWidget(userBox);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     auto* setAction = new QAction(QStringLiteral("Установить"), this);
     setAction->setShortcut(Qt::Key_F9);
@@ -145,9 +130,9 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(setAction, &QAction::triggered, this, &TFFiltr::BBSetClick);
     connect(clearAction, &QAction::triggered, this, &TFFiltr::BBClearClick);
-    connect(BBSet, &QPushButton::clicked, this, &TFFiltr::BBSetClick);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFFiltr::BBSetClick);
     connect(BBClear, &QPushButton::clicked, this, &TFFiltr::BBClearClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(SBDep, &QToolButton::clicked, this, &TFFiltr::SBDepClick);
 
     // Coupling of the controls.
@@ -188,9 +173,10 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
         if (v > 0)
             ChLevel->setChecked(true);
     });
-    for (QDateEdit* edit : {DE1, DE2})
-        connect(edit, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-            if (d > NoDate)
+    // A date typed or picked ticks its box.
+    for (DateField* edit : {DE1, DE2})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+            if (edit->date().isValid())
                 ChCard->setChecked(true);
         });
 }
@@ -205,14 +191,9 @@ QVariant TFFiltr::keyOf(const QComboBox* box)
     return box->currentIndex() < 0 ? QVariant() : box->currentData();
 }
 
-QDate TFFiltr::dateOf(const QDateEdit* edit) const
+void TFFiltr::setDate(DateField* edit, const QDate& date)
 {
-    return edit->date() > NoDate ? edit->date() : QDate();
-}
-
-void TFFiltr::setDate(QDateEdit* edit, const QDate& date)
-{
-    edit->setDate(date.isValid() ? date : NoDate);
+    edit->setDate(date);
 }
 
 void TFFiltr::uncheck(QButtonGroup* group)
@@ -237,8 +218,8 @@ listusers::FilterState TFFiltr::state() const
     s.ChLevel = ChLevel->isChecked();
     s.SLevel = SLevel->value();
     s.ChCard = ChCard->isChecked();
-    s.DE1 = dateOf(DE1);
-    s.DE2 = dateOf(DE2);
+    s.DE1 = DE1->date();
+    s.DE2 = DE2->date();
     s.RGUser = std::max(0, m_user->checkedId());
     return s;
 }
@@ -265,6 +246,8 @@ void TFFiltr::SBDepClick()
 
 void TFFiltr::BBSetClick()
 {
+    if (messages && !checkDates(*messages, {DE1, DE2}))
+        return;
     SRes = listusers::buildSRes(state(), m_children);
     accept();
 }

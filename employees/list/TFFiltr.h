@@ -4,6 +4,7 @@
 // leaves the condition in SRes.
 
 #include "employees/list/listusers.h"
+#include "shared/datefield.h"
 
 #include <QDialog>
 #include <QList>
@@ -11,10 +12,10 @@
 
 #include <functional>
 
+class IMessages;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -49,8 +50,8 @@ public:
     QCheckBox* ChLevel;
     QSpinBox* SLevel;
     QCheckBox* ChCard;
-    QDateEdit* DE1;
-    QDateEdit* DE2;
+    DateField* DE1;
+    DateField* DE2;
     QList<QRadioButton*> RGUser; // "Всех" .. "Без пропусков"
     QPushButton* BBSet;
     QPushButton* BBClear;
@@ -58,15 +59,18 @@ public:
 
     // The department picker; a department code, or 0 when none was picked.
     std::function<int()> pickDepartment;
+    // Where a date that does not read is told; the list sets it.
+    IMessages* messages = nullptr;
 
     listusers::FilterState state() const;
     // The enterprise chosen, "По предприятию" ticked.
     void presetPlant(int plantId);
     // Picks department code into the department box.
     void setDepartment(int code);
-    void setDate(QDateEdit* edit, const QDate& date);
+    void setDate(DateField* edit, const QDate& date);
 
-    // "Установить - F9": SRes built, closed with Ok.
+    // "Установить - F9": SRes built, closed with Ok; a date that does not
+    // read is told instead.
     void BBSetClick();
     // "Очистить - F12": every condition cleared.
     void BBClearClick();
@@ -79,7 +83,6 @@ private:
     static void selectIn(QComboBox* box, const QVariant& key);
     static QVariant keyOf(const QComboBox* box);
     void uncheck(QButtonGroup* group);
-    QDate dateOf(const QDateEdit* edit) const;
 
     listusers::DepChildren m_children;
     QButtonGroup* m_dep;

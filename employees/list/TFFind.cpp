@@ -9,8 +9,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,14 +40,14 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     ChCard = new QCheckBox(QStringLiteral("Искать по коду карты"), this);
     EHex = new QLineEdit(this);
     EHex->setMaxLength(8);
-    EHex->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-F]{0,8}")), EHex));
+    EHex->setValidator(new cardcode::HexValidator(EHex));
     EDec = new QLineEdit(QStringLiteral("0"), this);
     EDec->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), EDec));
-    BBFind = new QPushButton(QStringLiteral("Найти"), this);
-    BBNext = new QPushButton(QStringLiteral("Найти далее - F3"), this);
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBFind = buttons->addButton(QStringLiteral("Найти"), QDialogButtonBox::AcceptRole);
+    BBNext = buttons->addButton(QStringLiteral("Найти далее - F3"), QDialogButtonBox::ActionRole);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBFind->setDefault(true);
 
     auto* grid = new QGridLayout;
@@ -59,21 +59,17 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     grid->addWidget(EHex, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("dec"), this), 4, 0);
     grid->addWidget(EDec, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BBFind);
-    buttons->addWidget(BBNext);
-    buttons->addWidget(BBCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     auto* next = new QAction(this);
     next->setShortcut(Qt::Key_F3);
     addAction(next);
     connect(next, &QAction::triggered, this, &TFFind::BBNextClick);
-    connect(BBFind, &QPushButton::clicked, this, &TFFind::BBFindClick);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFFind::BBFindClick);
     connect(BBNext, &QPushButton::clicked, this, &TFFind::BBNextClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Enter anywhere in the dialog presses the default "Найти".
 
     connect(EFind, &QLineEdit::textChanged, this, [this](const QString& t) {

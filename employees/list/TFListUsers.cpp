@@ -6,11 +6,13 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/gridcolumns.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "shared/refusal.h"
+#include "visitors/blacklist/addblack.h"
 
 #include <QAction>
 #include <QBrush>
@@ -194,6 +196,7 @@ TFListUsers::TFListUsers(ListUsersContext context, QWidget* parent)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fitColumnsWhenFilled(DBGrid1);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { titleClick(ListUsersModel::fields().value(section)); });
@@ -318,6 +321,7 @@ TFListUsers::TFListUsers(ListUsersContext context, QWidget* parent)
     m_base = listusers::baseStatement(listusers::rightsLine(m_ctx.session));
     m_statement = {m_base, {}};
     m_filtr = new TFFiltr(m_ctx.lookups, m_ctx.depChildren, this);
+    m_filtr->messages = &m_ctx.messages;
     if (!m_ctx.session.IsSuperAdmin)
         m_filtr->presetPlant(m_ctx.session.OperPlantId);
     m_find = new TFFind(m_ctx.messages, m_ctx.clock, m_ctx.ini, m_ctx.reader, this);
@@ -590,14 +594,14 @@ void TFListUsers::NDelBlackClick()
     const listusers::Row row = m_model->row(currentRow());
     const int uid = row.value(QStringLiteral("USER_ID")).toInt();
     try {
-        listusers::removeFromBlackList(m_ctx.database, m_ctx.session, m_ctx.clock, uid, listusers::FIO(row),
-                                       listusers::TN(row));
+        addblack::removeFromBlackList(m_ctx.database, m_ctx.session, m_ctx.clock, uid, listusers::FIO(row),
+                                      listusers::TN(row));
     } catch (const std::exception& e) {
         if (lostConnection(e)) {
             m_ctx.errors.report(e);
             return;
         }
-        m_ctx.messages.error(listusers::removeBlackErrorText(reasonOf(e)));
+        m_ctx.messages.error(addblack::removeBlackErrorText(reasonOf(e)));
     }
     refreshTo(uid);
 }

@@ -409,30 +409,6 @@ void deleteUser(db::Database& database, const TOperatorSession& session, const I
     change.commit();
 }
 
-// --- black list --------------------------------------------------------------
-
-QString removeBlackErrorText(const QString& reason)
-{
-    return QStringLiteral("Ошибка при удалении сотрудника из черного списка: \n") + reason;
-}
-
-void removeFromBlackList(db::Database& database, const TOperatorSession& session, const IClock& clock,
-                         int userId, const QString& fio, const QString& uin)
-{
-    db::Transaction tr(database);
-    db::Query q(tr, QString::fromUtf8(sql::QBlackL));
-    q.exec({userId});
-    q.setSql(QString::fromUtf8(sql::QDelBLUser));
-    q.exec({userId});
-    histuser::InsHistUser(tr, session, clock,
-                          {.CEv = histuser::heBlackListRemoved,
-                           .UID = userId,
-                           .FIO = fio,
-                           .UIN = uin,
-                           .Ev = QStringLiteral("исключение пользователя из черного списка")});
-    tr.commit();
-}
-
 // --- the spreadsheet list ------------------------------------------------------
 
 QVariantList exportLine(const Row& row)

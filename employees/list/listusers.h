@@ -1,10 +1,9 @@
 #pragma once
 // The employee list: its statement over the view ListUsers (rights line,
 // filter, order), the shown columns computed from a row, the search, the
-// deletion of a person, the removal from the black list and the
-// spreadsheet list. Every value an operator typed or chose is bound as a
-// parameter; the statement text only ever holds fixed clauses and the
-// operator's own enterprise number from the login.
+// deletion of a person and the spreadsheet list. Every value an operator
+// typed or chose is bound as a parameter; the statement text only ever holds
+// fixed clauses and the operator's own enterprise number from the login.
 
 #include "core/changesequence.h"
 #include "shared/db.h"
@@ -156,23 +155,6 @@ QString personGoneText();
 // who is gone; database errors after the rollback.
 void deleteUser(db::Database& database, const TOperatorSession& session, const IClock& clock,
                 const NoticeSender& send, int userId);
-
-// --- black list --------------------------------------------------------------
-
-namespace sql
-{
-// pID
-inline const char* const QBlackL = "update PERSONNEL set BLACK_LIST=null where USER_ID=?";
-// pID
-inline const char* const QDelBLUser = "delete from BP_Black_List where USER_ID=?";
-} // namespace sql
-
-QString removeBlackErrorText(const QString& reason);
-
-// Takes person userId off the black list: flag cleared, every black-list
-// row of the person deleted and journal row 8 written, in one transaction.
-void removeFromBlackList(db::Database& database, const TOperatorSession& session, const IClock& clock,
-                         int userId, const QString& fio, const QString& uin);
 
 // --- the spreadsheet list ------------------------------------------------------
 

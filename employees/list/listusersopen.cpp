@@ -7,10 +7,10 @@
 #include "core/appexception.h"
 #include "core/org/TFFindDep.h"
 #include "core/session.h"
-#include "employees/TFAddBlack.h"
 #include "employees/cardeditor/usercardrequest.h"
 #include "employees/group/groupload.h"
 #include "employees/list/TFListUsers.h"
+#include "visitors/blacklist/TFAddBlack.h"
 
 #include <QApplication>
 #include <QGuiApplication>

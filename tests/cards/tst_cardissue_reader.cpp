@@ -219,12 +219,13 @@ void TstCardIssueReader::typedCodesConvert()
 
     m_hex->clear();
     m_hex->setFocus();
+    // Lower case is taken in upper case; other letters are not taken.
     QTest::keyClicks(m_hex, QStringLiteral("1a2Bxg"));
-    QCOMPARE(m_hex->text(), QStringLiteral("12B"));
-    QCOMPARE(m_dec->text(), QStringLiteral("299"));
+    QCOMPARE(m_hex->text(), QStringLiteral("1A2B"));
+    QCOMPARE(m_dec->text(), QStringLiteral("6699"));
     QTest::keyClick(m_hex, Qt::Key_Backspace);
-    QCOMPARE(m_hex->text(), QStringLiteral("12"));
-    QCOMPARE(m_dec->text(), QStringLiteral("18"));
+    QCOMPARE(m_hex->text(), QStringLiteral("1A2"));
+    QCOMPARE(m_dec->text(), QStringLiteral("418"));
     m_hex->clear();
     QTest::keyClicks(m_hex, QStringLiteral("FFFFFFFF0"));
     QCOMPARE(m_hex->text(), QStringLiteral("FFFFFFFF"));

@@ -23,6 +23,7 @@
 #include "shared/refusal.h"
 #include "tests/printing/officeprocesses.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -32,6 +33,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 using namespace registrytest;
 
@@ -52,6 +54,7 @@ private slots:
     void lostCardIsNotMadeGuest();
     void cardTakenMeanwhileIsRefused();
     void listWindow();
+    void toolBarAndNavigator();
     void replaceOnlyLostCards();
     void findDialog();
     void typeDialog();
@@ -303,6 +306,45 @@ void TstFreeCards::listWindow()
     QCOMPARE(m_seen, QStringList{QStringLiteral("2:1:Разовый пропуск")});
 }
 
+void TstFreeCards::toolBarAndNavigator()
+{
+    cards();
+    printing::LibreOfficeStarter starter;
+    auto w = window(starter);
+    // The tool bar takes the menu's commands: one action each.
+    QStringList hints;
+    for (QAction* a : w->ToolBar->actions())
+        if (!a->isSeparator() && !a->toolTip().isEmpty())
+            hints << a->toolTip();
+    QCOMPARE(hints, (QStringList{QStringLiteral("Создать отчет в формате MSExcel"), QStringLiteral("Поиск"),
+                                 QStringLiteral("Фильтр"), QStringLiteral("Отменить фильтр"),
+                                 QStringLiteral("Первая запись"), QStringLiteral("Предыдущая запись"),
+                                 QStringLiteral("Следующая запись"), QStringLiteral("Последняя запись"),
+                                 QStringLiteral("Выход")}));
+    QVERIFY(w->ToolBar->actions().contains(w->NExcel));
+    QVERIFY(w->ToolBar->actions().contains(w->NFiltr));
+    w->execFiltr = [](TFFiltrCard& d) {
+        d.RBFree->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    w->NFiltr->trigger();
+    QCOMPARE(w->DBGrid1->rowCount(), 2);
+    w->NCancelFiltr->trigger();
+    QCOMPARE(w->DBGrid1->rowCount(), 3);
+
+    // The navigator moves through the list and stays within it.
+    w->NavLast->trigger();
+    QCOMPARE(w->DBGrid1->currentRow(), 2);
+    w->NavNext->trigger();
+    QCOMPARE(w->DBGrid1->currentRow(), 2);
+    w->NavPrior->trigger();
+    QCOMPARE(w->DBGrid1->currentRow(), 1);
+    w->NavFirst->trigger();
+    QCOMPARE(w->DBGrid1->currentRow(), 0);
+    w->NavPrior->trigger();
+    QCOMPARE(w->DBGrid1->currentRow(), 0);
+}
+
 void TstFreeCards::replaceOnlyLostCards()
 {
     cards();
@@ -337,7 +379,7 @@ void TstFreeCards::findDialog()
         QVERIFY(d.FStart);
         QVERIFY(d.GBFio->isHidden());
         QTest::keyClicks(d.EHex, QStringLiteral("1aF"));
-        QCOMPARE(d.EHex->text(), QStringLiteral("1F"));
+        QCOMPARE(d.EHex->text(), QStringLiteral("1AF"));
         QCOMPARE(d.RGch(), 0);
         QCOMPARE(d.EDec->text(), QStringLiteral("0"));
         m_reader.waiting = QStringLiteral("000001F4");

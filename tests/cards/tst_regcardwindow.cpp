@@ -96,12 +96,18 @@ void TstRegCardWindow::manualEntryConvertsBothWays()
     auto w = window();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // The captions keep room on either side: "Записать - F9" is not cut.
+    for (QPushButton* b : {w->BBSave, w->BBClear, w->BBTest, w->BBClose})
+        QVERIFY2(b->width() >=
+                     b->fontMetrics().horizontalAdvance(b->text()) + 2 * b->fontMetrics().averageCharWidth(),
+                 qPrintable(b->text()));
     QVERIFY(!w->EHex->isEnabled());
     QCOMPARE(w->EHex->text(), QStringLiteral("Нет карты"));
     w->ChManual->click();
     QVERIFY(w->EHex->isEnabled());
     QVERIFY(w->EHex->text().isEmpty());
-    QTest::keyClicks(w->EHex, QStringLiteral("1fF4"));
+    // Typed in lower case, taken in upper case.
+    QTest::keyClicks(w->EHex, QStringLiteral("1f4"));
     QCOMPARE(w->EHex->text(), QStringLiteral("1F4"));
     QCOMPARE(w->EDec->text(), QStringLiteral("500"));
     QVERIFY(w->BBSave->isEnabled());

@@ -102,22 +102,29 @@ void TstCardModel::hexKeyFilter_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("state");
-    QTest::newRow("digits and A-F") << "0123ABCF" << int(QValidator::Acceptable);
-    QTest::newRow("empty") << "" << int(QValidator::Intermediate);
-    QTest::newRow("lower case") << "1a" << int(QValidator::Invalid);
-    QTest::newRow("G") << "1G" << int(QValidator::Invalid);
-    QTest::newRow("Cyrillic A") << QStringLiteral("1А") << int(QValidator::Invalid);
-    QTest::newRow("blank") << "1 2" << int(QValidator::Invalid);
-    QTest::newRow("nine digits") << "123456789" << int(QValidator::Invalid);
+    QTest::addColumn<QString>("taken"); // the text as the field keeps it when not refused
+    QTest::newRow("digits and A-F") << "0123ABCF" << int(QValidator::Acceptable) << "0123ABCF";
+    QTest::newRow("empty") << "" << int(QValidator::Intermediate) << "";
+    // Typed in lower case, taken in upper case: not another card.
+    QTest::newRow("lower case") << "1a" << int(QValidator::Acceptable) << "1A";
+    QTest::newRow("lower case code") << "0030d46a" << int(QValidator::Acceptable) << "0030D46A";
+    QTest::newRow("G") << "1G" << int(QValidator::Invalid) << "";
+    QTest::newRow("lower g") << "1g" << int(QValidator::Invalid) << "";
+    QTest::newRow("Cyrillic A") << QStringLiteral("1А") << int(QValidator::Invalid) << "";
+    QTest::newRow("blank") << "1 2" << int(QValidator::Invalid) << "";
+    QTest::newRow("nine digits") << "123456789" << int(QValidator::Invalid) << "";
 }
 
 void TstCardModel::hexKeyFilter()
 {
     QFETCH(QString, input);
     QFETCH(int, state);
+    QFETCH(QString, taken);
     cardcode::HexValidator v;
     int pos = int(input.size());
     QCOMPARE(int(v.validate(input, pos)), state);
+    if (state != int(QValidator::Invalid))
+        QCOMPARE(input, taken);
 }
 
 void TstCardModel::levels_data()

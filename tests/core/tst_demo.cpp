@@ -1,8 +1,13 @@
 // The demo as a new user meets it: the builder makes the database, and the
-// operator and password the README names log in and get the whole menu.
+// operator and password the README names log in and get the whole menu; the
+// data tell no lies (hexadecimal codes, female patronymics, an open period
+// for every held card, departments of the holder's enterprise, a named
+// operator) and the settings start the group load at the file-forms and
+// give every reader window its port.
 
 #include "core/operators/login.h"
 #include "core/operators/rights.h"
+#include "core/reader/cardpolling.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
@@ -18,8 +23,27 @@ class TstDemo : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void readmePasswordLogsIn();
+    void dataTellNoLies_data();
+    void dataTellNoLies();
+    void cardCodesAreHexadecimal();
+    void settingsOfTheDemo();
+
+private:
+    QTemporaryDir m_dir;
+    db::ConnectParams m_params;
 };
+
+void TstDemo::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QProcess builder;
+    builder.start(QStringLiteral(VELCORA_DEMO_DB), {m_dir.path()});
+    QVERIFY(builder.waitForFinished(600000));
+    QVERIFY2(builder.exitCode() == 0, builder.readAllStandardError().constData());
+    m_params = settings::readConnection(IniFile(m_dir.filePath(settings::fileName()))).params();
+}
 
 void TstDemo::readmePasswordLogsIn()
 {
@@ -32,15 +56,8 @@ void TstDemo::readmePasswordLogsIn()
     const QString nick = m.captured(1);
     const QString password = m.captured(2);
 
-    QTemporaryDir dir;
-    QProcess builder;
-    builder.start(QStringLiteral(VELCORA_DEMO_DB), {dir.path()});
-    QVERIFY(builder.waitForFinished(600000));
-    QVERIFY2(builder.exitCode() == 0, builder.readAllStandardError().constData());
-
-    const settings::Connection c = settings::readConnection(IniFile(dir.filePath(settings::fileName())));
     db::Database database;
-    database.connect(c.params());
+    database.connect(m_params);
     std::optional<login::OperatorRow> chosen;
     for (const login::OperatorRow& r : login::readOperators(database))
         if (r.NICKNAME == nick)
@@ -56,12 +73,77 @@ void TstDemo::readmePasswordLogsIn()
     op.nick = r.fields.OperNick;
     op.operId = r.fields.OperId;
     op.superAdmin = r.fields.IsSuperAdmin;
+    // The journal names the operator, not "..".
+    QCOMPARE(r.fields.OperFio, QStringLiteral("Васильева Е.П."));
     const rights::MenuState s = rights::SetRights(op);
     QCOMPARE(s.status, QStringLiteral("  Оператор: admin"));
     for (const char* top : {"NRegOp", "NCard", "NUser", "NGuest", "NRep", "NAuto", "N2", "NNastr", "NProto",
                             "mnuHelp", "NExit"})
         QVERIFY2(s.isShown(QString::fromLatin1(top)), top);
     database.disconnect();
+}
+
+void TstDemo::dataTellNoLies_data()
+{
+    QTest::addColumn<QString>("sql");
+    // Each select lists what breaks the rule; none may be listed.
+    QTest::newRow("women's patronymics are female")
+        << QStringLiteral("select F_NAME, S_NAME, M_NAME from PERSONNEL where (F_NAME like '%ова' or F_NAME "
+                          "like '%ева' or F_NAME like '%ина') and M_NAME not like '%на'");
+    QTest::newRow("every held card has its open period")
+        << QStringLiteral("select p.F_NAME, p.CLI_N from PERSONNEL p where p.CLI_N is not null and "
+                          "coalesce(p.CARD_STS, 0) > 0 and not exists (select 1 from HIST_PCARD h where "
+                          "h.USER_ID = p.USER_ID and h.CLI_N = p.CLI_N and h.DATE_END is null and "
+                          "h.DATE_START is not null)");
+    QTest::newRow("departments belong to their holder's enterprise")
+        << QStringLiteral("select p.F_NAME, d.NAME from PERSONNEL p join DEPARTMENT d on d.CODE = "
+                          "p.DEPARTMENT_ID where d.PLANT_ID <> coalesce(p.PLANT_ID, 0)");
+}
+
+void TstDemo::dataTellNoLies()
+{
+    QFETCH(QString, sql);
+    db::Database database;
+    database.connect(m_params);
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const QList<QVariantList> wrong = db::selectAll(tr, sql);
+    tr.commit();
+    QStringList shown;
+    for (const QVariantList& r : wrong) {
+        QStringList values;
+        for (const QVariant& v : r)
+            values << v.toString();
+        shown << values.join(u' ');
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(shown.join(QStringLiteral("; "))));
+}
+
+void TstDemo::cardCodesAreHexadecimal()
+{
+    db::Database database;
+    database.connect(m_params);
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    QStringList wrong;
+    for (const QVariantList& r : db::selectAll(tr, QStringLiteral("select CODE, NUM_KD from CLITAB")))
+        if (r[1].toString() != QStringLiteral("%1").arg(r[0].toLongLong(), 8, 16, QLatin1Char('0')).toUpper())
+            wrong << r[0].toString() + QLatin1Char(' ') + r[1].toString();
+    tr.commit();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+void TstDemo::settingsOfTheDemo()
+{
+    const IniFile ini(m_dir.filePath(settings::fileName()));
+    const QString forms = QDir(m_dir.path()).filePath(QStringLiteral("Файлы-формы"));
+    QCOMPARE(QDir::fromNativeSeparators(
+                 ini.readString(QStringLiteral("Групповая загрузка"), QStringLiteral("Файлы"))),
+             forms);
+    QCOMPARE(QDir::fromNativeSeparators(
+                 ini.readString(QStringLiteral("Групповая загрузка"), QStringLiteral("Продление"))),
+             forms);
+    QVERIFY(ini.readBool(settings::sectionParams(), settings::keyManualEntry(), false));
+    QCOMPARE(ini.readString(readersettings::section(), readersettings::keyPort()),
+             QDir(m_dir.path()).filePath(QStringLiteral("reader")));
 }
 
 QTEST_GUILESS_MAIN(TstDemo)

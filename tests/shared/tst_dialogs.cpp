@@ -1,7 +1,9 @@
-// The connection dialog and the two progress windows.
+// The connection dialog, the two progress windows and the button row that
+// leaves Enter to the dialog.
 #include "shared/TFCParam.h"
 #include "shared/TFProgress.h"
 #include "shared/TFWait.h"
+#include "shared/buttonbox.h"
 #include "shared/codec.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace
@@ -130,6 +133,36 @@ private slots:
         w.showWith(QStringLiteral("Подождите"));
         QVERIFY(w.isVisible());
         QCOMPARE(w.windowTitle(), QStringLiteral("Подождите"));
+    }
+
+    // Enter in a field presses the accept button of a plain button row, and
+    // nothing in a row that leaves Enter to the dialog.
+    void enterAndTheAcceptButton_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("plain row") << true;
+        QTest::newRow("no default") << false;
+    }
+    void enterAndTheAcceptButton()
+    {
+        QFETCH(bool, plain);
+        QDialog dialog;
+        auto* field = new QLineEdit(&dialog);
+        QDialogButtonBox* box = plain ? new QDialogButtonBox(&dialog) : new NoDefaultButtonBox(&dialog);
+        QPushButton* ok = box->addButton(QStringLiteral("Выполнить"), QDialogButtonBox::AcceptRole);
+        box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+        int accepted = 0;
+        connect(box, &QDialogButtonBox::accepted, &dialog, [&accepted] { ++accepted; });
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(field);
+        layout->addWidget(box);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(ok->isDefault(), plain);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(accepted, plain ? 1 : 0);
+        ok->click();
+        QCOMPARE(accepted, plain ? 2 : 1);
     }
 };
 

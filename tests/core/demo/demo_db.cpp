@@ -1,9 +1,15 @@
 // velcora_demo_db FOLDER: makes the demo's ACS database FOLDER/velcora.fdb
 // (the ACS test schema, a few doors, user types and free cards, then the
 // pass-office create script, operator 1 "admin" with the password "demo")
-// and a Velcora.INI in FOLDER pointing at it.
+// and a Velcora.INI in FOLDER pointing at it, with the group load's folder
+// FOLDER/Файлы-формы and the reader port FOLDER/reader (the pseudo-terminal
+// of velcora_demoreader, which the demo starts).
+// OperFactors names an update from the network folder FOLDER/update/, whose
+// archive holds one text file; the recorded version is the workstation's own,
+// so the workstation starts as usual and Brisgow is started by hand.
 // An existing demo database is replaced.
 
+#include "core/reader/cardpolling.h"
 #include "schema/schema.h"
 #include "shared/codec.h"
 #include "shared/db.h"
@@ -14,9 +20,48 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTextStream>
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <exception>
+#include <stdexcept>
+
+namespace
+{
+
+// FOLDER/update/Velcora.zip: a zip of one harmless text file.
+QString makeUpdateArchive(const QDir& folder)
+{
+    const QDir update(folder.filePath(QStringLiteral("update")));
+    if (!update.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("cannot create " + update.path().toStdString());
+    const QString path = update.filePath(QStringLiteral("Velcora.zip"));
+    const QByteArray text = QStringLiteral("Демонстрационное обновление: этот файл распаковала программа "
+                                           "Brisgow из архива сетевой папки update.\n")
+                                .toUtf8();
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname_utf8(e, "Демо-обновление.txt");
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, text.size());
+    const bool written = archive_write_open_filename(a, QFile::encodeName(path).constData()) == ARCHIVE_OK &&
+                         archive_write_header(a, e) == ARCHIVE_OK &&
+                         archive_write_data(a, text.constData(), size_t(text.size())) == text.size() &&
+                         archive_write_close(a) == ARCHIVE_OK;
+    const std::string error = written ? std::string() : std::string(archive_error_string(a));
+    archive_entry_free(e);
+    archive_write_free(a);
+    if (!written)
+        throw std::runtime_error(path.toStdString() + ": " + error);
+    return path;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -55,12 +100,28 @@ int main(int argc, char* argv[])
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/employees_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/cards_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/groupload_demo.sql"));
+        // The update lies in the network folder; the version is the
+        // workstation's own.
+        const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));
+        database.execute(
+            QStringLiteral("insert into OperFactors (DoUpdate, NewVersionPass, LastMajVersion, "
+                           "LastMinVersion, LastRelease, LastBuild) values ('2', ?, ?, ?, ?, ?)"),
+            {makeUpdateArchive(folder), version.value(0).toInt(), version.value(1).toInt(),
+             version.value(2).toInt(), version.value(3).toInt()});
         database.disconnect();
 
         IniFile ini(folder.filePath(settings::fileName()));
         settings::writeConnection(ini, {path, settings::defaultUser(), QString()});
-        // The demo has no reader on a serial port: card codes are typed.
+        // The demo has no reader on a serial port: card codes are typed, in
+        // every window that reads cards; the port opens without a card on it.
         ini.writeBool(settings::sectionParams(), settings::keyManualEntry(), true);
+        ini.writeString(readersettings::section(), readersettings::keyPort(),
+                        folder.filePath(QStringLiteral("reader")));
+        // The group load and extension start at the demo's file-forms
+        // (section "Групповая загрузка", keys "Файлы" and "Продление").
+        const QString forms = QDir::toNativeSeparators(folder.filePath(QStringLiteral("Файлы-формы")));
+        ini.writeString(QStringLiteral("Групповая загрузка"), QStringLiteral("Файлы"), forms);
+        ini.writeString(QStringLiteral("Групповая загрузка"), QStringLiteral("Продление"), forms);
         // Photos from a scanner: SANE's test backend (scripts/demo.sh).
         ini.writeString(settings::sectionParams(), settings::keyService(), QStringLiteral("TWAIN"));
     } catch (const std::exception& e) {

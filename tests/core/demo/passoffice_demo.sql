@@ -11,3 +11,6 @@ update CLITYPES set INDICATION = '1', PREFCARD = 'В' where CLI_KIND = 4
 @
 update CLITYPES set INDICATION = '4', PREFCARD = 'Г' where CLI_KIND = 5
 @
+-- The demo's operator has a name: the journal writes "Васильева Е.П.".
+update TabOper set F_NAME = 'Васильева', S_NAME = 'Елена', M_NAME = 'Петровна' where OPER_ID = 1
+@

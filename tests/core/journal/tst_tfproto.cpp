@@ -49,6 +49,7 @@ public:
         return m_inner->addWorkbook();
     }
     std::unique_ptr<Workbook> open(const QString& path) override { return m_inner->open(path); }
+    std::unique_ptr<Workbook> openToRead(const QString& path) override { return m_inner->openToRead(path); }
     int workbookCount() const override { return m_inner->workbookCount(); }
     std::unique_ptr<Workbook> workbook(int index) override { return m_inner->workbook(index); }
     void closeAll() override { m_inner->closeAll(); }

@@ -210,10 +210,19 @@ void TstLogin::operFio_data()
                                    << "Иван"
                                    << ""
                                    << "Петров И..";
-    QTest::newRow("empty names") << ""
-                                 << ""
-                                 << ""
-                                 << " ..";
+    QTest::newRow("no surname") << ""
+                                << "Иван"
+                                << "Сергеевич"
+                                << " И.С.";
+    // Not "..": the journal tells who it was by the nickname.
+    QTest::newRow("empty names: the nickname") << ""
+                                               << ""
+                                               << ""
+                                               << "петров";
+    QTest::newRow("blank names: the nickname") << " "
+                                               << ""
+                                               << " "
+                                               << "петров";
 }
 
 void TstLogin::operFio()

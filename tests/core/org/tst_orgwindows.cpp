@@ -11,6 +11,7 @@
 #include "core/org/TFSprDep.h"
 #include "core/org/TFStruct.h"
 #include "core/session.h"
+#include "core/windowcommands.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
@@ -129,6 +130,7 @@ private slots:
     void bookMoveMessageOnlyAfterTheUpdate();
     void bookLostConnectionEndsTheProgram();
     void jobChooser();
+    void buttonsTakeTheirMenuItems();
 };
 
 void TstOrgWindows::pickerWithNothingChosen()
@@ -487,6 +489,17 @@ void TstOrgWindows::jobChooser()
     job.BBChoose->click();
     QCOMPARE(job.CdC, 30);
     QCOMPARE(job.result(), int(QDialog::Accepted));
+}
+
+void TstOrgWindows::buttonsTakeTheirMenuItems()
+{
+    Fixture f;
+    TFSprDep dep(f.dm, f.messages);
+    QCOMPARE(coretest::buttonsWithoutTheirItem(dep, {{"SBFind", "NFind"}, {"SBCard", "NDep"}}),
+             QStringList());
+    TFSprJob job(f.dm, f.messages);
+    QCOMPARE(coretest::buttonsWithoutTheirItem(job, {{"SBFind", "NFind"}, {"SBCard", "NJob"}}),
+             QStringList());
 }
 
 QTEST_MAIN(TstOrgWindows)

@@ -103,7 +103,7 @@ void TstCardIssueDialogs::emptyDateBecomesToday()
     cardissue::GetCardRequest r = request();
     r.dateEnabled = true;
     TFGetCard dialog(r, Today);
-    dialog.DEDat->setDate(dialog.DEDat->minimumDate()); // the empty field
+    dialog.DEDat->clear(); // the empty field
     dialog.BitBtn1Click();
     QCOMPARE(dialog.DEDat->date(), Today);
     QCOMPARE(dialog.answer().date, Today);

@@ -177,6 +177,8 @@ void TstUserCardWindow::createsWithItsFields()
     QCOMPARE(card.CliTp, -1);
     QCOMPARE(card.status(), 0);
     QCOMPARE(card.GBReader->title(), QStringLiteral("Считыватель"));
+    // The reader group's caption is shown whole, not cut to eight letters.
+    QCOMPARE(card.EHex->text(), QStringLiteral("Нет карты"));
     QCOMPARE(card.GBCard->title(), QStringLiteral("Пропуск"));
     card.REReg->setPlainText(QString(120, QLatin1Char('a')));
     QCOMPARE(card.REReg->toPlainText().size(), 100);

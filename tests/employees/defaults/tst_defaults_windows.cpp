@@ -15,6 +15,7 @@
 #include "core/org/choicedelegate.h"
 #include "core/org/orgtree.h"
 #include "core/session.h"
+#include "core/windowcommands.h"
 #include "employees/defaults/TFDefDoor.h"
 #include "employees/defaults/TFDefState.h"
 #include "employees/defaults/TFFindD.h"
@@ -154,6 +155,7 @@ private slots:
     void profMask();
     void openersFollowRights_data();
     void openersFollowRights();
+    void buttonsTakeTheirMenuItems();
 };
 
 void TstDefaultsWindows::defDoorShowsDefaults()
@@ -555,6 +557,26 @@ void TstDefaultsWindows::openersFollowRights()
                                                                 : QStringLiteral("FDefState"))
                               : QString());
     }
+}
+
+void TstDefaultsWindows::buttonsTakeTheirMenuItems()
+{
+    Fixture f;
+    TFDefDoor door(f.dm, &f.mainTree, f.messages, f.clock, f.send);
+    QCOMPARE(coretest::buttonsWithoutTheirItem(door, {{"SBSave", "NSave"},
+                                                      {"SBExpand", "NExpand"},
+                                                      {"SBCollapse", "NCollapse"},
+                                                      {"SBFind", "NFind"},
+                                                      {"SBExit", "NExit"}}),
+             QStringList());
+    TFDefState state(f.dm, &f.mainTree, f.messages, f.clock, f.send);
+    QCOMPARE(coretest::buttonsWithoutTheirItem(state, {{"SBState", "NState"},
+                                                       {"SBFillDef", "N7"},
+                                                       {"SBFind", "NFind"},
+                                                       {"SBExit", "NExit"},
+                                                       {"NavDelete", "NDel"},
+                                                       {"NavPost", "NSave"}}),
+             QStringList());
 }
 
 QTEST_MAIN(TstDefaultsWindows)

@@ -72,6 +72,7 @@ private slots:
     void rolledBackTransferIsAskedAgain();
     void personWithoutPatronymicStaysOne();
     void noFilesNoOffice();
+    void secondRunReadsWhatTheFirstLeftOpen();
 
     void extensionSetsExpiryCommandsAndNotices();
     void extensionWithoutDate_data();
@@ -80,6 +81,8 @@ private slots:
 
     void loadDialogRefusals();
     void extensionDialogAsksForDate();
+    void extensionTakesTypedDate_data();
+    void extensionTakesTypedDate();
 
 private:
     // Saves a file-form in the form folder.
@@ -472,6 +475,40 @@ void TstGroupLoad::noFilesNoOffice()
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 0);
 }
 
+void TstGroupLoad::secondRunReadsWhatTheFirstLeftOpen()
+{
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    writeForm(QStringLiteral("b.xls"), QStringLiteral("ЗАО Лютик"),
+              {person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"))});
+    // The first run's office keeps the workbooks open for the operator, with
+    // its locks on them.
+    std::unique_ptr<printing::Spreadsheet> first = printing::startHeadlessOffice();
+    ScriptedMessages messages;
+    QCOMPARE(groupload::load(*m_db, first.get(), m_forms->path(), 7, messages), 2);
+    QCOMPARE(messages.texts(), QStringList());
+    first->open(QDir(m_forms->path()).filePath(QStringLiteral("a.xls")));
+    first->open(QDir(m_forms->path()).filePath(QStringLiteral("b.xls")));
+    QCOMPARE(QDir(m_forms->path()).entryList({QStringLiteral(".~lock.*")}, QDir::Hidden | QDir::Files).size(),
+             2);
+
+    // The second run, in an office of its own, reads both files as saved.
+    messages.answers = {Answer::No, Answer::No};
+    QCOMPARE(load(messages), 2);
+    QCOMPARE(
+        messages.texts(),
+        (QStringList{QStringLiteral("Сотрудник Иванов Иван Иванович уже есть в организации \"ООО "
+                                    "\"Ромашка\"\". Добавить еще раз?"),
+                     QStringLiteral("Сотрудник Петров Пётр Петрович уже есть в организации \"ЗАО Лютик\". "
+                                    "Добавить еще раз?")}));
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 2);
+    // It took no lock of its own: once the first office lets go, none stays.
+    first->release(printing::ReleaseKind::Quit);
+    QCOMPARE(m_office->workbookCount(), 2);
+    QCOMPARE(QDir(m_forms->path()).entryList({QStringLiteral(".~lock.*")}, QDir::Hidden | QDir::Files),
+             QStringList());
+}
+
 void TstGroupLoad::extensionSetsExpiryCommandsAndNotices()
 {
     for (int n : {21, 22, 23})
@@ -643,6 +680,49 @@ void TstGroupLoad::extensionDialogAsksForDate()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(ini.readString(QStringLiteral("Групповая загрузка"), QStringLiteral("Продление")),
              m_forms->path());
+}
+
+void TstGroupLoad::extensionTakesTypedDate_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("dd.mm.yyyy") << QStringLiteral("31.03.2027") << QDate(2027, 3, 31);
+    QTest::newRow("ddmmyyyy") << QStringLiteral("31032027") << QDate(2027, 3, 31);
+    QTest::newRow("no such day") << QStringLiteral("31.02.2027") << QDate();
+    QTest::newRow("unfinished") << QStringLiteral("310320") << QDate();
+}
+
+void TstGroupLoad::extensionTakesTypedDate()
+{
+    QFETCH(QString, keys);
+    QFETCH(QDate, date);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (21, 21, "
+                                 "'00000015', 'x', 3)"));
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, "
+                       "CLI_N) values (1, '0', 'Первый', 'Иван', 'Иванович', 10, 21)"));
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Первый"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    IniFile ini(QDir(m_forms->path()).filePath(QStringLiteral("Velcora.INI")));
+    ScriptedMessages messages;
+    TFPropOrg dialog(ini, QString(), messages);
+    dialog.DirL->setText(m_forms->path());
+    QTest::keyClicks(dialog.DE, keys);
+    dialog.BBOkClick();
+    if (!date.isValid()) {
+        // Told before anything runs: no question of the lease end, no run.
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Некорректная дата \"") + keys + u'"'});
+        QCOMPARE(dialog.result(), 0);
+        return;
+    }
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.date(), date);
+    QCOMPARE(groupload::extend(
+                 *m_db, m_office.get(), m_forms->path(), dialog.date(), [](int) { return 1; }, messages),
+             1);
+    QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=21")),
+             QVariant(QDateTime(date, QTime(0, 1))));
 }
 
 QTEST_MAIN(TstGroupLoad)

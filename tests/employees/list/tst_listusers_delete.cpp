@@ -1,8 +1,7 @@
-// Deleting a person from the employee list and taking a person off the
-// black list, on a real database: the card is freed in the same unit as
-// everything else, its notice goes out after the commit, a refused delete
-// leaves everything and sends nothing, and a card reissued since the list
-// was read stays with its new holder.
+// Deleting a person from the employee list on a real database: the card is
+// freed in the same unit as everything else, its notice goes out after the
+// commit, a refused delete leaves everything and sends nothing, and a card
+// reissued since the list was read stays with its new holder.
 
 #include "listusersdata.h"
 
@@ -39,9 +38,6 @@ private slots:
     void reissuedCardStaysWithItsHolder();
     void onlySuperadminDeletes();
     void personGoneIsRefused();
-
-    void removalFromBlackList();
-    void failedRemovalChangesNothing();
 
 private:
     NoticeSender recorder();
@@ -209,41 +205,6 @@ void TstListUsersDelete::personGoneIsRefused()
     } catch (const Refusal& r) {
         QCOMPARE(r.text(), personGoneText());
     }
-    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER")), 0);
-}
-
-void TstListUsersDelete::removalFromBlackList()
-{
-    for (int i = 0; i < 2; ++i)
-        m_db->execute(QStringLiteral("insert into BP_Black_List (USER_ID, F_NAME) values (5, 'Козлов')"));
-    m_db->execute(QStringLiteral("insert into BP_Black_List (USER_ID, F_NAME) values (3, 'О''Брайен')"));
-    removeFromBlackList(*m_db, m_session, m_clock, 5, QStringLiteral("Козлов Кирилл Отчество"),
-                        QStringLiteral("N005"));
-    QVERIFY(db::scalar(*m_db, QStringLiteral("select BLACK_LIST from PERSONNEL where USER_ID=5")).isNull());
-    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from BP_Black_List where USER_ID=5")), 0);
-    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from BP_Black_List")), 1);
-    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-    QCOMPARE(
-        db::selectAll(tr, QStringLiteral("select COD_EVENT, USER_ID, FIO_USER, UIN, EVENT_ from HIST_USER")),
-        (QList<QVariantList>{{8, 5, QStringLiteral("Козлов Кирилл Отчество"), QStringLiteral("N005"),
-                              QStringLiteral("исключение пользователя из черного списка")}}));
-    tr.commit();
-    // A person who is not on the list: the flag stays clear, the journal row is written.
-    removeFromBlackList(*m_db, m_session, m_clock, 1, QStringLiteral("Иванов"), QStringLiteral("T001"));
-    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER where COD_EVENT=8")), 2);
-    QVERIFY(m_sent.isEmpty());
-}
-
-void TstListUsersDelete::failedRemovalChangesNothing()
-{
-    m_db->execute(QStringLiteral("update PERSONNEL set BLACK_LIST='1' where USER_ID=6"));
-    m_db->execute(QStringLiteral("insert into BP_Black_List (USER_ID, F_NAME) values (6, 'Жуков')"));
-    m_db->execute(QStringLiteral("insert into NODEL (ID) values (6)"));
-    QVERIFY_THROWS_EXCEPTION(db::Error, removeFromBlackList(*m_db, m_session, m_clock, 6,
-                                                            QStringLiteral("Жуков"), QStringLiteral("0042")));
-    QCOMPARE(db::scalar(*m_db, QStringLiteral("select BLACK_LIST from PERSONNEL where USER_ID=6")).toString(),
-             QStringLiteral("1"));
-    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from BP_Black_List where USER_ID=6")), 1);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER")), 0);
 }
 

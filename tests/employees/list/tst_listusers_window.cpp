@@ -4,6 +4,7 @@
 // deletion and the black list from the window.
 
 #include "listusersdata.h"
+#include "windowdoubles.h"
 
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
@@ -31,22 +32,8 @@
 namespace
 {
 
-class Reporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& e) override { texts << QString::fromUtf8(e.what()); }
-    bool connectionLost() const override { return false; }
-    QStringList texts;
-};
-
-class NoOffice : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override
-    {
-        throw printing::SpreadsheetError(QStringLiteral("нет"));
-    }
-};
+using windowtest::NoOffice;
+using windowtest::Reporter;
 
 // Surnames far down the list: more people than the first reads bring.
 constexpr int Crowd = 1500;
@@ -65,6 +52,9 @@ private slots:
     void rightsLetters();
     void filterPresetForOperator();
     void filterCouplings();
+    void filterTakesTypedDates_data();
+    void filterTakesTypedDates();
+    void filterRefusesWrongDate();
     void findCouplings();
 
     void enterInTheFindDialog();
@@ -284,8 +274,9 @@ void TstListUsersWindow::findCouplings()
     f->EFind->setText(QStringLiteral("Ив"));
     QVERIFY(f->ChFld->isChecked());
     QVERIFY(!f->ChCard->isChecked());
+    // Lower case is taken in upper case; other letters are not taken.
     QTest::keyClicks(f->EHex, QStringLiteral("1aG2F"));
-    QCOMPARE(f->EHex->text(), QStringLiteral("12F"));
+    QCOMPARE(f->EHex->text(), QStringLiteral("1A2F"));
     QVERIFY(f->ChCard->isChecked());
     QVERIFY(!f->ChFld->isChecked());
     QCOMPARE(f->EDec->text(), QStringLiteral("0"));
@@ -384,6 +375,55 @@ void TstListUsersWindow::lostConnectionAtClose()
     testsupport::killConnection(*m_t, *database);
     list.reject();
     QCOMPARE(m_messages.last(), QStringLiteral("Потеря связи с БД! Перезапустите программу."));
+}
+
+void TstListUsersWindow::filterTakesTypedDates_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QList<int>>("people");
+    QTest::newRow("dd.mm.yyyy") << QStringLiteral("01.02.2024") << QStringLiteral("31.03.2024")
+                                << QList<int>{2, 3};
+    QTest::newRow("ddmmyyyy") << QStringLiteral("01022024") << QStringLiteral("31032024") << QList<int>{2, 3};
+    QTest::newRow("from only") << QStringLiteral("20032024") << QString() << QList<int>{3, 6};
+    QTest::newRow("to only") << QString() << QStringLiteral("15022024") << QList<int>{1, 2};
+}
+
+void TstListUsersWindow::filterTakesTypedDates()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QList<int>, people);
+    auto list = makeList(QStringLiteral("SI"), true);
+    TFFiltr* f = list->filter();
+    QTest::keyClicks(f->DE1, from);
+    QTest::keyClicks(f->DE2, to);
+    // A typed date ticks its box.
+    QVERIFY(f->ChCard->isChecked());
+    list->execDialog = [f](QDialog&) {
+        f->BBSetClick();
+        return f->result();
+    };
+    list->SBFiltrClick();
+    QVERIFY(list->isOpen());
+    list->work().fetchAll();
+    QList<int> shown;
+    for (int r = 0; r < list->grid().rowCount(); ++r)
+        shown << list->grid().row(r).value(QStringLiteral("USER_ID")).toInt();
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(shown, people);
+    QVERIFY(m_messages.shown.isEmpty());
+}
+
+void TstListUsersWindow::filterRefusesWrongDate()
+{
+    auto list = makeList(QStringLiteral("SI"), true);
+    TFFiltr* f = list->filter();
+    QTest::keyClicks(f->DE1, QStringLiteral("31022024"));
+    f->BBSetClick();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Некорректная дата \"31022024\"")});
+    QCOMPARE(f->result(), 0);
+    QVERIFY(f->SRes.text.isEmpty());
 }
 
 void TstListUsersWindow::opensOnTheFilter()

@@ -1,6 +1,7 @@
 #pragma once
-// Entering an employee into the black list: the flag of the person's row,
-// the row of BP_Black_List and the journal row, written together.
+// The black list of people: entering a person (the flag of the person's
+// row, the row of BP_Black_List and the journal row, written together) and
+// taking a person off it.
 
 #include "shared/db.h"
 
@@ -13,12 +14,19 @@ struct TOperatorSession;
 namespace addblack
 {
 
+namespace sql
+{
 // pID
 inline const char* const QAdd = "update PERSONNEL set BLACK_LIST='1' where USER_ID=?";
 // pID
 inline const char* const QFindUser = "select INDICATION, ORG_ID, DEPARTMENT_ID, F_NAME, S_NAME, M_NAME, JOB, "
                                      "PROFESSION_ID, P_ISSUED, P_ISSUEDAY, P_NUM, USER_ID, TABN, NUM "
                                      "from PERSONNEL where USER_ID=?";
+// pID
+inline const char* const QBlackL = "update PERSONNEL set BLACK_LIST=null where USER_ID=?";
+// pID
+inline const char* const QDelBLUser = "delete from BP_Black_List where USER_ID=?";
+} // namespace sql
 
 constexpr int ReasonLength = 255;
 
@@ -32,5 +40,12 @@ QString passportText(const QString& number, const QString& issuer, const QDate& 
 // there gets nothing. Database errors after the rollback.
 void enter(db::Database& database, const TOperatorSession& session, const IClock& clock, int userId,
            const QString& reason);
+
+QString removeBlackErrorText(const QString& reason);
+
+// Takes person userId off the black list: flag cleared, every black-list
+// row of the person deleted and journal row 8 written, in one transaction.
+void removeFromBlackList(db::Database& database, const TOperatorSession& session, const IClock& clock,
+                         int userId, const QString& fio, const QString& uin);
 
 } // namespace addblack

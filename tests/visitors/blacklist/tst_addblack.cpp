@@ -1,16 +1,15 @@
 // Entering an employee into the black list: flag, black-list row and
 // journal row together; the passport text; an outside employee's
-// organisation and job; the dialog.
+// organisation and job; taking a person off the list; the dialog.
 
-#include "listusersdata.h"
+#include "employees/listusersdata.h"
 
 #include "core/session.h"
-#include "employees/TFAddBlack.h"
-#include "employees/addblack.h"
-#include "employees/list/listusers.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
+#include "visitors/blacklist/TFAddBlack.h"
+#include "visitors/blacklist/addblack.h"
 
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -51,6 +50,8 @@ private slots:
     void bareEntry();
     void failedInsertLeavesNoFlag();
     void missingPersonGetsNothing();
+    void removalFromBlackList();
+    void failedRemovalChangesNothing();
 
     void dialogWithNobodyWritesNothing();
     void dialogEntersThePreselected();
@@ -79,12 +80,18 @@ void TstAddBlack::initTestCase()
     m_db->execute(QStringLiteral("create exception E_NO_BL 'refused'"));
     m_db->execute(QStringLiteral("create trigger T_BL_NOINS for BP_Black_List active before insert as "
                                  "begin if (new.USER_ID = 6) then exception E_NO_BL; end"));
+    // The black-list rows of people named in NODEL cannot be deleted.
+    m_db->execute(QStringLiteral("create table NODEL (ID integer)"));
+    m_db->execute(QStringLiteral("create trigger T_BL_NODEL for BP_Black_List active before delete as begin "
+                                 "if (exists(select 1 from NODEL where ID = old.USER_ID)) then exception "
+                                 "E_NO_BL; end"));
     m_session.OperFio = QStringLiteral("Петров П.П.");
     m_session.OperNick = QStringLiteral("petrov");
 }
 
 void TstAddBlack::init()
 {
+    m_db->execute(QStringLiteral("delete from NODEL"));
     m_db->execute(QStringLiteral("delete from BP_Black_List"));
     m_db->execute(QStringLiteral("delete from HIST_USER"));
     m_db->execute(QStringLiteral("update PERSONNEL set BLACK_LIST=null"));
@@ -162,8 +169,8 @@ void TstAddBlack::doubleEntryAndOneRemoval()
     addblack::enter(*m_db, m_session, m_clock, 2, QStringLiteral("второй"));
     QCOMPARE(blackRows(2).size(), 2);
     QCOMPARE(blackRows(2)[1][8], QVariant(QStringLiteral("  02.01.2011")));
-    listusers::removeFromBlackList(*m_db, m_session, m_clock, 2, QStringLiteral("Петров Петр Отчество"),
-                                   QStringLiteral("T002"));
+    addblack::removeFromBlackList(*m_db, m_session, m_clock, 2, QStringLiteral("Петров Петр Отчество"),
+                                  QStringLiteral("T002"));
     QCOMPARE(blackRows(2).size(), 0);
     QVERIFY(db::scalar(*m_db, QStringLiteral("select BLACK_LIST from PERSONNEL where USER_ID=2")).isNull());
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER where COD_EVENT=7")), 2);
@@ -196,6 +203,44 @@ void TstAddBlack::missingPersonGetsNothing()
 {
     addblack::enter(*m_db, m_session, m_clock, 999, QStringLiteral("x"));
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from BP_Black_List")), 0);
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER")), 0);
+}
+
+void TstAddBlack::removalFromBlackList()
+{
+    m_db->execute(QStringLiteral("update PERSONNEL set BLACK_LIST='1' where USER_ID=5"));
+    for (int i = 0; i < 2; ++i)
+        m_db->execute(QStringLiteral("insert into BP_Black_List (USER_ID, F_NAME) values (5, 'Козлов')"));
+    m_db->execute(QStringLiteral("insert into BP_Black_List (USER_ID, F_NAME) values (3, 'О''Брайен')"));
+    addblack::removeFromBlackList(*m_db, m_session, m_clock, 5, QStringLiteral("Козлов Кирилл Отчество"),
+                                  QStringLiteral("N005"));
+    QVERIFY(db::scalar(*m_db, QStringLiteral("select BLACK_LIST from PERSONNEL where USER_ID=5")).isNull());
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from BP_Black_List where USER_ID=5")), 0);
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from BP_Black_List")), 1);
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    QCOMPARE(
+        db::selectAll(tr, QStringLiteral("select COD_EVENT, USER_ID, FIO_USER, UIN, EVENT_ from HIST_USER")),
+        (QList<QVariantList>{{8, 5, QStringLiteral("Козлов Кирилл Отчество"), QStringLiteral("N005"),
+                              QStringLiteral("исключение пользователя из черного списка")}}));
+    tr.commit();
+    // A person who is not on the list: the flag stays clear, the journal row is written.
+    addblack::removeFromBlackList(*m_db, m_session, m_clock, 1, QStringLiteral("Иванов"),
+                                  QStringLiteral("T001"));
+    QVERIFY(db::scalar(*m_db, QStringLiteral("select BLACK_LIST from PERSONNEL where USER_ID=1")).isNull());
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER where COD_EVENT=8")), 2);
+}
+
+void TstAddBlack::failedRemovalChangesNothing()
+{
+    m_db->execute(QStringLiteral("update PERSONNEL set BLACK_LIST='1' where USER_ID=4"));
+    m_db->execute(QStringLiteral("insert into BP_Black_List (USER_ID, F_NAME) values (4, 'Сидоров')"));
+    m_db->execute(QStringLiteral("insert into NODEL (ID) values (4)"));
+    QVERIFY_THROWS_EXCEPTION(db::Error, addblack::removeFromBlackList(*m_db, m_session, m_clock, 4,
+                                                                      QStringLiteral("Сидоров"),
+                                                                      QStringLiteral("N004")));
+    QCOMPARE(db::scalar(*m_db, QStringLiteral("select BLACK_LIST from PERSONNEL where USER_ID=4")).toString(),
+             QStringLiteral("1"));
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from BP_Black_List where USER_ID=4")), 1);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER")), 0);
 }
 

@@ -125,7 +125,7 @@ const QString cmdRows = QStringLiteral("select list(RECN, ',') from (select RECN
 
 } // namespace
 
-class TstOrgBooks2 : public QObject
+class TstPlantsAlienOrg : public QObject
 {
     Q_OBJECT
 
@@ -147,7 +147,7 @@ private slots:
     void maskPush();
 };
 
-void TstOrgBooks2::plantDelete_data()
+void TstPlantsAlienOrg::plantDelete_data()
 {
     QTest::addColumn<int>("plant");
     QTest::addColumn<QString>("rows");
@@ -168,7 +168,7 @@ void TstOrgBooks2::plantDelete_data()
     QTest::newRow("none") << 2 << "" << int(R::Deleted) << "";
 }
 
-void TstOrgBooks2::plantDelete()
+void TstPlantsAlienOrg::plantDelete()
 {
     QFETCH(int, plant);
     QFETCH(QString, rows);
@@ -188,7 +188,7 @@ void TstOrgBooks2::plantDelete()
              result == int(plants::DeleteResult::Deleted) ? 0 : 1);
 }
 
-void TstOrgBooks2::plantNewId()
+void TstPlantsAlienOrg::plantNewId()
 {
     Env e;
     e.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME) values (7, 'Семь')"));
@@ -197,7 +197,7 @@ void TstOrgBooks2::plantNewId()
     QCOMPARE(plants::newId(*e.db), 1);
 }
 
-void TstOrgBooks2::plantSave()
+void TstPlantsAlienOrg::plantSave()
 {
     Env e;
     plants::Plant p;
@@ -222,7 +222,7 @@ void TstOrgBooks2::plantSave()
     QVERIFY_THROWS_EXCEPTION(Refusal, plants::update(*e.db, p));
 }
 
-void TstOrgBooks2::orgQuestions()
+void TstPlantsAlienOrg::orgQuestions()
 {
     alienorg::Org o;
     o.name = QStringLiteral("Аренда");
@@ -240,7 +240,7 @@ void TstOrgBooks2::orgQuestions()
                  "сотрудникам этой организации?"));
 }
 
-void TstOrgBooks2::orgCheckAndDelete()
+void TstPlantsAlienOrg::orgCheckAndDelete()
 {
     Env e;
     alienorg::Org o;
@@ -276,7 +276,7 @@ void TstOrgBooks2::orgCheckAndDelete()
     QCOMPARE(e.orgRow(o.id).end, QDate(2024, 1, 1));
 }
 
-void TstOrgBooks2::typePush()
+void TstPlantsAlienOrg::typePush()
 {
     Env e;
     e.connectLink();
@@ -306,7 +306,7 @@ void TstOrgBooks2::typePush()
              3);
 }
 
-void TstOrgBooks2::datePush()
+void TstPlantsAlienOrg::datePush()
 {
     Env e;
     e.connectLink();
@@ -331,7 +331,7 @@ void TstOrgBooks2::datePush()
              2);
 }
 
-void TstOrgBooks2::typePushFailureRollsBack()
+void TstPlantsAlienOrg::typePushFailureRollsBack()
 {
     Env e;
     e.org(1, QStringLiteral("Аренда"), 4);
@@ -349,14 +349,14 @@ void TstOrgBooks2::typePushFailureRollsBack()
     QCOMPARE(e.count(QStringLiteral("select count(*) from DBCMDS")), 0);
 }
 
-void TstOrgBooks2::levelPush_data()
+void TstPlantsAlienOrg::levelPush_data()
 {
     QTest::addColumn<bool>("rowForm");
     QTest::newRow("blob") << false;
     QTest::newRow("rows") << true;
 }
 
-void TstOrgBooks2::levelPush()
+void TstPlantsAlienOrg::levelPush()
 {
     QFETCH(bool, rowForm);
     Env e(rowForm);
@@ -387,7 +387,7 @@ void TstOrgBooks2::levelPush()
     QCOMPARE(e.notices(), (QStringList{"11", "13"}));
 }
 
-void TstOrgBooks2::levelPushStopsAtFailure()
+void TstPlantsAlienOrg::levelPushStopsAtFailure()
 {
     Env e;
     e.connectLink();
@@ -411,12 +411,12 @@ void TstOrgBooks2::levelPushStopsAtFailure()
     QCOMPARE(e.notices(), (QStringList{"11", "12"}));
 }
 
-void TstOrgBooks2::maskPush_data()
+void TstPlantsAlienOrg::maskPush_data()
 {
     levelPush_data();
 }
 
-void TstOrgBooks2::maskPush()
+void TstPlantsAlienOrg::maskPush()
 {
     QFETCH(bool, rowForm);
     Env e(rowForm);
@@ -439,5 +439,5 @@ void TstOrgBooks2::maskPush()
     QCOMPARE(e.notices(), (QStringList{"11", "12"}));
 }
 
-QTEST_MAIN(TstOrgBooks2)
-#include "tst_orgbooks2.moc"
+QTEST_MAIN(TstPlantsAlienOrg)
+#include "tst_plants_alienorg.moc"

@@ -1,6 +1,6 @@
 // The vehicle data module's look-ups by card.
 
-#include "coresupport.h"
+#include "core/coresupport.h"
 
 #include "core/TMainDM.h"
 #include "core/session.h"

@@ -1,13 +1,13 @@
-#include "employees/TFAddBlack.h"
+#include "visitors/blacklist/TFAddBlack.h"
 
-#include "employees/addblack.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
+#include "visitors/blacklist/addblack.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -33,17 +33,14 @@ TFAddBlack::TFAddBlack(db::Database& database, const TOperatorSession& session, 
     RERes->setAcceptRichText(false);
     auto* reasonLayout = new QVBoxLayout(reasonBox);
     reasonLayout->addWidget(RERes);
-    BBSave = new QPushButton(QStringLiteral("Записать"), this);
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSave);
-    buttons->addWidget(BBCancel);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSave = buttons->addButton(QStringLiteral("Записать"), QDialogButtonBox::AcceptRole);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Выберите ФИО:"), this));
     layout->addWidget(ComboSt);
     layout->addWidget(reasonBox, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     // The reason is kept to its column.
     connect(RERes, &QTextEdit::textChanged, this, [this] {
@@ -55,8 +52,8 @@ TFAddBlack::TFAddBlack(db::Database& database, const TOperatorSession& session, 
         c.movePosition(QTextCursor::End);
         RERes->setTextCursor(c);
     });
-    connect(BBSave, &QPushButton::clicked, this, &TFAddBlack::BBSaveClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFAddBlack::BBSaveClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     if (m_ini && m_ini->valueExists(Section, QStringLiteral("Left")))
         move(m_ini->readInteger(Section, QStringLiteral("Left"), x()),

@@ -11,6 +11,7 @@
 #include "core/org/TFSprPlant.h"
 #include "core/org/choicedelegate.h"
 #include "core/session.h"
+#include "core/windowcommands.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -59,7 +60,7 @@ struct Fixture {
 
 } // namespace
 
-class TstOrgWindows2 : public QObject
+class TstPlantsAlienOrgWindows : public QObject
 {
     Q_OBJECT
 
@@ -70,9 +71,10 @@ private slots:
     void orgBookNewRowAsksNothing();
     void orgBookDeleteAndLevel();
     void rights();
+    void buttonsTakeTheirMenuItems();
 };
 
-void TstOrgWindows2::plantBook()
+void TstPlantsAlienOrgWindows::plantBook()
 {
     Fixture f;
     f.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (7, 'Завод', 0)"));
@@ -98,7 +100,7 @@ void TstOrgWindows2::plantBook()
     QTRY_COMPARE(w.Grid->item(0, TFSprPlant::ColName)->text(), QStringLiteral("Не определено"));
 }
 
-void TstOrgWindows2::plantDeleteRefused()
+void TstPlantsAlienOrgWindows::plantDeleteRefused()
 {
     Fixture f;
     f.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (2, 'Завод', 0)"));
@@ -121,7 +123,7 @@ void TstOrgWindows2::plantDeleteRefused()
     QCOMPARE(w.rows().size(), 2);
 }
 
-void TstOrgWindows2::orgBookTypeAndDate()
+void TstPlantsAlienOrgWindows::orgBookTypeAndDate()
 {
     Fixture f;
     f.exec(
@@ -164,7 +166,7 @@ void TstOrgWindows2::orgBookTypeAndDate()
              QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
 }
 
-void TstOrgWindows2::orgBookNewRowAsksNothing()
+void TstPlantsAlienOrgWindows::orgBookNewRowAsksNothing()
 {
     Fixture f;
     TFOrgBook w(f.dm, f.messages, f.clock, f.send);
@@ -187,7 +189,7 @@ void TstOrgWindows2::orgBookNewRowAsksNothing()
     QCOMPARE(f.value(QStringLiteral("select DOORS from AlienOrg")).toByteArray(), mask);
 }
 
-void TstOrgWindows2::orgBookDeleteAndLevel()
+void TstPlantsAlienOrgWindows::orgBookDeleteAndLevel()
 {
     Fixture f;
     f.exec(QStringLiteral("insert into AlienOrg (ORG_ID, NAME, LEVEL_KD) values (1, 'Аренда', 0)"));
@@ -207,7 +209,7 @@ void TstOrgWindows2::orgBookDeleteAndLevel()
     QCOMPARE(f.value(QStringLiteral("select count(*) from AlienOrg")).toInt(), 1);
 }
 
-void TstOrgWindows2::rights()
+void TstPlantsAlienOrgWindows::rights()
 {
     TOperatorSession s;
     s.OperId = 5;
@@ -220,5 +222,15 @@ void TstOrgWindows2::rights()
     QVERIFY(menuItemAllowed(s, QStringLiteral("NPlant")));
 }
 
-QTEST_MAIN(TstOrgWindows2)
-#include "tst_orgwindows2.moc"
+void TstPlantsAlienOrgWindows::buttonsTakeTheirMenuItems()
+{
+    Fixture f;
+    TFOrgBook w(f.dm, f.messages, f.clock, f.send);
+    QCOMPARE(
+        coretest::buttonsWithoutTheirItem(
+            w, {{"SBRenew", "NRenew"}, {"NavInsert", "NIns"}, {"NavDelete", "NDel"}, {"SBExit", "NExit"}}),
+        QStringList());
+}
+
+QTEST_MAIN(TstPlantsAlienOrgWindows)
+#include "tst_plants_alienorg_windows.moc"

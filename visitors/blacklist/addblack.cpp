@@ -1,4 +1,4 @@
-#include "employees/addblack.h"
+#include "visitors/blacklist/addblack.h"
 
 #include "core/TDMFirm.h"
 #include "core/journal/histuser.h"
@@ -21,7 +21,7 @@ void enter(db::Database& database, const TOperatorSession& session, const IClock
            const QString& reason)
 {
     db::Transaction tr(database);
-    db::Query find(tr, QString::fromUtf8(QFindUser));
+    db::Query find(tr, QString::fromUtf8(sql::QFindUser));
     find.exec({userId});
     if (!find.next()) {
         tr.rollback();
@@ -54,7 +54,7 @@ void enter(db::Database& database, const TOperatorSession& session, const IClock
     if (staff)
         jobN = job.isNull() ? QString() : db::scalar(tr, QString::fromUtf8(orgsql::QNJob), {job}).toString();
 
-    db::Query add(tr, QString::fromUtf8(QAdd));
+    db::Query add(tr, QString::fromUtf8(sql::QAdd));
     add.exec({userId});
     insertBlackList(tr, {.DT = clock.now(),
                          .N_ORG = depN,
@@ -74,6 +74,28 @@ void enter(db::Database& database, const TOperatorSession& session, const IClock
                            .FIO = fio,
                            .UIN = uin,
                            .Ev = QStringLiteral("внесение пользователя в черный список")});
+    tr.commit();
+}
+
+QString removeBlackErrorText(const QString& reason)
+{
+    return QStringLiteral("Ошибка при удалении сотрудника из черного списка: \n") + reason;
+}
+
+void removeFromBlackList(db::Database& database, const TOperatorSession& session, const IClock& clock,
+                         int userId, const QString& fio, const QString& uin)
+{
+    db::Transaction tr(database);
+    db::Query q(tr, QString::fromUtf8(sql::QBlackL));
+    q.exec({userId});
+    q.setSql(QString::fromUtf8(sql::QDelBLUser));
+    q.exec({userId});
+    histuser::InsHistUser(tr, session, clock,
+                          {.CEv = histuser::heBlackListRemoved,
+                           .UID = userId,
+                           .FIO = fio,
+                           .UIN = uin,
+                           .Ev = QStringLiteral("исключение пользователя из черного списка")});
     tr.commit();
 }
 

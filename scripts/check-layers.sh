@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Fails when a C++ file includes from a room (top folder) its room may not use:
+# a room includes only the rooms below it. Prints each offending include as
+# file:line and the rooms the file's room may use.
+#
+#   scripts/check-layers.sh [ROOT]    ROOT: the source tree (default: this repository)
+set -euo pipefail
+root=${1:-"$(dirname "$0")/.."}
+cd "$root"
+
+# The include prefixes each room may use, bottom up; "*" is any. printing
+# bridges to the office and includes nothing of ours; firstrun is the first-run
+# tool's library and stands with the tools.
+bottom="shared printing photo schema"
+declare -A may=(
+  [shared]="shared"
+  [printing]="printing"
+  [photo]="photo shared"
+  [schema]="schema shared"
+  [core]="core $bottom"
+  [cards]="cards core $bottom"
+  [passprint]="passprint cards core $bottom"
+  [visitors]="visitors passprint cards core $bottom"
+  [vehicles]="vehicles visitors passprint cards core $bottom"
+  [employees]="employees vehicles visitors passprint cards core $bottom"
+  [reports]="reports employees vehicles visitors passprint cards core $bottom"
+  [firstrun]="*"
+  [apps]="*"
+  [tools]="*"
+  [updater]="*"
+  [bench]="*"
+  [tests]="*"
+)
+
+# Every folder the build enters is a room and needs its row.
+status=0
+for dir in */; do
+  dir=${dir%/}
+  if [[ -f $dir/CMakeLists.txt && -z ${may[$dir]+set} ]]; then
+    echo "$dir: a room without a row in the table of scripts/check-layers.sh" >&2
+    status=1
+  fi
+done
+
+table=""
+rooms=()
+for room in "${!may[@]}"; do
+  table+="$room=${may[$room]};"
+  [[ -d $room ]] && rooms+=("$room")
+done
+((${#rooms[@]})) || { echo "no rooms under $(pwd)" >&2; exit 1; }
+
+mapfile -t files < <(find "${rooms[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \
+  -o -name '*.cc' -o -name '*.cxx' -o -name '*.inl' \) | LC_ALL=C sort)
+((${#files[@]})) || exit $status
+
+# First input: every file of the tree, so that a quoted include is looked up
+# beside its file before the root, as the compiler does.
+awk -v table="$table" '
+function normalize(path,    parts, n, i, out, k) {
+    n = split(path, parts, "/")
+    k = 0
+    for (i = 1; i <= n; i++) {
+        if (parts[i] == "" || parts[i] == ".")
+            continue
+        if (parts[i] == "..") {
+            if (k == 0)
+                return ""  # outside the tree
+            k--
+            continue
+        }
+        out[++k] = parts[i]
+    }
+    path = ""
+    for (i = 1; i <= k; i++)
+        path = path (i > 1 ? "/" : "") out[i]
+    return path
+}
+BEGIN {
+    n = split(table, rows, ";")
+    for (i = 1; i <= n; i++) {
+        if (rows[i] == "")
+            continue
+        eq = index(rows[i], "=")
+        room = substr(rows[i], 1, eq - 1)
+        allowed[room] = " " substr(rows[i], eq + 1) " "
+        shown[room] = substr(rows[i], eq + 1)
+    }
+    bad = 0
+}
+NR == FNR { present[$0] = 1; next }
+/^[ \t]*#[ \t]*include[ \t]*["<]/ {
+    line = $0
+    sub(/^[ \t]*#[ \t]*include[ \t]*/, "", line)
+    quoted = substr(line, 1, 1) == "\""
+    inc = substr(line, 2)
+    sub(quoted ? "\".*" : ">.*", "", inc)
+    own = FILENAME
+    sub(/\/.*/, "", own)
+    target = ""
+    if (quoted) {
+        dir = FILENAME
+        sub(/\/[^\/]*$/, "", dir)
+        beside = normalize(dir "/" inc)
+        if (beside in present)
+            target = beside
+    }
+    if (target == "")
+        target = normalize(inc)
+    if (target == "" || index(target, "/") == 0)
+        next
+    room = target
+    sub(/\/.*/, "", room)
+    if (!(room in allowed) || room == own || allowed[own] ~ / \* / || index(allowed[own], " " room " "))
+        next
+    printf "%s:%d: #include %s%s%s: %s may include only %s\n", FILENAME, FNR, (quoted ? "\"" : "<"), inc,
+        (quoted ? "\"" : ">"), own, shown[own] > "/dev/stderr"
+    bad++
+}
+END {
+    if (bad) {
+        printf "%d include(s) from rooms their room may not use.\n", bad > "/dev/stderr"
+        exit 1
+    }
+}
+' <(printf '%s\n' "${files[@]}") "${files[@]}" || status=1
+exit $status

@@ -1,0 +1,126 @@
+// The book windows' shared pieces without a window of their own: a tool
+// button and its menu item as one command, the record buttons wired in one
+// call.
+
+#include "core/org/bookwindow.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+class TstBookWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buttonTakesTheMenuItem();
+    void recordButtons_data();
+    void recordButtons();
+    void editOpensTheColumn();
+};
+
+void TstBookWindow::buttonTakesTheMenuItem()
+{
+    QDialog w;
+    QToolButton* b = bookwindow::tool(QStringLiteral("SBSave"), QStringLiteral("Сохранить"),
+                                      QStringLiteral("Сохранить изменения"), &w);
+    QAction* item = bookwindow::action(QStringLiteral("NSave"), QStringLiteral("Сохранить настройки"), &w);
+    QMenu menu;
+    menu.addAction(item);
+    int runs = 0;
+    connect(item, &QAction::triggered, &w, [&runs] { ++runs; });
+    bookwindow::giveAction(b, item);
+
+    QCOMPARE(b->defaultAction(), item);
+    QCOMPARE(b->objectName(), QStringLiteral("SBSave"));
+    QCOMPARE(b->text(), QStringLiteral("Сохранить"));
+    QCOMPARE(b->toolTip(), QStringLiteral("Сохранить изменения"));
+    QCOMPARE(item->text(), QStringLiteral("Сохранить настройки"));
+    b->click();
+    item->trigger();
+    QCOMPARE(runs, 2);
+    item->setEnabled(false);
+    QVERIFY(!b->isEnabled());
+    b->click();
+    QCOMPARE(runs, 2);
+    item->setEnabled(true);
+    QVERIFY(b->isEnabled());
+}
+
+void TstBookWindow::recordButtons_data()
+{
+    QTest::addColumn<bool>("withItems");
+    QTest::newRow("buttons only") << false;
+    QTest::newRow("buttons with menu items") << true;
+}
+
+void TstBookWindow::recordButtons()
+{
+    QFETCH(bool, withItems);
+    QDialog w;
+    auto* grid = new QTableWidget(5, 2, &w);
+    const bookwindow::NavButtons nav = bookwindow::navButtons(&w);
+    QAction* ins =
+        withItems ? bookwindow::action(QStringLiteral("NIns"), QStringLiteral("Добавить"), &w) : nullptr;
+    QAction* del =
+        withItems ? bookwindow::action(QStringLiteral("NDel"), QStringLiteral("Удалить"), &w) : nullptr;
+    QStringList ran;
+    bookwindow::connectRecords(&w, grid, nav,
+                               {.insert = {[&ran] { ran << QStringLiteral("insert"); }, ins},
+                                .remove = {[&ran] { ran << QStringLiteral("delete"); }, del},
+                                .post = {[&ran] { ran << QStringLiteral("post"); }},
+                                .cancel = {[&ran] { ran << QStringLiteral("cancel"); }}});
+
+    grid->setCurrentCell(2, 1);
+    const std::pair<QToolButton*, int> moves[] = {{nav.first, 0}, {nav.next, 1},  {nav.last, 4},
+                                                  {nav.next, 4},  {nav.prior, 3}, {nav.first, 0},
+                                                  {nav.prior, 0}};
+    for (const auto& [button, row] : moves) {
+        button->click();
+        QCOMPARE(grid->currentRow(), row);
+        QCOMPARE(grid->currentColumn(), 1);
+    }
+
+    for (QToolButton* b : {nav.insert, nav.remove, nav.post, nav.cancel})
+        b->click();
+    QCOMPARE(ran, (QStringList{"insert", "delete", "post", "cancel"}));
+    QCOMPARE(nav.insert->defaultAction(), ins);
+    QCOMPARE(nav.remove->defaultAction(), del);
+    QCOMPARE(nav.insert->text(), QStringLiteral("+"));
+    if (withItems) {
+        ran.clear();
+        ins->trigger();
+        del->trigger();
+        QCOMPARE(ran, (QStringList{"insert", "delete"}));
+    }
+}
+
+void TstBookWindow::editOpensTheColumn()
+{
+    QDialog w;
+    auto* grid = new QTableWidget(3, 3, &w);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            grid->setItem(r, c, new QTableWidgetItem(QString::number(r * 10 + c)));
+    const bookwindow::NavButtons nav = bookwindow::navButtons(&w);
+    bookwindow::connectRecords(
+        &w, grid, nav,
+        {.insert = {[] {}}, .remove = {[] {}}, .post = {[] {}}, .cancel = {[] {}}, .editColumn = 2});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    grid->setCurrentCell(1, 0);
+    nav.edit->click();
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(grid->item(1, 2)->text(), QStringLiteral("x"));
+    QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("10"));
+}
+
+QTEST_MAIN(TstBookWindow)
+#include "tst_bookwindow.moc"

@@ -1,0 +1,192 @@
+// scripts/check-layers.sh on small trees of every room: what each room may
+// include passes, an include from a room above or beside fails and is named
+// by file and line; then an upward include planted in a copy of this tree.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+const QString Script = QStringLiteral(VELCORA_SOURCE_DIR "/scripts/check-layers.sh");
+
+const QStringList Rooms = {
+    QStringLiteral("shared"),    QStringLiteral("printing"), QStringLiteral("photo"),
+    QStringLiteral("schema"),    QStringLiteral("core"),     QStringLiteral("cards"),
+    QStringLiteral("passprint"), QStringLiteral("visitors"), QStringLiteral("vehicles"),
+    QStringLiteral("employees"), QStringLiteral("reports"),  QStringLiteral("firstrun"),
+    QStringLiteral("apps"),      QStringLiteral("tests")};
+
+void write(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Append), qPrintable(path));
+    f.write(text);
+}
+
+struct Run {
+    int code = -1;
+    QString output;
+};
+
+Run check(const QString& root)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), {Script, root});
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+// A room folder with its build file and one header, as the script sees rooms.
+void addRooms(const QString& root)
+{
+    for (const QString& room : Rooms) {
+        write(root + u'/' + room + QStringLiteral("/CMakeLists.txt"), "");
+        write(root + u'/' + room + QStringLiteral("/x.h"), "#pragma once\n");
+    }
+}
+
+} // namespace
+
+class TstCheckLayers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void include_data();
+    void include();
+    void roomWithoutRow();
+    void plantedInACopyOfTheTree();
+};
+
+void TstCheckLayers::include_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("allowed");
+
+    // Down the order.
+    QTest::newRow("photo from shared") << "photo/a.cpp"
+                                       << "#include \"shared/x.h\"" << true;
+    QTest::newRow("schema from shared") << "schema/a.cpp"
+                                        << "#include \"shared/x.h\"" << true;
+    QTest::newRow("core from the bottom")
+        << "core/org/a.cpp"
+        << "#include \"schema/x.h\"\n#include \"printing/x.h\"\n#include \"photo/x.h\"" << true;
+    QTest::newRow("cards from core") << "cards/a.h"
+                                     << "#include \"core/x.h\"" << true;
+    QTest::newRow("passprint from cards") << "passprint/a.cpp"
+                                          << "#include \"cards/x.h\"" << true;
+    QTest::newRow("visitors from cards") << "visitors/blacklist/a.cpp"
+                                         << "#include \"cards/x.h\"" << true;
+    QTest::newRow("vehicles from visitors") << "vehicles/a.cpp"
+                                            << "#include \"visitors/x.h\"" << true;
+    QTest::newRow("employees from vehicles") << "employees/a.cpp"
+                                             << "#include \"vehicles/x.h\"" << true;
+    QTest::newRow("reports from employees") << "reports/a.cpp"
+                                            << "#include \"employees/x.h\"" << true;
+    QTest::newRow("apps from anything") << "apps/Velcora/main.cpp"
+                                        << "#include \"reports/x.h\"" << true;
+    QTest::newRow("tests from anything") << "tests/core/tst_a.cpp"
+                                         << "#include \"employees/x.h\"" << true;
+    QTest::newRow("firstrun with the tools") << "firstrun/a.cpp"
+                                             << "#include \"core/x.h\"" << true;
+    // Within the room, system headers, words that are not includes.
+    QTest::newRow("beside its file") << "employees/list/a.cpp"
+                                     << "#include \"../x.h\"" << true;
+    QTest::newRow("system headers") << "printing/a.cpp"
+                                    << "#include <QString>\n#include <firebird/Interface.h>" << true;
+    QTest::newRow("commented out") << "core/a.cpp"
+                                   << "// #include \"employees/x.h\"" << true;
+    // Up or sideways.
+    QTest::newRow("core from cards") << "core/a.cpp"
+                                     << "#include \"cards/x.h\"" << false;
+    QTest::newRow("core from firstrun") << "core/a.cpp"
+                                        << "#include \"firstrun/x.h\"" << false;
+    QTest::newRow("visitors from employees") << "visitors/blacklist/a.h"
+                                             << "#include \"employees/x.h\"" << false;
+    QTest::newRow("visitors from vehicles") << "visitors/a.cpp"
+                                            << "#include \"vehicles/x.h\"" << false;
+    QTest::newRow("printing from shared") << "printing/a.cpp"
+                                          << "#include \"shared/x.h\"" << false;
+    QTest::newRow("photo from schema") << "photo/a.cpp"
+                                       << "#include \"schema/x.h\"" << false;
+    QTest::newRow("shared from tests") << "shared/a.cpp"
+                                       << "#include \"tests/x.h\"" << false;
+    QTest::newRow("angle brackets") << "cards/a.cpp"
+                                    << "#include <passprint/x.h>" << false;
+    QTest::newRow("climbing out of the room") << "core/org/a.cpp"
+                                              << "#  include \"../../employees/x.h\"" << false;
+}
+
+void TstCheckLayers::include()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, line);
+    QFETCH(bool, allowed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    addRooms(dir.path());
+    QVERIFY(check(dir.path()).code == 0);
+
+    // The include stands on the third line.
+    write(dir.filePath(file), "#pragma once\n\n" + line.toUtf8() + '\n');
+    const Run run = check(dir.path());
+    if (allowed) {
+        QVERIFY2(run.code == 0, qPrintable(run.output));
+        QVERIFY(run.output.isEmpty());
+    } else {
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.output.startsWith(file + QStringLiteral(":3: ")), qPrintable(run.output));
+        QCOMPARE(run.output.count(u'\n'), 2); // the include and the count
+    }
+}
+
+void TstCheckLayers::roomWithoutRow()
+{
+    QTemporaryDir dir;
+    addRooms(dir.path());
+    write(dir.filePath(QStringLiteral("badges/CMakeLists.txt")), "");
+    const Run run = check(dir.path());
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.output.startsWith(QStringLiteral("badges: ")), qPrintable(run.output));
+}
+
+void TstCheckLayers::plantedInACopyOfTheTree()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir source(QStringLiteral(VELCORA_SOURCE_DIR));
+    for (const QString& room : Rooms) {
+        QDirIterator it(source.filePath(room), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = dir.filePath(source.relativeFilePath(from));
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            QVERIFY(QFile::copy(from, to));
+        }
+    }
+    const QString victim = QStringLiteral("visitors/TDMBuro.h");
+    QVERIFY(QFile::exists(dir.filePath(victim)));
+    QFile f(dir.filePath(victim));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const int lines = int(f.readAll().count('\n'));
+    f.close();
+    const QString planted = victim + u':' + QString::number(lines + 1) + QStringLiteral(": ");
+    QVERIFY2(!check(dir.path()).output.contains(planted), "the copy already fails there");
+
+    write(dir.filePath(victim), "#include \"employees/wiring.h\"\n");
+    const Run run = check(dir.path());
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.output.contains(planted + QStringLiteral("#include \"employees/wiring.h\"")),
+             qPrintable(run.output));
+}
+
+QTEST_GUILESS_MAIN(TstCheckLayers)
+#include "tst_checklayers.moc"

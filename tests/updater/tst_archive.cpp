@@ -1,0 +1,274 @@
+// The archive's test and unpack: the rules for entry names and links, good
+// archives of each format unpacked into the program folder, and archives
+// that are damaged, no archives or hostile, which change nothing and stay.
+#include "shared/messages.h"
+#include "updater/archive.h"
+#include "updater/build.h"
+#include "updater/install.h"
+#include "updater/updater.h"
+#include "updatersupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace updater;
+using namespace updatertest;
+
+namespace
+{
+
+// A zip whose one entry "dev" says it is a character device.
+QByteArray deviceZip(const QString& path)
+{
+    makeArchive(path, {file(QStringLiteral("dev"), "x")});
+    QByteArray bytes = readAll(path);
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    bytes[central + 5] = 3; // made on Unix: the external attributes hold the mode
+    const quint32 mode = quint32(S_IFCHR | 0644) << 16;
+    for (int i = 0; i < 4; ++i)
+        bytes[central + 38 + i] = char((mode >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+// A stored archive with one flipped byte in the middle of its file's bytes.
+QByteArray flipped(const QString& path, const char* format, const char* options)
+{
+    const QByteArray data = noise(4096);
+    makeArchive(path, {file(QStringLiteral("a.bin"), data)}, format, options);
+    QByteArray bytes = readAll(path);
+    const qsizetype at = bytes.indexOf(data.mid(2000, 32));
+    if (at < 0)
+        throw std::runtime_error("the stored bytes are not in the archive");
+    bytes[at + 10] = char(bytes[at + 10] ^ 0x01);
+    return bytes;
+}
+
+} // namespace
+
+class TstArchive : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+
+    QString archive() const { return QDir(m_folder).filePath(QStringLiteral("Velcora.zip")); }
+
+private slots:
+    void init()
+    {
+        m_dir.setAutoRemove(true);
+        m_folder =
+            m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-') +
+                           QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('/'), '_'));
+        QVERIFY(QDir().mkpath(m_folder));
+        writeAll(QDir(m_folder).filePath(QStringLiteral("Velcora")), "old program");
+        writeAll(QDir(m_folder).filePath(QStringLiteral("Velcora.INI")), "[LoginK]\r\n");
+        writeAll(QDir(m_folder).filePath(QStringLiteral("lib/old.so")), "old library");
+    }
+
+    void entryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path"); // empty: refused
+        QTest::newRow("plain") << "a.txt"
+                               << "a.txt";
+        QTest::newRow("nested") << "папка/вложенная/файл.txt"
+                                << "папка/вложенная/файл.txt";
+        QTest::newRow("dot parts") << "./a/./b"
+                                   << "a/b";
+        QTest::newRow("doubled separators") << "a//b/"
+                                            << "a/b";
+        QTest::newRow("backslashes") << "dir\\a.dll"
+                                     << "dir/a.dll";
+        QTest::newRow("three dots is a name") << "..."
+                                              << "...";
+        QTest::newRow("up") << "../x"
+                            << "";
+        QTest::newRow("up inside") << "a/../../x"
+                                   << "";
+        QTest::newRow("up and back") << "a/../b"
+                                     << "";
+        QTest::newRow("up with backslash") << "..\\x"
+                                           << "";
+        QTest::newRow("absolute") << "/x"
+                                  << "";
+        QTest::newRow("absolute with backslash") << "\\x"
+                                                 << "";
+        QTest::newRow("share") << "\\\\server\\share\\x"
+                               << "";
+        QTest::newRow("drive") << "C:\\Windows\\x"
+                               << "";
+        QTest::newRow("drive relative") << "c:x"
+                                        << "";
+        QTest::newRow("only a dot") << "."
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void entryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QCOMPARE(entryPath(name), path);
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("beside") << "l"
+                                << "a.txt" << true;
+        QTest::newRow("the folder itself") << "l"
+                                           << "." << true;
+        QTest::newRow("up from a sub-folder") << "d/l"
+                                              << "../a" << true;
+        QTest::newRow("down and up") << "d/l"
+                                     << "x/../../a" << true;
+        QTest::newRow("up and out") << "l"
+                                    << "../a" << false;
+        QTest::newRow("out from a sub-folder") << "d/l"
+                                               << "../../a" << false;
+        QTest::newRow("absolute") << "l"
+                                  << "/etc/passwd" << false;
+        QTest::newRow("out with backslash") << "l"
+                                            << "..\\a" << false;
+        QTest::newRow("drive") << "l"
+                               << "C:\\a" << false;
+        QTest::newRow("empty") << "l"
+                               << "" << false;
+    }
+    void links()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(bool, inside);
+        QCOMPARE(linkStaysInside(link, target), inside);
+    }
+
+    void goodArchive_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("zip") << "zip";
+        QTest::newRow("7z under the name Velcora.zip") << "7zip";
+    }
+    void goodArchive()
+    {
+        QFETCH(QString, format);
+        const QByteArray big = noise(300000);
+        makeArchive(archive(),
+                    {file(QStringLiteral("Velcora"), "new program", 0755),
+                     file(QStringLiteral("lib/old.so"), big),
+                     {QStringLiteral("Шаблоны/"), {}, Entry::Folder, 0755},
+                     file(QStringLiteral("Шаблоны/Отчёт по отделам.xls"), "отчёт"),
+                     file(QStringLiteral("Шаблоны/пустые/глубже/ещё.txt"), ""),
+                     file(QStringLiteral("Шаблоны/dep.xls"), "dep"),
+                     // Zip keeps a link's target in the names' code page (CP866
+                     // where the name is not marked UTF-8): Latin letters.
+                     linkEntry(QStringLiteral("Шаблоны/текущий"), QStringLiteral("dep.xls"))},
+                    format.toLatin1().constData());
+        ScriptedMessages messages;
+        Updater u(brisgow(), m_folder, messages);
+        QList<Stage> stages;
+        u.hooks().progress = [&](Stage s, qint64, qint64) {
+            if (stages.isEmpty() || stages.last() != s)
+                stages << s;
+        };
+        QVERIFY(u.unpack());
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Разархивация завершена.")});
+        QCOMPARE(stages, (QList<Stage>{Stage::Test, Stage::Unpack}));
+
+        const QDir d(m_folder);
+        QVERIFY(!QFileInfo::exists(archive()));
+        QCOMPARE(readAll(d.filePath(QStringLiteral("Velcora"))), QByteArray("new program"));
+        QVERIFY(QFileInfo(d.filePath(QStringLiteral("Velcora"))).isExecutable());
+        QCOMPARE(readAll(d.filePath(QStringLiteral("lib/old.so"))), big);
+        QCOMPARE(readAll(d.filePath(QStringLiteral("Шаблоны/Отчёт по отделам.xls"))), QByteArray("отчёт"));
+        QVERIFY(QFileInfo::exists(d.filePath(QStringLiteral("Шаблоны/пустые/глубже/ещё.txt"))));
+        QCOMPARE(QFileInfo(d.filePath(QStringLiteral("Шаблоны/текущий"))).symLinkTarget(),
+                 d.filePath(QStringLiteral("Шаблоны/dep.xls")));
+        // What the archive does not hold stays; the run leaves nothing.
+        QCOMPARE(readAll(d.filePath(QStringLiteral("Velcora.INI"))), QByteArray("[LoginK]\r\n"));
+        for (const QString& work : workNames())
+            QVERIFY2(!QFileInfo::exists(d.filePath(work)), qPrintable(work));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<std::function<QByteArray(const QString&)>>("make");
+        QTest::addColumn<QString>("message"); // %1 the archive's path
+        QTest::addColumn<bool>("exact");      // else the message's start
+        using Make = std::function<QByteArray(const QString&)>;
+        auto entries = [](std::initializer_list<Entry> given) -> Make {
+            return [list = QList<Entry>(given)](const QString& path) {
+                makeArchive(path, list);
+                return readAll(path);
+            };
+        };
+        const QString unsafe = QStringLiteral("Архив %1 содержит недопустимый путь: ");
+        const QString damaged = QStringLiteral("Архив %1 поврежден!\n");
+        const QString notOpened = QStringLiteral("Ошибка при открытии архива %1\n");
+        QTest::newRow("flipped byte, zip")
+            << Make([](const QString& p) { return flipped(p, "zip", "zip:compression=store"); }) << damaged
+            << false;
+        QTest::newRow("flipped byte, 7z")
+            << Make([](const QString& p) { return flipped(p, "7zip", "7zip:compression=store"); }) << damaged
+            << false;
+        QTest::newRow("../x") << entries({file("Velcora", "new"), file("../x", "evil")}) << unsafe + "../x"
+                              << true;
+        QTest::newRow("/x") << entries({file("Velcora", "new"), file("/x", "evil")}) << unsafe + "/x" << true;
+        // Zip readers turn "\\" into "/"; 7z keeps the name as it was written.
+        QTest::newRow("..\\x") << Make([](const QString& p) {
+            makeArchive(p, {file("Velcora", "new"), file("..\\x", "evil")}, "7zip");
+            return readAll(p);
+        }) << unsafe + "..\\x" << true;
+        QTest::newRow("link to outside") << entries({linkEntry("up", "../..")}) << unsafe + "up" << true;
+        QTest::newRow("absolute link")
+            << entries({linkEntry("passwd", "/etc/passwd")}) << unsafe + "passwd" << true;
+        QTest::newRow("entry through a link")
+            << entries({linkEntry("lib2", "lib"), file("lib2/x.so", "x")}) << unsafe + "lib2/x.so" << true;
+        QTest::newRow("link out through a link")
+            << entries({linkEntry("here", "."), linkEntry("there", "here/..")}) << unsafe + "there" << true;
+        QTest::newRow("device") << Make(deviceZip) << unsafe + "dev" << true;
+        QTest::newRow("the run's own files")
+            << entries({file(journalName(), "done \n")}) << unsafe + journalName() << true;
+        QTest::newRow("truncated") << Make([](const QString& p) {
+            makeArchive(p, {file("Velcora", noise(20000))});
+            return readAll(p).left(15000);
+        }) << notOpened << false;
+        QTest::newRow("empty file") << Make([](const QString&) { return QByteArray(); }) << notOpened
+                                    << false;
+        QTest::newRow("an HTML page")
+            << Make([](const QString&) { return QByteArray("<html><body><h1>302 Found</h1></body></html>"); })
+            << notOpened << false;
+    }
+    void refused()
+    {
+        QFETCH(std::function<QByteArray(const QString&)>, make);
+        QFETCH(QString, message);
+        QFETCH(bool, exact);
+        QTemporaryDir scratch;
+        writeAll(archive(), make(scratch.filePath(QStringLiteral("made"))));
+        const auto before = snapshot(m_folder);
+
+        ScriptedMessages messages;
+        Updater u(brisgow(), m_folder, messages);
+        QVERIFY(!u.unpack());
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+        const QString expected = message.arg(archive());
+        if (exact)
+            QCOMPARE(messages.last(), expected);
+        else
+            QVERIFY2(messages.last().startsWith(expected) && messages.last().size() > expected.size(),
+                     qPrintable(messages.last()));
+        // Nothing changed, the archive included.
+        QCOMPARE(snapshot(m_folder), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstArchive)
+#include "tst_archive.moc"

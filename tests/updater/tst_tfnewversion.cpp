@@ -1,0 +1,194 @@
+// The updater's window offscreen: the location from the database for each
+// build, the edited location used, "Выполнить" off during a run and on after
+// it whatever happened, the window kept open while a run goes on, and a
+// failed connection shown before the program ends.
+#include "schema/schema.h"
+#include "shared/db.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "shared/settings.h"
+#include "support/testdb.h"
+#include "updater/TFNewVersion.h"
+#include "updater/build.h"
+#include "updatersupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace updater;
+using namespace updatertest;
+
+namespace
+{
+
+// Records, with each message, whether the window let "Выполнить" and
+// "Выход" be pressed and whether it could be closed.
+class WindowMessages : public ScriptedMessages
+{
+public:
+    TFNewVersion* window = nullptr;
+    QList<bool> renewEnabled;
+    QList<bool> closeEnabled;
+    QList<bool> closed;
+
+    void information(const QString& text) override
+    {
+        look();
+        ScriptedMessages::information(text);
+    }
+    void error(const QString& text) override
+    {
+        look();
+        ScriptedMessages::error(text);
+    }
+
+private:
+    void look()
+    {
+        if (!window)
+            return;
+        renewEnabled << window->BBRenew->isEnabled();
+        closeEnabled << window->BBClose->isEnabled();
+        window->close();
+        closed << !window->isVisible();
+    }
+};
+
+} // namespace
+
+class TstTFNewVersion : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<db::Database> m_db;
+    QTemporaryDir m_share;
+    QString m_source;
+
+    void makeProgramFolder(const QString& folder, const QString& database)
+    {
+        writeAll(QDir(folder).filePath(QStringLiteral("Velcora")), "program 2.3");
+        IniFile ini(settings::filePath(folder));
+        settings::writeConnection(ini, {database, settings::defaultUser(), QString()});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_t = std::make_unique<testsupport::TestDb>();
+        m_db = m_t->connect();
+        QVERIFY(firstrun::createPassOfficeSchema(*m_db).isEmpty());
+        m_source = m_share.filePath(QStringLiteral("Velcora.zip"));
+        makeArchive(m_source, {file(QStringLiteral("Velcora"), "program 2.4", 0755)});
+        m_db->execute(QStringLiteral("insert into OperFactors (DoUpdate, NewVersionPass, NewRequestPass) "
+                                     "values ('2', ?, ?)"),
+                      {m_source, m_share.filePath(QStringLiteral("Req.zip"))});
+    }
+
+    void formCreateShowsTheLocation_data()
+    {
+        QTest::addColumn<bool>("quellin");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("archive");
+        QTest::newRow("Brisgow") << false << "Обновление программы \"Арвелит\""
+                                 << "Velcora.zip";
+        QTest::newRow("Quellin") << true << "Обновление программы \"АРМ Сервила\""
+                                 << "Req.zip";
+    }
+    void formCreateShowsTheLocation()
+    {
+        QFETCH(bool, quellin);
+        QFETCH(QString, caption);
+        QFETCH(QString, archive);
+        QTemporaryDir folder;
+        makeProgramFolder(folder.path(), m_t->path());
+        ScriptedMessages messages;
+        TFNewVersion w(quellin ? updater::quellin() : brisgow(), messages, folder.path());
+        QVERIFY(w.FormCreate());
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(w.windowTitle(), caption);
+        QCOMPARE(w.Label7->text(), QStringLiteral("Путь к файлу обновлений:"));
+        QCOMPARE(w.BBRenew->text(), QStringLiteral("Выполнить"));
+        QCOMPARE(w.BBClose->text(), QStringLiteral("Выход"));
+        QCOMPARE(w.DENew->text(), m_share.filePath(archive));
+        QVERIFY(w.mode() == Mode::Folder);
+        QCOMPARE(w.updater().archivePath(), QDir(folder.path()).filePath(archive));
+        QVERIFY(w.font().bold());
+    }
+
+    void editedLocationIsUsed()
+    {
+        QTemporaryDir folder;
+        makeProgramFolder(folder.path(), m_t->path());
+        QTemporaryDir other;
+        const QString edited = other.filePath(QStringLiteral("другое.zip"));
+        makeArchive(edited, {file(QStringLiteral("Velcora"), "program 2.5", 0755)});
+        WindowMessages messages;
+        TFNewVersion w(brisgow(), messages, folder.path());
+        QVERIFY(w.FormCreate());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        messages.window = &w;
+        w.DENew->setText(edited);
+        QTest::mouseClick(w.BBRenew, Qt::LeftButton);
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Обновление получено."),
+                                                QStringLiteral("Разархивация завершена.")}));
+        QCOMPARE(readAll(QDir(folder.path()).filePath(QStringLiteral("Velcora"))), QByteArray("program 2.5"));
+        // During the run: no second press, no closing; after it both again.
+        QCOMPARE(messages.renewEnabled, (QList<bool>{false, false}));
+        QCOMPARE(messages.closeEnabled, (QList<bool>{false, false}));
+        QCOMPARE(messages.closed, (QList<bool>{false, false}));
+        QVERIFY(w.BBRenew->isEnabled());
+        QVERIFY(w.BBClose->isEnabled());
+        QVERIFY(w.PBar->value() > 0);
+        QVERIFY(w.isVisible());
+        w.BBClose->click();
+        QVERIFY(!w.isVisible());
+    }
+
+    // A failed run, its archive kept: the button comes back all the same.
+    void renewComesBackAfterAFailure()
+    {
+        QTemporaryDir folder;
+        makeProgramFolder(folder.path(), m_t->path());
+        QTemporaryDir other;
+        const QString junk = other.filePath(QStringLiteral("Velcora.zip"));
+        writeAll(junk, "no archive");
+        WindowMessages messages;
+        TFNewVersion w(brisgow(), messages, folder.path());
+        QVERIFY(w.FormCreate());
+        w.show();
+        messages.window = &w;
+        for (const QString& location : {QStringLiteral("/nonexistent/Velcora.zip"), junk}) {
+            messages.clear();
+            messages.renewEnabled.clear();
+            w.DENew->setText(location);
+            w.BBRenewClick();
+            QVERIFY(!messages.renewEnabled.isEmpty());
+            QVERIFY(!messages.renewEnabled.contains(true));
+            QVERIFY(w.BBRenew->isEnabled());
+        }
+        QVERIFY(messages.last().startsWith(QStringLiteral("Ошибка при открытии архива ")));
+    }
+
+    // The workstation has already ended: the reason is shown, then the
+    // program ends.
+    void failedConnectionIsShown()
+    {
+        QTemporaryDir folder;
+        makeProgramFolder(folder.path(), folder.filePath(QStringLiteral("missing.fdb")));
+        ScriptedMessages messages;
+        TFNewVersion w(brisgow(), messages, folder.path());
+        QVERIFY(!w.FormCreate());
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+        QVERIFY2(messages.last().contains(QStringLiteral("missing.fdb")), qPrintable(messages.last()));
+    }
+};
+
+QTEST_MAIN(TstTFNewVersion)
+#include "tst_tfnewversion.moc"

@@ -1,0 +1,59 @@
+#pragma once
+// The updater's one window: where the archive lies, "Выполнить" and "Выход".
+// The work is Updater's (updater.h); the window reads the location at
+// creation and shows the progress. While a run goes on both buttons are off
+// and the window does not close: files may be half-way into place.
+
+#include "updater/location.h"
+#include "updater/updater.h"
+
+#include <QDialog>
+
+class IMessages;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace updater
+{
+
+class TFNewVersion : public QDialog
+{
+    Q_OBJECT
+public:
+    TFNewVersion(const Build& build, IMessages& messages, const QString& exeDir, QWidget* parent = nullptr);
+
+    QLabel* Label7;
+    QLineEdit* DENew;
+    QProgressBar* PBar;
+    QPushButton* BBRenew;
+    QPushButton* BBClose;
+
+    // Undoes an update cut short, connects to the database of Velcora.INI in
+    // the program folder and shows the archive's location. False when there
+    // is no connection (its text has been shown): the program ends.
+    bool FormCreate();
+    // Runs the update for the location in DENew.
+    void BBRenewClick();
+    void BBCloseClick();
+
+    Mode mode() const { return m_mode; }
+    bool running() const { return m_running; }
+    Updater& updater() { return m_updater; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void showProgress(Stage stage, qint64 done, qint64 total);
+
+    IMessages& m_messages;
+    QString m_exeDir;
+    Updater m_updater;
+    Mode m_mode = Mode::Folder;
+    bool m_running = false;
+};
+
+} // namespace updater

@@ -1,0 +1,30 @@
+#pragma once
+// Why a step of an update failed. Fetch, check, unpack and install throw it;
+// the run turns it into the operator's message (updater.h).
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace updater
+{
+
+class Failure : public std::runtime_error
+{
+public:
+    enum Kind {
+        Fetch,       // the archive was not fetched
+        CannotOpen,  // the archive is no archive this program reads
+        Damaged,     // an entry did not read to its end with its checksum
+        UnsafeEntry, // an entry would leave the program folder; detail is its name
+        Unpack,      // unpacking or putting the files in place failed
+    };
+    Failure(Kind kind, const QString& detail)
+        : std::runtime_error(detail.toStdString()), kind(kind), detail(detail)
+    {
+    }
+    Kind kind;
+    QString detail;
+};
+
+} // namespace updater
