@@ -1,5 +1,6 @@
 #include "photo/acquisition/TFScanSource.h"
 
+#include "photo/acquisition/acquisitioncontext.h"
 #include "photo/acquisition/scansettings.h"
 #include "photo/acquisition/stillsource.h"
 
@@ -16,6 +17,18 @@ namespace
 {
 
 const QString optMode = QStringLiteral("mode");
+
+// SANE's usual modes by their Russian names; other modes as the device names them.
+QString modeText(const QString& mode)
+{
+    if (mode.compare(QLatin1String("Color"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Цветное");
+    if (mode.compare(QLatin1String("Gray"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Оттенки серого");
+    if (mode.compare(QLatin1String("Lineart"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Черно-белое");
+    return mode;
+}
 
 QString unitText(OptionUnit u)
 {
@@ -65,8 +78,9 @@ TFScanSource::TFScanSource(IStillDevice& device, QWidget* parent) : QDialog(pare
     auto* form = new QFormLayout;
     if (const std::optional<StillOption> mode = device.option(optMode); mode && !mode->choices.isEmpty()) {
         ComboMode = new QComboBox(this);
-        ComboMode->addItems(mode->choices);
-        ComboMode->setCurrentText(device.text(optMode));
+        for (const QString& m : mode->choices)
+            ComboMode->addItem(modeText(m), m);
+        ComboMode->setCurrentIndex(ComboMode->findData(device.text(optMode)));
         form->addRow(QStringLiteral("Режим:"), ComboMode);
     }
     for (const QString& name : {QStringLiteral("resolution"), QStringLiteral("x-resolution")})
@@ -90,12 +104,13 @@ TFScanSource::TFScanSource(IStillDevice& device, QWidget* parent) : QDialog(pare
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
     setLayout(form);
+    widenForCaption(*this);
 }
 
 void TFScanSource::applyToDevice()
 {
     if (ComboMode)
-        m_device.setText(optMode, ComboMode->currentText());
+        m_device.setText(optMode, ComboMode->currentData().toString());
     if (SEResolution) {
         m_device.setNumber(m_resolution, SEResolution->value());
         if (m_resolution == QLatin1String("x-resolution") &&

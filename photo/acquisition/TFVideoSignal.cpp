@@ -1,5 +1,6 @@
 #include "photo/acquisition/TFVideoSignal.h"
 
+#include "photo/acquisition/acquisitioncontext.h"
 #include "shared/messages.h"
 
 #include <QDialogButtonBox>
@@ -40,6 +41,7 @@ TFVideoSignal::TFVideoSignal(IVideoSource& source, int device, IMessages& messag
             sliders.at(i)->setValue(m_controls.at(i).defaultValue);
     });
     form->addRow(buttons);
+    widenForCaption(*this);
 }
 
 void TFVideoSignal::set(const VideoControl& c, int value)

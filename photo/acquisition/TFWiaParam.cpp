@@ -1,5 +1,6 @@
 #include "photo/acquisition/TFWiaParam.h"
 
+#include "photo/acquisition/acquisitioncontext.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
@@ -77,6 +78,8 @@ TFWiaParam::TFWiaParam(IniFile& ini, IMessages& messages, const WiaParamForm& fo
     layout->addWidget(GroupSize);
     layout->addStretch(1);
     layout->addWidget(buttons);
+
+    widenForCaption(*this);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &TFWiaParam::BBSaveClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -37,6 +37,8 @@ struct AcquisitionState {
 
 // The device picker: the index chosen among the captions, −1 when cancelled.
 using DevicePicker = std::function<int(QWidget* owner, const QStringList& captions)>;
+// Makes a small dialog wide enough to show its whole caption.
+void widenForCaption(QWidget& dialog);
 // The picker dialog "Выбор устройства".
 int runDevicePicker(QWidget* owner, const QStringList& captions);
 // One device is taken without the picker, several are offered; −1 when there

@@ -11,6 +11,12 @@
 namespace photo
 {
 
+void widenForCaption(QWidget& dialog)
+{
+    // The frame's buttons and margins take about this much beside the text.
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160);
+}
+
 int runDevicePicker(QWidget* owner, const QStringList& captions)
 {
     QDialog d(owner);

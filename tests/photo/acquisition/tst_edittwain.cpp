@@ -7,6 +7,7 @@
 #include "photo/acquisition/TFScanSource.h"
 #include "pictures.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -143,17 +144,21 @@ void TstEditTwain::settingsDialogOfTheDevice()
     QVERIFY(!w.core().hasPicture());
     QCOMPARE(d.acquisitions, 0);
     QString mode;
+    int width = 0;
     QList<double> shown;
     w.execScanSource = [&](TFScanSource& s) {
         mode = s.ComboMode->currentText();
+        width = s.minimumWidth();
         shown = {s.SEResolution->value(), s.SEWidth->value(), s.SEHeight->value()};
-        s.ComboMode->setCurrentText(QStringLiteral("Color"));
+        s.ComboMode->setCurrentIndex(s.ComboMode->findData(QStringLiteral("Color")));
         s.SEResolution->setValue(150);
         s.SEWidth->setValue(40);
         return true;
     };
     w.SBScan->click();
-    QCOMPARE(mode, QStringLiteral("Gray"));
+    QCOMPARE(mode, QStringLiteral("Оттенки серого"));
+    QVERIFY(width >
+            QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Параметры сканирования")));
     QCOMPARE(shown, (QList<double>{300, 25.4, 50.8}));
     QCOMPARE(d.values.value(QStringLiteral("mode")).toString(), QStringLiteral("Color"));
     QCOMPARE(d.values.value(QStringLiteral("resolution")).toDouble(), 150.0);
