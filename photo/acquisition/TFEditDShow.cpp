@@ -200,9 +200,7 @@ TFEditDShow::~TFEditDShow()
 
 QSize TFEditDShow::displayArea() const
 {
-    if (!RxSplitter1)
-        return {};
-    return QSize(toolbar()->width() - (PanelV->width() + RxSplitter1->handleWidth()), RxSplitter1->height());
+    return areaBeside(PanelV, RxSplitter1);
 }
 
 void TFEditDShow::layoutClient()
@@ -211,8 +209,7 @@ void TFEditDShow::layoutClient()
     const int w = client()->width();
     toolbar()->setGeometry(0, 0, w, ToolbarHeight);
     Panel2->setGeometry(0, ToolbarHeight, w, core().kind().pictureOffset.y() - ToolbarHeight);
-    const int top = core().kind().pictureOffset.y();
-    RxSplitter1->setGeometry(0, top, w, std::max(0, client()->height() - top - 32));
+    placeBelow(RxSplitter1, core().kind().pictureOffset.y());
 }
 
 void TFEditDShow::showEvent(QShowEvent* event)

@@ -51,7 +51,7 @@ public:
     QPushButton* BtnFile;
     QSplitter* RxSplitter1 = nullptr;
     QWidget* PanelVHolder = nullptr;
-    VideoPreview* PanelV;
+    VideoPreview* PanelV = nullptr;
 
     void OnSelectDevice(int position);
     void cbxOnSelect();

@@ -1,7 +1,6 @@
 #include "photo/acquisition/TFEditPict.h"
 
 #include "photo/acquisition/TFWiaParam.h"
-#include "photo/acquisition/scandecode.h"
 #include "shared/messages.h"
 
 #include <QMenu>
@@ -148,28 +147,19 @@ void TFEditPict::takeFromCamera()
         messages().information(noCameraText());
         return;
     }
-    std::optional<ScanData> data;
     try {
         if (!m_device)
             m_device = ctx().stills.open(selected->name);
-        data = acquire(*m_device);
     } catch (const StillError& e) {
-        m_device.reset();
         messages().error(acquisitionFailureText(e.reason));
         return;
     }
-    if (!data)
-        return;
-    QImage picture;
-    try {
-        picture = decodeScan(*data);
-    } catch (const std::exception& e) {
-        messages().error(loadErrorText(QString::fromStdString(e.what())));
-        return;
-    }
+    const Acquired got = acquirePicture(*m_device, {}, &loadErrorText);
+    if (got.outcome == Acquired::DeviceFailed)
+        m_device.reset();
     // A camera that gave nothing: no message.
-    if (!picture.isNull())
-        takePicture(picture);
+    if (!got.picture.isNull())
+        takePicture(got.picture);
 }
 
 void TFEditPict::scan()
@@ -179,30 +169,17 @@ void TFEditPict::scan()
         messages().information(noScannerText());
         return;
     }
-    std::optional<ScanData> data;
-    try {
-        applyScanSettings(*m_device, readScanSettings(ctx().ini));
-        data = acquire(*m_device);
-    } catch (const StillError& e) {
-        messages().error(acquisitionFailureText(e.reason));
+    const Acquired got = acquirePicture(
+        *m_device, [this] { applyScanSettings(*m_device, readScanSettings(ctx().ini)); }, &loadErrorText);
+    if (got.outcome != Acquired::Taken)
         return;
-    }
-    if (!data)
-        return;
-    QImage picture;
-    try {
-        picture = decodeScan(*data);
-    } catch (const std::exception& e) {
-        messages().error(loadErrorText(QString::fromStdString(e.what())));
-        return;
-    }
-    if (picture.isNull()) {
+    if (got.picture.isNull()) {
         messages().error(notFoundText());
         core().PressImage();
         refresh();
         return;
     }
-    takePicture(picture);
+    takePicture(got.picture);
 }
 
 void TFEditPict::NNastrClick()

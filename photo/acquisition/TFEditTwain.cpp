@@ -1,7 +1,6 @@
 #include "photo/acquisition/TFEditTwain.h"
 
 #include "photo/acquisition/TFScanSource.h"
-#include "photo/acquisition/scandecode.h"
 #include "shared/messages.h"
 
 #include <QMenu>
@@ -24,11 +23,6 @@ EditorWindowKind editTwainKind()
 QString TFEditTwain::connectFailureText(const QString& reason)
 {
     return QStringLiteral("Не удалось подключиться к устройству! Ошибка:") + QLatin1Char('\n') + reason;
-}
-
-QString TFEditTwain::resourcesText()
-{
-    return QStringLiteral("Не хватает ресурсов для загрузки изображения!");
 }
 
 TFEditTwain::TFEditTwain(const AcquisitionContext& ctx, QWidget* parent)
@@ -82,7 +76,6 @@ void TFEditTwain::ConnectToScaner()
 
 void TFEditTwain::SBScanClick()
 {
-    std::optional<ScanData> data;
     try {
         if (!m_device)
             m_device = ctx().stills.open(ctx().state.twainDevice);
@@ -90,26 +83,16 @@ void TFEditTwain::SBScanClick()
         if (!execScanSource(settings))
             return;
         settings.applyToDevice();
-        data = acquire(*m_device);
     } catch (const StillError& e) {
         m_device.reset();
         messages().error(acquisitionFailureText(e.reason));
         return;
     }
-    if (!data)
-        return;
-    QImage picture;
-    try {
-        picture = decodeScan(*data);
-    } catch (const PictureTooLarge&) {
-        messages().error(resourcesText());
-        return;
-    } catch (const std::exception& e) {
-        messages().error(acquisitionFailureText(QString::fromStdString(e.what())));
-        return;
-    }
-    if (!picture.isNull())
-        takePicture(picture);
+    const Acquired got = acquirePicture(*m_device, {}, &acquisitionFailureText);
+    if (got.outcome == Acquired::DeviceFailed)
+        m_device.reset();
+    if (!got.picture.isNull())
+        takePicture(got.picture);
 }
 
 } // namespace photo

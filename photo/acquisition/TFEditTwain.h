@@ -36,7 +36,6 @@ public:
     std::function<bool(TFScanSource&)> execScanSource;
 
     static QString connectFailureText(const QString& reason);
-    static QString resourcesText();
 
 private:
     std::unique_ptr<IStillDevice> m_device;

@@ -118,16 +118,13 @@ TFEditVideo::~TFEditVideo()
 
 QSize TFEditVideo::displayArea() const
 {
-    if (!Splitter1)
-        return {};
-    return QSize(toolbar()->width() - (Panel1->width() + Splitter1->handleWidth()), Splitter1->height());
+    return areaBeside(Panel1, Splitter1);
 }
 
 void TFEditVideo::layoutClient()
 {
     AcquisitionWindow::layoutClient();
-    const int top = core().kind().pictureOffset.y();
-    Splitter1->setGeometry(0, top, client()->width(), std::max(0, client()->height() - top - 32));
+    placeBelow(Splitter1, core().kind().pictureOffset.y());
 }
 
 void TFEditVideo::ConnectToCamera()

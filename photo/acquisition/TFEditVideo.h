@@ -34,7 +34,7 @@ public:
     QAction* NFoto;
     QSplitter* Splitter1 = nullptr;
     QWidget* Panel1 = nullptr;
-    VideoPreview* PanelV;
+    VideoPreview* PanelV = nullptr;
     QSplitter* Splitter2;
 
     void ConnectToCamera();

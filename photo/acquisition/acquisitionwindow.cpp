@@ -1,11 +1,15 @@
 #include "photo/acquisition/acquisitionwindow.h"
 
+#include "photo/acquisition/scandecode.h"
+#include "shared/messages.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace photo
@@ -75,6 +79,11 @@ QString AcquisitionWindow::acquisitionFailureText(const QString& reason)
     return QStringLiteral("Не удалось получить изображение! Ошибка:") + QLatin1Char('\n') + reason;
 }
 
+QString AcquisitionWindow::resourcesText()
+{
+    return QStringLiteral("Не хватает ресурсов для загрузки изображения!");
+}
+
 int AcquisitionWindow::pick(const QStringList& captions)
 {
     return selectDevice(this, captions, m_ctx.pickDevice);
@@ -99,6 +108,43 @@ std::optional<ScanData> AcquisitionWindow::acquire(IStillDevice& device)
         QApplication::processEvents();
         return !progress.wasCanceled();
     });
+}
+
+AcquisitionWindow::Acquired
+AcquisitionWindow::acquirePicture(IStillDevice& device, const std::function<void()>& before,
+                                  const std::function<QString(const QString&)>& unreadableText)
+{
+    std::optional<ScanData> data;
+    try {
+        if (before)
+            before();
+        data = acquire(device);
+    } catch (const StillError& e) {
+        messages().error(acquisitionFailureText(e.reason));
+        return {Acquired::DeviceFailed, {}};
+    }
+    if (!data)
+        return {Acquired::Cancelled, {}};
+    try {
+        return {Acquired::Taken, decodeScan(*data)};
+    } catch (const PictureTooLarge&) {
+        messages().error(resourcesText());
+    } catch (const std::exception& e) {
+        messages().error(unreadableText(QString::fromStdString(e.what())));
+    }
+    return {Acquired::Unreadable, {}};
+}
+
+QSize AcquisitionWindow::areaBeside(const QWidget* panel, const QSplitter* splitter) const
+{
+    if (!panel || !splitter)
+        return {};
+    return QSize(toolbar()->width() - (panel->width() + splitter->handleWidth()), splitter->height());
+}
+
+void AcquisitionWindow::placeBelow(QSplitter* splitter, int top)
+{
+    splitter->setGeometry(0, top, client()->width(), std::max(0, client()->height() - top - 32));
 }
 
 } // namespace photo

@@ -8,6 +8,8 @@
 #include "photo/acquisition.h"
 #include "photo/acquisition/acquisitioncontext.h"
 
+class QSplitter;
+
 namespace photo
 {
 
@@ -27,6 +29,7 @@ public:
 
     // "Не удалось получить изображение! Ошибка:" and the device's reason.
     static QString acquisitionFailureText(const QString& reason);
+    static QString resourcesText();
 
 protected:
     const AcquisitionContext& ctx() const { return m_ctx; }
@@ -36,6 +39,22 @@ protected:
     // One acquisition from the device with its progress; nothing when
     // cancelled. Throws StillError.
     std::optional<ScanData> acquire(IStillDevice& device);
+
+    // One acquisition and its picture, after before() (settings for the
+    // device). Failures are told: the device's with its reason, a picture
+    // too large for memory with the resources message, frames that are no
+    // picture with unreadableText. A picture taken may be null: the device
+    // sent no line.
+    struct Acquired {
+        enum Outcome { Taken, Cancelled, DeviceFailed, Unreadable } outcome;
+        QImage picture;
+    };
+    Acquired acquirePicture(IStillDevice& device, const std::function<void()>& before,
+                            const std::function<QString(const QString&)>& unreadableText);
+    // The display area beside a panel behind a splitter (the video windows).
+    QSize areaBeside(const QWidget* panel, const QSplitter* splitter) const;
+    // Puts a splitter below top, down to the reduction labels.
+    void placeBelow(QSplitter* splitter, int top);
 
 private:
     AcquisitionContext m_ctx;

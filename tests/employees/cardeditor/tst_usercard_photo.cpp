@@ -11,10 +11,6 @@
 #include "core/session.h"
 #include "employees/cardeditor/TFUserCard.h"
 #include "photo/TFLPhoto.h"
-#include "photo/acquisition/TFEditDShow.h"
-#include "photo/acquisition/TFEditPict.h"
-#include "photo/acquisition/TFEditTwain.h"
-#include "photo/acquisition/TFEditVideo.h"
 #include "photo/acquisition/stillsource.h"
 #include "photo/acquisition/videosource.h"
 #include "photo/acquisition/windows.h"
@@ -23,6 +19,7 @@
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "support/acquisitiondriver.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -87,24 +84,7 @@ void TstUserCardPhoto::pictureFromEachWindow()
         return Acquisition::Session{session.Ini, session.ExeDir, session.PhotoDevice, true};
     });
     acquisition.pickDevice = [](QWidget*, const QStringList&) { return 0; };
-    acquisition.runWindow = [&](QDialog& d) {
-        if (auto* w = qobject_cast<TFEditTwain*>(&d)) {
-            w->execScanSource = [](TFScanSource&) { return true; };
-            w->scanProgress = [](int) { return true; };
-            w->SBScan->click();
-        } else if (auto* w = qobject_cast<TFEditPict*>(&d)) {
-            w->scanProgress = [](int) { return true; };
-            w->SBFoto->click();
-        } else if (auto* w = qobject_cast<TFEditVideo*>(&d)) {
-            video.showFrame(picture);
-            w->SBStop->click();
-        } else if (auto* w = qobject_cast<TFEditDShow*>(&d)) {
-            w->show();
-            video.showFrame(picture);
-            w->BtnFile->click();
-        }
-        qobject_cast<PictEditWindow*>(&d)->SBOK->click();
-    };
+    acquisition.runWindow = [&](QDialog& d) { testsupport::takeAndApply(d, video, picture); };
     main.setAcquisitionWindows(acquisition.windows());
 
     TFUserCard card(main);

@@ -3,13 +3,10 @@
 // the chooser's photo, and the program folder gets no file but LPhoto.bmp.
 #include "acqenv.h"
 #include "photo/TFLPhoto.h"
-#include "photo/acquisition/TFEditDShow.h"
-#include "photo/acquisition/TFEditPict.h"
-#include "photo/acquisition/TFEditTwain.h"
-#include "photo/acquisition/TFEditVideo.h"
 #include "photo/acquisition/windows.h"
 #include "photo/pictops.h"
 #include "pictures.h"
+#include "support/acquisitiondriver.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -17,32 +14,6 @@
 
 using namespace photo;
 using testpictures::gradient;
-
-namespace
-{
-
-// Takes a picture in whichever window the chooser opened and applies it.
-void takeAndApply(QDialog& d, FakeVideoSource& video, const QImage& picture)
-{
-    if (auto* w = qobject_cast<TFEditTwain*>(&d)) {
-        w->execScanSource = [](TFScanSource&) { return true; };
-        w->scanProgress = [](int) { return true; };
-        w->SBScan->click();
-    } else if (auto* w = qobject_cast<TFEditPict*>(&d)) {
-        w->scanProgress = [](int) { return true; };
-        w->SBFoto->click();
-    } else if (auto* w = qobject_cast<TFEditVideo*>(&d)) {
-        video.showFrame(picture);
-        w->SBStop->click();
-    } else if (auto* w = qobject_cast<TFEditDShow*>(&d)) {
-        w->show();
-        video.showFrame(picture);
-        w->BtnFile->click();
-    }
-    qobject_cast<PictEditWindow*>(&d)->SBOK->click();
-}
-
-} // namespace
 
 class TstAcquisitionChooser : public QObject
 {
@@ -88,7 +59,7 @@ void TstAcquisitionChooser::eachService()
         return Acquisition::Session{&e.ini, e.exe.path() + QLatin1Char('/'), photoDevice, true};
     });
     acquisition.pickDevice = e.context().pickDevice;
-    acquisition.runWindow = [&](QDialog& d) { takeAndApply(d, e.video, picture); };
+    acquisition.runWindow = [&](QDialog& d) { testsupport::takeAndApply(d, e.video, picture); };
 
     TFLPhoto chooser(e.ini, e.messages, e.exe.path(), acquisition.windows());
     for (QPushButton* b : {chooser.BBTwain, chooser.BBWia, chooser.BBds}) {

@@ -181,7 +181,7 @@ void TstEditTwain::tooLargePicture()
     confirmSettings(w);
     w.core().setPicture(indexed(3, 3));
     w.SBScan->click();
-    QCOMPARE(e.messages.texts(), QStringList{TFEditTwain::resourcesText()});
+    QCOMPARE(e.messages.texts(), QStringList{AcquisitionWindow::resourcesText()});
     QCOMPARE(e.messages.shown.first().kind, IMessages::Kind::Error);
     QCOMPARE(w.core().picture(), indexed(3, 3));
 }
