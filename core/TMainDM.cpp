@@ -1,6 +1,7 @@
 #include "core/TMainDM.h"
 
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/session.h"
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
@@ -48,7 +49,7 @@ TMainDM::~TMainDM()
 
 void TMainDM::connect(const db::ConnectParams& params)
 {
-    m_lost = false;
+    m_lost = {};
     pFIBDatabase1.connect(params);
 }
 
@@ -78,14 +79,19 @@ void TMainDM::DataModuleDestroy()
     ignoreErrors([this] { pFIBDatabase1.disconnect(); });
 }
 
+void LostConnectionNotice::tell(IMessages& messages, const std::function<void()>& terminate)
+{
+    if (m_told)
+        return;
+    m_told = true;
+    messages.error(QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу"));
+    if (terminate)
+        terminate();
+}
+
 void TMainDM::pFIBDatabase1LostConnect()
 {
-    if (m_lost)
-        return;
-    m_lost = true;
-    m_messages.error(QStringLiteral("Потеряна связь с БД! Приложение завершит свою работу"));
-    if (terminateApplication)
-        terminateApplication();
+    m_lost.tell(m_messages, terminateApplication);
 }
 
 bool TMainDM::handleLostConnection(const db::Error& e)
@@ -233,7 +239,7 @@ void TMainDM::insertAcsCommand(db::Transaction& tr, int n)
 
 void TMainDM::setCardLevel(db::Transaction& tr, int n, int level)
 {
-    db::Query(tr, QString::fromUtf8(mdmsql::QLevel)).exec({level, n});
+    cardrows::setLevel(tr, n, level);
 }
 
 void TMainDM::resetCardInOut(db::Transaction& tr, int cliN)

@@ -129,8 +129,6 @@ inline const char* const QProtoOper = "select distinct FIO_OPER from HIST_USER o
 // Shared writes.
 // pn
 inline const char* const QInsDb = "insert into DBCMDS (TABN, RECN, ACT) values (3, ?, 2)";
-// pL, pN
-inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where N=?";
 // pCli
 inline const char* const QPassB = "update CLIGRPIN set STS=0 where CLI_N=?";
 // DT, EV_N, Obj_N, Pobj_T, Pobj_N, EV_Text, Obj_Text, Pobj_Text, Cli_Text, DTNow
@@ -161,10 +159,6 @@ inline const char* const QUpdUser =
 // pdat, pres, pfio, pcli
 inline const char* const QEndHist =
     "update HIST_PCARD set DATE_END=?, REASON=?, FIO_OPER_END=? where CLI_N=? and DATE_END is null";
-// USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER
-inline const char* const QHist =
-    "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
-    "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, ?)";
 
 } // namespace mdmsql
 
@@ -221,6 +215,18 @@ QString newPassNumber(db::Database& database, int Tp);
 // TMainDM::RegEditAction with the clock that stamps the row.
 void regEditAction(db::Transaction& tr, const IClock& clock, int N, const QDateTime& DT);
 
+// A lost connection told once: "Потеряна связь с БД! Приложение завершит свою
+// работу", then `terminate` ends the program.
+class LostConnectionNotice
+{
+public:
+    void tell(IMessages& messages, const std::function<void()>& terminate);
+    bool told() const { return m_told; }
+
+private:
+    bool m_told = false;
+};
+
 class TMainDM
 {
 public:
@@ -246,7 +252,7 @@ public:
     // Handles e when it tells of a lost connection; true when it did.
     bool handleLostConnection(const db::Error& e);
     std::function<void()> terminateApplication;
-    bool connectionLost() const { return m_lost; }
+    bool connectionLost() const { return m_lost.told(); }
 
     // Runs one statement in a transaction of its own and commits it
     // (pFIBTransactionQ).
@@ -277,7 +283,7 @@ public:
     QString NewNumProp(int Tp);
     // AcsCommand row for card n (QInsDb).
     void insertAcsCommand(db::Transaction& tr, int n);
-    // CLITAB.LEVEL_KD of card n (QLevel).
+    // CLITAB.LEVEL_KD of card n (cardrows::setLevel).
     void setCardLevel(db::Transaction& tr, int n, int level);
     // The card's in/out state reset (QPassB).
     void resetCardInOut(db::Transaction& tr, int cliN);
@@ -295,7 +301,7 @@ private:
     IMessages& m_messages;
     ILauncher& m_launcher;
     IClock& m_clock;
-    bool m_lost = false;
+    LostConnectionNotice m_lost;
 
     db::Database pFIBDatabase1;
 

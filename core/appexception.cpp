@@ -15,6 +15,10 @@ void TAppException::report(const std::exception& error)
     }
     if (m_dm && m_dm->handleLostConnection(*e))
         return;
+    if (!m_dm && e->isConnectionLost()) {
+        m_lost.tell(m_messages, terminateApplication);
+        return;
+    }
     if (m_installed && e->isForeignKey())
         m_messages.information(QStringLiteral("Найдены дочерние записи. Удаление не возможно!"));
     else if (m_installed && e->isUnique())
@@ -26,7 +30,7 @@ void TAppException::report(const std::exception& error)
 
 bool TAppException::connectionLost() const
 {
-    return m_dm && m_dm->connectionLost();
+    return m_dm ? m_dm->connectionLost() : m_lost.told();
 }
 
 void TAppException::AppException(std::exception_ptr error)

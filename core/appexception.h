@@ -5,15 +5,18 @@
 // object. A lost connection ends the program; once installed at the end of
 // the start-up, foreign-key and unique violations get their fixed messages;
 // everything else gets the standard error box.
+// Without the workstation's data module (the maintenance tools) the reporter
+// itself tells of a lost connection, once, and calls terminateApplication.
 
+#include "core/TMainDM.h"
 #include "shared/errorreport.h"
 
 #include <QApplication>
 
 #include <exception>
+#include <functional>
 
 class IMessages;
-class TMainDM;
 
 class TAppException : public IErrorReporter
 {
@@ -27,10 +30,14 @@ public:
     void report(const std::exception& error) override;
     bool connectionLost() const override;
 
+    // Ends the program after a lost connection when there is no data module.
+    std::function<void()> terminateApplication;
+
 private:
     IMessages& m_messages;
     TMainDM* m_dm;
     bool m_installed = false;
+    LostConnectionNotice m_lost;
 };
 
 // The application object that hands escaping exceptions to the handler.

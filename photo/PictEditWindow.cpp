@@ -83,23 +83,25 @@ PictEditWindow::PictEditWindow(EditorWindowKind kind, IniFile& ini, IMessages& m
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2->setObjectName(QStringLiteral("Label2"));
 
-    connect(SBOpen, &QToolButton::clicked, this, &PictEditWindow::SBOpenClick);
+    // Each tool button runs its menu item's command, keeping its own caption
+    // and hint, and follows the item's enabled state.
+    for (const auto& [button, item] :
+         {std::pair{SBOpen, N1}, std::pair{SBSave, N4}, std::pair{SBBack, NBack}, std::pair{SBCaptSave, N5},
+          std::pair{SBLeft, NLeft}, std::pair{SB_180, N_180}, std::pair{SBRight, NRight},
+          std::pair{SBExit, N6}}) {
+        item->setIconText(button->text());
+        item->setToolTip(button->toolTip());
+        button->setDefaultAction(item);
+    }
     connect(N1, &QAction::triggered, this, &PictEditWindow::SBOpenClick);
-    connect(SBSave, &QToolButton::clicked, this, &PictEditWindow::SBSaveClick);
     connect(N4, &QAction::triggered, this, &PictEditWindow::SBSaveClick);
     connect(SBOK, &QToolButton::clicked, this, &PictEditWindow::SBOKClick);
-    connect(SBBack, &QToolButton::clicked, this, &PictEditWindow::SBBackClick);
     connect(NBack, &QAction::triggered, this, &PictEditWindow::SBBackClick);
-    connect(SBCaptSave, &QToolButton::clicked, this, &PictEditWindow::SBCaptSaveClick);
     connect(N5, &QAction::triggered, this, &PictEditWindow::SBCaptSaveClick);
-    connect(SBLeft, &QToolButton::clicked, this, [this] { SBLeftClick(90); });
     connect(NLeft, &QAction::triggered, this, [this] { SBLeftClick(90); });
-    connect(SBRight, &QToolButton::clicked, this, [this] { SBLeftClick(-90); });
     connect(NRight, &QAction::triggered, this, [this] { SBLeftClick(-90); });
-    connect(SB_180, &QToolButton::clicked, this, [this] { SBLeftClick(180); });
     connect(N_180, &QAction::triggered, this, [this] { SBLeftClick(180); });
     connect(NFrame, &QAction::triggered, this, &PictEditWindow::NFrameClick);
-    connect(SBExit, &QToolButton::clicked, this, &PictEditWindow::SBExitClick);
     connect(N6, &QAction::triggered, this, &PictEditWindow::SBExitClick);
 
     const QPoint off = m_core.kind().pictureOffset;
@@ -150,8 +152,7 @@ void PictEditWindow::refresh()
     IFoto->setFrame(m_core.frame().translated(-off), m_core.Captured);
     Label1->setText(m_core.labelText());
     Label1->adjustSize();
-    SBBack->setEnabled(m_core.canUndo());
-    NBack->setEnabled(m_core.canUndo());
+    NBack->setEnabled(m_core.canUndo()); // SBBack follows it
     NFrame->setChecked(m_core.autoFrame());
 }
 

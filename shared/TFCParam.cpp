@@ -48,9 +48,9 @@ TFCParam::TFCParam(IniFile& ini, IMessages& messages, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void TFCParam::loadFromIni()
+void TFCParam::loadFromIni(const QString& defaultDatabase)
 {
-    const settings::Connection c = settings::readConnection(m_ini, Sect);
+    const settings::Connection c = settings::readConnection(m_ini, Sect, defaultDatabase);
     EBase->setText(c.database);
     EUser->setText(c.user);
     EPass->setText(c.password);

@@ -2,6 +2,8 @@
 // Connection dialog: asks for the database path, user and password and
 // writes them to the settings file. It does not test the connection.
 
+#include "shared/settings.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -24,8 +26,9 @@ public:
     QPushButton* BBOK;
     QPushButton* BBClose;
 
-    // Fills the fields from the section (password decoded).
-    void loadFromIni();
+    // Fills the fields from the section (password decoded); defaultDatabase
+    // when the section has no `Database`.
+    void loadFromIni(const QString& defaultDatabase = settings::defaultDatabase());
 
 private:
     void BBOKClick();

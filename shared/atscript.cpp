@@ -3,6 +3,7 @@
 #include "shared/db.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <stdexcept>
 
@@ -17,6 +18,15 @@ const QChar kEnd = QLatin1Char('@');
 bool blank(const QString& s)
 {
     return s.trimmed().isEmpty();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Не удалось прочитать файл скрипта %1").arg(path).toStdString());
+    return f.readAll();
 }
 
 } // namespace
@@ -35,11 +45,15 @@ QStringList textLines(const QString& text)
 
 QStringList readScriptFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Не удалось прочитать файл скрипта %1").arg(path).toStdString());
-    return textLines(QString::fromUtf8(f.readAll()));
+    return textLines(QString::fromUtf8(readAll(path)));
+}
+
+QStringList readHandScriptFile(const QString& path)
+{
+    const QByteArray bytes = readAll(path);
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(bytes);
+    return textLines(utf8.hasError() ? db::fromCp1251(bytes) : text);
 }
 
 QStringList splitEachLine(const QStringList& lines)
@@ -73,6 +87,18 @@ QList<QStringList> splitJoined(const QStringList& lines)
         current.clear();
     }
     return out;
+}
+
+QStringList unendedTail(const QStringList& lines)
+{
+    QStringList tail;
+    for (const QString& line : lines) {
+        if (line.contains(kEnd))
+            tail.clear();
+        else if (!blank(line))
+            tail << line;
+    }
+    return tail;
 }
 
 QList<Failure> runEachLine(db::Database& database, const QStringList& lines,

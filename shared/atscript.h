@@ -9,6 +9,8 @@
 //   statement that the next "@" line ends (so a statement may span lines);
 //   lines after the last "@" end no statement and are not run.
 // Blank lines are skipped by both.
+// Lines after the last "@" end no statement: unendedTail gives them to a
+// runner that reports them.
 
 #include <QList>
 #include <QString>
@@ -31,12 +33,21 @@ QStringList textLines(const QString& text);
 // Throws std::runtime_error when the file cannot be read.
 QStringList readScriptFile(const QString& path);
 
+// The lines of a script file written by hand: UTF-8 when the bytes are valid
+// UTF-8, CP1251 otherwise. Throws std::runtime_error when the file cannot be
+// read.
+QStringList readHandScriptFile(const QString& path);
+
 // One statement per line (upgrade runner).
 QStringList splitEachLine(const QStringList& lines);
 
 // Statements joined up to the next "@" line (first-run runner); each
 // statement is given as the lines it was written on.
 QList<QStringList> splitJoined(const QStringList& lines);
+
+// The non-blank lines after the last "@" line (all of them when there is
+// none): a statement that no "@" ends, which the joined runner does not run.
+QStringList unendedTail(const QStringList& lines);
 
 // A statement that failed, with the database's message.
 struct Failure {

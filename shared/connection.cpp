@@ -44,36 +44,46 @@ QString sharePathText()
                           "Для указания пути используйте IP-адрес сервера Таврен.");
 }
 
-bool connectOrAsk(const IniFile& ini, IMessages& messages, const Hooks& hooks)
+bool connectOrAsk(const IniFile& ini, IMessages& messages, const Hooks& hooks, const Form& form)
 {
-    settings::Connection c = settings::readConnection(ini);
+    auto read = [&] { return settings::readConnection(ini, form.section, form.defaultDatabase); };
+    settings::Connection c = read();
     if (hooks.warnSharePath && isSharePath(c.database))
         messages.warning(sharePathText());
     else if (tryConnect(hooks, c))
         return true;
 
-    if (!hooks.ask || !hooks.ask())
+    if (!hooks.ask || !hooks.ask()) {
+        if (form.announceCancel)
+            messages.error(form.failedText);
         return false;
-    c = settings::readConnection(ini);
+    }
+    c = read();
     if (hooks.warnSharePath && isSharePath(c.database))
         messages.warning(sharePathText());
     if (!tryConnect(hooks, c)) {
-        messages.error(noConnectionText());
+        messages.error(form.failedText);
         return false;
     }
     return true;
 }
 
-bool askConnection(IniFile& ini, IMessages& messages, QWidget* parent,
+bool askConnection(IniFile& ini, IMessages& messages, QWidget* parent, const Form& form,
                    const std::function<bool(TFCParam&)>& run)
 {
     TFCParam dialog(ini, messages, parent);
-    dialog.Sect = settings::sectionLoginK();
-    dialog.loadFromIni();
-    dialog.LError->setText(noConnectionText() + QStringLiteral("  Укажите параметры подключения:"));
+    dialog.Sect = form.section;
+    dialog.loadFromIni(form.defaultDatabase);
+    dialog.LError->setText(form.askText);
     if (run)
         return run(dialog);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool askConnection(IniFile& ini, IMessages& messages, QWidget* parent,
+                   const std::function<bool(TFCParam&)>& run)
+{
+    return askConnection(ini, messages, parent, Form{}, run);
 }
 
 } // namespace connection

@@ -1,10 +1,13 @@
 #pragma once
 // Connecting to the ACS database at start-up, the same in every program:
-// the connection is read from [LoginK] of the settings file and tried; when
-// that fails the operator is asked for it once through the connection
-// dialog, and the connection is tried again with what the dialog wrote.
-// A second failure shows noConnectionText() as an error; a cancelled dialog
-// ends it without a message.
+// the connection is read from a section of the settings file ([LoginK]
+// unless the form names another) and tried; when that fails the operator is
+// asked for it once through the connection dialog, and the connection is
+// tried again with what the dialog wrote. A second failure shows the form's
+// failure text as an error; a cancelled dialog ends it without a message
+// unless the form announces it.
+
+#include "shared/settings.h"
 
 #include <QString>
 
@@ -15,11 +18,6 @@ class IniFile;
 class QWidget;
 class TFCParam;
 
-namespace db
-{
-struct ConnectParams;
-}
-
 namespace connection
 {
 
@@ -27,6 +25,20 @@ namespace connection
 QString noConnectionText();
 // The warning for a database path on a network share ("\\server\...").
 QString sharePathText();
+
+// What one start-up connection reads and says. The defaults are the
+// workstation's and the first-run tool's.
+struct Form {
+    QString section = settings::sectionLoginK();
+    // `Database` when the section lacks it.
+    QString defaultDatabase = settings::defaultDatabase();
+    // The dialog's error label.
+    QString askText = noConnectionText() + QStringLiteral("  Укажите параметры подключения:");
+    // Shown when the connection after the dialog fails.
+    QString failedText = noConnectionText();
+    // A cancelled dialog (or none to ask) shows failedText too.
+    bool announceCancel = false;
+};
 
 struct Hooks {
     // One attempt; throws db::Error when it fails.
@@ -41,12 +53,15 @@ struct Hooks {
 };
 
 // Connects as above; false when the program has no connection to work with.
-bool connectOrAsk(const IniFile& ini, IMessages& messages, const Hooks& hooks);
+bool connectOrAsk(const IniFile& ini, IMessages& messages, const Hooks& hooks, const Form& form = {});
 
-// The connection dialog: TFCParam over [LoginK], its fields filled from the
-// settings file, its error label "Нет соединения с БД "Таврен"!  Укажите
-// параметры подключения:". `run` shows it (modal unless given); true on OK,
+// The connection dialog: TFCParam over the form's section, its fields filled
+// with what the settings file gives (the values that just failed), its error
+// label the form's askText. `run` shows it (modal unless given); true on OK,
 // when the dialog has written the settings file.
+bool askConnection(IniFile& ini, IMessages& messages, QWidget* parent, const Form& form,
+                   const std::function<bool(TFCParam&)>& run = {});
+// The same with the workstation's form.
 bool askConnection(IniFile& ini, IMessages& messages, QWidget* parent,
                    const std::function<bool(TFCParam&)>& run = {});
 

@@ -103,6 +103,7 @@ public:
     // Catalogue checks (names compared upper-cased, as Firebird stores them).
     bool relationExists(const QString& relation);
     bool fieldExists(const QString& relation, const QString& field);
+    bool generatorExists(const QString& generator);
 
     Firebird::IAttachment* attachment() const { return m_att; }
 

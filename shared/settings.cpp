@@ -20,10 +20,10 @@ QString filePath(const QString& folder)
     return found.isEmpty() ? exact : dir.filePath(found.first());
 }
 
-Connection readConnection(const IniFile& ini, const QString& section)
+Connection readConnection(const IniFile& ini, const QString& section, const QString& defaultDatabase)
 {
     Connection c;
-    c.database = ini.readString(section, QStringLiteral("Database"), defaultDatabase());
+    c.database = ini.readString(section, QStringLiteral("Database"), defaultDatabase);
     c.user = ini.readString(section, QStringLiteral("UserName"), defaultUser());
     c.password = XorDecodeText(ini.readString(section, QStringLiteral("Password")));
     return c;

@@ -59,7 +59,9 @@ struct Connection {
         return p;
     }
 };
-Connection readConnection(const IniFile& ini, const QString& section = sectionLoginK());
+// `Database` defaults to the program's own default database.
+Connection readConnection(const IniFile& ini, const QString& section = sectionLoginK(),
+                          const QString& defaultDatabase = settings::defaultDatabase());
 void writeConnection(IniFile& ini, const Connection& c, const QString& section = sectionLoginK());
 
 // [Login] Operator: the last nickname entered.

@@ -22,6 +22,7 @@ namespace
 struct Seen {
     QString title;
     QString text;
+    int width = 0;
 };
 
 // Runs show (which opens a modal message box), answers the box with button
@@ -36,7 +37,7 @@ Seen answerBox(const std::function<void()>& show, QMessageBox::StandardButton bu
         if (!box || !box->isVisible())
             return;
         poll.stop();
-        seen = {box->windowTitle(), box->text()};
+        seen = {box->windowTitle(), box->text(), box->width()};
         if (QAbstractButton* b = box->button(button))
             b->click();
         else
@@ -116,6 +117,18 @@ private slots:
         seen = answerBox([&] { answer = messages.ask(text); }, QMessageBox::No);
         QCOMPARE(seen.title, shown);
         QCOMPARE(answer, IMessages::Answer::No);
+    }
+
+    // A short text still gives the frame room for the whole title.
+    void messageBoxFitsItsTitle()
+    {
+        const QString title = QStringLiteral("Обновление генераторов (Арвелит)");
+        QtMessages messages(nullptr, title);
+        const Seen info = answerBox([&] { messages.information(QStringLiteral("Да.")); });
+        QFont bold = QApplication::font("QMessageBox");
+        bold.setBold(true);
+        QVERIFY2(info.width > QFontMetrics(bold).horizontalAdvance(title),
+                 qPrintable(QString::number(info.width)));
     }
 };
 

@@ -1,0 +1,212 @@
+// Pomarel's script runs: how a file is read into statements, what is refused,
+// the split of the stored database, and runs on a real embedded database.
+
+#include "shared/db.h"
+#include "support/testdb.h"
+#include "tools/pomarel/script.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Statements = QList<QStringList>;
+using Outcome = pomarel::ScriptRun::Outcome;
+
+Q_DECLARE_METATYPE(Outcome)
+
+namespace
+{
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the script");
+    return path;
+}
+
+} // namespace
+
+class TstPomarelScript : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestDb> m_fixture;
+    std::unique_ptr<db::Database> m_db;
+    QTemporaryDir m_dir;
+
+    int count(const QString& sql) { return db::scalar(*m_db, sql).toInt(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_fixture = std::make_unique<testsupport::TestDb>();
+        m_db = m_fixture->connect();
+    }
+
+    void parsing_data();
+    void parsing();
+    void split_data();
+    void split();
+    void failureInTheMiddleIsListedAndTheRestRuns();
+    void unendedLastStatementIsListedNotRun();
+    void cp1251AndUtf8StoreTheSameText();
+    void refusedFilesRunNothing_data();
+    void refusedFilesRunNothing();
+};
+
+void TstPomarelScript::parsing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<Statements>("statements");
+    QTest::addColumn<QStringList>("unended");
+
+    QTest::newRow("word right before @")
+        << QByteArray("update A\nset X = 1\nwhere Y = 2@\n") << Outcome::Ran
+        << Statements{{"update A", "set X = 1", "where Y = 2"}} << QStringList{};
+    QTest::newRow("text after @ lost")
+        << QByteArray("drop table A@ drop table B\ndrop table C\n@\n") << Outcome::Ran
+        << Statements{{"drop table A"}, {"drop table C"}} << QStringList{};
+    QTest::newRow("no final @") << QByteArray("drop table A\n@\ndrop table B\n  where\n\n") << Outcome::Ran
+                                << Statements{{"drop table A"}} << QStringList{"drop table B", "  where"};
+    QTest::newRow("double @") << QByteArray("drop table A\n@\n@\ndrop table B@\n") << Outcome::Ran
+                              << Statements{{"drop table A"}, {"drop table B"}} << QStringList{};
+    QTest::newRow("blank lines") << QByteArray("\n\ncreate table A (\n\n   \n  X integer)\n\n@\n\n")
+                                 << Outcome::Ran << Statements{{"create table A (", "  X integer)"}}
+                                 << QStringList{};
+    QTest::newRow("no @") << QByteArray("drop table A\ndrop table B\n") << Outcome::NotForThisTool
+                          << Statements{} << QStringList{"drop table A", "drop table B"};
+    QTest::newRow("blank lines only")
+        << QByteArray("\n\n") << Outcome::NotForThisTool << Statements{} << QStringList{};
+    QTest::newRow("empty file") << QByteArray() << Outcome::NoCommands << Statements{} << QStringList{};
+    QTest::newRow("CR LF") << QByteArray("create table A (\r\n  X integer)@\r\ndrop table A\r\n@\r\nx\r\n")
+                           << Outcome::Ran
+                           << Statements{{"create table A (", "  X integer)"}, {"drop table A"}}
+                           << QStringList{"x"};
+}
+
+void TstPomarelScript::parsing()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Outcome, outcome);
+    QFETCH(Statements, statements);
+    QFETCH(QStringList, unended);
+
+    const QStringList lines =
+        atscript::readHandScriptFile(writeFile(m_dir, QStringLiteral("parse.sql"), file));
+    QCOMPARE(pomarel::checkLines(lines), outcome);
+    QCOMPARE(atscript::splitJoined(lines), statements);
+    QCOMPARE(atscript::unendedTail(lines), unended);
+}
+
+void TstPomarelScript::split_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("server and path") << "srv:/db/a.fdb"
+                                     << "srv"
+                                     << "/db/a.fdb";
+    QTest::newRow("drive letter") << "C:\\db\\a.gdb" << QString() << "C:\\db\\a.gdb";
+    QTest::newRow("local path") << "/db/a.fdb" << QString() << "/db/a.fdb";
+    QTest::newRow("server and drive path") << "localhost:C:\\db\\a.gdb"
+                                           << "localhost"
+                                           << "C:\\db\\a.gdb";
+    QTest::newRow("empty") << QString() << QString() << QString();
+}
+
+void TstPomarelScript::split()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, server);
+    QFETCH(QString, path);
+    const pomarel::DatabasePlace place = pomarel::splitDatabase(stored);
+    QCOMPARE(place.server, server);
+    QCOMPARE(place.path, path);
+    QCOMPARE(pomarel::databaseString(place.server, place.path), stored);
+    // A cleared server leaves the bare path.
+    QCOMPARE(pomarel::databaseString(QString(), path), path);
+}
+
+void TstPomarelScript::failureInTheMiddleIsListedAndTheRestRuns()
+{
+    const QString path = writeFile(m_dir, QStringLiteral("three.sql"),
+                                   "create table T_THREE (X integer)\n@\n"
+                                   "insert into T_NOWHERE (X)\n  values (1)\n@\n"
+                                   "insert into T_THREE (X) values (3)@\n");
+    const pomarel::ScriptRun run = pomarel::runScriptFile(*m_db, path);
+    QCOMPARE(run.outcome, Outcome::Ran);
+    QCOMPARE(pomarel::outcomeText(run), QStringLiteral("Выполнение скрипта завершено с ошибками!"));
+    QCOMPARE(pomarel::errorListLines(run), (QStringList{"", "Команды не выполнившиеся в базе Tavren", "",
+                                                        "insert into T_NOWHERE (X)", "  values (1)", ";"}));
+    QCOMPARE(count(QStringLiteral("select sum(X) from T_THREE")), 3);
+
+    const pomarel::ScriptRun clean = pomarel::runScriptFile(
+        *m_db, writeFile(m_dir, QStringLiteral("clean.sql"), "insert into T_THREE (X) values (4)@\n"));
+    QVERIFY(!clean.hasErrors());
+    QCOMPARE(pomarel::outcomeText(clean), QStringLiteral("Выполнение скрипта завершено."));
+}
+
+void TstPomarelScript::unendedLastStatementIsListedNotRun()
+{
+    const QString path = writeFile(m_dir, QStringLiteral("unended.sql"),
+                                   "create table T_TAIL (X integer)@\n"
+                                   "insert into T_TAIL (X)\nvalues (1)\n");
+    const pomarel::ScriptRun run = pomarel::runScriptFile(*m_db, path);
+    QVERIFY(run.failures.isEmpty());
+    QCOMPARE(pomarel::outcomeText(run), QStringLiteral("Выполнение скрипта завершено с ошибками!"));
+    QCOMPARE(pomarel::errorListLines(run),
+             (QStringList{"", "Команды не выполнившиеся в базе Tavren", "",
+                          "Не выполнено (нет строки с @):", "insert into T_TAIL (X)", "values (1)"}));
+    QCOMPARE(count(QStringLiteral("select count(*) from T_TAIL")), 0);
+}
+
+void TstPomarelScript::cp1251AndUtf8StoreTheSameText()
+{
+    m_db->execute(QStringLiteral("create table T_TEXT (K integer, S varchar(40))"));
+    const QString text = QStringLiteral("insert into T_TEXT (K, S) values (%1, 'Ёжик в тумане')@\r\n");
+    const pomarel::ScriptRun utf8 =
+        pomarel::runScriptFile(*m_db, writeFile(m_dir, QStringLiteral("utf8.sql"), text.arg(1).toUtf8()));
+    const pomarel::ScriptRun cp1251 = pomarel::runScriptFile(
+        *m_db, writeFile(m_dir, QStringLiteral("cp1251.sql"), db::toCp1251(text.arg(2))));
+    QVERIFY(!utf8.hasErrors());
+    QVERIFY(!cp1251.hasErrors());
+    for (int k : {1, 2})
+        QCOMPARE(db::scalar(*m_db, QStringLiteral("select S from T_TEXT where K = ?"), {k}).toString(),
+                 QStringLiteral("Ёжик в тумане"));
+}
+
+void TstPomarelScript::refusedFilesRunNothing_data()
+{
+    QTest::addColumn<QString>("name"); // empty: no file
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QString() << QByteArray() << "Скрипт не найден!";
+    QTest::newRow("a folder") << "." << QByteArray() << "Скрипт не найден!";
+    QTest::newRow("empty") << "empty.sql" << QByteArray() << "В скрипте нет ни одной команды!";
+    QTest::newRow("no @") << "plain.sql" << QByteArray("create table T_REFUSED (X integer)\n")
+                          << "Этот скрипт не предназначен для выполнения данной утилитой!";
+    QTest::newRow("binary") << "binary.bin" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)
+                            << "Этот скрипт не предназначен для выполнения данной утилитой!";
+}
+
+void TstPomarelScript::refusedFilesRunNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    QString path = m_dir.filePath(QStringLiteral("missing.sql"));
+    if (name == QLatin1String("."))
+        path = m_dir.path();
+    else if (!name.isEmpty())
+        path = writeFile(m_dir, name, file);
+    const pomarel::ScriptRun run = pomarel::runScriptFile(*m_db, path);
+    QCOMPARE(pomarel::outcomeText(run), message);
+    QVERIFY(!m_db->relationExists(QStringLiteral("T_REFUSED")));
+}
+
+QTEST_MAIN(TstPomarelScript)
+#include "tst_pomarelscript.moc"

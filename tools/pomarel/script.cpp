@@ -1,0 +1,81 @@
+#include "tools/pomarel/script.h"
+
+#include "shared/db.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace pomarel
+{
+
+DatabasePlace splitDatabase(const QString& database)
+{
+    const qsizetype colon = database.indexOf(QLatin1Char(':'));
+    if (colon < 0 || colon == 1)
+        return {QString(), database};
+    return {database.left(colon), database.mid(colon + 1)};
+}
+
+QString databaseString(const QString& server, const QString& path)
+{
+    return server.isEmpty() ? path : server + QLatin1Char(':') + path;
+}
+
+QString defaultDatabase()
+{
+    return QStringLiteral("C:\\ZRN\\SKD\\DB\\tavren.gdb");
+}
+
+ScriptRun::Outcome checkLines(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return ScriptRun::Outcome::NoCommands;
+    const bool ended = std::any_of(lines.begin(), lines.end(),
+                                   [](const QString& l) { return l.contains(QLatin1Char('@')); });
+    return ended ? ScriptRun::Outcome::Ran : ScriptRun::Outcome::NotForThisTool;
+}
+
+ScriptRun runScriptFile(db::Database& database, const QString& path)
+{
+    ScriptRun run;
+    if (!QFileInfo(path).isFile()) {
+        run.outcome = ScriptRun::Outcome::NotFound;
+        return run;
+    }
+    const QStringList lines = atscript::readHandScriptFile(path);
+    run.outcome = checkLines(lines);
+    if (run.outcome != ScriptRun::Outcome::Ran)
+        return run;
+    run.failures = atscript::runJoined(database, lines);
+    run.unended = atscript::unendedTail(lines);
+    return run;
+}
+
+QString outcomeText(const ScriptRun& run)
+{
+    switch (run.outcome) {
+    case ScriptRun::Outcome::NotFound:
+        return QStringLiteral("Скрипт не найден!");
+    case ScriptRun::Outcome::NotForThisTool:
+        return QStringLiteral("Этот скрипт не предназначен для выполнения данной утилитой!");
+    case ScriptRun::Outcome::NoCommands:
+        return QStringLiteral("В скрипте нет ни одной команды!");
+    case ScriptRun::Outcome::Ran:
+        break;
+    }
+    return run.hasErrors() ? QStringLiteral("Выполнение скрипта завершено с ошибками!")
+                           : QStringLiteral("Выполнение скрипта завершено.");
+}
+
+QStringList errorListLines(const ScriptRun& run)
+{
+    QStringList lines{QString(), QStringLiteral("Команды не выполнившиеся в базе Tavren")};
+    for (const atscript::Failure& f : run.failures)
+        lines << QString() << f.lines << QStringLiteral(";");
+    if (!run.unended.isEmpty())
+        lines << QString() << QStringLiteral("Не выполнено (нет строки с @):") << run.unended;
+    return lines;
+}
+
+} // namespace pomarel

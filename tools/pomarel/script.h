@@ -1,0 +1,76 @@
+#pragma once
+// Pomarel without its window: where the connection edits come from, the
+// connection string they make, and one run of a script file.
+//
+// A script file is AtScript read by the joined runner: lines up to a line
+// holding "@" make one statement (the text before the "@" included, the rest
+// of that line lost), blank lines are skipped, each statement runs and commits
+// on its own and a failing one does not stop the run. The lines after the
+// last "@" are not run; they are reported as not run. The file is UTF-8 when
+// valid, CP1251 otherwise.
+
+#include "shared/atscript.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db
+{
+class Database;
+}
+
+namespace pomarel
+{
+
+// [LoginK] Database split into the server and the path: a server of two or
+// more characters before the first ":" goes to `server`, the rest to `path`;
+// a value without ":" or with a one-letter drive before it is all path (the
+// local database, opened in-process), the server left empty.
+struct DatabasePlace {
+    QString server;
+    QString path;
+};
+DatabasePlace splitDatabase(const QString& database);
+// server + ":" + path, or the path alone when server is empty.
+QString databaseString(const QString& server, const QString& path);
+
+// Pomarel's default database when [LoginK] has none.
+QString defaultDatabase();
+
+struct ScriptRun {
+    enum class Outcome {
+        NotFound,       // no such file
+        NotForThisTool, // lines, but none holds "@"
+        NoCommands,     // no lines at all
+        Ran,
+    };
+    Outcome outcome = Outcome::Ran;
+    QList<atscript::Failure> failures;
+    QStringList unended; // lines after the last "@", not run
+
+    bool hasErrors() const { return !failures.isEmpty() || !unended.isEmpty(); }
+};
+
+// Whether lines read from a file can run: NoCommands when there are none,
+// NotForThisTool when none holds "@", else Ran.
+ScriptRun::Outcome checkLines(const QStringList& lines);
+
+// Reads and runs the script file; a refused file runs nothing. Throws
+// db::Error on a lost connection (the rest cannot run) and
+// std::runtime_error when the file is there but cannot be read.
+ScriptRun runScriptFile(db::Database& database, const QString& path);
+
+// The message after a run: "Скрипт не найден!", "Этот скрипт не предназначен
+// для выполнения данной утилитой!", "В скрипте нет ни одной команды!",
+// "Выполнение скрипта завершено с ошибками!" or "Выполнение скрипта
+// завершено.".
+QString outcomeText(const ScriptRun& run);
+
+// The lines of the error list: an empty line, "Команды не выполнившиеся в
+// базе Tavren", for each failed statement an empty line, its lines and ";";
+// then, when the script ends without "@", an empty line, "Не выполнено (нет
+// строки с @):" and those lines.
+QStringList errorListLines(const ScriptRun& run);
+
+} // namespace pomarel

@@ -1,0 +1,37 @@
+#pragma once
+// Wintrop's window: one button that sets the key generators past the stored
+// keys (generators.h) and tells how it went.
+
+#include <QDialog>
+
+class IErrorReporter;
+class IMessages;
+class QPushButton;
+
+namespace db
+{
+class Database;
+}
+
+namespace wintrop
+{
+
+class TForm1 : public QDialog
+{
+    Q_OBJECT
+public:
+    TForm1(db::Database& database, IMessages& messages, IErrorReporter& errors, QWidget* parent = nullptr);
+
+    QPushButton* Button1;
+
+    // The whole reset; "Выполнено." or the generators not set. A failure
+    // that stops it goes to the error reporter.
+    void Button1Click();
+
+private:
+    db::Database& m_db;
+    IMessages& m_messages;
+    IErrorReporter& m_errors;
+};
+
+} // namespace wintrop

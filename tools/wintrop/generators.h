@@ -1,0 +1,63 @@
+#pragma once
+// The generator reset: every key generator of the ACS and pass-office tables
+// set past the highest key stored, so that rows inserted afterwards (by the
+// workstation, the ACS or the tools) get fresh keys. Run by hand after a
+// restore or a transfer between databases.
+//
+// Each generator is set to the largest key + 1, an empty table counting as 0;
+// GEN_DEPJOB numbers both PROFESSION and DEPARTMENT and goes past both. A
+// table, column or generator the database lacks (an older schema) is skipped;
+// any other failure leaves that generator unset with the database's text and
+// the run goes on. The first query (the largest PROFESSION key) and a lost
+// connection throw db::Error: then nothing is set, or nothing more.
+// Each generator is set in a transaction of its own.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db
+{
+class Database;
+}
+
+namespace wintrop
+{
+
+struct KeyColumn {
+    QString table;
+    QString column;
+};
+
+// A generator and the key columns it numbers.
+struct GeneratorRow {
+    QList<KeyColumn> keys;
+    QString generator;
+};
+
+// The generators in the order they are set.
+const QList<GeneratorRow>& generatorRows();
+
+struct SetGenerator {
+    QString generator;
+    qint64 value = 0;
+};
+
+struct UnsetGenerator {
+    QString generator;
+    QString error; // the database's text
+};
+
+struct ResetResult {
+    QList<SetGenerator> set;
+    QStringList skipped; // missing from the schema
+    QList<UnsetGenerator> failed;
+};
+
+ResetResult resetGenerators(db::Database& database);
+
+// What the operator reads: "Выполнено.", or "Выполнено с ошибками:" and a
+// line per generator not set.
+QString resultText(const ResetResult& result);
+
+} // namespace wintrop
