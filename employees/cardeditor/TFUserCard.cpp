@@ -1219,7 +1219,7 @@ void TFUserCard::BBPhotoClick()
         own = std::make_unique<IniFile>(settings::filePath(s.ExeDir));
         ini = own.get();
     }
-    photo::TFLPhoto chooser(*ini, m_main.messages(), s.ExeDir, {}, this);
+    photo::TFLPhoto chooser(*ini, m_main.messages(), s.ExeDir, m_main.acquisitionWindows(), this);
     execLPhoto(chooser);
     if (chooser.Res == 1) {
         setPicture({chooser.Photo(), {}});
