@@ -1,10 +1,12 @@
 #include "cards/TFCardHold.h"
 
+#include "core/org/bookwindow.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,15 +20,6 @@ namespace
 
 constexpr int HelpContext = 124;
 
-QToolButton* navButton(QWidget* parent, const QString& name, const QString& text, const QString& tip)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(tip);
-    return b;
-}
-
 } // namespace
 
 TFCardHold::TFCardHold(db::Database& database, IMessages& messages, IErrorReporter& reporter, QWidget* parent)
@@ -37,19 +30,24 @@ TFCardHold::TFCardHold(db::Database& database, IMessages& messages, IErrorReport
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     auto* nav = new QHBoxLayout;
-    SBFirst =
-        navButton(this, QStringLiteral("SBFirst"), QStringLiteral("|<"), QStringLiteral("Первая запись"));
-    SBPrior =
-        navButton(this, QStringLiteral("SBPrior"), QStringLiteral("<"), QStringLiteral("Предыдущая запись"));
-    SBNext =
-        navButton(this, QStringLiteral("SBNext"), QStringLiteral(">"), QStringLiteral("Следующая запись"));
-    SBLast =
-        navButton(this, QStringLiteral("SBLast"), QStringLiteral(">|"), QStringLiteral("Последняя запись"));
-    SBInsert = navButton(this, QStringLiteral("SBInsert"), QStringLiteral("+"), QStringLiteral("Добавить"));
-    SBDelete = navButton(this, QStringLiteral("SBDelete"), QStringLiteral("-"), QStringLiteral("Удалить"));
-    SBEdit = navButton(this, QStringLiteral("SBEdit"), QStringLiteral("✎"), QStringLiteral("Изменить"));
-    SBPost = navButton(this, QStringLiteral("SBPost"), QStringLiteral("✓"), QStringLiteral("Сохранить"));
-    SBCancel = navButton(this, QStringLiteral("SBCancel"), QStringLiteral("✗"), QStringLiteral("Отменить"));
+    SBFirst = bookwindow::tool(QStringLiteral("SBFirst"), QStringLiteral("|<"),
+                               QStringLiteral("Первая запись"), this);
+    SBPrior = bookwindow::tool(QStringLiteral("SBPrior"), QStringLiteral("<"),
+                               QStringLiteral("Предыдущая запись"), this);
+    SBNext = bookwindow::tool(QStringLiteral("SBNext"), QStringLiteral(">"),
+                              QStringLiteral("Следующая запись"), this);
+    SBLast = bookwindow::tool(QStringLiteral("SBLast"), QStringLiteral(">|"),
+                              QStringLiteral("Последняя запись"), this);
+    SBInsert =
+        bookwindow::tool(QStringLiteral("SBInsert"), QStringLiteral("+"), QStringLiteral("Добавить"), this);
+    SBDelete =
+        bookwindow::tool(QStringLiteral("SBDelete"), QStringLiteral("-"), QStringLiteral("Удалить"), this);
+    SBEdit =
+        bookwindow::tool(QStringLiteral("SBEdit"), QStringLiteral("✎"), QStringLiteral("Изменить"), this);
+    SBPost =
+        bookwindow::tool(QStringLiteral("SBPost"), QStringLiteral("✓"), QStringLiteral("Сохранить"), this);
+    SBCancel =
+        bookwindow::tool(QStringLiteral("SBCancel"), QStringLiteral("✗"), QStringLiteral("Отменить"), this);
     for (QToolButton* b : {SBFirst, SBPrior, SBNext, SBLast, SBInsert, SBDelete, SBEdit, SBPost, SBCancel})
         nav->addWidget(b);
     nav->addStretch();
@@ -75,25 +73,19 @@ TFCardHold::TFCardHold(db::Database& database, IMessages& messages, IErrorReport
     edit->addRow(QStringLiteral("Событие при возврате карты"), ComboEvent);
     layout->addLayout(edit);
 
-    auto* buttons = new QHBoxLayout;
-    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBExit->setObjectName(QStringLiteral("BBExit"));
-    buttons->addStretch();
-    buttons->addWidget(BBExit);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
-    connect(SBFirst, &QToolButton::clicked, this, [this] { Grid->selectRow(0); });
-    connect(SBPrior, &QToolButton::clicked, this,
-            [this] { Grid->selectRow(std::max(0, Grid->currentRow() - 1)); });
-    connect(SBNext, &QToolButton::clicked, this,
-            [this] { Grid->selectRow(std::min(Grid->rowCount() - 1, Grid->currentRow() + 1)); });
-    connect(SBLast, &QToolButton::clicked, this, [this] { Grid->selectRow(Grid->rowCount() - 1); });
-    connect(SBInsert, &QToolButton::clicked, this, &TFCardHold::insertRow);
-    connect(SBDelete, &QToolButton::clicked, this, &TFCardHold::deleteRow);
-    connect(SBEdit, &QToolButton::clicked, this, &TFCardHold::editRow);
-    connect(SBPost, &QToolButton::clicked, this, &TFCardHold::postRow);
-    connect(SBCancel, &QToolButton::clicked, this, &TFCardHold::cancelRow);
-    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    bookwindow::connectRecords(
+        this, Grid, {SBFirst, SBPrior, SBNext, SBLast, SBInsert, SBDelete, SBEdit, SBPost, SBCancel},
+        {.insert = {[this] { insertRow(); }},
+         .remove = {[this] { deleteRow(); }},
+         .post = {[this] { postRow(); }},
+         .cancel = {[this] { cancelRow(); }},
+         .edit = [this] { editRow(); }});
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ComboDoor, &QComboBox::activated, this, &TFCardHold::editedChanged);
     connect(ComboEvent, &QComboBox::activated, this, &TFCardHold::editedChanged);
     connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row) {

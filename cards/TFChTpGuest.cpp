@@ -6,9 +6,8 @@
 #include "shared/messages.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TFChTpGuest::TFChTpGuest(db::Database& database, const TOperatorSession& session,
@@ -39,17 +38,14 @@ TFChTpGuest::TFChTpGuest(db::Database& database, const TOperatorSession& session
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Укажите тип карты:"), CBType);
     form->addRow(QStringLiteral("Предприятие:"), CBPlant);
-    auto* next = new QPushButton(QStringLiteral("Далее"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(next, &QPushButton::clicked, this, &TFChTpGuest::BBNextClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(next);
-    buttons->addWidget(cancel);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Далее"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFChTpGuest::BBNextClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 }
 
 void TFChTpGuest::BBNextClick()

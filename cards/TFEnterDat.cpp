@@ -1,6 +1,7 @@
 #include "cards/TFEnterDat.h"
 
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,13 +16,15 @@ TFEnterDat::TFEnterDat(QWidget* parent) : QDialog(parent)
     DE1 = new QDateEdit(this);
     DE1->setCalendarPopup(true);
     DE1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->setCenterButtons(true);
+    BitBtn1 = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(Label1);
     layout->addWidget(Label2);
     layout->addWidget(DE1);
-    layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
+    layout->addWidget(buttons);
 }
 
 QDate TFEnterDat::ask(const QString& label, const QDate& offered, QWidget* parent)

@@ -1,9 +1,8 @@
 #include "cards/TFFiltrCard.h"
 
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -21,17 +20,14 @@ TFFiltrCard::TFFiltrCard(QWidget* parent) : QDialog(parent)
     v->addWidget(RBAll);
     v->addWidget(RBFree);
     v->addWidget(RBLost);
-    auto* ok = new QPushButton(QStringLiteral("Установить"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Установить"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 }
 
 int TFFiltrCard::choice() const

@@ -8,6 +8,7 @@
 #include "shared/messages.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,9 +38,10 @@ TFFindCard::TFFindCard(const IniFile* ini, IMessages& messages, CardReader& read
     fio->addWidget(ChFio);
     fio->addWidget(EFio);
     GBFio->setVisible(false);
-    BBFind = new QPushButton(QStringLiteral("Найти"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBFind = buttons->addButton(QStringLiteral("Найти"), QDialogButtonBox::AcceptRole);
     BBFind->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     Timer1 = new QTimer(this);
 
     auto* grid = new QGridLayout;
@@ -47,17 +49,13 @@ TFFindCard::TFFindCard(const IniFile* ini, IMessages& messages, CardReader& read
     grid->addWidget(EHex, 0, 1);
     grid->addWidget(RBDec, 1, 0);
     grid->addWidget(EDec, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBFind);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(GBFio);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
-    connect(BBFind, &QPushButton::clicked, this, &TFFindCard::BBFindClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFFindCard::BBFindClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(EHex, &QLineEdit::textEdited, this, &TFFindCard::hexEdited);
     connect(EDec, &QLineEdit::textEdited, this, &TFFindCard::decEdited);
     connect(EFio, &QLineEdit::textEdited, this, [this] { ChFio->setChecked(true); });

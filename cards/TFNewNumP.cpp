@@ -4,7 +4,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,22 +20,18 @@ TFNewNumP::TFNewNumP(db::Database& database, IMessages& messages, QWidget* paren
     ENumProp = new QLineEdit(this);
     ENumProp->setMaxLength(15);
     LNum->setBuddy(ENumProp);
-    BBSave = new QPushButton(QStringLiteral("Записать"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    BBSave = buttons->addButton(QStringLiteral("Записать"), QDialogButtonBox::AcceptRole);
     BBSave->setDefault(true);
-    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BBSave);
-    buttons->addWidget(BBCancel);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LWarning);
     layout->addWidget(LNum);
     layout->addWidget(ENumProp);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
-    connect(BBSave, &QPushButton::clicked, this, &TFNewNumP::BBSaveClick);
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFNewNumP::BBSaveClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TFNewNumP::BBSaveClick()

@@ -6,6 +6,7 @@
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
+#include "shared/buttonbox.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/help.h"
@@ -16,7 +17,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,7 +66,7 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     grid->addWidget(EDec, 1, 1);
     grid->addWidget(ChManual, 2, 0);
     grid->addWidget(BBNastr, 2, 1);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new NoDefaultButtonBox(this);
     for (QPushButton* b : {BBSave, BBClear, BBTest, BBClose}) {
         b->setAutoDefault(false);
         // A caption such as "Записать - F9" keeps a character's room on
@@ -74,11 +74,11 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
         const QFontMetrics fm = b->fontMetrics();
         b->setMinimumWidth(
             std::max(b->sizeHint().width(), fm.horizontalAdvance(b->text()) + 4 * fm.averageCharWidth()));
-        buttons->addWidget(b);
+        buttons->addButton(b, b == BBClose ? QDialogButtonBox::RejectRole : QDialogButtonBox::ActionRole);
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     auto action = [this](const QString& text, Qt::Key key, void (TFRegCard::*slot)()) {
         auto* a = new QAction(text, this);
@@ -100,7 +100,7 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     connect(BBSave, &QPushButton::clicked, this, &TFRegCard::BBSaveClick);
     connect(BBClear, &QPushButton::clicked, this, &TFRegCard::BBClearClick);
     connect(BBTest, &QPushButton::clicked, this, &TFRegCard::BBTestClick);
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(BBNastr, &QPushButton::clicked, this, &TFRegCard::BBNastrClick);
     connect(ChManual, &QCheckBox::clicked, this, &TFRegCard::ChManualClick);
     connect(Timer1, &QTimer::timeout, this, &TFRegCard::Timer1Timer);

@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/journal/histuser.h"
 #include "shared/clock.h"
 #include "shared/refusal.h"
@@ -94,8 +95,7 @@ Result registerCard(db::Database& database, const NoticeSender& send, const TOpe
         const QDateTime day(QDate(2000, 1, 1), QTime(0, 0));
         db::Query q(tr, QString::fromUtf8(regcardsql::QRegCard));
         r.cliN = q.scalar({request.code, hex, freeName, day, day, day}).toInt();
-        q.setSql(QString::fromUtf8(regcardsql::QInsExp));
-        q.exec({r.cliN, newCardExpiry(clock.now().date())});
+        cardrows::writeValidity(tr, r.cliN, newCardExpiry(clock.now().date()));
     }
     histuser::InsHistUser(tr, session, clock,
                           histuser::Row{.CEv = histuser::heCardRegistered, .SHex = hex, .Ev = journalText});

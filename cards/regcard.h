@@ -21,8 +21,6 @@ namespace regcardsql
 inline const char* const QRegCard =
     "insert into CLITAB (N, CODE, NUM_KD, LEVEL_KD, BLOCK, F_NAME, DATE_BRS, DATE_KD, ISSUEDAY, CLI_KIND, "
     "FIRM_ID) values (0, ?, ?, 32, 0, ?, ?, ?, ?, 1, 0) returning N";
-// pCli, pExp
-inline const char* const QInsExp = "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)";
 // CODE, NUM_KD, F_NAME, pN
 inline const char* const QChangeCard =
     "update CLITAB set CODE=?, NUM_KD=?, F_NAME=?, CLI_KIND=1, LEVEL_KD=32, LOST_KD='0', S_NAME='', "

@@ -7,6 +7,7 @@
 #include "core/mainmenu.h"
 #include "core/operators/rights.h"
 #include "core/startup.h"
+#include "photo/acquisition.h"
 
 #include <QDialog>
 #include <QHash>
@@ -92,6 +93,9 @@ public:
     // The desktop card reader the card windows poll.
     void setCardReader(CardReader& reader) { m_cardReader = &reader; }
     CardReader* cardReader() const { return m_cardReader; }
+    // The photo chooser's acquisition windows, one set for the program.
+    void setAcquisitionWindows(photo::AcquisitionWindows windows) { m_acquisition = std::move(windows); }
+    const photo::AcquisitionWindows& acquisitionWindows() const { return m_acquisition; }
     // The card operations' context: the main data module's database and
     // lost-connection handling, this window's notices.
     CardDesk cardDesk();
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<TFProgress> m_progress;
     ServerLink* m_serverLink = nullptr;
     CardReader* m_cardReader = nullptr;
+    photo::AcquisitionWindows m_acquisition;
     QHash<QString, QAction*> m_items;
     QHash<QString, QToolButton*> m_buttons;
     QHash<QString, QFrame*> m_panels;

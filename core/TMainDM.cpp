@@ -1,6 +1,7 @@
 #include "core/TMainDM.h"
 
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/session.h"
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
@@ -238,7 +239,7 @@ void TMainDM::insertAcsCommand(db::Transaction& tr, int n)
 
 void TMainDM::setCardLevel(db::Transaction& tr, int n, int level)
 {
-    db::Query(tr, QString::fromUtf8(mdmsql::QLevel)).exec({level, n});
+    cardrows::setLevel(tr, n, level);
 }
 
 void TMainDM::resetCardInOut(db::Transaction& tr, int cliN)

@@ -129,8 +129,6 @@ inline const char* const QProtoOper = "select distinct FIO_OPER from HIST_USER o
 // Shared writes.
 // pn
 inline const char* const QInsDb = "insert into DBCMDS (TABN, RECN, ACT) values (3, ?, 2)";
-// pL, pN
-inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where N=?";
 // pCli
 inline const char* const QPassB = "update CLIGRPIN set STS=0 where CLI_N=?";
 // DT, EV_N, Obj_N, Pobj_T, Pobj_N, EV_Text, Obj_Text, Pobj_Text, Cli_Text, DTNow
@@ -161,10 +159,6 @@ inline const char* const QUpdUser =
 // pdat, pres, pfio, pcli
 inline const char* const QEndHist =
     "update HIST_PCARD set DATE_END=?, REASON=?, FIO_OPER_END=? where CLI_N=? and DATE_END is null";
-// USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER
-inline const char* const QHist =
-    "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
-    "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, ?)";
 
 } // namespace mdmsql
 
@@ -289,7 +283,7 @@ public:
     QString NewNumProp(int Tp);
     // AcsCommand row for card n (QInsDb).
     void insertAcsCommand(db::Transaction& tr, int n);
-    // CLITAB.LEVEL_KD of card n (QLevel).
+    // CLITAB.LEVEL_KD of card n (cardrows::setLevel).
     void setCardLevel(db::Transaction& tr, int n, int level);
     // The card's in/out state reset (QPassB).
     void resetCardInOut(db::Transaction& tr, int cliN);

@@ -121,13 +121,15 @@ void CardChange::rollbackQuietly()
 
 void CardChange::touch(int cliN)
 {
-    if (!m_cards.contains(cliN))
+    if (!m_touched.contains(cliN)) {
+        m_touched.insert(cliN);
         m_cards.append(cliN);
+    }
 }
 
 void CardChange::touchSameHolder(int cliN)
 {
-    if (!m_cards.contains(cliN))
+    if (!m_touched.contains(cliN))
         m_sameHolder.insert(cliN);
     touch(cliN);
 }

@@ -92,5 +92,6 @@ private:
     db::Transaction m_tr;
     NoticeSender m_send;
     QList<int> m_cards;
+    QSet<int> m_touched; // m_cards, for the look-up
     QSet<int> m_sameHolder;
 };

@@ -1,6 +1,7 @@
 #include "core/cardmodel.h"
 
 #include "core/TMainDM.h"
+#include "core/cardrows.h"
 #include "shared/db.h"
 
 namespace cardcode
@@ -156,8 +157,7 @@ int close(db::Transaction& tr, int cliN, const QDateTime& at, const QString& rea
 
 void open(db::Transaction& tr, const CardIssuePeriod& period)
 {
-    db::Query q(tr, QString::fromUtf8(mdmsql::QHist));
-    q.exec({period.userId, period.cliN, period.start, period.status, period.operFio});
+    cardrows::insertPeriod(tr, period);
 }
 
 void change(db::Transaction& tr, const CardIssuePeriod& next, const QString& reason)

@@ -95,13 +95,17 @@ QStringList reasonTexts();
 // The text of a code; empty for null or an unknown code.
 QString reasonText(const QString& code);
 
-// One row of HIST_PCARD as it is opened.
+// One row of HIST_PCARD; a period is opened with the first five.
 struct CardIssuePeriod {
     int userId = 0;
     int cliN = 0;
     QDateTime start;
     int status = csIssued;
-    QString operFio; // FIO_OPER
+    QString operFio;      // FIO_OPER
+    QString cellPosition; // the pass number
+    QDateTime end;        // invalid: open
+    QString reason;       // REASON code, empty for none
+    QString operFioEnd;   // FIO_OPER_END
 };
 
 namespace cardperiod
@@ -110,7 +114,7 @@ namespace cardperiod
 // QEndHist: closes every open period of card cliN (whoever holds it); reason
 // empty for null. Returns the number of periods closed.
 int close(db::Transaction& tr, int cliN, const QDateTime& at, const QString& reason, const QString& operFio);
-// QHist: opens a period.
+// Opens a period (cardrows::insertPeriod).
 void open(db::Transaction& tr, const CardIssuePeriod& period);
 // A change of status: the card's open periods close and the new one opens
 // at the same moment.

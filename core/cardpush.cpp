@@ -146,19 +146,6 @@ void JournalWriter::write(const histuser::Row& r)
                cut(m_session.OperFio, len::FIO_OPER), cut(r.Ev, len::EVENT_), cut(r.Comm, len::COMM)});
 }
 
-LevelWriter::LevelWriter(db::Transaction& tr, const char* sql)
-    : m_q(std::make_unique<db::Query>(tr, QString::fromUtf8(sql)))
-{
-}
-
-LevelWriter::~LevelWriter() = default;
-
-bool LevelWriter::write(int cliN, int level)
-{
-    m_q->exec({level, cliN});
-    return m_q->rowsAffected() > 0;
-}
-
 Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders, int event, const QString& ev,
                  const std::function<bool(const Holder&)>& write)
 {

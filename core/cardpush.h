@@ -152,20 +152,6 @@ private:
     std::unique_ptr<db::Query> m_q;
 };
 
-// CLITAB.LEVEL_KD := level of card cliN; prepared once.
-class LevelWriter
-{
-public:
-    // sql: "update CLITAB set LEVEL_KD=? where ... N=?" (level, card).
-    LevelWriter(db::Transaction& tr, const char* sql);
-    ~LevelWriter();
-    // True when the row was changed.
-    bool write(int cliN, int level);
-
-private:
-    std::unique_ptr<db::Query> m_q;
-};
-
 // The result of a push.
 struct Result {
     int changed = 0;      // cards changed (and announced)

@@ -1,19 +1,27 @@
 #include "core/freecard.h"
 
+#include "core/cardrows.h"
+
 #include <QDate>
-#include <QDateTime>
 
 namespace cardfree
 {
 
 void FreeCard(db::Transaction& tr, const FreeCardRow& row)
 {
-    const QVariant none;
-    const QVariant day(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-    db::Query q(tr, QString::fromUtf8(cardsql::QGetCard));
-    q.exec({row.fName,           none, none,       none,    none, none, row.cliKind, day,  32,
-            QStringLiteral("0"), day,  none,       none,    day,  none, none,        none, none,
-            row.typeName,        none, row.firmId, row.cliN});
+    const QDate day(2000, 1, 1);
+    cardrows::CardRow card;
+    card.cliN = row.cliN;
+    card.fName = row.fName;
+    if (!row.cliKind.isNull())
+        card.cliKind = row.cliKind.toInt();
+    card.birth = day;
+    card.level = cardlevel::Blocked;
+    card.issueDate = day;
+    card.issueDay = day;
+    card.typeName = row.typeName;
+    card.firmId = row.firmId;
+    cardrows::writeCard(tr, card);
 }
 
 int unblockLevel(const QVariant& kept)

@@ -3,21 +3,13 @@
 // data gone. Shared by the card editor, the employee list and the expiry
 // report.
 
-#include "shared/db.h"
-
 #include <QString>
 #include <QVariant>
 
-namespace cardsql
+namespace db
 {
-// F_NAME, S_NAME, M_NAME, NUMBER_, DEPAR, JOB, CLI_KIND, DATE_BRS, LEVEL_KD,
-// LOST_KD, DATE_KD, SERNO, ISSUED, ISSUEDAY, H_ADDR, H_PHONE, W_PHON,
-// REGISTRATION, OFF_KD, CELLPOSITION, FIRM_ID, pN
-inline const char* const QGetCard =
-    "update CLITAB set F_NAME=?, S_NAME=?, M_NAME=?, NUMBER_=?, DEPAR=?, JOB=?, CLI_KIND=?, DATE_BRS=?, "
-    "LEVEL_KD=?, LOST_KD=?, DATE_KD=?, SERNO=?, ISSUED=?, ISSUEDAY=?, H_ADDR=?, H_PHONE=?, W_PHON=?, "
-    "REGISTRATION=?, PURPOSE='', OFF_KD=?, BLOCK=0, CELLPOSITION=?, FIRM_ID=? where N=?";
-} // namespace cardsql
+class Transaction;
+}
 
 namespace cardfree
 {
@@ -31,8 +23,9 @@ struct FreeCardRow {
     QString typeName; // that type's name, for OFF_KD
 };
 
-// Rewrites the card row as a card without a holder: level 32, dates
-// 01.01.2000, every holder column null. Door mask and validity stay.
+// Rewrites the card row (cardrows::writeCard) as a card without a holder:
+// level 32, dates 01.01.2000, every holder column null. Door mask and
+// validity stay.
 void FreeCard(db::Transaction& tr, const FreeCardRow& row);
 
 // The level an unblocked card gets back from the kept one: null, 0 or 32

@@ -197,10 +197,14 @@ void TPictEditCore::undo()
         return;
     m_picture = m_undo;
     m_undo = QImage();
+    m_canUndo = false;
+    if (!m_kind.undoKeepsReduction) {
+        PressImage();
+        return;
+    }
     KPress = KPOld;
     showKPress();
     m_display = QSize(wholePart(m_picture.width() / KPress), wholePart(m_picture.height() / KPress));
-    m_canUndo = false;
 }
 
 bool TPictEditCore::open(const QString& fileName)

@@ -33,6 +33,9 @@ struct EditorWindowKind {
     // The display area read at every reduction; empty: WScr × HScr, taken
     // from the window's outer size when it is shown.
     std::function<QSize()> displayArea;
+    // Undo puts back the reduction saved with the copy; false: it computes
+    // the reduction again.
+    bool undoKeepsReduction = true;
 };
 
 // The stand-alone editor "Редактор изображений".

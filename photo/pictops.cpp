@@ -127,7 +127,7 @@ QImage RebuildRotatedBitmap(const QImage& picture, int angle)
     return CreateRotatedBitmap(picture, bg, angle);
 }
 
-QByteArray encodeJpeg(const QImage& image)
+QByteArray encodeJpeg(const QImage& image, int quality)
 {
     if (image.isNull())
         throw failure(QStringLiteral("Нет изображения!"));
@@ -135,7 +135,7 @@ QByteArray encodeJpeg(const QImage& image)
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpg");
-    writer.setQuality(JpegQuality);
+    writer.setQuality(quality);
     writer.setOptimizedWrite(true);
     if (!writer.write(toBitmap(image)))
         throw failure(

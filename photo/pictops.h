@@ -44,8 +44,9 @@ QImage CreateRotatedBitmap(const QImage& source, QRgb bg, double angle);
 // background being its transparent colour; an empty picture gives a null one.
 QImage RebuildRotatedBitmap(const QImage& picture, int angle);
 
-// JPEG of quality 85, in memory; throws std::runtime_error on failure.
-QByteArray encodeJpeg(const QImage& image);
+// JPEG of quality 85 (or the quality given), in memory; throws
+// std::runtime_error on failure.
+QByteArray encodeJpeg(const QImage& image, int quality = JpegQuality);
 
 // BMP of 24 bits a pixel, in memory, whatever the picture's own depth, so the
 // hand-over limit means the same for every picture; throws std::runtime_error.

@@ -29,6 +29,19 @@ soffice -env:UserInstallation="file://$PWD/$DEMO/.office-profile" --headless --c
 rm -rf "$DEMO/update"
 "$BUILD"/tests/core/velcora_demo_db "$DEMO"
 
+# Scanners: SANE's test backend only, in a private configuration; its
+# picture is a colour pattern.
+mkdir -p "$DEMO/sane"
+echo test >"$DEMO/sane/dll.conf"
+cat >"$DEMO/sane/test.conf" <<'CONF'
+number_of_devices 1
+mode Color
+resolution 100.0
+test-picture "Color pattern"
+geometry_quant 0.0
+CONF
+export SANE_CONFIG_DIR="$PWD/$DEMO/sane"
+
 # The ACS server's service: the listener program on 127.0.0.1 at the
 # workstation's default port (the demo's COMPTAB names the loopback host).
 # The card numbers of the notices it takes go to demo/acslistener.log.

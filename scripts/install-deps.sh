@@ -8,6 +8,8 @@ pkgs=(
   libsimpleini-dev
   libarchive-dev
   qt6-serialport-dev
+  qt6-multimedia-dev
+  libsane-dev libsane1
   libreoffice-dev libreoffice-calc libreoffice-l10n-ru
   clang-format
   xvfb xauth x11-utils

@@ -523,6 +523,22 @@ struct Query::Impl {
     bool singletonPending = false; // execute procedure / returning: one row to hand out
     bool rawBlobs = false;
     int affected = 0;
+    bool affectedPending = false; // affected not asked of the engine yet
+
+    // The rows the last insert, update or delete touched, asked of the
+    // engine when wanted or before the statement goes (one engine call less
+    // a run of a statement that is run many times).
+    void readAffected()
+    {
+        if (!affectedPending || !stmt)
+            return;
+        affectedPending = false;
+        CheckStatusWrapper st(master()->getStatus());
+        const ISC_UINT64 n = stmt->getAffectedRecords(&st);
+        if (!(st.getState() & IStatus::STATE_ERRORS))
+            affected = static_cast<int>(n);
+        st.dispose();
+    }
 
     void closeCursor()
     {
@@ -538,6 +554,7 @@ struct Query::Impl {
     void freeAll()
     {
         closeCursor();
+        readAffected();
         if (inMeta)
             inMeta->release();
         if (outMeta)
@@ -944,6 +961,7 @@ void Query::exec()
         if (d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd) {
             d->rs = d->stmt->openCursor(&st, m_tr.handle(), d->inMeta, d->inBuf.data(), d->outMeta, 0);
             d->affected = 0;
+            d->affectedPending = false;
         } else {
             const bool hasOut = !d->outFields.empty();
             // COMMIT, ROLLBACK and SET TRANSACTION run as text hand back another transaction (or none).
@@ -952,7 +970,8 @@ void Query::exec()
                                  hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
             if (after != m_tr.m_tra)
                 m_tr.m_tra = after;
-            d->affected = static_cast<int>(d->stmt->getAffectedRecords(&st));
+            d->affected = 0;
+            d->affectedPending = true;
             if (hasOut) {
                 d->singletonPending = true;
             }
@@ -1044,6 +1063,7 @@ bool Query::isNull(int i) const
 
 int Query::rowsAffected()
 {
+    d->readAffected();
     return d->affected;
 }
 

@@ -11,6 +11,9 @@
 #include "core/session.h"
 #include "core/workstation.h"
 #include "employees/wiring.h"
+#include "photo/acquisition/qtvideosource.h"
+#include "photo/acquisition/sanesource.h"
+#include "photo/acquisition/windows.h"
 #include "printing/libreoffice.h"
 #include "shared/application.h"
 #include "shared/clock.h"
@@ -48,6 +51,14 @@ int main(int argc, char* argv[])
     messages.setParent(&mainWindow);
     mainWindow.setServerLink(serverLink);
     mainWindow.setCardReader(cardReader);
+    // Scanners and cameras are looked for when a photo window first asks.
+    photo::SaneStillSource stills;
+    photo::QtVideoSource video;
+    photo::Acquisition acquisition(stills, video, messages, [&session] {
+        return photo::Acquisition::Session{session.Ini, session.ExeDir, session.PhotoDevice,
+                                           session.IsWinAdmin};
+    });
+    mainWindow.setAcquisitionWindows(acquisition.windows());
     printing::LibreOfficeOptions officeOptions;
     officeOptions.headless = false; // the operator sees the workbooks
     printing::LibreOfficeStarter office(officeOptions);

@@ -2,6 +2,7 @@
 
 #include "core/TMainDM.h"
 #include "core/journal/TFFltrProto.h"
+#include "core/org/bookwindow.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"
@@ -227,10 +228,10 @@ TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& er
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(at)); });
 
+    bookwindow::giveAction(SBFiltr, filterAction);
+    bookwindow::giveAction(SBNoFiltr, noFilterAction);
     connect(filterAction, &QAction::triggered, this, &TFProto::SBFiltrClick);
     connect(noFilterAction, &QAction::triggered, this, &TFProto::SBNoFiltrClick);
-    connect(SBFiltr, &QToolButton::clicked, this, &TFProto::SBFiltrClick);
-    connect(SBNoFiltr, &QToolButton::clicked, this, &TFProto::SBNoFiltrClick);
     connect(SBPrint, &QToolButton::clicked, this, &TFProto::SBPrintClick);
     connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
     connect(NavFirst, &QToolButton::clicked, this, [this] { moveTo(0); });

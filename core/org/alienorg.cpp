@@ -1,6 +1,7 @@
 #include "core/org/alienorg.h"
 
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/journal/histuser.h"
 #include "core/maskpush.h"
 #include "core/session.h"
@@ -162,7 +163,7 @@ cardpush::Result pushTypeAndDate(cardpush::Context& ctx, const Org& org, bool ty
     ctx.progress.start(int(holders.size()));
     db::Query pers(tr, QString::fromUtf8(sql::QUpdPers));
     db::Query cli(tr, QString::fromUtf8(sql::QUpdCli));
-    db::Query kard(tr, QString::fromUtf8(sql::QUpdKard));
+    cardrows::ValidityWriter validity(tr);
     const QDateTime expiry(org.end, QTime(0, 0));
     for (const cardpush::Holder& h : holders) {
         bool changed = false;
@@ -172,8 +173,7 @@ cardpush::Result pushTypeAndDate(cardpush::Context& ctx, const Org& org, bool ty
             changed = true;
         }
         if (date) {
-            kard.exec({expiry, h.cliN});
-            changed = changed || kard.rowsAffected() > 0;
+            changed = validity.update(h.cliN, expiry) || changed;
         }
         if (changed)
             change.touchSameHolder(h.cliN);
@@ -229,7 +229,7 @@ LevelResult pushLevel(cardpush::Context& ctx, const Org& org)
             const QVariant now = db::scalar(
                 change.transaction(), QStringLiteral("select LEVEL_KD from CLITAB where N=?"), {h.cliN});
             if (now.isNull() || now.toInt() != cardlevel::Blocked) {
-                cardpush::LevelWriter(change.transaction(), sql::QLevel).write(h.cliN, level);
+                cardrows::setLevel(change.transaction(), h.cliN, level);
                 change.touchSameHolder(h.cliN);
                 cardpush::JournalWriter(change.transaction(), ctx.session, ctx.clock)
                     .write({.CEv = histuser::heAccessLevelChanged,

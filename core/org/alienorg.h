@@ -37,10 +37,6 @@ inline const char* const Del = "delete from AlienOrg where ORG_ID=?";
 inline const char* const QUpdPers = "update PERSONNEL set CLI_KIND=? where USER_ID=?";
 // pTp, pN
 inline const char* const QUpdCli = "update CLITAB set CLI_KIND=? where N=?";
-// pDAT, pN
-inline const char* const QUpdKard = "update CLI_EXPIRE set EXPDATETIME=? where CLI_N=?";
-// pL, pN
-inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where N=?";
 } // namespace sql
 
 struct Org {

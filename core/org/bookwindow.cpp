@@ -67,11 +67,16 @@ void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, c
                      [grid] { setCurrentRow(grid, grid->currentRow() + 1); });
     QObject::connect(nav.last, &QToolButton::clicked, owner,
                      [grid] { setCurrentRow(grid, grid->rowCount() - 1); });
-    QObject::connect(nav.edit, &QToolButton::clicked, owner, [grid, column = commands.editColumn] {
-        const int row = grid->currentRow();
-        if (row >= 0)
-            grid->editItem(grid->item(row, column));
-    });
+    QObject::connect(nav.edit, &QToolButton::clicked, owner,
+                     [grid, column = commands.editColumn, edit = commands.edit] {
+                         if (edit) {
+                             edit();
+                             return;
+                         }
+                         const int row = grid->currentRow();
+                         if (row >= 0)
+                             grid->editItem(grid->item(row, column));
+                     });
     const std::pair<QToolButton*, const RecordCommand*> wired[] = {{nav.insert, &commands.insert},
                                                                    {nav.remove, &commands.remove},
                                                                    {nav.post, &commands.post},

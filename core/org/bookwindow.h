@@ -53,13 +53,14 @@ struct RecordCommand {
 };
 
 // The commands of the insert, delete, post and cancel buttons, and the column the edit button
-// opens.
+// opens; a window that edits a row outside the grid gives the edit button its own command.
 struct RecordCommands {
     RecordCommand insert;
     RecordCommand remove;
     RecordCommand post;
     RecordCommand cancel;
     int editColumn = 0;
+    std::function<void()> edit;
 };
 
 // The menu items a book window's insert, delete and post buttons share; none where the menu

@@ -5,8 +5,8 @@
 #include "shared/help.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -43,17 +43,14 @@ TFGetCard::TFGetCard(const cardissue::GetCardRequest& request, const QDate& toda
     ComboRes->setVisible(request.replacement);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("Да"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->setCenterButtons(true);
+    BitBtn1 = buttons->addButton(QStringLiteral("Да"), QDialogButtonBox::YesRole);
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Нет"), this);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFGetCard::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    BitBtn2 = buttons->addButton(QStringLiteral("Нет"), QDialogButtonBox::NoRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFGetCard::BitBtn1Click);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TFGetCard::BitBtn1Click()

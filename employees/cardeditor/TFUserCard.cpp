@@ -438,8 +438,7 @@ void TFUserCard::FormCreate()
     } catch (const std::exception& e) {
         report(e);
     }
-    setDate(DEBrs, m_main.clock().now().date());
-    setDate(DEIsDat, m_main.clock().now().date());
+    showKindFields(true);
 
     FStart = false;
     Doors->FDoor = false;
@@ -1080,16 +1079,8 @@ void TFUserCard::ManualCreate()
     FPhoto = false;
 }
 
-void TFUserCard::ComboTipChange()
+void TFUserCard::showKindFields(bool staff)
 {
-    const QString ind = indication();
-    if (ind.isEmpty())
-        return;
-    const bool staff = ind == QLatin1String("1");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, staff ? QPalette().color(QPalette::Window) : QColor(160, 160, 160));
-    setPalette(pal);
     LTabN->setText(staff ? QStringLiteral("Табельный номер:") : QStringLiteral("Номер карты:"));
     LDep->setText(staff ? QStringLiteral("Подразделение:") : QStringLiteral("Организация:"));
     ComboDep->setVisible(staff);
@@ -1102,6 +1093,19 @@ void TFUserCard::ComboTipChange()
     ComboOrg->setVisible(!staff);
     LAlJob->setVisible(!staff);
     ComboAlJob->setVisible(!staff);
+}
+
+void TFUserCard::ComboTipChange()
+{
+    const QString ind = indication();
+    if (ind.isEmpty())
+        return;
+    const bool staff = ind == QLatin1String("1");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, staff ? QPalette().color(QPalette::Window) : QColor(160, 160, 160));
+    setPalette(pal);
+    showKindFields(staff);
     int plantId = 0;
     if (staff) {
         plantId = m_main.session().OperPlantId;
@@ -1215,7 +1219,7 @@ void TFUserCard::BBPhotoClick()
         own = std::make_unique<IniFile>(settings::filePath(s.ExeDir));
         ini = own.get();
     }
-    photo::TFLPhoto chooser(*ini, m_main.messages(), s.ExeDir, {}, this);
+    photo::TFLPhoto chooser(*ini, m_main.messages(), s.ExeDir, m_main.acquisitionWindows(), this);
     execLPhoto(chooser);
     if (chooser.Res == 1) {
         setPicture({chooser.Photo(), {}});

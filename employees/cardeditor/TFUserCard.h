@@ -241,6 +241,8 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // The staff or the outside employee's fields; staff until a type is chosen.
+    void showKindFields(bool staff);
     void readLists();
     void fillDeps(int plant);
     void fillJobs(std::optional<int> plant);

@@ -1,6 +1,7 @@
 #include "employees/cardeditor/cardhist.h"
 
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/journal/histuser.h"
 #include "core/session.h"
 #include "shared/db.h"
@@ -189,11 +190,15 @@ bool post(db::Database& database, const TOperatorSession& session, IMessages& me
         r.fioOperEnd = session.OperNick;
     db::Transaction tr(database);
     if (r.histId == 0) {
-        r.histId =
-            db::scalar(tr, QStringLiteral("select gen_id(GEN_HIST_PCARD, 1) from RDB$DATABASE")).toInt();
-        db::Query q(tr, QString::fromUtf8(QInsHist));
-        q.exec({r.histId, r.userId, r.cliN, orNull(r.dateStart), r.cardSts, orNull(r.dateEnd),
-                orNull(r.reason), orNull(r.cellPosition), orNull(r.fioOper), orNull(r.fioOperEnd)});
+        r.histId = cardrows::insertPeriod(tr, {.userId = r.userId,
+                                               .cliN = r.cliN.isNull() ? 0 : r.cliN.toInt(),
+                                               .start = r.dateStart,
+                                               .status = r.cardSts,
+                                               .operFio = r.fioOper,
+                                               .cellPosition = r.cellPosition,
+                                               .end = r.dateEnd,
+                                               .reason = r.reason,
+                                               .operFioEnd = r.fioOperEnd});
     } else {
         const QVariantList now = columnValues(r);
         const QVariantList was = columnValues(loaded);

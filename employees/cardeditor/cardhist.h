@@ -31,10 +31,6 @@ inline const char* const QViewHist =
 // pID: QWork
 inline const char* const QWork = "select DT, COD_EVENT, EVENT_, FIO_OPER, NUM_KD, FIO_USER, UIN, COMM "
                                  "from HIST_USER where USER_ID=? order by DT, CODE";
-// HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, REASON, CELLPOSITION, FIO_OPER, FIO_OPER_END
-inline const char* const QInsHist =
-    "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, REASON, CELLPOSITION, "
-    "FIO_OPER, FIO_OPER_END) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 // The columns the viewer changes. An update sets the changed ones
 // ("COL=?") where HIST_ID=? and every one still holds its loaded value
 // ("COL is not distinct from ?").

@@ -4,7 +4,6 @@
 #include "core/TDMFirm.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
-#include "core/freecard.h"
 #include "core/journal/histuser.h"
 #include "core/session.h"
 #include "shared/clock.h"
@@ -17,16 +16,6 @@ namespace cardissue
 
 namespace
 {
-
-QVariant textOrNull(const QString& s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
-QVariant dateOrNull(const QDate& d)
-{
-    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
-}
 
 QByteArray blobOf(const QVariant& v)
 {
@@ -79,8 +68,7 @@ void AddHistCard(db::Transaction& tr, const QString& operFio, int sts, const QDa
                  const QDateTime& dBeg, int uid, int cliN, const QString& cellPosition)
 {
     cardperiod::close(tr, cliN, dEnd, QString(), operFio);
-    db::Query(tr, QString::fromUtf8(issuesql::QHist))
-        .exec({uid, cliN, dBeg, sts, operFio, textOrNull(cellPosition)});
+    cardperiod::open(tr, {uid, cliN, dBeg, sts, operFio, cellPosition});
 }
 
 Validity validityRule(const QDate& issueDate, const QDate& today, bool outside, const QString& orgName,
@@ -110,8 +98,7 @@ QDateTime validityMoment(const QDate& until, const QDateTime& now)
 void writeValidity(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
                    const QDateTime& until, const JournalSubject& subject)
 {
-    db::Query(tr, QString::fromUtf8(issuesql::QDelExp)).exec({cliN});
-    db::Query(tr, QString::fromUtf8(issuesql::QInsExp)).exec({cliN, until});
+    cardrows::writeValidity(tr, cliN, until);
     journal(tr, session, clock,
             {.CEv = histuser::heExpiryChanged,
              .UID = subject.uid,
@@ -122,57 +109,16 @@ void writeValidity(db::Transaction& tr, const TOperatorSession& session, const I
                    until.toString(QStringLiteral("dd.MM.yyyy hh:mm"))});
 }
 
-void UpdateCard(db::Transaction& tr, const CardRow& r)
-{
-    db::Query q(tr, QString::fromUtf8(cardsql::QGetCard));
-    q.exec({r.fName.trimmed(),
-            r.sName.trimmed(),
-            r.mName.trimmed(),
-            r.number,
-            textOrNull(r.depar),
-            r.job,
-            r.cliKind,
-            dateOrNull(r.birth),
-            r.level,
-            r.lost,
-            dateOrNull(r.issueDate),
-            r.serNo.trimmed(),
-            r.issued.trimmed().left(50),
-            dateOrNull(r.issueDay),
-            r.hAddr,
-            r.hPhone.trimmed(),
-            r.wPhone.trimmed(),
-            r.registration,
-            r.typeName,
-            textOrNull(r.cellPosition),
-            r.firmId,
-            r.cliN});
-}
-
 void savePersonPhoto(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int uid,
                      const QByteArray& jpeg, const QString& fio, const QString& uin)
 {
-    if (db::scalar(tr, QStringLiteral("select count(*) from PERSONNEL_PHOTOS where USER_ID=?"), {uid})
-            .toInt() == 0)
-        db::Query(tr, QString::fromUtf8(issuesql::QInsPersonPhoto)).exec({uid});
-    db::Query(tr, QString::fromUtf8(issuesql::QUpdPersonPhoto)).exec({jpeg, uid});
+    cardrows::savePersonPhoto(tr, uid, jpeg);
     journal(tr, session, clock,
             {.CEv = histuser::hePhotoChanged,
              .UID = uid,
              .FIO = fio,
              .UIN = uin,
              .Ev = QStringLiteral("изменение фотографии пользователя ") + fio});
-}
-
-void copyPhotoToCard(db::Transaction& tr, int uid, int cliN)
-{
-    db::Query(tr, QString::fromUtf8(issuesql::QDelCliPhoto)).exec({cliN});
-    db::Query(tr, QString::fromUtf8(issuesql::QDelBigPhoto)).exec({cliN});
-    const QByteArray photo = blobOf(db::scalar(tr, QString::fromUtf8(issuesql::QPersonPhoto), {uid}));
-    if (photo.isEmpty())
-        return;
-    db::Query(tr, QString::fromUtf8(issuesql::QInsBigPhoto)).exec({cliN, photo});
-    db::Query(tr, QString::fromUtf8(issuesql::QInsCliPhoto)).exec({cliN, photo});
 }
 
 QString failureText(const QString& databaseText)
@@ -236,7 +182,7 @@ void runChange(CardDesk& desk, CardChange& change, const IssuePerson& person, co
                     .issueDate = res.issueDate,
                     .issueDay = res.issueDay,
                     .passNumber = res.passNumber};
-    UpdateCard(tr, issuedCardRow(person, tp, is, cardDepartment(tr, person, tp)));
+    cardrows::writeCard(tr, issuedCardRow(person, tp, is, cardDepartment(tr, person, tp)));
     journalIssued(tr, session, desk.clock, subject, is);
 
     res.validUntil = validityMoment(a.until, now);
@@ -270,15 +216,15 @@ QString cardDepartment(db::Transaction& tr, const IssuePerson& person, int tp)
     return tp == 0 ? person.orgName : QString();
 }
 
-CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar)
+cardrows::CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar)
 {
-    CardRow row;
+    cardrows::CardRow row;
     row.cliN = is.cliN;
     row.fName = person.row.F_NAME;
     row.sName = person.row.S_NAME;
     row.mName = person.row.M_NAME;
     row.number = is.number;
-    row.depar = depar;
+    row.depar = cardrows::textOrNone(depar);
     row.job = tp == 1 ? person.profName : person.row.JOB;
     row.cliKind = person.row.CLI_KIND.value_or(0);
     row.typeName = person.typeName;
@@ -293,7 +239,7 @@ CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const
     row.hPhone = person.row.H_PHONE;
     row.wPhone = person.row.W_PHONE;
     row.registration = person.row.REGISTRATION;
-    row.cellPosition = is.passNumber;
+    row.cellPosition = cardrows::textOrNone(is.passNumber);
     row.firmId = tp == 1 ? person.firmId : 0;
     return row;
 }
@@ -330,7 +276,7 @@ void finishIssue(db::Transaction& tr, CardDesk& desk, const IssuePerson& person,
     const int uid = person.row.USER_ID;
     if (person.photo)
         savePersonPhoto(tr, desk.session, desk.clock, uid, *person.photo, subject.fio, is.number);
-    copyPhotoToCard(tr, uid, is.cliN);
+    cardrows::copyPhotoToCard(tr, uid, is.cliN);
 
     regEditAction(tr, desk.clock, is.cliN, now);
 
@@ -404,7 +350,7 @@ QDate askValidity(IssueQuestions& questions, const Validity& v)
 }
 
 IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePerson& person,
-                       const cards::ReaderInput& reader)
+                       const cards::ReaderInput& reader, const std::function<void(const IssueResult&)>& shown)
 {
     IssueResult res;
     IMessages& messages = desk.messages;
@@ -490,6 +436,8 @@ IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePer
     res.hex = cardcode::toHex(a.code);
     res.code = a.code;
     res.level = a.card.level;
+    if (shown)
+        shown(res);
     messages.information(QStringLiteral("Карта выдана."));
     return res;
 }

@@ -19,6 +19,7 @@
 #include "cards/holder.h"
 #include "core/TMainDM.h"
 #include "core/carddesk.h"
+#include "core/cardrows.h"
 #include "core/changesequence.h"
 #include "core/doormask.h"
 
@@ -28,6 +29,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class IClock;
@@ -36,28 +38,6 @@ struct TOperatorSession;
 
 namespace issuesql
 {
-// USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER, CELLPOSITION
-inline const char* const QHist =
-    "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER, CELLPOSITION) "
-    "values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, ?, ?)";
-// pCli
-inline const char* const QDelExp = "delete from CLI_EXPIRE where CLI_N=?";
-// pCli, pDat
-inline const char* const QInsExp = "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)";
-// pID
-inline const char* const QPersonPhoto = "select PHOTO from PERSONNEL_PHOTOS where USER_ID=?";
-// pID
-inline const char* const QInsPersonPhoto = "insert into PERSONNEL_PHOTOS (USER_ID) values (?)";
-// pPhoto, pID
-inline const char* const QUpdPersonPhoto = "update PERSONNEL_PHOTOS set PHOTO=? where USER_ID=?";
-// pCli
-inline const char* const QDelCliPhoto = "delete from PHOTOS where CLI_N=?";
-// pCli
-inline const char* const QDelBigPhoto = "delete from PHOTOS_BIG where CLI_N=?";
-// pCli, pPhoto
-inline const char* const QInsCliPhoto = "insert into PHOTOS (CLI_N, PHOTO) values (?, ?)";
-// pCli, pPhoto
-inline const char* const QInsBigPhoto = "insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)";
 // pID
 inline const char* const QPersonCard = "select CLI_N from PERSONNEL where USER_ID=?";
 // pCode
@@ -80,7 +60,7 @@ int FindLevel(db::Transaction& tr, int CDep, int CJob, int COrg);
 QByteArray DefDoors(db::Transaction& tr, int Tp, int CDep, int CJob, int COrg);
 
 // AddHistCard: closes every open period of the card at dEnd with no reason
-// and opens the person's period at dBeg with the pass number.
+// and opens the person's period at dBeg with the pass number (none: null).
 void AddHistCard(db::Transaction& tr, const QString& operFio, int sts, const QDateTime& dEnd,
                  const QDateTime& dBeg, int uid, int cliN, const QString& cellPosition);
 
@@ -103,36 +83,13 @@ QDateTime validityMoment(const QDate& until, const QDateTime& now);
 // Whom the journal rows of a card change name (the editor's fields).
 using JournalSubject = DoorJournalSubject;
 
-// DatExpireCard: replaces the card's CLI_EXPIRE row and journals event 6.
+// DatExpireCard: replaces the card's validity and journals event 6.
 void writeValidity(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
                    const QDateTime& until, const JournalSubject& subject);
-
-// The card row of the person (QGetCard).
-struct CardRow {
-    int cliN = 0;
-    QString fName, sName, mName;
-    QString number;   // NUMBER_: the number field
-    QString depar;    // the department's NAME or the organisation's name
-    QString job;      // the profession or the free-text job
-    int cliKind = 0;  // the chosen type
-    QString typeName; // OFF_KD
-    QDate birth;
-    int level = 1;
-    QString lost = QStringLiteral("0");
-    QDate issueDate;
-    QString serNo, issued;
-    QDate issueDay;
-    QString hAddr, hPhone, wPhone, registration;
-    QString cellPosition;
-    int firmId = 0;
-};
-void UpdateCard(db::Transaction& tr, const CardRow& row);
 
 // SavePhoto: the person's photo (JPEG) stored and journalled (event 3).
 void savePersonPhoto(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int uid,
                      const QByteArray& jpeg, const QString& fio, const QString& uin);
-// ClearPhoto and LoadPhoto: the card's photos become the person's stored one.
-void copyPhotoToCard(db::Transaction& tr, int uid, int cliN);
 
 // What the issue and the replacement give the new card and its holder.
 struct Issued {
@@ -147,7 +104,7 @@ struct Issued {
 };
 struct IssuePerson;
 // The new card's row; `depar` the place written on it.
-CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar);
+cardrows::CardRow issuedCardRow(const IssuePerson& person, int tp, const Issued& is, const QString& depar);
 // The place a new card names: the staff department's NAME (never its full
 // name), the outside organisation's name.
 QString cardDepartment(db::Transaction& tr, const IssuePerson& person, int tp);
@@ -230,8 +187,8 @@ struct IssueResult {
     QString passNumber;
     QString number; // the number field (an outside employee's takes the pass number)
     QDateTime validUntil;
-    QDate birth;     // 01.01.2000 when it was empty
-    QDate issueDay;  // 01.01.2000 when it was empty
+    QDate birth;     // as stored; empty stays empty
+    QDate issueDay;  // as stored; empty stays empty
     QString maskOld; // the card's text mask as written
 };
 
@@ -259,8 +216,10 @@ QDate orgLeaseEnd(db::Transaction& tr, const IssuePerson& person, int tp);
 // The card's end date by the rule, or the one TFEnterDat gives when asked.
 QDate askValidity(IssueQuestions& questions, const Validity& v);
 
-// BBGetClick without the window.
+// BBGetClick without the window. shown takes the issued card before
+// "Карта выдана." is told, so the window shows it first.
 IssueResult BBGetClick(CardDesk& desk, IssueQuestions& questions, const IssuePerson& person,
-                       const cards::ReaderInput& reader);
+                       const cards::ReaderInput& reader,
+                       const std::function<void(const IssueResult&)>& shown = {});
 
 } // namespace cardissue

@@ -5,6 +5,7 @@
 #include "core/TMainDM.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/freecard.h"
 #include "core/journal/histuser.h"
 #include "core/session.h"
@@ -45,14 +46,6 @@ const QString unblockText = QStringLiteral("Разблокировать");
 QString joined(const QString& f, const QString& s, const QString& m)
 {
     return f + QLatin1Char(' ') + s + QLatin1Char(' ') + m;
-}
-
-void clearPhoto(db::Transaction& tr, int cliN)
-{
-    db::Query q(tr, QString::fromUtf8(issuesql::QDelCliPhoto));
-    q.exec({cliN});
-    q.setSql(QString::fromUtf8(issuesql::QDelBigPhoto));
-    q.exec({cliN});
 }
 
 cardfree::FreeCardRow freeRow(const ShownCard& shown, CardState state)
@@ -180,7 +173,7 @@ Result annul(CardDesk& desk, const ShownCard& shown)
                                                            h.value(4).toString()),
                      .Ev = QStringLiteral("возврат карты пользователем")});
             cardfree::FreeCard(tr, freeRow(shown, CardState::Free));
-            clearPhoto(tr, shown.cliN);
+            cardrows::clearCardPhotos(tr, shown.cliN);
             cardperiod::close(tr, shown.cliN, now, QString(), session.OperFio);
             regEditAction(tr, desk.clock, shown.cliN, now);
             change.touch(shown.cliN);
@@ -211,7 +204,7 @@ Result loss(CardDesk& desk, const ShownCard& shown)
             db::Query clear(tr, QString::fromUtf8(holder::sql::QUserByCli));
             clear.exec({shown.cliN});
             cardfree::FreeCard(tr, freeRow(shown, CardState::Lost));
-            clearPhoto(tr, shown.cliN);
+            cardrows::clearCardPhotos(tr, shown.cliN);
             cardperiod::close(tr, shown.cliN, now, reason::Loss, session.OperFio);
             regEditAction(tr, desk.clock, shown.cliN, now);
             histuser::InsHistUser(tr, session, desk.clock,
@@ -250,18 +243,17 @@ Result block(CardDesk& desk, const ShownCard& shown)
             const CardSnapshot card = cards::lockHeld(change, shown.uid, shown.cliN, shown.status);
             db::Transaction& tr = change.transaction();
             db::Query sts(tr, QString::fromUtf8(opsql::QUpdSts));
-            db::Query level(tr, QString::fromUtf8(mdmsql::QLevel));
             QString event;
             if (blocking) {
                 sts.exec({csBlocked, card.level, shown.uid});
-                level.exec({cardlevel::Blocked, shown.cliN});
+                cardrows::setLevel(tr, shown.cliN, cardlevel::Blocked);
                 addHistCard(desk, tr, shown, csBlocked);
                 result.level = cardlevel::Blocked;
                 event = QStringLiteral("блокировка карты пользователя");
             } else {
                 const int kept =
                     cardfree::unblockLevel(db::scalar(tr, QString::fromUtf8(mdmsql::QGetLevel), {shown.uid}));
-                level.exec({kept, shown.cliN});
+                cardrows::setLevel(tr, shown.cliN, kept);
                 sts.exec({csIssued, QVariant(), shown.uid});
                 addHistCard(desk, tr, shown, csIssued);
                 result.level = kept;

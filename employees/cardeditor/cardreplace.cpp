@@ -4,6 +4,7 @@
 #include "cards/runner.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/doormask.h"
 #include "core/freecard.h"
 #include "core/journal/histuser.h"
@@ -59,16 +60,15 @@ void runChange(CardDesk& desk, CardChange& change, const ReplacePerson& rp, cons
                                .issueDate = res.issueDate,
                                .issueDay = res.issueDay,
                                .passNumber = res.passNumber};
-    cardissue::UpdateCard(
-        tr, cardissue::issuedCardRow(person, tp, is, cardissue::cardDepartment(tr, person, tp)));
+    cardrows::writeCard(tr,
+                        cardissue::issuedCardRow(person, tp, is, cardissue::cardDepartment(tr, person, tp)));
 
     // The old card: kept as lost or faulty, without photos, its period
     // closed with the reason.
     cardfree::FreeCard(tr,
                        {rp.cliN, CardStateName(CardState::Lost), tp == 1 ? person.firmId : 0,
                         person.row.CLI_KIND ? QVariant(*person.row.CLI_KIND) : QVariant(), person.typeName});
-    db::Query(tr, QString::fromUtf8(issuesql::QDelCliPhoto)).exec({rp.cliN});
-    db::Query(tr, QString::fromUtf8(issuesql::QDelBigPhoto)).exec({rp.cliN});
+    cardrows::clearCardPhotos(tr, rp.cliN);
     cardperiod::close(tr, rp.cliN, now, a.card.reason, session.OperFio);
 
     histuser::InsHistUser(tr, session, desk.clock,

@@ -3,7 +3,7 @@
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
-#include "core/freecard.h"
+#include "core/cardrows.h"
 #include "core/journal/histuser.h"
 #include "core/session.h"
 #include "photo/pictops.h"
@@ -21,16 +21,6 @@ namespace usercard
 
 namespace
 {
-
-QVariant dateOrNull(const QDate& d)
-{
-    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
-}
-
-QVariant textOrNull(const QString& s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
 
 QString nameOf(const Fields& f)
 {
@@ -210,42 +200,41 @@ void UpdateUserData(db::Transaction& tr, const CardDesk& env, const Fields& f, c
 void UpdateCard(db::Transaction& tr, const Fields& f, const State& state, int Tp, int Frm)
 {
     const std::optional<UserType> type = readUserType(tr, f.cliKind);
-    QVariant depar;
-    QVariant job;
+    cardrows::CardRow row;
     if (Tp == 1) {
         if (f.depId)
             if (const auto d = firstRow(tr, orgsql::QFNDep, {*f.depId}))
-                depar = d->value(0).toString().left(len::CardText);
-        job = textOrNull(f.jobText.left(len::CardText));
+                row.depar = d->value(0).toString();
+        row.job = cardrows::textOrNone(f.jobText);
     } else {
         if (f.orgId)
             if (const auto o = firstRow(tr, orgsql::QFNOrg, {*f.orgId}))
-                depar = o->value(0).toString().left(len::CardText);
-        job = f.alJob.trimmed().left(len::CardText);
+                row.depar = o->value(0).toString();
+        row.job = f.alJob.trimmed();
     }
-    db::Query q(tr, QString::fromUtf8(cardsql::QGetCard));
-    q.exec({f.fName.trimmed().left(len::Name),
-            f.sName.trimmed().left(len::Name),
-            f.mName.trimmed().left(len::Name),
-            f.number.left(len::Number),
-            depar,
-            job,
-            f.cliKind >= 0 ? QVariant(f.cliKind) : QVariant(),
-            dateOrNull(f.dateBrs),
-            f.level,
-            QString::number(f.lost),
-            dateOrNull(f.gettingDate),
-            f.serNum.trimmed().left(len::SerNum),
-            f.issued.trimmed().left(50),
-            dateOrNull(f.issueDay),
-            f.address.left(len::Address),
-            f.homePhone.trimmed().left(len::HomePhone),
-            f.workPhone.trimmed().left(len::WorkPhone),
-            f.registration.left(len::Registration),
-            type ? QVariant(type->name.left(len::CardText)) : QVariant(),
-            f.numProp.left(len::NumProp),
-            Frm,
-            state.CliN});
+    row.cliN = state.CliN;
+    row.fName = f.fName;
+    row.sName = f.sName;
+    row.mName = f.mName;
+    row.number = f.number;
+    if (f.cliKind >= 0)
+        row.cliKind = f.cliKind;
+    row.birth = f.dateBrs;
+    row.level = f.level;
+    row.lost = QString::number(f.lost);
+    row.issueDate = f.gettingDate;
+    row.serNo = f.serNum;
+    row.issued = f.issued;
+    row.issueDay = f.issueDay;
+    row.hAddr = f.address;
+    row.hPhone = f.homePhone;
+    row.wPhone = f.workPhone;
+    row.registration = f.registration;
+    if (type)
+        row.typeName = type->name;
+    row.cellPosition = f.numProp;
+    row.firmId = Frm;
+    cardrows::writeCard(tr, row);
 }
 
 void DatExpireCard(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state)
@@ -254,10 +243,7 @@ void DatExpireCard(db::Transaction& tr, const CardDesk& env, const Fields& f, co
     if (!time)
         throw Refusal(timeErrorText());
     const QDateTime until(f.expDate, *time);
-    db::Query q(tr, QString::fromUtf8(sql::QDelExp));
-    q.exec({state.CliN});
-    q.setSql(QString::fromUtf8(sql::QInsExp));
-    q.exec({state.CliN, until});
+    cardrows::writeValidity(tr, state.CliN, until);
     journal(tr, env, state, f, histuser::heExpiryChanged,
             QStringLiteral("новый срок действия карты пользователя по ") +
                 until.toString(QStringLiteral("dd.MM.yyyy hh:mm")),
@@ -267,40 +253,9 @@ void DatExpireCard(db::Transaction& tr, const CardDesk& env, const Fields& f, co
 void SavePhoto(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state,
                const QByteArray& bytes)
 {
-    db::Query q(tr, QString::fromUtf8(sql::QUpdPPhoto));
-    q.exec({bytes, state.UID});
-    if (q.rowsAffected() == 0) {
-        q.setSql(QString::fromUtf8(sql::QInsPPhoto));
-        q.exec({state.UID, bytes});
-    }
+    cardrows::savePersonPhoto(tr, state.UID, bytes);
     journal(tr, env, state, f, histuser::hePhotoChanged,
             QStringLiteral("изменение фотографии пользователя ") + nameOf(f), {});
-}
-
-void ClearPhoto(db::Transaction& tr, int CliN)
-{
-    db::Query q(tr, QString::fromUtf8(sql::QDelCliPhoto));
-    q.exec({CliN});
-    q.setSql(QString::fromUtf8(sql::QDelBigPhoto));
-    q.exec({CliN});
-}
-
-void LoadPhoto(db::Transaction& tr, int UID, int CliN)
-{
-    db::Query read(tr, QString::fromUtf8(mdmsql::QPPhoto));
-    read.setRawBlobs(true);
-    read.exec({UID});
-    if (!read.next() || read.isNull(0))
-        return;
-    const QByteArray bytes = read.value(0).toByteArray();
-    read.close();
-    if (bytes.isEmpty())
-        return;
-    ClearPhoto(tr, CliN);
-    db::Query q(tr, QString::fromUtf8(sql::QInsBigPhoto));
-    q.exec({CliN, bytes});
-    q.setSql(QString::fromUtf8(sql::QInsCliPhoto));
-    q.exec({CliN, bytes});
 }
 
 namespace
@@ -517,13 +472,12 @@ SaveResult BBSaveClick(const CardDesk& env, Fields& f, State& state, const DoorL
         if (state.FPhoto) {
             SavePhoto(tr, env, f, next, c.photo);
             if (card)
-                LoadPhoto(tr, next.UID, state.CliN);
+                cardrows::copyPhotoToCard(tr, next.UID, state.CliN);
         }
         if (card && state.FExp)
             DatExpireCard(tr, env, f, next);
         if (card && c.levelAccepted) {
-            db::Query q(tr, QString::fromUtf8(sql::QUpdLevel));
-            q.exec({f.level, state.CliN});
+            cardrows::setLevel(tr, state.CliN, f.level);
             journal(tr, env, next, f, histuser::heAccessLevelChanged,
                     QStringLiteral("новый уровень доступа - ") + QString::number(f.level), f.cardHex);
         }

@@ -74,22 +74,6 @@ constexpr int CardText = 64; // CLITAB DEPAR, JOB, OFF_KD
 // The card's own statements; "?" stands for the parameter named.
 namespace sql
 {
-// pN
-inline const char* const QDelExp = "delete from CLI_EXPIRE where CLI_N=?";
-// pN, pDate
-inline const char* const QInsExp = "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)";
-// pL, pN
-inline const char* const QUpdLevel = "update CLITAB set LEVEL_KD=? where N=?";
-// pID
-inline const char* const QInsPPhoto = "insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (?, ?)";
-// pPhoto, pID
-inline const char* const QUpdPPhoto = "update PERSONNEL_PHOTOS set PHOTO=? where USER_ID=?";
-// pN
-inline const char* const QDelCliPhoto = "delete from PHOTOS where CLI_N=?";
-inline const char* const QDelBigPhoto = "delete from PHOTOS_BIG where CLI_N=?";
-// pN, pPhoto
-inline const char* const QInsCliPhoto = "insert into PHOTOS (CLI_N, PHOTO) values (?, ?)";
-inline const char* const QInsBigPhoto = "insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)";
 // pID: the person's card and status as stored
 inline const char* const QPersonCard = "select CLI_N, CARD_STS from PERSONNEL where USER_ID=?";
 // pID: the card fields of the person row another workstation may change
@@ -202,11 +186,6 @@ void DatExpireCard(db::Transaction& tr, const CardDesk& env, const Fields& f, co
 // SavePhoto: the person's stored photo := bytes, and event 3.
 void SavePhoto(db::Transaction& tr, const CardDesk& env, const Fields& f, const State& state,
                const QByteArray& bytes);
-// LoadPhoto: the person's stored photo copied into the card's PHOTOS and
-// PHOTOS_BIG.
-void LoadPhoto(db::Transaction& tr, int UID, int CliN);
-// ClearPhoto: the card's photos deleted.
-void ClearPhoto(db::Transaction& tr, int CliN);
 
 // What the save changed in the editor's fields and door list.
 struct SaveResult {

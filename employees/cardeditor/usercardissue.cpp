@@ -77,11 +77,10 @@ cardissue::IssuePerson UserCardIssue::person() const
 void UserCardIssue::BBGetClick()
 {
     const usercard::Fields f = m_editor.fields();
-    const cardissue::IssueResult res = cardissue::BBGetClick(m_desk, m_questions, person(), f.reader);
-    usercard::CardView view;
-    if (res.issued) {
-        // Validity, pass number, doors and the card as shown are then loaded
-        // as stored.
+    // The issued card is shown before "Карта выдана." is told. Validity, pass
+    // number, doors and the card as shown are then loaded as stored.
+    const auto showIssued = [&](const cardissue::IssueResult& res) {
+        usercard::CardView view;
         view.card = usercard::StoredCard{.cliN = res.cliN,
                                          .hex = res.hex,
                                          .dec = QString::number(res.code),
@@ -95,12 +94,17 @@ void UserCardIssue::BBGetClick()
         view.birth = res.birth;
         view.issueDay = res.issueDay;
         view.doorsEditable = true;
-    } else if (res.focusDec) {
+        m_editor.showCard(view);
+    };
+    const cardissue::IssueResult res =
+        cardissue::BBGetClick(m_desk, m_questions, person(), f.reader, showIssued);
+    usercard::CardView view;
+    if (res.focusDec)
         view.focusDec = true;
-    } else if (res.failed) {
+    else if (res.failed)
         view = usercard::storedView(m_desk, m_editor.state().UID); // another workstation may have changed it
-    } else {
-        return;
-    }
+    else
+        return; // issued and shown, or stopped
+
     m_editor.showCard(view);
 }

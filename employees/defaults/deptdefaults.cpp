@@ -2,6 +2,7 @@
 
 #include "core/TDMFirm.h"
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/journal/histuser.h"
 #include "core/maskpush.h"
 #include "core/session.h"
@@ -103,11 +104,17 @@ cardpush::Result pushLevel(cardpush::Context& ctx, int dep, const QString& node,
     CardChange change(ctx.database, ctx.send);
     const QList<cardpush::Holder> holders = cardpush::lockHolders(
         change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep, cardpush::sql::QLockDepCards);
-    cardpush::LevelWriter levelWriter(change.transaction(), sql::QLevel);
+    cardrows::LevelWriter levelWriter(change.transaction());
     return cardpush::writeEach(
         ctx, change, holders, histuser::heAccessLevelChanged,
         QStringLiteral("новый уровень доступа %1 всем сотрудникам подразделения ").arg(level) + node,
-        [&](const cardpush::Holder& h) { return levelWriter.write(h.cliN, level); });
+        [&](const cardpush::Holder& h) {
+            // A blocked card keeps its level (the card rows are locked, so
+            // the level read is the one stored).
+            if (!h.level || *h.level == cardlevel::Blocked)
+                return false;
+            return levelWriter.write(h.cliN, level);
+        });
 }
 
 int findNode(const QStringList& texts, const QString& findS, int from)

@@ -22,8 +22,6 @@ namespace sql
 {
 // pdoors, pL, pcod
 inline const char* const QUpdDoors = "update DEPARTMENT set DOORS=?, LEVEL_KD=? where CODE=?";
-// pL, pN: a blocked card keeps its level.
-inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where (N=?) and (LEVEL_KD<>32)";
 } // namespace sql
 
 struct Defaults {

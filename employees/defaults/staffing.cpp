@@ -1,6 +1,7 @@
 #include "employees/defaults/staffing.h"
 
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/journal/histuser.h"
 #include "core/session.h"
 #include "employees/defaults/deptdefaults.h"
@@ -224,7 +225,7 @@ cardpush::Result pushPositions(cardpush::Context& ctx, int dep, const QList<Door
             byProfession.insert(job, p);
         }
     }
-    cardpush::LevelWriter levelWriter(tr, sql::QLevel);
+    cardrows::LevelWriter levelWriter(tr);
     cardpush::DoorWriter doorWriter(tr, ctx.session.HasUsrDoorAccess);
     QStringList warnings;
     cardpush::Result r = cardpush::writeEach(

@@ -42,8 +42,6 @@ inline const char* const QSetAllD =
     "update STATE set LEVEL_KD=?, DOORS=(select DOORS from DEPARTMENT where CODE=?) where COD_DEP=?";
 // pL, pDoors, pDep
 inline const char* const QSetAll = "update STATE set LEVEL_KD=?, DOORS=? where COD_DEP=?";
-// pl, pCli
-inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where N=?";
 // pDep, pJob, pL, pDoors
 inline const char* const QInsPos =
     "insert into STATE (COD_DEP, PROFESSION_ID, LEVEL_KD, DOORS) values (?, ?, ?, ?) returning CODE";

@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/freecard.h"
 #include "core/journal/histuser.h"
 #include "core/session.h"
@@ -162,14 +163,12 @@ void extend(db::Database& database, const NoticeSender& send, const TOperatorSes
         throw Refusal(CardChange::changedText());
     const QDateTime now = clock.now();
     const histuser::Row journal{.UID = row.userId, .SHex = row.NUM_KD, .FIO = row.FIO, .UIN = row.TN};
-    db::Query q(tr);
     if (unblock && s.level == cardlevel::Blocked) {
         const int level =
             cardfree::unblockLevel(db::scalar(tr, QString::fromUtf8(mdmsql::QGetLevel), {row.userId}));
-        q.setSql(QString::fromUtf8(terminsql::QUpdLevel));
-        q.exec({level, row.cliN});
-        q.setSql(QString::fromUtf8(terminsql::QUpdSts));
-        q.exec({static_cast<int>(csIssued), QVariant(), row.userId});
+        cardrows::setLevel(tr, row.cliN, level);
+        db::Query(tr, QString::fromUtf8(terminsql::QUpdSts))
+            .exec({static_cast<int>(csIssued), QVariant(), row.userId});
         cardperiod::close(tr, row.cliN, now, QString(), QStringLiteral("при продлении срока действия"));
         cardperiod::open(tr, {row.userId, row.cliN, now, csIssued, session.OperFio});
         histuser::Row r = journal;
@@ -178,9 +177,7 @@ void extend(db::Database& database, const NoticeSender& send, const TOperatorSes
         histuser::InsHistUser(tr, session, clock, r);
     }
     const QDateTime expiry(newDate, QTime(0, 0));
-    q.setSql(QString::fromUtf8(terminsql::QExp));
-    q.exec({expiry, row.cliN});
-    if (q.rowsAffected() != 1)
+    if (!cardrows::updateValidity(tr, row.cliN, expiry))
         throw Refusal(CardChange::changedText());
     histuser::Row r = journal;
     r.CEv = histuser::heExpiryChanged;

@@ -44,10 +44,6 @@ inline QStringList QTerm()
         QString(), QStringLiteral("and e.EXPDATETIME between ? and ?"),
         QStringLiteral("order by p.F_NAME, p.S_NAME, p.M_NAME")};
 }
-// pExp, pCli
-inline const char* const QExp = "update CLI_EXPIRE set EXPDATETIME=? where CLI_N=?";
-// pLevel, pN
-inline const char* const QUpdLevel = "update CLITAB set LEVEL_KD=? where N=?";
 // pSts, pLevel, pID
 inline const char* const QUpdSts = "update PERSONNEL set CARD_STS=?, LEVEL_KD=? where USER_ID=?";
 // pCli

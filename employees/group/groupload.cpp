@@ -1,7 +1,7 @@
 #include "employees/group/groupload.h"
 
 #include "core/TDMFirm.h"
-#include "core/TMainDM.h"
+#include "core/cardrows.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
@@ -200,11 +200,9 @@ QString names(const FormRow& r)
 // The statements of a file's load, prepared once a file.
 struct LoadStatements {
     explicit LoadStatements(db::Transaction& tr)
-        : seq(tr, QString::fromUtf8(mdmsql::QSeqUser)), ins(tr, QString::fromUtf8(sql::QInsUser)),
-          upd(tr, QString::fromUtf8(sql::QUpdUser))
+        : ins(tr, QString::fromUtf8(sql::QInsUser)), upd(tr, QString::fromUtf8(sql::QUpdUser))
     {
     }
-    db::Query seq;
     db::Query ins;
     db::Query upd;
 };
@@ -239,12 +237,10 @@ void loadRow(db::Transaction& tr, LoadStatements& st, PeopleIndex& people, const
         }
         return;
     }
-    st.seq.exec();
-    st.seq.next();
-    const int userId = st.seq.value(0).toInt();
-    st.seq.close();
-    st.ins.exec({userId, QStringLiteral("0"), r.F_NAME, r.S_NAME, r.M_NAME, cliKind, r.H_ADDR, r.P_NUM,
-                 r.P_ISSUED, 0, 0, org.id, r.JOB});
+    st.ins.exec({QStringLiteral("0"), r.F_NAME, r.S_NAME, r.M_NAME, cliKind, r.H_ADDR, r.P_NUM, r.P_ISSUED, 0,
+                 0, org.id, r.JOB});
+    st.ins.next();
+    const int userId = st.ins.value(0).toInt();
     people.add({userId, org.id, 0, {}}, r.F_NAME, r.S_NAME, r.M_NAME);
 }
 
@@ -503,16 +499,14 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
                             outside = std::move(all);
                         }
                         db::Query now(tr, QString::fromUtf8(sql::QUserNow));
-                        db::Query del(tr, QString::fromUtf8(sql::QDelExp));
-                        db::Query ins(tr, QString::fromUtf8(sql::QInsExp));
+                        cardrows::ValidityWriter validity(tr);
                         QList<int> cards;
                         QSet<int> seen;
                         for (const FormRow& r : form.rows) {
                             const int cliN = cardOf(now, outside->allInOrg(org.id, r), org.id);
                             if (cliN == 0 || seen.contains(cliN))
                                 continue;
-                            del.exec({cliN});
-                            ins.exec({cliN, expiry});
+                            validity.write(cliN, expiry);
                             cards.append(cliN);
                             seen.insert(cliN);
                         }

@@ -64,19 +64,17 @@ inline const char* const QUserNow =
 // QDublUser (pf, ps, pm) and QFindUser for the load: everybody, read once a
 // run and matched in memory; the columns as QFindUser's.
 inline const char* const QDublUser = "select USER_ID, ORG_ID, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL";
-// pID, pInd, pF, pS, pM, pKind, pAddr, pPNum, pPIssued, pSts, pPlant, pOrg, pJob; every other
-// column stays null.
+// pInd, pF, pS, pM, pKind, pAddr, pPNum, pPIssued, pSts, pPlant, pOrg, pJob; the person
+// gets the next GEN_PERSONNEL number, which comes back; every other column
+// stays null.
 inline const char* const QInsUser =
     "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, CLI_KIND, H_ADDR, P_NUM, P_ISSUED, "
-    "CARD_STS, PLANT_ID, ORG_ID, JOB) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "CARD_STS, PLANT_ID, ORG_ID, JOB) values (gen_id(GEN_PERSONNEL, 1), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "returning USER_ID";
 // pInd, pDep, pJob, pOrg, pJobText, pTabN, pKind, pPNum, pPIssued, pID
 inline const char* const QUpdUser =
     "update PERSONNEL set INDICATION=?, DEPARTMENT_ID=?, PROFESSION_ID=?, "
     "ORG_ID=?, JOB=?, TABN=?, CLI_KIND=?, P_NUM=?, P_ISSUED=? where USER_ID=?";
-// pcli
-inline const char* const QDelExp = "delete from CLI_EXPIRE where CLI_N=?";
-// pcli, pexp
-inline const char* const QInsExp = "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)";
 } // namespace sql
 
 // Settings file section and keys.

@@ -1,6 +1,7 @@
 #include "employees/list/TFListUsers.h"
 
 #include "core/cardchange.h"
+#include "core/org/bookwindow.h"
 #include "core/session.h"
 #include "employees/list/TFFind.h"
 #include "shared/clock.h"
@@ -274,31 +275,27 @@ TFListUsers::TFListUsers(ListUsersContext context, QWidget* parent)
         if (command)
             command();
     };
-    connect(SBStOrg, &QToolButton::clicked, this, [this, run] { run(groupLoad); });
+    // Each tool button runs its menu item's command.
+    for (const auto& [button, item] :
+         {std::pair{SBStOrg, NStOrg}, std::pair{SBPropOrg, NPropOrg}, std::pair{SBAdd, NAdd},
+          std::pair{SBEdit, NEdit}, std::pair{SBView, NView}, std::pair{SBRefresh, NRefresh},
+          std::pair{SBFiltr, NFiltr}, std::pair{SBNoFiltr, NNoFiltr}, std::pair{SBFind, NFind},
+          std::pair{SBExcel, NExcel}, std::pair{SBExit, NExit}})
+        bookwindow::giveAction(button, item);
     connect(NStOrg, &QAction::triggered, this, [this, run] { run(groupLoad); });
-    connect(SBPropOrg, &QToolButton::clicked, this, [this, run] { run(groupExtend); });
     connect(NPropOrg, &QAction::triggered, this, [this, run] { run(groupExtend); });
-    connect(SBAdd, &QToolButton::clicked, this, &TFListUsers::SBAddClick);
     connect(NAdd, &QAction::triggered, this, &TFListUsers::SBAddClick);
-    connect(SBEdit, &QToolButton::clicked, this, &TFListUsers::SBEditClick);
     connect(NEdit, &QAction::triggered, this, &TFListUsers::SBEditClick);
-    connect(SBView, &QToolButton::clicked, this, &TFListUsers::SBViewClick);
     connect(NView, &QAction::triggered, this, &TFListUsers::SBViewClick);
     connect(NDel, &QAction::triggered, this, &TFListUsers::NDelClick);
     connect(NAddBlack, &QAction::triggered, this, &TFListUsers::NAddBlackClick);
     connect(NDelBlack, &QAction::triggered, this, &TFListUsers::NDelBlackClick);
-    connect(SBRefresh, &QToolButton::clicked, this, &TFListUsers::SBRefreshClick);
     connect(NRefresh, &QAction::triggered, this, &TFListUsers::SBRefreshClick);
-    connect(SBFiltr, &QToolButton::clicked, this, &TFListUsers::SBFiltrClick);
     connect(NFiltr, &QAction::triggered, this, &TFListUsers::SBFiltrClick);
-    connect(SBNoFiltr, &QToolButton::clicked, this, &TFListUsers::SBNoFiltrClick);
     connect(NNoFiltr, &QAction::triggered, this, &TFListUsers::SBNoFiltrClick);
-    connect(SBFind, &QToolButton::clicked, this, &TFListUsers::SBFindClick);
     connect(NFind, &QAction::triggered, this, &TFListUsers::SBFindClick);
     connect(NNext, &QAction::triggered, this, &TFListUsers::SBNextClick);
-    connect(SBExcel, &QToolButton::clicked, this, &TFListUsers::SBExcelClick);
     connect(NExcel, &QAction::triggered, this, &TFListUsers::SBExcelClick);
-    connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
     connect(NExit, &QAction::triggered, this, &QDialog::reject);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
         if (NEdit->isEnabled())
@@ -337,18 +334,14 @@ void TFListUsers::applyRights()
     const bool add = s.hasRight(u'A');
     const bool black = s.hasRight(u'E');
     const bool group = s.hasRight(QChar(0x0423)); // У
-    SBEdit->setEnabled(edit);
-    NEdit->setEnabled(edit);
-    SBAdd->setEnabled(add);
+    NEdit->setEnabled(edit);                      // the buttons follow their items
     NAdd->setEnabled(add);
     NAddBlack->setEnabled(black);
     NDelBlack->setEnabled(black);
     NDel->setVisible(s.IsSuperAdmin);
     NDel->setEnabled(s.IsSuperAdmin);
-    for (QToolButton* b : {SBStOrg, SBPropOrg}) {
+    for (QToolButton* b : {SBStOrg, SBPropOrg})
         b->setVisible(group);
-        b->setEnabled(group);
-    }
     for (QAction* a : {NStOrg, NPropOrg}) {
         a->setVisible(group);
         a->setEnabled(group);

@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "core/freecard.h"
 #include "core/journal/histuser.h"
 #include "core/session.h"
@@ -340,10 +341,6 @@ namespace
 // pID
 const char* const QPerson = "select CLI_N, F_NAME, S_NAME, M_NAME, INDICATION, TABN, NUM from PERSONNEL "
                             "where USER_ID=?";
-// pcli
-const char* const QDelCliPhoto = "delete from PHOTOS where CLI_N=?";
-// pcli
-const char* const QDelBigPhoto = "delete from PHOTOS_BIG where CLI_N=?";
 // pID
 const char* const QDelHist = "delete from HIST_PCARD where USER_ID=?";
 // pID
@@ -382,10 +379,7 @@ void deleteUser(db::Database& database, const TOperatorSession& session, const I
         if (readCardSnapshot(tr, cliN).cliN != 0) {
             change.lock(cliN);
             cardfree::FreeCard(tr, {cliN, CardStateName(CardState::Free), 0, 1, QStringLiteral("Сотрудник")});
-            db::Query q(tr, QString::fromUtf8(QDelCliPhoto));
-            q.exec({cliN});
-            q.setSql(QString::fromUtf8(QDelBigPhoto));
-            q.exec({cliN});
+            cardrows::clearCardPhotos(tr, cliN);
             const QString hex = db::scalar(tr, QString::fromUtf8(QCardHex), {cliN}).toString().trimmed();
             histuser::InsHistUser(tr, session, clock,
                                   {.CEv = histuser::heCardReturned,

@@ -4,6 +4,7 @@
 #include "coresupport.h"
 
 #include "core/TMainDM.h"
+#include "core/cardrows.h"
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
@@ -476,9 +477,9 @@ void TstMainDm::lookupsPrepare()
         mdmsql::QFPersByCli, mdmsql::QFNumProp,      mdmsql::QGetLevel,    mdmsql::QPPhoto,
         mdmsql::QNameTurn,   mdmsql::QFFirm,         mdmsql::QNPlant,      mdmsql::QFCard,
         mdmsql::QProtoUser,  mdmsql::QProtoCard,     mdmsql::QProtoAuto,   mdmsql::QProtoOper,
-        mdmsql::QInsDb,      mdmsql::QLevel,         mdmsql::QPassB,       mdmsql::QRegEdit,
+        mdmsql::QInsDb,      cardrows::sql::QLevel,  mdmsql::QPassB,       mdmsql::QRegEdit,
         mdmsql::QNumProp,    mdmsql::QNumPropInsert, mdmsql::QSeqUser,     mdmsql::QInsUser,
-        mdmsql::QUpdUser,    mdmsql::QEndHist,       mdmsql::QHist,
+        mdmsql::QUpdUser,    mdmsql::QEndHist,       cardrows::sql::QHist,
     };
     // QParam reads ShowNotice, which the start-up upgrade adds.
     exec(f.dm->database(), QStringLiteral("alter table OperFactors add SHOWNOTICE char(1)"));

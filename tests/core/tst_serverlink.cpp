@@ -10,6 +10,7 @@
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
+#include "core/cardrows.h"
 #include "core/changesequence.h"
 #include "core/serverlink.h"
 #include "core/session.h"
@@ -86,11 +87,7 @@ struct Db {
         return scalar(*database, QStringLiteral("select LEVEL_KD from CLITAB where N=?"), {n}).toInt();
     }
     // A card change: the card's new level, written in tr.
-    void changeLevel(db::Transaction& tr, int n, int level)
-    {
-        db::Query q(tr, QString::fromUtf8(mdmsql::QLevel));
-        q.exec({level, n});
-    }
+    void changeLevel(db::Transaction& tr, int n, int level) { cardrows::setLevel(tr, n, level); }
 
     const testsupport::TestDb& t;
     std::unique_ptr<db::Database> database;

@@ -122,6 +122,8 @@ int main(int argc, char* argv[])
         const QString forms = QDir::toNativeSeparators(folder.filePath(QStringLiteral("Файлы-формы")));
         ini.writeString(QStringLiteral("Групповая загрузка"), QStringLiteral("Файлы"), forms);
         ini.writeString(QStringLiteral("Групповая загрузка"), QStringLiteral("Продление"), forms);
+        // Photos from a scanner: SANE's test backend (scripts/demo.sh).
+        ini.writeString(settings::sectionParams(), settings::keyService(), QStringLiteral("TWAIN"));
     } catch (const std::exception& e) {
         err << "demo database: " << QString::fromUtf8(e.what()) << "\n";
         return 1;

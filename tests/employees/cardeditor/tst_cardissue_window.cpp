@@ -37,15 +37,28 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using coretest::AcsListener;
 
 namespace
 {
 
+// Scripted messages that let a test look at the window when a box is shown.
+struct WatchedMessages : ScriptedMessages {
+    std::function<void(const QString&)> onInformation;
+    void information(const QString& text) override
+    {
+        if (onInformation)
+            onInformation(text);
+        ScriptedMessages::information(text);
+    }
+};
+
 struct Fixture {
     std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
     TOperatorSession session;
-    ScriptedMessages messages;
+    WatchedMessages messages;
     RecordingLauncher launcher;
     FixedClock clock{QDateTime(QDate(2025, 3, 15), QTime(10, 20, 30))};
     std::unique_ptr<IniFile> ini;
@@ -184,8 +197,14 @@ void TstCardIssueWindow::typedFreeCardIsIssued()
     card.EDec->setFocus();
     QTest::keyClicks(card.EDec, QStringLiteral("6699"));
     QCOMPARE(card.EHex->text(), QStringLiteral("00001A2B"));
+    // "Карта выдана." comes when the editor already shows the issued card.
+    QStringList shownAtMessage;
+    f.messages.onInformation = [&](const QString&) {
+        shownAtMessage << card.ECHex->text() << QString::number(card.status());
+    };
     card.NGet->trigger();
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(shownAtMessage, (QStringList{QStringLiteral("00001A2B"), QStringLiteral("1")}));
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().question,
              QStringLiteral("Выдать пользователю Сидоров Олег  (подразделение: Цех, "

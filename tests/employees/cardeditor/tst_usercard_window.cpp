@@ -151,6 +151,7 @@ private slots:
     void dateMessage();
     void photoChooserResults();
     void addThroughTheWindow();
+    void addModeOpensPlain();
     void editFromListRowAndSave();
     void demoPersonAddedThroughTheOpener();
     void viewDisablesChanging_data();
@@ -176,8 +177,8 @@ void TstUserCardWindow::createsWithItsFields()
     QCOMPARE(card.EMt->maxLength(), 20);
     QCOMPARE(card.ENumProp->maxLength(), 15);
     QCOMPARE(card.SpinLevel->maximum(), 32);
-    QCOMPARE(card.DEBrs->text(), QStringLiteral("05.03.2024"));
-    QCOMPARE(card.DEIsDat->text(), QStringLiteral("05.03.2024"));
+    QCOMPARE(card.DEBrs->text(), QString()); // no date is made up
+    QCOMPARE(card.DEIsDat->text(), QString());
     QCOMPARE(card.Doors->ChDoors->count(), 2);
     QCOMPARE(card.UID, 0);
     QCOMPARE(card.CliN, 0);
@@ -438,6 +439,43 @@ void TstUserCardWindow::addThroughTheWindow()
     QCOMPARE(f.scalar("select F_NAME||'|'||DEPARTMENT_ID||'|'||PLANT_ID from PERSONNEL").toString(),
              QStringLiteral("Сидоров|10|1"));
     QCOMPARE(f.ini->readInteger(QStringLiteral("TFUserCard"), QStringLiteral("NewCliTp"), 0), 1);
+}
+
+void TstUserCardWindow::addModeOpensPlain()
+{
+    Fixture f;
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        auto* card = qobject_cast<TFUserCard*>(QApplication::activeModalWidget());
+        if (!card)
+            return;
+        // No type chosen yet: the staff fields alone, one "Должность:" row;
+        // the dates are empty, not today.
+        int jobRows = 0;
+        for (const QLabel* l : card->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == QStringLiteral("Должность:"))
+                ++jobRows;
+        seen << QString::number(card->ComboTip->currentIndex()) << QString::number(jobRows)
+             << card->LDep->text() << card->LTabN->text() << QString::number(card->ComboDep->isVisible())
+             << QString::number(card->ComboPlant->isVisible()) << QString::number(card->ComboOrg->isVisible())
+             << QString::number(card->ComboAlJob->isVisible()) << card->DEBrs->text()
+             << card->DEIsDat->text();
+        choose(card->ComboTip, 1);
+        card->ComboTipChange();
+        choose(card->ComboDep, 10);
+        card->EF_Name->setText(QStringLiteral("Сидоров"));
+        card->ETabN->setText(QStringLiteral("55"));
+        card->BBSave->click();
+        card->BBExit->click();
+    });
+    QVERIFY(runUserCard(*f.main, nullptr, UserCardRequest{}) > 0);
+    QCOMPARE(seen, (QStringList{QStringLiteral("-1"), QStringLiteral("1"), QStringLiteral("Подразделение:"),
+                                QStringLiteral("Табельный номер:"), QStringLiteral("1"), QStringLiteral("1"),
+                                QStringLiteral("0"), QStringLiteral("0"), QString(), QString()}));
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    // Saved without touching them, both dates stay NULL.
+    QCOMPARE(f.scalar("select count(*) from PERSONNEL where DATE_BRS is null and P_ISSUEDAY is null").toInt(),
+             1);
 }
 
 void TstUserCardWindow::editFromListRowAndSave()

@@ -1,0 +1,164 @@
+#include "core/cardrows.h"
+
+#include "core/TMainDM.h"
+#include "shared/db.h"
+
+namespace cardrows
+{
+
+namespace
+{
+
+QVariant cut(const std::optional<QString>& text, int width)
+{
+    return text ? QVariant(text->left(width)) : QVariant();
+}
+
+QVariant trimmedCut(const std::optional<QString>& text, int width)
+{
+    return text ? QVariant(text->trimmed().left(width)) : QVariant();
+}
+
+QVariant textOrNull(const QString& text, int width)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text.left(width));
+}
+
+QVariant dateOrNull(const QDate& d)
+{
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
+}
+
+QVariant momentOrNull(const QDateTime& moment)
+{
+    return moment.isValid() ? QVariant(moment) : QVariant();
+}
+
+} // namespace
+
+std::optional<QString> textOrNone(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+void writeCard(db::Transaction& tr, const CardRow& r)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QGetCard));
+    q.exec({trimmedCut(r.fName, len::Name),
+            trimmedCut(r.sName, len::Name),
+            trimmedCut(r.mName, len::Name),
+            cut(r.number, len::Number),
+            cut(r.depar, len::Name),
+            cut(r.job, len::Name),
+            r.cliKind ? QVariant(*r.cliKind) : QVariant(),
+            dateOrNull(r.birth),
+            r.level,
+            r.lost.left(len::Lost),
+            dateOrNull(r.issueDate),
+            trimmedCut(r.serNo, len::Passport),
+            trimmedCut(r.issued, len::Passport),
+            dateOrNull(r.issueDay),
+            cut(r.hAddr, len::Name),
+            trimmedCut(r.hPhone, len::Phone),
+            trimmedCut(r.wPhone, len::Phone),
+            cut(r.registration, len::Registration),
+            cut(r.typeName, len::Name),
+            cut(r.cellPosition, len::CellPosition),
+            r.firmId,
+            r.cliN});
+}
+
+LevelWriter::LevelWriter(db::Transaction& tr)
+    : m_q(std::make_unique<db::Query>(tr, QString::fromUtf8(sql::QLevel)))
+{
+}
+
+LevelWriter::~LevelWriter() = default;
+
+bool LevelWriter::write(int cliN, int level)
+{
+    m_q->exec({level, cliN});
+    return m_q->rowsAffected() > 0;
+}
+
+void setLevel(db::Transaction& tr, int cliN, int level)
+{
+    LevelWriter(tr).write(cliN, level);
+}
+
+int insertPeriod(db::Transaction& tr, const CardIssuePeriod& p)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QHist));
+    q.exec({p.userId, p.cliN != 0 ? QVariant(p.cliN) : QVariant(), momentOrNull(p.start), p.status,
+            momentOrNull(p.end), textOrNull(p.reason, len::Reason),
+            textOrNull(p.cellPosition, len::CellPosition), textOrNull(p.operFio, len::OperFio),
+            textOrNull(p.operFioEnd, len::OperFio)});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+ValidityWriter::ValidityWriter(db::Transaction& tr) : m_tr(tr) {}
+
+ValidityWriter::~ValidityWriter() = default;
+
+void ValidityWriter::write(int cliN, const QDateTime& until)
+{
+    if (!m_write)
+        m_write = std::make_unique<db::Query>(m_tr, QString::fromUtf8(sql::QExp));
+    m_write->exec({cliN, momentOrNull(until)});
+}
+
+bool ValidityWriter::update(int cliN, const QDateTime& until)
+{
+    if (!m_upd)
+        m_upd = std::make_unique<db::Query>(m_tr, QString::fromUtf8(sql::QUpdExp));
+    m_upd->exec({momentOrNull(until), cliN});
+    return m_upd->rowsAffected() > 0;
+}
+
+void writeValidity(db::Transaction& tr, int cliN, const QDateTime& until)
+{
+    ValidityWriter(tr).write(cliN, until);
+}
+
+bool updateValidity(db::Transaction& tr, int cliN, const QDateTime& until)
+{
+    return ValidityWriter(tr).update(cliN, until);
+}
+
+void savePersonPhoto(db::Transaction& tr, int userId, const QByteArray& jpeg)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QUpdPersonPhoto));
+    q.exec({jpeg, userId});
+    if (q.rowsAffected() == 0) {
+        q.setSql(QString::fromUtf8(sql::QInsPersonPhoto));
+        q.exec({userId, jpeg});
+    }
+}
+
+void clearCardPhotos(db::Transaction& tr, int cliN)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QDelCliPhoto));
+    q.exec({cliN});
+    q.setSql(QString::fromUtf8(sql::QDelBigPhoto));
+    q.exec({cliN});
+}
+
+void copyPhotoToCard(db::Transaction& tr, int userId, int cliN)
+{
+    clearCardPhotos(tr, cliN);
+    db::Query q(tr, QString::fromUtf8(mdmsql::QPPhoto));
+    q.setRawBlobs(true);
+    q.exec({userId});
+    const QByteArray photo = q.next() && !q.isNull(0) ? q.value(0).toByteArray() : QByteArray();
+    q.close();
+    if (photo.isEmpty())
+        return;
+    q.setSql(QString::fromUtf8(sql::QInsBigPhoto));
+    q.exec({cliN, photo});
+    q.setSql(QString::fromUtf8(sql::QInsCliPhoto));
+    q.exec({cliN, photo});
+}
+
+} // namespace cardrows

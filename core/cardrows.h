@@ -1,0 +1,154 @@
+#pragma once
+// One writer per card row kind, each in the caller's transaction: the card
+// row (CLITAB) with its level, the card-issue period (HIST_PCARD), the
+// validity (CLI_EXPIRE) and the photos (PERSONNEL_PHOTOS of the person,
+// PHOTOS and PHOTOS_BIG of the card).
+//
+// Texts are cut to their columns here, so a long text is stored shortened,
+// never refused. An empty optional, an invalid date and (in a period) an
+// empty text write NULL. Where one operation writes many cards (the group
+// load, the pushes), a writer class prepares its statements once and is
+// reused per card; the free functions write one row.
+
+#include "core/cardmodel.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace db
+{
+class Query;
+class Transaction;
+} // namespace db
+
+namespace cardrows
+{
+
+namespace sql
+{
+// F_NAME, S_NAME, M_NAME, NUMBER_, DEPAR, JOB, CLI_KIND, DATE_BRS, LEVEL_KD,
+// LOST_KD, DATE_KD, SERNO, ISSUED, ISSUEDAY, H_ADDR, H_PHONE, W_PHON,
+// REGISTRATION, OFF_KD, CELLPOSITION, FIRM_ID, pN
+inline const char* const QGetCard =
+    "update CLITAB set F_NAME=?, S_NAME=?, M_NAME=?, NUMBER_=?, DEPAR=?, JOB=?, CLI_KIND=?, DATE_BRS=?, "
+    "LEVEL_KD=?, LOST_KD=?, DATE_KD=?, SERNO=?, ISSUED=?, ISSUEDAY=?, H_ADDR=?, H_PHONE=?, W_PHON=?, "
+    "REGISTRATION=?, PURPOSE='', OFF_KD=?, BLOCK=0, CELLPOSITION=?, FIRM_ID=? where N=?";
+// pL, pN
+inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where N=?";
+// USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, REASON, CELLPOSITION,
+// FIO_OPER, FIO_OPER_END; the new HIST_ID comes back
+inline const char* const QHist =
+    "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, REASON, CELLPOSITION, "
+    "FIO_OPER, FIO_OPER_END) values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, ?, ?, ?, ?, ?) returning HIST_ID";
+// pCli, pDat: the card's validity row replaced in one statement
+inline const char* const QExp =
+    "execute block (pCli integer = ?, pDat date = ?) as begin delete from CLI_EXPIRE where CLI_N=:pCli; "
+    "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (:pCli, :pDat); end";
+// pDat, pCli
+inline const char* const QUpdExp = "update CLI_EXPIRE set EXPDATETIME=? where CLI_N=?";
+// pPhoto, pID
+inline const char* const QUpdPersonPhoto = "update PERSONNEL_PHOTOS set PHOTO=? where USER_ID=?";
+// pID, pPhoto
+inline const char* const QInsPersonPhoto = "insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (?, ?)";
+// pCli
+inline const char* const QDelCliPhoto = "delete from PHOTOS where CLI_N=?";
+// pCli
+inline const char* const QDelBigPhoto = "delete from PHOTOS_BIG where CLI_N=?";
+// pCli, pPhoto
+inline const char* const QInsCliPhoto = "insert into PHOTOS (CLI_N, PHOTO) values (?, ?)";
+// pCli, pPhoto
+inline const char* const QInsBigPhoto = "insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)";
+} // namespace sql
+
+// Widths of the text columns written here.
+namespace len
+{
+constexpr int Name = 64; // CLITAB F_NAME, S_NAME, M_NAME, DEPAR, JOB, OFF_KD, H_ADDR
+constexpr int Number = 32;
+constexpr int Phone = 10; // CLITAB H_PHONE, W_PHON
+constexpr int Lost = 2;
+constexpr int Passport = 50; // SERNO, ISSUED
+constexpr int Registration = 100;
+constexpr int CellPosition = 15; // CLITAB and HIST_PCARD
+constexpr int Reason = 1;
+constexpr int OperFio = 70; // FIO_OPER, FIO_OPER_END
+} // namespace len
+
+// The card row as a card change leaves it (QGetCard). PURPOSE becomes empty
+// and BLOCK 0. The names, the passport's series and issuer and the phones
+// are trimmed before they are cut.
+struct CardRow {
+    int cliN = 0;
+    std::optional<QString> fName, sName, mName;
+    std::optional<QString> number; // NUMBER_
+    std::optional<QString> depar;  // the department's or organisation's name
+    std::optional<QString> job;
+    std::optional<int> cliKind;
+    QDate birth; // DATE_BRS
+    int level = 1;
+    QString lost = QStringLiteral("0"); // LOST_KD
+    QDate issueDate;                    // DATE_KD
+    std::optional<QString> serNo, issued;
+    QDate issueDay;
+    std::optional<QString> hAddr, hPhone, wPhone, registration;
+    std::optional<QString> typeName;     // OFF_KD: the user type's name
+    std::optional<QString> cellPosition; // the pass number
+    int firmId = 0;
+};
+void writeCard(db::Transaction& tr, const CardRow& row);
+
+// An optional text that is none when empty.
+std::optional<QString> textOrNone(const QString& text);
+
+// CLITAB.LEVEL_KD of card cliN.
+void setLevel(db::Transaction& tr, int cliN, int level);
+// The same, prepared once for many cards.
+class LevelWriter
+{
+public:
+    explicit LevelWriter(db::Transaction& tr);
+    ~LevelWriter();
+    // True when the card's row was there.
+    bool write(int cliN, int level);
+
+private:
+    std::unique_ptr<db::Query> m_q;
+};
+
+// A period of HIST_PCARD inserted under the next GEN_HIST_PCARD number,
+// which is returned; card 0 writes NULL.
+int insertPeriod(db::Transaction& tr, const CardIssuePeriod& period);
+
+// The validity of card cliN replaced (an invalid moment stores NULL).
+void writeValidity(db::Transaction& tr, int cliN, const QDateTime& until);
+// The validity of a card that has one changed; false when it has none.
+bool updateValidity(db::Transaction& tr, int cliN, const QDateTime& until);
+// The same two, prepared once for many cards.
+class ValidityWriter
+{
+public:
+    explicit ValidityWriter(db::Transaction& tr);
+    ~ValidityWriter();
+    void write(int cliN, const QDateTime& until);
+    bool update(int cliN, const QDateTime& until);
+
+private:
+    db::Transaction& m_tr;
+    std::unique_ptr<db::Query> m_write, m_upd;
+};
+
+// The person's stored photo (JPEG bytes): the row changed, or added when
+// the person has none.
+void savePersonPhoto(db::Transaction& tr, int userId, const QByteArray& jpeg);
+// The card's photos deleted.
+void clearCardPhotos(db::Transaction& tr, int cliN);
+// The card's photos become the person's stored photo: deleted, then the
+// large and the small one written when the person has a photo.
+void copyPhotoToCard(db::Transaction& tr, int userId, int cliN);
+
+} // namespace cardrows

@@ -1,0 +1,275 @@
+#include "photo/PictEditWindow.h"
+
+#include "photo/PictureView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace photo
+{
+
+PictEditWindow::PictEditWindow(EditorWindowKind kind, IniFile& ini, IMessages& messages,
+                               const QString& exeDir, QWidget* parent)
+    : QDialog(parent), m_core(std::move(kind), ini, messages, exeDir)
+{
+    setWindowTitle(m_core.kind().caption);
+    resize(800, 700);
+
+    auto* menu = new QMenuBar(this);
+    MainMenu = menu;
+    QMenu* file = menu->addMenu(QStringLiteral(" Файл "));
+    m_fileMenu = file;
+    N1 = file->addAction(QStringLiteral("Открыть файл"));
+    N4 = file->addAction(QStringLiteral("Сохранить в файл"));
+    QMenu* edit = menu->addMenu(QStringLiteral(" Правка "));
+    m_editMenu = edit;
+    NBack = edit->addAction(QStringLiteral("Отменить изменения"));
+    N5 = edit->addAction(QStringLiteral("Вырезать выделенную часть изображения"));
+    NLeft = edit->addAction(QStringLiteral("Повернуть на 90° против часовой стрелки"));
+    N_180 = edit->addAction(QStringLiteral("Повернуть на 180°"));
+    NRight = edit->addAction(QStringLiteral("Повернуть на 90° по часовой стрелке"));
+    edit->addSeparator();
+    NFrame = edit->addAction(m_core.kind().frameCaption);
+    NFrame->setCheckable(true);
+    NFrame->setChecked(m_core.autoFrame());
+    N6 = menu->addAction(QStringLiteral(" Выход "));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menu);
+    m_client = new QWidget(this);
+    layout->addWidget(m_client, 1);
+
+    auto* panel = new QFrame(m_client);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    m_toolbar = panel;
+    auto* bar = new QHBoxLayout(panel);
+    m_bar = bar;
+    bar->setContentsMargins(4, 2, 4, 2);
+    SBOpen = toolButton(QStringLiteral("SBOpen"), QStringLiteral("Открыть"), QStringLiteral("Открыть файл"));
+    SBSave =
+        toolButton(QStringLiteral("SBSave"), QStringLiteral("Сохранить"), QStringLiteral("Сохранить в файл"));
+    SBOK = toolButton(QStringLiteral("SBOK"), QStringLiteral("Применить"), QStringLiteral("Применить"));
+    SBBack = toolButton(QStringLiteral("SBBack"), QStringLiteral("Отменить"),
+                        QStringLiteral("Отменить изменения"));
+    SBCaptSave = toolButton(QStringLiteral("SBCaptSave"), QStringLiteral("Вырезать"),
+                            QStringLiteral("Вырезать выделенную часть изображения"));
+    SBLeft = toolButton(QStringLiteral("SBLeft"), QStringLiteral("↺ 90°"),
+                        QStringLiteral("Повернуть на 90° против часовой стрелки"));
+    SB_180 =
+        toolButton(QStringLiteral("SB_180"), QStringLiteral("180°"), QStringLiteral("Повернуть на 180°"));
+    SBRight = toolButton(QStringLiteral("SBRight"), QStringLiteral("↻ 90°"),
+                         QStringLiteral("Повернуть на 90° по часовой стрелке"));
+    SBExit = toolButton(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStringLiteral("Выход"));
+    for (QToolButton* b : {SBOpen, SBSave, SBOK, SBBack, SBCaptSave, SBLeft, SB_180, SBRight})
+        bar->addWidget(b);
+    bar->addStretch(1);
+    bar->addWidget(SBExit);
+
+    IFoto = new PictureView(m_client);
+    Label2 = new QLabel(QStringLiteral("Коэффициент сжатия ="), m_client);
+    Label1 = new QLabel(QStringLiteral("1"), m_client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+
+    // Each tool button runs its menu item's command, keeping its own caption
+    // and hint, and follows the item's enabled state.
+    for (const auto& [button, item] :
+         {std::pair{SBOpen, N1}, std::pair{SBSave, N4}, std::pair{SBBack, NBack}, std::pair{SBCaptSave, N5},
+          std::pair{SBLeft, NLeft}, std::pair{SB_180, N_180}, std::pair{SBRight, NRight},
+          std::pair{SBExit, N6}}) {
+        item->setIconText(button->text());
+        item->setToolTip(button->toolTip());
+        button->setDefaultAction(item);
+    }
+    connect(N1, &QAction::triggered, this, &PictEditWindow::SBOpenClick);
+    connect(N4, &QAction::triggered, this, &PictEditWindow::SBSaveClick);
+    connect(SBOK, &QToolButton::clicked, this, &PictEditWindow::SBOKClick);
+    connect(NBack, &QAction::triggered, this, &PictEditWindow::SBBackClick);
+    connect(N5, &QAction::triggered, this, &PictEditWindow::SBCaptSaveClick);
+    connect(NLeft, &QAction::triggered, this, [this] { SBLeftClick(90); });
+    connect(NRight, &QAction::triggered, this, [this] { SBLeftClick(-90); });
+    connect(N_180, &QAction::triggered, this, [this] { SBLeftClick(180); });
+    connect(NFrame, &QAction::triggered, this, &PictEditWindow::NFrameClick);
+    connect(N6, &QAction::triggered, this, &PictEditWindow::SBExitClick);
+
+    const QPoint off = m_core.kind().pictureOffset;
+    connect(IFoto, &PictureView::pressed, this, [this, off](const QPoint& p) {
+        m_core.mouseDown(p + off);
+        refresh();
+    });
+    connect(IFoto, &PictureView::moved, this, [this, off](const QPoint& p) {
+        m_core.mouseMove(p + off);
+        refresh();
+    });
+    connect(IFoto, &PictureView::released, this, [this, off](const QPoint& p) {
+        m_core.mouseUp(p + off);
+        refresh();
+    });
+
+    chooseOpenFile = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл"), QString(),
+                                            QStringLiteral("Файлы *.bmp;*.jpg;*.jpeg (*.bmp *.jpg *.jpeg)"));
+    };
+    chooseSaveFile = [this] {
+        QString name =
+            QFileDialog::getSaveFileName(this, QString(), QDir::homePath(), QStringLiteral("*.jpg"));
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".jpg");
+        return name;
+    };
+
+    refresh();
+}
+
+QToolButton* PictEditWindow::toolButton(const QString& name, const QString& text, const QString& hint)
+{
+    auto* b = new QToolButton(m_toolbar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void PictEditWindow::refresh()
+{
+    const QPoint off = m_core.kind().pictureOffset;
+    IFoto->setGeometry(QRect(off, m_core.displaySize()));
+    IFoto->setImage(m_core.picture());
+    IFoto->setFrame(m_core.frame().translated(-off), m_core.Captured);
+    Label1->setText(m_core.labelText());
+    Label1->adjustSize();
+    NBack->setEnabled(m_core.canUndo()); // SBBack follows it
+    NFrame->setChecked(m_core.autoFrame());
+}
+
+void PictEditWindow::layoutClient()
+{
+    m_toolbar->setGeometry(0, 0, m_client->width(), m_core.kind().pictureOffset.y());
+    const int y = m_client->height() - 28;
+    Label2->adjustSize();
+    Label2->move(8, y);
+    Label1->move(8 + Label2->width() + 6, y);
+}
+
+QMenu* PictEditWindow::addMenu(const QString& title)
+{
+    auto* m = new QMenu(title, MainMenu);
+    MainMenu->insertMenu(N6, m);
+    return m;
+}
+
+QToolButton* PictEditWindow::addToolButton(const QString& name, const QString& text, const QString& hint)
+{
+    QToolButton* b = toolButton(name, text, hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // After the editor's eight buttons and the device buttons added before.
+    m_bar->insertWidget(8 + m_deviceButtons++, b);
+    return b;
+}
+
+QToolButton* PictEditWindow::addToolButton(const QString& name, QAction* action)
+{
+    QToolButton* b = addToolButton(name, action->text(), action->text());
+    b->setDefaultAction(action);
+    return b;
+}
+
+void PictEditWindow::takePicture(const QImage& picture)
+{
+    m_core.setPicture(picture);
+    refresh();
+}
+
+void PictEditWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_core.kind().displayArea)
+        m_core.PressImage();
+    else
+        m_core.FormShow(frameGeometry().size());
+    refresh();
+}
+
+void PictEditWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    layoutClient();
+}
+
+void PictEditWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (m_enterCrops && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        SBCaptSaveClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void PictEditWindow::SBOpenClick()
+{
+    const QString name = chooseOpenFile();
+    if (name.isEmpty())
+        return;
+    m_core.open(name);
+    refresh();
+}
+
+void PictEditWindow::SBSaveClick()
+{
+    if (!m_core.hasPicture())
+        return;
+    const QString name = chooseSaveFile();
+    if (!name.isEmpty())
+        m_core.save(name);
+}
+
+void PictEditWindow::SBOKClick()
+{
+    if (m_core.apply())
+        accept();
+}
+
+void PictEditWindow::SBBackClick()
+{
+    m_core.undo();
+    refresh();
+}
+
+void PictEditWindow::SBCaptSaveClick()
+{
+    m_core.crop();
+    refresh();
+}
+
+void PictEditWindow::SBLeftClick(int angle)
+{
+    m_core.rotate(angle);
+    refresh();
+}
+
+void PictEditWindow::SBExitClick()
+{
+    reject();
+}
+
+void PictEditWindow::NFrameClick()
+{
+    m_core.NFrameClick();
+    refresh();
+}
+
+} // namespace photo

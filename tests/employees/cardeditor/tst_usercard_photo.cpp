@@ -1,0 +1,113 @@
+// The employee card's photo button reaches the program's acquisition windows
+// through the main window: a picture scanned, photographed or taken from a
+// video frame in each window becomes the card's photo.
+
+#include "core/coresupport.h"
+
+#include "core/TDMFirm.h"
+#include "core/TDMOper.h"
+#include "core/TFMain.h"
+#include "core/TMainDM.h"
+#include "core/session.h"
+#include "employees/cardeditor/TFUserCard.h"
+#include "photo/TFLPhoto.h"
+#include "photo/acquisition/stillsource.h"
+#include "photo/acquisition/videosource.h"
+#include "photo/acquisition/windows.h"
+#include "photo/pictops.h"
+#include "shared/clock.h"
+#include "shared/inifile.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+#include "support/acquisitiondriver.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace photo;
+
+class TstUserCardPhoto : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pictureFromEachWindow_data();
+    void pictureFromEachWindow();
+};
+
+void TstUserCardPhoto::pictureFromEachWindow_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<int>("photoDevice");
+    QTest::newRow("TWAIN") << "TWAIN" << 0;
+    QTest::newRow("WIA camera") << "WIA" << 1;
+    QTest::newRow("WIA scanner") << "WIA" << 2;
+    QTest::newRow("WIA video") << "WIA" << 3;
+    QTest::newRow("DShow") << "DShow" << 0;
+}
+
+void TstUserCardPhoto::pictureFromEachWindow()
+{
+    QFETCH(QString, service);
+    QFETCH(int, photoDevice);
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    TOperatorSession session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))};
+    session.ExeDir = t->folder() + QLatin1Char('/');
+    IniFile ini(session.ExeDir + QStringLiteral("Velcora.INI"));
+    session.Ini = &ini;
+    session.IsSuperAdmin = true;
+    session.OperPlantId = 1;
+    session.PhotoDevice = photoDevice;
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(t->params());
+    TDMFirm firm(dm);
+    TDMOper oper(dm);
+    TFMain main(dm, firm, oper, session, messages, launcher, clock);
+
+    ini.writeStrings(QStringLiteral("Params"), {{QStringLiteral("Service"), service},
+                                                {QStringLiteral("Photo"), QString::number(photoDevice)}});
+    ini.writeString(QStringLiteral("DSPack"), QStringLiteral("Filter"), QStringLiteral("0"));
+    QImage picture(36, 48, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 140, 90));
+    FakeStillSource stills;
+    stills.deviceList << FakeStillSource::scanner(QStringLiteral("s"))
+                      << FakeStillSource::camera(QStringLiteral("c"));
+    for (FakeStillSource::Device& d : stills.deviceList)
+        d.results << FakeStillSource::Device::Result{FakeStillSource::frames(picture), {}};
+    FakeVideoSource video;
+    video.deviceList << FakeVideoSource::Device{QStringLiteral("cam"), {QStringLiteral("640 × 480")}, {}};
+    Acquisition acquisition(stills, video, messages, [&session] {
+        return Acquisition::Session{session.Ini, session.ExeDir, session.PhotoDevice, true};
+    });
+    acquisition.pickDevice = [](QWidget*, const QStringList&) { return 0; };
+    acquisition.runWindow = [&](QDialog& d) { testsupport::takeAndApply(d, video, picture); };
+    main.setAcquisitionWindows(acquisition.windows());
+
+    TFUserCard card(main);
+    card.execLPhoto = [](TFLPhoto& d) {
+        for (QPushButton* b : {d.BBTwain, d.BBWia, d.BBds})
+            if (b->isVisibleTo(&d) && b->isEnabled())
+                b->click();
+        d.BBOKClick();
+        return d.result();
+    };
+    card.BBPhotoClick();
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join('\n')));
+    QVERIFY(card.FPhoto);
+    // A flat colour comes through JPEG 75 of the still frame unchanged enough.
+    const QImage got = card.picture().image.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(got.size(), picture.size());
+    const QRgb p = got.pixel(18, 24);
+    QVERIFY(std::abs(qRed(p) - 30) <= 2 && std::abs(qGreen(p) - 140) <= 2 && std::abs(qBlue(p) - 90) <= 2);
+    // Nothing but the hand-over file beside the settings and the database.
+    QStringList files =
+        QDir(t->folder()).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.jpg")}, QDir::Files);
+    QCOMPARE(files, QStringList{QStringLiteral("LPhoto.bmp")});
+}
+
+QTEST_MAIN(TstUserCardPhoto)
+#include "tst_usercard_photo.moc"
