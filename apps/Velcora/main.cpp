@@ -23,6 +23,7 @@
 #include "shared/settings.h"
 #include "shared/termination.h"
 #include "vehicles/TDMAuto.h"
+#include "vehicles/wiring.h"
 #include "visitors/TDMBuro.h"
 
 int main(int argc, char* argv[])
@@ -65,10 +66,13 @@ int main(int argc, char* argv[])
     wireWorkstation(mainWindow, office);
     wireCards(mainWindow, office);
     wireEmployees(mainWindow, office);
-    if (!mainWindow.FormCreate(exeDir) || terminationRequested())
-        return 0;
+    // The pass-bureau and vehicle modules touch the database only when a
+    // window asks them, after the start-up.
     TDMBuro buro(mainDM);
     TDMAuto autoDM(mainDM);
+    wireVehicles(mainWindow, office, buro, autoDM);
+    if (!mainWindow.FormCreate(exeDir) || terminationRequested())
+        return 0;
 
     mainWindow.showMaximized();
     return app.exec();
