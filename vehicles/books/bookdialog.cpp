@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -207,7 +209,8 @@ void BookDialog::fillRow(int r, const vbook::Row& row)
         }
         Grid->setItem(r, m_gridCol[i], item);
     }
-    for (int c = int(m_table.columns.size()); c < Grid->columnCount(); ++c) {
+    const int own = int(std::count_if(m_gridCol.cbegin(), m_gridCol.cend(), [](int c) { return c >= 0; }));
+    for (int c = own; c < Grid->columnCount(); ++c) {
         auto* item = new QTableWidgetItem;
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         Grid->setItem(r, c, item);
