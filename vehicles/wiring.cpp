@@ -34,9 +34,9 @@ void allowed(TFMain& window, const char* item, std::function<void(QWidget*)> ope
 
 } // namespace
 
-void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro& buro, TDMAuto& autoDM)
+// The windows read TDMBuro's vehicle look-ups through its statement functions.
+void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro& /*buro*/, TDMAuto& autoDM)
 {
-    (void)buro;
     db::Database& d = autoDM.mainDM().database();
     allowed(window, "NKpp", [&window, &d](QWidget* owner) {
         netbrowse::AvahiNetBrowser browser;

@@ -2,6 +2,7 @@
 
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
+#include "visitors/TDMBuro.h"
 
 namespace autoblack
 {
@@ -54,7 +55,13 @@ QList<Entry> read(db::Database& database)
 
 QList<Entry> hits(db::Database& database, const QString& plate)
 {
-    return entries(database, sql::QFAutoBL, {plate});
+    QList<Entry> out;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    for (const TDMBuro::AutoBlackRow& r : TDMBuro::autoBlackList(tr, plate))
+        out.append({r.CODE, r.COD_AUTO.isNull() ? std::nullopt : std::optional<int>(r.COD_AUTO.toInt()),
+                    r.NUM, r.MARK, r.FIO_OWN, r.DT, r.FIO_OPER, r.COMM});
+    tr.commit();
+    return out;
 }
 
 QList<Vehicle> vehicles(db::Database& database)

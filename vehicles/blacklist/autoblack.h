@@ -50,9 +50,6 @@ inline const char* const QInsB =
     "COMM) values (gen_id(GEN_AutoBlack,1), ?, ?, ?, ?, ?, ?, ?)";
 // pCOMM, pCD
 inline const char* const QUpdB = "update AUTO_BLACK_LIST set COMM=? where CODE=?";
-// pNum: the hits of a plate
-inline const char* const QFAutoBL = "select CODE, COD_AUTO, NUM, MARK, FIO_OWN, DT, FIO_OPER, COMM "
-                                    "from AUTO_BLACK_LIST where NUM=?";
 } // namespace sql
 
 struct Entry {
@@ -72,7 +69,7 @@ struct Vehicle {
 
 QList<Entry> read(db::Database& database);
 QList<Vehicle> vehicles(db::Database& database);
-// The entries whose plate is exactly this one.
+// The entries whose plate is exactly this one (TDMBuro.QFAutoBL).
 QList<Entry> hits(db::Database& database, const QString& plate);
 
 // Enters a vehicle: marked, its earlier entries replaced by one. A reason

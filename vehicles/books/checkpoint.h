@@ -1,6 +1,7 @@
 #pragma once
 // The checkpoint of a computer: the NUM of the first KPP row whose
-// upper-cased COMP is the upper-cased host name; empty when there is none.
+// upper-cased COMP is the upper-cased host name (TDMBuro.QFKpp); empty when
+// there is none.
 
 #include <QString>
 
@@ -11,12 +12,6 @@ class Database;
 
 namespace checkpoint
 {
-
-namespace sql
-{
-// pComp
-inline const char* const QFKpp = "select NUM from KPP where UPPER(COMP)=?";
-} // namespace sql
 
 QString checkpointOf(db::Database& database, const QString& hostName);
 

@@ -1,6 +1,7 @@
 #include "vehicles/books/refbooks.h"
 
 #include "shared/db.h"
+#include "visitors/TDMBuro.h"
 
 namespace refbooks
 {
@@ -97,8 +98,10 @@ const vbook::Table& kppBook()
 QList<std::pair<int, QString>> models(db::Database& database)
 {
     QList<std::pair<int, QString>> out;
-    for (const vbook::Row& r : vbook::read(database, modelBook()))
-        out.append({r.code, r.values.value(0).toString()});
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    for (const TDMBuro::CodeName& m : TDMBuro::models(tr))
+        out.append({m.CODE, m.NAME});
+    tr.commit();
     return out;
 }
 

@@ -30,7 +30,8 @@ const vbook::Table& partnersBook();
 // KPP: "Удалить КПП из справочника?", refused while a scheme names it.
 const vbook::Table& kppBook();
 
-// The makes by name, as the make columns and pick lists offer them.
+// The makes by name (TDMBuro.QModel), as the make columns and pick lists
+// offer them.
 QList<std::pair<int, QString>> models(db::Database& database);
 // The kinds of AUTO_BOOK.TP: 0 "частный автомобиль", 1 "автомобиль организации".
 QList<std::pair<int, QString>> autoKinds();
