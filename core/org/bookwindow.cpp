@@ -33,6 +33,14 @@ void giveAction(QToolButton* button, QAction* item)
     button->setDefaultAction(item);
 }
 
+QToolButton* commandTool(QAction* item, const QString& text, QWidget* parent)
+{
+    QToolButton* b = tool(item->objectName() + QStringLiteral("Tool"), text, item->text().trimmed(), parent);
+    giveAction(b, item);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
 NavButtons navButtons(QWidget* parent)
 {
     return {
@@ -58,7 +66,7 @@ void setCurrentRow(QTableWidget* grid, int row)
         grid->setCurrentCell(row, std::max(0, grid->currentColumn()));
 }
 
-void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, const RecordCommands& commands)
+void connectMoves(QWidget* owner, QTableWidget* grid, const NavButtons& nav)
 {
     QObject::connect(nav.first, &QToolButton::clicked, owner, [grid] { setCurrentRow(grid, 0); });
     QObject::connect(nav.prior, &QToolButton::clicked, owner,
@@ -67,6 +75,11 @@ void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, c
                      [grid] { setCurrentRow(grid, grid->currentRow() + 1); });
     QObject::connect(nav.last, &QToolButton::clicked, owner,
                      [grid] { setCurrentRow(grid, grid->rowCount() - 1); });
+}
+
+void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, const RecordCommands& commands)
+{
+    connectMoves(owner, grid, nav);
     QObject::connect(nav.edit, &QToolButton::clicked, owner,
                      [grid, column = commands.editColumn, edit = commands.edit] {
                          if (edit) {

@@ -23,6 +23,9 @@ QAction* action(const QString& name, const QString& text, QWidget* parent);
 // the item's text.
 void giveAction(QToolButton* button, QAction* item);
 
+// A text tool button that takes a menu command (giveAction); its hint is the command's text.
+QToolButton* commandTool(QAction* item, const QString& text, QWidget* parent);
+
 // The record buttons of a book window, in the order they stand on its tool bar.
 struct NavButtons {
     QToolButton* first;
@@ -81,6 +84,9 @@ template <class Window> RecordCommands recordCommands(Window* w, int editColumn,
             .cancel = {[w] { w->cancel(); }},
             .editColumn = editColumn};
 }
+
+// Wires the moving buttons of `grid`: first, prior, next and last move its current row.
+void connectMoves(QWidget* owner, QTableWidget* grid, const NavButtons& nav);
 
 // Wires every record button of `grid`: first, prior, next and last move its current row, edit
 // opens the current row's cell in the edit column, the others run their commands.

@@ -24,21 +24,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace
-{
-
-QToolButton* toolFor(QAction* action, const QString& text, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setDefaultAction(action);
-    b->setText(text);
-    b->setToolTip(action->text().trimmed());
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
-} // namespace
-
 TFAutoBlackL::TFAutoBlackL(db::Database& database, const TOperatorSession& session, IMessages& messages,
                            IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
                            QWidget* parent)
@@ -85,24 +70,18 @@ TFAutoBlackL::TFAutoBlackL(db::Database& database, const TOperatorSession& sessi
     Grid->horizontalHeader()->setStretchLastSection(true);
 
     auto* tools = new QHBoxLayout;
-    tools->addWidget(toolFor(NAdd, QStringLiteral("Добавить"), this));
-    tools->addWidget(toolFor(NEdit, QStringLiteral("Редактировать"), this));
-    tools->addWidget(toolFor(NDel, QStringLiteral("Удалить"), this));
-    tools->addWidget(toolFor(NExcel, QStringLiteral("Excel"), this));
-    tools->addWidget(toolFor(NFilter, QStringLiteral("Фильтр"), this));
-    tools->addWidget(toolFor(NNoFilter, QStringLiteral("Отменить фильтр"), this));
+    tools->addWidget(bookwindow::commandTool(NAdd, QStringLiteral("Добавить"), this));
+    tools->addWidget(bookwindow::commandTool(NEdit, QStringLiteral("Редактировать"), this));
+    tools->addWidget(bookwindow::commandTool(NDel, QStringLiteral("Удалить"), this));
+    tools->addWidget(bookwindow::commandTool(NExcel, QStringLiteral("Excel"), this));
+    tools->addWidget(bookwindow::commandTool(NFilter, QStringLiteral("Фильтр"), this));
+    tools->addWidget(bookwindow::commandTool(NNoFilter, QStringLiteral("Отменить фильтр"), this));
     const bookwindow::NavButtons nav = bookwindow::navButtons(this);
     for (QToolButton* b : {nav.first, nav.prior, nav.next, nav.last})
         tools->addWidget(b);
     for (QToolButton* b : {nav.insert, nav.remove, nav.edit, nav.post, nav.cancel})
         b->hide();
-    connect(nav.first, &QToolButton::clicked, this, [this] { bookwindow::setCurrentRow(Grid, 0); });
-    connect(nav.prior, &QToolButton::clicked, this,
-            [this] { bookwindow::setCurrentRow(Grid, std::max(0, Grid->currentRow() - 1)); });
-    connect(nav.next, &QToolButton::clicked, this,
-            [this] { bookwindow::setCurrentRow(Grid, Grid->currentRow() + 1); });
-    connect(nav.last, &QToolButton::clicked, this,
-            [this] { bookwindow::setCurrentRow(Grid, Grid->rowCount() - 1); });
+    bookwindow::connectMoves(this, Grid, nav);
     tools->addStretch();
     EFind = new QLineEdit(this);
     EFind->setObjectName(QStringLiteral("EFind"));

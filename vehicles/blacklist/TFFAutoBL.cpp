@@ -49,13 +49,7 @@ TFFAutoBL::TFFAutoBL(const QList<autoblack::Entry>& hits, IMessages& messages, Q
     moves->addStretch();
     for (QToolButton* b : {nav.insert, nav.remove, nav.edit, nav.post, nav.cancel})
         b->hide();
-    connect(nav.first, &QToolButton::clicked, this, [this] { bookwindow::setCurrentRow(Grid, 0); });
-    connect(nav.prior, &QToolButton::clicked, this,
-            [this] { bookwindow::setCurrentRow(Grid, std::max(0, Grid->currentRow() - 1)); });
-    connect(nav.next, &QToolButton::clicked, this,
-            [this] { bookwindow::setCurrentRow(Grid, Grid->currentRow() + 1); });
-    connect(nav.last, &QToolButton::clicked, this,
-            [this] { bookwindow::setCurrentRow(Grid, Grid->rowCount() - 1); });
+    bookwindow::connectMoves(this, Grid, nav);
     BBGo = new QPushButton(QStringLiteral("Продолжить операцию"), this);
     BBGo->setObjectName(QStringLiteral("BBGo"));
     BBCancel = new QPushButton(QStringLiteral("Отменить операцию"), this);

@@ -1,5 +1,6 @@
 #include "vehicles/books/TFSpr_Auto.h"
 
+#include "core/org/bookwindow.h"
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -26,16 +27,6 @@ namespace
 {
 
 enum Field { FNum, FMod, FOwn, FTp, FF, FS, FM, FPass, FCli, FBlack };
-
-QToolButton* toolFor(QAction* action, const QString& text, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setToolTip(action->text().trimmed());
-    b->setDefaultAction(action);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 } // namespace
 
@@ -78,10 +69,10 @@ TFSpr_Auto::TFSpr_Auto(db::Database& database, const TOperatorSession& session, 
     QAction* exit = menu->addAction(QStringLiteral(" Выход "));
     m_layout->setMenuBar(menu);
 
-    m_tools->insertWidget(0, toolFor(NModel, QStringLiteral("Марки"), this));
-    m_tools->insertWidget(1, toolFor(NFind, QStringLiteral("Поиск"), this));
-    m_tools->insertWidget(2, toolFor(NFilter, QStringLiteral("Фильтр"), this));
-    m_tools->insertWidget(3, toolFor(NNoFilter, QStringLiteral("Отменить фильтр"), this));
+    m_tools->insertWidget(0, bookwindow::commandTool(NModel, QStringLiteral("Марки"), this));
+    m_tools->insertWidget(1, bookwindow::commandTool(NFind, QStringLiteral("Поиск"), this));
+    m_tools->insertWidget(2, bookwindow::commandTool(NFilter, QStringLiteral("Фильтр"), this));
+    m_tools->insertWidget(3, bookwindow::commandTool(NNoFilter, QStringLiteral("Отменить фильтр"), this));
     EFind = new QLineEdit(this);
     EFind->setObjectName(QStringLiteral("EFind"));
     EFind->setMaxLength(20);

@@ -142,7 +142,8 @@ void TstBookWindows::vehicleBookRights()
     QFETCH(QString, rights);
     m_session.OperPriv = rights;
     const bool m = rights.contains(QLatin1Char('M'));
-    exec(*m_db->d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, BLACK_LIST) values (20, 'А1', '1')"));
+    exec(*m_db->d,
+         QStringLiteral("insert into AUTO_BOOK (CODE, NUM, BLACK_LIST, COD_MOD) values (20, 'А1', '1', 3)"));
     auto w = autoBook();
     QCOMPARE(w->NInBlack->isEnabled(), m);
     QCOMPARE(w->NOutBlack->isEnabled(), m);
@@ -153,6 +154,10 @@ void TstBookWindows::vehicleBookRights()
     w->NOutBlackClick();
     QCOMPARE(value(*m_db->d, QStringLiteral("select BLACK_LIST from AUTO_BOOK")).toString(),
              m ? QString() : QStringLiteral("1"));
+    // Removing asks first, as the list window does.
+    QCOMPARE(m_messages.texts(),
+             m ? QStringList{QStringLiteral("Удалить автомобиль КАМАЗ А1 из черного списка?")}
+               : QStringList());
 }
 
 void TstBookWindows::vehicleBookPostDeleteAndLook()
