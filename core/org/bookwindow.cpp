@@ -138,6 +138,15 @@ void startEdit(bool filling, int& editRow, int row)
         editRow = row;
 }
 
+void fitColumns(QTableWidget* grid, int maxWidth)
+{
+    grid->setWordWrap(false);
+    grid->resizeColumnsToContents();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, std::min(grid->columnWidth(c), maxWidth));
+    grid->resizeRowsToContents();
+}
+
 void commitEditor(QTableWidget* grid)
 {
     if (QWidget* editor = QApplication::focusWidget(); editor && grid->isAncestorOf(editor))

@@ -144,6 +144,9 @@ void connectLeaveRow(QWidget* owner, QTableWidget* grid, const bool& filling, in
 // A change of the operator's (none while `filling`) opens the edit of `row` unless one is open.
 void startEdit(bool filling, int& editRow, int row);
 
+// Fits the columns to their headers and texts on one line each, none wider than maxWidth.
+void fitColumns(QTableWidget* grid, int maxWidth = 320);
+
 // Closes an open cell editor of the grid, which keeps what was typed in it.
 void commitEditor(QTableWidget* grid);
 

@@ -149,6 +149,7 @@ void TFAutoBlackL::reload(int keepCode)
             return e.code;
         },
         keepCode);
+    bookwindow::fitColumns(Grid);
     applyFilter();
     Grid->setUpdatesEnabled(true);
 }

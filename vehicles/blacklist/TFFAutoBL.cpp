@@ -32,7 +32,7 @@ TFFAutoBL::TFFAutoBL(const QList<autoblack::Entry>& hits, IMessages& messages, Q
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->verticalHeader()->hide();
-    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Grid->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < hits.size(); ++r) {
         const autoblack::Entry& e = hits[r];
         const QStringList cells{e.num, e.mark, e.owner, e.comm,
@@ -40,6 +40,7 @@ TFFAutoBL::TFFAutoBL(const QList<autoblack::Entry>& hits, IMessages& messages, Q
         for (int c = 0; c < cells.size(); ++c)
             Grid->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    bookwindow::fitColumns(Grid);
     if (!hits.isEmpty())
         Grid->setCurrentCell(0, 0);
     const bookwindow::NavButtons nav = bookwindow::navButtons(this);

@@ -219,6 +219,7 @@ void TFSchem::reloadSchemes(int keepCode)
                 return s.code;
             },
             keepCode);
+        bookwindow::fitColumns(GridSch);
     }
     showScheme();
 }

@@ -276,6 +276,7 @@ void BookDialog::reload(int keepCode)
             return m_rows[r].code;
         },
         keepCode);
+    bookwindow::fitColumns(Grid);
     applyFilter();
 }
 
