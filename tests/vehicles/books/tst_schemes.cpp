@@ -83,8 +83,9 @@ void TstSchemes::init()
     exec(d, QStringLiteral("insert into DOORSTAB (N, OPIS, FIRM_ID) values (10, 'Ворота 1', null)"));
     exec(d, QStringLiteral("insert into DOORSTAB (N, OPIS, FIRM_ID) values (11, 'Ворота 2', 9)"));
     exec(d, QStringLiteral("insert into DOORSTAB (N, OPIS, FIRM_ID) values (13, 'Шлагбаум', 0)"));
-    for (const auto& [code, name, plant] : {std::tuple{1, "Общая", QVariant(0)}, std::tuple{2, "Пятая", QVariant(5)},
-                                            std::tuple{3, "Шестая", QVariant(6)}, std::tuple{4, "Ничья", QVariant()}})
+    for (const auto& [code, name, plant] :
+         {std::tuple{1, "Общая", QVariant(0)}, std::tuple{2, "Пятая", QVariant(5)},
+          std::tuple{3, "Шестая", QVariant(6)}, std::tuple{4, "Ничья", QVariant()}})
         exec(d, QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD, PLANT_ID) values (?, ?, 3, ?)"),
              {code, QString::fromUtf8(name), plant});
 }
@@ -94,7 +95,8 @@ void TstSchemes::scoping_data()
     QTest::addColumn<bool>("superAdmin");
     QTest::addColumn<int>("plant");
     QTest::addColumn<QStringList>("seen");
-    QTest::newRow("enterprise 5") << false << 5 << QStringList{QStringLiteral("Общая"), QStringLiteral("Пятая")};
+    QTest::newRow("enterprise 5") << false << 5
+                                  << QStringList{QStringLiteral("Общая"), QStringLiteral("Пятая")};
     QTest::newRow("no enterprise") << false << 0 << QStringList{QStringLiteral("Общая")};
     QTest::newRow("superadmin, NULL plant too")
         << true << 5
@@ -136,7 +138,8 @@ void TstSchemes::nameLength()
     QCOMPARE(w->postScheme(), taken);
     QCOMPARE(m_messages.texts(),
              taken ? QStringList()
-                   : QStringList{QStringLiteral("Наименование схемы проезда не должно быть длиннее 10 символов!")});
+                   : QStringList{
+                         QStringLiteral("Наименование схемы проезда не должно быть длиннее 10 символов!")});
     QCOMPARE(value(*m_db->d, QStringLiteral("select NAME from SCHEME_KPP where CODE=1")).toString(),
              taken ? name : QStringLiteral("Общая"));
 }
@@ -194,7 +197,8 @@ void TstSchemes::newSchemeWithCheckpoints()
     w->GridSch->item(r, TFSchem::ColName)->setText(QStringLiteral("Новая"));
     w->GridSch->item(r, TFSchem::ColLevel)->setText(QStringLiteral("7"));
     w->Doors->ChDoors->item(0)->setCheckState(Qt::Checked);
-    QVERIFY2(w->postScheme(), qPrintable(m_errors.reported.join(QLatin1Char('\n')) + m_messages.texts().join(QLatin1Char('\n'))));
+    QVERIFY2(w->postScheme(), qPrintable(m_errors.reported.join(QLatin1Char('\n')) +
+                                         m_messages.texts().join(QLatin1Char('\n'))));
     QVERIFY(!w->InsMod);
     const int code = w->schemeRows()[r].code;
     QCOMPARE(rows(d, QStringLiteral("select NAME, LEVEL_KD, PLANT_ID from SCHEME_KPP where CODE=?"), {code}),
