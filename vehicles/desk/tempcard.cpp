@@ -169,7 +169,10 @@ bool issue(CardDesk& desk, const Input& in, const Options& options, QString* pas
     });
     if (passNumber)
         *passNumber = number;
-    return outcome == cards::Outcome::Done;
+    if (outcome != cards::Outcome::Done)
+        return false;
+    desk.messages.information(QStringLiteral("Карта выдана."));
+    return true;
 }
 
 } // namespace tempcard

@@ -72,8 +72,8 @@ QString otherFirmText();
 QString archiveErrorText(const QString& databaseText);
 QString failureText(const QString& databaseText);
 
-// The change, with the pass number drawn before it. True when issued
-// ("Карта выдана." is the caller's to show after it showed the card).
+// The change, with the pass number drawn before it; "Карта выдана." after
+// it. True when issued.
 bool issue(CardDesk& desk, const Input& in, const Options& options, QString* passNumber = nullptr);
 
 } // namespace tempcard
