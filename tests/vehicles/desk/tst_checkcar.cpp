@@ -119,11 +119,9 @@ void TstCheckCar::anotherMake()
     if (cancelled)
         QCOMPARE(code, 0);
     else
-        QCOMPARE(
-            code,
-            answer == int(TFMess::Yes)
-                ? rows(f.d(), QStringLiteral("select max(CODE) from AUTO_BOOK")).value(0).value(0).toInt()
-                : 10);
+        QCOMPARE(code, answer == int(TFMess::Yes)
+                           ? value(f.d(), QStringLiteral("select CODE from AUTO_BOOK where CODE<>10")).toInt()
+                           : 10);
 }
 
 void TstCheckCar::otherData_data()
