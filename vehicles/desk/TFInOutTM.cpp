@@ -861,10 +861,7 @@ int TFInOutTM::checkVehicle(const VehicleBoxes& b, const QString& plate)
 
 bool TFInOutTM::blackLists(VehicleBoxes& b, const QString& plate)
 {
-    const QString f = b.EF->text().toUpper();
-    const QString s = b.EI->text().toUpper();
-    const QString m = b.EO->text().isEmpty() ? QStringLiteral("%") : b.EO->text().toUpper();
-    if (checkPerson && !checkPerson(f, s, m))
+    if (checkPerson && !checkPerson(b.EF->text(), b.EI->text(), b.EO->text()))
         return false;
     bool hit = false;
     {

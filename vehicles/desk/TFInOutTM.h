@@ -155,8 +155,8 @@ public:
     // Dialogs; tests replace them.
     std::function<int(TFMess&)> execMess;
     std::function<int(TFFAutoBL&)> execAutoBL;
-    // The person black-list check (surname, first name, patronymic pattern):
-    // true when the operation goes on.
+    // The person black-list check of the driver (any patronymic when none
+    // is typed): true when the operation goes on.
     std::function<bool(const QString& f, const QString& s, const QString& m)> checkPerson;
     // A picker shown modally: the department picker, the partner book.
     std::function<int(QDialog&)> execPicker;

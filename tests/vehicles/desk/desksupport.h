@@ -3,7 +3,7 @@
 // type (prefix "Т"), three doors, a scheme, makes, free cards, and the
 // desk's input for a vehicle card pass.
 
-#include "core/coresupport.h"
+#include "../vehiclesupport.h"
 
 #include "core/TMainDM.h"
 #include "core/cardchange.h"
@@ -24,23 +24,9 @@ namespace desktest
 constexpr int AutoType = 9;  // prefix "Т"
 constexpr int StaffType = 5; // prefix "AB"
 
-inline void exec(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    d.execute(sql, params);
-}
-
-inline QList<QVariantList> rows(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    db::Transaction tr(d, db::Transaction::ReadOnly);
-    QList<QVariantList> r = db::selectAll(tr, sql, params);
-    tr.commit();
-    return r;
-}
-
-inline QVariant value(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    return rows(d, sql, params).value(0).value(0);
-}
+using vehicletest::exec;
+using vehicletest::rows;
+using vehicletest::value;
 
 inline int count(db::Database& d, const QString& sql, const QVariantList& params = {})
 {
