@@ -972,15 +972,17 @@ void TFInOutTM::BBImitClick(bool toGoodsTab)
             m_excel =
                 std::make_unique<printing::ExcelTemplateReport>(m_env.starter, printing::ReleaseKind::Quit);
         paperpass::Printing printing{*m_excel, printPass ? printPass : paperpass::defaultPrinter()};
-        const QString number =
+        const paperpass::Issued issued =
             paperpass::issue(m_env.desk.database, session, m_env.desk.clock, messages, printing, in, view);
-        if (number.isEmpty())
+        if (issued.number.isEmpty())
             return;
-        if (toGoodsTab && toGoods)
-            toGoods(number);
-        BBClearClick();
         if (ComboSch->currentIndex() >= 0 && session.Ini)
             session.Ini->writeInteger(Section, KeyScheme, code(ComboSch));
+        if (!issued.printed)
+            return;
+        if (toGoodsTab && toGoods)
+            toGoods(issued.number);
+        BBClearClick();
     } catch (const db::Error& e) {
         m_env.errors.report(e);
     }

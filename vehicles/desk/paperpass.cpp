@@ -107,8 +107,8 @@ QString what(const std::exception& e)
 
 } // namespace
 
-QString issue(db::Database& database, const TOperatorSession& session, const IClock& clock,
-              IMessages& messages, Printing& p, const Input& in, desk::PaperPassView view)
+Issued issue(db::Database& database, const TOperatorSession& session, const IClock& clock,
+             IMessages& messages, Printing& p, const Input& in, desk::PaperPassView view)
 {
     const QString source = templatePath(session.ExeDir);
     if (!QFileInfo::exists(source)) {
@@ -147,16 +147,16 @@ QString issue(db::Database& database, const TOperatorSession& session, const ICl
             sheet->setCell(c.row, c.column, c.text);
     } catch (const std::exception& e) {
         messages.error(what(e));
-        return number;
+        return {number};
     }
     try {
         p.print(*sheet, desk::paperPrintArea());
     } catch (const std::exception& e) {
         messages.error(QStringLiteral("Ошибка печати! ") + what(e));
-        return number;
+        return {number};
     }
     messages.information(QStringLiteral("Бумажный пропуск выдан."));
-    return number;
+    return {number, true};
 }
 
 } // namespace paperpass

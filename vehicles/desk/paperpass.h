@@ -71,11 +71,18 @@ struct Printing {
     Printer print;
 };
 
+// What became of a pass: its number once journalled (empty when it was
+// not), printed when the printing went through.
+struct Issued {
+    QString number;
+    bool printed = false;
+};
+
 // Steps from the template on: the template looked for, the application
 // started, the copy made and opened, the journal row written, the cells
-// filled and the range printed; every message shown. The number journalled
-// (empty when none was). view's number is set here.
-QString issue(db::Database& database, const TOperatorSession& session, const IClock& clock,
-              IMessages& messages, Printing& printing, const Input& in, desk::PaperPassView view);
+// filled and the range printed; every message shown. view's number is set
+// here.
+Issued issue(db::Database& database, const TOperatorSession& session, const IClock& clock,
+             IMessages& messages, Printing& printing, const Input& in, desk::PaperPassView view);
 
 } // namespace paperpass

@@ -102,8 +102,9 @@ void TstPaperPass::issuedAndPrinted()
                               QVERIFY(QFile::exists(m_copySeen));
                           }};
     const paperpass::Input in = input();
-    const QString number = paperpass::issue(f.d(), f.session, f.clock, f.messages, p, in, view(in));
-    QCOMPARE(number, QStringLiteral("1"));
+    const paperpass::Issued issued = paperpass::issue(f.d(), f.session, f.clock, f.messages, p, in, view(in));
+    QCOMPARE(issued.number, QStringLiteral("1"));
+    QVERIFY(issued.printed);
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Бумажный пропуск выдан.")});
     QCOMPARE(m_printed, (QStringList{QStringLiteral("A1:E19"), QStringLiteral("пропуск № 1"),
                                      QStringLiteral("15.03.2025 09:05"), QStringLiteral("15.03.2025 18:00"),
@@ -134,8 +135,9 @@ void TstPaperPass::noPrinter()
     Desk& f = *m_desk;
     paperpass::Printing p{*m_excel, paperpass::defaultPrinter()};
     const paperpass::Input in = input();
-    const QString number = paperpass::issue(f.d(), f.session, f.clock, f.messages, p, in, view(in));
-    QVERIFY(!number.isEmpty());
+    const paperpass::Issued issued = paperpass::issue(f.d(), f.session, f.clock, f.messages, p, in, view(in));
+    QVERIFY(!issued.number.isEmpty());
+    QVERIFY(!issued.printed);
     QCOMPARE(f.messages.shown.size(), 1);
     QVERIFY2(f.messages.last().startsWith(QStringLiteral("Ошибка печати! ")), qPrintable(f.messages.last()));
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 1);
@@ -149,7 +151,7 @@ void TstPaperPass::journalFailure()
     bool printed = false;
     paperpass::Printing p{*m_excel, [&](printing::Sheet&, const QString&) { printed = true; }};
     const paperpass::Input in = input(QStringLiteral("СБОЙ"));
-    QVERIFY(paperpass::issue(f.d(), f.session, f.clock, f.messages, p, in, view(in)).isEmpty());
+    QVERIFY(paperpass::issue(f.d(), f.session, f.clock, f.messages, p, in, view(in)).number.isEmpty());
     QVERIFY(!printed);
     QVERIFY2(f.messages.last().startsWith(QStringLiteral("Ошибка записи в архив! ")),
              qPrintable(f.messages.last()));
@@ -165,7 +167,7 @@ void TstPaperPass::missingTemplate()
     elsewhere.ExeDir = QDir::tempPath() + QStringLiteral("/no-such-folder/");
     paperpass::Printing p{*m_excel, paperpass::defaultPrinter()};
     const paperpass::Input in = input();
-    QVERIFY(paperpass::issue(f.d(), elsewhere, f.clock, f.messages, p, in, view(in)).isEmpty());
+    QVERIFY(paperpass::issue(f.d(), elsewhere, f.clock, f.messages, p, in, view(in)).number.isEmpty());
     QCOMPARE(f.messages.texts(),
              QStringList{QStringLiteral("Шаблон пропуска (Template_AutoCard.xls) не найден!")});
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 0);
@@ -176,7 +178,7 @@ void TstPaperPass::secondPassAsks()
     Desk& f = *m_desk;
     paperpass::Printing p{*m_excel, [](printing::Sheet&, const QString&) {}};
     const paperpass::Input in = input();
-    const QString number = paperpass::issue(f.d(), f.session, f.clock, f.messages, p, in, view(in));
+    const QString number = paperpass::issue(f.d(), f.session, f.clock, f.messages, p, in, view(in)).number;
     QVERIFY(!number.isEmpty());
     QStringList lines;
     f.autoDM.execMess = [&](TFMess& mess) {
