@@ -170,20 +170,26 @@ void TFSpr_Auto::NModelClick()
         setValue(editRow(), "COD_MOD", models.CM());
 }
 
-void TFSpr_Auto::NInBlackClick()
+int TFSpr_Auto::savedCurrent(bool blackListed)
 {
-    if (!m_session.hasRight(QLatin1Char('M')))
-        return;
-    int r = current();
-    if (r < 0 || r >= rows().size() || (inserting() && editRow() == r))
-        return;
+    const int r = current();
+    if (!m_session.hasRight(QLatin1Char('M')) || r < 0 || r >= rows().size() ||
+        (inserting() && editRow() == r) ||
+        (blackListed && rows()[r].values[FBlack].toString() != QLatin1String("1")))
+        return -1;
     const int code = rows()[r].code;
     if (editing() && !post())
-        return;
+        return -1;
     reload(code);
-    r = rowOf(code);
+    return rowOf(code);
+}
+
+void TFSpr_Auto::NInBlackClick()
+{
+    const int r = savedCurrent(false);
     if (r < 0)
         return;
+    const int code = rows()[r].code;
     const vbook::Row& row = rows()[r];
     try {
         autoblack::enter(m_db, {code, row.values[FNum].toString(), row.values[FOwn].toString(), markOf(row)},
@@ -200,18 +206,10 @@ void TFSpr_Auto::NInBlackClick()
 
 void TFSpr_Auto::NOutBlackClick()
 {
-    if (!m_session.hasRight(QLatin1Char('M')))
-        return;
-    int r = current();
-    if (r < 0 || r >= rows().size() || rows()[r].values[FBlack].toString() != QLatin1String("1"))
-        return;
-    const int code = rows()[r].code;
-    if (editing() && !post())
-        return;
-    reload(code);
-    r = rowOf(code);
+    const int r = savedCurrent(true);
     if (r < 0)
         return;
+    const int code = rows()[r].code;
     const vbook::Row& row = rows()[r];
     if (!m_messages.question(autoblack::removeQuestion(markOf(row), row.values[FNum].toString())))
         return;
