@@ -45,27 +45,23 @@ TFSpr_Auto::TFSpr_Auto(db::Database& database, const TOperatorSession& session, 
 
     auto* menu = new QMenuBar(this);
     QMenu* actions = menu->addMenu(QStringLiteral(" Действия "));
-    NModel = actions->addAction(QStringLiteral("Справочник марок автомобилей"));
-    NModel->setObjectName(QStringLiteral("NModel"));
+    NModel = bookwindow::menuItem(actions, QStringLiteral("NModel"),
+                                  QStringLiteral("Справочник марок автомобилей"));
     actions->addSeparator();
-    NInBlack = actions->addAction(QStringLiteral("Внести автомобиль в черный список"));
-    NInBlack->setObjectName(QStringLiteral("NInBlack"));
-    NOutBlack = actions->addAction(QStringLiteral("Удалить автомобиль из черного списка"));
-    NOutBlack->setObjectName(QStringLiteral("NOutBlack"));
+    NInBlack = bookwindow::menuItem(actions, QStringLiteral("NInBlack"),
+                                    QStringLiteral("Внести автомобиль в черный список"));
+    NOutBlack = bookwindow::menuItem(actions, QStringLiteral("NOutBlack"),
+                                     QStringLiteral("Удалить автомобиль из черного списка"));
     QMenu* find = menu->addMenu(QStringLiteral(" Поиск "));
-    NFind = find->addAction(QStringLiteral("Найти"));
-    NFind->setObjectName(QStringLiteral("NFind"));
-    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    NFindNext = find->addAction(QStringLiteral("Найти далее  "));
-    NFindNext->setObjectName(QStringLiteral("NFindNext"));
-    NFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    NFind = bookwindow::menuItem(find, QStringLiteral("NFind"), QStringLiteral("Найти"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_F));
+    NFindNext = bookwindow::menuItem(find, QStringLiteral("NFindNext"), QStringLiteral("Найти далее  "),
+                                     QKeySequence(Qt::Key_F3));
     QMenu* filter = menu->addMenu(QStringLiteral(" Фильтр "));
-    NFilter = filter->addAction(QStringLiteral("Установить фильтр"));
-    NFilter->setObjectName(QStringLiteral("NFilter"));
-    NFilter->setShortcut(QKeySequence(Qt::Key_F9));
-    NNoFilter = filter->addAction(QStringLiteral("Отменить фильтр"));
-    NNoFilter->setObjectName(QStringLiteral("NNoFilter"));
-    NNoFilter->setShortcut(QKeySequence(Qt::Key_F10));
+    NFilter = bookwindow::menuItem(filter, QStringLiteral("NFilter"), QStringLiteral("Установить фильтр"),
+                                   QKeySequence(Qt::Key_F9));
+    NNoFilter = bookwindow::menuItem(filter, QStringLiteral("NNoFilter"), QStringLiteral("Отменить фильтр"),
+                                     QKeySequence(Qt::Key_F10));
     QAction* exit = menu->addAction(QStringLiteral(" Выход "));
     m_layout->setMenuBar(menu);
 
