@@ -282,6 +282,12 @@ void TFVisBlackL::reopenAt(const std::function<bool(const QVariantList& values)>
     updateActions();
 }
 
+void TFVisBlackL::reopenAtRow(int n)
+{
+    const int column = m_work->columnOf(QStringLiteral("N"));
+    reopenAt([column, n](const QVariantList& v) { return v.value(column).toInt() == n; });
+}
+
 void TFVisBlackL::moveTo(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
@@ -356,10 +362,8 @@ void TFVisBlackL::SBEditClick()
         m_errors.report(e);
         return;
     }
-    if (!written)
-        return;
-    const int column = m_work->columnOf(QStringLiteral("N"));
-    reopenAt([column, n = listRow.N](const QVariantList& v) { return v.value(column).toInt() == n; });
+    if (written)
+        reopenAtRow(listRow.N);
 }
 
 void TFVisBlackL::SBDelClick()
@@ -390,9 +394,7 @@ void TFVisBlackL::SBRefrClick()
         reopenAt({});
         return;
     }
-    const int column = m_work->columnOf(QStringLiteral("N"));
-    const int n = m_model->listRow(row).N;
-    reopenAt([column, n](const QVariantList& v) { return v.value(column).toInt() == n; });
+    reopenAtRow(m_model->listRow(row).N);
 }
 
 void TFVisBlackL::EFindChange(const QString& text)

@@ -112,6 +112,8 @@ protected:
 private:
     // Reopens the list on the first row that passes test (else the first).
     void reopenAt(const std::function<bool(const QVariantList& values)>& test);
+    // The same at the row of key n.
+    void reopenAtRow(int n);
     void moveTo(int row);
     void updateActions();
 

@@ -14,15 +14,7 @@ namespace blacklist
 namespace
 {
 
-// Widths of the columns the entry writes.
-namespace len
-{
-constexpr int Name = 64;
-constexpr int Org = 100;
-constexpr int Job = 100;
-constexpr int Passport = 128;
-constexpr int Comment = 255;
-} // namespace len
+namespace len = blacklistlen;
 
 QString fio(const QString& f, const QString& s, const QString& m)
 {
