@@ -17,6 +17,7 @@
 #include "employees/cardeditor/usercardissue.h"
 #include "employees/cardeditor/usercardops.h"
 #include "employees/cardeditor/usercardrequest.h"
+#include "passprint/wiring.h"
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
 #include "shared/clock.h"
@@ -511,8 +512,10 @@ void TFUserCard::wireCardOps()
     BBBreak->setEnabled(cardops::mayAnnul(s.OperPriv));
     BNewNum->setEnabled(cardops::mayChangeNumber(s.OperPriv, s.OperId));
     followPerson();
-    // Pass printing is not there yet: "Пропуск" and F5 stay disabled.
-    BBPrint->setEnabled(false);
+    m_dialogs->openPrintCard = [this](const cards::PrintCardRequest& r) {
+        passprint::openPrintCard(m_main, r, this, passprint::HelpPrintCard, m_dialogs->execPrintCard);
+    };
+    BBPrint->setEnabled(true);
     followStatus();
 
     if (Reader)
