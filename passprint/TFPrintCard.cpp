@@ -104,6 +104,8 @@ TFPrintCard::TFPrintCard(const passprint::PrintCardEnv& env, QWidget* parent) : 
     m_sch = new QueryModel(m_env.database, this);
     m_sch->setErrorReporter(m_env.errors);
     DBGridSch->setModel(m_sch);
+    // A move in the list rebuilds.
+    connect(DBGridSch->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFPrintCard::build);
 
     connect(BBPrint, &QPushButton::clicked, this, &TFPrintCard::BBPrintClick);
     connect(BBSetP, &QPushButton::clicked, this, &TFPrintCard::BBSetPClick);
@@ -147,11 +149,8 @@ void TFPrintCard::QSchOpen()
     m_sch->setHeader(QStringLiteral("NAMESCHEM"), QStringLiteral("Схемы пропусков"));
     for (int c = 0; c < m_sch->columnCount(); ++c)
         DBGridSch->setColumnHidden(c, c != m_sch->columnOf(QStringLiteral("NAMESCHEM")));
-    connect(
-        DBGridSch->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { build(); },
-        Qt::UniqueConnection);
     if (m_sch->rowCount() > 0)
-        DBGridSch->selectRow(0);
+        moveTo(0);
 }
 
 void TFPrintCard::FormShow()
@@ -191,10 +190,15 @@ bool TFPrintCard::locate(int code)
     m_sch->fetchAll();
     for (int r = 0; r < m_sch->rowCount(); ++r)
         if (m_sch->valueAt(r, QStringLiteral("CODESCHEM")).toInt() == code) {
-            DBGridSch->selectRow(r);
+            moveTo(r);
             return true;
         }
     return false;
+}
+
+void TFPrintCard::moveTo(int row)
+{
+    DBGridSch->setCurrentIndex(m_sch->index(row, m_sch->columnOf(QStringLiteral("NAMESCHEM"))));
 }
 
 passprint::PrintSettings TFPrintCard::settings() const

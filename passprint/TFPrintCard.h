@@ -68,6 +68,7 @@ public:
     const passprint::Surface& surface() const { return m_surface; }
 
 private:
+    void moveTo(int row);
     void build();
     void drawPreview();
     void report(const std::exception& e);

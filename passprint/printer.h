@@ -6,6 +6,7 @@
 // false and nothing is printed.
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QSizeF>
 #include <QString>
@@ -58,6 +59,44 @@ public:
 private:
     std::unique_ptr<QPrinter> m_printer;
     bool m_chosen = false;
+};
+
+// Test double: a printer that keeps its jobs; with `refuse` set it refuses
+// them with that reason.
+class RecordingPassPrinter : public IPassPrinter
+{
+public:
+    struct Job {
+        QImage pass;
+        QPoint at;
+    };
+    bool present = true;
+    QSizeF page{200, 287};
+    int resolution = 300;
+    QString refuse;
+    bool chooseOnSetup = true;
+    int setups = 0;
+    QList<Job> jobs;
+
+    bool installed() const override { return present; }
+    std::optional<QSizeF> pageMm() const override
+    {
+        return present ? std::optional<QSizeF>(page) : std::nullopt;
+    }
+    int dpi() const override { return resolution; }
+    bool setup(QWidget*) override
+    {
+        ++setups;
+        present = present || chooseOnSetup;
+        return chooseOnSetup;
+    }
+    QString print(const QImage& pass, QPoint at) override
+    {
+        if (!refuse.isEmpty())
+            return refuse;
+        jobs.append({pass, at});
+        return {};
+    }
 };
 
 } // namespace passprint

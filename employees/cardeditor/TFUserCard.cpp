@@ -515,7 +515,6 @@ void TFUserCard::wireCardOps()
     m_dialogs->openPrintCard = [this](const cards::PrintCardRequest& r) {
         passprint::openPrintCard(m_main, r, this, passprint::HelpPrintCard, m_dialogs->execPrintCard);
     };
-    BBPrint->setEnabled(true);
     followStatus();
 
     if (Reader)
@@ -531,7 +530,7 @@ void TFUserCard::wireCardOps()
     connect(BBPrint, &QPushButton::clicked, this, [this] { m_ops->BBPrintClick(); });
     // The blocking button is offered as the status allows.
     connect(ComboStatus, &QComboBox::currentIndexChanged, this, &TFUserCard::followStatus);
-    // The history is there once the person is stored.
+    // The history and the pass are there once the person is stored.
     connect(BBSave, &QPushButton::clicked, this, &TFUserCard::followPerson);
 }
 
@@ -553,7 +552,9 @@ void TFUserCard::followStatus()
 
 void TFUserCard::followPerson()
 {
+    // The history and the pass are there once the person is stored.
     BBHist->setEnabled(UID != 0);
+    BBPrint->setEnabled(UID != 0);
 }
 
 void TFUserCard::showCard(const usercard::CardView& v)
@@ -1077,6 +1078,7 @@ void TFUserCard::ManualCreate()
     }
     m_filling = false;
     StatusChange();
+    followPerson();
     FExp = false;
     FLevel = false;
     FPhoto = false;
