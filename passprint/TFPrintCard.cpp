@@ -64,6 +64,12 @@ TFPrintCard::TFPrintCard(const passprint::PrintCardEnv& env, QWidget* parent) : 
     SE_H = spin(this, "SE_H", 300);
     SE_H1 = spin(this, "SE_H1", 99);
     ChFon = new QCheckBox(QStringLiteral("Не растягивать фоновый рисунок"), this);
+    // The settings' defaults until FormShow loads them.
+    const passprint::PrintSettings defaults;
+    SE_W->setValue(defaults.sizeX);
+    SE_W1->setValue(defaults.sizeX1);
+    SE_H->setValue(defaults.sizeY);
+    SE_H1->setValue(defaults.sizeY1);
 
     auto* offsets = new QGroupBox(QStringLiteral("Смещение на листе"), this);
     auto* og = new QGridLayout(offsets);
@@ -174,6 +180,8 @@ void TFPrintCard::FormShow()
     SE_H1->setValue(s.sizeY1);
     ChFon->setChecked(!s.stretch);
     m_loading = false;
+    // The layout shown is built with the card size just loaded.
+    build();
 }
 
 int TFPrintCard::currentCode() const

@@ -124,7 +124,8 @@ void TstPrintCardWindow::createsWithItsParts()
     QCOMPARE(m->index(0, shown).data().toString(), QStringLiteral("Вторая"));
     // The first layout is built on opening.
     QCOMPARE(w->currentCode(), int(Second));
-    QVERIFY(!preview(*w).isNull());
+    // The default card on the printer's 200 x 287 mm page.
+    QCOMPARE(preview(*w).size(), QSize(769, 1090));
     w->BBSetP->click();
     QCOMPARE(f.printer.setups, 1);
 }
@@ -181,6 +182,8 @@ void TstPrintCardWindow::editorsFromTheSettings()
     QCOMPARE(w->SE_W->value(), 86);
     QVERIFY(w->ChFon->isChecked());
     QCOMPARE(w->settings().offsetYmm(), 0.34);
+    // The layout shown is built with them.
+    QCOMPARE(w->surface().cardWidth, 86.05);
 }
 
 void TstPrintCardWindow::offsetsRedrawAndMovesRebuild()
