@@ -388,6 +388,15 @@ void TstHadrell::windowRun()
     QCOMPARE(title, QStringLiteral("Список сотрудников, в истории которых обнаружены и исправлены ошибки"));
     QCOMPARE(listed, m_lines);
     QVERIFY(window.findChildren<TFErrList*>().isEmpty());
+    // DE at its default: yesterday, 00:00 for the closed, 04:48 for the new.
+    db::Transaction tr(*d.newDb, db::Transaction::ReadOnly);
+    QCOMPARE(db::selectAll(tr, QStringLiteral("select distinct DATE_START from HIST_PCARD where FIO_OPER=?"),
+                           {hadrell::operName()}),
+             (QList<QVariantList>{{QDateTime(kNow.date().addDays(-1), QTime(4, 48))}}));
+    QCOMPARE(db::selectAll(tr,
+                           QStringLiteral("select distinct DATE_END from HIST_PCARD where FIO_OPER_END=?"),
+                           {hadrell::operName()}),
+             (QList<QVariantList>{{QDateTime(kNow.date().addDays(-1), QTime(0, 0))}}));
 }
 
 void TstHadrell::windowListsNothing()
