@@ -43,6 +43,7 @@ private slots:
     void followsTheCopy();
     void restoresTheTrigger();
     void closedDuringACopy();
+    void destroyedDuringACopy();
 };
 
 void TstYseldeWindow::followsTheCopy()
@@ -140,6 +141,26 @@ void TstYseldeWindow::closedDuringACopy()
     QVERIFY(copied >= 10000 && copied < 100000);
     QCOMPARE(copied % 10000, 0);
     QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= ?"), {copied}));
+    QCOMPARE(generator(*d.target), copied);
+}
+
+// The program ending on a signal leaves its event loop and destroys the
+// window while the copy runs: the window in hand is rolled back, the end step
+// run.
+void TstYseldeWindow::destroyedDuringACopy()
+{
+    Pair d;
+    addEvents(*d.source, 1, 100000);
+    ScriptedMessages messages;
+    auto window = std::make_unique<yselde::TFMain>(*d.target, *d.source, messages);
+    QSignalSpy listed(window->RE, &QTextEdit::textChanged);
+    window->Button1->click();
+    QVERIFY(listed.wait(120000));
+    window.reset();
+    QCOMPARE(triggerInactive(*d.target), 0);
+    const qint64 copied = count(*d.target, QStringLiteral("select count(*) from LOGTAB"));
+    QVERIFY(copied >= 10000 && copied < 100000);
+    QCOMPARE(copied % 10000, 0);
     QCOMPARE(generator(*d.target), copied);
 }
 
