@@ -3,12 +3,23 @@
 // numbers, the rows read back, the trigger's and generator's state.
 
 #include "shared/db.h"
+#include "support/testdb.h"
 
 #include <QList>
 #include <QVariantList>
 
+#include <memory>
+
 namespace logmovetest
 {
+
+// Two fresh fixture databases: the current one and the old one.
+struct Pair {
+    testsupport::TestDb targetDb;
+    testsupport::TestDb sourceDb;
+    std::unique_ptr<db::Database> target = targetDb.connect();
+    std::unique_ptr<db::Database> source = sourceDb.connect();
+};
 
 inline const QString& allColumns()
 {

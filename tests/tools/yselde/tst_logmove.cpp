@@ -16,13 +16,6 @@ using yselde::MoveResult;
 namespace
 {
 
-struct Pair {
-    testsupport::TestDb targetDb;
-    testsupport::TestDb sourceDb;
-    std::unique_ptr<db::Database> target = targetDb.connect();
-    std::unique_ptr<db::Database> source = sourceDb.connect();
-};
-
 // What the hooks saw.
 struct Seen {
     QList<qint64> started;

@@ -19,13 +19,6 @@ using namespace logmovetest;
 namespace
 {
 
-struct Pair {
-    testsupport::TestDb targetDb;
-    testsupport::TestDb sourceDb;
-    std::unique_ptr<db::Database> target = targetDb.connect();
-    std::unique_ptr<db::Database> source = sourceDb.connect();
-};
-
 // What the window showed each time the bar moved during the copy.
 struct Moment {
     QString label;
