@@ -1,8 +1,10 @@
 // Yselde's window on the offscreen platform: the label, the bar and the list
 // follow the copy while both buttons are off, the end step's button, and a
-// window closed during a copy that leaves the trigger active.
+// copy stopped by closing the window, by a termination signal or by the
+// window's end, each leaving the trigger active.
 
 #include "shared/messages.h"
+#include "shared/termination.h"
 #include "support/testdb.h"
 #include "tools/yselde/TFMain.h"
 #include "tools/yselde/logmove.h"
@@ -35,7 +37,8 @@ class TstYseldeWindow : public QObject
 private slots:
     void followsTheCopy();
     void restoresTheTrigger();
-    void closedDuringACopy();
+    void stoppedDuringACopy_data();
+    void stoppedDuringACopy();
     void destroyedDuringACopy();
 };
 
@@ -108,26 +111,39 @@ void TstYseldeWindow::restoresTheTrigger()
     QVERIFY(messages.last().contains(QStringLiteral("TR_LOGTAB_N")));
 }
 
-void TstYseldeWindow::closedDuringACopy()
+void TstYseldeWindow::stoppedDuringACopy_data()
 {
+    QTest::addColumn<bool>("signal");
+    QTest::newRow("window closed") << false;
+    // SIGTERM as its handler records it; the program's loop then ends.
+    QTest::newRow("termination signal") << true;
+}
+
+void TstYseldeWindow::stoppedDuringACopy()
+{
+    QFETCH(bool, signal);
     Pair d;
     addEvents(*d.source, 1, 100000);
     ScriptedMessages messages;
     yselde::TFMain window(*d.target, *d.source, messages);
     window.show();
-    bool closed = false;
-    // Closed while the second window is being written.
+    bool stopped = false;
+    // Stopped while the second window is being written.
     connect(window.RE, &QTextEdit::textChanged, &window, [&] {
-        if (!closed && !window.RE->toPlainText().isEmpty()) {
-            closed = true;
-            window.close();
+        if (!stopped && !window.RE->toPlainText().isEmpty()) {
+            stopped = true;
+            if (signal)
+                requestTermination();
+            else
+                window.close();
         }
     });
     QSignalSpy finished(&window, &yselde::TFMain::copyFinished);
     window.Button1->click();
     QVERIFY(finished.wait(120000));
-    QVERIFY(closed);
-    QVERIFY(!window.isVisible());
+    clearTerminationRequest();
+    QVERIFY(stopped);
+    QCOMPARE(window.isVisible(), signal);
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(triggerInactive(*d.target), 0);
     const qint64 copied = count(*d.target, QStringLiteral("select count(*) from LOGTAB"));
