@@ -68,57 +68,50 @@ int TDMAuto::QGenIE(db::Transaction& tr)
     return static_cast<int>(generator(tr, autosql::QGenIE));
 }
 
+namespace
+{
+
+// The document's columns from DT to DEPARTMENT_ID, and from BRUTTO to KPP, as
+// QInsI and QEdI bind them.
+QVariantList docHead(const TDMAuto::GoodsDoc& d)
+{
+    return {moment(d.dt),
+            text(d.numAuto, autolen::Num),
+            opt(d.codMod),
+            text(d.numCard, autolen::Num),
+            opt(d.cliN),
+            text(d.driver, autolen::Person),
+            text(d.forwarder, autolen::Person),
+            opt(d.codType),
+            text(d.numDoc, autolen::Reason),
+            opt(d.partner),
+            opt(d.departmentId)};
+}
+
+QVariantList docTail(const TDMAuto::GoodsDoc& d)
+{
+    return {opt(d.brutto),
+            opt(d.netto),
+            opt(d.pack),
+            text(d.comm, autolen::Comm),
+            text(d.oper, autolen::Person),
+            text(d.comp, autolen::Comp),
+            text(d.kpp, autolen::Comp)};
+}
+
+} // namespace
+
 void TDMAuto::QInsI(db::Transaction& tr, const GoodsDoc& d)
 {
     run(tr, autosql::QInsI,
-        {d.code,
-         text(d.tp, 1),
-         moment(d.dt),
-         text(d.numAuto, autolen::Num),
-         opt(d.codMod),
-         text(d.numCard, autolen::Num),
-         opt(d.cliN),
-         text(d.driver, autolen::Person),
-         text(d.forwarder, autolen::Person),
-         opt(d.codType),
-         text(d.numDoc, autolen::Reason),
-         opt(d.partner),
-         opt(d.departmentId),
-         opt(d.plantId),
-         opt(d.orgId),
-         opt(d.brutto),
-         opt(d.netto),
-         opt(d.pack),
-         text(d.comm, autolen::Comm),
-         text(d.oper, autolen::Person),
-         text(d.comp, autolen::Comp),
-         text(d.kpp, autolen::Comp)});
+        QVariantList{d.code, text(d.tp, 1)} + docHead(d) + QVariantList{opt(d.plantId), opt(d.orgId)} +
+            docTail(d));
 }
 
 void TDMAuto::QEdI(db::Transaction& tr, const GoodsDoc& d)
 {
     run(tr, autosql::QEdI,
-        {moment(d.dt),
-         text(d.numAuto, autolen::Num),
-         opt(d.codMod),
-         text(d.numCard, autolen::Num),
-         opt(d.cliN),
-         text(d.driver, autolen::Person),
-         text(d.forwarder, autolen::Person),
-         opt(d.codType),
-         text(d.numDoc, autolen::Reason),
-         opt(d.partner),
-         opt(d.departmentId),
-         opt(d.orgId),
-         opt(d.brutto),
-         opt(d.netto),
-         opt(d.pack),
-         text(d.comm, autolen::Comm),
-         text(d.oper, autolen::Person),
-         text(d.comp, autolen::Comp),
-         text(d.kpp, autolen::Comp),
-         opt(d.plantId),
-         d.code});
+        docHead(d) + QVariantList{opt(d.orgId)} + docTail(d) + QVariantList{opt(d.plantId), d.code});
 }
 
 void TDMAuto::QRatify(db::Transaction& tr, int code)

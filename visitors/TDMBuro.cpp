@@ -88,7 +88,6 @@ constexpr int Passport = 128;
 constexpr int Flag = 1;
 constexpr int Nick = 25;
 constexpr int RequestComment = 128;
-constexpr int BlackComment = 255;
 constexpr int OperFio = 180;
 constexpr int Comp = 50;
 constexpr int LogComm = 255;
@@ -99,9 +98,10 @@ constexpr int LogComm = 255;
 void insertBlackList(db::Transaction& tr, const BlackListRow& row)
 {
     db::Query q(tr, sqlText(burosql::QInsBL));
-    q.exec({row.DT, cut(row.N_ORG, len::Org), cut(row.F_NAME, len::Name), cut(row.S_NAME, len::Name),
-            cut(row.M_NAME, len::Name), cut(row.JOB, len::Job), cut(row.NickName, len::Nick),
-            cut(row.COMMENT, len::BlackComment), cut(row.PASSPORT, len::Passport), row.UID, row.VID});
+    namespace bl = blacklistlen;
+    q.exec({row.DT, cut(row.N_ORG, bl::Org), cut(row.F_NAME, bl::Name), cut(row.S_NAME, bl::Name),
+            cut(row.M_NAME, bl::Name), cut(row.JOB, bl::Job), cut(row.NickName, bl::Nick),
+            cut(row.COMMENT, bl::Comment), cut(row.PASSPORT, bl::Passport), row.UID, row.VID});
 }
 
 TDMBuro::TDMBuro(TMainDM& mainDM) : m_mainDM(mainDM) {}

@@ -127,6 +127,17 @@ inline const char* const QTpDocIE = "select * from TYPE_DOC order by NAME";
 inline const char* const QTDoc = "select NAME from TYPE_DOC where CODE=?";
 } // namespace burosql
 
+// Widths of BP_Black_List's text columns.
+namespace blacklistlen
+{
+constexpr int Name = 64;
+constexpr int Org = 100;
+constexpr int Job = 100;
+constexpr int Passport = 128;
+constexpr int Nick = 25;
+constexpr int Comment = 255;
+} // namespace blacklistlen
+
 // One row of BP_Black_List as QInsBL binds it; an employee's has UID set and
 // VID null, a visitor's the other way round.
 struct BlackListRow {

@@ -25,6 +25,7 @@
 #include "vehicles/TDMAuto.h"
 #include "vehicles/wiring.h"
 #include "visitors/TDMBuro.h"
+#include "visitors/wiring.h"
 
 int main(int argc, char* argv[])
 {
@@ -65,10 +66,13 @@ int main(int argc, char* argv[])
     printing::LibreOfficeStarter office(officeOptions);
     wireWorkstation(mainWindow, office);
     wireCards(mainWindow, office);
-    wireEmployees(mainWindow, office);
-    // The pass-bureau and vehicle modules touch the database only when a
-    // window asks them, after the start-up.
+    // The pass-bureau module only holds statements: made before the start-up
+    // so that its openers can be wired with the others.
     TDMBuro buro(mainDM);
+    wireEmployees(mainWindow, office);
+    wireVisitors(mainWindow, office, buro);
+    // The vehicle module, like the pass bureau's, touches the database only
+    // when a window asks it, after the start-up.
     TDMAuto autoDM(mainDM);
     wireVehicles(mainWindow, office, buro, autoDM);
     if (!mainWindow.FormCreate(exeDir) || terminationRequested())

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -31,6 +32,20 @@ void giveAction(QToolButton* button, QAction* item)
     item->setIconText(button->text());
     item->setToolTip(button->toolTip());
     button->setDefaultAction(item);
+}
+
+QAction* menuItem(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key)
+{
+    QAction* a = menuItem(menu, name, text);
+    a->setShortcut(key);
+    return a;
+}
+
+QAction* menuItem(QMenu* menu, const QString& name, const QString& text)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    return a;
 }
 
 QToolButton* commandTool(QAction* item, const QString& text, QWidget* parent)

@@ -5,6 +5,8 @@
 #include <functional>
 
 class QAction;
+class QKeySequence;
+class QMenu;
 class QString;
 class QTableWidget;
 class QToolButton;
@@ -22,6 +24,10 @@ QAction* action(const QString& name, const QString& text, QWidget* parent);
 // runs the item and follows its enabled state; the button keeps its own text and hint, the menu
 // the item's text.
 void giveAction(QToolButton* button, QAction* item);
+
+// A menu item with the object name the window's users look it up by, and its shortcut.
+QAction* menuItem(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key);
+QAction* menuItem(QMenu* menu, const QString& name, const QString& text);
 
 // A text tool button that takes a menu command (giveAction); its hint is the command's text.
 QToolButton* commandTool(QAction* item, const QString& text, QWidget* parent);

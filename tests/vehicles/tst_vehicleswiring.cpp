@@ -20,20 +20,6 @@
 
 using namespace vehicletest;
 
-namespace
-{
-
-class NoOffice : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override
-    {
-        throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
-    }
-};
-
-} // namespace
-
 class TstVehiclesWiring : public QObject
 {
     Q_OBJECT
@@ -76,7 +62,7 @@ void TstVehiclesWiring::openers()
     TDMFirm firm(dm);
     TDMOper oper(dm);
     TAppException handler(messages, &dm);
-    NoOffice office;
+    printing::NoOfficeStarter office;
     TFMain main(dm, firm, oper, session, messages, launcher, clock, &handler);
     TDMBuro buro(dm);
     TDMAuto autoDM(dm);

@@ -39,22 +39,20 @@ TFAutoBlackL::TFAutoBlackL(db::Database& database, const TOperatorSession& sessi
 
     auto* menu = new QMenuBar(this);
     QMenu* actions = menu->addMenu(QStringLiteral(" Действия "));
-    NAdd = actions->addAction(QStringLiteral("Добавить автомобиль в черный список"));
-    NAdd->setObjectName(QStringLiteral("NAdd"));
-    NDel = actions->addAction(QStringLiteral("Удалить автомобиль из черного списка"));
-    NDel->setObjectName(QStringLiteral("NDel"));
+    NAdd = bookwindow::menuItem(actions, QStringLiteral("NAdd"),
+                                QStringLiteral("Добавить автомобиль в черный список"));
+    NDel = bookwindow::menuItem(actions, QStringLiteral("NDel"),
+                                QStringLiteral("Удалить автомобиль из черного списка"));
     actions->addSeparator();
-    NExcel = actions->addAction(QStringLiteral("Создать отчет в формате MSExcel"));
-    NExcel->setObjectName(QStringLiteral("NExcel"));
+    NExcel = bookwindow::menuItem(actions, QStringLiteral("NExcel"),
+                                  QStringLiteral("Создать отчет в формате MSExcel"));
     NEdit = new QAction(QStringLiteral("Редактировать данные"), this);
     NEdit->setObjectName(QStringLiteral("NEdit"));
     QMenu* filter = menu->addMenu(QStringLiteral(" Фильтр "));
-    NFilter = filter->addAction(QStringLiteral("Установить фильтр"));
-    NFilter->setObjectName(QStringLiteral("NFilter"));
-    NFilter->setShortcut(QKeySequence(Qt::Key_F9));
-    NNoFilter = filter->addAction(QStringLiteral("Отменить фильтр"));
-    NNoFilter->setObjectName(QStringLiteral("NNoFilter"));
-    NNoFilter->setShortcut(QKeySequence(Qt::Key_F10));
+    NFilter = bookwindow::menuItem(filter, QStringLiteral("NFilter"), QStringLiteral("Установить фильтр"),
+                                   QKeySequence(Qt::Key_F9));
+    NNoFilter = bookwindow::menuItem(filter, QStringLiteral("NNoFilter"), QStringLiteral("Отменить фильтр"),
+                                     QKeySequence(Qt::Key_F10));
     QAction* exit = menu->addAction(QStringLiteral(" Выход "));
 
     Grid = new QTableWidget(0, 6, this);

@@ -1,5 +1,6 @@
 #include "vehicles/blacklist/autoblack.h"
 
+#include "core/listsheet.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "visitors/TDMBuro.h"
@@ -146,38 +147,19 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
     using namespace printing;
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
     std::unique_ptr<Sheet> sh = wb->sheet(1);
+    QList<QVariantList> rows;
+    rows.reserve(list.size());
+    for (const Entry& e : list)
+        rows.append({e.num, e.mark, e.owner, e.dt.toString(QStringLiteral("dd.MM.yyyy")), e.comm, e.oper});
+    const QString body =
+        listsheet::lay(*sh, QStringLiteral("Черный список транспортных средств"),
+                       {QStringLiteral("Номер"), QStringLiteral("Марка"), QStringLiteral("Владелец"),
+                        QStringLiteral("Дата занесения"), QStringLiteral("Причина занесения в черный список"),
+                        QStringLiteral("Выполнил оператор")},
+                       rows);
     const int n = static_cast<int>(list.size());
-    sh->setCell(1, 1, QStringLiteral("Черный список транспортных средств"));
-    sh->setValues(3, 1,
-                  {{QStringLiteral("Номер"), QStringLiteral("Марка"), QStringLiteral("Владелец"),
-                    QStringLiteral("Дата занесения"), QStringLiteral("Причина занесения в черный список"),
-                    QStringLiteral("Выполнил оператор")}});
-    if (n > 0) {
-        QList<QVariantList> rows;
-        rows.reserve(n);
-        // A leading apostrophe keeps each text a text.
-        const auto t = [](const QString& s) {
-            return s.isEmpty() ? QVariant() : QVariant(QLatin1Char('\'') + s);
-        };
-        for (const Entry& e : list)
-            rows.append({t(e.num), t(e.mark), t(e.owner), t(e.dt.toString(QStringLiteral("dd.MM.yyyy"))),
-                         t(e.comm), t(e.oper)});
-        sh->setValues(4, 1, rows);
-    }
     sh->setCell(n + 5, 5, now);
-    sh->setBold(QStringLiteral("A1:F1"));
-    sh->merge(QStringLiteral("A1:F1"));
-    sh->setHorizontalAlignment(QStringLiteral("A1:F1"), HAlign::Center);
-    sh->autoFitColumns(QStringLiteral("A3:F%1").arg(n + 3));
-    const QString head = QStringLiteral("A3:F3");
-    sh->setBorders(head, LineStyle::Continuous, BorderWeight::Medium);
-    sh->setBold(head);
-    sh->setWrapText(head);
-    sh->setHorizontalAlignment(head, HAlign::Center);
-    sh->setVerticalAlignment(head, VAlign::Center);
-    if (n > 0) {
-        const QString body = QStringLiteral("A4:F%1").arg(n + 3);
-        sh->setBorders(body, LineStyle::Continuous, BorderWeight::Thin);
+    if (!body.isEmpty()) {
         sh->setVerticalAlignment(body, VAlign::Center);
         sh->setWrapText(QStringLiteral("E4:E%1").arg(n + 3));
     }

@@ -45,27 +45,23 @@ TFSpr_Auto::TFSpr_Auto(db::Database& database, const TOperatorSession& session, 
 
     auto* menu = new QMenuBar(this);
     QMenu* actions = menu->addMenu(QStringLiteral(" Действия "));
-    NModel = actions->addAction(QStringLiteral("Справочник марок автомобилей"));
-    NModel->setObjectName(QStringLiteral("NModel"));
+    NModel = bookwindow::menuItem(actions, QStringLiteral("NModel"),
+                                  QStringLiteral("Справочник марок автомобилей"));
     actions->addSeparator();
-    NInBlack = actions->addAction(QStringLiteral("Внести автомобиль в черный список"));
-    NInBlack->setObjectName(QStringLiteral("NInBlack"));
-    NOutBlack = actions->addAction(QStringLiteral("Удалить автомобиль из черного списка"));
-    NOutBlack->setObjectName(QStringLiteral("NOutBlack"));
+    NInBlack = bookwindow::menuItem(actions, QStringLiteral("NInBlack"),
+                                    QStringLiteral("Внести автомобиль в черный список"));
+    NOutBlack = bookwindow::menuItem(actions, QStringLiteral("NOutBlack"),
+                                     QStringLiteral("Удалить автомобиль из черного списка"));
     QMenu* find = menu->addMenu(QStringLiteral(" Поиск "));
-    NFind = find->addAction(QStringLiteral("Найти"));
-    NFind->setObjectName(QStringLiteral("NFind"));
-    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    NFindNext = find->addAction(QStringLiteral("Найти далее  "));
-    NFindNext->setObjectName(QStringLiteral("NFindNext"));
-    NFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    NFind = bookwindow::menuItem(find, QStringLiteral("NFind"), QStringLiteral("Найти"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_F));
+    NFindNext = bookwindow::menuItem(find, QStringLiteral("NFindNext"), QStringLiteral("Найти далее  "),
+                                     QKeySequence(Qt::Key_F3));
     QMenu* filter = menu->addMenu(QStringLiteral(" Фильтр "));
-    NFilter = filter->addAction(QStringLiteral("Установить фильтр"));
-    NFilter->setObjectName(QStringLiteral("NFilter"));
-    NFilter->setShortcut(QKeySequence(Qt::Key_F9));
-    NNoFilter = filter->addAction(QStringLiteral("Отменить фильтр"));
-    NNoFilter->setObjectName(QStringLiteral("NNoFilter"));
-    NNoFilter->setShortcut(QKeySequence(Qt::Key_F10));
+    NFilter = bookwindow::menuItem(filter, QStringLiteral("NFilter"), QStringLiteral("Установить фильтр"),
+                                   QKeySequence(Qt::Key_F9));
+    NNoFilter = bookwindow::menuItem(filter, QStringLiteral("NNoFilter"), QStringLiteral("Отменить фильтр"),
+                                     QKeySequence(Qt::Key_F10));
     QAction* exit = menu->addAction(QStringLiteral(" Выход "));
     m_layout->setMenuBar(menu);
 
@@ -170,20 +166,26 @@ void TFSpr_Auto::NModelClick()
         setValue(editRow(), "COD_MOD", models.CM());
 }
 
-void TFSpr_Auto::NInBlackClick()
+int TFSpr_Auto::savedCurrent(bool blackListed)
 {
-    if (!m_session.hasRight(QLatin1Char('M')))
-        return;
-    int r = current();
-    if (r < 0 || r >= rows().size() || (inserting() && editRow() == r))
-        return;
+    const int r = current();
+    if (!m_session.hasRight(QLatin1Char('M')) || r < 0 || r >= rows().size() ||
+        (inserting() && editRow() == r) ||
+        (blackListed && rows()[r].values[FBlack].toString() != QLatin1String("1")))
+        return -1;
     const int code = rows()[r].code;
     if (editing() && !post())
-        return;
+        return -1;
     reload(code);
-    r = rowOf(code);
+    return rowOf(code);
+}
+
+void TFSpr_Auto::NInBlackClick()
+{
+    const int r = savedCurrent(false);
     if (r < 0)
         return;
+    const int code = rows()[r].code;
     const vbook::Row& row = rows()[r];
     try {
         autoblack::enter(m_db, {code, row.values[FNum].toString(), row.values[FOwn].toString(), markOf(row)},
@@ -200,18 +202,10 @@ void TFSpr_Auto::NInBlackClick()
 
 void TFSpr_Auto::NOutBlackClick()
 {
-    if (!m_session.hasRight(QLatin1Char('M')))
-        return;
-    int r = current();
-    if (r < 0 || r >= rows().size() || rows()[r].values[FBlack].toString() != QLatin1String("1"))
-        return;
-    const int code = rows()[r].code;
-    if (editing() && !post())
-        return;
-    reload(code);
-    r = rowOf(code);
+    const int r = savedCurrent(true);
     if (r < 0)
         return;
+    const int code = rows()[r].code;
     const vbook::Row& row = rows()[r];
     if (!m_messages.question(autoblack::removeQuestion(markOf(row), row.values[FNum].toString())))
         return;

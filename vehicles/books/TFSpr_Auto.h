@@ -62,6 +62,9 @@ protected:
     void decorate(int r, const vbook::Row& row) override;
 
 private:
+    // With right M, the current vehicle saved and current again (not a new
+    // row; blackListed: only one in the black list); its row, or -1.
+    int savedCurrent(bool blackListed);
     // Runs the search dialog's criterion and text from row `from`.
     void search(int from, bool next);
     void refreshModels();

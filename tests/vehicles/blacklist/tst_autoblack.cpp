@@ -23,20 +23,6 @@
 
 using namespace vehicletest;
 
-namespace
-{
-
-class NoOffice : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override
-    {
-        throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
-    }
-};
-
-} // namespace
-
 class TstAutoBlack : public QObject
 {
     Q_OBJECT
@@ -209,7 +195,7 @@ void TstAutoBlack::hitDialog()
 void TstAutoBlack::listWindowCommands()
 {
     db::Database& d = *m_db->d;
-    NoOffice office;
+    printing::NoOfficeStarter office;
     auto w = list(office);
     // Edit and remove on an empty list do nothing.
     int opened = 0;
@@ -268,7 +254,7 @@ void TstAutoBlack::filterByMakeWithApostrophe()
     autoblack::enter(d, vehicle(21), m_session.OperFio, m_clock.at, QString());
     exec(d, QStringLiteral(
                 "insert into AUTO_BLACK_LIST (CODE, NUM, MARK) values (900, 'Е1', 'Ford''s'' or 1=1')"));
-    NoOffice office;
+    printing::NoOfficeStarter office;
     auto w = list(office);
     QCOMPARE(w->shown().size(), 3);
     w->execFilter = [](TFFiltrAMod& f) {
@@ -347,7 +333,7 @@ void TstAutoBlack::workbook()
 
 void TstAutoBlack::noOffice()
 {
-    NoOffice office;
+    printing::NoOfficeStarter office;
     auto w = list(office);
     w->NExcel->trigger();
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Нет связи с MS Excel!")});
