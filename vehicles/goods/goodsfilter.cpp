@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "shared/db.h"
 
+#include <QHash>
 #include <QLocale>
 
 namespace goodsfilter
@@ -328,6 +329,118 @@ QVariantList reportRow(int i, const ReportDoc& d, const Ticks& t, int direction)
         r[27] = pol;
     r[28] = d.comm;
     return r;
+}
+
+namespace
+{
+// The pass journal row of a document: for a card the latest of that card
+// and plate at or before the document, else the first paper pass of the
+// number journalled without a card.
+const char* const logJoin =
+    "left join CARDLOG_AUTO l on l.CODE = (case when coalesce(d.CLI_N, 0)<>0 then "
+    "(select first 1 x.CODE from CARDLOG_AUTO x where (x.CLI_N=d.CLI_N) and (x.NUM=d.NUM_AUTO) and "
+    "(x.DT<=d.DT) order by x.DT desc, x.CODE desc) "
+    "when d.NUM_CARD<>'' then (select first 1 x.CODE from CARDLOG_AUTO x where (x.NUMBER_=d.NUM_CARD) and "
+    "(x.CLI_N is null) order by x.CODE) end)";
+
+std::optional<double> optDouble(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+std::optional<int> optInt(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+} // namespace
+
+QList<ReportDoc> readReportDocs(db::Transaction& tr, const Keys& k, std::optional<int> cardN, bool withLog,
+                                bool withLines)
+{
+    const Statement s = build(k, Form::Report, cardN);
+    const QString inner = s.lines.mid(0, s.lines.size() - 1).join(u'\n');
+    QString sql =
+        QStringLiteral("select d.CODE, d.DT, d.NUM_CARD, d.CLI_N, c.CODE, d.NUM_AUTO, d.COD_MOD, m.NAME, "
+                       "(select first 1 b.FIO_OWN from AUTO_BOOK b where b.NUM=d.NUM_AUTO order by b.CODE), "
+                       "d.FIO_DR, d.FIO_FORW, pl.NAME, d.KPP, d.FIO_OPER, d.BRUTTO, d.NETTO, d.PACK, t.NAME, "
+                       "d.NUM_DOC, pa.NAME, "
+                       "case when d.DEPARTMENT_ID is not null then dep.NAME else org.NAME end, d.COMM") +
+        (withLog ? QStringLiteral(", l.CODE, l.DT, l.REASON, l.DT_START, l.DT_END, l.BLANK, l.FIO_OPER, "
+                                  "l.SCHEME, l.TRAILER, l.DT_RETURN, l.FIO_OPER_RETURN, l.KPP_RETURN")
+                 : QString()) +
+        QStringLiteral("\nfrom (") + inner +
+        QStringLiteral(") d\n"
+                       "left join CLITAB c on c.N=d.CLI_N\n"
+                       "left join MODEL_BOOK m on m.CODE=d.COD_MOD\n"
+                       "left join PLANTS pl on pl.PLANT_ID=d.PLANT_ID\n"
+                       "left join TYPE_DOC t on t.CODE=d.COD_TYPE\n"
+                       "left join PARTNERS_BOOK pa on pa.CODE=d.COD_PART\n"
+                       "left join DEPARTMENT dep on dep.CODE=d.DEPARTMENT_ID\n"
+                       "left join AlienOrg org on org.ORG_ID=d.ORG_ID\n");
+    if (withLog)
+        sql += QString::fromUtf8(logJoin) + u'\n';
+    sql += QStringLiteral("order by d.CODE");
+
+    QList<ReportDoc> docs;
+    QList<int> codes;
+    for (const QVariantList& r : db::selectAll(tr, sql, s.params)) {
+        ReportDoc d;
+        codes << r[0].toInt();
+        d.dt = r[1].toDateTime();
+        d.numCard = r[2].toString();
+        d.cliN = optInt(r[3]);
+        d.cardCode = r[4];
+        d.numAuto = r[5].toString();
+        d.codMod = optInt(r[6]);
+        d.modelName = r[7].toString();
+        d.owner = r[8].toString();
+        d.driver = r[9].toString();
+        d.forwarder = r[10].toString();
+        d.plant = r[11].toString();
+        d.kpp = r[12].toString();
+        d.oper = r[13].toString();
+        d.brutto = optDouble(r[14]);
+        d.netto = optDouble(r[15]);
+        d.pack = optDouble(r[16]);
+        d.typeName = r[17].toString();
+        d.numDoc = r[18].toString();
+        d.partnerName = r[19].toString();
+        d.depOrgName = r[20].toString();
+        d.comm = r[21].toString();
+        if (withLog && !r[22].isNull()) {
+            PassLog l;
+            l.dt = r[23].toDateTime();
+            l.reason = r[24].toString();
+            l.dStart = r[25].toDateTime();
+            l.dEnd = r[26].toDateTime();
+            l.blank = r[27];
+            l.oper = r[28].toString();
+            l.scheme = r[29].toString();
+            l.trailer = r[30].toString();
+            l.dReturn = r[31].toDateTime();
+            l.operReturn = r[32].toString();
+            l.kppReturn = r[33].toString();
+            d.log = l;
+        }
+        docs << d;
+    }
+    if (withLines && !docs.isEmpty()) {
+        QHash<int, QString> lines;
+        const QString linesSql =
+            QStringLiteral("select p.COD_IE, f.NAME, p.QUANTITY, f.UNITS from POS_IMPEXP p "
+                           "left join FREIGHT_BOOK f on p.COD_FR=f.CODE\n"
+                           "where p.COD_IE in (select d.CODE from (") +
+            inner + QStringLiteral(") d)\norder by p.COD_IE, p.CODE");
+        for (const QVariantList& r : db::selectAll(tr, linesSql, s.params))
+            lines[r[0].toInt()] += goodsLine(r[1].toString(), r[2].toDouble(), r[3].toString());
+        for (int i = 0; i < docs.size(); ++i)
+            docs[i].lines = lines.value(codes[i]).chopped(lines.value(codes[i]).isEmpty() ? 0 : 1);
+    }
+    return docs;
 }
 
 } // namespace goodsfilter

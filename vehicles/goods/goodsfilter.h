@@ -169,6 +169,12 @@ QString goodsLine(const QString& name, double quantity, const QString& units);
 // date-time values; empty cells are empty texts.
 QVariantList reportRow(int i, const ReportDoc& d, const Ticks& t, int direction);
 
+// The report's documents of the keys in statement order, their look-ups
+// read with the rows (the pass journal row only when withLog), their lines
+// in one more statement (only when withLines).
+QList<ReportDoc> readReportDocs(db::Transaction& tr, const Keys& k, std::optional<int> cardN, bool withLog,
+                                bool withLines);
+
 } // namespace goodsfilter
 
 Q_DECLARE_METATYPE(goodsfilter::Keys)
