@@ -1,0 +1,103 @@
+#include "vehicles/goods/goodsreport.h"
+
+#include "printing/spreadsheet.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+
+#include <QFileInfo>
+
+namespace goodsreport
+{
+
+using namespace goodsfilter;
+
+QString targetPath(const QString& exeDir, int direction, const QDate& today)
+{
+    return exeDir + reportTitle(direction) + u'_' + today.toString(QStringLiteral("dd.MM.yyyy")) +
+           QStringLiteral(".xls");
+}
+
+QList<QVariantList> cells(const QList<ReportDoc>& docs, const Ticks& ticks, int direction,
+                          const std::function<void()>& step)
+{
+    QList<QVariantList> rows;
+    rows.reserve(docs.size());
+    int i = 0;
+    for (const ReportDoc& d : docs) {
+        rows << reportRow(++i, d, ticks, direction);
+        if (step)
+            step();
+    }
+    return rows;
+}
+
+int fill(printing::Sheet& sheet, const Keys& keys, const QList<QVariantList>& rows, const Ticks& ticks)
+{
+    sheet.setCell(1, 1, reportTitle(keys.direction));
+    sheet.setCell(2, 1, caption(keys));
+    sheet.setCell(4, 17, plantHeading(keys.direction));
+    const int n = static_cast<int>(rows.size());
+    if (n > 1)
+        sheet.copy(QStringLiteral("A6:AF6"), QStringLiteral("A7:AF%1").arg(n + 5));
+    if (n > 0)
+        sheet.setValues(6, 1, rows);
+    int left = 32;
+    try {
+        for (const QString& range : deletedColumns(ticks)) {
+            sheet.deleteColumns(range);
+            left -= rangeWidth(range);
+        }
+    } catch (const printing::SpreadsheetError&) {
+        // The numbering covers the columns counted so far.
+    }
+    QVariantList numbers;
+    for (int c = 1; c <= left; ++c)
+        numbers << c;
+    sheet.setValues(5, 1, {numbers});
+    return left;
+}
+
+std::unique_ptr<printing::Workbook> make(db::Database& database, printing::ExcelTemplateReport& excel,
+                                         const QString& exeDir, const QDate& today, const Keys& keys,
+                                         const Ticks& ticks, IMessages& messages,
+                                         const std::function<void(int total)>& start,
+                                         const std::function<void()>& step)
+{
+    const QString wrongTime = timeError(keys);
+    if (!wrongTime.isEmpty()) {
+        messages.error(wrongTime);
+        return nullptr;
+    }
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const std::optional<int> cardN = usesCard(keys) ? findCardN(tr, keys.cardCode) : std::nullopt;
+    const QList<ReportDoc> docs = readReportDocs(tr, keys, cardN, needsPassLog(ticks), ticks[ChFr]);
+    tr.commit();
+
+    const QString templ = exeDir + QString::fromUtf8(TemplateName);
+    if (!QFileInfo::exists(templ)) {
+        messages.error(QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!"));
+        return nullptr;
+    }
+    const QString target = targetPath(exeDir, keys.direction, today);
+    try {
+        printing::copyTemplate(templ, target);
+    } catch (const printing::SpreadsheetError& e) {
+        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") +
+                       e.text());
+        return nullptr;
+    }
+    if (start)
+        start(static_cast<int>(docs.size()));
+    if (!excel.renew()) {
+        messages.error(QStringLiteral("Нет связи с MS Excel!"));
+        return nullptr;
+    }
+    const QList<QVariantList> rows = cells(docs, ticks, keys.direction, step);
+    std::unique_ptr<printing::Workbook> wb = excel.Excel().open(target);
+    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
+    fill(*sheet, keys, rows, ticks);
+    excel.Excel().setVisible(true);
+    return wb;
+}
+
+} // namespace goodsreport

@@ -1,0 +1,57 @@
+#pragma once
+// The goods report: the documents of one direction that match the keys, one
+// row a document from row 6 of a copy of Template_RepTMC.xls of the program
+// folder, the columns of unticked boxes deleted, row 5 numbered; the copy is
+// left open and unsaved for the operator.
+//
+// Cells: A1 the title, A2 the caption, Q4 the enterprise heading; weights
+// are numbers and moments date values, shown by row 6's formats.
+
+#include "vehicles/goods/goodsfilter.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IMessages;
+
+namespace db
+{
+class Database;
+}
+namespace printing
+{
+class ExcelTemplateReport;
+class Sheet;
+class Workbook;
+} // namespace printing
+
+namespace goodsreport
+{
+
+inline const char* const TemplateName = "Template_RepTMC.xls";
+
+// The program folder + the title + "_" + today "dd.MM.yyyy" + ".xls".
+QString targetPath(const QString& exeDir, int direction, const QDate& today);
+
+// The array of the documents: n rows of 32 cells; step runs once a row.
+QList<QVariantList> cells(const QList<goodsfilter::ReportDoc>& docs, const goodsfilter::Ticks& ticks,
+                          int direction, const std::function<void()>& step = {});
+
+// Fills a copy of the template: A1, A2, Q4, the rows, the deletions (a
+// failing one ends them) and row 5's numbers. Returns the columns left.
+int fill(printing::Sheet& sheet, const goodsfilter::Keys& keys, const QList<QVariantList>& rows,
+         const goodsfilter::Ticks& ticks);
+
+// The whole build: time check, documents, template copy, the application
+// renewed (a report held before is quit and left with the operator), the
+// fill, the application shown. Messages through messages; null when the
+// build stopped.
+std::unique_ptr<printing::Workbook>
+make(db::Database& database, printing::ExcelTemplateReport& excel, const QString& exeDir, const QDate& today,
+     const goodsfilter::Keys& keys, const goodsfilter::Ticks& ticks, IMessages& messages,
+     const std::function<void(int total)>& start = {}, const std::function<void()>& step = {});
+
+} // namespace goodsreport
