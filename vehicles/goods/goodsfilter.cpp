@@ -132,6 +132,22 @@ Statement build(const Keys& k, Form form, std::optional<int> cardN)
     return s;
 }
 
+QString lookupJoins()
+{
+    return QStringLiteral("left join CLITAB c on c.N=d.CLI_N\n"
+                          "left join MODEL_BOOK m on m.CODE=d.COD_MOD\n"
+                          "left join PLANTS pl on pl.PLANT_ID=d.PLANT_ID\n"
+                          "left join TYPE_DOC t on t.CODE=d.COD_TYPE\n"
+                          "left join PARTNERS_BOOK pa on pa.CODE=d.COD_PART\n"
+                          "left join DEPARTMENT dep on dep.CODE=d.DEPARTMENT_ID\n"
+                          "left join AlienOrg org on org.ORG_ID=d.ORG_ID\n");
+}
+
+QString inner(const Statement& s)
+{
+    return s.lines.mid(0, s.lines.size() - 1).join(u'\n');
+}
+
 QString timeError(const Keys& k)
 {
     if (!k.t1.isValid())
@@ -362,25 +378,17 @@ QList<ReportDoc> readReportDocs(db::Transaction& tr, const Keys& k, std::optiona
                                 bool withLines)
 {
     const Statement s = build(k, Form::Report, cardN);
-    const QString inner = s.lines.mid(0, s.lines.size() - 1).join(u'\n');
+    const QString from = inner(s);
     QString sql =
         QStringLiteral("select d.CODE, d.DT, d.NUM_CARD, d.CLI_N, c.CODE, d.NUM_AUTO, d.COD_MOD, m.NAME, "
                        "(select first 1 b.FIO_OWN from AUTO_BOOK b where b.NUM=d.NUM_AUTO order by b.CODE), "
                        "d.FIO_DR, d.FIO_FORW, pl.NAME, d.KPP, d.FIO_OPER, d.BRUTTO, d.NETTO, d.PACK, t.NAME, "
-                       "d.NUM_DOC, pa.NAME, "
-                       "case when d.DEPARTMENT_ID is not null then dep.NAME else org.NAME end, d.COMM") +
+                       "d.NUM_DOC, pa.NAME, ") +
+        QString::fromUtf8(DepOrg) + QStringLiteral(", d.COMM") +
         (withLog ? QStringLiteral(", l.CODE, l.DT, l.REASON, l.DT_START, l.DT_END, l.BLANK, l.FIO_OPER, "
                                   "l.SCHEME, l.TRAILER, l.DT_RETURN, l.FIO_OPER_RETURN, l.KPP_RETURN")
                  : QString()) +
-        QStringLiteral("\nfrom (") + inner +
-        QStringLiteral(") d\n"
-                       "left join CLITAB c on c.N=d.CLI_N\n"
-                       "left join MODEL_BOOK m on m.CODE=d.COD_MOD\n"
-                       "left join PLANTS pl on pl.PLANT_ID=d.PLANT_ID\n"
-                       "left join TYPE_DOC t on t.CODE=d.COD_TYPE\n"
-                       "left join PARTNERS_BOOK pa on pa.CODE=d.COD_PART\n"
-                       "left join DEPARTMENT dep on dep.CODE=d.DEPARTMENT_ID\n"
-                       "left join AlienOrg org on org.ORG_ID=d.ORG_ID\n");
+        QStringLiteral("\nfrom (") + from + QStringLiteral(") d\n") + lookupJoins();
     if (withLog)
         sql += QString::fromUtf8(logJoin) + u'\n';
     sql += QStringLiteral("order by d.CODE");
@@ -434,7 +442,7 @@ QList<ReportDoc> readReportDocs(db::Transaction& tr, const Keys& k, std::optiona
             QStringLiteral("select p.COD_IE, f.NAME, p.QUANTITY, f.UNITS from POS_IMPEXP p "
                            "left join FREIGHT_BOOK f on p.COD_FR=f.CODE\n"
                            "where p.COD_IE in (select d.CODE from (") +
-            inner + QStringLiteral(") d)\norder by p.COD_IE, p.CODE");
+            from + QStringLiteral(") d)\norder by p.COD_IE, p.CODE");
         for (const QVariantList& r : db::selectAll(tr, linesSql, s.params))
             lines[r[0].toInt()] += goodsLine(r[1].toString(), r[2].toDouble(), r[3].toString());
         for (int i = 0; i < docs.size(); ++i)

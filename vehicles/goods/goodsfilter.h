@@ -73,6 +73,14 @@ bool usesCard(const Keys& k);
 // The report upper-cases the plate.
 Statement build(const Keys& k, Form form, std::optional<int> cardN);
 
+// The look-ups of a document row d, joined after "from (...) d": model m,
+// card c, enterprise pl, type t, partner pa, department dep, organisation
+// org; DepOrg is the department's name, else the organisation's.
+QString lookupJoins();
+inline const char* const DepOrg = "case when d.DEPARTMENT_ID is not null then dep.NAME else org.NAME end";
+// The statement's lines without the order line, for "from (...) d".
+QString inner(const Statement& s);
+
 // The report's time check: empty, or the message that stops the build.
 QString timeError(const Keys& k);
 
