@@ -4,7 +4,10 @@
 #include "shared/db.h"
 
 #include <QHash>
+#include <QSet>
+
 #include <QLocale>
+#include <algorithm>
 
 namespace goodsfilter
 {
@@ -352,11 +355,11 @@ namespace
 // The pass journal row of a document: for a card the latest of that card
 // and plate at or before the document, else the first paper pass of the
 // number journalled without a card.
-const char* const logJoin =
-    "left join CARDLOG_AUTO l on l.CODE = (case when coalesce(d.CLI_N, 0)<>0 then "
-    "(select first 1 x.CODE from CARDLOG_AUTO x where (x.CLI_N=d.CLI_N) and (x.NUM=d.NUM_AUTO) and "
-    "(x.DT<=d.DT) order by x.DT desc, x.CODE desc) "
-    "when d.NUM_CARD<>'' then (select first 1 x.CODE from CARDLOG_AUTO x where (x.NUMBER_=d.NUM_CARD) and "
+const char* const logCode =
+    "(case when coalesce(d0.CLI_N, 0)<>0 then "
+    "(select first 1 x.CODE from CARDLOG_AUTO x where (x.CLI_N=d0.CLI_N) and (x.NUM=d0.NUM_AUTO) and "
+    "(x.DT<=d0.DT) order by x.DT desc, x.CODE desc) "
+    "when d0.NUM_CARD<>'' then (select first 1 x.CODE from CARDLOG_AUTO x where (x.NUMBER_=d0.NUM_CARD) and "
     "(x.CLI_N is null) order by x.CODE) end)";
 
 std::optional<double> optDouble(const QVariant& v)
@@ -388,9 +391,13 @@ QList<ReportDoc> readReportDocs(db::Transaction& tr, const Keys& k, std::optiona
         (withLog ? QStringLiteral(", l.CODE, l.DT, l.REASON, l.DT_START, l.DT_END, l.BLANK, l.FIO_OPER, "
                                   "l.SCHEME, l.TRAILER, l.DT_RETURN, l.FIO_OPER_RETURN, l.KPP_RETURN")
                  : QString()) +
-        QStringLiteral("\nfrom (") + from + QStringLiteral(") d\n") + lookupJoins();
+        QStringLiteral("\nfrom (") +
+        (withLog ? QStringLiteral("select d0.*, ") + QString::fromUtf8(logCode) +
+                       QStringLiteral(" as LOG_CODE from (") + from + QStringLiteral(") d0")
+                 : from) +
+        QStringLiteral(") d\n") + lookupJoins();
     if (withLog)
-        sql += QString::fromUtf8(logJoin) + u'\n';
+        sql += QStringLiteral("left join CARDLOG_AUTO l on l.CODE=d.LOG_CODE\n");
     sql += QStringLiteral("order by d.CODE");
 
     QList<ReportDoc> docs;
@@ -437,16 +444,25 @@ QList<ReportDoc> readReportDocs(db::Transaction& tr, const Keys& k, std::optiona
         docs << d;
     }
     if (withLines && !docs.isEmpty()) {
+        // One read of the lines of the documents' code range, kept for the
+        // documents read.
+        const QSet<int> wanted(codes.begin(), codes.end());
+        const auto [lo, hi] = std::minmax_element(codes.begin(), codes.end());
         QHash<int, QString> lines;
-        const QString linesSql =
-            QStringLiteral("select p.COD_IE, f.NAME, p.QUANTITY, f.UNITS from POS_IMPEXP p "
-                           "left join FREIGHT_BOOK f on p.COD_FR=f.CODE\n"
-                           "where p.COD_IE in (select d.CODE from (") +
-            from + QStringLiteral(") d)\norder by p.COD_IE, p.CODE");
-        for (const QVariantList& r : db::selectAll(tr, linesSql, s.params))
-            lines[r[0].toInt()] += goodsLine(r[1].toString(), r[2].toDouble(), r[3].toString());
-        for (int i = 0; i < docs.size(); ++i)
-            docs[i].lines = lines.value(codes[i]).chopped(lines.value(codes[i]).isEmpty() ? 0 : 1);
+        for (const QVariantList& r :
+             db::selectAll(tr,
+                           QStringLiteral("select p.COD_IE, f.NAME, p.QUANTITY, f.UNITS from POS_IMPEXP p "
+                                          "left join FREIGHT_BOOK f on p.COD_FR=f.CODE "
+                                          "where p.COD_IE between ? and ? order by p.COD_IE, p.CODE"),
+                           {*lo, *hi})) {
+            const int code = r[0].toInt();
+            if (wanted.contains(code))
+                lines[code] += goodsLine(r[1].toString(), r[2].toDouble(), r[3].toString());
+        }
+        for (int i = 0; i < docs.size(); ++i) {
+            const QString& l = lines.value(codes[i]);
+            docs[i].lines = l.isEmpty() ? l : l.chopped(1);
+        }
     }
     return docs;
 }
