@@ -3,6 +3,7 @@
 // grid over the query model, and the keys handed to the report.
 
 #include "../desk/desksupport.h"
+#include "goodssupport.h"
 
 #include "shared/querymodel.h"
 #include "vehicles/TDMAuto.h"
@@ -36,9 +37,7 @@ void TstGoodsJournal::initTestCase()
 {
     db.clear();
     db::Database& d = *db.d;
-    exec(d, QStringLiteral("insert into FREIGHT_BOOK (CODE, NAME, UNITS) values (1, 'Цемент', 'т')"));
-    exec(d, QStringLiteral("insert into FREIGHT_BOOK (CODE, NAME, UNITS) values (2, 'Кирпич', 'шт')"));
-    exec(d, QStringLiteral("insert into PARTNERS_BOOK (CODE, NAME) values (1, 'O''Neil')"));
+    goodstest::addBooks(d);
     exec(d, QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (3, 'Цех №1')"));
     exec(d, QStringLiteral("insert into AlienOrg (ORG_ID, NAME) values (7, 'ООО Ромашка')"));
     db::Transaction tr(d);

@@ -2,6 +2,7 @@
 // set finds, for the journal and for the report, hostile values included.
 
 #include "../desk/desksupport.h"
+#include "goodssupport.h"
 
 #include "vehicles/TDMAuto.h"
 #include "vehicles/goods/goodsfilter.h"
@@ -39,9 +40,7 @@ void TstGoodsJournalFilter::initTestCase()
     db.clear();
     db::Database& d = *db.d;
     desktest::addCard(d, 5); // code 50
-    exec(d, QStringLiteral("insert into FREIGHT_BOOK (CODE, NAME, UNITS) values (1, 'Цемент', 'т')"));
-    exec(d, QStringLiteral("insert into FREIGHT_BOOK (CODE, NAME, UNITS) values (2, 'Кирпич', 'шт')"));
-    exec(d, QStringLiteral("insert into PARTNERS_BOOK (CODE, NAME) values (1, 'O''Neil')"));
+    goodstest::addBooks(d);
     struct Doc {
         int code;
         const char* tp;

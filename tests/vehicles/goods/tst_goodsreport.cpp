@@ -3,6 +3,7 @@
 // set, numbers that sum and moments that sort, and the messages that stop it.
 
 #include "../desk/desksupport.h"
+#include "goodssupport.h"
 
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
@@ -68,8 +69,7 @@ void TstGoodsReport::initTestCase()
 
     db.clear();
     db::Database& d = *db.d;
-    exec(d, QStringLiteral("insert into FREIGHT_BOOK (CODE, NAME, UNITS) values (1, 'Цемент', 'т')"));
-    exec(d, QStringLiteral("insert into PARTNERS_BOOK (CODE, NAME) values (1, 'O''Neil')"));
+    goodstest::addBooks(d);
     db::Transaction tr(d);
     // Codes in an order other than the moments.
     const struct {

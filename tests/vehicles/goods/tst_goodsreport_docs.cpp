@@ -2,6 +2,7 @@
 // names, the pass journal row of a card or a paper pass, the goods lines.
 
 #include "../desk/desksupport.h"
+#include "goodssupport.h"
 
 #include "vehicles/TDMAuto.h"
 #include "vehicles/goods/goodsfilter.h"
@@ -42,9 +43,7 @@ void TstGoodsReportDocs::initTestCase()
     db.clear();
     db::Database& d = *db.d;
     desktest::addCard(d, 5); // code 50
-    exec(d, QStringLiteral("insert into FREIGHT_BOOK (CODE, NAME, UNITS) values (1, 'Цемент', 'т')"));
-    exec(d, QStringLiteral("insert into FREIGHT_BOOK (CODE, NAME, UNITS) values (2, 'Кирпич', 'шт')"));
-    exec(d, QStringLiteral("insert into PARTNERS_BOOK (CODE, NAME) values (1, 'O''Neil')"));
+    goodstest::addBooks(d);
     exec(d, QStringLiteral("insert into AlienOrg (ORG_ID, NAME) values (7, 'ООО Ромашка')"));
     exec(d, QStringLiteral(
                 "insert into AUTO_BOOK (CODE, NUM, FIO_OWN, COD_MOD) values (20, 'А123ВС', 'Орлов', 1)"));
