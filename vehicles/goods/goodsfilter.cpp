@@ -352,15 +352,45 @@ QVariantList reportRow(int i, const ReportDoc& d, const Ticks& t, int direction)
 
 namespace
 {
-// The pass journal row of a document: for a card the latest of that card
-// and plate at or before the document, else the first paper pass of the
-// number journalled without a card.
+// The pass journal row of a card document: the latest of that card and
+// plate at or before the document.
 const char* const logCode =
     "(case when coalesce(d0.CLI_N, 0)<>0 then "
     "(select first 1 x.CODE from CARDLOG_AUTO x where (x.CLI_N=d0.CLI_N) and (x.NUM=d0.NUM_AUTO) and "
-    "(x.DT<=d0.DT) order by x.DT desc, x.CODE desc) "
-    "when d0.NUM_CARD<>'' then (select first 1 x.CODE from CARDLOG_AUTO x where (x.NUMBER_=d0.NUM_CARD) and "
-    "(x.CLI_N is null) order by x.CODE) end)";
+    "(x.DT<=d0.DT) order by x.DT desc, x.CODE desc) end)";
+const char* const logColumns =
+    "l.DT, l.REASON, l.DT_START, l.DT_END, l.BLANK, l.FIO_OPER, l.SCHEME, l.TRAILER, l.DT_RETURN, "
+    "l.FIO_OPER_RETURN, l.KPP_RETURN";
+
+PassLog passLog(const QVariantList& r, int at)
+{
+    PassLog l;
+    l.dt = r[at].toDateTime();
+    l.reason = r[at + 1].toString();
+    l.dStart = r[at + 2].toDateTime();
+    l.dEnd = r[at + 3].toDateTime();
+    l.blank = r[at + 4];
+    l.oper = r[at + 5].toString();
+    l.scheme = r[at + 6].toString();
+    l.trailer = r[at + 7].toString();
+    l.dReturn = r[at + 8].toDateTime();
+    l.operReturn = r[at + 9].toString();
+    l.kppReturn = r[at + 10].toString();
+    return l;
+}
+
+// Paper passes are journalled without a card: the first row of each
+// number, read once for all documents.
+QHash<QString, PassLog> paperLogs(db::Transaction& tr)
+{
+    QHash<QString, PassLog> logs;
+    for (const QVariantList& r :
+         db::selectAll(tr, QStringLiteral("select l.NUMBER_, ") + QString::fromUtf8(logColumns) +
+                               QStringLiteral(" from CARDLOG_AUTO l where (l.CLI_N is null) and "
+                                              "(l.NUMBER_ is not null) order by l.CODE desc")))
+        logs.insert(r[0].toString(), passLog(r, 1));
+    return logs;
+}
 
 std::optional<double> optDouble(const QVariant& v)
 {
@@ -388,9 +418,7 @@ QList<ReportDoc> readReportDocs(db::Transaction& tr, const Keys& k, std::optiona
                        "d.FIO_DR, d.FIO_FORW, pl.NAME, d.KPP, d.FIO_OPER, d.BRUTTO, d.NETTO, d.PACK, t.NAME, "
                        "d.NUM_DOC, pa.NAME, ") +
         QString::fromUtf8(DepOrg) + QStringLiteral(", d.COMM") +
-        (withLog ? QStringLiteral(", l.CODE, l.DT, l.REASON, l.DT_START, l.DT_END, l.BLANK, l.FIO_OPER, "
-                                  "l.SCHEME, l.TRAILER, l.DT_RETURN, l.FIO_OPER_RETURN, l.KPP_RETURN")
-                 : QString()) +
+        (withLog ? QStringLiteral(", l.CODE, ") + QString::fromUtf8(logColumns) : QString()) +
         QStringLiteral("\nfrom (") +
         (withLog ? QStringLiteral("select d0.*, ") + QString::fromUtf8(logCode) +
                        QStringLiteral(" as LOG_CODE from (") + from + QStringLiteral(") d0")
@@ -402,6 +430,7 @@ QList<ReportDoc> readReportDocs(db::Transaction& tr, const Keys& k, std::optiona
 
     QList<ReportDoc> docs;
     QList<int> codes;
+    std::optional<QHash<QString, PassLog>> paper;
     for (const QVariantList& r : db::selectAll(tr, sql, s.params)) {
         ReportDoc d;
         codes << r[0].toInt();
@@ -426,20 +455,14 @@ QList<ReportDoc> readReportDocs(db::Transaction& tr, const Keys& k, std::optiona
         d.partnerName = r[19].toString();
         d.depOrgName = r[20].toString();
         d.comm = r[21].toString();
-        if (withLog && !r[22].isNull()) {
-            PassLog l;
-            l.dt = r[23].toDateTime();
-            l.reason = r[24].toString();
-            l.dStart = r[25].toDateTime();
-            l.dEnd = r[26].toDateTime();
-            l.blank = r[27];
-            l.oper = r[28].toString();
-            l.scheme = r[29].toString();
-            l.trailer = r[30].toString();
-            l.dReturn = r[31].toDateTime();
-            l.operReturn = r[32].toString();
-            l.kppReturn = r[33].toString();
-            d.log = l;
+        if (withLog && !r[22].isNull())
+            d.log = passLog(r, 23);
+        else if (withLog && !(d.cliN && *d.cliN != 0) && !d.numCard.isEmpty()) {
+            if (!paper)
+                paper = paperLogs(tr);
+            auto found = paper->constFind(d.numCard);
+            if (found != paper->constEnd())
+                d.log = *found;
         }
         docs << d;
     }
