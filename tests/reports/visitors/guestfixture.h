@@ -12,15 +12,19 @@
 // 7         | card 504 (code 1004) | 14:00    | 18:00    | null  | -
 //
 // Passage events (LOGTAB): card 1: entry 10:15:10, exit 11:59, entry 12:30
-// (after its return). Card 2: entry 09:05, exit 12:00, entry 13:05, exit
-// 14:00. Card 3: collector 500 with its own event 10 at 09:00 (counted),
+// (after its return). Card 2: entry 09:05, exits 10:30 and 12:00, entry
+// 13:05, exit 14:00. Card 3: collector 500 with its own event 10 at 09:00 (counted),
 // with event 11 at 09:10 and the unlisted device 600 with event 10 at 09:20
 // (both ignored), event 99 at 09:30 (ignored). Card 4: none.
 
 #include "core/coresupport.h"
 #include "core/session.h"
+#include "printing/spreadsheet.h"
+
+#include <QDir>
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QVariantMap>
 
 namespace guestfixture
@@ -121,6 +125,7 @@ inline void fill(db::Database& d)
     log(d, 1, at(11, 59), 8, 100, QStringLiteral("Проходная"));
     log(d, 1, at(12, 30), 7, 100, QStringLiteral("Проходная"));
     log(d, 2, at(9, 5), 7, 100, QStringLiteral("Проходная"));
+    log(d, 2, at(10, 30), 8, 100, QStringLiteral("Проходная"));
     log(d, 2, at(12, 0), 8, 100, QStringLiteral("Проходная"));
     log(d, 2, at(13, 5), 166, 100, QStringLiteral("Проходная"));
     log(d, 2, at(14, 0), 167, 100, QStringLiteral("Проходная"));
@@ -129,6 +134,67 @@ inline void fill(db::Database& d)
     log(d, 3, at(9, 20), 10, 600, QStringLiteral("Дверь 600"));
     log(d, 3, at(9, 30), 99, 100, QStringLiteral("Проходная"));
 }
+
+// The template's text form converted by the office into exeDir as .xls.
+inline void convertTemplate(printing::Spreadsheet& office, const QString& fods, const QString& exeDir)
+{
+    auto wb = office.open(fods);
+    wb->saveAs(QDir(exeDir).filePath(QFileInfo(fods).completeBaseName() + QStringLiteral(".xls")));
+    wb->close();
+}
+
+// An application that is always the same headless office, never released
+// by the report: the test reads back what it wrote.
+class SharedOffice : public printing::Spreadsheet
+{
+public:
+    explicit SharedOffice(printing::Spreadsheet& office) : m_office(office) {}
+    bool headless() const override { return true; }
+    std::unique_ptr<printing::Workbook> addWorkbook() override { return m_office.addWorkbook(); }
+    std::unique_ptr<printing::Workbook> open(const QString& path) override { return m_office.open(path); }
+    std::unique_ptr<printing::Workbook> openToRead(const QString& path) override
+    {
+        return m_office.openToRead(path);
+    }
+    int workbookCount() const override { return m_office.workbookCount(); }
+    std::unique_ptr<printing::Workbook> workbook(int index) override { return m_office.workbook(index); }
+    void closeAll() override { m_office.closeAll(); }
+    bool visible() const override { return m_visible; }
+    void setVisible(bool visible) override { m_visible = visible; }
+    bool release(printing::ReleaseKind) override
+    {
+        m_released = true;
+        return false;
+    }
+    bool released() const override { return m_released; }
+
+private:
+    printing::Spreadsheet& m_office;
+    bool m_visible = false;
+    bool m_released = false;
+};
+
+// Starts SharedOffices over one office; counts the starts; fails when told.
+class SharedStarter : public printing::SpreadsheetStarter
+{
+public:
+    explicit SharedStarter(printing::Spreadsheet& office) : m_office(office) {}
+    std::unique_ptr<printing::Spreadsheet> start() override
+    {
+        if (fail)
+            throw printing::SpreadsheetError(QStringLiteral("no office"));
+        ++starts;
+        auto s = std::make_unique<SharedOffice>(m_office);
+        last = s.get();
+        return s;
+    }
+    bool fail = false;
+    int starts = 0;
+    SharedOffice* last = nullptr;
+
+private:
+    printing::Spreadsheet& m_office;
+};
 
 inline TOperatorSession superadmin(const QString& exeDir = {})
 {

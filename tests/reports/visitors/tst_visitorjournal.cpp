@@ -202,12 +202,12 @@ void TstVisitorJournal::useWindowAndEvents_data()
     QTest::newRow("returned before the bound; same-minute entry counts")
         << 1 << dayEnd << at(10, 15) << at(12, 0) << QStringList{"10:15:10 E", "11:59 X"};
     QTest::newRow("reissued within the bound: ends there")
-        << 2 << dayEnd << at(9, 0) << at(13, 0) << QStringList{"09:05 E", "12:00 X"};
+        << 2 << dayEnd << at(9, 0) << at(13, 0) << QStringList{"09:05 E", "10:30 X", "12:00 X"};
     QTest::newRow("the reissue runs to the bound")
         << 3 << dayEnd << at(13, 0) << dayEnd << QStringList{"13:05 E", "14:00 X"};
     QTest::newRow("bound before the next events") << 3 << at(13, 30) << at(13, 0) << at(13, 30) << QStringList{"13:05 E"};
     QTest::newRow("reissue after the bound: not an end")
-        << 2 << at(12, 30) << at(9, 0) << at(12, 30) << QStringList{"09:05 E", "12:00 X"};
+        << 2 << at(12, 30) << at(9, 0) << at(12, 30) << QStringList{"09:05 E", "10:30 X", "12:00 X"};
     QTest::newRow("collector: own event only, listed device only")
         << 4 << dayEnd << at(8, 0) << dayEnd << QStringList{"09:00 C"};
     QTest::newRow("no CLITAB card: no window") << 6 << dayEnd << QDateTime() << QDateTime() << QStringList{};
