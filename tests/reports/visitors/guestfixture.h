@@ -148,10 +148,18 @@ inline void convertTemplate(printing::Spreadsheet& office, const QString& fods, 
 class SharedOffice : public printing::Spreadsheet
 {
 public:
-    explicit SharedOffice(printing::Spreadsheet& office) : m_office(office) {}
+    explicit SharedOffice(printing::Spreadsheet& office, bool failOpen = false)
+        : m_office(office), m_failOpen(failOpen)
+    {
+    }
     bool headless() const override { return true; }
     std::unique_ptr<printing::Workbook> addWorkbook() override { return m_office.addWorkbook(); }
-    std::unique_ptr<printing::Workbook> open(const QString& path) override { return m_office.open(path); }
+    std::unique_ptr<printing::Workbook> open(const QString& path) override
+    {
+        if (m_failOpen)
+            throw printing::SpreadsheetError(QStringLiteral("the file is damaged"));
+        return m_office.open(path);
+    }
     std::unique_ptr<printing::Workbook> openToRead(const QString& path) override
     {
         return m_office.openToRead(path);
@@ -170,11 +178,13 @@ public:
 
 private:
     printing::Spreadsheet& m_office;
+    bool m_failOpen = false;
     bool m_visible = false;
     bool m_released = false;
 };
 
-// Starts SharedOffices over one office; counts the starts; fails when told.
+// Starts SharedOffices over one office; counts the starts; fails to start
+// or to open a workbook when told.
 class SharedStarter : public printing::SpreadsheetStarter
 {
 public:
@@ -184,11 +194,12 @@ public:
         if (fail)
             throw printing::SpreadsheetError(QStringLiteral("no office"));
         ++starts;
-        auto s = std::make_unique<SharedOffice>(m_office);
+        auto s = std::make_unique<SharedOffice>(m_office, failOpen);
         last = s.get();
         return s;
     }
     bool fail = false;
+    bool failOpen = false;
     int starts = 0;
     SharedOffice* last = nullptr;
 
