@@ -26,9 +26,14 @@ std::optional<ApplierRow> findZ(db::Transaction& tr, int userId)
     q.exec({userId});
     if (!q.next())
         return std::nullopt;
-    return ApplierRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                      q.value(3).toString(), q.value(4),           q.value(5),
-                      q.value(6),            q.value(7).toString()};
+    return ApplierRow{q.value(0).toString(),
+                      q.value(1).toString(),
+                      q.value(2).toString(),
+                      q.value(3).toString(),
+                      q.value(4),
+                      q.value(5),
+                      q.value(6),
+                      q.value(7).toString()};
 }
 
 std::optional<ListVisitorRow> fInList(db::Transaction& tr, int n)

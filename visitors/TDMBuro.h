@@ -25,9 +25,11 @@ inline const char* const QInsBL =
 inline const char* const QFindZ = "select F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, ORG_ID, "
                                   "PROFESSION_ID, JOB from PERSONNEL where USER_ID=?";
 // pN: REASON_ID of a guest pass issued from the regular-visitor list
-inline const char* const QFInList = "select PASSPORT, APPLIER, APPDEPT, ISHOST, NAMESPEC from VISITORS where N=?";
+inline const char* const QFInList =
+    "select PASSPORT, APPLIER, APPDEPT, ISHOST, NAMESPEC from VISITORS where N=?";
 // pN: REASON_ID of a guest pass issued on a request
-inline const char* const QFInZ = "select PASSPORT, JOB, APPLIER, APPDEPT, INDICATION from BP_REQUEST where N=?";
+inline const char* const QFInZ =
+    "select PASSPORT, JOB, APPLIER, APPDEPT, INDICATION from BP_REQUEST where N=?";
 } // namespace burosql
 
 // A row of QFindZ.

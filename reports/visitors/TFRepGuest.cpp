@@ -56,7 +56,8 @@ TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     auto* layout = new QVBoxLayout(this);
 
     const QDate today = clock.now().date();
-    period = new guestwindow::PeriodGroup(QStringLiteral("Укажите отчётный период"), today.addDays(-1), today, this);
+    period = new guestwindow::PeriodGroup(QStringLiteral("Укажите отчётный период"), today.addDays(-1), today,
+                                          this);
     DE1 = period->DE1;
     METime1 = period->METime1;
     DE2 = period->DE2;
@@ -78,8 +79,9 @@ TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
 
     auto* choices = new QHBoxLayout;
     auto* zlBox = new QGroupBox(QStringLiteral("Формировать"), this);
-    RGZL = radioGroup(zlBox, {QStringLiteral("по всем"), QStringLiteral("только по списку постоянных посетителей"),
-                              QStringLiteral("только по заявкам")});
+    RGZL = radioGroup(zlBox,
+                      {QStringLiteral("по всем"), QStringLiteral("только по списку постоянных посетителей"),
+                       QStringLiteral("только по заявкам")});
     auto* tipBox = new QGroupBox(QStringLiteral("Учитывать приходивших"), this);
     RGTip = radioGroup(tipBox, {QStringLiteral("ко всем"), QStringLiteral("только к штатным"),
                                 QStringLiteral("только к арендаторам и подрядчикам")});
@@ -93,17 +95,17 @@ TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     ComboSort->setObjectName(QStringLiteral("ComboSort"));
     ComboSort->addItems({QStringLiteral("Дата и время выдачи карты"), QStringLiteral("ФИО посетителя"),
                          QStringLiteral("Из какой организации"), QStringLiteral("Куда"),
-                         QStringLiteral("Номер выданной карты"), QStringLiteral("Оператор, выполнивший выдачу"),
-                         QStringLiteral("Номер бланка")});
+                         QStringLiteral("Номер выданной карты"),
+                         QStringLiteral("Оператор, выполнивший выдачу"), QStringLiteral("Номер бланка")});
     ComboSort->setCurrentIndex(0);
     sortLayout->addWidget(ComboSort);
     layout->addWidget(sortBox);
 
     auto* fields = new QGroupBox(QStringLiteral("Список полей отчета"), this);
     auto* fieldLayout = new QGridLayout(fields);
-    static const char* const names[] = {"ChDT",   "ChFIO", "ChPass", "ChOrg",   "ChJob", "ChDep",
-                                        "ChAppl", "ChNum", "ChOper", "ChOsn",   "ChBlank",
-                                        "ChDtR",  "ChOperR", "ChIn", "ChOut",   "ChComm"};
+    static const char* const names[] = {"ChDT",    "ChFIO", "ChPass", "ChOrg", "ChJob",   "ChDep",
+                                        "ChAppl",  "ChNum", "ChOper", "ChOsn", "ChBlank", "ChDtR",
+                                        "ChOperR", "ChIn",  "ChOut",  "ChComm"};
     const QStringList texts{QStringLiteral("Дата и время выдачи карты"),
                             QStringLiteral("ФИО посетителя"),
                             QStringLiteral("Паспортные данные посетителя"),
@@ -174,7 +176,9 @@ void TFRepGuest::BBNextClick()
 {
     TFProgress progress(this);
     repguest::Hooks hooks;
-    hooks.start = [&progress](int total) { progress.start(QStringLiteral("Идет формирование отчета ..."), total); };
+    hooks.start = [&progress](int total) {
+        progress.start(QStringLiteral("Идет формирование отчета ..."), total);
+    };
     hooks.step = [&progress] { progress.stepIt(); };
     try {
         repguest::make(*m_journal, *m_excel, request(), m_messages, hooks);

@@ -31,8 +31,8 @@ constexpr int HelpContext = 142;
 } // namespace
 
 TFRepIOGuest::TFRepIOGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-                           IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                           QWidget* parent)
+                           IErrorReporter& reporter, const IClock& clock,
+                           printing::SpreadsheetStarter& starter, QWidget* parent)
     : QDialog(parent), m_messages(messages), m_reporter(reporter),
       m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
 {

@@ -54,7 +54,8 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
     auto* layout = new QVBoxLayout(this);
 
     const QDate today = clock.now().date();
-    period = new guestwindow::PeriodGroup(QStringLiteral("Укажите отчётный период"), today.addDays(-1), today, this);
+    period = new guestwindow::PeriodGroup(QStringLiteral("Укажите отчётный период"), today.addDays(-1), today,
+                                          this);
     DE1 = period->DE1;
     METime1 = period->METime1;
     DE2 = period->DE2;
@@ -118,8 +119,9 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
     ComboSort->setObjectName(QStringLiteral("ComboSort"));
     ComboSort->addItems({QStringLiteral("Дата и время выдачи карты"), QStringLiteral("ФИО посетителя"),
                          QStringLiteral("Из какой организации"), QStringLiteral("Куда"),
-                         QStringLiteral("Номер выданной карты"), QStringLiteral("Оператор, выполнивший выдачу"),
-                         QStringLiteral("Номер бланка"), QStringLiteral("Дата и время изъятия пропуска")});
+                         QStringLiteral("Номер выданной карты"),
+                         QStringLiteral("Оператор, выполнивший выдачу"), QStringLiteral("Номер бланка"),
+                         QStringLiteral("Дата и время изъятия пропуска")});
     ComboSort->setCurrentIndex(0);
     sortLayout->addWidget(ComboSort);
     layout->addWidget(sortBox);
@@ -167,8 +169,8 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
     };
 
     db::Database& database = dm.database();
-    guestwindow::fillCombo(ComboDep, database, firm.QDep.sql(), QStringLiteral("CODE"), QStringLiteral("NAME"),
-                           firm.QDep.params());
+    guestwindow::fillCombo(ComboDep, database, firm.QDep.sql(), QStringLiteral("CODE"),
+                           QStringLiteral("NAME"), firm.QDep.params());
     guestwindow::fillCombo(ComboOrg, database, QString::fromUtf8(mdmsql::QAlienOrg), QStringLiteral("ORG_ID"),
                            QStringLiteral("NAME"));
     guestwindow::fillCombo(ComboOrgP, database, QString::fromUtf8(QAOrg), QStringLiteral("DEPTORENT"),
@@ -238,7 +240,9 @@ void TFRepVGuest::BBNextClick()
         ComboSort->setCurrentIndex(0);
     TFProgress progress(this);
     repvguest::Hooks hooks;
-    hooks.start = [&progress](int total) { progress.start(QStringLiteral("Идет формирование отчета ..."), total); };
+    hooks.start = [&progress](int total) {
+        progress.start(QStringLiteral("Идет формирование отчета ..."), total);
+    };
     hooks.step = [&progress] { progress.stepIt(); };
     try {
         repvguest::make(*m_journal, *m_excel, request(), m_messages, hooks);

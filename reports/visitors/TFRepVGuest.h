@@ -39,9 +39,9 @@ class TFRepVGuest : public QDialog
 {
     Q_OBJECT
 public:
-    TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeWidget* tree, const TOperatorSession& session,
-                IMessages& messages, IErrorReporter& reporter, const IClock& clock,
-                printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
+    TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeWidget* tree,
+                const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
+                const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
     ~TFRepVGuest() override;
 
     guestwindow::PeriodGroup* period;

@@ -28,9 +28,9 @@ QString eventText(guestlog::JournalRun& run, const std::optional<guestlog::Passa
 
 QString orderLine(int sort)
 {
-    static const char* const lines[] = {"order by DT, FAMNAME",        "order by FAMNAME, GIVENNAME, DT",
-                                        "order by DEPTORENT, DT",      "order by DEPARTMENT_ID, ORG_ID, DT",
-                                        "order by CARDNUM, DT",        "order by NICKNAME, DT",
+    static const char* const lines[] = {"order by DT, FAMNAME",   "order by FAMNAME, GIVENNAME, DT",
+                                        "order by DEPTORENT, DT", "order by DEPARTMENT_ID, ORG_ID, DT",
+                                        "order by CARDNUM, DT",   "order by NICKNAME, DT",
                                         "order by BLANK, DT"};
     if (sort >= 0 && sort < static_cast<int>(std::size(lines)))
         return QString::fromUtf8(lines[sort]);
@@ -40,7 +40,7 @@ QString orderLine(int sort)
 QString reportPath(const QString& exeDir, const Request& r)
 {
     static const char* const names[] = {"Отчет по посетителям ", "Отчет по посетителям (по списку) ",
-                                         "Отчет по востребованным заявкам на пропуска "};
+                                        "Отчет по востребованным заявкам на пропуска "};
     return exeDir + QString::fromUtf8(names[qBound(0, r.zl, 2)]) + guestlog::fileDate(r.d1) +
            QStringLiteral(" - ") + guestlog::fileDate(r.d2) + QStringLiteral(".xls");
 }
@@ -133,8 +133,9 @@ void fill(printing::Sheet& sheet, const Request& r, const guestlog::Period& peri
             sheet.deleteColumns(printing::columnLetters(c + 2));
 }
 
-std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal, printing::ExcelTemplateReport& excel,
-                                         const Request& r, IMessages& messages, const Hooks& hooks)
+std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
+                                         printing::ExcelTemplateReport& excel, const Request& r,
+                                         IMessages& messages, const Hooks& hooks)
 {
     if (r.zl < 0) {
         messages.error(QStringLiteral("Укажите по заявкам или по списку будем формировать отчет!"));
@@ -158,7 +159,8 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal, prin
     try {
         printing::copyTemplate(templ, target);
     } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") + e.text());
+        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") +
+                       e.text());
         return nullptr;
     }
     if (!excel.renew()) {

@@ -36,8 +36,25 @@ inline const char* const TemplateName = "Template_Guest.xls";
 
 // The check boxes of columns B to Q in their order; O is "Первый вход",
 // P "Последний выход".
-enum Column { ChDT, ChFIO, ChPass, ChOrg, ChJob, ChDep, ChAppl, ChNum, ChOper, ChOsn, ChBlank, ChDtR, ChOperR, ChIn,
-              ChOut, ChComm, ColumnCount };
+enum Column {
+    ChDT,
+    ChFIO,
+    ChPass,
+    ChOrg,
+    ChJob,
+    ChDep,
+    ChAppl,
+    ChNum,
+    ChOper,
+    ChOsn,
+    ChBlank,
+    ChDtR,
+    ChOperR,
+    ChIn,
+    ChOut,
+    ChComm,
+    ColumnCount
+};
 
 struct Request {
     QDate d1;
@@ -82,7 +99,8 @@ struct Hooks {
 // The whole report: its messages (errors), the template copy, a renewed
 // spreadsheet application, the fill; the application is shown at the end.
 // Returns the workbook; null when the report ended early.
-std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal, printing::ExcelTemplateReport& excel,
-                                         const Request& request, IMessages& messages, const Hooks& hooks = {});
+std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
+                                         printing::ExcelTemplateReport& excel, const Request& request,
+                                         IMessages& messages, const Hooks& hooks = {});
 
 } // namespace repguest

@@ -30,8 +30,8 @@ QDate deEndAfterDe2Exit(const QDate& deEnd, const QDate& de2)
 
 QString reportPath(const QString& exeDir, const Request& r, const QDateTime& bound)
 {
-    return exeDir + QStringLiteral("Входы-выходы посетителей ") + guestlog::fileDate(r.d1) + QStringLiteral(" - ") +
-           guestlog::fileDate(bound.date()) + QStringLiteral(".xls");
+    return exeDir + QStringLiteral("Входы-выходы посетителей ") + guestlog::fileDate(r.d1) +
+           QStringLiteral(" - ") + guestlog::fileDate(bound.date()) + QStringLiteral(".xls");
 }
 
 QString eventText(const guestlog::PassageEvent& e)
@@ -52,7 +52,8 @@ QString eventText(const guestlog::PassageEvent& e)
 }
 
 int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, const guestlog::Period& period,
-         const QDateTime& bound, const std::function<void(int total)>& start, const std::function<void()>& step)
+         const QDateTime& bound, const std::function<void(int total)>& start,
+         const std::function<void()>& step)
 {
     guestlog::JournalStatement statement;
     statement.form = guestlog::PeriodForm::Open;
@@ -60,7 +61,8 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, co
     statement.filter.add(QStringLiteral(")"));
     const guestlog::Clause scope = run.journal().plantScope(r.plant);
     statement.filter.add(scope.text, scope.params);
-    statement.order = r.byFio ? QStringLiteral("order by FAMNAME, GIVENNAME, DT") : QStringLiteral("order by DT, FAMNAME");
+    statement.order =
+        r.byFio ? QStringLiteral("order by FAMNAME, GIVENNAME, DT") : QStringLiteral("order by DT, FAMNAME");
     const QList<guestlog::JournalRow> rows = run.rows(statement);
     if (start)
         start(static_cast<int>(rows.size()));
@@ -78,8 +80,8 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, co
         sheet.copy(QStringLiteral("A5:H5"), QStringLiteral("A%1:H%1").arg(q));
         const guestlog::VisitorDetails d = run.details(row);
         sheet.setValues(q, 1,
-                        {{row.DT.isValid() ? QVariant(row.DT) : QVariant(), QLatin1Char('\'') + row.CARDNUM, row.fio(),
-                          run.placeWithApplicant(row, d.applicant),
+                        {{row.DT.isValid() ? QVariant(row.DT) : QVariant(), QLatin1Char('\'') + row.CARDNUM,
+                          row.fio(), run.placeWithApplicant(row, d.applicant),
                           row.DT_RETURN.isValid() ? QVariant(row.DT_RETURN) : QVariant()}});
         int r = q;
         if (const std::optional<guestlog::UseWindow> w = run.useWindow(row, bound)) {
@@ -103,8 +105,9 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, co
     return next;
 }
 
-std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal, printing::ExcelTemplateReport& excel,
-                                         const Request& r, IMessages& messages, const Hooks& hooks)
+std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
+                                         printing::ExcelTemplateReport& excel, const Request& r,
+                                         IMessages& messages, const Hooks& hooks)
 {
     const guestlog::PeriodResult period = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
     if (!period.ok()) {
@@ -125,8 +128,8 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal, prin
     try {
         printing::copyTemplate(templ, target);
     } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Ошибка при создании файла \"") + target + QStringLiteral("\"! Ошибка:\n") +
-                       e.text());
+        messages.error(QStringLiteral("Ошибка при создании файла \"") + target +
+                       QStringLiteral("\"! Ошибка:\n") + e.text());
         return nullptr;
     }
     if (!excel.ensureStarted()) {
@@ -140,8 +143,8 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal, prin
         sheet = wb->sheet(1);
         sheet->cellTexts(QStringLiteral("A5:H5"));
     } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Не удалось открыть файл \"") + target + QStringLiteral("\"! Ошибка:\n") +
-                       e.text());
+        messages.error(QStringLiteral("Не удалось открыть файл \"") + target +
+                       QStringLiteral("\"! Ошибка:\n") + e.text());
         return nullptr;
     }
     guestlog::JournalRun run(journal);

@@ -59,9 +59,9 @@ QString reportPath(const QString& exeDir, const Request& request, const QDateTim
 QString eventText(const guestlog::PassageEvent& event);
 
 // Fills the blocks from row 6; returns the next free row.
-int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& request, const guestlog::Period& period,
-         const QDateTime& bound, const std::function<void(int total)>& start = {},
-         const std::function<void()>& step = {});
+int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& request,
+         const guestlog::Period& period, const QDateTime& bound,
+         const std::function<void(int total)>& start = {}, const std::function<void()>& step = {});
 
 struct Hooks {
     std::function<void(int total)> start;
@@ -72,7 +72,8 @@ struct Hooks {
 // when not held (kept for the next report), the fill; the application is
 // shown at the end. A workbook that cannot be opened is told with the
 // office's reason.
-std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal, printing::ExcelTemplateReport& excel,
-                                         const Request& request, IMessages& messages, const Hooks& hooks = {});
+std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
+                                         printing::ExcelTemplateReport& excel, const Request& request,
+                                         IMessages& messages, const Hooks& hooks = {});
 
 } // namespace repioguest

@@ -57,7 +57,8 @@ QList<guestlog::Plant> myPlants(db::Database& database, TDMOper& oper)
     q.exec(oper.QMyPlant.params());
     QList<guestlog::Plant> plants;
     while (q.next())
-        plants.append({q.value(QStringLiteral("PLANT_ID")).toInt(), q.value(QStringLiteral("NAME")).toString()});
+        plants.append(
+            {q.value(QStringLiteral("PLANT_ID")).toInt(), q.value(QStringLiteral("NAME")).toString()});
     q.close();
     tr.commit();
     return plants;

@@ -46,7 +46,8 @@ guestlog::Clause filter(const guestlog::VisitorJournal& journal, const Request& 
     if (r.chOrgP)
         c.add(QStringLiteral(" and (DEPTORENT=?)"), {r.orgP});
     if (r.chTp)
-        c.add(r.tp == 0 ? QStringLiteral(" and (CARDNUM='NoCard')") : QStringLiteral(" and (CARDNUM<>'NoCard')"));
+        c.add(r.tp == 0 ? QStringLiteral(" and (CARDNUM='NoCard')")
+                        : QStringLiteral(" and (CARDNUM<>'NoCard')"));
     if (r.chIz)
         c.add(QStringLiteral(" and (DT_RETURN is not null)"));
     else if (r.chNIz)
@@ -77,9 +78,9 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& r, const g
         if (step)
             step();
         const guestlog::VisitorDetails d = run.details(row);
-        lines.append({++n, row.DT.isValid() ? QVariant(row.DT) : QVariant(), row.fio(), d.passport, row.DEPTORENT,
-                      d.job, run.placeDepartmentFirst(row), d.applicant, guestlog::passText(row), row.NICKNAME,
-                      guestlog::orderWayText(row.WRPHONE),
+        lines.append({++n, row.DT.isValid() ? QVariant(row.DT) : QVariant(), row.fio(), d.passport,
+                      row.DEPTORENT, d.job, run.placeDepartmentFirst(row), d.applicant,
+                      guestlog::passText(row), row.NICKNAME, guestlog::orderWayText(row.WRPHONE),
                       row.BLANK.isNull() ? QVariant() : QVariant(row.BLANK.toInt()),
                       row.DT_RETURN.isValid() ? QVariant(row.DT_RETURN) : QVariant(), row.FIO_OPER_RETURN,
                       row.COMM});
@@ -90,8 +91,9 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& r, const g
 void fill(printing::Sheet& sheet, const guestlog::Period& period, const QList<QVariantList>& lines)
 {
     sheet.setCell(1, 1,
-                  QStringLiteral("Выборочный отчет по посетителям за период ") + guestlog::timeText(period.start) +
-                      QStringLiteral(" - ") + guestlog::timeText(period.end));
+                  QStringLiteral("Выборочный отчет по посетителям за период ") +
+                      guestlog::timeText(period.start) + QStringLiteral(" - ") +
+                      guestlog::timeText(period.end));
     sheet.deleteColumns(QStringLiteral("O:P"));
     const int n = static_cast<int>(lines.size());
     if (n > 1)
@@ -100,8 +102,9 @@ void fill(printing::Sheet& sheet, const guestlog::Period& period, const QList<QV
         sheet.setValues(5, 1, lines);
 }
 
-std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal, printing::ExcelTemplateReport& excel,
-                                         Request r, IMessages& messages, const Hooks& hooks)
+std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
+                                         printing::ExcelTemplateReport& excel, Request r, IMessages& messages,
+                                         const Hooks& hooks)
 {
     if (r.sort < 0)
         r.sort = 0;
@@ -124,7 +127,8 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal, prin
     try {
         printing::copyTemplate(templ, target);
     } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") + e.text());
+        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") +
+                       e.text());
         return nullptr;
     }
     if (!excel.renew())

@@ -73,7 +73,8 @@ struct Hooks {
 
 // The whole report: warnings, the template copy (errors), a renewed
 // application (silent when it cannot start), the fill.
-std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal, printing::ExcelTemplateReport& excel,
-                                         Request request, IMessages& messages, const Hooks& hooks = {});
+std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
+                                         printing::ExcelTemplateReport& excel, Request request,
+                                         IMessages& messages, const Hooks& hooks = {});
 
 } // namespace repvguest

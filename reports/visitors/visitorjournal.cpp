@@ -92,7 +92,8 @@ QVariantList JournalStatement::params() const
     return QVariantList{period.start, period.end} + filter.params;
 }
 
-Clause plantScopeFilter(const TOperatorSession& session, std::optional<int> chosen, const QList<Plant>& myPlants)
+Clause plantScopeFilter(const TOperatorSession& session, std::optional<int> chosen,
+                        const QList<Plant>& myPlants)
 {
     Clause c;
     if (chosen) {
@@ -157,7 +158,8 @@ std::optional<PassageKind> passageKind(int evN, int pobjN, const QList<cardhold:
 }
 
 VisitorJournal::VisitorJournal(db::Database& database, const TOperatorSession& session, QList<Plant> myPlants)
-    : m_db(database), m_session(session), m_plants(std::move(myPlants)), m_collectors(cardhold::read(database))
+    : m_db(database), m_session(session), m_plants(std::move(myPlants)),
+      m_collectors(cardhold::read(database))
 {
 }
 
@@ -179,7 +181,8 @@ QString VisitorJournal::plantName(const QVariant& plantId) const
 }
 
 JournalRun::JournalRun(VisitorJournal& journal)
-    : m_journal(journal), m_tr(std::make_unique<db::Transaction>(journal.database(), db::Transaction::ReadOnly))
+    : m_journal(journal),
+      m_tr(std::make_unique<db::Transaction>(journal.database(), db::Transaction::ReadOnly))
 {
     m_tr->start();
     QStringList events;
@@ -214,11 +217,11 @@ QList<JournalRow> JournalRun::rows(const JournalStatement& statement)
     q.exec(statement.params());
     const auto col = [&q](const char* name) { return q.columnIndex(QString::fromLatin1(name)); };
     const int cN = col("N"), cDT = col("DT"), cDeptOrRent = col("DEPTORENT"), cFam = col("FAMNAME"),
-              cGiven = col("GIVENNAME"), cMid = col("MIDNAME"), cNum = col("CARDNUM"), cCode = col("CARDCODE"),
-              cReason = col("REASON"), cReasonId = col("REASON_ID"), cDep = col("DEPARTMENT_ID"),
-              cOrg = col("ORG_ID"), cPlant = col("PLANT_ID"), cNick = col("NICKNAME"), cRet = col("DT_RETURN"),
-              cOperR = col("FIO_OPER_RETURN"), cWr = col("WRPHONE"), cComm = col("COMM"),
-              cAppl = col("FIO_APPLIER"), cBlank = col("BLANK");
+              cGiven = col("GIVENNAME"), cMid = col("MIDNAME"), cNum = col("CARDNUM"),
+              cCode = col("CARDCODE"), cReason = col("REASON"), cReasonId = col("REASON_ID"),
+              cDep = col("DEPARTMENT_ID"), cOrg = col("ORG_ID"), cPlant = col("PLANT_ID"),
+              cNick = col("NICKNAME"), cRet = col("DT_RETURN"), cOperR = col("FIO_OPER_RETURN"),
+              cWr = col("WRPHONE"), cComm = col("COMM"), cAppl = col("FIO_APPLIER"), cBlank = col("BLANK");
     QList<JournalRow> out;
     while (q.next()) {
         JournalRow r;

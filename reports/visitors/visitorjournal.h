@@ -118,7 +118,8 @@ struct Plant {
 // The enterprise condition: the chosen one; else the operator's enterprises
 // (an operator with one, or a superadmin); else PLANT_ID 0. An empty list of
 // enterprises matches nothing.
-Clause plantScopeFilter(const TOperatorSession& session, std::optional<int> chosen, const QList<Plant>& myPlants);
+Clause plantScopeFilter(const TOperatorSession& session, std::optional<int> chosen,
+                        const QList<Plant>& myPlants);
 
 // A CARDLOG row.
 struct JournalRow {

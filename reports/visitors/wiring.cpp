@@ -14,8 +14,8 @@ void wireVisitorReports(TFMain& window, printing::SpreadsheetStarter& starter)
     o.set(QStringLiteral("NGuestRep"), [&window, &starter](QWidget* owner) {
         if (!menuItemAllowed(window.session(), QStringLiteral("NGuestRep")))
             return;
-        TFRepGuest w(window.mainDM(), window.oper(), window.session(), window.messages(), window.appException(),
-                     window.clock(), starter, owner);
+        TFRepGuest w(window.mainDM(), window.oper(), window.session(), window.messages(),
+                     window.appException(), window.clock(), starter, owner);
         w.exec();
     });
     o.set(QStringLiteral("NGuestRepV"), [&window, &starter](QWidget* owner) {
@@ -28,8 +28,8 @@ void wireVisitorReports(TFMain& window, printing::SpreadsheetStarter& starter)
     o.set(QStringLiteral("NGuestIO"), [&window, &starter](QWidget* owner) {
         if (!menuItemAllowed(window.session(), QStringLiteral("NGuestIO")))
             return;
-        TFRepIOGuest w(window.mainDM(), window.oper(), window.session(), window.messages(), window.appException(),
-                       window.clock(), starter, owner);
+        TFRepIOGuest w(window.mainDM(), window.oper(), window.session(), window.messages(),
+                       window.appException(), window.clock(), starter, owner);
         w.exec();
     });
 }

@@ -45,7 +45,8 @@ inline void insert(db::Database& database, const QString& table, const QVariantM
                      values.values());
 }
 
-inline void log(db::Database& database, int cli, const QDateTime& dt, int ev, int device, const QString& door = {})
+inline void log(db::Database& database, int cli, const QDateTime& dt, int ev, int device,
+                const QString& door = {})
 {
     insert(database, QStringLiteral("LOGTAB"),
            {{QStringLiteral("DT"), dt},
@@ -89,8 +90,9 @@ inline void fill(db::Database& d)
     d.execute(QStringLiteral("insert into DOORSTAB (N, OPIS, SNSN) values (1, 'Проходная', 100)"));
     d.execute(QStringLiteral("insert into DOORSTAB (N, OPIS, SNSN) values (2, 'Картоприемник', 500)"));
     for (int n : {1, 2, 3, 4})
-        d.execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (?, ?, ?, 'x', 3)"),
-                  {n, 1000 + n, QStringLiteral("0000%1").arg(1000 + n)});
+        d.execute(
+            QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (?, ?, ?, 'x', 3)"),
+            {n, 1000 + n, QStringLiteral("0000%1").arg(1000 + n)});
 
     journal(d, 1, QStringLiteral("501"), 1001, at(10, 15, 42),
             {{QStringLiteral("DT_RETURN"), at(12, 0)},
@@ -116,7 +118,8 @@ inline void fill(db::Database& d)
              {QStringLiteral("FAMNAME"), QStringLiteral("Иванов")}});
     journal(d, 4, QStringLiteral("503"), 1003, at(8, 0),
             {{QStringLiteral("PLANT_ID"), 0}, {QStringLiteral("FAMNAME"), QStringLiteral("Иванова")}});
-    journal(d, 5, QStringLiteral("NoCard"), 77, at(11, 0), {{QStringLiteral("FAMNAME"), QStringLiteral("О'Нил")}});
+    journal(d, 5, QStringLiteral("NoCard"), 77, at(11, 0),
+            {{QStringLiteral("FAMNAME"), QStringLiteral("О'Нил")}});
     journal(d, 6, QStringLiteral("509"), 9999, at(11, 30));
     journal(d, 7, QStringLiteral("504"), 1004, at(14, 0),
             {{QStringLiteral("PLANT_ID"), QVariant()}, {QStringLiteral("DT_RETURN"), at(18, 0)}});

@@ -6,8 +6,8 @@
 
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
-#include "core/TMainDM.h"
 #include "core/TFMain.h"
+#include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "reports/visitors/TFRepGuest.h"
 #include "reports/visitors/TFRepIOGuest.h"
@@ -287,7 +287,8 @@ void TstGuestWindows::menuOpeners()
         }
     });
     closer.start(0);
-    const QStringList items{QStringLiteral("NGuestRep"), QStringLiteral("NGuestRepV"), QStringLiteral("NGuestIO")};
+    const QStringList items{QStringLiteral("NGuestRep"), QStringLiteral("NGuestRepV"),
+                            QStringLiteral("NGuestIO")};
     session.IsSuperAdmin = false;
     session.OperPriv = QStringLiteral("R");
     for (const QString& item : items)

@@ -84,7 +84,8 @@ void TstRepGuest::initTestCase()
     guestfixture::convertTemplate(*m_office, source, m_exe.path());
     m_session = guestfixture::superadmin(m_exe.path() + QLatin1Char('/'));
     m_journal = std::make_unique<guestlog::VisitorJournal>(
-        *m_db, m_session, QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
+        *m_db, m_session,
+        QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
 }
 
 void TstRepGuest::cleanupTestCase()
@@ -108,16 +109,24 @@ void TstRepGuest::firstLast_data()
     const auto E = PassageKind::Entry;
     const auto X = PassageKind::Exit;
     const auto C = PassageKind::CollectorExit;
-    QTest::newRow("two in, two out") << QList<PassageEvent>{ev(9, 1, E), ev(12, 0, X), ev(13, 0, E), ev(17, 30, X)}
-                                     << "09:01" << "17:30";
-    QTest::newRow("only an exit") << QList<PassageEvent>{ev(12, 0, X)} << "" << "12:00";
-    QTest::newRow("none") << QList<PassageEvent>{} << "" << "";
-    QTest::newRow("only an entry") << QList<PassageEvent>{ev(9, 0, E)} << "09:00" << "";
+    QTest::newRow("two in, two out") << QList<PassageEvent>{ev(9, 1, E), ev(12, 0, X), ev(13, 0, E),
+                                                            ev(17, 30, X)}
+                                     << "09:01"
+                                     << "17:30";
+    QTest::newRow("only an exit") << QList<PassageEvent>{ev(12, 0, X)} << ""
+                                  << "12:00";
+    QTest::newRow("none") << QList<PassageEvent>{} << ""
+                          << "";
+    QTest::newRow("only an entry") << QList<PassageEvent>{ev(9, 0, E)} << "09:00"
+                                   << "";
     QTest::newRow("exit before the entry is not last")
-        << QList<PassageEvent>{ev(8, 0, X), ev(9, 0, E)} << "09:00" << "";
-    QTest::newRow("collector exit counts") << QList<PassageEvent>{ev(9, 0, E), ev(18, 0, C)} << "09:00" << "18:00";
+        << QList<PassageEvent>{ev(8, 0, X), ev(9, 0, E)} << "09:00"
+        << "";
+    QTest::newRow("collector exit counts") << QList<PassageEvent>{ev(9, 0, E), ev(18, 0, C)} << "09:00"
+                                           << "18:00";
     QTest::newRow("no entry, last is an entry-less collector")
-        << QList<PassageEvent>{ev(8, 0, X), ev(18, 0, C)} << "" << "18:00";
+        << QList<PassageEvent>{ev(8, 0, X), ev(18, 0, C)} << ""
+        << "18:00";
 }
 
 void TstRepGuest::firstLast()
@@ -136,7 +145,8 @@ void TstRepGuest::fileNames_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("all") << 0 << "Отчет по посетителям 05.03.2024 - 06.03.2024.xls";
     QTest::newRow("list") << 1 << "Отчет по посетителям (по списку) 05.03.2024 - 06.03.2024.xls";
-    QTest::newRow("requests") << 2 << "Отчет по востребованным заявкам на пропуска 05.03.2024 - 06.03.2024.xls";
+    QTest::newRow("requests") << 2
+                              << "Отчет по востребованным заявкам на пропуска 05.03.2024 - 06.03.2024.xls";
 }
 
 void TstRepGuest::fileNames()
@@ -165,7 +175,8 @@ void TstRepGuest::tip_data()
     QTest::addColumn<int>("tip");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("all") << 0 << 0 << QStringList{"Гость2", "Гость1", "О'Нил", "Гость6", "Иванов"};
-    QTest::newRow("staff only drops organisations") << 0 << 1 << QStringList{"Гость1", "О'Нил", "Гость6", "Иванов"};
+    QTest::newRow("staff only drops organisations")
+        << 0 << 1 << QStringList{"Гость1", "О'Нил", "Гость6", "Иванов"};
     QTest::newRow("outside only drops departments") << 0 << 2 << QStringList{"Гость2", "О'Нил", "Гость6"};
     QTest::newRow("regular-visitor list") << 1 << 0 << QStringList{"Гость1", "Иванов"};
     QTest::newRow("requests") << 2 << 0 << QStringList{"Гость2"};
@@ -202,8 +213,10 @@ void TstRepGuest::reportReadBack()
     const std::unique_ptr<printing::Sheet> sheet = make(day(), messages);
     QVERIFY(sheet);
     QVERIFY(messages.shown.isEmpty());
-    QVERIFY(QFileInfo::exists(m_exe.filePath(QStringLiteral("Отчет по посетителям 05.03.2024 - 05.03.2024.xls"))));
-    QCOMPARE(sheet->cellText(1, 1), QStringLiteral("Отчет по посетителям за период 05.03.24 00:00 - 05.03.24 23:59"));
+    QVERIFY(QFileInfo::exists(
+        m_exe.filePath(QStringLiteral("Отчет по посетителям 05.03.2024 - 05.03.2024.xls"))));
+    QCOMPARE(sheet->cellText(1, 1),
+             QStringLiteral("Отчет по посетителям за период 05.03.24 00:00 - 05.03.24 23:59"));
     QCOMPARE(sheet->cellText(4, 15), QStringLiteral("Первый вход"));
     // Running numbers and the blank as numbers, the issue and the return as dates.
     QCOMPARE(sheet->typedCell(5, 1), QVariant(1.0));
@@ -213,8 +226,9 @@ void TstRepGuest::reportReadBack()
     QCOMPARE(sheet->typedCell(6, 13), QVariant(at(12, 0)));
     const QList<QStringList> t = sheet->cellTexts(QStringLiteral("A5:Q10"));
     // Line 1: journal row 2, a request through an outside organisation.
-    QCOMPARE(t[0].mid(2, 9), (QStringList{"Гость2 Имя Отч", "4502 654321", "ООО О'Нил", "Монтажник",
-                                          "ООО \"Ромашка\"", "Петров Пётр Петрович", "502", "", "по телефону"}));
+    QCOMPARE(t[0].mid(2, 9),
+             (QStringList{"Гость2 Имя Отч", "4502 654321", "ООО О'Нил", "Монтажник", "ООО \"Ромашка\"",
+                          "Петров Пётр Петрович", "502", "", "по телефону"}));
     QCOMPARE(t[0][14], QStringLiteral("05.03.24 09:05  Проходная"));
     QCOMPARE(t[0][15], QStringLiteral("05.03.24 12:00  Проходная"));
     // Line 2: journal row 1: returned at 12:00, the later entry not counted.
@@ -242,16 +256,17 @@ void TstRepGuest::reportReadBack()
 void TstRepGuest::untickedColumnsGo()
 {
     repguest::Request r = day();
-    for (repguest::Column c : {repguest::ChDT, repguest::ChPass, repguest::ChIn, repguest::ChOut, repguest::ChComm})
+    for (repguest::Column c :
+         {repguest::ChDT, repguest::ChPass, repguest::ChIn, repguest::ChOut, repguest::ChComm})
         r.columns[c] = false;
     ScriptedMessages messages;
     const std::unique_ptr<printing::Sheet> sheet = make(r, messages);
     QVERIFY(sheet);
     const QStringList headers = sheet->cellTexts(QStringLiteral("A4:M4")).first();
-    QCOMPARE(headers, (QStringList{"№ п/п", "ФИО посетителя", "Из какой организации", "Должность", "Куда", "К кому",
-                                   "Номер выданной карты", "Оператор, выполнивший выдачу", "Как заказан пропуск",
-                                   "Номер бланка", "Дата и время изъятия пропуска", "Оператор, выполнивший изъятие",
-                                   ""}));
+    QCOMPARE(headers, (QStringList{"№ п/п", "ФИО посетителя", "Из какой организации", "Должность", "Куда",
+                                   "К кому", "Номер выданной карты", "Оператор, выполнивший выдачу",
+                                   "Как заказан пропуск", "Номер бланка", "Дата и время изъятия пропуска",
+                                   "Оператор, выполнивший изъятие", ""}));
     QCOMPARE(sheet->cellText(5, 2), QStringLiteral("Гость2 Имя Отч"));
 
     // Only "Первый вход" keeps both event columns.
@@ -271,7 +286,8 @@ void TstRepGuest::emptyPeriod()
     ScriptedMessages messages;
     const std::unique_ptr<printing::Sheet> sheet = make(r, messages);
     QVERIFY(sheet);
-    QCOMPARE(sheet->cellText(1, 1), QStringLiteral("Отчет по посетителям за период 01.04.24 00:00 - 01.04.24 23:59"));
+    QCOMPARE(sheet->cellText(1, 1),
+             QStringLiteral("Отчет по посетителям за период 01.04.24 00:00 - 01.04.24 23:59"));
     QCOMPARE(sheet->cellTexts(QStringLiteral("A5:Q5")).first(), QStringList(17, QString()));
     QCOMPARE(sheet->cellText(4, 17), QString());
     QCOMPARE(sheet->cellText(4, 16), QStringLiteral("Последний выход"));

@@ -26,7 +26,9 @@ Request day(int boundHour = 13, int boundMinute = 30)
     r.d1 = QDate(2024, 3, 5);
     r.d2 = QDate(2024, 3, 5);
     r.dEnd = QDate(2024, 3, 5);
-    r.tEnd = QStringLiteral("%1:%2").arg(boundHour, 2, 10, QLatin1Char('0')).arg(boundMinute, 2, 10, QLatin1Char('0'));
+    r.tEnd = QStringLiteral("%1:%2")
+                 .arg(boundHour, 2, 10, QLatin1Char('0'))
+                 .arg(boundMinute, 2, 10, QLatin1Char('0'));
     return r;
 }
 
@@ -73,7 +75,8 @@ void TstRepIOGuest::initTestCase()
     guestfixture::convertTemplate(*m_office, source, m_exe.path());
     m_session = guestfixture::superadmin(m_exe.path() + QLatin1Char('/'));
     m_journal = std::make_unique<guestlog::VisitorJournal>(
-        *m_db, m_session, QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
+        *m_db, m_session,
+        QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
     m_starter = std::make_unique<guestfixture::SharedStarter>(*m_office);
     m_excel = std::make_unique<printing::ExcelTemplateReport>(*m_starter);
 }
@@ -97,9 +100,12 @@ void TstRepIOGuest::bound_data()
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("error");
     const QDate d(2024, 3, 5);
-    QTest::newRow("inside the period") << d << "12:00" << "";
-    QTest::newRow("at the start: refused") << d << "00:00" << "Некорректная дата окончания поиска событий!";
-    QTest::newRow("before the start") << d.addDays(-1) << "23:59" << "Некорректная дата окончания поиска событий!";
+    QTest::newRow("inside the period") << d << "12:00"
+                                       << "";
+    QTest::newRow("at the start: refused") << d << "00:00"
+                                           << "Некорректная дата окончания поиска событий!";
+    QTest::newRow("before the start") << d.addDays(-1) << "23:59"
+                                      << "Некорректная дата окончания поиска событий!";
     QTest::newRow("bad time") << d << "24:00"
                               << "Некорректно указано время в группе \"Искать входы-выходы до\"!";
 }
@@ -123,16 +129,19 @@ void TstRepIOGuest::blocks()
     QVERIFY(wb);
     QVERIFY(messages.shown.isEmpty());
     QVERIFY(m_starter->last->visible());
-    QVERIFY(QFileInfo::exists(m_exe.filePath(QStringLiteral("Входы-выходы посетителей 05.03.2024 - 05.03.2024.xls"))));
+    QVERIFY(QFileInfo::exists(
+        m_exe.filePath(QStringLiteral("Входы-выходы посетителей 05.03.2024 - 05.03.2024.xls"))));
     const std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-    QCOMPARE(sheet->cellText(1, 1), QStringLiteral("Входы-выходы посетителей с гостевыми картами, выданными в период "
-                                                   "05.03.2024 00:00 - 05.03.2024 23:59"));
+    QCOMPARE(sheet->cellText(1, 1),
+             QStringLiteral("Входы-выходы посетителей с гостевыми картами, выданными в период "
+                            "05.03.2024 00:00 - 05.03.2024 23:59"));
     QCOMPARE(sheet->cellText(4, 6), QStringLiteral("Событие"));
     // Card 502 issued 09:00, three events: rows 5-7, A to E merged.
     QCOMPARE(sheet->typedCell(5, 1), QVariant(at(9, 0)));
     QCOMPARE(sheet->cellText(5, 1), QStringLiteral("05.03.24 09:00"));
     const QList<QStringList> t = sheet->cellTexts(QStringLiteral("A5:H12"));
-    QCOMPARE(t[0].mid(1, 3), (QStringList{"502", "Гость2 Имя Отч", "Завод / ООО \"Ромашка\" / Петров Пётр Петрович"}));
+    QCOMPARE(t[0].mid(1, 3),
+             (QStringList{"502", "Гость2 Имя Отч", "Завод / ООО \"Ромашка\" / Петров Пётр Петрович"}));
     QCOMPARE(t[0].mid(5), (QStringList{"05.03.24 09:05 вход", "Проходная", "Гость 2"}));
     QCOMPARE(t[1].mid(5), (QStringList{"05.03.24 10:30 выход", "Проходная", "Гость 2"}));
     QCOMPARE(t[2][5], QStringLiteral("05.03.24 12:00 выход"));
@@ -217,8 +226,8 @@ void TstRepIOGuest::refusals_data()
     QTest::newRow("bound time") << r << false << IMessages::Kind::Warning
                                 << "Некорректно указано время в группе \"Искать входы-выходы до\"!";
     r = day(0, 0);
-    QTest::newRow("bound at the start") << r << false << IMessages::Kind::Warning
-                                        << "Некорректная дата окончания поиска событий!";
+    QTest::newRow("bound at the start")
+        << r << false << IMessages::Kind::Warning << "Некорректная дата окончания поиска событий!";
     QTest::newRow("no template") << day() << true << IMessages::Kind::Warning
                                  << "Шаблон отчета (Template_IOGuest.xls) не найден!";
 }
@@ -257,7 +266,8 @@ void TstRepIOGuest::unreadableWorkbookIsTold()
     QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
     QCOMPARE(messages.shown.first().text,
              QStringLiteral("Не удалось открыть файл \"") + m_session.ExeDir +
-                 QStringLiteral("Входы-выходы посетителей 05.03.2024 - 05.03.2024.xls\"! Ошибка:\nthe file is damaged"));
+                 QStringLiteral(
+                     "Входы-выходы посетителей 05.03.2024 - 05.03.2024.xls\"! Ошибка:\nthe file is damaged"));
 }
 
 QTEST_MAIN(TstRepIOGuest)

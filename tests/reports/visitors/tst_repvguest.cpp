@@ -68,7 +68,8 @@ void TstRepVGuest::initTestCase()
     guestfixture::convertTemplate(*m_office, source, m_exe.path());
     m_session = guestfixture::superadmin(m_exe.path() + QLatin1Char('/'));
     m_journal = std::make_unique<guestlog::VisitorJournal>(
-        *m_db, m_session, QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
+        *m_db, m_session,
+        QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
 }
 
 void TstRepVGuest::cleanupTestCase()

@@ -33,7 +33,8 @@ private slots:
     void texts();
 
 private:
-    QList<int> journalNs(const TOperatorSession& session, std::optional<int> chosen, const QList<Plant>& plants);
+    QList<int> journalNs(const TOperatorSession& session, std::optional<int> chosen,
+                         const QList<Plant>& plants);
 
     std::unique_ptr<testsupport::TestDb> m_t;
     std::unique_ptr<db::Database> m_db;
@@ -56,14 +57,22 @@ void TstVisitorJournal::period_data()
     QTest::addColumn<QString>("t2");
     QTest::addColumn<QString>("error");
     const QDate day(2024, 3, 5);
-    QTest::newRow("whole day") << day << "00:00" << day << "23:59" << "";
-    QTest::newRow("equal accepted") << day << "10:00" << day << "10:00" << "";
-    QTest::newRow("end before start") << day << "10:01" << day << "10:00" << "Некорректный период!";
-    QTest::newRow("end day before") << day << "00:00" << day.addDays(-1) << "23:59" << "Некорректный период!";
-    QTest::newRow("25:70") << day << "25:70" << day << "23:59" << "Некорректно указано время!";
-    QTest::newRow("blank mask") << day << "00:00" << day << "__:__" << "Некорректно указано время!";
-    QTest::newRow("half typed") << day << "1_:__" << day << "23:59" << "Некорректно указано время!";
-    QTest::newRow("empty date") << QDate() << "00:00" << day << "23:59" << "Некорректный период!";
+    QTest::newRow("whole day") << day << "00:00" << day << "23:59"
+                               << "";
+    QTest::newRow("equal accepted") << day << "10:00" << day << "10:00"
+                                    << "";
+    QTest::newRow("end before start") << day << "10:01" << day << "10:00"
+                                      << "Некорректный период!";
+    QTest::newRow("end day before") << day << "00:00" << day.addDays(-1) << "23:59"
+                                    << "Некорректный период!";
+    QTest::newRow("25:70") << day << "25:70" << day << "23:59"
+                           << "Некорректно указано время!";
+    QTest::newRow("blank mask") << day << "00:00" << day << "__:__"
+                                << "Некорректно указано время!";
+    QTest::newRow("half typed") << day << "1_:__" << day << "23:59"
+                                << "Некорректно указано время!";
+    QTest::newRow("empty date") << QDate() << "00:00" << day << "23:59"
+                                << "Некорректный период!";
 }
 
 void TstVisitorJournal::period()
@@ -114,7 +123,8 @@ void TstVisitorJournal::plantScope_data()
     QTest::addColumn<bool>("noPlants");
     QTest::addColumn<QList<int>>("rows");
     QTest::newRow("no enterprise: only 0") << 0 << false << std::optional<int>() << false << QList<int>{4};
-    QTest::newRow("scoped operator") << 2 << false << std::optional<int>() << false << QList<int>{1, 2, 3, 5, 6};
+    QTest::newRow("scoped operator") << 2 << false << std::optional<int>() << false
+                                     << QList<int>{1, 2, 3, 5, 6};
     QTest::newRow("superadmin") << 0 << true << std::optional<int>() << false << QList<int>{1, 2, 3, 5, 6};
     QTest::newRow("chosen") << 2 << false << std::optional<int>(3) << false << QList<int>{3};
     QTest::newRow("empty list matches nothing") << 2 << false << std::optional<int>() << true << QList<int>{};
@@ -139,10 +149,18 @@ void TstVisitorJournal::details_data()
     QTest::addColumn<QString>("passport");
     QTest::addColumn<QString>("job");
     QTest::addColumn<QString>("applicant");
-    QTest::newRow("1, FIO_APPLIER, no VISITORS row") << 1 << "" << "" << "Сидоров С.С.";
-    QTest::newRow("2, request with applicant") << 2 << "4502 654321" << "Монтажник" << "Петров Пётр Петрович";
-    QTest::newRow("1, visitor with applicant") << 3 << "4501 123456" << "Инженер" << "Петров Пётр Петрович";
-    QTest::newRow("no reason") << 4 << "" << "" << "";
+    QTest::newRow("1, FIO_APPLIER, no VISITORS row") << 1 << ""
+                                                     << ""
+                                                     << "Сидоров С.С.";
+    QTest::newRow("2, request with applicant") << 2 << "4502 654321"
+                                               << "Монтажник"
+                                               << "Петров Пётр Петрович";
+    QTest::newRow("1, visitor with applicant") << 3 << "4501 123456"
+                                               << "Инженер"
+                                               << "Петров Пётр Петрович";
+    QTest::newRow("no reason") << 4 << ""
+                               << ""
+                               << "";
 }
 
 void TstVisitorJournal::details()
@@ -185,9 +203,11 @@ void TstVisitorJournal::places()
     QCOMPARE(run.placeDepartmentFirst(org), QStringLiteral("ООО \"Ромашка\""));
     QCOMPARE(run.placeDepartmentFirst(none), QString());
     QCOMPARE(run.placeDepartmentFirst(missing), QString());
-    QCOMPARE(run.placeWithApplicant(dep, QStringLiteral("Петров")), QStringLiteral("Завод / Цех №1 / Петров"));
+    QCOMPARE(run.placeWithApplicant(dep, QStringLiteral("Петров")),
+             QStringLiteral("Завод / Цех №1 / Петров"));
     QCOMPARE(run.placeWithApplicant(depNoPlant, QString()), QStringLiteral("Цех №1 / "));
-    QCOMPARE(run.placeWithApplicant(org, QStringLiteral("П")), QStringLiteral("Фабрика / ООО \"Ромашка\" / П"));
+    QCOMPARE(run.placeWithApplicant(org, QStringLiteral("П")),
+             QStringLiteral("Фабрика / ООО \"Ромашка\" / П"));
     QCOMPARE(run.placeWithApplicant(none, QStringLiteral("П")), QStringLiteral(" / П"));
 }
 
@@ -205,7 +225,8 @@ void TstVisitorJournal::useWindowAndEvents_data()
         << 2 << dayEnd << at(9, 0) << at(13, 0) << QStringList{"09:05 E", "10:30 X", "12:00 X"};
     QTest::newRow("the reissue runs to the bound")
         << 3 << dayEnd << at(13, 0) << dayEnd << QStringList{"13:05 E", "14:00 X"};
-    QTest::newRow("bound before the next events") << 3 << at(13, 30) << at(13, 0) << at(13, 30) << QStringList{"13:05 E"};
+    QTest::newRow("bound before the next events")
+        << 3 << at(13, 30) << at(13, 0) << at(13, 30) << QStringList{"13:05 E"};
     QTest::newRow("reissue after the bound: not an end")
         << 2 << at(12, 30) << at(9, 0) << at(12, 30) << QStringList{"09:05 E", "10:30 X", "12:00 X"};
     QTest::newRow("collector: own event only, listed device only")
@@ -237,10 +258,11 @@ void TstVisitorJournal::useWindowAndEvents()
     for (bool withDevice : {false, true}) {
         QStringList got;
         for (const PassageEvent& e : run.events(*w, withDevice)) {
-            const QString kind = e.kind == PassageKind::Entry ? QStringLiteral("E")
+            const QString kind = e.kind == PassageKind::Entry  ? QStringLiteral("E")
                                  : e.kind == PassageKind::Exit ? QStringLiteral("X")
                                                                : QStringLiteral("C");
-            got << e.DT.toString(e.DT.time().second() ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm")) +
+            got << e.DT.toString(e.DT.time().second() ? QStringLiteral("hh:mm:ss")
+                                                      : QStringLiteral("hh:mm")) +
                        QLatin1Char(' ') + kind;
             QCOMPARE(e.CLI_TEXT, QStringLiteral("Гость %1").arg(w->cliN));
             QCOMPARE(e.POBJ_TEXT.isEmpty(), !withDevice);
