@@ -185,15 +185,15 @@ JournalRun::JournalRun(VisitorJournal& journal)
       m_tr(std::make_unique<db::Transaction>(journal.database(), db::Transaction::ReadOnly))
 {
     m_tr->start();
-    QStringList events;
+    QList<int> collectorEvents;
     for (const QVariantList& r : db::selectAll(*m_tr, QString::fromUtf8(sql::QEventR)))
-        events << QString::number(r.value(0).toInt());
-    QStringList list;
-    for (int n : eventList({}))
-        list << QString::number(n);
-    list += events;
-    // Numbers of our own reading, not input: kept in the text.
-    m_eventLine = QStringLiteral("where (EV_N in (") + list.join(QLatin1Char(',')) + QStringLiteral("))");
+        collectorEvents << r.value(0).toInt();
+    QStringList marks;
+    for (int n : eventList(collectorEvents)) {
+        marks << QStringLiteral("?");
+        m_eventParams << n;
+    }
+    m_eventLine = QStringLiteral("where (EV_N in (") + marks.join(QLatin1Char(',')) + QStringLiteral("))");
 }
 
 JournalRun::~JournalRun()
@@ -360,7 +360,7 @@ QList<PassageEvent> JournalRun::events(const UseWindow& window, bool withDevice)
     const char* head = withDevice ? sql::QLogWithDevice : sql::QLogShort;
     db::Query& q = query(head, QString::fromUtf8(head) + QLatin1Char('\n') + m_eventLine + QLatin1Char('\n') +
                                    QString::fromUtf8(sql::QLogTail));
-    q.exec({window.start, window.end, window.cliN});
+    q.exec(m_eventParams + QVariantList{window.start, window.end, window.cliN});
     QList<PassageEvent> out;
     while (q.next()) {
         PassageEvent e;

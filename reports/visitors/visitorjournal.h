@@ -227,7 +227,8 @@ private:
 
     VisitorJournal& m_journal;
     std::unique_ptr<db::Transaction> m_tr;
-    QString m_eventLine;
+    QString m_eventLine; // the event list's "?"
+    QVariantList m_eventParams;
     QHash<const char*, std::shared_ptr<db::Query>> m_queries;
     QHash<int, QString> m_deps, m_orgs, m_devices, m_appliers;
 };

@@ -2,11 +2,11 @@
 -- returned through the demo's collector, a card still out and issued again,
 -- a paper pass, a card issued today. Format: a statement ends with a line
 -- that holds only "@".
-insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, CLI_KIND, LOST_KD, BLOCK, FIRM_ID) values (0, 3300101, '00325A65', 'Г-21', 'Гость', '', '', 5, 5, '0', 0, 1)
+insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, CLI_KIND, LOST_KD, BLOCK, FIRM_ID) values (0, 3300101, '00325B05', 'Г-21', 'Гость', '', '', 5, 5, '0', 0, 1)
 @
-insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, CLI_KIND, LOST_KD, BLOCK, FIRM_ID) values (0, 3300102, '00325A66', 'Г-22', 'Гость', '', '', 5, 5, '0', 0, 1)
+insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, CLI_KIND, LOST_KD, BLOCK, FIRM_ID) values (0, 3300102, '00325B06', 'Г-22', 'Гость', '', '', 5, 5, '0', 0, 1)
 @
-insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, CLI_KIND, LOST_KD, BLOCK, FIRM_ID) values (0, 3300103, '00325A67', 'Г-23', 'Гость', '', '', 5, 5, '0', 0, 1)
+insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, CLI_KIND, LOST_KD, BLOCK, FIRM_ID) values (0, 3300103, '00325B07', 'Г-23', 'Гость', '', '', 5, 5, '0', 0, 1)
 @
 insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, NAMESPEC, APPLIER, APPDEPT, ISHOST, PASSPORT, PLANT_ID) values (7001, 'Орлов', 'Денис', 'Павлович', 'ООО "Техсервис"', 'Наладчик', 9001, 3, 1, '4510 123456', 1)
 @
