@@ -64,18 +64,7 @@ TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     METime2 = period->METime2;
     layout->addWidget(period);
 
-    auto* plantBox = new QGroupBox(QStringLiteral("Предприятие"), this);
-    auto* plantLayout = new QHBoxLayout(plantBox);
-    ComboPlant = new QComboBox(plantBox);
-    ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
-    ComboPlant->setMinimumContentsLength(30);
-    SB1 = new QToolButton(plantBox);
-    SB1->setObjectName(QStringLiteral("SB1"));
-    SB1->setText(QStringLiteral("X"));
-    SB1->setToolTip(QStringLiteral("Очистить"));
-    plantLayout->addWidget(ComboPlant, 1);
-    plantLayout->addWidget(SB1);
-    layout->addWidget(plantBox);
+    layout->addWidget(guestwindow::plantGroup(this, QStringLiteral("Предприятие"), ComboPlant, SB1));
 
     auto* choices = new QHBoxLayout;
     auto* zlBox = new QGroupBox(QStringLiteral("Формировать"), this);
@@ -89,17 +78,7 @@ TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     choices->addWidget(tipBox);
     layout->addLayout(choices);
 
-    auto* sortBox = new QGroupBox(QStringLiteral("Сортировка по"), this);
-    auto* sortLayout = new QHBoxLayout(sortBox);
-    ComboSort = new QComboBox(sortBox);
-    ComboSort->setObjectName(QStringLiteral("ComboSort"));
-    ComboSort->addItems({QStringLiteral("Дата и время выдачи карты"), QStringLiteral("ФИО посетителя"),
-                         QStringLiteral("Из какой организации"), QStringLiteral("Куда"),
-                         QStringLiteral("Номер выданной карты"),
-                         QStringLiteral("Оператор, выполнивший выдачу"), QStringLiteral("Номер бланка")});
-    ComboSort->setCurrentIndex(0);
-    sortLayout->addWidget(ComboSort);
-    layout->addWidget(sortBox);
+    layout->addWidget(guestwindow::sortGroup(this, 7, ComboSort));
 
     auto* fields = new QGroupBox(QStringLiteral("Список полей отчета"), this);
     auto* fieldLayout = new QGridLayout(fields);
@@ -131,18 +110,11 @@ TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     }
     layout->addWidget(fields);
 
-    auto* buttons = new QDialogButtonBox(this);
-    BBNext = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
-    BBNext->setObjectName(QStringLiteral("BBNext"));
-    BBNext->setDefault(true);
-    BBExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
-    BBExit->setObjectName(QStringLiteral("BBExit"));
+    QDialogButtonBox* buttons = guestwindow::reportButtons(this, BBNext, BBExit);
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &TFRepGuest::BBNextClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(DE2, &QDateEdit::editingFinished, this, &TFRepGuest::DE2Exit);
-    connect(SB1, &QToolButton::clicked, this, [this] { ComboPlant->setCurrentIndex(-1); });
 
     const QList<guestlog::Plant> plants = guestwindow::myPlants(dm.database(), oper);
     guestwindow::fillPlants(ComboPlant, plants);
@@ -175,11 +147,7 @@ repguest::Request TFRepGuest::request() const
 void TFRepGuest::BBNextClick()
 {
     TFProgress progress(this);
-    repguest::Hooks hooks;
-    hooks.start = [&progress](int total) {
-        progress.start(QStringLiteral("Идет формирование отчета ..."), total);
-    };
-    hooks.step = [&progress] { progress.stepIt(); };
+    const guestlog::Hooks hooks = guestwindow::progressHooks(progress);
     try {
         repguest::make(*m_journal, *m_excel, request(), m_messages, hooks);
     } catch (const std::exception& e) {

@@ -59,18 +59,7 @@ TFRepIOGuest::TFRepIOGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& s
     endLayout->addStretch();
     layout->addWidget(endBox);
 
-    auto* plantBox = new QGroupBox(QStringLiteral("На предприятии"), this);
-    auto* plantLayout = new QHBoxLayout(plantBox);
-    ComboPlant = new QComboBox(plantBox);
-    ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
-    ComboPlant->setMinimumContentsLength(30);
-    SB1 = new QToolButton(plantBox);
-    SB1->setObjectName(QStringLiteral("SB1"));
-    SB1->setText(QStringLiteral("X"));
-    SB1->setToolTip(QStringLiteral("Очистить"));
-    plantLayout->addWidget(ComboPlant, 1);
-    plantLayout->addWidget(SB1);
-    layout->addWidget(plantBox);
+    layout->addWidget(guestwindow::plantGroup(this, QStringLiteral("На предприятии"), ComboPlant, SB1));
 
     auto* sortBox = new QGroupBox(QStringLiteral("Сортировка по"), this);
     auto* sortLayout = new QHBoxLayout(sortBox);
@@ -89,18 +78,11 @@ TFRepIOGuest::TFRepIOGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& s
     PBar->setValue(0);
     layout->addWidget(PBar);
 
-    auto* buttons = new QDialogButtonBox(this);
-    BBNext = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
-    BBNext->setObjectName(QStringLiteral("BBNext"));
-    BBNext->setDefault(true);
-    BBExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
-    BBExit->setObjectName(QStringLiteral("BBExit"));
+    QDialogButtonBox* buttons = guestwindow::reportButtons(this, BBNext, BBExit);
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &TFRepIOGuest::BBNextClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(DE2, &QDateEdit::editingFinished, this, &TFRepIOGuest::DE2Exit);
-    connect(SB1, &QToolButton::clicked, this, [this] { ComboPlant->setCurrentIndex(-1); });
 
     const QList<guestlog::Plant> plants = guestwindow::myPlants(dm.database(), oper);
     guestwindow::fillPlants(ComboPlant, plants);
@@ -132,7 +114,7 @@ repioguest::Request TFRepIOGuest::request() const
 void TFRepIOGuest::BBNextClick()
 {
     BBNext->setEnabled(false);
-    repioguest::Hooks hooks;
+    guestlog::Hooks hooks;
     hooks.start = [this](int total) {
         PBar->setMaximum(total);
         PBar->setValue(0);

@@ -113,32 +113,15 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
     grid->addWidget(ChNIz, 6, 1);
     layout->addWidget(filters);
 
-    auto* sortBox = new QGroupBox(QStringLiteral("Сортировка по"), this);
-    auto* sortLayout = new QHBoxLayout(sortBox);
-    ComboSort = new QComboBox(sortBox);
-    ComboSort->setObjectName(QStringLiteral("ComboSort"));
-    ComboSort->addItems({QStringLiteral("Дата и время выдачи карты"), QStringLiteral("ФИО посетителя"),
-                         QStringLiteral("Из какой организации"), QStringLiteral("Куда"),
-                         QStringLiteral("Номер выданной карты"),
-                         QStringLiteral("Оператор, выполнивший выдачу"), QStringLiteral("Номер бланка"),
-                         QStringLiteral("Дата и время изъятия пропуска")});
-    ComboSort->setCurrentIndex(0);
-    sortLayout->addWidget(ComboSort);
-    layout->addWidget(sortBox);
+    layout->addWidget(guestwindow::sortGroup(this, 8, ComboSort));
 
-    auto* buttons = new QDialogButtonBox(this);
-    BBNext = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
-    BBNext->setObjectName(QStringLiteral("BBNext"));
-    BBNext->setDefault(true);
+    QDialogButtonBox* buttons = guestwindow::reportButtons(this, BBNext, BBExit);
     BBClear = buttons->addButton(QStringLiteral("Очистить"), QDialogButtonBox::ResetRole);
     BBClear->setObjectName(QStringLiteral("BBClear"));
     BBClear->setToolTip(QStringLiteral("Очистить условия фильтра"));
-    BBExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
-    BBExit->setObjectName(QStringLiteral("BBExit"));
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &TFRepVGuest::BBNextClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(BBClear, &QPushButton::clicked, this, &TFRepVGuest::BBClearClick);
     connect(SBFind, &QToolButton::clicked, this, &TFRepVGuest::SBFindClick);
     connect(DE2, &QDateEdit::editingFinished, this, &TFRepVGuest::DE2Exit);
@@ -239,11 +222,7 @@ void TFRepVGuest::BBNextClick()
     if (ComboSort->currentIndex() < 0)
         ComboSort->setCurrentIndex(0);
     TFProgress progress(this);
-    repvguest::Hooks hooks;
-    hooks.start = [&progress](int total) {
-        progress.start(QStringLiteral("Идет формирование отчета ..."), total);
-    };
-    hooks.step = [&progress] { progress.stepIt(); };
+    const guestlog::Hooks hooks = guestwindow::progressHooks(progress);
     try {
         repvguest::make(*m_journal, *m_excel, request(), m_messages, hooks);
     } catch (const std::exception& e) {

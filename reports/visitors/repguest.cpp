@@ -135,7 +135,7 @@ void fill(printing::Sheet& sheet, const Request& r, const guestlog::Period& peri
 
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& r,
-                                         IMessages& messages, const Hooks& hooks)
+                                         IMessages& messages, const guestlog::Hooks& hooks)
 {
     if (r.zl < 0) {
         messages.error(QStringLiteral("Укажите по заявкам или по списку будем формировать отчет!"));

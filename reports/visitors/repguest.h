@@ -91,16 +91,11 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& request, c
 void fill(printing::Sheet& sheet, const Request& request, const guestlog::Period& period,
           const QList<QVariantList>& lines);
 
-struct Hooks {
-    std::function<void(int total)> start;
-    std::function<void()> step;
-};
-
 // The whole report: its messages (errors), the template copy, a renewed
 // spreadsheet application, the fill; the application is shown at the end.
 // Returns the workbook; null when the report ended early.
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& request,
-                                         IMessages& messages, const Hooks& hooks = {});
+                                         IMessages& messages, const guestlog::Hooks& hooks = {});
 
 } // namespace repguest

@@ -107,7 +107,7 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, co
 
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& r,
-                                         IMessages& messages, const Hooks& hooks)
+                                         IMessages& messages, const guestlog::Hooks& hooks)
 {
     const guestlog::PeriodResult period = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
     if (!period.ok()) {

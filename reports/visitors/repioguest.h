@@ -63,17 +63,12 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& reque
          const guestlog::Period& period, const QDateTime& bound,
          const std::function<void(int total)>& start = {}, const std::function<void()>& step = {});
 
-struct Hooks {
-    std::function<void(int total)> start;
-    std::function<void()> step;
-};
-
 // The whole report: warnings, the template copy, the application started
 // when not held (kept for the next report), the fill; the application is
 // shown at the end. A workbook that cannot be opened is told with the
 // office's reason.
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& request,
-                                         IMessages& messages, const Hooks& hooks = {});
+                                         IMessages& messages, const guestlog::Hooks& hooks = {});
 
 } // namespace repioguest

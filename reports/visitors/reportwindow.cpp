@@ -1,13 +1,18 @@
 #include "reports/visitors/reportwindow.h"
 
 #include "core/TDMOper.h"
+#include "shared/TFProgress.h"
 #include "shared/db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace guestwindow
 {
@@ -47,6 +52,66 @@ PeriodGroup::PeriodGroup(const QString& title, const QDate& d1, const QDate& d2,
     layout->addWidget(DE2);
     layout->addWidget(METime2);
     layout->addStretch();
+}
+
+QGroupBox* plantGroup(QWidget* parent, const QString& title, QComboBox*& combo, QToolButton*& clear)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* layout = new QHBoxLayout(box);
+    combo = new QComboBox(box);
+    combo->setObjectName(QStringLiteral("ComboPlant"));
+    combo->setMinimumContentsLength(30);
+    clear = new QToolButton(box);
+    clear->setObjectName(QStringLiteral("SB1"));
+    clear->setText(QStringLiteral("X"));
+    clear->setToolTip(QStringLiteral("Очистить"));
+    layout->addWidget(combo, 1);
+    layout->addWidget(clear);
+    QComboBox* c = combo;
+    QObject::connect(clear, &QToolButton::clicked, combo, [c] { c->setCurrentIndex(-1); });
+    return box;
+}
+
+QGroupBox* sortGroup(QWidget* parent, int items, QComboBox*& combo)
+{
+    auto* box = new QGroupBox(QStringLiteral("Сортировка по"), parent);
+    auto* layout = new QHBoxLayout(box);
+    combo = new QComboBox(box);
+    combo->setObjectName(QStringLiteral("ComboSort"));
+    const QStringList texts{QStringLiteral("Дата и время выдачи карты"),
+                            QStringLiteral("ФИО посетителя"),
+                            QStringLiteral("Из какой организации"),
+                            QStringLiteral("Куда"),
+                            QStringLiteral("Номер выданной карты"),
+                            QStringLiteral("Оператор, выполнивший выдачу"),
+                            QStringLiteral("Номер бланка"),
+                            QStringLiteral("Дата и время изъятия пропуска")};
+    combo->addItems(texts.mid(0, items));
+    combo->setCurrentIndex(0);
+    layout->addWidget(combo);
+    return box;
+}
+
+QDialogButtonBox* reportButtons(QDialog* dialog, QPushButton*& next, QPushButton*& exit)
+{
+    auto* buttons = new QDialogButtonBox(dialog);
+    next = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
+    next->setObjectName(QStringLiteral("BBNext"));
+    next->setDefault(true);
+    exit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
+    exit->setObjectName(QStringLiteral("BBExit"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+guestlog::Hooks progressHooks(TFProgress& progress)
+{
+    guestlog::Hooks hooks;
+    hooks.start = [&progress](int total) {
+        progress.start(QStringLiteral("Идет формирование отчета ..."), total);
+    };
+    hooks.step = [&progress] { progress.stepIt(); };
+    return hooks;
 }
 
 QList<guestlog::Plant> myPlants(db::Database& database, TDMOper& oper)

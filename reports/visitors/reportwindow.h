@@ -13,8 +13,13 @@
 
 class QComboBox;
 class QDateEdit;
+class QDialog;
+class QDialogButtonBox;
 class QLineEdit;
+class QPushButton;
+class QToolButton;
 class TDMOper;
+class TFProgress;
 
 namespace db
 {
@@ -38,6 +43,15 @@ public:
     QDateEdit* DE2;
     QLineEdit* METime2;
 };
+
+// A group with the enterprise box and its clearing button (hint "Очистить").
+QGroupBox* plantGroup(QWidget* parent, const QString& title, QComboBox*& combo, QToolButton*& clear);
+// "Сортировка по" with the first items of the journal's orders.
+QGroupBox* sortGroup(QWidget* parent, int items, QComboBox*& combo);
+// "Создать" (BBNext, default) and "Выход" (BBExit, rejects the dialog).
+QDialogButtonBox* reportButtons(QDialog* dialog, QPushButton*& next, QPushButton*& exit);
+// The progress window's hooks: shown with the report's caption at start.
+guestlog::Hooks progressHooks(TFProgress& progress);
 
 // The enterprises of TDMOper.QMyPlant.
 QList<guestlog::Plant> myPlants(db::Database& database, TDMOper& oper);

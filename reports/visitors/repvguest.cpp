@@ -104,7 +104,7 @@ void fill(printing::Sheet& sheet, const guestlog::Period& period, const QList<QV
 
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, Request r, IMessages& messages,
-                                         const Hooks& hooks)
+                                         const guestlog::Hooks& hooks)
 {
     if (r.sort < 0)
         r.sort = 0;

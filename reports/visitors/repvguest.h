@@ -66,15 +66,10 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& request, c
                             const std::function<void()>& step = {});
 void fill(printing::Sheet& sheet, const guestlog::Period& period, const QList<QVariantList>& lines);
 
-struct Hooks {
-    std::function<void(int total)> start;
-    std::function<void()> step;
-};
-
 // The whole report: warnings, the template copy (errors), a renewed
 // application (silent when it cannot start), the fill.
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, Request request,
-                                         IMessages& messages, const Hooks& hooks = {});
+                                         IMessages& messages, const guestlog::Hooks& hooks = {});
 
 } // namespace repvguest

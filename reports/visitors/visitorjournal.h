@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -174,6 +175,12 @@ QList<int> eventList(const QList<int>& collectorEvents);
 
 // The kind of a logged event; empty when it is none of the report's.
 std::optional<PassageKind> passageKind(int evN, int pobjN, const QList<cardhold::Collector>& collectors);
+
+// Progress of a report: start with the number of journal rows, a step per row.
+struct Hooks {
+    std::function<void(int total)> start;
+    std::function<void()> step;
+};
 
 class JournalRun;
 

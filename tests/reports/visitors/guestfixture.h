@@ -19,12 +19,15 @@
 
 #include "core/coresupport.h"
 #include "core/session.h"
+#include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
+#include "reports/visitors/visitorjournal.h"
 
 #include <QDir>
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 namespace guestfixture
@@ -217,5 +220,34 @@ inline TOperatorSession superadmin(const QString& exeDir = {})
     s.IsSuperAdmin = true;
     return s;
 }
+
+// The fixture day, a headless office and a report template converted into
+// the program folder exe; the journal of a superadmin with enterprises 2, 3.
+struct ReportFixture {
+    std::unique_ptr<testsupport::TestDb> t;
+    std::unique_ptr<db::Database> db;
+    std::unique_ptr<printing::Spreadsheet> office;
+    QTemporaryDir exe;
+    TOperatorSession session;
+    std::unique_ptr<guestlog::VisitorJournal> journal;
+
+    void open(const QString& templateSource)
+    {
+        t = coretest::schemaDb();
+        db = t->connect();
+        fill(*db);
+        office = printing::startHeadlessOffice();
+        convertTemplate(*office, templateSource, exe.path());
+        session = superadmin(exe.path() + QLatin1Char('/'));
+        journal = std::make_unique<guestlog::VisitorJournal>(
+            *db, session,
+            QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
+    }
+    ~ReportFixture()
+    {
+        if (office)
+            office->release();
+    }
+};
 
 } // namespace guestfixture

@@ -44,7 +44,6 @@ class TstRepGuest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
 
     void firstLast_data();
@@ -63,42 +62,23 @@ private:
     QStringList fios(const repguest::Request& r);
     std::unique_ptr<printing::Sheet> make(const repguest::Request& r, ScriptedMessages& messages);
 
-    std::unique_ptr<testsupport::TestDb> m_t;
-    std::unique_ptr<db::Database> m_db;
-    std::unique_ptr<printing::Spreadsheet> m_office;
-    QTemporaryDir m_exe;
-    TOperatorSession m_session;
-    std::unique_ptr<guestlog::VisitorJournal> m_journal;
+    guestfixture::ReportFixture m_f;
     std::unique_ptr<printing::Workbook> m_wb;
 };
 
 void TstRepGuest::initTestCase()
 {
-    QVERIFY(m_exe.isValid());
-    m_t = coretest::schemaDb();
-    m_db = m_t->connect();
-    guestfixture::fill(*m_db);
-    m_office = printing::startHeadlessOffice();
     const QString source = QFINDTESTDATA("../../../reports/visitors/templates/Template_Guest.fods");
     QVERIFY(!source.isEmpty());
-    guestfixture::convertTemplate(*m_office, source, m_exe.path());
-    m_session = guestfixture::superadmin(m_exe.path() + QLatin1Char('/'));
-    m_journal = std::make_unique<guestlog::VisitorJournal>(
-        *m_db, m_session,
-        QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
-}
-
-void TstRepGuest::cleanupTestCase()
-{
-    if (m_office)
-        m_office->release();
+    QVERIFY(m_f.exe.isValid());
+    m_f.open(source);
 }
 
 void TstRepGuest::cleanup()
 {
     m_wb.reset();
-    if (m_office)
-        m_office->closeAll();
+    if (m_f.office)
+        m_f.office->closeAll();
 }
 
 void TstRepGuest::firstLast_data()
@@ -161,7 +141,7 @@ void TstRepGuest::fileNames()
 
 QStringList TstRepGuest::fios(const repguest::Request& r)
 {
-    guestlog::JournalRun run(*m_journal);
+    guestlog::JournalRun run(*m_f.journal);
     const guestlog::PeriodResult p = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
     QStringList out;
     for (const QVariantList& line : repguest::collect(run, r, p.period))
@@ -196,10 +176,10 @@ void TstRepGuest::tip()
 std::unique_ptr<printing::Sheet> TstRepGuest::make(const repguest::Request& r, ScriptedMessages& messages)
 {
     m_wb.reset();
-    m_office->closeAll();
-    guestfixture::SharedStarter starter(*m_office);
+    m_f.office->closeAll();
+    guestfixture::SharedStarter starter(*m_f.office);
     printing::ExcelTemplateReport excel(starter);
-    m_wb = repguest::make(*m_journal, excel, r, messages);
+    m_wb = repguest::make(*m_f.journal, excel, r, messages);
     if (!m_wb)
         return nullptr;
     if (!starter.last->visible())
@@ -214,7 +194,7 @@ void TstRepGuest::reportReadBack()
     QVERIFY(sheet);
     QVERIFY(messages.shown.isEmpty());
     QVERIFY(QFileInfo::exists(
-        m_exe.filePath(QStringLiteral("Отчет по посетителям 05.03.2024 - 05.03.2024.xls"))));
+        m_f.exe.filePath(QStringLiteral("Отчет по посетителям 05.03.2024 - 05.03.2024.xls"))));
     QCOMPARE(sheet->cellText(1, 1),
              QStringLiteral("Отчет по посетителям за период 05.03.24 00:00 - 05.03.24 23:59"));
     QCOMPARE(sheet->cellText(4, 15), QStringLiteral("Первый вход"));
@@ -311,12 +291,12 @@ void TstRepGuest::refusals()
     QFETCH(QDate, d2);
     QFETCH(bool, noTemplate);
     QFETCH(QString, error);
-    TOperatorSession session = m_session;
+    TOperatorSession session = m_f.session;
     QTemporaryDir empty;
     if (noTemplate)
         session.ExeDir = empty.path() + QLatin1Char('/');
-    guestlog::VisitorJournal journal(*m_db, session, {});
-    guestfixture::SharedStarter starter(*m_office);
+    guestlog::VisitorJournal journal(*m_f.db, session, {});
+    guestfixture::SharedStarter starter(*m_f.office);
     printing::ExcelTemplateReport excel(starter);
     repguest::Request r = day();
     r.t1 = t1;

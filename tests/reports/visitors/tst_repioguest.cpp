@@ -40,7 +40,6 @@ class TstRepIOGuest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
 
     void bound_data();
@@ -53,45 +52,25 @@ private slots:
     void unreadableWorkbookIsTold();
 
 private:
-    std::unique_ptr<testsupport::TestDb> m_t;
-    std::unique_ptr<db::Database> m_db;
-    std::unique_ptr<printing::Spreadsheet> m_office;
-    QTemporaryDir m_exe;
-    TOperatorSession m_session;
-    std::unique_ptr<guestlog::VisitorJournal> m_journal;
+    guestfixture::ReportFixture m_f;
     std::unique_ptr<guestfixture::SharedStarter> m_starter;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
 };
 
 void TstRepIOGuest::initTestCase()
 {
-    QVERIFY(m_exe.isValid());
-    m_t = coretest::schemaDb();
-    m_db = m_t->connect();
-    guestfixture::fill(*m_db);
-    m_office = printing::startHeadlessOffice();
     const QString source = QFINDTESTDATA("../../../reports/visitors/templates/Template_IOGuest.fods");
     QVERIFY(!source.isEmpty());
-    guestfixture::convertTemplate(*m_office, source, m_exe.path());
-    m_session = guestfixture::superadmin(m_exe.path() + QLatin1Char('/'));
-    m_journal = std::make_unique<guestlog::VisitorJournal>(
-        *m_db, m_session,
-        QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
-    m_starter = std::make_unique<guestfixture::SharedStarter>(*m_office);
+    QVERIFY(m_f.exe.isValid());
+    m_f.open(source);
+    m_starter = std::make_unique<guestfixture::SharedStarter>(*m_f.office);
     m_excel = std::make_unique<printing::ExcelTemplateReport>(*m_starter);
-}
-
-void TstRepIOGuest::cleanupTestCase()
-{
-    m_excel.reset();
-    if (m_office)
-        m_office->release();
 }
 
 void TstRepIOGuest::cleanup()
 {
-    if (m_office)
-        m_office->closeAll();
+    if (m_f.office)
+        m_f.office->closeAll();
 }
 
 void TstRepIOGuest::bound_data()
@@ -125,12 +104,12 @@ void TstRepIOGuest::blocks()
 {
     ScriptedMessages messages;
     const int startsBefore = m_starter->starts;
-    const std::unique_ptr<printing::Workbook> wb = repioguest::make(*m_journal, *m_excel, day(), messages);
+    const std::unique_ptr<printing::Workbook> wb = repioguest::make(*m_f.journal, *m_excel, day(), messages);
     QVERIFY(wb);
     QVERIFY(messages.shown.isEmpty());
     QVERIFY(m_starter->last->visible());
     QVERIFY(QFileInfo::exists(
-        m_exe.filePath(QStringLiteral("Входы-выходы посетителей 05.03.2024 - 05.03.2024.xls"))));
+        m_f.exe.filePath(QStringLiteral("Входы-выходы посетителей 05.03.2024 - 05.03.2024.xls"))));
     const std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
     QCOMPARE(sheet->cellText(1, 1),
              QStringLiteral("Входы-выходы посетителей с гостевыми картами, выданными в период "
@@ -179,7 +158,7 @@ void TstRepIOGuest::boundBeforeLaterIssues()
     const int starts = m_starter->starts;
     Request r = day(12, 30);
     r.byFio = true;
-    const std::unique_ptr<printing::Workbook> wb = repioguest::make(*m_journal, *m_excel, r, messages);
+    const std::unique_ptr<printing::Workbook> wb = repioguest::make(*m_f.journal, *m_excel, r, messages);
     QVERIFY(wb);
     QVERIFY(m_starter->starts <= 1 && m_starter->starts >= starts);
     const std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
@@ -196,9 +175,9 @@ void TstRepIOGuest::boundBeforeLaterIssues()
 
 void TstRepIOGuest::collector()
 {
-    TOperatorSession plain = m_session;
+    TOperatorSession plain = m_f.session;
     plain.IsSuperAdmin = false;
-    guestlog::VisitorJournal journal(*m_db, plain, {});
+    guestlog::VisitorJournal journal(*m_f.db, plain, {});
     ScriptedMessages messages;
     const std::unique_ptr<printing::Workbook> wb = repioguest::make(journal, *m_excel, day(23, 59), messages);
     QVERIFY(wb);
@@ -238,12 +217,12 @@ void TstRepIOGuest::refusals()
     QFETCH(bool, noTemplate);
     QFETCH(IMessages::Kind, kind);
     QFETCH(QString, text);
-    TOperatorSession session = m_session;
+    TOperatorSession session = m_f.session;
     QTemporaryDir empty;
     if (noTemplate)
         session.ExeDir = empty.path() + QLatin1Char('/');
-    guestlog::VisitorJournal journal(*m_db, session, {});
-    guestfixture::SharedStarter starter(*m_office);
+    guestlog::VisitorJournal journal(*m_f.db, session, {});
+    guestfixture::SharedStarter starter(*m_f.office);
     printing::ExcelTemplateReport excel(starter);
     ScriptedMessages messages;
     const QStringList before = QDir(session.ExeDir).entryList(QDir::Files);
@@ -257,15 +236,15 @@ void TstRepIOGuest::refusals()
 
 void TstRepIOGuest::unreadableWorkbookIsTold()
 {
-    guestfixture::SharedStarter starter(*m_office);
+    guestfixture::SharedStarter starter(*m_f.office);
     starter.failOpen = true;
     printing::ExcelTemplateReport excel(starter);
     ScriptedMessages messages;
-    QVERIFY(!repioguest::make(*m_journal, excel, day(), messages));
+    QVERIFY(!repioguest::make(*m_f.journal, excel, day(), messages));
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
     QCOMPARE(messages.shown.first().text,
-             QStringLiteral("Не удалось открыть файл \"") + m_session.ExeDir +
+             QStringLiteral("Не удалось открыть файл \"") + m_f.session.ExeDir +
                  QStringLiteral(
                      "Входы-выходы посетителей 05.03.2024 - 05.03.2024.xls\"! Ошибка:\nthe file is damaged"));
 }

@@ -36,7 +36,6 @@ class TstRepVGuest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
 
     void filters_data();
     void filters();
@@ -48,39 +47,20 @@ private slots:
 private:
     QStringList surnames(const Request& r);
 
-    std::unique_ptr<testsupport::TestDb> m_t;
-    std::unique_ptr<db::Database> m_db;
-    std::unique_ptr<printing::Spreadsheet> m_office;
-    QTemporaryDir m_exe;
-    TOperatorSession m_session;
-    std::unique_ptr<guestlog::VisitorJournal> m_journal;
+    guestfixture::ReportFixture m_f;
 };
 
 void TstRepVGuest::initTestCase()
 {
-    QVERIFY(m_exe.isValid());
-    m_t = coretest::schemaDb();
-    m_db = m_t->connect();
-    guestfixture::fill(*m_db);
-    m_office = printing::startHeadlessOffice();
     const QString source = QFINDTESTDATA("../../../reports/visitors/templates/Template_Guest.fods");
     QVERIFY(!source.isEmpty());
-    guestfixture::convertTemplate(*m_office, source, m_exe.path());
-    m_session = guestfixture::superadmin(m_exe.path() + QLatin1Char('/'));
-    m_journal = std::make_unique<guestlog::VisitorJournal>(
-        *m_db, m_session,
-        QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
-}
-
-void TstRepVGuest::cleanupTestCase()
-{
-    if (m_office)
-        m_office->release();
+    QVERIFY(m_f.exe.isValid());
+    m_f.open(source);
 }
 
 QStringList TstRepVGuest::surnames(const Request& r)
 {
-    guestlog::JournalRun run(*m_journal);
+    guestlog::JournalRun run(*m_f.journal);
     const guestlog::PeriodResult p = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
     QStringList out;
     for (const QVariantList& line : repvguest::collect(run, r, p.period))
@@ -181,31 +161,31 @@ void TstRepVGuest::checks()
 {
     QFETCH(Request, request);
     QFETCH(QString, warning);
-    guestfixture::SharedStarter starter(*m_office);
+    guestfixture::SharedStarter starter(*m_f.office);
     printing::ExcelTemplateReport excel(starter);
     ScriptedMessages messages;
-    const QStringList before = QDir(m_exe.path()).entryList(QDir::Files);
-    QVERIFY(!repvguest::make(*m_journal, excel, request, messages));
+    const QStringList before = QDir(m_f.exe.path()).entryList(QDir::Files);
+    QVERIFY(!repvguest::make(*m_f.journal, excel, request, messages));
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown.first().kind, IMessages::Kind::Warning);
     QCOMPARE(messages.shown.first().text, warning);
     QCOMPARE(starter.starts, 0);
-    QCOMPARE(QDir(m_exe.path()).entryList(QDir::Files), before);
+    QCOMPARE(QDir(m_f.exe.path()).entryList(QDir::Files), before);
 }
 
 void TstRepVGuest::reportReadBack()
 {
-    guestfixture::SharedStarter starter(*m_office);
+    guestfixture::SharedStarter starter(*m_f.office);
     printing::ExcelTemplateReport excel(starter);
     ScriptedMessages messages;
     Request r = day();
     r.sort = -1;
-    const std::unique_ptr<printing::Workbook> wb = repvguest::make(*m_journal, excel, r, messages);
+    const std::unique_ptr<printing::Workbook> wb = repvguest::make(*m_f.journal, excel, r, messages);
     QVERIFY(wb);
     QVERIFY(messages.shown.isEmpty());
     QVERIFY(starter.last->visible());
     QVERIFY(QFileInfo::exists(
-        m_exe.filePath(QStringLiteral("Выборочный отчет по посетителям 05.03.2024 - 05.03.2024.xls"))));
+        m_f.exe.filePath(QStringLiteral("Выборочный отчет по посетителям 05.03.2024 - 05.03.2024.xls"))));
     const std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
     QCOMPARE(sheet->cellText(1, 1),
              QStringLiteral("Выборочный отчет по посетителям за период 05.03.24 00:00 - 05.03.24 23:59"));
@@ -222,24 +202,24 @@ void TstRepVGuest::reportReadBack()
     QCOMPARE(t[2][8], QStringLiteral("Разовый пропуск 77"));
     QCOMPARE(t[4][0], QStringLiteral("5"));
     QCOMPARE(t[5], QStringList(16, QString()));
-    m_office->closeAll();
+    m_f.office->closeAll();
 }
 
 void TstRepVGuest::emptyReport()
 {
-    guestfixture::SharedStarter starter(*m_office);
+    guestfixture::SharedStarter starter(*m_f.office);
     printing::ExcelTemplateReport excel(starter);
     ScriptedMessages messages;
     Request r = day();
     r.chFio = true;
     r.fio = QStringLiteral("Никто");
-    const std::unique_ptr<printing::Workbook> wb = repvguest::make(*m_journal, excel, r, messages);
+    const std::unique_ptr<printing::Workbook> wb = repvguest::make(*m_f.journal, excel, r, messages);
     QVERIFY(wb);
     const std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
     QCOMPARE(sheet->cellText(4, 3), QStringLiteral("ФИО посетителя"));
     QCOMPARE(sheet->cellTexts(QStringLiteral("A5:O5")).first(), QStringList(15, QString()));
     QCOMPARE(sheet->format(5, 3).bottomStyle, printing::LineStyle::Continuous);
-    m_office->closeAll();
+    m_f.office->closeAll();
 }
 
 QTEST_MAIN(TstRepVGuest)
