@@ -133,6 +133,23 @@ void fill(printing::Sheet& sheet, const Request& r, const guestlog::Period& peri
             sheet.deleteColumns(printing::columnLetters(c + 2));
 }
 
+bool copyGuestTemplate(const QString& exeDir, const QString& target, IMessages& messages)
+{
+    const QString templ = exeDir + QString::fromUtf8(TemplateName);
+    if (!QFileInfo::exists(templ)) {
+        messages.error(QStringLiteral("Шаблон отчета (Template_Guest.xls) не найден!"));
+        return false;
+    }
+    try {
+        printing::copyTemplate(templ, target);
+    } catch (const printing::SpreadsheetError& e) {
+        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") +
+                       e.text());
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& r,
                                          IMessages& messages, const guestlog::Hooks& hooks)
@@ -150,19 +167,9 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
         messages.error(period.error);
         return nullptr;
     }
-    const QString templ = journal.session().ExeDir + QString::fromUtf8(TemplateName);
-    if (!QFileInfo::exists(templ)) {
-        messages.error(QStringLiteral("Шаблон отчета (Template_Guest.xls) не найден!"));
-        return nullptr;
-    }
     const QString target = reportPath(journal.session().ExeDir, r);
-    try {
-        printing::copyTemplate(templ, target);
-    } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") +
-                       e.text());
+    if (!copyGuestTemplate(journal.session().ExeDir, target, messages))
         return nullptr;
-    }
     if (!excel.renew()) {
         messages.error(QStringLiteral("Не удается вызвать MS Excel!"));
         return nullptr;

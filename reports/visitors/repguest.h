@@ -91,6 +91,10 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& request, c
 void fill(printing::Sheet& sheet, const Request& request, const guestlog::Period& period,
           const QList<QVariantList>& lines);
 
+// Copies Template_Guest.xls of the program folder to target; false when it
+// is missing or cannot be copied (told as errors).
+bool copyGuestTemplate(const QString& exeDir, const QString& target, IMessages& messages);
+
 // The whole report: its messages (errors), the template copy, a renewed
 // spreadsheet application, the fill; the application is shown at the end.
 // Returns the workbook; null when the report ended early.

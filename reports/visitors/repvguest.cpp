@@ -5,8 +5,6 @@
 #include "reports/visitors/repguest.h"
 #include "shared/messages.h"
 
-#include <QFileInfo>
-
 namespace repvguest
 {
 
@@ -118,19 +116,9 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
         messages.warning(refused);
         return nullptr;
     }
-    const QString templ = journal.session().ExeDir + QString::fromUtf8(repguest::TemplateName);
-    if (!QFileInfo::exists(templ)) {
-        messages.error(QStringLiteral("Шаблон отчета (Template_Guest.xls) не найден!"));
-        return nullptr;
-    }
     const QString target = reportPath(journal.session().ExeDir, r);
-    try {
-        printing::copyTemplate(templ, target);
-    } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") +
-                       e.text());
+    if (!repguest::copyGuestTemplate(journal.session().ExeDir, target, messages))
         return nullptr;
-    }
     if (!excel.renew())
         return nullptr;
     std::unique_ptr<printing::Workbook> wb = excel.Excel().open(target);

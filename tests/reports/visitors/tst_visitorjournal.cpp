@@ -13,6 +13,20 @@ using guestfixture::at;
 
 Q_DECLARE_METATYPE(std::optional<int>)
 
+namespace
+{
+
+// Journal row n of the fixture day.
+QList<JournalRow> rowsOf(JournalRun& run, int n)
+{
+    JournalStatement s;
+    s.period = {at(0, 0), at(23, 59)};
+    s.filter.add(QStringLiteral(") and (N=?)"), {n});
+    return run.rows(s);
+}
+
+} // namespace
+
 class TstVisitorJournal : public QObject
 {
     Q_OBJECT
@@ -171,10 +185,7 @@ void TstVisitorJournal::details()
     QFETCH(QString, applicant);
     VisitorJournal journal(*m_db, m_session, m_plants);
     JournalRun run(journal);
-    JournalStatement s;
-    s.period = {at(0, 0), at(23, 59)};
-    s.filter.add(QStringLiteral(") and (N=?)"), {n});
-    const QList<JournalRow> rows = run.rows(s);
+    const QList<JournalRow> rows = rowsOf(run, n);
     QCOMPARE(rows.size(), 1);
     const VisitorDetails d = run.details(rows.first());
     QCOMPARE(d.passport, passport);
@@ -244,10 +255,7 @@ void TstVisitorJournal::useWindowAndEvents()
     QFETCH(QStringList, events);
     VisitorJournal journal(*m_db, m_session, m_plants);
     JournalRun run(journal);
-    JournalStatement s;
-    s.period = {at(0, 0), at(23, 59)};
-    s.filter.add(QStringLiteral(") and (N=?)"), {n});
-    const QList<JournalRow> rows = run.rows(s);
+    const QList<JournalRow> rows = rowsOf(run, n);
     QCOMPARE(rows.size(), 1);
     const std::optional<UseWindow> w = run.useWindow(rows.first(), bound);
     QCOMPARE(w.has_value(), start.isValid());
