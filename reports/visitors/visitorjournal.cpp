@@ -259,7 +259,8 @@ VisitorDetails JournalRun::details(const JournalRow& row)
         if (!row.FIO_APPLIER.isEmpty())
             d.applicant = row.FIO_APPLIER;
         if (!row.REASON_ID.isNull()) {
-            if (const std::optional<ListVisitorRow> v = fInList(*m_tr, row.REASON_ID.toInt())) {
+            if (const std::optional<TDMBuro::ListVisitor> v =
+                    TDMBuro::listVisitor(*m_tr, row.REASON_ID.toInt())) {
                 d.passport = v->PASSPORT;
                 d.job = v->NAMESPEC;
                 if (row.FIO_APPLIER.isEmpty() && !v->APPLIER.isNull())
@@ -268,7 +269,8 @@ VisitorDetails JournalRun::details(const JournalRow& row)
         }
     } else if (row.REASON == 2) {
         if (!row.REASON_ID.isNull()) {
-            if (const std::optional<RequestRow> z = fInZ(*m_tr, row.REASON_ID.toInt())) {
+            if (const std::optional<TDMBuro::PassRequest> z =
+                    TDMBuro::passRequest(*m_tr, row.REASON_ID.toInt())) {
                 d.passport = z->PASSPORT;
                 d.job = z->JOB;
                 if (!z->APPLIER.isNull())
@@ -279,7 +281,7 @@ VisitorDetails JournalRun::details(const JournalRow& row)
     if (applier > 0) {
         auto it = m_appliers.constFind(applier);
         if (it == m_appliers.constEnd()) {
-            const std::optional<ApplierRow> p = findZ(*m_tr, applier);
+            const std::optional<TDMBuro::Applier> p = TDMBuro::applier(*m_tr, applier);
             it = m_appliers.insert(applier, p ? joinNames(p->F_NAME, p->S_NAME, p->M_NAME) : QString());
         }
         if (!it->isEmpty())
