@@ -15,6 +15,7 @@
 #include "photo/acquisition/sanesource.h"
 #include "photo/acquisition/windows.h"
 #include "printing/libreoffice.h"
+#include "reports/wiring.h"
 #include "shared/application.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
     wireWorkstation(mainWindow, office);
     wireCards(mainWindow, office);
     wireEmployees(mainWindow, office);
+    wireReports(mainWindow, office);
     if (!mainWindow.FormCreate(exeDir) || terminationRequested())
         return 0;
     TDMBuro buro(mainDM);

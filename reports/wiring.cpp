@@ -1,0 +1,29 @@
+#include "reports/wiring.h"
+
+#include "core/TFMain.h"
+#include "core/appexception.h"
+#include "core/operators/menuright.h"
+#include "reports/travel/TFTravel.h"
+
+namespace
+{
+
+// The reports on staff, organisations and passages.
+void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
+{
+    MenuOpeners& o = window.openers();
+    o.set(QStringLiteral("NTravel"), [&window, &starter](QWidget* owner) {
+        if (!menuItemAllowed(window.session(), QStringLiteral("NTravel")))
+            return;
+        TFTravel w(window.mainDM(), window.session(), window.messages(), window.appException(),
+                   window.clock(), starter, owner);
+        w.exec();
+    });
+}
+
+} // namespace
+
+void wireReports(TFMain& window, printing::SpreadsheetStarter& starter)
+{
+    wireStaffReports(window, starter);
+}
