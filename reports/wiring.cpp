@@ -1,8 +1,10 @@
 #include "reports/wiring.h"
 
+#include "core/TDMFirm.h"
 #include "core/TFMain.h"
 #include "core/appexception.h"
 #include "core/operators/menuright.h"
+#include "reports/inout/TFRepInOut.h"
 #include "reports/travel/TFTravel.h"
 
 namespace
@@ -17,6 +19,13 @@ void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
             return;
         TFTravel w(window.mainDM(), window.session(), window.messages(), window.appException(),
                    window.clock(), starter, owner);
+        w.exec();
+    });
+    o.set(QStringLiteral("NInOut"), [&window, &starter](QWidget* owner) {
+        if (!menuItemAllowed(window.session(), QStringLiteral("NInOut")))
+            return;
+        TFRepInOut w(window.mainDM(), window.firm(), window.TreeDep, window.session(), window.messages(),
+                     window.appException(), window.clock(), starter, owner);
         w.exec();
     });
 }

@@ -6,14 +6,28 @@
 #include "core/coresupport.h"
 #include "passages/passagefixture.h"
 
+#include "core/TDMFirm.h"
+#include "core/TMainDM.h"
+#include "core/org/TFFindDep.h"
 #include "core/session.h"
 #include "printing/libreoffice.h"
+#include "reports/inout/TFRepInOut.h"
 #include "reports/inout/inout.h"
+#include "shared/clock.h"
+#include "shared/datefield.h"
+#include "shared/errorreport.h"
+#include "shared/launcher.h"
 #include "shared/messages.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace passagetest;
 using inout::Request;
@@ -22,6 +36,14 @@ Q_DECLARE_METATYPE(inout::Request)
 
 namespace
 {
+
+class Reporter : public IErrorReporter
+{
+public:
+    void report(const std::exception& e) override { texts << QString::fromUtf8(e.what()); }
+    bool connectionLost() const override { return false; }
+    QStringList texts;
+};
 
 class HeadlessStarter : public printing::SpreadsheetStarter
 {
@@ -55,6 +77,7 @@ private slots:
     void blocks();
     void cellsOfABlock();
     void reportReadBack();
+    void window();
 
 private:
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -278,6 +301,65 @@ void TstInOut::reportReadBack()
     messages.clear();
     QVERIFY(!inout::make(*m_db, m_session, excel, r, orgtree::Scope::all(), messages));
     QCOMPARE(messages.texts(), QStringList{"Шаблон отчета Template_RepInOut.xls не найден!"});
+}
+
+void TstInOut::window()
+{
+    TOperatorSession session = m_session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock(at(2024, 3, 13, 9));
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(m_t->params());
+    TDMFirm firm(dm);
+    Reporter reporter;
+    HeadlessStarter starter;
+    QTreeWidget tree;
+    firm.BuildTree(&tree, 0);
+    TFRepInOut w(dm, firm, &tree, session, messages, reporter, clock, starter);
+
+    QCOMPARE(w.DE1->date(), QDate(2024, 3, 12));
+    QCOMPARE(w.DE2->date(), QDate(2024, 3, 12));
+    QVERIFY(w.RBDep->isChecked());
+    QCOMPARE(w.ComboDep->count(), 3);
+    QCOMPARE(w.ChLvrd->text(), QStringLiteral("Использовать историю перемещений из ПО \"Ливарден\""));
+
+    w.BBNextClick();
+    QCOMPARE(messages.texts(), QStringList{"Выберите подразделение из выпадающего списка!"});
+    QCOMPARE(messages.shown.last().kind, IMessages::Kind::Warning);
+
+    // A department and an organisation exclude each other.
+    w.ComboOrg->setCurrentIndex(0);
+    QVERIFY(w.RBOrg->isChecked());
+    w.ComboDep->setCurrentIndex(w.ComboDep->findText(QStringLiteral("Участок 1")));
+    QVERIFY(w.RBDep->isChecked());
+    QCOMPARE(w.ComboOrg->currentIndex(), -1);
+    QCOMPARE(w.request().depCode, 11);
+
+    // The finder's department.
+    w.execFind = [](TFFindDep& finder) {
+        finder.CdDep = 10;
+        finder.NDep = Shop;
+        return int(QDialog::Accepted);
+    };
+    w.BBFindClick();
+    QCOMPARE(w.ComboDep->currentText(), Shop);
+    QCOMPARE(w.request().depCode, 10);
+
+    // The period's ends follow each other.
+    w.DE1->setDate(QDate(2024, 3, 20));
+    w.DE1Exit();
+    QCOMPARE(w.DE2->date(), QDate(2024, 3, 20));
+    w.DE2->setDate(QDate(2024, 3, 1));
+    w.DE2Exit();
+    QCOMPARE(w.DE1->date(), QDate(2024, 3, 1));
+    w.DE2->setDate({});
+    messages.clear();
+    w.BBNextClick();
+    QCOMPARE(messages.texts(), QStringList{"Некорректно задан период!"});
+    QVERIFY(w.LL->text().isEmpty());
+    QCOMPARE(w.PBar->value(), 0);
+    QVERIFY(reporter.texts.isEmpty());
 }
 
 QTEST_MAIN(TstInOut)
