@@ -5,6 +5,7 @@
 #include "core/appexception.h"
 #include "core/operators/menuright.h"
 #include "reports/inout/TFRepInOut.h"
+#include "reports/orgs/TFRepOrg.h"
 #include "reports/travel/TFTravel.h"
 
 namespace
@@ -14,6 +15,13 @@ namespace
 void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
 {
     MenuOpeners& o = window.openers();
+    o.set(QStringLiteral("NAlien"), [&window, &starter](QWidget* owner) {
+        if (!menuItemAllowed(window.session(), QStringLiteral("NAlien")))
+            return;
+        TFRepOrg w(window.mainDM(), window.session(), window.messages(), window.appException(),
+                   window.clock(), starter, owner);
+        w.exec();
+    });
     o.set(QStringLiteral("NTravel"), [&window, &starter](QWidget* owner) {
         if (!menuItemAllowed(window.session(), QStringLiteral("NTravel")))
             return;

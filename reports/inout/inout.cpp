@@ -3,10 +3,9 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "reports/templatereport.h"
 #include "shared/db.h"
 #include "shared/messages.h"
-
-#include <QFileInfo>
 
 namespace inout
 {
@@ -190,38 +189,16 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperator
         messages.warning(refused);
         return nullptr;
     }
-    const QString templ = session.ExeDir + QString::fromUtf8(TemplateName);
-    if (!QFileInfo::exists(templ)) {
-        messages.error(QStringLiteral("Шаблон отчета Template_RepInOut.xls не найден!"));
-        return nullptr;
-    }
     const QString path = reportPath(session.ExeDir, r);
-    try {
-        printing::copyTemplate(templ, path);
-    } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Не удалось скопировать шаблон в файл ") + path +
-                       QStringLiteral(" ! Ошибка:\r") + e.text());
+    if (!templatereport::copy(session.ExeDir, QString::fromUtf8(TemplateName), path,
+                              QStringLiteral("Шаблон отчета Template_RepInOut.xls не найден!"),
+                              templatereport::CopyWording::CouldNotCopy, messages))
         return nullptr;
-    }
-    if (!excel.ensureStarted()) {
-        messages.warning(QStringLiteral("Не удается вызвать MS Excel!"));
-        return nullptr;
-    }
-    printing::Spreadsheet& office = excel.Excel();
-    try {
-        std::unique_ptr<printing::Workbook> wb = office.open(path);
-        const QList<Block> blocks = collect(database, r, scope, messages, progress);
-        fill(*wb->sheet(1), r, blocks);
-        office.setVisible(true);
-        return wb;
-    } catch (...) {
-        try {
-            office.setVisible(true);
-        } catch (const std::exception&) {
-            // The fill's failure is the one the operator is told.
-        }
-        throw;
-    }
+    return templatereport::openAndFill(
+        excel, path, QStringLiteral("Не удается вызвать MS Excel!"), templatereport::StartBox::Warning,
+        messages, [&](printing::Workbook& wb) {
+            fill(*wb.sheet(1), r, collect(database, r, scope, messages, progress));
+        });
 }
 
 } // namespace inout
