@@ -4,6 +4,7 @@
 #include "core/TFMain.h"
 #include "core/appexception.h"
 #include "core/operators/menuright.h"
+#include "reports/deps/TFRepDep.h"
 #include "reports/inout/TFRepInOut.h"
 #include "reports/orgs/TFRepOrg.h"
 #include "reports/travel/TFTravel.h"
@@ -27,6 +28,13 @@ void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
             return;
         TFTravel w(window.mainDM(), window.session(), window.messages(), window.appException(),
                    window.clock(), starter, owner);
+        w.exec();
+    });
+    o.set(QStringLiteral("NRepDep"), [&window, &starter](QWidget* owner) {
+        if (!menuItemAllowed(window.session(), QStringLiteral("NRepDep")))
+            return;
+        TFRepDep w(window.mainDM(), window.firm(), window.TreeDep, window.session(), window.messages(),
+                   window.appException(), window.clock(), starter, owner);
         w.exec();
     });
     o.set(QStringLiteral("NInOut"), [&window, &starter](QWidget* owner) {

@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "reports/deptree.h"
 #include "reports/templatereport.h"
 #include "shared/db.h"
 #include "shared/messages.h"
@@ -24,14 +25,6 @@ QList<Person> people(db::Transaction& tr, const char* sqlText, const QVariantLis
     for (const QVariantList& row : db::selectAll(tr, QString::fromUtf8(sqlText), params))
         out.append({row[4].toInt(), row[0].toString()});
     return out;
-}
-
-void preorder(const orgtree::Forest& forest, QList<std::pair<int, QString>>& out)
-{
-    for (const orgtree::Node& n : forest) {
-        out.append({n.code, n.text});
-        preorder(n.children, out);
-    }
 }
 
 QString dotted(const QDate& d)
@@ -82,13 +75,9 @@ QList<QVariantList> cells(const Block& b)
 
 QList<std::pair<int, QString>> departments(db::Transaction& tr, const Request& r, const orgtree::Scope& scope)
 {
-    QList<std::pair<int, QString>> out;
-    if (!r.withSub) {
-        out.append({r.depCode, r.depText});
-        return out;
-    }
-    preorder(orgtree::build(orgtree::read(tr), r.depCode, scope), out);
-    return out;
+    if (!r.withSub)
+        return {{r.depCode, r.depText}};
+    return departmentBranch(tr, r.depCode, scope);
 }
 
 QList<Block> collect(db::Database& database, const Request& r, const orgtree::Scope& scope,

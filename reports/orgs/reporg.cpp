@@ -47,18 +47,6 @@ QString reportPath(const QString& exeDir, const Request& r, const QDate& today)
            today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(".xls");
 }
 
-CardState cardState(db::Transaction& tr, const QVariant& cliN, const QVariant& cardSts, const QDate& today)
-{
-    CardState s;
-    if (cliN.isNull())
-        return s;
-    s.card = true;
-    s.blocked = cardSts.toInt() == 2;
-    const QVariant exp = db::scalar(tr, QString::fromUtf8(mdmsql::QExpire), {cliN});
-    s.expired = !exp.isNull() && QDateTime(today, QTime(0, 0)) > exp.toDateTime();
-    return s;
-}
-
 QList<QVariantList> allRows(db::Transaction& tr, const QDate& today, const std::function<void()>& step)
 {
     QList<QVariantList> rows;

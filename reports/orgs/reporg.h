@@ -9,6 +9,8 @@
 // A card is blocked when CARD_STS is 2, expired when today's midnight is
 // later than its EXPDATETIME. Numbers go in as numbers, dates as date values.
 
+#include "reports/cardstate.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -50,14 +52,6 @@ QString check(const Request& request);
 QString singleTitle(const QString& orgName);
 // The copy's path for the request made today.
 QString reportPath(const QString& exeDir, const Request& request, const QDate& today);
-
-// The state of one card as the report counts it.
-struct CardState {
-    bool card = false;
-    bool blocked = false;
-    bool expired = false;
-};
-CardState cardState(db::Transaction& tr, const QVariant& cliN, const QVariant& cardSts, const QDate& today);
 
 // Sheet 1's rows: number, name, start, end, employees, with cards, blocked,
 // expired.

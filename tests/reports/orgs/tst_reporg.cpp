@@ -149,7 +149,7 @@ void TstRepOrg::cardStates()
         m_db->execute(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)"),
                       {cli, expires});
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-    const reporg::CardState s = reporg::cardState(tr, cli, sts, Today);
+    const CardState s = cardState(tr, cli, sts, Today);
     QCOMPARE(QString::number(s.card) + QString::number(s.blocked) + QString::number(s.expired), state);
 }
 
