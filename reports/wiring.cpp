@@ -1,6 +1,7 @@
 #include "reports/wiring.h"
 
 #include "core/TDMFirm.h"
+#include "core/TDMOper.h"
 #include "core/TFMain.h"
 #include "core/appexception.h"
 #include "core/operators/menuright.h"
@@ -8,6 +9,7 @@
 #include "reports/inout/TFRepInOut.h"
 #include "reports/orgs/TFRepOrg.h"
 #include "reports/travel/TFTravel.h"
+#include "reports/users/TFRepUsers.h"
 
 namespace
 {
@@ -35,6 +37,13 @@ void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
             return;
         TFRepDep w(window.mainDM(), window.firm(), window.TreeDep, window.session(), window.messages(),
                    window.appException(), window.clock(), starter, owner);
+        w.exec();
+    });
+    o.set(QStringLiteral("NRUsers"), [&window, &starter](QWidget* owner) {
+        if (!menuItemAllowed(window.session(), QStringLiteral("NRUsers")))
+            return;
+        TFRepUsers w(window.mainDM(), window.oper(), window.session(), window.messages(), window.appException(),
+                     starter, owner);
         w.exec();
     });
     o.set(QStringLiteral("NInOut"), [&window, &starter](QWidget* owner) {
