@@ -42,8 +42,8 @@ void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
     o.set(QStringLiteral("NRUsers"), [&window, &starter](QWidget* owner) {
         if (!menuItemAllowed(window.session(), QStringLiteral("NRUsers")))
             return;
-        TFRepUsers w(window.mainDM(), window.oper(), window.session(), window.messages(), window.appException(),
-                     starter, owner);
+        TFRepUsers w(window.mainDM(), window.oper(), window.session(), window.messages(),
+                     window.appException(), starter, owner);
         w.exec();
     });
     o.set(QStringLiteral("NInOut"), [&window, &starter](QWidget* owner) {

@@ -28,15 +28,17 @@ constexpr int HelpContext = 143;
 constexpr int FirmRole = Qt::UserRole + 1;
 const QString Section = QStringLiteral("TFRepUsers");
 
-const char* const BoxNames[repusers::BoxCount] = {"ChNumb", "ChFIO", "ChDec",  "ChHex", "ChJob",  "ChLevel", "ChMask",
-                                                  "ChDat",  "ChExp", "ChDep",  "ChTip", "ChPasp", "ChAddr",  "ChPhone"};
+const char* const BoxNames[repusers::BoxCount] = {"ChNumb",  "ChFIO",  "ChDec",  "ChHex",  "ChJob",
+                                                  "ChLevel", "ChMask", "ChDat",  "ChExp",  "ChDep",
+                                                  "ChTip",   "ChPasp", "ChAddr", "ChPhone"};
 const char* const BoxTexts[repusers::BoxCount] = {
-    "Номер карты", "ФИО пользователя", "Код карты (dec)",   "Код карты (hex)",     "Должность",
-    "Уровень доступа", "Доступные турникеты", "Дата выдачи карты", "Срок действия карты", "Подразделение",
-    "Тип пользователя", "Номер паспорта", "Домашний адрес", "Телефоны"};
+    "Номер карты",         "ФИО пользователя", "Код карты (dec)",     "Код карты (hex)",
+    "Должность",           "Уровень доступа",  "Доступные турникеты", "Дата выдачи карты",
+    "Срок действия карты", "Подразделение",    "Тип пользователя",    "Номер паспорта",
+    "Домашний адрес",      "Телефоны"};
 
-void fill(QComboBox* combo, db::Transaction& tr, const QString& sql, const QVariantList& params, const char* text,
-          const char* key, const char* firm = nullptr)
+void fill(QComboBox* combo, db::Transaction& tr, const QString& sql, const QVariantList& params,
+          const char* text, const char* key, const char* firm = nullptr)
 {
     db::Query q(tr, sql);
     q.exec(params);
@@ -66,7 +68,8 @@ TFRepUsers::TFRepUsers(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     RG = new QButtonGroup(this);
     const QStringList modeTexts{QStringLiteral("По всем пользователям в алфавитном порядке"),
                                 QStringLiteral("По всем пользователям с сортировкой по подразделениям"),
-                                QStringLiteral("По выбранному подразделению"), QStringLiteral("По предприятию")};
+                                QStringLiteral("По выбранному подразделению"),
+                                QStringLiteral("По предприятию")};
     for (int i = 0; i < modeTexts.size(); ++i) {
         auto* b = new QRadioButton(modeTexts[i], modes);
         RG->addButton(b, i);
@@ -139,12 +142,9 @@ TFRepUsers::TFRepUsers(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     for (const Door& d : m_doors)
         ComboDoor->addItem(d.name, d.n);
     ComboDoor->setCurrentIndex(-1);
-    db::Query param(tr, QString::fromUtf8(mdmsql::QParam));
-    param.exec();
-    if (param.next())
-        m_guest = param.value(QStringLiteral("NAMEGUEST")).toString();
-    param.close();
-    fill(ComboDep, tr, QStringLiteral("select distinct DEPAR from CLITAB order by DEPAR"), {}, "DEPAR", "DEPAR");
+    m_guest = db::scalar(tr, QStringLiteral("select NameGuest from OperFactors")).toString();
+    fill(ComboDep, tr, QStringLiteral("select distinct DEPAR from CLITAB order by DEPAR"), {}, "DEPAR",
+         "DEPAR");
     fill(ComboPlant, tr, oper.QMyPlant.sql(), oper.QMyPlant.params(), "NAME", "PLANT_ID", "FIRM_ID");
     fill(ComboTp, tr, QString::fromUtf8(mdmsql::QCliTp), {}, "KIND_OPIS", "CLI_KIND");
     tr.commit();

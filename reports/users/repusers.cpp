@@ -14,10 +14,11 @@ namespace repusers
 namespace
 {
 
-const char* const QCliHead = "select N, CODE, NUMBER_, NUM_KD, F_NAME, S_NAME, M_NAME, DEPAR, JOB, LEVEL_KD, "
-                             "CLI_KIND, DATE_KD, SERNO, H_ADDR, H_PHONE, W_PHON, ISSUEDAY, FIRM_ID from CLITAB "
-                             "where (F_NAME <> 'Свободная карта') and (F_NAME <> 'Карта утеряна (неисправна)') "
-                             "and (F_NAME <> ?) and ";
+const char* const QCliHead =
+    "select N, CODE, NUMBER_, NUM_KD, F_NAME, S_NAME, M_NAME, DEPAR, JOB, LEVEL_KD, "
+    "CLI_KIND, DATE_KD, SERNO, H_ADDR, H_PHONE, W_PHON, ISSUEDAY, FIRM_ID from CLITAB "
+    "where (F_NAME <> 'Свободная карта') and (F_NAME <> 'Карта утеряна (неисправна)') "
+    "and (F_NAME <> ?) and ";
 // pFirm: the first enterprise of an owner.
 const char* const QPlantOfFirm = "select NAME from PLANTS where FIRM_ID=? order by PLANT_ID";
 const QString DateFormat = QStringLiteral("DD.MM.YY HH:MM");
@@ -58,8 +59,9 @@ Prepared prepare(const Request& r, const TOperatorSession& session, const QStrin
         if (r.plantText.isEmpty())
             return refuse(QStringLiteral("Укажите предприятие!"), false);
         if (r.plantFirm.isNull() || r.plantFirm.toString().isEmpty())
-            return refuse(QStringLiteral("В справочнике предприятий указанному предприятию не сопоставлен владелец!"),
-                          false);
+            return refuse(
+                QStringLiteral("В справочнике предприятий указанному предприятию не сопоставлен владелец!"),
+                false);
         filter += QStringLiteral("and (FIRM_ID=?)");
         params << r.plantFirm.toInt();
         p.title += QStringLiteral(" по предприятию ") + r.plantText;
@@ -88,7 +90,8 @@ Prepared prepare(const Request& r, const TOperatorSession& session, const QStrin
         p.title += QStringLiteral(" имеющих доступ к точке прохода \"") + r.doorText + QLatin1Char('"');
     }
     p.sql = QString::fromUtf8(QCliHead) + filter +
-            (r.mode == 1 ? QStringLiteral(" order by DEPAR, F_NAME, S_NAME") : QStringLiteral(" order by F_NAME, S_NAME"));
+            (r.mode == 1 ? QStringLiteral(" order by DEPAR, F_NAME, S_NAME")
+                         : QStringLiteral(" order by F_NAME, S_NAME"));
     p.params = params;
     return p;
 }
@@ -124,15 +127,17 @@ QStringList deletedColumns(const Boxes& b)
 }
 
 QList<User> collect(db::Transaction& tr, const Prepared& p, const Request& r, const QList<Door>& doors,
-                    bool rowForm, const std::function<void(int total)>& start, const std::function<void()>& step)
+                    bool rowForm, const std::function<void(int total)>& start,
+                    const std::function<void()>& step)
 {
     const QList<QVariantList> rows = db::selectAll(tr, p.sql, p.params);
     if (start)
         start(static_cast<int>(rows.size()));
     QHash<int, QString> types;
     if (p.boxes[ChTip])
-        for (const QVariantList& t : db::selectAll(tr, QStringLiteral("select CLI_KIND, KIND_OPIS from CLITYPES "
-                                                                      "where INDICATION is not null")))
+        for (const QVariantList& t :
+             db::selectAll(tr, QStringLiteral("select CLI_KIND, KIND_OPIS from CLITYPES "
+                                              "where INDICATION is not null")))
             types.insert(t[0].toInt(), t[1].toString());
     QHash<int, QVariant> plants;
     const bool doorColumns = p.boxes[ChMask];

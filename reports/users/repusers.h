@@ -36,28 +36,43 @@ namespace repusers
 {
 
 // The fourteen column boxes.
-enum Box { ChNumb, ChFIO, ChDec, ChHex, ChJob, ChLevel, ChMask, ChDat, ChExp, ChDep, ChTip, ChPasp, ChAddr, ChPhone };
+enum Box {
+    ChNumb,
+    ChFIO,
+    ChDec,
+    ChHex,
+    ChJob,
+    ChLevel,
+    ChMask,
+    ChDat,
+    ChExp,
+    ChDep,
+    ChTip,
+    ChPasp,
+    ChAddr,
+    ChPhone
+};
 constexpr int BoxCount = 14;
 using Boxes = QList<bool>; // by Box
 
 struct Request {
     int mode = 0;
-    QString depText;       // mode 2
-    QString plantText;     // mode 3
-    QVariant plantFirm;    // mode 3: the enterprise's FIRM_ID; null: no owner
-    bool byType = false;   // ChTp
-    QVariant type;         // CLI_KIND; null: none chosen
+    QString depText;     // mode 2
+    QString plantText;   // mode 3
+    QVariant plantFirm;  // mode 3: the enterprise's FIRM_ID; null: no owner
+    bool byType = false; // ChTp
+    QVariant type;       // CLI_KIND; null: none chosen
     QString typeText;
-    bool byDoor = false;   // ChDoor
-    QVariant door;         // DOORSTAB.N; null: none chosen
+    bool byDoor = false; // ChDoor
+    QVariant door;       // DOORSTAB.N; null: none chosen
     QString doorText;
     Boxes boxes = Boxes(BoxCount, true);
 };
 
 struct Prepared {
-    QString refusal; // empty: the report runs
+    QString refusal;    // empty: the report runs
     bool error = false; // the refusal is an error box (else a warning)
-    Boxes boxes;     // after the steps that tick or untick boxes
+    Boxes boxes;        // after the steps that tick or untick boxes
     QString title;
     QString sql;
     QVariantList params;
