@@ -5,6 +5,7 @@
 #include "core/org/TFFindDep.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "reports/reportwindow.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -17,8 +18,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -73,18 +72,10 @@ TFRepDep::TFRepDep(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree, cons
     firedLayout->addWidget(ComboTp);
     layout->addWidget(fired);
 
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("PanelB"));
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    LL = new QLabel(panel);
-    LL->setObjectName(QStringLiteral("LL"));
-    PBar = new QProgressBar(panel);
-    PBar->setObjectName(QStringLiteral("PBar"));
-    PBar->setValue(0);
-    panelLayout->addWidget(LL);
-    panelLayout->addWidget(PBar);
-    layout->addWidget(panel);
+    const reportwindow::Panel panel = reportwindow::progressPanel(this, QStringLiteral("PanelB"));
+    LL = panel.LL;
+    PBar = panel.PBar;
+    layout->addWidget(panel.panel);
 
     auto* buttons = new QDialogButtonBox(this);
     BBNext = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
@@ -135,12 +126,7 @@ void TFRepDep::SBFindDepClick()
     TFFindDep finder(m_mainTree, m_messages, this);
     if (execFind(finder) != QDialog::Accepted)
         return;
-    int i = ComboDep->findData(finder.CdDep);
-    if (i < 0) {
-        ComboDep->addItem(finder.NDep, finder.CdDep);
-        i = ComboDep->count() - 1;
-    }
-    ComboDep->setCurrentIndex(i);
+    reportwindow::chooseDepartment(ComboDep, finder.CdDep, finder.NDep);
 }
 
 repdep::Request TFRepDep::request() const
@@ -158,26 +144,12 @@ repdep::Request TFRepDep::request() const
 
 void TFRepDep::BBNextClick()
 {
-    repdep::Progress progress;
-    progress.label = [this](const QString& text) {
-        LL->setText(text);
-        LL->repaint();
-    };
-    progress.start = [this](int maximum) {
-        PBar->setMaximum(qMax(maximum, 1));
-        PBar->setValue(0);
-    };
-    progress.step = [this] {
-        PBar->setValue(PBar->value() + 1);
-        PBar->repaint();
-    };
+    const ReportProgress progress = reportwindow::hooks({nullptr, LL, PBar});
     try {
         repdep::make(m_dm.database(), m_session, m_session.Ini, *m_excel, request(), m_firm.scope(),
                      m_clock.now().date(), m_messages, progress);
     } catch (const std::exception& e) {
-        m_reporter.report(e);
-        if (dynamic_cast<const printing::SpreadsheetError*>(&e))
-            m_excel->ReleaseExcel();
+        reportwindow::reportFailure(m_reporter, *m_excel, e);
     }
     progress.label(QString());
     progress.start(0);

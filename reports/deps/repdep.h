@@ -12,6 +12,7 @@
 // ("Params", "Выбыл", 4 by default).
 
 #include "core/org/orgtree.h"
+#include "reports/progress.h"
 
 #include <QDate>
 #include <QList>
@@ -86,11 +87,7 @@ Department department(db::Transaction& tr, int code, const QString& name, int fi
                       const std::function<void(int maximum)>& start = {},
                       const std::function<void()>& step = {});
 
-struct Progress {
-    std::function<void(const QString& label)> label; // LL
-    std::function<void(int maximum)> start;          // PBar
-    std::function<void()> step;
-};
+using Progress = ReportProgress;
 
 // The whole report: the dismissed type written back, checks, the copy, the
 // office started unless held, the fill; the office made visible however the

@@ -17,6 +17,7 @@
 
 #include "core/org/orgtree.h"
 #include "reports/passages/passages.h"
+#include "reports/progress.h"
 
 #include <QDate>
 #include <QList>
@@ -92,11 +93,7 @@ struct Block {
 // The cells of a person block, one list a row (A to E).
 QList<QVariantList> cells(const Block& block);
 
-struct Progress {
-    std::function<void(const QString& label)> label; // LL
-    std::function<void(int maximum)> start;          // PBar
-    std::function<void()> step;
-};
+using Progress = ReportProgress;
 
 // The departments of a request in the tree's order: the chosen one, with
 // the departments below it when withSub, in scope.

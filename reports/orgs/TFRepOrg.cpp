@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "reports/reportwindow.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -109,8 +110,6 @@ void TFRepOrg::BBNextClick()
     try {
         reporg::make(m_dm.database(), m_session, *m_excel, request(), m_clock.now().date(), m_messages, p);
     } catch (const std::exception& e) {
-        m_reporter.report(e);
-        if (dynamic_cast<const printing::SpreadsheetError*>(&e))
-            m_excel->ReleaseExcel();
+        reportwindow::reportFailure(m_reporter, *m_excel, e);
     }
 }

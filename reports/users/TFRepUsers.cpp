@@ -4,6 +4,7 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "reports/reportwindow.h"
 #include "shared/TFProgress.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -271,8 +272,6 @@ void TFRepUsers::BBDoItClick()
         office.setVisible(true);
     } catch (const std::exception& e) {
         progress.reset();
-        m_reporter.report(e);
-        if (dynamic_cast<const printing::SpreadsheetError*>(&e))
-            m_excel->ReleaseExcel();
+        reportwindow::reportFailure(m_reporter, *m_excel, e);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "core/coresupport.h"
 #include "passages/passagefixture.h"
+#include "staffdoubles.h"
 
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
@@ -37,19 +38,8 @@ Q_DECLARE_METATYPE(inout::Request)
 namespace
 {
 
-class Reporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& e) override { texts << QString::fromUtf8(e.what()); }
-    bool connectionLost() const override { return false; }
-    QStringList texts;
-};
-
-class HeadlessStarter : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override { return printing::startHeadlessOffice(); }
-};
+using stafftest::HeadlessStarter;
+using stafftest::Reporter;
 
 Request department(int code, const QString& text)
 {

@@ -4,6 +4,7 @@
 
 #include "core/coresupport.h"
 #include "passages/passagefixture.h"
+#include "staffdoubles.h"
 
 #include "core/TMainDM.h"
 #include "core/session.h"
@@ -28,19 +29,8 @@ using namespace passagetest;
 namespace
 {
 
-class Reporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& e) override { texts << QString::fromUtf8(e.what()); }
-    bool connectionLost() const override { return false; }
-    QStringList texts;
-};
-
-class HeadlessStarter : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override { return printing::startHeadlessOffice(); }
-};
+using stafftest::HeadlessStarter;
+using stafftest::Reporter;
 
 passages::Passage move(const QDateTime& dt, int ev, const QString& point)
 {
