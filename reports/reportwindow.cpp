@@ -1,11 +1,15 @@
 #include "reports/reportwindow.h"
 
 #include "printing/spreadsheet.h"
+#include "shared/db.h"
 #include "shared/errorreport.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace reportwindow
@@ -46,6 +50,33 @@ ReportProgress hooks(const Panel& panel)
         bar->repaint();
     };
     return h;
+}
+
+QDialogButtonBox* createExitButtons(QDialog* window, const QString& createName, const QString& exitName,
+                                    QPushButton*& create, QPushButton*& exit)
+{
+    auto* buttons = new QDialogButtonBox(window);
+    create = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
+    create->setObjectName(createName);
+    create->setDefault(true);
+    exit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
+    exit->setObjectName(exitName);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::reject);
+    return buttons;
+}
+
+void fillCombo(QComboBox* combo, db::Transaction& tr, const QString& sql, const QVariantList& params,
+               const QString& text, const QString& key, const QString& extra, int extraRole)
+{
+    db::Query q(tr, sql);
+    q.exec(params);
+    while (q.next()) {
+        combo->addItem(q.value(text).toString(), q.value(key));
+        if (!extra.isEmpty())
+            combo->setItemData(combo->count() - 1, q.value(extra), extraRole);
+    }
+    q.close();
+    combo->setCurrentIndex(-1);
 }
 
 void chooseDepartment(QComboBox* combo, int code, const QString& name)

@@ -77,17 +77,12 @@ TFRepDep::TFRepDep(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree, cons
     PBar = panel.PBar;
     layout->addWidget(panel.panel);
 
-    auto* buttons = new QDialogButtonBox(this);
-    BBNext = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
-    BBNext->setObjectName(QStringLiteral("BBNext"));
-    BBNext->setDefault(true);
-    BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
-    BBClose->setObjectName(QStringLiteral("BBClose"));
+    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
+                                                                QStringLiteral("BBClose"), BBNext, BBClose);
     layout->addWidget(buttons);
 
     execFind = [](TFFindDep& finder) { return finder.exec(); };
     connect(buttons, &QDialogButtonBox::accepted, this, &TFRepDep::BBNextClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(SBFindDep, &QToolButton::clicked, this, &TFRepDep::SBFindDepClick);
 
     db::Transaction tr(dm.database(), db::Transaction::ReadOnly);

@@ -29,17 +29,6 @@ namespace
 
 constexpr int HelpContext = 166;
 
-void fillCombo(QComboBox* combo, db::Transaction& tr, const QString& sql, const QVariantList& params,
-               const QString& key, const QString& text)
-{
-    db::Query q(tr, sql);
-    q.exec(params);
-    while (q.next())
-        combo->addItem(q.value(text).toString(), q.value(key).toInt());
-    q.close();
-    combo->setCurrentIndex(-1);
-}
-
 } // namespace
 
 TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
@@ -109,28 +98,23 @@ TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
     PBar = panel.PBar;
     layout->addWidget(panel.panel);
 
-    auto* buttons = new QDialogButtonBox(this);
-    BBNext = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
-    BBNext->setObjectName(QStringLiteral("BBNext"));
-    BBNext->setDefault(true);
-    BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
-    BBClose->setObjectName(QStringLiteral("BBClose"));
+    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
+                                                                QStringLiteral("BBClose"), BBNext, BBClose);
     layout->addWidget(buttons);
 
     execFind = [](TFFindDep& finder) { return finder.exec(); };
 
     connect(buttons, &QDialogButtonBox::accepted, this, &TFRepInOut::BBNextClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(BBFind, &QPushButton::clicked, this, &TFRepInOut::BBFindClick);
     connect(DE1, &QLineEdit::editingFinished, this, &TFRepInOut::DE1Exit);
     connect(DE2, &QLineEdit::editingFinished, this, &TFRepInOut::DE2Exit);
 
     db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
     tr.start();
-    fillCombo(ComboDep, tr, firm.QDep.sql(), firm.QDep.params(), QStringLiteral("CODE"),
-              session.FullDepNames ? QStringLiteral("FULL_NAME") : QStringLiteral("NAME"));
-    fillCombo(ComboOrg, tr, QString::fromUtf8(mdmsql::QAlienOrg), {}, QStringLiteral("ORG_ID"),
-              QStringLiteral("NAME"));
+    reportwindow::fillCombo(ComboDep, tr, firm.QDep.sql(), firm.QDep.params(), QStringLiteral("CODE"),
+                            session.FullDepNames ? QStringLiteral("FULL_NAME") : QStringLiteral("NAME"));
+    reportwindow::fillCombo(ComboOrg, tr, QString::fromUtf8(mdmsql::QAlienOrg), {}, QStringLiteral("ORG_ID"),
+                            QStringLiteral("NAME"));
     tr.commit();
 
     connect(ComboDep, &QComboBox::currentIndexChanged, this, [this](int i) {

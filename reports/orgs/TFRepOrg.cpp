@@ -53,15 +53,10 @@ TFRepOrg::TFRepOrg(TMainDM& dm, const TOperatorSession& session, IMessages& mess
     RBAll->setChecked(true);
     layout->addWidget(group);
 
-    auto* buttons = new QDialogButtonBox(this);
-    BBNext = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
-    BBNext->setObjectName(QStringLiteral("BBNext"));
-    BBNext->setDefault(true);
-    BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
-    BBClose->setObjectName(QStringLiteral("BBClose"));
+    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
+                                                                QStringLiteral("BBClose"), BBNext, BBClose);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFRepOrg::BBNextClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
     tr.start();

@@ -38,20 +38,6 @@ const char* const BoxTexts[repusers::BoxCount] = {
     "Срок действия карты", "Подразделение",    "Тип пользователя",    "Номер паспорта",
     "Домашний адрес",      "Телефоны"};
 
-void fill(QComboBox* combo, db::Transaction& tr, const QString& sql, const QVariantList& params,
-          const char* text, const char* key, const char* firm = nullptr)
-{
-    db::Query q(tr, sql);
-    q.exec(params);
-    while (q.next()) {
-        combo->addItem(q.value(QString::fromLatin1(text)).toString(), q.value(QString::fromLatin1(key)));
-        if (firm)
-            combo->setItemData(combo->count() - 1, q.value(QString::fromLatin1(firm)), FirmRole);
-    }
-    q.close();
-    combo->setCurrentIndex(-1);
-}
-
 } // namespace
 
 TFRepUsers::TFRepUsers(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
@@ -144,10 +130,13 @@ TFRepUsers::TFRepUsers(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
         ComboDoor->addItem(d.name, d.n);
     ComboDoor->setCurrentIndex(-1);
     m_guest = db::scalar(tr, QStringLiteral("select NameGuest from OperFactors")).toString();
-    fill(ComboDep, tr, QStringLiteral("select distinct DEPAR from CLITAB order by DEPAR"), {}, "DEPAR",
-         "DEPAR");
-    fill(ComboPlant, tr, oper.QMyPlant.sql(), oper.QMyPlant.params(), "NAME", "PLANT_ID", "FIRM_ID");
-    fill(ComboTp, tr, QString::fromUtf8(mdmsql::QCliTp), {}, "KIND_OPIS", "CLI_KIND");
+    reportwindow::fillCombo(ComboDep, tr, QStringLiteral("select distinct DEPAR from CLITAB order by DEPAR"),
+                            {}, QStringLiteral("DEPAR"), QStringLiteral("DEPAR"));
+    reportwindow::fillCombo(ComboPlant, tr, oper.QMyPlant.sql(), oper.QMyPlant.params(),
+                            QStringLiteral("NAME"), QStringLiteral("PLANT_ID"), QStringLiteral("FIRM_ID"),
+                            FirmRole);
+    reportwindow::fillCombo(ComboTp, tr, QString::fromUtf8(mdmsql::QCliTp), {}, QStringLiteral("KIND_OPIS"),
+                            QStringLiteral("CLI_KIND"));
     tr.commit();
 
     connect(ComboDep, &QComboBox::currentIndexChanged, this, [this](int i) {
