@@ -111,10 +111,11 @@ TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
 
     db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
     tr.start();
-    reportwindow::fillCombo(ComboDep, tr, firm.QDep.sql(), firm.QDep.params(), QStringLiteral("CODE"),
-                            session.FullDepNames ? QStringLiteral("FULL_NAME") : QStringLiteral("NAME"));
-    reportwindow::fillCombo(ComboOrg, tr, QString::fromUtf8(mdmsql::QAlienOrg), {}, QStringLiteral("ORG_ID"),
-                            QStringLiteral("NAME"));
+    reportwindow::fillCombo(ComboDep, tr, firm.QDep.sql(), firm.QDep.params(),
+                            session.FullDepNames ? QStringLiteral("FULL_NAME") : QStringLiteral("NAME"),
+                            QStringLiteral("CODE"));
+    reportwindow::fillCombo(ComboOrg, tr, QString::fromUtf8(mdmsql::QAlienOrg), {}, QStringLiteral("NAME"),
+                            QStringLiteral("ORG_ID"));
     tr.commit();
 
     connect(ComboDep, &QComboBox::currentIndexChanged, this, [this](int i) {
