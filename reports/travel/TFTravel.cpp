@@ -95,8 +95,12 @@ TFTravel::TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& mess
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setMinimumHeight(160);
     DBGrid1->setVisible(false);
     layout->addWidget(DBGrid1, 1);
+    for (QWidget* fixed :
+         {static_cast<QWidget*>(who), static_cast<QWidget*>(period), static_cast<QWidget*>(ChDozv)})
+        fixed->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* buttons = new QDialogButtonBox(this);
     BBDoIt = button(buttons, "BBDoIt", QStringLiteral("Выполнить - F9"), QDialogButtonBox::ActionRole);
@@ -197,6 +201,9 @@ void TFTravel::BBDoItClick()
     }
     DBGrid1->resizeColumnsToContents();
     DBGrid1->setVisible(true);
+    // The grid takes the room below the choices.
+    if (height() < 450 || width() < 640)
+        resize(qBound(640, width(), 750), qMax(height(), 450));
 }
 
 void TFTravel::BBExcelClick()

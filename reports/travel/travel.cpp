@@ -98,8 +98,6 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
 {
     std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
     std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-    sheet->setCell(1, 1, title(fio));
-    sheet->setCell(2, 1, periodText(fromText, toText));
     sheet->setValues(4, 1,
                      {{QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Вход/Выход"),
                        QStringLiteral("Турникет")}});
@@ -116,6 +114,9 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
     sheet->setBorders(QStringLiteral("A4:D4"), printing::LineStyle::Continuous,
                       printing::BorderWeight::Medium);
     sheet->autoFitColumns(QStringLiteral("A4:D%1").arg(r));
+    // The office fits whole columns: the heading comes after, over the columns.
+    sheet->setCell(1, 1, title(fio));
+    sheet->setCell(2, 1, periodText(fromText, toText));
     if (r > 4) {
         const QString data = QStringLiteral("A5:D%1").arg(r);
         sheet->setHorizontalAlignment(data, printing::HAlign::Center);

@@ -186,6 +186,8 @@ void TstTravel::workbook()
     QVERIFY(sheet->format(4, 4).bold);
     QCOMPARE(sheet->format(4, 2).topStyle, printing::LineStyle::Continuous);
     QCOMPARE(sheet->format(4, 2).top, printing::BorderWeight::Medium);
+    // Column A fits the dates, not the title above them.
+    QVERIFY2(sheet->columnWidth(1) < 20, qPrintable(QString::number(sheet->columnWidth(1))));
     if (empty) {
         QVERIFY(sheet->cell(5, 1).isNull());
         return;
