@@ -1,5 +1,6 @@
 // The report windows wired as the workstation wires them: each menu item
-// opens its window for an operator with right R, and nothing without it.
+// opens its window for an operator with right R, and nothing without it;
+// an office failure lets the office go.
 
 #include "core/coresupport.h"
 #include "staffdoubles.h"
@@ -10,6 +11,7 @@
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/session.h"
+#include "reports/reportwindow.h"
 #include "reports/wiring.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
@@ -27,6 +29,7 @@ class TstReportsWiring : public QObject
 private slots:
     void itemsOpenTheirWindows_data();
     void itemsOpenTheirWindows();
+    void officeFailureReleasesTheOffice();
 };
 
 void TstReportsWiring::itemsOpenTheirWindows_data()
@@ -75,6 +78,22 @@ void TstReportsWiring::itemsOpenTheirWindows()
     }
     closer.stop();
     QCOMPARE(seen, opened);
+}
+
+void TstReportsWiring::officeFailureReleasesTheOffice()
+{
+    stafftest::HeadlessStarter office;
+    stafftest::Reporter reporter;
+    printing::ExcelTemplateReport excel(office);
+    QVERIFY(excel.ensureStarted());
+    // A database failure keeps the office for the next report.
+    reportwindow::reportFailure(reporter, excel, db::Error(QStringLiteral("база"), {}));
+    QVERIFY(excel.IXLS());
+    // An office failure is told and the office let go: the next report starts another.
+    reportwindow::reportFailure(reporter, excel, printing::SpreadsheetError(QStringLiteral("офис упал")));
+    QVERIFY(!excel.IXLS());
+    QCOMPARE(reporter.texts.size(), 2);
+    QVERIFY(reporter.texts.last().contains(QStringLiteral("офис упал")));
 }
 
 QTEST_MAIN(TstReportsWiring)
