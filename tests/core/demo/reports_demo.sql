@@ -16,7 +16,7 @@ begin
   she = gen_id(GEN_PERSONNEL, 1);
   insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, DEPAR, JOB, LEVEL_KD, CLI_KIND,
                       LOST_KD, DATE_KD, BLOCK, FIRM_ID)
-    values (:n, 5200201, '004F5969', 'С3', 'Тихонова', 'Вера', 'Ильинична', 'Бухгалтерия', 'Бухгалтер', 3, 1,
+    values (:n, 5200201, '004F5949', 'С3', 'Тихонова', 'Вера', 'Ильинична', 'Бухгалтерия', 'Бухгалтер', 3, 1,
             '0', :handover, 0, 1);
   insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, PLANT_ID, DEPARTMENT_ID, PROFESSION_ID,
                          TABN, CLI_KIND, CARD_STS)
