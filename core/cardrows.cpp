@@ -3,6 +3,8 @@
 #include "core/TMainDM.h"
 #include "shared/db.h"
 
+#include <utility>
+
 namespace cardrows
 {
 
@@ -145,20 +147,31 @@ void clearCardPhotos(db::Transaction& tr, int cliN)
     q.exec({cliN});
 }
 
+void writeCardPhotos(db::Transaction& tr, int cliN, const QByteArray& jpeg)
+{
+    db::Query q(tr);
+    for (const auto& [upd, ins] :
+         {std::pair{sql::QUpdCliPhoto, sql::QInsCliPhoto}, std::pair{sql::QUpdBigPhoto, sql::QInsBigPhoto}}) {
+        q.setSql(QString::fromUtf8(upd));
+        q.exec({jpeg, cliN});
+        if (q.rowsAffected() == 0) {
+            q.setSql(QString::fromUtf8(ins));
+            q.exec({cliN, jpeg});
+        }
+    }
+}
+
 void copyPhotoToCard(db::Transaction& tr, int userId, int cliN)
 {
-    clearCardPhotos(tr, cliN);
     db::Query q(tr, QString::fromUtf8(mdmsql::QPPhoto));
     q.setRawBlobs(true);
     q.exec({userId});
     const QByteArray photo = q.next() && !q.isNull(0) ? q.value(0).toByteArray() : QByteArray();
     q.close();
     if (photo.isEmpty())
-        return;
-    q.setSql(QString::fromUtf8(sql::QInsBigPhoto));
-    q.exec({cliN, photo});
-    q.setSql(QString::fromUtf8(sql::QInsCliPhoto));
-    q.exec({cliN, photo});
+        clearCardPhotos(tr, cliN);
+    else
+        writeCardPhotos(tr, cliN, photo);
 }
 
 } // namespace cardrows
