@@ -22,11 +22,12 @@
 #include "shared/messages.h"
 #include "support/testdb.h"
 
+#include "isqlscript.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -132,27 +133,9 @@ QString script(db::Database& d, const inout::Request& r)
     return s + QStringLiteral("out;\n");
 }
 
-double isql(const QString& path, const QString& text)
+double isql(const QString& path, const QString& script)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("script.sql"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the isql script");
-    f.write(text.toUtf8());
-    f.close();
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("isql-fb"),
-            {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
-             QStringLiteral("SYSDBA"), QStringLiteral("-i"), file, path});
-    p.waitForFinished(1800000);
-    const double s = seconds(t);
-    const QByteArray err = p.readAllStandardError();
-    if (p.exitCode() != 0 || !err.trimmed().isEmpty())
-        throw std::runtime_error(("isql failed: " + err).toStdString());
-    return s;
+    return benchsupport::isqlScript(path, script);
 }
 
 double ours(const QString& path, const inout::Request& r, int* moves)
