@@ -198,7 +198,7 @@ int main(int argc, char** argv)
     {
         const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
         auto wb = office->open(
-            QStringLiteral(VELCORA_SOURCE_DIR "/reports/visitors/templates/Template_Guest.fods"));
+            QStringLiteral(VELCORA_SOURCE_DIR "/reports/templates/Template_Guest.fods"));
         wb->saveAs(templ);
         wb->close();
         office->release();

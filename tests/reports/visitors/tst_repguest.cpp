@@ -68,7 +68,7 @@ private:
 
 void TstRepGuest::initTestCase()
 {
-    const QString source = QFINDTESTDATA("../../../reports/visitors/templates/Template_Guest.fods");
+    const QString source = QFINDTESTDATA("../../../reports/templates/Template_Guest.fods");
     QVERIFY(!source.isEmpty());
     QVERIFY(m_f.exe.isValid());
     m_f.open(source);

@@ -59,7 +59,7 @@ private:
 
 void TstRepIOGuest::initTestCase()
 {
-    const QString source = QFINDTESTDATA("../../../reports/visitors/templates/Template_IOGuest.fods");
+    const QString source = QFINDTESTDATA("../../../reports/templates/Template_IOGuest.fods");
     QVERIFY(!source.isEmpty());
     QVERIFY(m_f.exe.isValid());
     m_f.open(source);
