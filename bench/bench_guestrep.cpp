@@ -197,8 +197,7 @@ int main(int argc, char** argv)
     const QString templ = exe.filePath(QString::fromUtf8(repguest::TemplateName));
     {
         const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
-        auto wb = office->open(
-            QStringLiteral(VELCORA_SOURCE_DIR "/reports/templates/Template_Guest.fods"));
+        auto wb = office->open(QStringLiteral(VELCORA_SOURCE_DIR "/reports/templates/Template_Guest.fods"));
         wb->saveAs(templ);
         wb->close();
         office->release();
