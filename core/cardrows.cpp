@@ -145,20 +145,25 @@ void clearCardPhotos(db::Transaction& tr, int cliN)
     q.exec({cliN});
 }
 
-void copyPhotoToCard(db::Transaction& tr, int userId, int cliN)
+void writeCardPhotos(db::Transaction& tr, int cliN, const QByteArray& jpeg)
 {
     clearCardPhotos(tr, cliN);
+    if (jpeg.isEmpty())
+        return;
+    db::Query q(tr, QString::fromUtf8(sql::QInsBigPhoto));
+    q.exec({cliN, jpeg});
+    q.setSql(QString::fromUtf8(sql::QInsCliPhoto));
+    q.exec({cliN, jpeg});
+}
+
+void copyPhotoToCard(db::Transaction& tr, int userId, int cliN)
+{
     db::Query q(tr, QString::fromUtf8(mdmsql::QPPhoto));
     q.setRawBlobs(true);
     q.exec({userId});
     const QByteArray photo = q.next() && !q.isNull(0) ? q.value(0).toByteArray() : QByteArray();
     q.close();
-    if (photo.isEmpty())
-        return;
-    q.setSql(QString::fromUtf8(sql::QInsBigPhoto));
-    q.exec({cliN, photo});
-    q.setSql(QString::fromUtf8(sql::QInsCliPhoto));
-    q.exec({cliN, photo});
+    writeCardPhotos(tr, cliN, photo);
 }
 
 } // namespace cardrows

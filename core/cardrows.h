@@ -147,6 +147,8 @@ private:
 void savePersonPhoto(db::Transaction& tr, int userId, const QByteArray& jpeg);
 // The card's photos deleted.
 void clearCardPhotos(db::Transaction& tr, int cliN);
+// The card's large and small photo both become jpeg (none when empty).
+void writeCardPhotos(db::Transaction& tr, int cliN, const QByteArray& jpeg);
 // The card's photos become the person's stored photo: deleted, then the
 // large and the small one written when the person has a photo.
 void copyPhotoToCard(db::Transaction& tr, int userId, int cliN);
