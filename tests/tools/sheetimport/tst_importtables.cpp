@@ -61,11 +61,12 @@ void TstImportTables::cellDate_data()
     const QDate none;
     const QDate fallback(2003, 1, 1);
     QTest::newRow("date cell") << QVariant(QDate(1975, 5, 9)) << QDate(1975, 5, 9) << QDate(1975, 5, 9);
-    QTest::newRow("date and time") << QVariant(QDateTime(QDate(1975, 5, 9), QTime(10, 0))) << QDate(1975, 5, 9)
-                                   << QDate(1975, 5, 9);
-    QTest::newRow("text date") << QVariant(QStringLiteral("09.05.1975")) << QDate(1975, 5, 9) << QDate(1975, 5, 9);
-    QTest::newRow("text date blanks") << QVariant(QStringLiteral(" 09.05.1975 ")) << QDate(1975, 5, 9)
-                                      << QDate(1975, 5, 9);
+    QTest::newRow("date and time") << QVariant(QDateTime(QDate(1975, 5, 9), QTime(10, 0)))
+                                   << QDate(1975, 5, 9) << QDate(1975, 5, 9);
+    QTest::newRow("text date") << QVariant(QStringLiteral("09.05.1975")) << QDate(1975, 5, 9)
+                               << QDate(1975, 5, 9);
+    QTest::newRow("text date blanks")
+        << QVariant(QStringLiteral(" 09.05.1975 ")) << QDate(1975, 5, 9) << QDate(1975, 5, 9);
     QTest::newRow("other form") << QVariant(QStringLiteral("1975-05-09")) << none << fallback;
     QTest::newRow("no date text") << QVariant(QStringLiteral("давно")) << none << fallback;
     QTest::newRow("impossible") << QVariant(QStringLiteral("31.02.1975")) << none << fallback;
@@ -92,22 +93,51 @@ void TstImportTables::rowCode_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("numKd");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("decimal") << "1193046" << "" << true << 1193046 << "00123456" << "1193046";
-    QTest::newRow("decimal wins") << "255" << "ABCDEF" << true << 255 << "000000FF" << "255";
-    QTest::newRow("decimal 0, hex taken") << "0" << "ab12" << true << 0xAB12 << "0000AB12" << "ab12";
-    QTest::newRow("lower-case hex") << "" << "00abcdef" << true << 0xABCDEF << "00ABCDEF" << "00abcdef";
-    QTest::newRow("top bit decimal") << "4294967295" << "" << true << -1 << "FFFFFFFF" << "4294967295";
-    QTest::newRow("2^31") << "2147483648" << "" << true << std::numeric_limits<int>::min() << "80000000"
+    QTest::newRow("decimal") << "1193046"
+                             << "" << true << 1193046 << "00123456"
+                             << "1193046";
+    QTest::newRow("decimal wins") << "255"
+                                  << "ABCDEF" << true << 255 << "000000FF"
+                                  << "255";
+    QTest::newRow("decimal 0, hex taken") << "0"
+                                          << "ab12" << true << 0xAB12 << "0000AB12"
+                                          << "ab12";
+    QTest::newRow("lower-case hex") << ""
+                                    << "00abcdef" << true << 0xABCDEF << "00ABCDEF"
+                                    << "00abcdef";
+    QTest::newRow("top bit decimal") << "4294967295"
+                                     << "" << true << -1 << "FFFFFFFF"
+                                     << "4294967295";
+    QTest::newRow("2^31") << "2147483648"
+                          << "" << true << std::numeric_limits<int>::min() << "80000000"
                           << "2147483648";
-    QTest::newRow("negative decimal") << "-1" << "" << true << -1 << "FFFFFFFF" << "-1";
-    QTest::newRow("top bit hex") << "" << "FFFFFFFF" << true << -1 << "FFFFFFFF" << "FFFFFFFF";
-    QTest::newRow("2^32") << "4294967296" << "" << false << 0 << "" << "4294967296";
-    QTest::newRow("below -2^31") << "-2147483649" << "" << false << 0 << "" << "-2147483649";
-    QTest::newRow("9 hex digits") << "" << "123456789" << false << 0 << "" << "123456789";
-    QTest::newRow("not hex") << "" << "12G4" << false << 0 << "" << "12G4";
-    QTest::newRow("hex with blank") << "" << " 1234" << false << 0 << "" << " 1234";
-    QTest::newRow("hex zero") << "" << "00000000" << false << 0 << "" << "00000000";
-    QTest::newRow("nothing") << "" << "" << false << 0 << "" << "";
+    QTest::newRow("negative decimal") << "-1"
+                                      << "" << true << -1 << "FFFFFFFF"
+                                      << "-1";
+    QTest::newRow("top bit hex") << ""
+                                 << "FFFFFFFF" << true << -1 << "FFFFFFFF"
+                                 << "FFFFFFFF";
+    QTest::newRow("2^32") << "4294967296"
+                          << "" << false << 0 << ""
+                          << "4294967296";
+    QTest::newRow("below -2^31") << "-2147483649"
+                                 << "" << false << 0 << ""
+                                 << "-2147483649";
+    QTest::newRow("9 hex digits") << ""
+                                  << "123456789" << false << 0 << ""
+                                  << "123456789";
+    QTest::newRow("not hex") << ""
+                             << "12G4" << false << 0 << ""
+                             << "12G4";
+    QTest::newRow("hex with blank") << ""
+                                    << " 1234" << false << 0 << ""
+                                    << " 1234";
+    QTest::newRow("hex zero") << ""
+                              << "00000000" << false << 0 << ""
+                              << "00000000";
+    QTest::newRow("nothing") << ""
+                             << "" << false << 0 << ""
+                             << "";
 }
 
 void TstImportTables::rowCode()
@@ -182,7 +212,9 @@ void TstImportTables::tabNAndLevel()
 void TstImportTables::sMask()
 {
     // Doors 3, 4, 6 and 12: the bit of a door is its number minus 3.
-    const QList<Door> doors{{3, QStringLiteral("A")}, {4, QStringLiteral("B")}, {6, QStringLiteral("C")},
+    const QList<Door> doors{{3, QStringLiteral("A")},
+                            {4, QStringLiteral("B")},
+                            {6, QStringLiteral("C")},
                             {12, QStringLiteral("D")}};
     QByteArray mask = lumbrik::sMask(doors, {true, false, true, true});
     QCOMPARE(mask.size(), 64);
@@ -197,13 +229,20 @@ void TstImportTables::photoNumber_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("number");
-    QTest::newRow("T.jpg") << "1234.jpg" << "1234";
-    QTest::newRow("T.JPG") << "1234.JPG" << "1234";
-    QTest::newRow("T.Jpg") << "1234.Jpg" << "";
-    QTest::newRow("a.jpg.jpg") << "a.jpg.jpg" << "a";
-    QTest::newRow("JPG then jpg") << "b.JPG.jpg" << "b.JPG";
-    QTest::newRow(".jpg") << ".jpg" << "";
-    QTest::newRow("Cyrillic") << "Т-17.jpg" << "Т-17";
+    QTest::newRow("T.jpg") << "1234.jpg"
+                           << "1234";
+    QTest::newRow("T.JPG") << "1234.JPG"
+                           << "1234";
+    QTest::newRow("T.Jpg") << "1234.Jpg"
+                           << "";
+    QTest::newRow("a.jpg.jpg") << "a.jpg.jpg"
+                               << "a";
+    QTest::newRow("JPG then jpg") << "b.JPG.jpg"
+                                  << "b.JPG";
+    QTest::newRow(".jpg") << ".jpg"
+                          << "";
+    QTest::newRow("Cyrillic") << "Т-17.jpg"
+                              << "Т-17";
 }
 
 void TstImportTables::photoNumber()

@@ -110,7 +110,8 @@ void TstPhotoLoad::cardPhotos()
     m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (12, 12, '100')"));
     m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (10, 10, '100')"));
     m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (11, 11, 'А-7')"));
-    m_db->execute(QStringLiteral("insert into PHOTOS_BIG (CLI_N, PHOTO) values (11, ?)"), {QByteArray("old")});
+    m_db->execute(QStringLiteral("insert into PHOTOS_BIG (CLI_N, PHOTO) values (11, ?)"),
+                  {QByteArray("old")});
     put(QStringLiteral("100.jpg"), jpeg(1));
     put(QStringLiteral("А-7.JPG"), jpeg(2));
     ScriptedMessages messages;
@@ -159,8 +160,8 @@ void TstPhotoLoad::reportedFiles()
     QCOMPARE(messages.texts(), QStringList{sheetimport::loadDoneText()});
     const QString path21 = QDir::toNativeSeparators(QDir(m_dir->path()).filePath(QStringLiteral("21.jpg")));
     QCOMPARE(report, (QStringList{sheetimport::noNumberText(QStringLiteral(".Jpg")),
-                                  sheetimport::writeErrorText(QStringLiteral("Не удалось открыть файл ") + path21 +
-                                                              QStringLiteral(" !")),
+                                  sheetimport::writeErrorText(QStringLiteral("Не удалось открыть файл ") +
+                                                              path21 + QStringLiteral(" !")),
                                   sheetimport::notFoundText(QStringLiteral("404"))}));
     QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS_BIG")), 0);

@@ -151,7 +151,8 @@ tessarin::Outcome TstTessarin::run(ScriptedMessages& messages, const QString& fi
     tessarin::Settings s;
     s.file = file;
     s.columns = columns;
-    return tessarin::run(*m_db, [this] { return m_office.get(); }, s, mode, messages);
+    return tessarin::run(
+        *m_db, [this] { return m_office.get(); }, s, mode, messages);
 }
 
 QStringList TstTessarin::footprint()
@@ -172,11 +173,11 @@ QStringList TstTessarin::footprint()
 void TstTessarin::rowsBecomeEmployees()
 {
     const QString longDep = QStringLiteral("  ") + QString(70, QChar(u'Д')) + QStringLiteral("  ");
-    QList<Cells> rows{person(QStringLiteral(" 101 "), QStringLiteral("Иванов ")),
-                      person(102.0, QStringLiteral("Петров"), QStringLiteral(" Цех 1 ")),
-                      person(QStringLiteral("103"), QStringLiteral("Сидоров"), longDep,
-                             QStringLiteral("08.03.1971"))};
-    rows[2][3] = QVariant();   // no patronymic
+    QList<Cells> rows{
+        person(QStringLiteral(" 101 "), QStringLiteral("Иванов ")),
+        person(102.0, QStringLiteral("Петров"), QStringLiteral(" Цех 1 ")),
+        person(QStringLiteral("103"), QStringLiteral("Сидоров"), longDep, QStringLiteral("08.03.1971"))};
+    rows[2][3] = QVariant();  // no patronymic
     rows[2][11] = QVariant(); // no issue date
     ScriptedMessages messages;
     const tessarin::Outcome out = run(messages, writeSheet(rows));
@@ -193,8 +194,10 @@ void TstTessarin::rowsBecomeEmployees()
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL where INDICATION='1' and CLI_KIND=1 and "
                                   "LOST_KD='0' and CARD_STS=0 and CLI_N is null")),
              3);
-    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='101'")).toDate(), QDate(1970, 3, 8));
-    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='103'")).toDate(), QDate(1971, 3, 8));
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='101'")).toDate(),
+             QDate(1970, 3, 8));
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='103'")).toDate(),
+             QDate(1971, 3, 8));
     QCOMPARE(value(QStringLiteral("select P_ISSUEDAY from PERSONNEL where TABN='101'")).toDate(),
              QDate(2001, 2, 1));
     QCOMPARE(value(QStringLiteral("select P_ISSUEDAY from PERSONNEL where TABN='103'")).toDate(),
@@ -208,10 +211,11 @@ void TstTessarin::rowsBecomeEmployees()
              1);
     QCOMPARE(value(QStringLiteral("select DATE_START from DEPARTMENT where NAME='Цех 1'")).toDate(),
              QDate(2003, 1, 1));
-    QCOMPARE(value(QStringLiteral("select NAME from DEPARTMENT where CODE=(select DEPARTMENT_ID from PERSONNEL "
-                                  "where TABN='103')"))
-                 .toString(),
-             QString(64, QChar(u'Д')));
+    QCOMPARE(
+        value(QStringLiteral("select NAME from DEPARTMENT where CODE=(select DEPARTMENT_ID from PERSONNEL "
+                             "where TABN='103')"))
+            .toString(),
+        QString(64, QChar(u'Д')));
     QCOMPARE(value(QStringLiteral("select FULL_NAME from DEPARTMENT where CODE=(select DEPARTMENT_ID from "
                                   "PERSONNEL where TABN='103')"))
                  .toString(),
@@ -225,10 +229,9 @@ void TstTessarin::rowsBecomeEmployees()
     messages.clear();
     const tessarin::Outcome again = run(messages, writeSheet(rows));
     QCOMPARE(again.rows, 0);
-    QCOMPARE(again.report,
-             (QStringList{tessarin::repeatedTabNText(QStringLiteral("101")),
-                          tessarin::repeatedTabNText(QStringLiteral("102")),
-                          tessarin::repeatedTabNText(QStringLiteral("103"))}));
+    QCOMPARE(again.report, (QStringList{tessarin::repeatedTabNText(QStringLiteral("101")),
+                                        tessarin::repeatedTabNText(QStringLiteral("102")),
+                                        tessarin::repeatedTabNText(QStringLiteral("103"))}));
     QCOMPARE(count(QStringLiteral("select count(*) from DEPARTMENT")), 2);
 }
 
@@ -240,14 +243,15 @@ void TstTessarin::edgeCases_data()
     QTest::addColumn<QStringList>("report");
     QTest::addColumn<QString>("stopped");
 
-    QTest::newRow("empty surname first") << QList<Cells>{person(1.0, QString()), person(2.0, QStringLiteral("Б"))}
-                                         << 0 << 0 << QStringList{}
-                                         << QStringLiteral("Перенос остановлен на пустой строке №1; ниже неё не "
-                                                           "перенесено непустых строк: 1.");
+    QTest::newRow("empty surname first")
+        << QList<Cells>{person(1.0, QString()), person(2.0, QStringLiteral("Б"))} << 0 << 0 << QStringList{}
+        << QStringLiteral("Перенос остановлен на пустой строке №1; ниже неё не "
+                          "перенесено непустых строк: 1.");
     QTest::newRow("nothing at all") << QList<Cells>{} << 0 << 0 << QStringList{} << QString();
-    QTest::newRow("repeated number")
-        << QList<Cells>{person(7.0, QStringLiteral("А")), person(QStringLiteral("7"), QStringLiteral("Б"))} << 0
-        << 1 << QStringList{tessarin::repeatedTabNText(QStringLiteral("7"))} << QString();
+    QTest::newRow("repeated number") << QList<Cells>{person(7.0, QStringLiteral("А")),
+                                                     person(QStringLiteral("7"), QStringLiteral("Б"))}
+                                     << 0 << 1 << QStringList{tessarin::repeatedTabNText(QStringLiteral("7"))}
+                                     << QString();
     QTest::newRow("empty number") << QList<Cells>{person(QStringLiteral("  "), QStringLiteral("А"))} << 0 << 0
                                   << QStringList{tessarin::emptyTabNText(1)} << QString();
     QTest::newRow("long number") << QList<Cells>{person(QString(33, QLatin1Char('9')), QStringLiteral("А")),
@@ -257,7 +261,8 @@ void TstTessarin::edgeCases_data()
                      Cells{QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("x")}};
     QTest::newRow("rows below the end")
         << gap << 0 << 1 << QStringList{}
-        << QStringLiteral("Перенос остановлен на пустой строке №2; ниже неё не перенесено непустых строк: 2.");
+        << QStringLiteral(
+               "Перенос остановлен на пустой строке №2; ниже неё не перенесено непустых строк: 2.");
     QList<Cells> coded{person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))};
     coded[0] << QVariant() << QStringLiteral("ЦЕХ-ПЕРВЫЙ-ДЛИННЫЙ");
     coded[1] << QVariant() << QStringLiteral("ЦЕХ-ПЕРВЫЙ-ДРУГОЙ");
@@ -275,13 +280,14 @@ void TstTessarin::edgeCases()
     columns.KodDep = kodDep;
     ScriptedMessages messages;
     const tessarin::Outcome out = run(messages, writeSheet(rows), Mode::Add, columns);
-    QCOMPARE(messages.texts(),
-             QStringList{tessarin::doneText() + (stopped.isEmpty() ? QString() : QLatin1Char('\n') + stopped)});
+    QCOMPARE(messages.texts(), QStringList{tessarin::doneText() +
+                                           (stopped.isEmpty() ? QString() : QLatin1Char('\n') + stopped)});
     QCOMPARE(out.rows, stored);
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), stored);
     QCOMPARE(out.report, report);
     if (kodDep > 0)
-        QCOMPARE(value(QStringLiteral("select CYPHER from DEPARTMENT")).toString(), QStringLiteral("ЦЕХ-ПЕРВЫЙ"));
+        QCOMPARE(value(QStringLiteral("select CYPHER from DEPARTMENT")).toString(),
+                 QStringLiteral("ЦЕХ-ПЕРВЫЙ"));
 }
 
 void TstTessarin::hostileSheet()
@@ -299,8 +305,8 @@ void TstTessarin::hostileSheet()
     ScriptedMessages messages;
     const tessarin::Outcome out = run(messages, path);
     QCOMPARE(messages.texts(), QStringList{tessarin::doneText()});
-    QCOMPARE(out.report, (QStringList{sheetimport::unfitText(3, QStringLiteral("ü☃")),
-                                      sheetimport::errorCellText(4)}));
+    QCOMPARE(out.report,
+             (QStringList{sheetimport::unfitText(3, QStringLiteral("ü☃")), sheetimport::errorCellText(4)}));
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 4);
     QCOMPARE(value(QStringLiteral("select F_NAME from PERSONNEL where TABN='1'")).toString(),
              QStringLiteral("О'Брайен \"Джон\"; drop table PERSONNEL; --"));
@@ -308,11 +314,14 @@ void TstTessarin::hostileSheet()
              QString(64, QChar(u'Ф')));
     QCOMPARE(value(QStringLiteral("select P_ISSUED from PERSONNEL where TABN='2'")).toString(),
              QString(50, QChar(u'И')));
-    QCOMPARE(value(QStringLiteral("select FULL_NAME from DEPARTMENT where NAME=?"), {QString(64, QChar(u'Ц'))})
-                 .toString(),
-             QString(255, QChar(u'Ц')));
-    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='5'")).toDate(), QDate(2003, 1, 1));
-    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='6'")).toDate(), QDate(2003, 1, 1));
+    QCOMPARE(
+        value(QStringLiteral("select FULL_NAME from DEPARTMENT where NAME=?"), {QString(64, QChar(u'Ц'))})
+            .toString(),
+        QString(255, QChar(u'Ц')));
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='5'")).toDate(),
+             QDate(2003, 1, 1));
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='6'")).toDate(),
+             QDate(2003, 1, 1));
 }
 
 void TstTessarin::replaceAsks_data()
@@ -409,7 +418,8 @@ void TstTessarin::refusalsBeforeTheSheet()
     messages.clear();
     tessarin::Settings s;
     s.file = path;
-    tessarin::run(*m_db, [] { return nullptr; }, s, Mode::Add, messages);
+    tessarin::run(
+        *m_db, [] { return nullptr; }, s, Mode::Add, messages);
     QCOMPARE(messages.texts(), QStringList{tessarin::noOfficeText()});
 
     // A file that is no workbook: the office refuses it or reads no rows from it.
@@ -427,7 +437,8 @@ void TstTessarin::refusalsBeforeTheSheet()
 
 void TstTessarin::windowImportsAndKeepsSettings()
 {
-    const QString path = writeSheet({Cells{}, {QStringLiteral("А"), QStringLiteral("77"), QStringLiteral("Имя")},
+    const QString path = writeSheet({Cells{},
+                                     {QStringLiteral("А"), QStringLiteral("77"), QStringLiteral("Имя")},
                                      {QStringLiteral("Б"), QStringLiteral("77"), QStringLiteral("Имя")}},
                                     1);
     IniFile ini(QDir(m_dir->path()).filePath(QStringLiteral("Velcora.INI")));
