@@ -4,6 +4,7 @@
 #include "core/cardchange.h"
 #include "core/carddesk.h"
 #include "core/cardmodel.h"
+#include "core/cardpush.h"
 #include "core/cardrows.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
@@ -530,6 +531,8 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
         db::Transaction& tr = change.transaction();
         CardWriter writer(tr);
         cardrows::ValidityWriter validity(tr);
+        cardpush::DoorWriter doorWriter(tr, rowForm);
+        const cardpush::DoorSet doorSet = cardpush::DoorSet::fromTicks(doors, ticks);
         const QDateTime expires(desk.clock.now().date().addDays(365), QTime(0, 0));
         QList<int> inserted(pass.plan.size(), 0);
         for (qsizetype i = 0; i < pass.plan.size(); ++i) {
@@ -552,7 +555,7 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
                 writer.update(p, n);
             }
             validity.write(n, expires);
-            doormask::writeCard(tr, doors, ticks, n, rowForm);
+            doorWriter.write(n, doorSet);
             change.touchSameHolder(n);
             if (progress.step)
                 progress.step();

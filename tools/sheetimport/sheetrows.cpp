@@ -64,8 +64,13 @@ SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn,
 {
     SheetData data;
     const int lastUsed = sheet.lastUsedRow();
-    for (int top = first; top <= printing::MaxRows && data.endRow == 0; top += BlockRows) {
-        const int bottom = std::min(top + BlockRows - 1, printing::MaxRows);
+    for (int top = first; data.endRow == 0; top += BlockRows) {
+        // Nothing is stored past the used area: its next row ends the list.
+        if (top > lastUsed) {
+            data.endRow = top;
+            break;
+        }
+        const int bottom = std::min(top + BlockRows - 1, lastUsed);
         for (SheetRow& r : readBlock(sheet, top, bottom, width)) {
             if (ends(r, endColumn, rule)) {
                 data.endRow = r.row;

@@ -52,8 +52,8 @@ struct SheetData {
     int rowsBelow = 0; // rows below it that hold anything in the columns read
 };
 
-// Rows read a block at a time.
-constexpr int BlockRows = 200;
+// Rows read a block at a time, within the sheet's used area.
+constexpr int BlockRows = 1000;
 
 // Reads rows first.. of columns 1..width until the endColumn cell is empty
 // by the rule (a cell with an error does not end the list).

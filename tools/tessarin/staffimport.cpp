@@ -58,12 +58,31 @@ QString textOf(const sheetimport::SheetRow& r, int column, int length)
     return column > 0 ? r.text(column).left(length) : QString();
 }
 
+// Keys drawn from a generator by a statement prepared once in the run's
+// transaction (a generator is not rolled back with it).
+class KeyDrawer
+{
+public:
+    KeyDrawer(db::Transaction& tr, const char* sqlText) : m_q(tr, QString::fromUtf8(sqlText)) {}
+    int next()
+    {
+        m_q.exec();
+        m_q.next();
+        const int key = m_q.value(0).toInt();
+        m_q.close();
+        return key;
+    }
+
+private:
+    db::Query m_q;
+};
+
 // Finds or creates the departments and jobs of the run by name.
 class BookKeys
 {
 public:
-    BookKeys(db::Transaction& tr, orgbooks::Book book)
-        : m_tr(tr), m_book(book),
+    BookKeys(db::Transaction& tr, orgbooks::Book book, KeyDrawer& keys)
+        : m_tr(tr), m_book(book), m_keys(keys),
           m_find(tr, QString::fromUtf8(book == orgbooks::Book::Department ? sql::QFindDep : sql::QFindJob))
     {
     }
@@ -75,7 +94,7 @@ public:
         const QString name = full.left(NameLen);
         if (name.isEmpty())
             return std::nullopt;
-        if (auto it = m_keys.constFind(name); it != m_keys.constEnd())
+        if (auto it = m_found.constFind(name); it != m_found.constEnd())
             return *it;
         m_find.exec({name});
         std::optional<int> found;
@@ -84,7 +103,7 @@ public:
         m_find.close();
         if (!found) {
             orgbooks::Row row;
-            row.key = orgbooks::newKey(m_tr.database());
+            row.key = m_keys.next();
             row.name = name;
             const bool dep = m_book == orgbooks::Book::Department;
             row.fullName = full.left(dep ? orgbooks::len::DepFullName : orgbooks::len::JobFullName);
@@ -94,15 +113,16 @@ public:
             orgbooks::insertRow(m_tr, m_book, row);
             found = row.key;
         }
-        m_keys.insert(name, *found);
+        m_found.insert(name, *found);
         return found;
     }
 
 private:
     db::Transaction& m_tr;
     orgbooks::Book m_book;
+    KeyDrawer& m_keys;
     db::Query m_find;
-    QHash<QString, int> m_keys;
+    QHash<QString, int> m_found;
 };
 
 bool anyRows(db::Database& database, const QStringList& tables)
@@ -311,8 +331,10 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
             while (q.next())
                 tabNs.insert(stored(q.value(0)));
         }
-        BookKeys deps(tr, orgbooks::Book::Department);
-        BookKeys jobs(tr, orgbooks::Book::Profession);
+        KeyDrawer bookKeys(tr, sql::QGenDJ);
+        KeyDrawer personKeys(tr, mdmsql::QSeqUser);
+        BookKeys deps(tr, orgbooks::Book::Department, bookKeys);
+        BookKeys jobs(tr, orgbooks::Book::Profession, bookKeys);
         db::Query ins(tr, QString::fromUtf8(mdmsql::QInsUser));
 
         for (const sheetimport::SheetRow& r : data.rows) {
@@ -343,7 +365,7 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
             }
 
             PersonRow p;
-            p.USER_ID = static_cast<int>(database.genId(QStringLiteral("GEN_PERSONNEL")));
+            p.USER_ID = personKeys.next();
             p.TABN = tabN;
             p.INDICATION = QStringLiteral("1");
             p.F_NAME = textOf(r, c.Fn, NameLen);

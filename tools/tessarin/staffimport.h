@@ -47,6 +47,7 @@ namespace sql
 {
 // The personnel numbers already stored, read once a run.
 inline const char* const QFindAll = "select TABN from PERSONNEL where TABN is not null";
+inline const char* const QGenDJ = "select gen_id(GEN_DEPJOB,1) NV from RDB$DATABASE";
 // pNm
 inline const char* const QFindDep = "select CODE from DEPARTMENT where NAME=?";
 // pNm
