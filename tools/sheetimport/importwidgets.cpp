@@ -3,6 +3,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/TFErrList.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -115,6 +116,9 @@ PhotoTab::PhotoTab(QWidget* parent) : QWidget(parent)
     buttons->addStretch();
     buttons->addWidget(BBFoto);
     layout->addLayout(buttons);
+    // The tree opens at the program's folder, beside which the photos
+    // usually lie.
+    setFolder(QCoreApplication::applicationDirPath());
 }
 
 QString PhotoTab::folder() const

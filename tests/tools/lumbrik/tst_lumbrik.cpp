@@ -78,6 +78,7 @@ private slots:
     void clearLeavesPlaceholder_data();
     void clearLeavesPlaceholder();
     void clearRefusedWhileEmployeesHoldCards();
+    void hostileRows();
     void windowImportsWithTickedDoors();
 
 private:
@@ -479,6 +480,48 @@ void TstLumbrik::clearRefusedWhileEmployeesHoldCards()
     QCOMPARE(messages.texts(), (QStringList{lumbrik::clearQuestion(), lumbrik::clearRefusedText()}));
     QCOMPARE(messages.shown.last().kind, IMessages::Kind::Warning);
     QCOMPARE(footprint(), was);
+
+    // A delete the database refuses: nothing is deleted, the failure is shown.
+    m_db->execute(QStringLiteral("update PERSONNEL set CLI_N=null"));
+    m_db->execute(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (4, '2030-01-01')"));
+    m_db->execute(QStringLiteral("create trigger T_CLEAR_REFUSE for CLITAB active before delete as "
+                                 "begin exception E_CARD_REFUSED; end"));
+    const QStringList held = footprint();
+    messages.clear();
+    QVERIFY(!lumbrik::clear(desk));
+    m_db->execute(QStringLiteral("drop trigger T_CLEAR_REFUSE"));
+    QCOMPARE(messages.shown.size(), 2);
+    QCOMPARE(messages.shown.last().kind, IMessages::Kind::Error);
+    QVERIFY(messages.last().contains(QStringLiteral("card refused")));
+    QCOMPARE(footprint(), held);
+}
+
+void TstLumbrik::hostileRows()
+{
+    use(false);
+    QList<Cells> rows{
+        row(QStringLiteral("T1"), 11.0, QString(), QStringLiteral("О'Нил \"Джо\"; delete from CLITAB")),
+        row(QStringLiteral("T2"), 12.0, QString(), QString(100, QChar(u'Ф')), QString(70, QChar(u'И'))),
+        row(QStringLiteral("T3"), 13.0, QString(), QStringLiteral("Müller ☃")),
+        row(QStringLiteral("T4"), QVariant(), QStringLiteral(" 0F"), QStringLiteral("Пробел")),
+        row(QString(40, QLatin1Char('7')), 15.0, QString(), QStringLiteral("Длинный номер")),
+    };
+    rows[0][7] = QStringLiteral("давно");
+    ScriptedMessages messages;
+    const lumbrik::Outcome out = import(messages, writeSheet(rows));
+    QCOMPARE(messages.texts(), QStringList{lumbrik::doneText(5)});
+    QCOMPARE(out.report, (QStringList{sheetimport::unfitText(4, QStringLiteral("ü☃")),
+                                      lumbrik::badCodeText(QStringLiteral(" 0F"), 5)}));
+    QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where CODE=11")).toString(),
+             QStringLiteral("О'Нил \"Джо\"; delete from CLITAB"));
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from CLITAB where CODE=11")).toDate(), QDate(2000, 1, 1));
+    QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where CODE=12")).toString(),
+             QString(64, QChar(u'Ф')));
+    QCOMPARE(value(QStringLiteral("select S_NAME from CLITAB where CODE=12")).toString(),
+             QString(64, QChar(u'И')));
+    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where CODE=15")).toString(),
+             QString(32, QLatin1Char('7')));
+    QCOMPARE(count(QStringLiteral("select count(*) from CLITAB")), 3);
 }
 
 void TstLumbrik::windowImportsWithTickedDoors()
