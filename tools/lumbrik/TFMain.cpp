@@ -39,19 +39,15 @@ QString keyMaximized()
 TFMain::TFMain(CardDesk& desk, IniFile& ini, printing::SpreadsheetStarter& starter, QWidget* parent)
     : QDialog(parent), m_desk(desk), m_ini(ini), m_excel(starter, printing::ReleaseKind::Quit)
 {
-    setObjectName(QStringLiteral("FMain"));
-    setWindowTitle(QStringLiteral("Миграция данных при выданных картах"));
-    QFont bold = font();
-    bold.setBold(true);
-    setFont(bold);
+    const sheetimport::ImportFrame frame = sheetimport::buildFrame(
+        *this, QStringLiteral("Миграция данных при выданных картах"),
+        QStringLiteral("Укажите путь к xls-файлу:"), "FE1", QStringLiteral("файлы  MSExcel (*.xls)"));
+    PageControl1 = frame.tabs;
+    FE1 = frame.file;
+    photos = frame.photos;
+    PBar = frame.bar;
+    QWidget* dataTab = frame.dataTab;
     const Settings s = readSettings(ini);
-
-    PageControl1 = new QTabWidget(this);
-    auto* dataTab = new QWidget(PageControl1);
-    auto* fileBox = new QGroupBox(QStringLiteral("Укажите путь к xls-файлу:"), dataTab);
-    FE1 = new sheetimport::FileEdit("FE1", QStringLiteral("файлы  MSExcel (*.xls)"), fileBox);
-    auto* fileLayout = new QVBoxLayout(fileBox);
-    fileLayout->addWidget(FE1);
 
     auto* columns = new sheetimport::ColumnEdits(dataTab);
     const Columns& c = s.columns;
@@ -92,7 +88,7 @@ TFMain::TFMain(CardDesk& desk, IniFile& ini, printing::SpreadsheetStarter& start
     buttons->addWidget(BBExit);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(fileBox);
+    left->addWidget(frame.fileBox);
     left->addWidget(columns);
     left->addWidget(firstRow);
     auto* middle = new QHBoxLayout;
@@ -101,18 +97,6 @@ TFMain::TFMain(CardDesk& desk, IniFile& ini, printing::SpreadsheetStarter& start
     auto* dataLayout = new QVBoxLayout(dataTab);
     dataLayout->addLayout(middle, 1);
     dataLayout->addLayout(buttons);
-    PageControl1->addTab(dataTab, QStringLiteral("Перенос данных"));
-
-    photos = new sheetimport::PhotoTab(PageControl1);
-    PageControl1->addTab(photos, QStringLiteral("Перенос фотографий"));
-    PageControl1->setCurrentIndex(0);
-
-    PBar = new QProgressBar(this);
-    PBar->setObjectName(QStringLiteral("PBar"));
-    PBar->setValue(0);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addWidget(PBar);
 
     showDone = [this](const QString& text) {
         QMessageBox::information(this, QStringLiteral("Lumbrik"), text, QMessageBox::Yes);
@@ -147,14 +131,7 @@ Settings TFMain::settings() const
 
 sheetimport::Progress TFMain::progress()
 {
-    sheetimport::Progress p;
-    p.start = [this](int maximum) {
-        PBar->setRange(0, std::max(maximum, 1));
-        PBar->setValue(0);
-    };
-    p.step = [this] { PBar->setValue(PBar->value() + 1); };
-    p.reset = [this] { PBar->setValue(0); };
-    return p;
+    return sheetimport::barProgress(PBar);
 }
 
 void TFMain::BBGoClick()

@@ -12,6 +12,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "tools/sheetimport/columnkeys.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -32,10 +33,7 @@ QString section()
     return QStringLiteral("Lumbrik");
 }
 
-struct ColumnKey {
-    const char* key;
-    int Columns::*field;
-};
+using ColumnKey = sheetimport::ColumnKey<Columns>;
 
 const ColumnKey ColumnKeys[] = {
     {"CETabN", &Columns::TabN},   {"CEDec", &Columns::Dec},   {"CEHex", &Columns::Hex},
@@ -45,14 +43,6 @@ const ColumnKey ColumnKeys[] = {
     {"CEIss", &Columns::Iss},     {"CEIssD", &Columns::IssD}, {"CEAddr", &Columns::Addr},
     {"CELevel", &Columns::Level},
 };
-
-QString stored(const QVariant& v)
-{
-    QString s = v.toString();
-    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
-        s.chop(1);
-    return s;
-}
 
 // One CLITAB column a row writes: its value and whether the sheet maps it.
 struct Field {
@@ -201,9 +191,12 @@ ReadPass readPass(CardDesk& desk, const sheetimport::SheetData& data, const Colu
         if (it == known.end()) {
             find.exec({code.code});
             if (find.next()) {
-                Known k{find.value(0).toInt(), -1,
-                        stored(find.value(1)), stored(find.value(2)),
-                        stored(find.value(3)), stored(find.value(4))};
+                Known k{find.value(0).toInt(),
+                        -1,
+                        sheetimport::storedText(find.value(1)),
+                        sheetimport::storedText(find.value(2)),
+                        sheetimport::storedText(find.value(3)),
+                        sheetimport::storedText(find.value(4))};
                 find.close();
                 if (held) {
                     held->exec({k.cliN});
@@ -314,26 +307,20 @@ QString errorOf(const QString& text)
 
 int Columns::width() const
 {
-    int w = 0;
-    for (const ColumnKey& k : ColumnKeys)
-        w = std::max(w, this->*k.field);
-    return w;
+    return sheetimport::widest(*this, ColumnKeys);
 }
 
 Settings readSettings(const IniFile& ini)
 {
     Settings s;
-    for (const ColumnKey& k : ColumnKeys)
-        s.columns.*k.field = ini.readInteger(section(), QString::fromLatin1(k.key), 0);
+    sheetimport::readColumns(ini, section(), s.columns, ColumnKeys);
     s.firstRow = ini.readInteger(section(), QStringLiteral("CEStr"), s.firstRow);
     return s;
 }
 
 void writeSettings(IniFile& ini, const Settings& s)
 {
-    QList<QPair<QString, QString>> values;
-    for (const ColumnKey& k : ColumnKeys)
-        values.append({QString::fromLatin1(k.key), QString::number(s.columns.*k.field)});
+    QList<QPair<QString, QString>> values = sheetimport::columnValues(s.columns, ColumnKeys);
     values.append({QStringLiteral("CEStr"), QString::number(s.firstRow)});
     ini.writeStrings(section(), values);
 }

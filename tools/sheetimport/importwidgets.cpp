@@ -4,6 +4,7 @@
 #include "shared/TFErrList.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -12,8 +13,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -134,6 +137,47 @@ void PhotoTab::setFolder(const QString& path)
         return;
     DirList->setCurrentIndex(i);
     DirList->scrollTo(i);
+}
+
+ImportFrame buildFrame(QDialog& window, const QString& caption, const QString& fileGroup,
+                       const char* fileEdit, const QString& filter)
+{
+    window.setObjectName(QStringLiteral("FMain"));
+    window.setWindowTitle(caption);
+    QFont bold = window.font();
+    bold.setBold(true);
+    window.setFont(bold);
+    ImportFrame f;
+    f.tabs = new QTabWidget(&window);
+    f.tabs->setObjectName(QStringLiteral("PageControl1"));
+    f.dataTab = new QWidget(f.tabs);
+    f.fileBox = new QGroupBox(fileGroup, f.dataTab);
+    f.file = new FileEdit(fileEdit, filter, f.fileBox);
+    auto* fileLayout = new QVBoxLayout(f.fileBox);
+    fileLayout->addWidget(f.file);
+    f.tabs->addTab(f.dataTab, QStringLiteral("Перенос данных"));
+    f.photos = new PhotoTab(f.tabs);
+    f.tabs->addTab(f.photos, QStringLiteral("Перенос фотографий"));
+    f.tabs->setCurrentIndex(0);
+    f.bar = new QProgressBar(&window);
+    f.bar->setObjectName(QStringLiteral("PBar"));
+    f.bar->setValue(0);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(f.tabs, 1);
+    layout->addWidget(f.bar);
+    return f;
+}
+
+Progress barProgress(QProgressBar* bar)
+{
+    Progress p;
+    p.start = [bar](int maximum) {
+        bar->setRange(0, std::max(maximum, 1));
+        bar->setValue(0);
+    };
+    p.step = [bar] { bar->setValue(bar->value() + 1); };
+    p.reset = [bar] { bar->setValue(0); };
+    return p;
 }
 
 void showReport(IMessages& messages, QWidget* parent, const QStringList& lines,

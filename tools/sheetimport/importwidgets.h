@@ -4,6 +4,8 @@
 // the photo tab ("Перенос фотографий": the folder tree DirList and
 // BBFoto) and the report list shown after a run's end message.
 
+#include "tools/sheetimport/sheetrows.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -11,12 +13,15 @@
 #include <functional>
 
 class IMessages;
+class QDialog;
 class QFileSystemModel;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class QToolButton;
 class QTreeView;
 class TFErrList;
@@ -87,6 +92,24 @@ public:
 private:
     QFileSystemModel* m_dirs;
 };
+
+// The frame both import windows share: the caption in bold, the tab
+// "Перенос данных" (its layout the window's, the file group made for it)
+// and the tab "Перенос фотографий", with the progress bar below them.
+struct ImportFrame {
+    QTabWidget* tabs = nullptr;
+    QWidget* dataTab = nullptr;
+    QGroupBox* fileBox = nullptr;
+    FileEdit* file = nullptr;
+    PhotoTab* photos = nullptr;
+    QProgressBar* bar = nullptr;
+};
+ImportFrame buildFrame(QDialog& window, const QString& caption, const QString& fileGroup,
+                       const char* fileEdit, const QString& filter);
+
+// The progress of a run on the window's bar: its maximum the count, reset
+// to 0 at the end.
+Progress barProgress(QProgressBar* bar);
 
 // The report lines in the error list after a run; nothing when empty.
 void showReport(IMessages& messages, QWidget* parent, const QStringList& lines,

@@ -117,6 +117,14 @@ QDate cellDate(const QVariant& value)
     return d.isValid() && d > QDate(1899, 12, 30) ? d : QDate();
 }
 
+QString storedText(const QVariant& value)
+{
+    QString s = value.toString();
+    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+        s.chop(1);
+    return s;
+}
+
 QString unfitCharacters(const QString& text)
 {
     return fieldtext::outsideCp1251(fieldtext::composed(text));

@@ -66,6 +66,9 @@ QDate cellDate(const QVariant& value);
 // A text as a date dd.MM.yyyy; invalid when it is none.
 QDate textDate(const QString& text);
 
+// A stored text as the database compares it: trailing blanks do not count.
+QString storedText(const QVariant& value);
+
 // The characters of a text the database cannot hold, each once; empty
 // when it fits.
 QString unfitCharacters(const QString& text);

@@ -21,20 +21,17 @@ TFMain::TFMain(db::Database& database, IniFile& ini, IMessages& messages,
     : QDialog(parent), m_db(database), m_ini(ini), m_messages(messages),
       m_excel(starter, printing::ReleaseKind::Quit)
 {
-    setObjectName(QStringLiteral("FMain"));
-    setWindowTitle(QStringLiteral("Перенос данных в СКУД Таврен из xls-файла"));
-    QFont bold = font();
-    bold.setBold(true);
-    setFont(bold);
+    const sheetimport::ImportFrame frame = sheetimport::buildFrame(
+        *this, QStringLiteral("Перенос данных в СКУД Таврен из xls-файла"),
+        QStringLiteral("Укажите путь к xls-файлу"), "FEExc", QStringLiteral("Файлы  MS Excel (*.xls)"));
+    PageControl1 = frame.tabs;
+    FEExc = frame.file;
+    photos = frame.photos;
+    PBar = frame.bar;
+    PBar->setRange(0, 5000);
+    QWidget* dataTab = frame.dataTab;
     const Settings s = readSettings(ini);
-
-    PageControl1 = new QTabWidget(this);
-    auto* dataTab = new QWidget(PageControl1);
-    auto* fileBox = new QGroupBox(QStringLiteral("Укажите путь к xls-файлу"), dataTab);
-    FEExc = new sheetimport::FileEdit("FEExc", QStringLiteral("Файлы  MS Excel (*.xls)"), fileBox);
     FEExc->setText(s.file);
-    auto* fileLayout = new QVBoxLayout(fileBox);
-    fileLayout->addWidget(FEExc);
 
     auto* columns = new sheetimport::ColumnEdits(dataTab);
     const Columns& c = s.columns;
@@ -64,23 +61,10 @@ TFMain::TFMain(db::Database& database, IniFile& ini, IMessages& messages,
     buttons->addWidget(BBGo);
     buttons->addWidget(BBAdd);
     auto* dataLayout = new QVBoxLayout(dataTab);
-    dataLayout->addWidget(fileBox);
+    dataLayout->addWidget(frame.fileBox);
     dataLayout->addWidget(columns);
     dataLayout->addWidget(firstRow);
     dataLayout->addLayout(buttons);
-    PageControl1->addTab(dataTab, QStringLiteral("Перенос данных"));
-
-    photos = new sheetimport::PhotoTab(PageControl1);
-    PageControl1->addTab(photos, QStringLiteral("Перенос фотографий"));
-    PageControl1->setCurrentIndex(0);
-
-    PBar = new QProgressBar(this);
-    PBar->setObjectName(QStringLiteral("PBar"));
-    PBar->setRange(0, 5000);
-    PBar->setValue(0);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addWidget(PBar);
 
     connect(BBGo, &QPushButton::clicked, this, [this] { BBGoClick(Mode::Replace); });
     connect(BBAdd, &QPushButton::clicked, this, [this] { BBGoClick(Mode::Add); });
@@ -100,14 +84,7 @@ Settings TFMain::settings() const
 
 sheetimport::Progress TFMain::progress()
 {
-    sheetimport::Progress p;
-    p.start = [this](int maximum) {
-        PBar->setRange(0, std::max(maximum, 1));
-        PBar->setValue(0);
-    };
-    p.step = [this] { PBar->setValue(PBar->value() + 1); };
-    p.reset = [this] { PBar->setValue(0); };
-    return p;
+    return sheetimport::barProgress(PBar);
 }
 
 void TFMain::BBGoClick(Mode mode)

@@ -6,6 +6,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "tools/sheetimport/columnkeys.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -31,10 +32,7 @@ QString section()
     return QStringLiteral("Tessarin");
 }
 
-struct ColumnKey {
-    const char* key;
-    int Columns::*field;
-};
+using ColumnKey = sheetimport::ColumnKey<Columns>;
 
 const ColumnKey ColumnKeys[] = {
     {"CETabN", &Columns::TabN},     {"CEFn", &Columns::Fn},         {"CESn", &Columns::Sn},
@@ -43,14 +41,6 @@ const ColumnKey ColumnKeys[] = {
     {"CERt", &Columns::Rt},         {"CEDt", &Columns::Dt},         {"CENum", &Columns::Num},
     {"CEIss", &Columns::Iss},       {"CEIssD", &Columns::IssD},     {"CEAddr", &Columns::Addr},
 };
-
-QString stored(const QVariant& v)
-{
-    QString s = v.toString();
-    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
-        s.chop(1);
-    return s;
-}
 
 // A text column: null when the column is absent, else the cell cut.
 QString textOf(const sheetimport::SheetRow& r, int column, int length)
@@ -195,26 +185,21 @@ QStringList clearedTables()
 
 int Columns::width() const
 {
-    int w = 0;
-    for (const ColumnKey& k : ColumnKeys)
-        w = std::max(w, this->*k.field);
-    return w;
+    return sheetimport::widest(*this, ColumnKeys);
 }
 
 Settings readSettings(const IniFile& ini)
 {
     Settings s;
     s.file = ini.readString(section(), QStringLiteral("FEExc"));
-    for (const ColumnKey& k : ColumnKeys)
-        s.columns.*k.field = ini.readInteger(section(), QString::fromLatin1(k.key), s.columns.*k.field);
+    sheetimport::readColumns(ini, section(), s.columns, ColumnKeys);
     return s;
 }
 
 void writeSettings(IniFile& ini, const Settings& s)
 {
     QList<QPair<QString, QString>> values{{QStringLiteral("FEExc"), s.file}};
-    for (const ColumnKey& k : ColumnKeys)
-        values.append({QString::fromLatin1(k.key), QString::number(s.columns.*k.field)});
+    values += sheetimport::columnValues(s.columns, ColumnKeys);
     ini.writeStrings(section(), values);
 }
 
@@ -329,7 +314,7 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
             db::Query q(tr, QString::fromUtf8(sql::QFindAll));
             q.exec();
             while (q.next())
-                tabNs.insert(stored(q.value(0)));
+                tabNs.insert(sheetimport::storedText(q.value(0)));
         }
         KeyDrawer bookKeys(tr, sql::QGenDJ);
         KeyDrawer personKeys(tr, mdmsql::QSeqUser);

@@ -5,6 +5,7 @@
 // leave nothing, a card another workstation holds; the clearing; the window.
 
 #include "core/coresupport.h"
+#include "importsupport.h"
 
 #include "core/DoorCheckList.h"
 #include "core/cardchange.h"
@@ -194,22 +195,12 @@ lumbrik::Outcome TstLumbrik::import(ScriptedMessages& messages, const QString& f
 
 QStringList TstLumbrik::footprint()
 {
-    QStringList rows;
-    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     QStringList tables{QStringLiteral("CLITAB"),        QStringLiteral("CLI_EXPIRE"),
                        QStringLiteral("CLIDOORACCESS"), QStringLiteral("DBCMDS"),
                        QStringLiteral("PHOTOS"),        QStringLiteral("PERSONNEL")};
     if (m_rowForm)
         tables << QStringLiteral("USRDOORACCESS");
-    for (const QString& t : tables)
-        for (const QVariantList& r : db::selectAll(tr, QStringLiteral("select * from ") + t)) {
-            QStringList cells;
-            for (const QVariant& v : r)
-                cells << v.toString();
-            rows << t + QLatin1Char(':') + cells.join(QLatin1Char('|'));
-        }
-    rows.sort();
-    return rows;
+    return importtest::footprint(*m_db, tables);
 }
 
 void TstLumbrik::importsAndOverwrites_data()

@@ -2,6 +2,7 @@
 // last row: every table stays as it was, in replace mode too.
 
 #include "core/coresupport.h"
+#include "importsupport.h"
 
 #include "printing/libreoffice.h"
 #include "shared/messages.h"
@@ -52,18 +53,11 @@ QString TstImportKill::writeSheet(const QString& name, const QList<QVariantList>
 
 QStringList TstImportKill::footprint(db::Database& d)
 {
-    QStringList rows;
-    db::Transaction tr(d, db::Transaction::ReadOnly);
-    for (const char* t : {"PERSONNEL", "DEPARTMENT", "PROFESSION", "PHOTOS", "PHOTOS_BIG", "HIST_PCARD",
-                          "PERSONNEL_PHOTOS", "CLITAB", "CLI_EXPIRE", "CLIDOORACCESS", "DBCMDS"})
-        for (const QVariantList& r : db::selectAll(tr, QStringLiteral("select * from ") + QLatin1String(t))) {
-            QStringList cells;
-            for (const QVariant& v : r)
-                cells << v.toString();
-            rows << QLatin1String(t) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
-        }
-    rows.sort();
-    return rows;
+    return importtest::footprint(
+        d, {QStringLiteral("PERSONNEL"), QStringLiteral("DEPARTMENT"), QStringLiteral("PROFESSION"),
+            QStringLiteral("PHOTOS"), QStringLiteral("PHOTOS_BIG"), QStringLiteral("HIST_PCARD"),
+            QStringLiteral("PERSONNEL_PHOTOS"), QStringLiteral("CLITAB"), QStringLiteral("CLI_EXPIRE"),
+            QStringLiteral("CLIDOORACCESS"), QStringLiteral("DBCMDS")});
 }
 
 void TstImportKill::killedHalfway_data()

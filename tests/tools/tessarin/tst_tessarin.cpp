@@ -4,6 +4,7 @@
 // leaves every table as it was; then the window's two buttons.
 
 #include "core/coresupport.h"
+#include "importsupport.h"
 
 #include "printing/libreoffice.h"
 #include "shared/TFErrList.h"
@@ -157,17 +158,7 @@ tessarin::Outcome TstTessarin::run(ScriptedMessages& messages, const QString& fi
 
 QStringList TstTessarin::footprint()
 {
-    QStringList rows;
-    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-    for (const QString& t : tessarin::clearedTables())
-        for (const QVariantList& r : db::selectAll(tr, QStringLiteral("select * from ") + t)) {
-            QStringList cells;
-            for (const QVariant& v : r)
-                cells << v.toString();
-            rows << t + QLatin1Char(':') + cells.join(QLatin1Char('|'));
-        }
-    rows.sort();
-    return rows;
+    return importtest::footprint(*m_db, tessarin::clearedTables());
 }
 
 void TstTessarin::rowsBecomeEmployees()
