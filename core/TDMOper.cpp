@@ -47,7 +47,7 @@ int newVisitorKey(db::Database& database)
 void insertVisitor(db::Transaction& tr, const VisitorRow& row)
 {
     db::Query q(tr, QString::fromUtf8(visitorsql::Insert));
-    q.exec(QVariantList{row.N} + values(row));
+    q.exec(QVariantList{row.N} + values(row) + QVariantList{row.PLANT_ID});
 }
 
 void updateVisitor(db::Transaction& tr, const VisitorRow& row)

@@ -72,11 +72,11 @@ inline QStringList QSchem()
 namespace visitorsql
 {
 // N, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, NAMESPEC, WHOLEDAY, APPLIER,
-// APPDEPT, ISHOST, BLOCK, PASSPORT, WRPHONE, COMM
+// APPDEPT, ISHOST, BLOCK, PASSPORT, WRPHONE, COMM, PLANT_ID
 inline const char* const Insert =
     "insert into VISITORS (N, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, NAMESPEC, "
-    "WHOLEDAY, APPLIER, APPDEPT, ISHOST, BLOCK, PASSPORT, WRPHONE, COMM) "
-    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "WHOLEDAY, APPLIER, APPDEPT, ISHOST, BLOCK, PASSPORT, WRPHONE, COMM, PLANT_ID) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 // the columns of Insert but N, then N
 inline const char* const Update =
     "update VISITORS set DEPTORENT=?, FAMNAME=?, GIVENNAME=?, MIDNAME=?, NAMESPEC=?, "
@@ -98,6 +98,7 @@ namespace findlist
 {
 // A new row's key from GEN_BPREQ, drawn when the row is created.
 int newVisitorKey(db::Database& database);
+// The one writer of new VISITORS rows.
 void insertVisitor(db::Transaction& tr, const VisitorRow& row);
 void updateVisitor(db::Transaction& tr, const VisitorRow& row);
 void deleteVisitor(db::Transaction& tr, int N);

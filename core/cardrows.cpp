@@ -3,6 +3,8 @@
 #include "core/TMainDM.h"
 #include "shared/db.h"
 
+#include <utility>
+
 namespace cardrows
 {
 
@@ -147,13 +149,16 @@ void clearCardPhotos(db::Transaction& tr, int cliN)
 
 void writeCardPhotos(db::Transaction& tr, int cliN, const QByteArray& jpeg)
 {
-    clearCardPhotos(tr, cliN);
-    if (jpeg.isEmpty())
-        return;
-    db::Query q(tr, QString::fromUtf8(sql::QInsBigPhoto));
-    q.exec({cliN, jpeg});
-    q.setSql(QString::fromUtf8(sql::QInsCliPhoto));
-    q.exec({cliN, jpeg});
+    db::Query q(tr);
+    for (const auto& [upd, ins] :
+         {std::pair{sql::QUpdCliPhoto, sql::QInsCliPhoto}, std::pair{sql::QUpdBigPhoto, sql::QInsBigPhoto}}) {
+        q.setSql(QString::fromUtf8(upd));
+        q.exec({jpeg, cliN});
+        if (q.rowsAffected() == 0) {
+            q.setSql(QString::fromUtf8(ins));
+            q.exec({cliN, jpeg});
+        }
+    }
 }
 
 void copyPhotoToCard(db::Transaction& tr, int userId, int cliN)
@@ -163,7 +168,10 @@ void copyPhotoToCard(db::Transaction& tr, int userId, int cliN)
     q.exec({userId});
     const QByteArray photo = q.next() && !q.isNull(0) ? q.value(0).toByteArray() : QByteArray();
     q.close();
-    writeCardPhotos(tr, cliN, photo);
+    if (photo.isEmpty())
+        clearCardPhotos(tr, cliN);
+    else
+        writeCardPhotos(tr, cliN, photo);
 }
 
 } // namespace cardrows

@@ -63,6 +63,10 @@ inline const char* const QDelBigPhoto = "delete from PHOTOS_BIG where CLI_N=?";
 inline const char* const QInsCliPhoto = "insert into PHOTOS (CLI_N, PHOTO) values (?, ?)";
 // pCli, pPhoto
 inline const char* const QInsBigPhoto = "insert into PHOTOS_BIG (CLI_N, PHOTO) values (?, ?)";
+// pPhoto, pCli
+inline const char* const QUpdCliPhoto = "update PHOTOS set PHOTO=? where CLI_N=?";
+// pPhoto, pCli
+inline const char* const QUpdBigPhoto = "update PHOTOS_BIG set PHOTO=? where CLI_N=?";
 } // namespace sql
 
 // Widths of the text columns written here.
@@ -147,7 +151,8 @@ private:
 void savePersonPhoto(db::Transaction& tr, int userId, const QByteArray& jpeg);
 // The card's photos deleted.
 void clearCardPhotos(db::Transaction& tr, int cliN);
-// The card's large and small photo both become jpeg (none when empty).
+// The same JPEG as the card's small and large photo: each row replaced in
+// place, or added when the card has none.
 void writeCardPhotos(db::Transaction& tr, int cliN, const QByteArray& jpeg);
 // The card's photos become the person's stored photo: deleted, then the
 // large and the small one written when the person has a photo.

@@ -113,6 +113,16 @@ QString singleLine(const QString& text)
     return out;
 }
 
+QString capitalised(const QString& name, Rest rest)
+{
+    QString t = name.trimmed();
+    if (rest == Rest::Lowered)
+        t = t.toLower();
+    if (!t.isEmpty())
+        t[0] = t[0].toUpper();
+    return t;
+}
+
 QString check(std::initializer_list<Field> fields)
 {
     for (const Field& f : fields)

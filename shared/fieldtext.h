@@ -35,6 +35,11 @@ QString controlCharacters(const QString& text, Lines lines);
 // characters dropped.
 QString singleLine(const QString& text);
 
+// A name as the windows store it: trimmed, its first character upper-cased
+// and the rest kept as typed or lowered.
+enum class Rest { Kept, Lowered };
+QString capitalised(const QString& name, Rest rest);
+
 // One field of a save. The text is composed in place by check().
 struct Field {
     QString caption; // as the window labels it, without the colon

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QTextEdit>
 
 namespace lineinput
 {
@@ -56,6 +57,19 @@ void filterEveryLine()
         return;
     app->setProperty(kFiltered, true);
     app->installEventFilter(new Installer(app));
+}
+
+void limitText(QTextEdit* edit, int length)
+{
+    QObject::connect(edit, &QTextEdit::textChanged, edit, [edit, length] {
+        const QString t = edit->toPlainText();
+        if (t.size() <= length)
+            return;
+        edit->setPlainText(t.left(length));
+        QTextCursor c = edit->textCursor();
+        c.movePosition(QTextCursor::End);
+        edit->setTextCursor(c);
+    });
 }
 
 } // namespace lineinput

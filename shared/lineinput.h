@@ -7,6 +7,7 @@
 // fields (text edits) are not touched: they keep their line breaks.
 
 class QLineEdit;
+class QTextEdit;
 
 namespace lineinput
 {
@@ -18,5 +19,9 @@ void filter(QLineEdit* edit);
 // shown; the line edits inside spin boxes and date editors are left to their
 // own validators. Call once, after the application object is made.
 void filterEveryLine();
+
+// Keeps a multi-line field to `length` characters as a line edit's maximum
+// length does: text past it is dropped, the cursor at the end.
+void limitText(QTextEdit* edit, int length);
 
 } // namespace lineinput

@@ -24,6 +24,7 @@
 #include "shared/termination.h"
 #include "vehicles/TDMAuto.h"
 #include "visitors/TDMBuro.h"
+#include "visitors/wiring.h"
 
 int main(int argc, char* argv[])
 {
@@ -64,10 +65,13 @@ int main(int argc, char* argv[])
     printing::LibreOfficeStarter office(officeOptions);
     wireWorkstation(mainWindow, office);
     wireCards(mainWindow, office);
+    // The pass-bureau module only holds statements: made before the start-up
+    // so that its openers can be wired with the others.
+    TDMBuro buro(mainDM);
     wireEmployees(mainWindow, office);
+    wireVisitors(mainWindow, office, buro);
     if (!mainWindow.FormCreate(exeDir) || terminationRequested())
         return 0;
-    TDMBuro buro(mainDM);
     TDMAuto autoDM(mainDM);
 
     mainWindow.showMaximized();

@@ -157,10 +157,7 @@ QString dateErrorText(const QString& text)
 
 QString capitalized(const QString& text)
 {
-    QString t = text.trimmed();
-    if (!t.isEmpty())
-        t[0] = t[0].toUpper();
-    return t;
+    return fieldtext::capitalised(text, fieldtext::Rest::Kept);
 }
 
 std::optional<QTime> readExpiryTime(const QString& text)

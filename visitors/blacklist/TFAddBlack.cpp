@@ -2,7 +2,9 @@
 
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/formposition.h"
 #include "shared/inifile.h"
+#include "shared/lineinput.h"
 #include "visitors/blacklist/addblack.h"
 
 #include <QComboBox>
@@ -43,21 +45,11 @@ TFAddBlack::TFAddBlack(db::Database& database, const TOperatorSession& session, 
     layout->addWidget(buttons);
 
     // The reason is kept to its column.
-    connect(RERes, &QTextEdit::textChanged, this, [this] {
-        const QString t = RERes->toPlainText();
-        if (t.size() <= addblack::ReasonLength)
-            return;
-        RERes->setPlainText(t.left(addblack::ReasonLength));
-        QTextCursor c = RERes->textCursor();
-        c.movePosition(QTextCursor::End);
-        RERes->setTextCursor(c);
-    });
+    lineinput::limitText(RERes, addblack::ReasonLength);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFAddBlack::BBSaveClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    if (m_ini && m_ini->valueExists(Section, QStringLiteral("Left")))
-        move(m_ini->readInteger(Section, QStringLiteral("Left"), x()),
-             m_ini->readInteger(Section, QStringLiteral("Top"), y()));
+    formposition::restore(this, m_ini, Section);
 }
 
 TFAddBlack::~TFAddBlack() = default;
@@ -98,13 +90,6 @@ void TFAddBlack::BBSaveClick()
 
 void TFAddBlack::done(int result)
 {
-    if (m_ini) {
-        try {
-            m_ini->writeStrings(Section, {{QStringLiteral("Left"), QString::number(x())},
-                                          {QStringLiteral("Top"), QString::number(y())}});
-        } catch (const std::exception&) {
-            // An unwritable settings file only loses the position.
-        }
-    }
+    formposition::save(this, m_ini, Section);
     QDialog::done(result);
 }

@@ -15,6 +15,7 @@
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "tests/printing/officeprocesses.h"
+#include "tests/printing/teststarter.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,67 +28,10 @@
 #include <QToolButton>
 
 using namespace printing;
+using testsupport::TestStarter;
 
 namespace
 {
-
-// The office as the viewer gets it, with ways to fail, and keeping what
-// the viewer made: on release the first workbook is saved to a file.
-class TestSpreadsheet : public Spreadsheet
-{
-public:
-    TestSpreadsheet(std::unique_ptr<Spreadsheet> inner, QString saveTo, bool brokenWorkbooks)
-        : m_inner(std::move(inner)), m_saveTo(std::move(saveTo)), m_broken(brokenWorkbooks)
-    {
-    }
-    ~TestSpreadsheet() override { release(ReleaseKind::ShowAndRelease); }
-    bool headless() const override { return m_inner->headless(); }
-    std::unique_ptr<Workbook> addWorkbook() override
-    {
-        if (m_broken)
-            throw SpreadsheetError(QStringLiteral("книга не создаётся"));
-        return m_inner->addWorkbook();
-    }
-    std::unique_ptr<Workbook> open(const QString& path) override { return m_inner->open(path); }
-    std::unique_ptr<Workbook> openToRead(const QString& path) override { return m_inner->openToRead(path); }
-    int workbookCount() const override { return m_inner->workbookCount(); }
-    std::unique_ptr<Workbook> workbook(int index) override { return m_inner->workbook(index); }
-    void closeAll() override { m_inner->closeAll(); }
-    bool visible() const override { return m_inner->visible(); }
-    void setVisible(bool visible) override { m_inner->setVisible(visible); }
-    bool release(ReleaseKind kind) override
-    {
-        if (m_inner->released())
-            return false;
-        wasVisible = m_inner->visible();
-        if (!m_saveTo.isEmpty() && m_inner->workbookCount() > 0)
-            m_inner->workbook(1)->saveAs(m_saveTo);
-        return m_inner->release(kind);
-    }
-    bool released() const override { return m_inner->released(); }
-    bool wasVisible = false;
-
-private:
-    std::unique_ptr<Spreadsheet> m_inner;
-    QString m_saveTo;
-    bool m_broken;
-};
-
-class TestStarter : public SpreadsheetStarter
-{
-public:
-    enum Mode { Works, CannotStart, BrokenWorkbooks };
-    Mode mode = Works;
-    QString saveTo;
-    int starts = 0;
-    std::unique_ptr<Spreadsheet> start() override
-    {
-        ++starts;
-        if (mode == CannotStart)
-            throw SpreadsheetError(QStringLiteral("нет приложения"));
-        return std::make_unique<TestSpreadsheet>(startHeadlessOffice(), saveTo, mode == BrokenWorkbooks);
-    }
-};
 
 void choose(QComboBox* combo, const QString& text)
 {

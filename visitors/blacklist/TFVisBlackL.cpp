@@ -1,0 +1,457 @@
+#include "visitors/blacklist/TFVisBlackL.h"
+
+#include "core/org/bookwindow.h"
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/errorreport.h"
+#include "shared/gridcolumns.h"
+#include "shared/help.h"
+#include "shared/messages.h"
+#include "shared/querymodel.h"
+#include "visitors/blacklist/TFAddVisBlack.h"
+#include "visitors/blacklist/TFChTipBL.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const char* const Fields[] = {"FIO", "PASSPORT", "N_ORG", "JOB", "ST", "COMMENT", "DT", "NICKNAME"};
+const char* const Titles[] = {"ФИО",
+                              "Паспортные данные",
+                              "Организация",
+                              "Должность",
+                              "Бывший сотрудник",
+                              "Причина занесения в черный список",
+                              "Дата занесения в черный список",
+                              "Выполнил оператор"};
+constexpr int ColumnCount = 8;
+
+QToolButton* button(const QString& text, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+} // namespace
+
+// --- the grid's model -------------------------------------------------------
+
+BlackListModel::BlackListModel(QueryModel* source, QObject* parent)
+    : QAbstractTableModel(parent), m_source(source)
+{
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+}
+
+QString BlackListModel::fieldOf(int column)
+{
+    return column >= 0 && column < ColumnCount ? QString::fromLatin1(Fields[column]) : QString();
+}
+
+QString BlackListModel::text(int row, const char* field) const
+{
+    return m_source->valueAt(row, QString::fromLatin1(field)).toString();
+}
+
+blacklist::ListRow BlackListModel::listRow(int row) const
+{
+    return {.N = m_source->valueAt(row, QStringLiteral("N")).toInt(),
+            .USER_ID = m_source->valueAt(row, QStringLiteral("USER_ID")),
+            .FIO = data(index(row, 0)).toString()};
+}
+
+blacklist::Entry BlackListModel::entryOf(int row) const
+{
+    return {.F_NAME = text(row, "F_NAME"),
+            .S_NAME = text(row, "S_NAME"),
+            .M_NAME = text(row, "M_NAME"),
+            .N_ORG = text(row, "N_ORG"),
+            .JOB = text(row, "JOB"),
+            .PASSPORT = text(row, "PASSPORT"),
+            .COMMENT = text(row, "COMMENT")};
+}
+
+int BlackListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_source->rowCount();
+}
+
+int BlackListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || m_source->columns().isEmpty() ? 0 : ColumnCount;
+}
+
+QVariant BlackListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const QString field = fieldOf(index.column());
+    const int row = index.row();
+    if (field == u"ST") {
+        if (role == Qt::CheckStateRole)
+            return m_source->valueAt(row, QStringLiteral("USER_ID")).isNull() ? Qt::Unchecked : Qt::Checked;
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    if (field == u"FIO")
+        return text(row, "F_NAME") + u' ' + text(row, "S_NAME") + u' ' + text(row, "M_NAME");
+    const QVariant v = m_source->valueAt(row, field);
+    if (field == u"DT")
+        return v.isNull() ? QVariant()
+                          : QVariant(v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    return v;
+}
+
+QVariant BlackListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return QString::fromUtf8(Titles[section]);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool BlackListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_source->canFetchMore();
+}
+
+void BlackListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        m_source->fetchMore();
+}
+
+// --- the window -------------------------------------------------------------
+
+TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session, IMessages& messages,
+                         IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
+                         IniFile* ini, QWidget* parent)
+    : QDialog(parent), m_db(database), m_session(session), m_messages(messages), m_errors(errors),
+      m_clock(clock), m_ini(ini), m_excel(starter), m_lines(blacklist::sql::QWork())
+{
+    setWindowTitle(QStringLiteral("Черный список"));
+    help::setHelpContext(this, 129);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowState(Qt::WindowMaximized);
+
+    m_work = new QueryModel(database, this);
+    m_work->setErrorReporter(&errors);
+    m_model = new BlackListModel(m_work, this);
+
+    DBGridEh1 = new QTableView(this);
+    DBGridEh1->setModel(m_model);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fitColumnsWhenFilled(DBGridEh1, 5);
+    DBGridEh1->horizontalHeader()->setSectionsClickable(true);
+    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFVisBlackL::titleClick);
+
+    SBAdd = button(QStringLiteral("Добавить"), this);
+    SBAdd->setToolTip(QStringLiteral("Добавить посетителя в черный список"));
+    SBEdit = button(QStringLiteral("Редактировать"), this);
+    SBDel = button(QStringLiteral("Удалить"), this);
+    SBRefr = button(QStringLiteral("Обновить"), this);
+    SBPrint = button(QStringLiteral("В MSExcel"), this);
+    SBExit = button(QStringLiteral("Выход"), this);
+    EFind = new QLineEdit(this);
+
+    NAddVis = new QAction(QStringLiteral("Добавить посетителя в черный список"), this);
+    NAddEmp = new QAction(QStringLiteral("Добавить сотрудника в черный список"), this);
+    NEdit = new QAction(QStringLiteral("Редактировать данные"), this);
+    NDel = new QAction(QStringLiteral("Удалить человека из черного списка"), this);
+    NRefr = new QAction(QStringLiteral("Обновить данные"), this);
+    NPrint = new QAction(QStringLiteral("Создать отчет в формате MSExcel"), this);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->addActions({NAddVis, NAddEmp, NEdit, NDel, NRefr});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(NPrint);
+    DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(at)); });
+    bookwindow::giveAction(SBEdit, NEdit);
+    SBEdit->setToolTip(QStringLiteral("Редактировать данные"));
+    bookwindow::giveAction(SBDel, NDel);
+    SBDel->setToolTip(QStringLiteral("Удалить посетителя из черного списка"));
+    bookwindow::giveAction(SBRefr, NRefr);
+    SBRefr->setToolTip(QStringLiteral("Обновить данные"));
+    bookwindow::giveAction(SBPrint, NPrint);
+    SBPrint->setToolTip(QStringLiteral("Создать отчет в формате MSExcel"));
+    const bool report = session.hasRight(u'J') || session.hasRight(u'R');
+    SBPrint->setVisible(report);
+    NPrint->setVisible(report);
+
+    auto* bar = new QHBoxLayout;
+    for (QToolButton* b : {SBAdd, SBEdit, SBDel, SBRefr, SBPrint})
+        bar->addWidget(b);
+    bar->addSpacing(16);
+    bar->addWidget(new QLabel(QStringLiteral("Поиск:"), this));
+    bar->addWidget(EFind, 1);
+    bar->addStretch();
+    bar->addWidget(SBExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(DBGridEh1, 1);
+
+    connect(SBAdd, &QToolButton::clicked, this, &TFVisBlackL::SBAddClick);
+    connect(NAddVis, &QAction::triggered, this, &TFVisBlackL::addVisitorClick);
+    connect(NAddEmp, &QAction::triggered, this, &TFVisBlackL::addEmployeeClick);
+    connect(NEdit, &QAction::triggered, this, &TFVisBlackL::SBEditClick);
+    connect(NDel, &QAction::triggered, this, &TFVisBlackL::SBDelClick);
+    connect(NRefr, &QAction::triggered, this, &TFVisBlackL::SBRefrClick);
+    connect(NPrint, &QAction::triggered, this, &TFVisBlackL::SBPrintClick);
+    connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(EFind, &QLineEdit::textChanged, this, &TFVisBlackL::EFindChange);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TFVisBlackL::updateActions);
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFVisBlackL::updateActions);
+
+    chooseKind = [this](bool& visitor) {
+        TFChTipBL chooser(this);
+        if (chooser.exec() != QDialog::Accepted)
+            return false;
+        visitor = chooser.TP;
+        return true;
+    };
+    addVisitor = [this]() -> std::optional<QString> {
+        TFAddVisBlack dialog(m_db, m_session, m_clock, m_messages, m_errors, TFAddVisBlack::readOrgs(m_db),
+                             TFAddVisBlack::readJobs(m_db), m_ini, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.FN;
+    };
+    editRow = [this](int n, const blacklist::Entry& entry, bool employee) {
+        TFAddVisBlack dialog(m_db, m_session, m_clock, m_messages, m_errors, TFAddVisBlack::readOrgs(m_db),
+                             TFAddVisBlack::readJobs(m_db), m_ini, this);
+        dialog.CD = n;
+        dialog.setEntry(entry);
+        if (employee)
+            dialog.lockNames();
+        return dialog.exec() == QDialog::Accepted;
+    };
+    updateActions();
+}
+
+TFVisBlackL::~TFVisBlackL() = default;
+
+QString TFVisBlackL::statement() const
+{
+    return m_lines.join(u'\n');
+}
+
+int TFVisBlackL::currentRow() const
+{
+    const QModelIndex at = DBGridEh1->currentIndex();
+    return at.isValid() ? at.row() : -1;
+}
+
+bool TFVisBlackL::openList()
+{
+    reopenAt({});
+    return m_open;
+}
+
+void TFVisBlackL::reopenAt(const std::function<bool(const QVariantList& values)>& test)
+{
+    try {
+        m_work->setQuery(statement());
+        m_open = true;
+    } catch (const std::exception& e) {
+        m_open = false;
+        updateActions();
+        m_errors.report(e);
+        return;
+    }
+    const int r = test ? m_work->findRow(0, test) : -1;
+    moveTo(r >= 0 ? r : 0);
+    updateActions();
+}
+
+void TFVisBlackL::reopenAtRow(int n)
+{
+    const int column = m_work->columnOf(QStringLiteral("N"));
+    reopenAt([column, n](const QVariantList& v) { return v.value(column).toInt() == n; });
+}
+
+void TFVisBlackL::moveTo(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    DBGridEh1->setCurrentIndex(m_model->index(row, 0));
+    DBGridEh1->scrollTo(DBGridEh1->currentIndex());
+}
+
+void TFVisBlackL::updateActions()
+{
+    const bool row = m_open && currentRow() >= 0;
+    NEdit->setEnabled(row);
+    NDel->setEnabled(row);
+    NPrint->setEnabled(m_open && (m_session.hasRight(u'J') || m_session.hasRight(u'R')));
+}
+
+void TFVisBlackL::SBAddClick()
+{
+    bool visitor = false;
+    if (!chooseKind(visitor))
+        return;
+    if (visitor)
+        addVisitorClick();
+    else
+        addEmployeeClick();
+}
+
+void TFVisBlackL::addVisitorClick()
+{
+    std::optional<QString> fn;
+    try {
+        fn = addVisitor();
+    } catch (const std::exception& e) {
+        m_errors.report(e);
+        return;
+    }
+    if (!fn)
+        return;
+    const int column = m_work->columnOf(QStringLiteral("F_NAME"));
+    reopenAt([column, name = *fn](const QVariantList& v) { return v.value(column).toString() == name; });
+}
+
+void TFVisBlackL::addEmployeeClick()
+{
+    if (!addEmployee)
+        return;
+    std::optional<int> uid;
+    try {
+        uid = addEmployee();
+    } catch (const std::exception& e) {
+        m_errors.report(e);
+        return;
+    }
+    if (!uid)
+        return;
+    const int column = m_work->columnOf(QStringLiteral("USER_ID"));
+    reopenAt([column, id = *uid](const QVariantList& v) {
+        return !v.value(column).isNull() && v.value(column).toInt() == id;
+    });
+}
+
+void TFVisBlackL::SBEditClick()
+{
+    const int row = currentRow();
+    if (!m_open || row < 0)
+        return;
+    const blacklist::ListRow listRow = m_model->listRow(row);
+    bool written = false;
+    try {
+        written = editRow(listRow.N, m_model->entryOf(row), !listRow.USER_ID.isNull());
+    } catch (const std::exception& e) {
+        m_errors.report(e);
+        return;
+    }
+    if (written)
+        reopenAtRow(listRow.N);
+}
+
+void TFVisBlackL::SBDelClick()
+{
+    const int row = currentRow();
+    if (!m_open || row < 0)
+        return;
+    const blacklist::ListRow listRow = m_model->listRow(row);
+    if (!m_messages.question(blacklist::removeQuestion(listRow.FIO)))
+        return;
+    try {
+        blacklist::remove(m_db, m_session, m_clock, listRow);
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            m_errors.report(e);
+        else
+            m_messages.error(blacklist::removeErrorText(e.text()));
+        return;
+    }
+    reopenAt({});
+    moveTo(std::min(row, m_model->rowCount() - 1));
+}
+
+void TFVisBlackL::SBRefrClick()
+{
+    const int row = currentRow();
+    if (!m_open || row < 0) {
+        reopenAt({});
+        return;
+    }
+    reopenAtRow(m_model->listRow(row).N);
+}
+
+void TFVisBlackL::EFindChange(const QString& text)
+{
+    if (!m_open)
+        return;
+    const QString find = text.trimmed();
+    if (find.isEmpty()) {
+        moveTo(0);
+        return;
+    }
+    const int column = m_work->columnOf(QStringLiteral("F_NAME"));
+    const int r = m_work->findRow(0, [column, find](const QVariantList& v) {
+        return v.value(column).toString().startsWith(find, Qt::CaseInsensitive);
+    });
+    if (r >= 0)
+        moveTo(r);
+}
+
+void TFVisBlackL::titleClick(int column)
+{
+    const QString order = blacklist::orderBy(BlackListModel::fieldOf(column));
+    if (order.isEmpty())
+        return;
+    m_lines[blacklist::sql::OrderLine] = order;
+    if (m_open)
+        SBRefrClick();
+}
+
+void TFVisBlackL::SBPrintClick()
+{
+    if (!m_open)
+        return;
+    if (!m_excel.ensureStarted()) {
+        m_messages.error(QStringLiteral("Нет связи с MS Excel!"));
+        return;
+    }
+    try {
+        const QList<blacklist::ExportRow> rows = blacklist::readExportRows(m_db, statement());
+        blacklist::exportList(m_excel.Excel(), rows, m_clock.now());
+        m_excel.Excel().setVisible(true);
+    } catch (const printing::SpreadsheetError&) {
+        m_excel.ReleaseExcel();
+        m_messages.error(QStringLiteral("Ошибка MS Excel!"));
+    } catch (const db::Error& e) {
+        m_errors.report(e);
+    }
+}
+
+void TFVisBlackL::done(int result)
+{
+    if (m_excel.IXLS())
+        m_excel.ReleaseExcel();
+    try {
+        m_work->close();
+    } catch (const std::exception&) {
+        // the list only read: a failed end of its transaction loses nothing
+    }
+    QDialog::done(result);
+}

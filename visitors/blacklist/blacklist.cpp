@@ -1,0 +1,202 @@
+#include "visitors/blacklist/blacklist.h"
+
+#include "core/journal/histuser.h"
+#include "core/session.h"
+#include "printing/spreadsheet.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/fieldtext.h"
+#include "visitors/blacklist/addblack.h"
+
+namespace blacklist
+{
+
+namespace
+{
+
+namespace len = blacklistlen;
+
+QString fio(const QString& f, const QString& s, const QString& m)
+{
+    return f + u' ' + s + u' ' + m;
+}
+
+// A text as the sheet is to keep it: a leading apostrophe would be taken
+// as the text mark and dropped.
+QVariant sheetText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    const QString text = v.toString();
+    return text.startsWith(u'\'') ? QStringLiteral("'") + text : text;
+}
+
+} // namespace
+
+QString orderBy(const QString& field)
+{
+    if (field == u"FIO")
+        return QStringLiteral("order by F_NAME, S_NAME");
+    for (const char* sortable : {"N_ORG", "JOB", "PASSPORT", "DT", "NICKNAME", "COMMENT"})
+        if (field == QLatin1String(sortable))
+            return QStringLiteral("order by ") + field + QStringLiteral(", F_NAME, S_NAME");
+    return {};
+}
+
+bool check(db::Database& database, const QString& f, const QString& s, const QString& m,
+           const HitWindow& window)
+{
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const QList<TDMBuro::BlackListHit> hits = TDMBuro::blackListHits(tr, f, s, m);
+    tr.commit();
+    return hits.isEmpty() || window(hits);
+}
+
+Entry normalised(const Entry& e, bool namesLocked)
+{
+    const auto name = [namesLocked](const QString& n) {
+        return namesLocked ? n : fieldtext::capitalised(n, fieldtext::Rest::Lowered);
+    };
+    return {.F_NAME = name(e.F_NAME),
+            .S_NAME = name(e.S_NAME),
+            .M_NAME = name(e.M_NAME),
+            .N_ORG = e.N_ORG.trimmed(),
+            .JOB = e.JOB.trimmed(),
+            .PASSPORT = e.PASSPORT.trimmed(),
+            .COMMENT = e.COMMENT.trimmed()};
+}
+
+QString entryError(const Entry& entry)
+{
+    return entry.F_NAME.trimmed().isEmpty() ? QStringLiteral("Укажите фамилию посетителя!") : QString();
+}
+
+void enterVisitor(db::Database& database, const TOperatorSession& session, const IClock& clock,
+                  const Entry& e)
+{
+    db::Transaction tr(database);
+    insertBlackList(tr, {.DT = clock.now(),
+                         .N_ORG = e.N_ORG,
+                         .F_NAME = e.F_NAME,
+                         .S_NAME = e.S_NAME,
+                         .M_NAME = e.M_NAME,
+                         .JOB = e.JOB,
+                         .NickName = session.OperNick,
+                         .COMMENT = e.COMMENT,
+                         .PASSPORT = e.PASSPORT,
+                         .UID = QVariant(),
+                         .VID = QVariant()});
+    histuser::InsHistUser(tr, session, clock,
+                          {.CEv = histuser::heBlackListed,
+                           .FIO = fio(e.F_NAME, e.S_NAME, e.M_NAME),
+                           .Ev = QStringLiteral("внесение пользователя в черный список")});
+    tr.commit();
+}
+
+void updateEntry(db::Database& database, int n, const Entry& e)
+{
+    db::Transaction tr(database);
+    db::Query q(tr, QString::fromUtf8(sql::QUpdBL));
+    q.exec({e.N_ORG.left(len::Org), e.F_NAME.left(len::Name), e.S_NAME.left(len::Name),
+            e.M_NAME.left(len::Name), e.JOB.left(len::Job), e.COMMENT.left(len::Comment),
+            e.PASSPORT.left(len::Passport), n});
+    tr.commit();
+}
+
+QString writeErrorText(const QString& reason)
+{
+    return QStringLiteral("Ошибка записи: ") + reason;
+}
+
+QString removeQuestion(const QString& fio)
+{
+    return QStringLiteral("Удалить посетителя ") + fio + QStringLiteral(" из черного списка?");
+}
+
+void remove(db::Database& database, const TOperatorSession& session, const IClock& clock, const ListRow& row)
+{
+    if (!row.USER_ID.isNull()) {
+        addblack::removeFromBlackList(database, session, clock, row.USER_ID.toInt(), row.FIO, {});
+        return;
+    }
+    db::Transaction tr(database);
+    db::Query q(tr, QString::fromUtf8(sql::QDelBL));
+    q.exec({row.N});
+    histuser::InsHistUser(tr, session, clock,
+                          {.CEv = histuser::heBlackListRemoved,
+                           .FIO = row.FIO,
+                           .Ev = QStringLiteral("исключение пользователя из черного списка")});
+    tr.commit();
+}
+
+QString removeErrorText(const QString& reason)
+{
+    return QStringLiteral("Ошибка при удалении из черного списка: ") + reason;
+}
+
+QList<ExportRow> readExportRows(db::Database& database, const QString& sql)
+{
+    QList<ExportRow> rows;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    db::Query q(tr, sql);
+    q.exec();
+    const auto v = [&q](const char* column) { return q.value(QString::fromLatin1(column)); };
+    while (q.next())
+        rows.append({fio(v("F_NAME").toString(), v("S_NAME").toString(), v("M_NAME").toString()), v("N_ORG"),
+                     v("JOB"), v("PASSPORT"), v("COMMENT"), v("DT"), v("NICKNAME")});
+    q.close();
+    tr.commit();
+    return rows;
+}
+
+std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<ExportRow>& rows,
+                                               const QDateTime& now)
+{
+    using namespace printing;
+    const int n = static_cast<int>(rows.size());
+    const QString last = QString::number(n + 3);
+
+    std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    std::unique_ptr<Sheet> sh = wb->sheet(1);
+    sh->setCell(1, 1, QStringLiteral("Черный список посетителей"));
+    sh->setValues(3, 1,
+                  {{QStringLiteral("ФИО"), QStringLiteral("Организация"), QStringLiteral("Должность"),
+                    QStringLiteral("Паспортные данные"), QStringLiteral("Причина занесения в черный список"),
+                    QStringLiteral("Дата занесения"), QStringLiteral("Выполнил оператор")}});
+    QList<QVariantList> block;
+    block.reserve(n);
+    for (const ExportRow& r : rows) {
+        QVariantList line;
+        for (int j = 0; j < 7; ++j) {
+            const QVariant v = j < r.size() ? r.at(j) : QVariant();
+            line << (j == 5 ? (v.isNull() ? QVariant() : QVariant(v.toDateTime())) : sheetText(v));
+        }
+        block << line;
+    }
+    if (n > 0)
+        sh->setValues(4, 1, block);
+    sh->setCell(n + 5, 1, now);
+
+    sh->setBold(QStringLiteral("A1:G1"));
+    sh->merge(QStringLiteral("A1:G1"));
+    sh->setHorizontalAlignment(QStringLiteral("A1:G1"), HAlign::Center);
+    sh->autoFitColumns(QStringLiteral("A3:G") + last);
+    sh->setBorders(QStringLiteral("A3:G3"), LineStyle::Continuous, BorderWeight::Medium);
+    sh->setBold(QStringLiteral("A3:G3"));
+    sh->setWrapText(QStringLiteral("A3:G3"));
+    sh->setHorizontalAlignment(QStringLiteral("A3:G3"), HAlign::Center);
+    sh->setVerticalAlignment(QStringLiteral("A3:G3"), VAlign::Center);
+    if (n > 0) {
+        sh->setBorders(QStringLiteral("A4:G") + last, LineStyle::Continuous, BorderWeight::Thin);
+        sh->setVerticalAlignment(QStringLiteral("A4:G") + last, VAlign::Center);
+        sh->setWrapText(QStringLiteral("E4:E") + last);
+    }
+    try {
+        sh->setOrientation(Orientation::Landscape);
+    } catch (const SpreadsheetError&) {
+        // no printer set up: the page stays as it is, the list is still there
+    }
+    return wb;
+}
+
+} // namespace blacklist
