@@ -15,6 +15,7 @@
 #include "photo/acquisition/sanesource.h"
 #include "photo/acquisition/windows.h"
 #include "printing/libreoffice.h"
+#include "reports/wiring.h"
 #include "shared/application.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[])
     TDMBuro buro(mainDM);
     wireEmployees(mainWindow, office);
     wireVisitors(mainWindow, office, buro);
+    wireReports(mainWindow, office);
     // The vehicle module, like the pass bureau's, touches the database only
     // when a window asks it, after the start-up.
     TDMAuto autoDM(mainDM);
