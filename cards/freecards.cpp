@@ -4,6 +4,7 @@
 #include "core/cardchange.h"
 #include "core/cardmodel.h"
 #include "core/journal/histuser.h"
+#include "core/listsheet.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/refusal.h"
@@ -110,37 +111,19 @@ QString makeGuest(db::Database& database, const NoticeSender& send, const TOpera
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<Item>& items,
                                                const QDate& today)
 {
-    using namespace printing;
-    std::unique_ptr<Workbook> wb = excel.addWorkbook();
-    std::unique_ptr<Sheet> sh = wb->sheet(1);
-    const int n = static_cast<int>(items.size());
-    sh->setCell(1, 1, QStringLiteral("Список свободных карт"));
-    sh->setCell(3, 1, QStringLiteral("Код карты (dec)"));
-    sh->setCell(3, 2, QStringLiteral("Код карты (hex)"));
-    sh->setCell(3, 3, QStringLiteral("Тип карты"));
-    if (n > 0) {
-        QList<QVariantList> rows;
-        rows.reserve(n);
-        for (const Item& it : items)
-            rows.append({QString::number(it.CODE), it.NUM_KD, it.F_NAME});
-        sh->setValues(4, 1, rows);
-    }
-    sh->setCell(n + 5, 1, today);
-    sh->setBold(QStringLiteral("A1:C1"));
-    sh->merge(QStringLiteral("A1:C1"));
-    sh->setHorizontalAlignment(QStringLiteral("A1:C1"), HAlign::Center);
-    sh->autoFitColumns(QStringLiteral("A3:C%1").arg(n + 3));
-    const QString head = QStringLiteral("A3:C3");
-    sh->setBorders(head, LineStyle::Continuous, BorderWeight::Medium);
-    sh->setBold(head);
-    sh->setWrapText(head);
-    sh->setHorizontalAlignment(head, HAlign::Center);
-    sh->setVerticalAlignment(head, VAlign::Center);
-    if (n > 0) {
-        const QString body = QStringLiteral("A4:C%1").arg(n + 3);
-        sh->setBorders(body, LineStyle::Continuous, BorderWeight::Thin);
-        sh->setHorizontalAlignment(body, HAlign::Center);
-    }
+    std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
+    std::unique_ptr<printing::Sheet> sh = wb->sheet(1);
+    QList<QVariantList> rows;
+    rows.reserve(items.size());
+    for (const Item& it : items)
+        rows.append({QString::number(it.CODE), it.NUM_KD, it.F_NAME});
+    const QString body = listsheet::lay(
+        *sh, QStringLiteral("Список свободных карт"),
+        {QStringLiteral("Код карты (dec)"), QStringLiteral("Код карты (hex)"), QStringLiteral("Тип карты")},
+        rows);
+    sh->setCell(int(items.size()) + 5, 1, today);
+    if (!body.isEmpty())
+        sh->setHorizontalAlignment(body, printing::HAlign::Center);
     return wb;
 }
 

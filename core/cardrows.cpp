@@ -72,6 +72,28 @@ void writeCard(db::Transaction& tr, const CardRow& r)
             r.cliN});
 }
 
+void writeVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QEdCard));
+    q.exec({textOrNull(r.number, len::Number), textOrNull(r.plate, len::Name), textOrNull(r.owner, len::Name),
+            textOrNull(r.driver, len::Name), textOrNull(r.org, len::Name), textOrNull(r.mark, len::Name),
+            textOrNull(r.scheme, len::Phone), textOrNull(r.reason, len::Name),
+            textOrNull(r.comm, len::Registration), textOrNull(r.passport, len::Passport),
+            r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level, momentOrNull(r.issued),
+            textOrNull(r.number, len::CellPosition), r.firmId, r.cliN});
+}
+
+void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QUpdCli));
+    q.exec({textOrNull(r.number, len::Number), textOrNull(r.owner, len::Name),
+            textOrNull(r.driver, len::Name), textOrNull(r.org, len::Name), textOrNull(r.mark, len::Name),
+            textOrNull(r.scheme, len::Phone), textOrNull(r.reason, len::Name),
+            textOrNull(r.comm, len::Registration), textOrNull(r.passport, len::Passport),
+            r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level, textOrNull(r.number, len::CellPosition),
+            r.firmId, r.cliN});
+}
+
 LevelWriter::LevelWriter(db::Transaction& tr)
     : m_q(std::make_unique<db::Query>(tr, QString::fromUtf8(sql::QLevel)))
 {

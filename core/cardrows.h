@@ -38,6 +38,18 @@ inline const char* const QGetCard =
     "update CLITAB set F_NAME=?, S_NAME=?, M_NAME=?, NUMBER_=?, DEPAR=?, JOB=?, CLI_KIND=?, DATE_BRS=?, "
     "LEVEL_KD=?, LOST_KD=?, DATE_KD=?, SERNO=?, ISSUED=?, ISSUEDAY=?, H_ADDR=?, H_PHONE=?, W_PHON=?, "
     "REGISTRATION=?, PURPOSE='', OFF_KD=?, BLOCK=0, CELLPOSITION=?, FIRM_ID=? where N=?";
+// The vehicle card row (a CLITAB row of the transport type):
+// NUMBER_, F_NAME, S_NAME, M_NAME, DEPAR, JOB, H_PHONE, H_ADDR, REGISTRATION,
+// ISSUED, CLI_KIND, LEVEL_KD, DATE_KD, CELLPOSITION, FIRM_ID, pN
+inline const char* const QEdCard =
+    "update CLITAB set NUMBER_=?, F_NAME=?, S_NAME=?, M_NAME=?, DEPAR=?, JOB=?, H_PHONE=?, H_ADDR=?, "
+    "REGISTRATION=?, ISSUED=?, CLI_KIND=?, LEVEL_KD=?, DATE_KD=?, CELLPOSITION=?, FIRM_ID=? where N=?";
+// The same without plate and issue moment:
+// NUMBER_, S_NAME, M_NAME, DEPAR, JOB, H_PHONE, H_ADDR, REGISTRATION, ISSUED,
+// CLI_KIND, LEVEL_KD, CELLPOSITION, FIRM_ID, pN
+inline const char* const QUpdCli =
+    "update CLITAB set NUMBER_=?, S_NAME=?, M_NAME=?, DEPAR=?, JOB=?, H_PHONE=?, H_ADDR=?, REGISTRATION=?, "
+    "ISSUED=?, CLI_KIND=?, LEVEL_KD=?, CELLPOSITION=?, FIRM_ID=? where N=?";
 // pL, pN
 inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where N=?";
 // USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, REASON, CELLPOSITION,
@@ -105,6 +117,30 @@ struct CardRow {
     int firmId = 0;
 };
 void writeCard(db::Transaction& tr, const CardRow& row);
+
+// A vehicle card row (QEdCard): the card's columns reused for vehicle data.
+// Every text is cut to its column (the journal rows keep it whole); an
+// empty text, a missing type and an invalid moment write NULL.
+struct VehicleCardRow {
+    int cliN = 0;
+    QString number;   // NUMBER_ and CELLPOSITION: the pass number
+    QString plate;    // F_NAME
+    QString owner;    // S_NAME
+    QString driver;   // M_NAME
+    QString org;      // DEPAR: the organisation the pass was issued to
+    QString mark;     // JOB: the make
+    QString scheme;   // H_PHONE: the passage scheme
+    QString reason;   // H_ADDR
+    QString comm;     // REGISTRATION
+    QString passport; // ISSUED
+    std::optional<int> cliKind;
+    int level = 1;
+    QDateTime issued; // DATE_KD
+    int firmId = 0;
+};
+void writeVehicleCard(db::Transaction& tr, const VehicleCardRow& row);
+// The same row without plate and issue moment (QUpdCli).
+void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& row);
 
 // An optional text that is none when empty.
 std::optional<QString> textOrNone(const QString& text);

@@ -281,6 +281,13 @@ public:
     virtual std::unique_ptr<Spreadsheet> start() = 0;
 };
 
+// A starter that never starts one (tests where no office may run).
+class NoOfficeStarter : public SpreadsheetStarter
+{
+public:
+    std::unique_ptr<Spreadsheet> start() override { throw SpreadsheetError(QStringLiteral("нет офиса")); }
+};
+
 // The program file the spreadsheet application is started from (the office
 // in programDir; empty: the installed one); empty when there is none.
 QString officeProgram(const QString& programDir = {});

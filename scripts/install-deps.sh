@@ -10,6 +10,7 @@ pkgs=(
   qt6-serialport-dev
   qt6-multimedia-dev
   libsane-dev libsane1
+  libavahi-client-dev
   libreoffice-dev libreoffice-calc libreoffice-l10n-ru
   clang-format
   xvfb xauth x11-utils

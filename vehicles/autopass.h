@@ -1,17 +1,25 @@
 #pragma once
-// Vehicle passes ended on a card: when a card given to a person still has
-// vehicles bound to it, their open passes are returned now and the vehicles
-// unbound, in the caller's transaction. Values are always bound.
+// Vehicle passes ended on a card that goes to someone else, in the caller's
+// transaction (its card change): each open pass of the card is returned now
+// by this operator and computer and journalled (event 11, "plate make"),
+// then every vehicle bound to the card is unbound. Nothing happens when no
+// vehicle holds the card. Values are always bound.
+//
+// Two forms: the employee card windows end the passes with a comment
+// appended to COMM; the vehicle card issue asks first (askEndAutoCard) and
+// then ends them with COMM_RETURN.
 
 #include <QString>
 
 class IClock;
+class IMessages;
 struct TOperatorSession;
 
 namespace db
 {
+class Database;
 class Transaction;
-}
+} // namespace db
 
 namespace autopass
 {
@@ -21,18 +29,24 @@ namespace sql
 // DT_RETURN, FIO_OPER_RETURN, COMP_RETURN, KPP_RETURN, COMM, pCode
 inline const char* const QReturn = "update CARDLOG_AUTO set DT_RETURN=?, FIO_OPER_RETURN=?, COMP_RETURN=?, "
                                    "KPP_RETURN=?, COMM=? where CODE=?";
-// pCode
-inline const char* const QAutoCli = "update AUTO_BOOK set CLI_N=null where CODE=?";
 } // namespace sql
 
 // The comment an ended vehicle pass gets: "Изъят в связи с выдачей сотруднику."
 // (tp 1) or "... сотруднику сторонней организации." (tp 0).
 QString endAutoComment(int Tp);
-// EndAutoCard: when vehicles are bound to the card, each open vehicle pass
-// of the card is returned now by this operator and computer with comm
-// appended to its comment (cut to 255) and journalled (event 11 with "plate
-// make"); then every bound vehicle is unbound. Returns the passes ended.
+// The employee form: comm appended to each pass's comment (cut to 255).
+// Returns the passes ended.
 int EndAutoCard(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
                 const QString& hexCode, const QString& comm);
+
+// The vehicle form's question: empty when nothing is to be asked (no vehicle
+// holds the card, or the card has no open pass).
+QString endAutoCardQuestion(db::Transaction& tr, int cliN);
+// Asks it; true = go on (also when there was nothing to ask).
+bool askEndAutoCard(db::Database& database, IMessages& messages, int cliN);
+// The vehicle form: COMM_RETURN "Изъят в связи с выдачей другому
+// тр.средству.". Returns the passes ended.
+int EndAutoCard(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
+                const QString& hexCode);
 
 } // namespace autopass

@@ -24,6 +24,7 @@
 #include "shared/settings.h"
 #include "shared/termination.h"
 #include "vehicles/TDMAuto.h"
+#include "vehicles/wiring.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/wiring.h"
 
@@ -72,9 +73,12 @@ int main(int argc, char* argv[])
     wireEmployees(mainWindow, office);
     wireVisitors(mainWindow, office, buro);
     wireReports(mainWindow, office);
+    // The vehicle module, like the pass bureau's, touches the database only
+    // when a window asks it, after the start-up.
+    TDMAuto autoDM(mainDM);
+    wireVehicles(mainWindow, office, buro, autoDM);
     if (!mainWindow.FormCreate(exeDir) || terminationRequested())
         return 0;
-    TDMAuto autoDM(mainDM);
 
     mainWindow.showMaximized();
     return app.exec();

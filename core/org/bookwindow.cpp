@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -33,6 +34,28 @@ void giveAction(QToolButton* button, QAction* item)
     button->setDefaultAction(item);
 }
 
+QAction* menuItem(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key)
+{
+    QAction* a = menuItem(menu, name, text);
+    a->setShortcut(key);
+    return a;
+}
+
+QAction* menuItem(QMenu* menu, const QString& name, const QString& text)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    return a;
+}
+
+QToolButton* commandTool(QAction* item, const QString& text, QWidget* parent)
+{
+    QToolButton* b = tool(item->objectName() + QStringLiteral("Tool"), text, item->text().trimmed(), parent);
+    giveAction(b, item);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
 NavButtons navButtons(QWidget* parent)
 {
     return {
@@ -58,7 +81,7 @@ void setCurrentRow(QTableWidget* grid, int row)
         grid->setCurrentCell(row, std::max(0, grid->currentColumn()));
 }
 
-void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, const RecordCommands& commands)
+void connectMoves(QWidget* owner, QTableWidget* grid, const NavButtons& nav)
 {
     QObject::connect(nav.first, &QToolButton::clicked, owner, [grid] { setCurrentRow(grid, 0); });
     QObject::connect(nav.prior, &QToolButton::clicked, owner,
@@ -67,6 +90,11 @@ void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, c
                      [grid] { setCurrentRow(grid, grid->currentRow() + 1); });
     QObject::connect(nav.last, &QToolButton::clicked, owner,
                      [grid] { setCurrentRow(grid, grid->rowCount() - 1); });
+}
+
+void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, const RecordCommands& commands)
+{
+    connectMoves(owner, grid, nav);
     QObject::connect(nav.edit, &QToolButton::clicked, owner,
                      [grid, column = commands.editColumn, edit = commands.edit] {
                          if (edit) {
@@ -123,6 +151,15 @@ void startEdit(bool filling, int& editRow, int row)
 {
     if (!filling && editRow < 0 && row >= 0)
         editRow = row;
+}
+
+void fitColumns(QTableWidget* grid, int maxWidth)
+{
+    grid->setWordWrap(false);
+    grid->resizeColumnsToContents();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, std::min(grid->columnWidth(c), maxWidth));
+    grid->resizeRowsToContents();
 }
 
 void commitEditor(QTableWidget* grid)

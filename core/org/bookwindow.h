@@ -5,6 +5,8 @@
 #include <functional>
 
 class QAction;
+class QKeySequence;
+class QMenu;
 class QString;
 class QTableWidget;
 class QToolButton;
@@ -22,6 +24,13 @@ QAction* action(const QString& name, const QString& text, QWidget* parent);
 // runs the item and follows its enabled state; the button keeps its own text and hint, the menu
 // the item's text.
 void giveAction(QToolButton* button, QAction* item);
+
+// A menu item with the object name the window's users look it up by, and its shortcut.
+QAction* menuItem(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key);
+QAction* menuItem(QMenu* menu, const QString& name, const QString& text);
+
+// A text tool button that takes a menu command (giveAction); its hint is the command's text.
+QToolButton* commandTool(QAction* item, const QString& text, QWidget* parent);
 
 // The record buttons of a book window, in the order they stand on its tool bar.
 struct NavButtons {
@@ -82,6 +91,9 @@ template <class Window> RecordCommands recordCommands(Window* w, int editColumn,
             .editColumn = editColumn};
 }
 
+// Wires the moving buttons of `grid`: first, prior, next and last move its current row.
+void connectMoves(QWidget* owner, QTableWidget* grid, const NavButtons& nav);
+
 // Wires every record button of `grid`: first, prior, next and last move its current row, edit
 // opens the current row's cell in the edit column, the others run their commands.
 void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav,
@@ -137,6 +149,9 @@ void connectLeaveRow(QWidget* owner, QTableWidget* grid, const bool& filling, in
 
 // A change of the operator's (none while `filling`) opens the edit of `row` unless one is open.
 void startEdit(bool filling, int& editRow, int row);
+
+// Fits the columns to their headers and texts on one line each, none wider than maxWidth.
+void fitColumns(QTableWidget* grid, int maxWidth = 320);
 
 // Closes an open cell editor of the grid, which keeps what was typed in it.
 void commitEditor(QTableWidget* grid);

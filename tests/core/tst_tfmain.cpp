@@ -48,16 +48,6 @@
 namespace
 {
 
-// The office is not started by these tests.
-class NoOffice : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override
-    {
-        throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
-    }
-};
-
 struct Fixture {
     explicit Fixture(bool passOffice = true)
         : t(passOffice ? coretest::schemaDb() : std::make_unique<testsupport::TestDb>())
@@ -97,7 +87,7 @@ struct Fixture {
     std::unique_ptr<TDMFirm> firm;
     std::unique_ptr<TDMOper> oper;
     std::unique_ptr<TAppException> handler;
-    NoOffice office;
+    printing::NoOfficeStarter office;
     std::unique_ptr<TFMain> window;
     QString loginNick;
     QString loginPassword;

@@ -8,6 +8,8 @@
 // OperFactors names an update from the network folder FOLDER/update/, whose
 // archive holds one text file; the recorded version is the workstation's own,
 // so the workstation starts as usual and Brisgow is started by hand.
+// The vehicle books hold checkpoints (one for this host), passage schemes,
+// vehicles (one black-listed), goods and partners.
 // An existing demo database is replaced.
 
 #include "core/reader/cardpolling.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTextStream>
 
 #include <archive.h>
@@ -105,6 +108,17 @@ int main(int argc, char* argv[])
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/passprint_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/reports_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guests_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehicles_demo.sql"));
+        // The demo host is a checkpoint; the main scheme opens the entrance
+        // and the vehicle gate (doors 1 and 5), the store's the store too.
+        database.execute(
+            QStringLiteral("insert into KPP (CODE, COMP, NUM) values (gen_id(GEN_KPP, 1), ?, ?)"),
+            {QSysInfo::machineHostName(), QStringLiteral("Центральный КПП")});
+        QByteArray gates(64, '\0');
+        gates[0] = char(0x11);
+        database.execute(QStringLiteral("update SCHEME_KPP set DOORS=? where NAME='Основная'"), {gates});
+        gates[0] = char(0x15);
+        database.execute(QStringLiteral("update SCHEME_KPP set DOORS=? where NAME='Склад'"), {gates});
         // The update lies in the network folder; the version is the
         // workstation's own.
         const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));

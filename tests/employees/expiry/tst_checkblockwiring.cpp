@@ -31,20 +31,6 @@
 
 using namespace registrytest;
 
-namespace
-{
-
-class NoOffice : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override
-    {
-        throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
-    }
-};
-
-} // namespace
-
 class TstCheckBlockWiring : public QObject
 {
     Q_OBJECT
@@ -77,7 +63,7 @@ void TstCheckBlockWiring::startUpBlocksExpiredCardsAndMenuOpensTheWindows()
     TDMFirm firm(dm);
     TDMOper oper(dm);
     TAppException handler(messages, &dm);
-    NoOffice office;
+    printing::NoOfficeStarter office;
     TFMain window(dm, firm, oper, session, messages, launcher, clock, &handler);
     wireWorkstation(window, office);
     wireCards(window, office);

@@ -1,0 +1,46 @@
+#include "core/listsheet.h"
+
+#include "printing/spreadsheet.h"
+
+namespace listsheet
+{
+
+QString bodyRange(int columns, int rows)
+{
+    if (rows <= 0)
+        return {};
+    return QStringLiteral("A4:") + printing::cellAddress(rows + 3, columns);
+}
+
+QString lay(printing::Sheet& sh, const QString& title, const QStringList& headers,
+            const QList<QVariantList>& rows)
+{
+    using namespace printing;
+    const int columns = static_cast<int>(headers.size());
+    const int n = static_cast<int>(rows.size());
+    const QString last = columnLetters(columns);
+    sh.setCell(1, 1, title);
+    QVariantList head;
+    for (const QString& h : headers)
+        head << h;
+    sh.setValues(3, 1, {head});
+    if (n > 0)
+        sh.setValues(4, 1, rows);
+    const QString titleRange = QStringLiteral("A1:") + last + QLatin1Char('1');
+    sh.setBold(titleRange);
+    sh.merge(titleRange);
+    sh.setHorizontalAlignment(titleRange, HAlign::Center);
+    sh.autoFitColumns(QStringLiteral("A3:") + cellAddress(n + 3, columns));
+    const QString headRange = QStringLiteral("A3:") + last + QLatin1Char('3');
+    sh.setBorders(headRange, LineStyle::Continuous, BorderWeight::Medium);
+    sh.setBold(headRange);
+    sh.setWrapText(headRange);
+    sh.setHorizontalAlignment(headRange, HAlign::Center);
+    sh.setVerticalAlignment(headRange, VAlign::Center);
+    const QString body = bodyRange(columns, n);
+    if (!body.isEmpty())
+        sh.setBorders(body, LineStyle::Continuous, BorderWeight::Thin);
+    return body;
+}
+
+} // namespace listsheet

@@ -1,0 +1,326 @@
+// The book windows offscreen on a real database: picking, posting, the
+// refusals they show, the vehicle book's rights, search and make, and the
+// checkpoint book's network picker.
+
+#include "vehiclesupport.h"
+
+#include "vehicles/blacklist/TFFiltrAMod.h"
+#include "vehicles/books/TFFindAuto.h"
+#include "vehicles/books/TFKpp.h"
+#include "vehicles/books/TFModel.h"
+#include "vehicles/books/TFNetComp.h"
+#include "vehicles/books/TFPartners.h"
+#include "vehicles/books/TFSpr_Auto.h"
+#include "vehicles/books/TFTpDoc.h"
+#include "vehicles/books/netbrowse.h"
+#include "vehicles/goods/TFFreight.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace vehicletest;
+
+class TstBookWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_db = std::make_unique<VehicleDb>(); }
+    void init()
+    {
+        m_db->clear();
+        m_messages.clear();
+        m_messages.answers.clear();
+        m_errors.reported.clear();
+        m_session.OperPriv = QStringLiteral("N");
+    }
+
+    void selectOnEmptyBooks_data();
+    void selectOnEmptyBooks();
+    void partnerPost();
+    void goodsUnitsOfferedAfterPost();
+    void vehicleBookRights_data();
+    void vehicleBookRights();
+    void vehicleBookPostDeleteAndLook();
+    void vehicleBookSearch();
+    void vehicleBookTakesMakeFromModelBook();
+    void checkpointBookPicksComputer();
+
+private:
+    std::unique_ptr<TFSpr_Auto> autoBook()
+    {
+        return std::make_unique<TFSpr_Auto>(*m_db->d, m_session, m_messages, m_errors, m_clock);
+    }
+
+    std::unique_ptr<VehicleDb> m_db;
+    TOperatorSession m_session;
+    ScriptedMessages m_messages;
+    RecordingReporter m_errors;
+    FixedClock m_clock{QDateTime(QDate(2024, 5, 6), QTime(10, 20))};
+};
+
+void TstBookWindows::selectOnEmptyBooks_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("goods") << QStringLiteral("goods") << false;
+    QTest::newRow("document types") << QStringLiteral("tpdoc") << true;
+    QTest::newRow("partners") << QStringLiteral("partners") << true;
+    QTest::newRow("vehicles") << QStringLiteral("auto") << true;
+}
+
+void TstBookWindows::selectOnEmptyBooks()
+{
+    QFETCH(QString, book);
+    QFETCH(bool, closes);
+    exec(*m_db->d, QStringLiteral("delete from TYPE_DOC"));
+    std::unique_ptr<BookDialog> w;
+    if (book == QLatin1String("goods"))
+        w = std::make_unique<TFFreight>(*m_db->d, m_messages, m_errors);
+    else if (book == QLatin1String("tpdoc"))
+        w = std::make_unique<TFTpDoc>(*m_db->d, m_messages, m_errors);
+    else if (book == QLatin1String("partners"))
+        w = std::make_unique<TFPartners>(*m_db->d, m_messages, m_errors);
+    else
+        w = autoBook();
+    QCOMPARE(w->Grid->rowCount(), 0);
+    w->open();
+    w->BBSelect->click();
+    QCOMPARE(w->isVisible(), !closes);
+    QCOMPARE(w->result(), closes ? int(QDialog::Accepted) : 0);
+    QCOMPARE(w->chosen(), 0);
+    QCOMPARE(m_messages.texts(), closes ? QStringList() : QStringList{QStringLiteral("Выберите груз!")});
+    exec(*m_db->d, QStringLiteral("insert into TYPE_DOC (CODE, NAME) values (1, 'накладная')"));
+}
+
+void TstBookWindows::partnerPost()
+{
+    TFPartners w(*m_db->d, m_messages, m_errors);
+    w.NavInsert->click();
+    QVERIFY(!w.post());
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Укажите наименование организации!")});
+    w.setValue(w.editRow(), "NAME", QStringLiteral("ООО \"Ромашка\" 'и' 100%"));
+    QVERIFY(w.post());
+    QCOMPARE(rows(*m_db->d, QStringLiteral("select NAME, FULL_NAME from PARTNERS_BOOK")),
+             (QList<QVariantList>{
+                 {QStringLiteral("ООО \"Ромашка\" 'и' 100%"), QStringLiteral("ООО \"Ромашка\" 'и' 100%")}}));
+    // The search edit positions on the name's beginning.
+    QCoreApplication::processEvents();
+    w.EFind->setText(QStringLiteral("ооо \"р"));
+    QCOMPARE(w.current(), 0);
+}
+
+void TstBookWindows::goodsUnitsOfferedAfterPost()
+{
+    TFFreight w(*m_db->d, m_messages, m_errors);
+    QCOMPARE(w.unitList(), QStringList());
+    w.NavInsert->click();
+    w.setValue(w.editRow(), "NAME", QStringLiteral("Цемент"));
+    w.setValue(w.editRow(), "UNITS", QStringLiteral("мешок"));
+    QVERIFY(w.post());
+    QCOMPARE(w.unitList(), QStringList{QStringLiteral("мешок")});
+    QCoreApplication::processEvents();
+    w.Grid->setCurrentCell(0, 0);
+    w.BBSelect->click();
+    QCOMPARE(w.CF(), value(*m_db->d, QStringLiteral("select CODE from FREIGHT_BOOK")).toInt());
+}
+
+void TstBookWindows::vehicleBookRights_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::newRow("N only") << QStringLiteral("N");
+    QTest::newRow("N and M") << QStringLiteral("NM");
+}
+
+void TstBookWindows::vehicleBookRights()
+{
+    QFETCH(QString, rights);
+    m_session.OperPriv = rights;
+    const bool m = rights.contains(QLatin1Char('M'));
+    exec(*m_db->d,
+         QStringLiteral("insert into AUTO_BOOK (CODE, NUM, BLACK_LIST, COD_MOD) values (20, 'А1', '1', 3)"));
+    auto w = autoBook();
+    QCOMPARE(w->NInBlack->isEnabled(), m);
+    QCOMPARE(w->NOutBlack->isEnabled(), m);
+    QCOMPARE(w->PopupMenu != nullptr, m);
+    QCOMPARE(w->Grid->contextMenuPolicy() == Qt::CustomContextMenu, m);
+    // A command reached another way does nothing without M.
+    m_messages.answers = {IMessages::Answer::Yes};
+    w->NOutBlackClick();
+    QCOMPARE(value(*m_db->d, QStringLiteral("select BLACK_LIST from AUTO_BOOK")).toString(),
+             m ? QString() : QStringLiteral("1"));
+    // Removing asks first, as the list window does.
+    QCOMPARE(m_messages.texts(),
+             m ? QStringList{QStringLiteral("Удалить автомобиль КАМАЗ А1 из черного списка?")}
+               : QStringList());
+}
+
+void TstBookWindows::vehicleBookPostDeleteAndLook()
+{
+    db::Database& d = *m_db->d;
+    exec(d,
+         QStringLiteral(
+             "insert into AUTO_BOOK (CODE, NUM, CLI_N, BLACK_LIST, COD_MOD) values (20, 'Б1', 5, '1', 3)"));
+    auto w = autoBook();
+    QCOMPARE(w->Grid->rowCount(), 1);
+    const int getCard = w->Grid->columnCount() - 1;
+    QCOMPARE(w->Grid->item(0, getCard)->text(), QStringLiteral("да"));
+    QCOMPARE(w->Grid->item(0, 0)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(w->Grid->item(0, w->gridColumn("COD_MOD"))->text(), QStringLiteral("КАМАЗ"));
+
+    w->NavInsert->click();
+    QCOMPARE(w->value(w->editRow(), "TP").toInt(), 1);
+    w->setValue(w->editRow(), "NUM", QStringLiteral("а 123-вс."));
+    QVERIFY(w->post());
+    QCOMPARE(rows(d, QStringLiteral("select NUM, TP, BLACK_LIST, CLI_N from AUTO_BOOK where CODE<>20")),
+             (QList<QVariantList>{
+                 {QStringLiteral("А123ВС"), QStringLiteral("1"), QStringLiteral("0"), QVariant()}}));
+    QCoreApplication::processEvents();
+    QCOMPARE(w->Grid->item(0, getCard)->text(), QStringLiteral("нет"));
+
+    // The vehicle holding a card stays, with its question first.
+    w->setCurrent(w->rowOf(20));
+    m_messages.answers = {IMessages::Answer::Yes};
+    w->NavDelete->click();
+    QCOMPARE(m_messages.texts(),
+             (QStringList{QStringLiteral("Удалить запись?"),
+                          QStringLiteral(
+                              "Найдены дочерние записи в списке транспортных карт! Удаление не возможно.")}));
+    QCOMPARE(value(d, QStringLiteral("select count(*) from AUTO_BOOK")).toInt(), 2);
+    // "Нет" keeps the other one.
+    w->setCurrent(w->rowOf(20) == 0 ? 1 : 0);
+    m_messages.answers = {IMessages::Answer::No};
+    w->NavDelete->click();
+    QCOMPARE(value(d, QStringLiteral("select count(*) from AUTO_BOOK")).toInt(), 2);
+}
+
+void TstBookWindows::vehicleBookSearch()
+{
+    db::Database& d = *m_db->d;
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, FIO_OWN, F_NAME) values (20, 'А100', 'ООО "
+                           "Ромашка', 'Иванов')"));
+    exec(
+        d,
+        QStringLiteral(
+            "insert into AUTO_BOOK (CODE, NUM, FIO_OWN, F_NAME) values (21, 'В200', 'ИП Петров', 'Петров')"));
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, FIO_OWN, F_NAME) values (22, 'С300', 'ООО "
+                           "Ромашка', 'Сидоров')"));
+    auto w = autoBook();
+    // Before any search F3 moves to the next vehicle.
+    w->NFindNext->trigger();
+    QCOMPARE(w->current(), 1);
+    w->execFind = [](TFFindAuto& f) {
+        f.EOwn->setText(QStringLiteral("ооо"));
+        f.BBFind->click();
+        return f.result();
+    };
+    w->NFind->trigger();
+    QCOMPARE(w->NF, 1);
+    QCOMPARE(w->current(), 0);
+    w->NFindNext->trigger();
+    QCOMPARE(w->current(), 2);
+    w->NFindNext->trigger();
+    QCOMPARE(w->current(), 2);
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Поиск закончен!")});
+    m_messages.clear();
+    w->execFind = [](TFFindAuto& f) {
+        f.RBNum->setChecked(true);
+        QTest::keyClicks(f.ENum, QStringLiteral("%_'"));
+        f.BBFind->click();
+        return f.result();
+    };
+    // The plate edit drops "%": an empty text is refused in the dialog.
+    w->NFind->trigger();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Укажите номер транспортного средства!")});
+    m_messages.clear();
+    w->execFind = [](TFFindAuto& f) {
+        f.EDriver->setText(QStringLiteral("Кузнецов"));
+        f.BBFind->click();
+        return f.result();
+    };
+    w->NFind->trigger();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Водитель не найден!")});
+    // The toolbar's plate search.
+    w->EFind->setText(QStringLiteral("в2"));
+    QCOMPARE(w->current(), 1);
+}
+
+void TstBookWindows::vehicleBookTakesMakeFromModelBook()
+{
+    db::Database& d = *m_db->d;
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (20, 'А100', 3)"));
+    auto w = autoBook();
+    const auto pick = [](TFModel& m) {
+        m.setCurrent(m.rowOf(6));
+        m.BBSelect->click();
+        return m.result();
+    };
+    w->execModel = pick;
+    // Not under edit: the vehicle keeps its make.
+    w->NModel->trigger();
+    QVERIFY(!w->editing());
+    QCOMPARE(w->value(0, "COD_MOD").toInt(), 3);
+    w->setValue(0, "FIO_OWN", QStringLiteral("Владелец"));
+    QVERIFY(w->editing());
+    w->NModel->trigger();
+    QCOMPARE(w->value(0, "COD_MOD").toInt(), 6);
+    QVERIFY(w->post());
+    QCOMPARE(value(d, QStringLiteral("select COD_MOD from AUTO_BOOK")).toInt(), 6);
+    // The filter by make keeps that make's vehicles.
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (21, 'Б200', 3)"));
+    w->reload();
+    w->execFilter = [](TFFiltrAMod& f) {
+        f.BBSetClick();
+        return f.result();
+    };
+    w->NFilter->trigger();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Укажите марку транспортного средства!")});
+}
+
+void TstBookWindows::checkpointBookPicksComputer()
+{
+    netbrowse::ScriptedNetBrowser browser;
+    browser.levels.insert(QString(), {netbrowse::Entry{true, QStringLiteral("\\\\KPP-NORTH"), {}}});
+    TFKpp w(*m_db->d, m_messages, m_errors, browser);
+    int shown = 0;
+    w.execNetComp = [&](TFNetComp& net) {
+        ++shown;
+        if (shown == 1) {
+            net.BBSelectClick();
+            return net.result();
+        }
+        net.Computers->setCurrentRow(0);
+        net.BBSelectClick();
+        return net.result();
+    };
+    w.SBNet->click();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Ни один компьютер не выбран!")});
+    w.SBNet->click();
+    QVERIFY(w.editing());
+    QCOMPARE(w.value(w.editRow(), "COMP").toString(), QStringLiteral("KPP-NORTH"));
+    w.setValue(w.editRow(), "NUM", QStringLiteral("Северный"));
+    QVERIFY(w.post());
+    QCOMPARE(browser.asked.size(), 1); // walked once
+    QCOMPARE(rows(*m_db->d, QStringLiteral("select COMP, NUM from KPP")),
+             (QList<QVariantList>{{QStringLiteral("KPP-NORTH"), QStringLiteral("Северный")}}));
+    QCoreApplication::processEvents();
+    m_messages.clear();
+    m_messages.answers = {IMessages::Answer::No};
+    w.setCurrent(0);
+    w.NavDelete->click();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Удалить КПП из справочника?")});
+    QCOMPARE(value(*m_db->d, QStringLiteral("select count(*) from KPP")).toInt(), 1);
+    // A second row of the same computer: the unique constraint, reported.
+    w.NavInsert->click();
+    w.setValue(w.editRow(), "COMP", QStringLiteral("KPP-NORTH"));
+    QVERIFY(!w.post());
+    QCOMPARE(m_errors.reported.size(), 1);
+}
+
+QTEST_MAIN(TstBookWindows)
+#include "tst_bookwindows.moc"

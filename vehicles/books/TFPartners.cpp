@@ -1,0 +1,38 @@
+#include "vehicles/books/TFPartners.h"
+
+#include "shared/help.h"
+#include "vehicles/books/refbooks.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+TFPartners::TFPartners(db::Database& database, IMessages& messages, IErrorReporter& errors, QWidget* parent)
+    : BookDialog(database, messages, errors, refbooks::partnersBook(), parent)
+{
+    setObjectName(QStringLiteral("FPartners"));
+    setWindowTitle(QStringLiteral("Справочник контрагентов"));
+    help::setHelpContext(this, 151);
+    resize(1100, 560);
+    EFind = new QLineEdit(this);
+    EFind->setObjectName(QStringLiteral("EFind"));
+    EFind->setMaxLength(64);
+    m_tools->addWidget(new QLabel(QStringLiteral("Поиск по краткому наименованию:"), this));
+    m_tools->addWidget(EFind);
+    connect(EFind, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            locate([&](const vbook::Row& r) {
+                return r.values.value(0).toString().startsWith(text, Qt::CaseInsensitive);
+            });
+    });
+    reload();
+}
+
+QString TFPartners::checkRow(vbook::Row& row)
+{
+    QString name = row.values[0].toString();
+    QString full = row.values[1].toString();
+    const QString refused = refbooks::checkPartner(name, full);
+    row.values[1] = full;
+    return refused;
+}
