@@ -28,6 +28,13 @@ soffice -env:UserInstallation="file://$PWD/$DEMO/.office-profile" --headless --c
 # puts an update archive for "$DEMO"/Brisgow, started by hand.
 rm -rf "$DEMO/update"
 "$BUILD"/tests/core/velcora_demo_db "$DEMO"
+# The move to a new database: demo/move/ holds a copy of the demo database
+# with its cards renumbered (LoginK) beside the demo database (LoginOld);
+# Hadrell there repairs the card-issue history, started by hand.
+"$BUILD"/tests/tools/velcora_demo_move "$DEMO"
+if [ -x "$BUILD/bin/Hadrell" ]; then
+  cp -f "$BUILD/bin/Hadrell" "$DEMO/move/"
+fi
 
 # Scanners: SANE's test backend only, in a private configuration; its
 # picture is a colour pattern.
