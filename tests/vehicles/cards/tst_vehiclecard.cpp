@@ -65,29 +65,45 @@ QByteArray maskOf(std::initializer_list<int> bits)
     return m;
 }
 
-// One workstation on a database with the transport type, three doors, three
-// schemes and two issued vehicle cards.
+// The suite's database: the transport type, three doors, three schemes and
+// a command row refused for card 666.
+testsupport::TestDb& suiteDb()
+{
+    static std::unique_ptr<testsupport::TestDb> t = [] {
+        auto made = coretest::schemaDb();
+        auto d = made->connect();
+        exec(*d, QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
+                                "'Транспорт', '3', 'Т')"),
+             {Transport});
+        for (int n : {1, 2, 3})
+            exec(*d, QStringLiteral("insert into DOORSTAB (N, OPIS) values (?, ?)"),
+                 {n, QStringLiteral("Ворота %1").arg(n)});
+        exec(*d,
+             QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD, DOORS) values (1, 'Склад', 7, ?)"),
+             {maskOf({0, 2})});
+        exec(*d, QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD) values (2, 'Без уровня', null)"));
+        exec(*d, QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD) values (3, 'Закрытая', 32)"));
+        exec(*d, QStringLiteral("create exception E_TEST_REFUSED 'refused by the test'"));
+        exec(*d, QStringLiteral("create trigger T_DBCMDS_REFUSE for DBCMDS active before insert as "
+                                "begin if (new.RECN = 666) then exception E_TEST_REFUSED; end"));
+        return made;
+    }();
+    return *t;
+}
+
+// One workstation on the suite's database with two issued vehicle cards,
+// the first bound to a vehicle with an open pass.
 struct Fixture {
-    Fixture() : t(coretest::schemaDb()), dm(session, messages, launcher, clock)
+    Fixture() : t(suiteDb()), dm(session, messages, launcher, clock)
     {
         session.OperFio = QStringLiteral("Петров П.П.");
         session.OperPriv = QStringLiteral("H");
         session.LocalHostName = QStringLiteral("PC-1");
-        dm.connect(t->params());
+        dm.connect(t.params());
         db::Database& d = dm.database();
-        exec(d, QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
-                               "'Транспорт', '3', 'Т')"),
-             {Transport});
-        for (int n : {1, 2, 3})
-            exec(d, QStringLiteral("insert into DOORSTAB (N, OPIS) values (?, ?)"),
-                 {n, QStringLiteral("Ворота %1").arg(n)});
-        exec(d, QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD, DOORS) values (1, 'Склад', 7, ?)"),
-             {maskOf({0, 2})});
-        exec(d, QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD) values (2, 'Без уровня', null)"));
-        exec(d, QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD) values (3, 'Закрытая', 32)"));
-        exec(d, QStringLiteral("create exception E_TEST_REFUSED 'refused by the test'"));
-        exec(d, QStringLiteral("create trigger T_DBCMDS_REFUSE for DBCMDS active before insert as "
-                               "begin if (new.RECN = 666) then exception E_TEST_REFUSED; end"));
+        for (const char* table : {"HIST_USER", "DBCMDS", "LOGTAB", "CLIDOORACCESS", "CLI_EXPIRE", "CARDLOG_AUTO",
+                                  "AUTO_BOOK", "AlienOrg", "CLITAB"})
+            exec(d, QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
         for (int n : {Card, Refused}) {
             exec(d,
                  QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, JOB, H_PHONE, LEVEL_KD, "
@@ -108,7 +124,7 @@ struct Fixture {
         return {dm.database(), session, messages, clock, [this](int cliN) {
                     // The notice goes out after the commit: its row is there
                     // for another connection.
-                    auto other = t->connect();
+                    auto other = t.connect();
                     committedRows << value(*other, QStringLiteral("select count(*) from DBCMDS where RECN=?"),
                                            {cliN})
                                          .toInt();
@@ -156,7 +172,7 @@ struct Fixture {
         return out;
     }
 
-    std::unique_ptr<testsupport::TestDb> t;
+    testsupport::TestDb& t;
     TOperatorSession session;
     ScriptedMessages messages;
     RecordingLauncher launcher;
