@@ -35,9 +35,8 @@ bool hasRight(CardDesk& desk)
 
 void journal(CardChange& change, CardDesk& desk, const Shown& shown, int event, const QString& text)
 {
-    histuser::InsHistUser(
-        change.transaction(), desk.session, desk.clock,
-        {.CEv = event, .SHex = shown.hex, .NAuto = journalVehicle(shown), .Ev = text});
+    histuser::InsHistUser(change.transaction(), desk.session, desk.clock,
+                          {.CEv = event, .SHex = shown.hex, .NAuto = journalVehicle(shown), .Ev = text});
 }
 
 // The change's last rows: the edit mark of the event log and the card named.
@@ -93,7 +92,8 @@ std::optional<QDateTime> validityEnd(db::Transaction& tr, const Validity& v, con
 
 QString leaseEndedText(const QString& tenantName)
 {
-    return QStringLiteral("Срок окончания аренды для организации ") + tenantName + QStringLiteral(" уже наступил.");
+    return QStringLiteral("Срок окончания аренды для организации ") + tenantName +
+           QStringLiteral(" уже наступил.");
 }
 
 QString badTimeText(const QString& time)
@@ -124,8 +124,9 @@ QString noCardText()
 
 QString plateChangedText()
 {
-    return QStringLiteral("Нельзя менять номер автомобиля при выданной карте! Аннулируйте карту, измените номер "
-                          "автомобиля и затем перевыдайте карту.");
+    return QStringLiteral(
+        "Нельзя менять номер автомобиля при выданной карте! Аннулируйте карту, измените номер "
+        "автомобиля и затем перевыдайте карту.");
 }
 
 QString noSchemeText()
@@ -135,7 +136,8 @@ QString noSchemeText()
 
 QString noRightText()
 {
-    return QStringLiteral("Изменять транспортные карты может только оператор с правом выдачи карт-пропусков!");
+    return QStringLiteral(
+        "Изменять транспортные карты может только оператор с правом выдачи карт-пропусков!");
 }
 
 QString writeErrorText(const QString& databaseText)

@@ -74,7 +74,7 @@ struct Edit {
     QString org;     // the tenant's or partner's name; empty: none
     QString mark;    // the make
     int schemeCode = 0;
-    QString scheme; // its name; empty: none chosen
+    QString scheme;   // its name; empty: none chosen
     QByteArray doors; // the scheme's ticked doors as a 64-byte mask
     QString reason, comm, passport;
     std::optional<int> cliKind;

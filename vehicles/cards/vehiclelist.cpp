@@ -1,6 +1,8 @@
 #include "vehicles/cards/vehiclelist.h"
 
+#include "core/listsheet.h"
 #include "core/session.h"
+#include "printing/spreadsheet.h"
 #include "visitors/TDMBuro.h"
 
 namespace vehiclelist
@@ -39,7 +41,8 @@ Selection selection(const QList<int>& transportTypes, const TOperatorSession& se
             marks << QStringLiteral("?");
             s.params << type;
         }
-        s.where = QStringLiteral("where (c.CLI_KIND in (%1)) and (c.F_NAME<>?)").arg(marks.join(QLatin1Char(',')));
+        s.where =
+            QStringLiteral("where (c.CLI_KIND in (%1)) and (c.F_NAME<>?)").arg(marks.join(QLatin1Char(',')));
     }
     s.params << QStringLiteral("Свободная карта");
     if (session.IsSuperAdmin)
@@ -63,8 +66,9 @@ Selection selection(db::Transaction& tr, const TOperatorSession& session)
 
 QString noTypeText()
 {
-    return QStringLiteral("Не определен тип пользователя для транспортной карты! Выполните настройки в диалоге "
-                          "\"Параметры\".");
+    return QStringLiteral(
+        "Не определен тип пользователя для транспортной карты! Выполните настройки в диалоге "
+        "\"Параметры\".");
 }
 
 QString filterCheck(const Filter& filter)
@@ -174,6 +178,63 @@ Found find(const Find& f, bool next, int current, int rows, const std::function<
         return {-1, f.mode == FindMode::Driver ? QStringLiteral("Водитель не найден!")
                                                : QStringLiteral("Карта не найдена!")};
     return {-1, QStringLiteral("Поиск закончен!")};
+}
+
+namespace
+{
+
+QString moment(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd.MM.yy hh:mm"));
+}
+
+} // namespace
+
+std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<QVariantList>& rows,
+                                               const QDateTime& now, const std::function<void()>& step)
+{
+    using namespace printing;
+    std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    std::unique_ptr<Sheet> sh = wb->sheet(1);
+    QList<QVariantList> lines;
+    for (const QVariantList& r : rows) {
+        // QWork: CELLPOSITION 0, F_NAME 1, JOB 2, S_NAME 3, M_NAME 4, DEPAR 5,
+        // H_PHONE 6, DATE_KD 7, LEVEL_KD 8, CODE 9, NUM_KD 10, H_ADDR 11,
+        // DATE_EXP 12, NUMBER_ 13
+        if (r.value(1).toString() != QStringLiteral("Свободная карта"))
+            lines.append(
+                {r.value(13), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5), r.value(6),
+                 r.value(7).isNull() ? QString() : r.value(7).toDate().toString(QStringLiteral("dd.MM.yyyy")),
+                 r.value(8), r.value(9), r.value(10), r.value(11), moment(r.value(12))});
+        if (step)
+            step();
+    }
+    const QString body = listsheet::lay(
+        *sh, QStringLiteral("Список выданных транспортных карт"),
+        {QStringLiteral("Номер карты"), QStringLiteral("№ автомобиля"), QStringLiteral("Марка автомобиля"),
+         QStringLiteral("Владелец"), QStringLiteral("Водитель"), QStringLiteral("Организация"),
+         QStringLiteral("Схема проезда"), QStringLiteral("Дата выдачи"), QStringLiteral("Ур. доступа"),
+         QStringLiteral("Код карты(dec)"), QStringLiteral("Код карты(hex)"),
+         QStringLiteral("Основание выдачи"), QStringLiteral("Действителен до")},
+        lines);
+    if (body.isEmpty())
+        return wb;
+    const int n = static_cast<int>(lines.size());
+    const int last = n + 3;
+    sh->setCell(n + 5, 1, now.toString(QStringLiteral("dd.MM.yy hh:mm")));
+    sh->setFontSize(QStringLiteral("A3:M%1").arg(last), 9);
+    sh->setHorizontalAlignment(QStringLiteral("G3:K%1").arg(last), HAlign::Center);
+    try {
+        sh->setColumnWidth(QStringLiteral("A3:A%1").arg(last), 10);
+        sh->setColumnWidth(QStringLiteral("C3:C%1").arg(last), 14);
+        sh->setColumnWidth(QStringLiteral("I3:I%1").arg(last), 7);
+        sh->setColumnWidth(QStringLiteral("J3:K%1").arg(last), 11);
+        sh->setOrientation(Orientation::Landscape);
+        sh->setMargins({28, 28, 28, 28});
+    } catch (const SpreadsheetError&) {
+        // Widths and page set-up are looks; the page set-up needs a printer.
+    }
+    return wb;
 }
 
 } // namespace vehiclelist

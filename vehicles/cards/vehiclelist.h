@@ -11,8 +11,15 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 struct TOperatorSession;
+
+namespace printing
+{
+class Spreadsheet;
+class Workbook;
+} // namespace printing
 
 namespace db
 {
@@ -93,5 +100,11 @@ struct Found {
 };
 // next: "Найти далее" or F3. current: the row current before (-1: none).
 Found find(const Find& find, bool next, int current, int rows, const std::function<Row(int)>& rowAt);
+
+// "Список выданных транспортных карт": the rows of the list (QWork's
+// columns) on a new workbook, free cards left out, in one array from A4,
+// the moment in the first column two rows below; step once a row.
+std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<QVariantList>& rows,
+                                               const QDateTime& now, const std::function<void()>& step = {});
 
 } // namespace vehiclelist

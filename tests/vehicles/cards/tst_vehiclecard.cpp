@@ -45,8 +45,9 @@ QStringList dump(db::Database& d)
          {"select N, F_NAME, S_NAME, M_NAME, DEPAR, JOB, H_PHONE, LEVEL_KD, CLI_KIND, NUMBER_, CELLPOSITION, "
           "FIRM_ID from CLITAB order by 1",
           "select CLI_N, EXPDATETIME from CLI_EXPIRE order by 1", "select CLI_N, DOORS from CLIDOORACCESS",
-          "select COD_EVENT, NUM_KD, AUTO_NUM, EVENT_ from HIST_USER order by CODE", "select RECN from DBCMDS",
-          "select count(*) from LOGTAB", "select CODE, DT_RETURN, COMM_RETURN from CARDLOG_AUTO order by 1",
+          "select COD_EVENT, NUM_KD, AUTO_NUM, EVENT_ from HIST_USER order by CODE",
+          "select RECN from DBCMDS", "select count(*) from LOGTAB",
+          "select CODE, DT_RETURN, COMM_RETURN from CARDLOG_AUTO order by 1",
           "select CODE, CLI_N from AUTO_BOOK order by 1"})
         for (const QVariantList& row : rows(d, QString::fromUtf8(sql))) {
             QStringList cells;
@@ -72,8 +73,9 @@ testsupport::TestDb& suiteDb()
     static std::unique_ptr<testsupport::TestDb> t = [] {
         auto made = coretest::schemaDb();
         auto d = made->connect();
-        exec(*d, QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
-                                "'Транспорт', '3', 'Т')"),
+        exec(*d,
+             QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
+                            "'Транспорт', '3', 'Т')"),
              {Transport});
         for (int n : {1, 2, 3})
             exec(*d, QStringLiteral("insert into DOORSTAB (N, OPIS) values (?, ?)"),
@@ -81,7 +83,8 @@ testsupport::TestDb& suiteDb()
         exec(*d,
              QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD, DOORS) values (1, 'Склад', 7, ?)"),
              {maskOf({0, 2})});
-        exec(*d, QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD) values (2, 'Без уровня', null)"));
+        exec(*d,
+             QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD) values (2, 'Без уровня', null)"));
         exec(*d, QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD) values (3, 'Закрытая', 32)"));
         exec(*d, QStringLiteral("create exception E_TEST_REFUSED 'refused by the test'"));
         exec(*d, QStringLiteral("create trigger T_DBCMDS_REFUSE for DBCMDS active before insert as "
@@ -101,21 +104,25 @@ struct Fixture {
         session.LocalHostName = QStringLiteral("PC-1");
         dm.connect(t.params());
         db::Database& d = dm.database();
-        for (const char* table : {"HIST_USER", "DBCMDS", "LOGTAB", "CLIDOORACCESS", "CLI_EXPIRE", "CARDLOG_AUTO",
-                                  "AUTO_BOOK", "AlienOrg", "CLITAB"})
+        for (const char* table : {"HIST_USER", "DBCMDS", "LOGTAB", "CLIDOORACCESS", "CLI_EXPIRE",
+                                  "CARDLOG_AUTO", "AUTO_BOOK", "AlienOrg", "CLITAB"})
             exec(d, QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
         for (int n : {Card, Refused}) {
-            exec(d,
-                 QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, JOB, H_PHONE, LEVEL_KD, "
-                                "CLI_KIND, NUMBER_, CELLPOSITION, FIRM_ID) values (?, ?, ?, 'А123ВС', "
-                                "'ООО Ромашка', 'КАМАЗ', 'Склад', 7, ?, 'Т0010', 'Т0010', 0)"),
-                 {n, n, QStringLiteral("%1").arg(n, 8, 16, QLatin1Char('0')).toUpper(), Transport});
-            exec(d, QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, '01.01.2025')"), {n});
+            exec(
+                d,
+                QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, JOB, H_PHONE, LEVEL_KD, "
+                               "CLI_KIND, NUMBER_, CELLPOSITION, FIRM_ID) values (?, ?, ?, 'А123ВС', "
+                               "'ООО Ромашка', 'КАМАЗ', 'Склад', 7, ?, 'Т0010', 'Т0010', 0)"),
+                {n, n, QStringLiteral("%1").arg(n, 8, 16, QLatin1Char('0')).toUpper(), Transport});
+            exec(d, QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, '01.01.2025')"),
+                 {n});
         }
-        exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, CLI_N, COD_MOD) values (1, 'А123ВС', ?, 3)"),
+        exec(d,
+             QStringLiteral("insert into AUTO_BOOK (CODE, NUM, CLI_N, COD_MOD) values (1, 'А123ВС', ?, 3)"),
              {Card});
-        exec(d, QStringLiteral("insert into CARDLOG_AUTO (CODE, NUM, MARK, TP, CLI_N, NUMBER_) values (1, "
-                               "'А123ВС', 'КАМАЗ', '1', ?, 'Т0010')"),
+        exec(d,
+             QStringLiteral("insert into CARDLOG_AUTO (CODE, NUM, MARK, TP, CLI_N, NUMBER_) values (1, "
+                            "'А123ВС', 'КАМАЗ', '1', ?, 'Т0010')"),
              {Card});
     }
     db::Database& d() { return dm.database(); }
@@ -242,7 +249,8 @@ void TstVehicleCard::leaseRule_data()
     const QDate today(2025, 3, 15);
     QTest::newRow("partner") << 0 << QDate() << false << End;
     QTest::newRow("tenant without lease end") << 5 << QDate() << false << End;
-    QTest::newRow("future lease") << 5 << QDate(2025, 9, 1) << false << QDateTime(QDate(2025, 9, 1), QTime(0, 0));
+    QTest::newRow("future lease") << 5 << QDate(2025, 9, 1) << false
+                                  << QDateTime(QDate(2025, 9, 1), QTime(0, 0));
     QTest::newRow("ended yesterday") << 5 << today.addDays(-1) << true
                                      << QDateTime(QDate(2026, 2, 1), QTime(0, 0));
     QTest::newRow("ends today") << 5 << today << true << QDateTime(QDate(2026, 2, 1), QTime(0, 0));
@@ -260,16 +268,16 @@ void TstVehicleCard::leaseRule()
     QStringList texts;
     QDate offered;
     db::Transaction tr(f.d(), db::Transaction::ReadOnly);
-    const std::optional<QDateTime> end = vehiclecard::validityEnd(
-        tr,
-        {.date = End.date(),
-         .time = QStringLiteral("18:30"),
-         .tenant = tenant ? std::optional<int>(tenant) : std::nullopt},
-        QDate(2025, 3, 15), [&](const QString& text, const QDate& offer) {
-            texts << text;
-            offered = offer;
-            return QDate(2026, 2, 1);
-        });
+    const std::optional<QDateTime> end =
+        vehiclecard::validityEnd(tr,
+                                 {.date = End.date(),
+                                  .time = QStringLiteral("18:30"),
+                                  .tenant = tenant ? std::optional<int>(tenant) : std::nullopt},
+                                 QDate(2025, 3, 15), [&](const QString& text, const QDate& offer) {
+                                     texts << text;
+                                     offered = offer;
+                                     return QDate(2026, 2, 1);
+                                 });
     tr.commit();
     QVERIFY(end);
     QCOMPARE(*end, expected);
@@ -286,10 +294,22 @@ void TstVehicleCard::driverName_data()
     QTest::addColumn<QString>("i");
     QTest::addColumn<QString>("o");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("all") << " Сидоров " << "Иван" << "Петрович" << "Сидоров Иван Петрович";
-    QTest::newRow("no patronymic") << "Сидоров" << "Иван" << "" << "Сидоров Иван";
-    QTest::newRow("no first name") << "Сидоров" << " " << "Петрович" << "Сидоров";
-    QTest::newRow("as typed") << "сидоров" << "иван" << "" << "сидоров иван";
+    QTest::newRow("all") << " Сидоров "
+                         << "Иван"
+                         << "Петрович"
+                         << "Сидоров Иван Петрович";
+    QTest::newRow("no patronymic") << "Сидоров"
+                                   << "Иван"
+                                   << ""
+                                   << "Сидоров Иван";
+    QTest::newRow("no first name") << "Сидоров"
+                                   << " "
+                                   << "Петрович"
+                                   << "Сидоров";
+    QTest::newRow("as typed") << "сидоров"
+                              << "иван"
+                              << ""
+                              << "сидоров иван";
 }
 
 void TstVehicleCard::driverName()
@@ -310,8 +330,8 @@ void TstVehicleCard::saveWrites_data()
     const QString six = QStringLiteral("6 новый срок действия транспортной карты по 01.04.2026 18:30");
     QTest::newRow("nothing changed") << 1 << 7 << QStringList{six} << "<null>";
     QTest::newRow("level 32") << 1 << 32 << QStringList{six, "5 новый уровень доступа - 32"} << "<null>";
-    QTest::newRow("new scheme")
-        << 2 << 7 << QStringList{six, "4 новая схема проезда - Без уровня"} << QString::fromLatin1(maskOf({0, 2}).toHex());
+    QTest::newRow("new scheme") << 2 << 7 << QStringList{six, "4 новая схема проезда - Без уровня"}
+                                << QString::fromLatin1(maskOf({0, 2}).toHex());
 }
 
 void TstVehicleCard::saveWrites()
@@ -332,8 +352,9 @@ void TstVehicleCard::saveWrites()
     QCOMPARE(f.messages.texts(), QStringList{"Запись выполнена."});
     QCOMPARE(f.events(), events);
     const QVariantList card =
-        rows(f.d(), QStringLiteral("select F_NAME, S_NAME, M_NAME, DEPAR, JOB, H_PHONE, LEVEL_KD, REGISTRATION, "
-                                   "ISSUED, H_ADDR, CLI_KIND from CLITAB where N=?"),
+        rows(f.d(),
+             QStringLiteral("select F_NAME, S_NAME, M_NAME, DEPAR, JOB, H_PHONE, LEVEL_KD, REGISTRATION, "
+                            "ISSUED, H_ADDR, CLI_KIND from CLITAB where N=?"),
              {Card})
             .value(0);
     QCOMPARE(card.value(0).toString(), QStringLiteral("А123ВС")); // the plate is not rewritten
@@ -344,9 +365,11 @@ void TstVehicleCard::saveWrites()
     QCOMPARE(card.value(6).toInt(), level);
     QCOMPARE(card.value(7).toString().size(), 100);
     QCOMPARE(card.value(10).toInt(), Transport);
-    QCOMPARE(value(f.d(), QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=?"), {Card}).toDateTime(),
-             End);
-    const QVariant stored = value(f.d(), QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=?"), {Card});
+    QCOMPARE(
+        value(f.d(), QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=?"), {Card}).toDateTime(),
+        End);
+    const QVariant stored =
+        value(f.d(), QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=?"), {Card});
     QCOMPARE(stored.isNull() ? QStringLiteral("<null>") : QString::fromLatin1(stored.toByteArray().toHex()),
              doors);
     QCOMPARE(value(f.d(), QStringLiteral("select count(*) from DBCMDS where RECN=?"), {Card}).toInt(), 1);
@@ -360,7 +383,8 @@ void TstVehicleCard::saveWrites()
     f.messages.clear();
     e.time = QStringLiteral("00:00");
     QVERIFY(vehiclecard::save(desk, shown, e, QDateTime(End.date(), QTime(0, 0))));
-    QCOMPARE(f.events().last(), QStringLiteral("6 новый срок действия транспортной карты по 01.04.2026 00:00"));
+    QCOMPARE(f.events().last(),
+             QStringLiteral("6 новый срок действия транспортной карты по 01.04.2026 00:00"));
     QCOMPARE(f.sent.size(), 2);
 }
 
@@ -372,14 +396,16 @@ void TstVehicleCard::saveRefusals_data()
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<bool>("badTime");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no right") << "O" << Card << "А123ВС" << "Склад" << false
-                              << vehiclecard::noRightText();
-    QTest::newRow("no card") << "H" << 0 << "А123ВС" << "Склад" << false << "Сначала выдайте карту!";
-    QTest::newRow("plate changed") << "H" << Card << "А124ВС" << "Склад" << false
-                                   << vehiclecard::plateChangedText();
-    QTest::newRow("scheme emptied") << "H" << Card << "А123ВС" << "" << false << "Укажите схему проезда!";
-    QTest::newRow("25:99") << "H" << Card << "А123ВС" << "Склад" << true
-                           << "Ошибка записи данных: '25:99' - неверное время";
+    QTest::newRow("no right") << "O" << Card << "А123ВС"
+                              << "Склад" << false << vehiclecard::noRightText();
+    QTest::newRow("no card") << "H" << 0 << "А123ВС"
+                             << "Склад" << false << "Сначала выдайте карту!";
+    QTest::newRow("plate changed") << "H" << Card << "А124ВС"
+                                   << "Склад" << false << vehiclecard::plateChangedText();
+    QTest::newRow("scheme emptied") << "H" << Card << "А123ВС"
+                                    << "" << false << "Укажите схему проезда!";
+    QTest::newRow("25:99") << "H" << Card << "А123ВС"
+                           << "Склад" << true << "Ошибка записи данных: '25:99' - неверное время";
 }
 
 void TstVehicleCard::saveRefusals()
@@ -482,14 +508,17 @@ void TstVehicleCard::annulClosesPassesWhateverTheBinding()
 
     QVERIFY(vehiclecard::annul(desk, shown, Transport, QStringLiteral("КПП-1")));
     QCOMPARE(f.messages.texts(), (QStringList{"Аннулировать пропуск?", "Карта аннулирована."}));
-    QCOMPARE(rows(f.d(), QStringLiteral("select DT_RETURN, FIO_OPER_RETURN, COMP_RETURN, KPP_RETURN, COMM_RETURN "
-                                        "from CARDLOG_AUTO where CODE=1"))
-                 .value(0),
-             (QVariantList{f.clock.now(), QStringLiteral("Петров П.П."), QStringLiteral("PC-1"),
-                           QStringLiteral("КПП-1"), QStringLiteral("Аннулирован 15.03.25 оператором Петров П.П.")}));
+    QCOMPARE(
+        rows(f.d(), QStringLiteral("select DT_RETURN, FIO_OPER_RETURN, COMP_RETURN, KPP_RETURN, COMM_RETURN "
+                                   "from CARDLOG_AUTO where CODE=1"))
+            .value(0),
+        (QVariantList{f.clock.now(), QStringLiteral("Петров П.П."), QStringLiteral("PC-1"),
+                      QStringLiteral("КПП-1"),
+                      QStringLiteral("Аннулирован 15.03.25 оператором Петров П.П.")}));
     QVERIFY(value(f.d(), QStringLiteral("select CLI_N from AUTO_BOOK where CODE=1")).isNull());
-    QCOMPARE(rows(f.d(), QStringLiteral("select F_NAME, LEVEL_KD, CLI_KIND, S_NAME, JOB, NUMBER_, CELLPOSITION "
-                                        "from CLITAB where N=?"),
+    QCOMPARE(rows(f.d(),
+                  QStringLiteral("select F_NAME, LEVEL_KD, CLI_KIND, S_NAME, JOB, NUMBER_, CELLPOSITION "
+                                 "from CLITAB where N=?"),
                   {Card})
                  .value(0),
              (QVariantList{QStringLiteral("Свободная карта"), 32, Transport, QVariant(), QVariant(),
@@ -503,10 +532,14 @@ void TstVehicleCard::failureAtTheLastStatement_data()
 {
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("head");
-    QTest::newRow("save") << "save" << "Ошибка записи данных: ";
-    QTest::newRow("block") << "block" << "Ошибка записи данных: ";
-    QTest::newRow("unblock") << "unblock" << "Ошибка записи данных: ";
-    QTest::newRow("annul") << "annul" << "Ошибка при аннулировании карты: ";
+    QTest::newRow("save") << "save"
+                          << "Ошибка записи данных: ";
+    QTest::newRow("block") << "block"
+                           << "Ошибка записи данных: ";
+    QTest::newRow("unblock") << "unblock"
+                             << "Ошибка записи данных: ";
+    QTest::newRow("annul") << "annul"
+                           << "Ошибка при аннулировании карты: ";
 }
 
 void TstVehicleCard::failureAtTheLastStatement()
@@ -514,7 +547,8 @@ void TstVehicleCard::failureAtTheLastStatement()
     QFETCH(QString, op);
     QFETCH(QString, head);
     Fixture f;
-    exec(f.d(), QStringLiteral("insert into CARDLOG_AUTO (CODE, NUM, TP, CLI_N) values (2, 'А123ВС', '1', ?)"),
+    exec(f.d(),
+         QStringLiteral("insert into CARDLOG_AUTO (CODE, NUM, TP, CLI_N) values (2, 'А123ВС', '1', ?)"),
          {Refused});
     CardDesk desk = f.desk();
     Shown shown = f.shown(Refused);

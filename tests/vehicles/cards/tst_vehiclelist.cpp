@@ -5,9 +5,12 @@
 #include "core/coresupport.h"
 
 #include "core/session.h"
+#include "printing/libreoffice.h"
+#include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "vehicles/cards/vehiclelist.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using vehiclelist::FindMode;
@@ -26,8 +29,9 @@ std::unique_ptr<testsupport::TestDb> makeDb(bool withType)
     auto t = coretest::schemaDb();
     auto d = t->connect();
     if (withType)
-        exec(*d, QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
-                                "'Транспорт', '3', 'Т')"),
+        exec(*d,
+             QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
+                            "'Транспорт', '3', 'Т')"),
              {Transport});
     exec(*d, QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (1, 'Завод', 7)"));
     struct Card {
@@ -101,6 +105,8 @@ private slots:
     void findCheck();
     void find_data();
     void find();
+    void workbook_data();
+    void workbook();
 
 private:
     std::unique_ptr<testsupport::TestDb> m_db;
@@ -138,8 +144,9 @@ void TstVehicleList::fallbackByLetter()
     tr.commit();
     // Every "Т" number but the free card, whatever its type.
     QCOMPARE(listed(*t, operatorOf(0, true)), (QList<int>{2, 3, 1, 5}));
-    QCOMPARE(vehiclelist::noTypeText(), QStringLiteral("Не определен тип пользователя для транспортной карты! "
-                                                       "Выполните настройки в диалоге \"Параметры\"."));
+    QCOMPARE(vehiclelist::noTypeText(),
+             QStringLiteral("Не определен тип пользователя для транспортной карты! "
+                            "Выполните настройки в диалоге \"Параметры\"."));
 }
 
 void TstVehicleList::filterBindsQuotes_data()
@@ -147,8 +154,8 @@ void TstVehicleList::filterBindsQuotes_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QList<int>>("cards");
-    QTest::newRow("organisation with apostrophe") << int(vehiclelist::FilterKind::Org) << "O'Brien"
-                                                  << QList<int>{3, 1};
+    QTest::newRow("organisation with apostrophe")
+        << int(vehiclelist::FilterKind::Org) << "O'Brien" << QList<int>{3, 1};
     QTest::newRow("wildcard is plain") << int(vehiclelist::FilterKind::Org) << "%" << QList<int>{};
     QTest::newRow("model") << int(vehiclelist::FilterKind::Model) << "КАМАЗ" << QList<int>{2, 3, 1};
     QTest::newRow("scheme") << int(vehiclelist::FilterKind::Scheme) << "Другая" << QList<int>{};
@@ -191,11 +198,16 @@ void TstVehicleList::filterCheck_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("model") << int(vehiclelist::FilterKind::Model) << "" << "Укажите марку транспортного средства!";
-    QTest::newRow("organisation") << int(vehiclelist::FilterKind::Org) << "" << "Укажите организацию!";
-    QTest::newRow("scheme") << int(vehiclelist::FilterKind::Scheme) << "" << "Укажите схему проезда!";
-    QTest::newRow("none") << int(vehiclelist::FilterKind::None) << "" << "";
-    QTest::newRow("chosen") << int(vehiclelist::FilterKind::Org) << "O'Brien" << "";
+    QTest::newRow("model") << int(vehiclelist::FilterKind::Model) << ""
+                           << "Укажите марку транспортного средства!";
+    QTest::newRow("organisation") << int(vehiclelist::FilterKind::Org) << ""
+                                  << "Укажите организацию!";
+    QTest::newRow("scheme") << int(vehiclelist::FilterKind::Scheme) << ""
+                            << "Укажите схему проезда!";
+    QTest::newRow("none") << int(vehiclelist::FilterKind::None) << ""
+                          << "";
+    QTest::newRow("chosen") << int(vehiclelist::FilterKind::Org) << "O'Brien"
+                            << "";
 }
 
 void TstVehicleList::filterCheck()
@@ -215,7 +227,8 @@ void TstVehicleList::findCheck_data()
     QTest::newRow("hex") << int(FindMode::Hex) << "" << qint64(5) << "Укажите код карты!";
     QTest::newRow("dec") << int(FindMode::Dec) << "12" << qint64(0) << "Укажите код карты!";
     QTest::newRow("number") << int(FindMode::Number) << "" << qint64(0) << "Укажите номер карты!";
-    QTest::newRow("plate") << int(FindMode::Plate) << "" << qint64(0) << "Укажите номер транспортного средства!";
+    QTest::newRow("plate") << int(FindMode::Plate) << "" << qint64(0)
+                           << "Укажите номер транспортного средства!";
     QTest::newRow("driver") << int(FindMode::Driver) << "" << qint64(0) << "Укажите ФИО водителя!";
     QTest::newRow("given") << int(FindMode::Driver) << "'" << qint64(0) << "";
 }
@@ -238,10 +251,12 @@ void TstVehicleList::find_data()
     QTest::addColumn<int>("current");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("info");
-    QTest::newRow("hex prefix, any case") << int(FindMode::Hex) << "00abcd" << qint64(0) << false << 3 << 0 << "";
+    QTest::newRow("hex prefix, any case")
+        << int(FindMode::Hex) << "00abcd" << qint64(0) << false << 3 << 0 << "";
     QTest::newRow("hex next looks from the start")
         << int(FindMode::Hex) << "00ABCD" << qint64(0) << true << 0 << 0 << "";
-    QTest::newRow("hex none") << int(FindMode::Hex) << "FF" << qint64(0) << false << 2 << -1 << "Карта не найдена!";
+    QTest::newRow("hex none") << int(FindMode::Hex) << "FF" << qint64(0) << false << 2 << -1
+                              << "Карта не найдена!";
     QTest::newRow("dec") << int(FindMode::Dec) << "" << qint64(2) << false << 0 << 3 << "";
     QTest::newRow("number any case") << int(FindMode::Number) << "Т000" << qint64(0) << false << 2 << 0 << "";
     QTest::newRow("number next") << int(FindMode::Number) << "т000" << qint64(0) << true << 0 << 1 << "";
@@ -253,14 +268,16 @@ void TstVehicleList::find_data()
     QTest::newRow("plate next") << int(FindMode::Plate) << "12" << qint64(0) << true << 1 << 3 << "";
     QTest::newRow("plate F3 past the last")
         << int(FindMode::Plate) << "12" << qint64(0) << true << 3 << -1 << "Поиск закончен!";
-    QTest::newRow("plate percent is plain") << int(FindMode::Plate) << "%" << qint64(0) << false << 0 << 2 << "";
+    QTest::newRow("plate percent is plain")
+        << int(FindMode::Plate) << "%" << qint64(0) << false << 0 << 2 << "";
     QTest::newRow("plate underscore none")
         << int(FindMode::Plate) << "1_" << qint64(0) << false << 0 << -1 << "Поиск закончен!";
     QTest::newRow("driver beginning, any case")
         << int(FindMode::Driver) << "ИВАНОВА" << qint64(0) << false << 0 << 1 << "";
     QTest::newRow("driver not inside")
         << int(FindMode::Driver) << "ванов" << qint64(0) << false << 0 << -1 << "Водитель не найден!";
-    QTest::newRow("driver apostrophe") << int(FindMode::Driver) << "o'b" << qint64(0) << false << 0 << 2 << "";
+    QTest::newRow("driver apostrophe")
+        << int(FindMode::Driver) << "o'b" << qint64(0) << false << 0 << 2 << "";
     QTest::newRow("driver next past the last")
         << int(FindMode::Driver) << "иван" << qint64(0) << true << 1 << -1 << "Поиск закончен!";
 }
@@ -274,10 +291,72 @@ void TstVehicleList::find()
     QFETCH(int, current);
     QFETCH(int, row);
     QFETCH(QString, info);
-    const vehiclelist::Found found = vehiclelist::find({static_cast<FindMode>(mode), text, dec}, next, current,
-                                                       Shown.size(), [](int i) { return Shown.at(i); });
+    const vehiclelist::Found found =
+        vehiclelist::find({static_cast<FindMode>(mode), text, dec}, next, current, Shown.size(),
+                          [](int i) { return Shown.at(i); });
     QCOMPARE(found.row, row);
     QCOMPARE(found.info, info);
+}
+
+void TstVehicleList::workbook_data()
+{
+    QTest::addColumn<QString>("scheme"); // the filter; empty: none
+    QTest::addColumn<int>("cards");
+    QTest::newRow("three cards") << "" << 3;
+    QTest::newRow("no card") << "Другая" << 0;
+}
+
+void TstVehicleList::workbook()
+{
+    QFETCH(QString, scheme);
+    QFETCH(int, cards);
+    QList<QVariantList> rows;
+    {
+        auto d = m_db->connect();
+        db::Transaction tr(*d, db::Transaction::ReadOnly);
+        const vehiclelist::Statement st = vehiclelist::statement(
+            vehiclelist::selection(tr, operatorOf(0, true)),
+            {scheme.isEmpty() ? vehiclelist::FilterKind::None : vehiclelist::FilterKind::Scheme, scheme});
+        rows = db::selectAll(tr, st.sql, st.params);
+        tr.commit();
+    }
+    // A free card that reached the rows is still left out.
+    if (cards > 0)
+        rows.append({QString(), QStringLiteral("Свободная карта")});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cards.xls"));
+    const QDateTime now(QDate(2025, 3, 15), QTime(10, 20));
+    std::unique_ptr<printing::Spreadsheet> excel = printing::startHeadlessOffice();
+    int steps = 0;
+    {
+        auto wb = vehiclelist::exportList(*excel, rows, now, [&] { ++steps; });
+        wb->saveAs(path);
+        wb->close();
+    }
+    QCOMPARE(steps, rows.size());
+    auto wb = excel->open(path);
+    auto sh = wb->sheet(1);
+    QCOMPARE(sh->cellText(QStringLiteral("A1")), QStringLiteral("Список выданных транспортных карт"));
+    QCOMPARE(sh->cellText(3, 1), QStringLiteral("Номер карты"));
+    QCOMPARE(sh->cellText(3, 13), QStringLiteral("Действителен до"));
+    if (cards > 0) {
+        const QList<QStringList> body = sh->cellTexts(QStringLiteral("A4:M6"));
+        QCOMPARE(body.at(0).at(0), QStringLiteral("Т0001"));
+        QCOMPARE(body.at(0).at(1), QStringLiteral("В222ВВ"));
+        QCOMPARE(body.at(0).at(5), QStringLiteral("Ромашка"));
+        QCOMPARE(body.at(0).at(10), QStringLiteral("00000002"));
+        QCOMPARE(body.at(0).at(12), QStringLiteral("01.02.26 10:30"));
+        QCOMPARE(body.at(1).at(5), QStringLiteral("O'Brien"));
+        QCOMPARE(body.at(2).at(0), QStringLiteral("Т0003"));
+        QVERIFY(body.at(2).at(12).isEmpty());
+        QVERIFY(sh->cellText(7, 1).isEmpty());
+        QCOMPARE(sh->cellText(cards + 5, 1), QStringLiteral("15.03.25 10:20"));
+    } else {
+        QVERIFY(sh->cellText(4, 1).isEmpty());
+        QVERIFY(sh->cellText(5, 1).isEmpty());
+    }
+    wb->close();
+    excel->release();
 }
 
 QTEST_GUILESS_MAIN(TstVehicleList)
