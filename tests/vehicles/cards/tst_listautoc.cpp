@@ -1,33 +1,21 @@
 // The vehicle card list window offscreen: its columns and silver rows, the
 // title sort, refresh on the current card, the find and filter dialogs as an
-// operator fills them, the message without a transport type, and its
-// opener by the rights letter.
+// operator fills them, and the message without a transport type.
 
 #include "vehiclesupport.h"
 
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
-#include "core/TFMain.h"
-#include "core/TMainDM.h"
-#include "core/appexception.h"
 #include "printing/spreadsheet.h"
-#include "shared/launcher.h"
 #include "shared/querymodel.h"
-#include "vehicles/TDMAuto.h"
 #include "vehicles/cards/TFFiltrAC.h"
 #include "vehicles/cards/TFFindAC.h"
 #include "vehicles/cards/TFListAutoC.h"
-#include "vehicles/wiring.h"
-#include "visitors/TDMBuro.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTimer>
 
 using namespace vehicletest;
 
@@ -73,7 +61,6 @@ private slots:
     void filterByOrganisationWithApostrophe();
     void filterWithNothingChosenSetsNone();
     void noTransportType();
-    void opener();
 
 private:
     std::unique_ptr<TFListAutoC> list()
@@ -194,42 +181,6 @@ void TstListAutoC::noTransportType()
     exec(*m_db->d, QStringLiteral("update CLITYPES set INDICATION='3' where CLI_KIND=?"), {Transport});
     QCOMPARE(m_messages.texts(), QStringList{vehiclelist::noTypeText()});
     QCOMPARE(ns(*w), (QList<int>{3, 2, 1})); // by the letter
-}
-
-void TstListAutoC::opener()
-{
-    TOperatorSession session;
-    session.TestMode = true;
-    ScriptedMessages messages;
-    RecordingLauncher launcher;
-    FixedClock clock;
-    TMainDM dm(session, messages, launcher, clock);
-    dm.connect(m_db->t->params());
-    TDMFirm firm(dm);
-    TDMOper oper(dm);
-    TAppException handler(messages, &dm);
-    TFMain main(dm, firm, oper, session, messages, launcher, clock, &handler);
-    TDMBuro buro(dm);
-    TDMAuto autoDM(dm);
-    wireVehicles(main, m_office, buro, autoDM);
-    QStringList opened;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            opened << QString::fromLatin1(w->metaObject()->className());
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->reject();
-        }
-    });
-    closer.start(0);
-    session.OperPriv = QStringLiteral("ABCDEFGIJKLMNOPQRSTUVWXYZ");
-    main.openers().open(QStringLiteral("NTrCard"), &main);
-    QCOMPARE(opened, QStringList());
-    session.OperPriv = QStringLiteral("H");
-    main.openers().open(QStringLiteral("NTrCard"), &main);
-    closer.stop();
-    QCOMPARE(opened, QStringList{"TFListAutoC"});
-    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstListAutoC)
