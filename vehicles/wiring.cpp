@@ -14,6 +14,7 @@
 #include "vehicles/books/TFSpr_Auto.h"
 #include "vehicles/books/TFTpDoc.h"
 #include "vehicles/books/netbrowse.h"
+#include "vehicles/cards/TFListAutoC.h"
 #include "vehicles/goods/TFFreight.h"
 #include "visitors/TDMBuro.h"
 
@@ -70,6 +71,12 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
     allowed(window, "NAbl", [&window, &d, &starter](QWidget* owner) {
         TFAutoBlackL w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
                        owner);
+        w.setWindowState(w.windowState() | Qt::WindowMaximized);
+        w.exec();
+    });
+    allowed(window, "NTrCard", [&window, &d, &starter](QWidget* owner) {
+        TFListAutoC w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
+                      owner);
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         w.exec();
     });
