@@ -84,6 +84,17 @@ struct Row {
     QString str(const char* column) const { return (*this)(column).toString(); }
 };
 
+QList<Choice> alienOrgChoices(db::Transaction& tr)
+{
+    QList<Choice> out;
+    db::Query q(tr, text(mdmsql::QAlienOrg));
+    q.exec();
+    const Row r{q};
+    while (q.next())
+        out << Choice{r("ORG_ID"), r.str("NAME"), {}};
+    return out;
+}
+
 } // namespace
 
 QStringList sql::QWork()
@@ -168,21 +179,23 @@ Form fill(db::Transaction& tr, Filling kind, int n, const Defaults& d)
     form.applier = orNull(r("APPLIER"));
     const bool multi = r("REPEATED").toInt() == 1;
     const bool used = !r("USE_DT").isNull();
+    const QDateTime start = r("DATE_START").toDateTime();
+    const QDateTime end = r("DATE_END").toDateTime();
+    const QString comment = r.str("COMMENT");
+    const QString vis = r.str("VIS").trimmed();
     q.close();
     form.photo = TDMBuro::photo(tr, TDMBuro::PhotoTab::Request, n);
     if (kind == Filling::Edit) {
         form.FEdit = true;
         form.CodVis = n;
-        const QDateTime start = r("DATE_START").toDateTime();
-        const QDateTime end = r("DATE_END").toDateTime();
         form.D1 = start.date();
         form.D2 = end.date();
         form.T1 = start.time().toString(QStringLiteral("hh:mm"));
         form.T2 = end.time().toString(QStringLiteral("hh:mm"));
-        form.COMMENT = r.str("COMMENT");
+        form.COMMENT = comment;
         form.multi = multi;
         form.used = used;
-        form.VIS = r.str("VIS").trimmed();
+        form.VIS = vis;
     } else {
         form.FPhoto = !form.photo.isEmpty();
     }
@@ -218,13 +231,7 @@ Lookups readLookups(db::Database& database, TDMOper& oper, bool fullNames)
             l.deps << Choice{r("CODE"), fullNames && !full.isEmpty() ? full : r.str("NAME"), r("PLANT_ID")};
         }
     }
-    {
-        db::Query q(tr, text(mdmsql::QAlienOrg));
-        q.exec();
-        const Row r{q};
-        while (q.next())
-            l.alienOrgs << Choice{r("ORG_ID"), r.str("NAME"), {}};
-    }
+    l.alienOrgs = alienOrgChoices(tr);
     {
         db::Query q(tr, oper.QMyPlant.sql());
         q.exec(oper.QMyPlant.params());
@@ -312,8 +319,8 @@ SaveResult save(db::Database& database, const TOperatorSession& session, const I
     if (!t1.isValid() || !t2.isValid())
         return refused(QStringLiteral("Некорректно указано время!"));
     const QDateTime start(form.D1, t1), end(form.D2, t2);
-    // 6
-    if (plantOf(form.plant) == 0)
+    // 6: an outside organisation has no enterprise
+    if (form.tp == OutsideEmployee || plantOf(form.plant) == 0)
         form.plant = 0;
     QString org = form.N_ORG.trimmed(), job = form.JOB.trimmed(), pass = form.PASSPORT.trimmed(),
             comment = form.COMMENT.trimmed();
@@ -429,6 +436,28 @@ QString decide(db::Database& database, const TOperatorSession& session, bool vis
 
 // --- the list ------------------------------------------------------------------
 
+FilterLists readFilterLists(db::Database& database, TDMOper& oper, TDMFirm& firm)
+{
+    FilterLists l;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    for (const QVariantList& row : db::selectAll(tr, oper.QBPOrg.sql(), oper.QBPOrg.params()))
+        l.orgs << row.value(0).toString();
+    for (const QVariantList& row : db::selectAll(tr, oper.QBPOper.sql(), oper.QBPOper.params()))
+        l.opers << row.value(0).toString();
+    for (const QVariantList& row : db::selectAll(tr, oper.QBPWhom.sql(), oper.QBPWhom.params()))
+        l.whom << Choice{row.value(0), row.value(1).toString(), {}};
+    {
+        db::Query q(tr, firm.QDep.sql());
+        q.exec(firm.QDep.params());
+        const Row r{q};
+        while (q.next())
+            l.deps << Choice{r("CODE"), r.str("NAME"), r("PLANT_ID")};
+    }
+    l.alienOrgs = alienOrgChoices(tr);
+    tr.commit();
+    return l;
+}
+
 QString filterWarning(const Filter& filter)
 {
     const bool empty = filter.value.isNull() || filter.value.toString().isEmpty();
@@ -469,10 +498,10 @@ Statement listStatement(const TOperatorSession& session, const ListState& state)
     case FilterKind::None:
         break;
     case FilterKind::Org:
-        line += QStringLiteral(" and (z.N_ORG=?)");
+        line += QStringLiteral(" and (z.N_ORG=cast(? as varchar(1024)))");
         break;
     case FilterKind::Oper:
-        line += QStringLiteral(" and (z.NICKNAME=?)");
+        line += QStringLiteral(" and (z.NICKNAME=cast(? as varchar(1024)))");
         break;
     case FilterKind::Whom:
         line += QStringLiteral(" and (z.APPLIER=?)");

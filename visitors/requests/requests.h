@@ -24,6 +24,7 @@
 #include <optional>
 
 class IClock;
+class TDMFirm;
 class TDMOper;
 struct TOperatorSession;
 
@@ -188,6 +189,13 @@ struct Filter {
     FilterKind kind = FilterKind::None;
     QVariant value; // the organisation, the nickname, USER_ID, CODE or ORG_ID
 };
+// The lists of the filter dialog: QBPOrg, QBPOper, QBPWhom (USER_ID,
+// FIOZ), TDMFirm.QDep (CODE, NAME) and the outside organisations.
+struct FilterLists {
+    QStringList orgs, opers;
+    QList<Choice> whom, deps, alienOrgs;
+};
+FilterLists readFilterLists(db::Database& database, TDMOper& oper, TDMFirm& firm);
 // The warning of a filter chosen without its value; empty when it is set.
 QString filterWarning(const Filter& filter);
 
