@@ -123,7 +123,8 @@ QLineEdit* timeInput(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setInputMask(QStringLiteral("09:99;_"));
-    e->setMaximumWidth(60);
+    e->setMinimumWidth(56);
+    e->setMaximumWidth(64);
     return e;
 }
 
@@ -192,6 +193,8 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     vg->addWidget(ComboWT, 2, 1);
     vg->addWidget(ChMulti, 2, 2, 1, 2);
     vg->addWidget(ChClose, 2, 4, 1, 2);
+    vg->setColumnStretch(1, 1);
+    vg->setColumnStretch(4, 1);
 
     // whom
     auto* whom = new QGroupBox(QStringLiteral("К кому"), this);

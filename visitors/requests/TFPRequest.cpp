@@ -370,7 +370,7 @@ void TFPRequest::moveTo(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    DBGrid1->setCurrentIndex(m_model->index(row, 2));
+    DBGrid1->setCurrentIndex(m_model->index(row, 0));
     DBGrid1->scrollTo(DBGrid1->currentIndex());
 }
 
