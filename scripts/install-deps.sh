@@ -13,6 +13,7 @@ pkgs=(
   libreoffice-dev libreoffice-calc libreoffice-l10n-ru
   clang-format
   xvfb xauth x11-utils
+  poppler-utils fonts-liberation
 )
 missing=()
 for p in "${pkgs[@]}"; do

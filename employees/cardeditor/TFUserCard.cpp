@@ -17,6 +17,7 @@
 #include "employees/cardeditor/usercardissue.h"
 #include "employees/cardeditor/usercardops.h"
 #include "employees/cardeditor/usercardrequest.h"
+#include "passprint/wiring.h"
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
 #include "shared/clock.h"
@@ -511,8 +512,9 @@ void TFUserCard::wireCardOps()
     BBBreak->setEnabled(cardops::mayAnnul(s.OperPriv));
     BNewNum->setEnabled(cardops::mayChangeNumber(s.OperPriv, s.OperId));
     followPerson();
-    // Pass printing is not there yet: "Пропуск" and F5 stay disabled.
-    BBPrint->setEnabled(false);
+    m_dialogs->openPrintCard = [this](const cards::PrintCardRequest& r) {
+        passprint::openPrintCard(m_main, r, this, passprint::HelpPrintCard, m_dialogs->execPrintCard);
+    };
     followStatus();
 
     if (Reader)
@@ -528,7 +530,7 @@ void TFUserCard::wireCardOps()
     connect(BBPrint, &QPushButton::clicked, this, [this] { m_ops->BBPrintClick(); });
     // The blocking button is offered as the status allows.
     connect(ComboStatus, &QComboBox::currentIndexChanged, this, &TFUserCard::followStatus);
-    // The history is there once the person is stored.
+    // The history and the pass are there once the person is stored.
     connect(BBSave, &QPushButton::clicked, this, &TFUserCard::followPerson);
 }
 
@@ -550,7 +552,9 @@ void TFUserCard::followStatus()
 
 void TFUserCard::followPerson()
 {
+    // The history and the pass are there once the person is stored.
     BBHist->setEnabled(UID != 0);
+    BBPrint->setEnabled(UID != 0);
 }
 
 void TFUserCard::showCard(const usercard::CardView& v)
@@ -1074,6 +1078,7 @@ void TFUserCard::ManualCreate()
     }
     m_filling = false;
     StatusChange();
+    followPerson();
     FExp = false;
     FLevel = false;
     FPhoto = false;

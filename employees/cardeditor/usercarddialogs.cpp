@@ -4,6 +4,7 @@
 #include "cards/TFNewNumP.h"
 #include "employees/cardeditor/TFGetCard.h"
 #include "employees/cardeditor/TFViewHist.h"
+#include "passprint/TFPrintCard.h"
 #include "shared/clock.h"
 
 UserCardDialogs::UserCardDialogs(QWidget* owner, CardDesk desk) : m_owner(owner), m_desk(std::move(desk))
@@ -16,6 +17,7 @@ UserCardDialogs::UserCardDialogs(QWidget* owner, CardDesk desk) : m_owner(owner)
     };
     execNewNum = [](TFNewNumP& d) { return d.exec(); };
     execViewHist = [](TFViewHist& w) { w.exec(); };
+    execPrintCard = [](TFPrintCard& w) { w.exec(); };
 }
 
 std::optional<cardissue::GetCardAnswer> UserCardDialogs::getCard(const cardissue::GetCardRequest& request)
@@ -36,4 +38,10 @@ std::optional<QString> UserCardDialogs::newNumber(int uid, int tp, const QString
 void UserCardDialogs::history(int uid)
 {
     showCardHistory(m_owner, m_desk.database, m_desk.session, m_desk.messages, uid, execViewHist);
+}
+
+void UserCardDialogs::printCard(const cards::PrintCardRequest& request)
+{
+    if (openPrintCard)
+        openPrintCard(request);
 }

@@ -131,6 +131,5 @@ void UserCardOps::BBHistClick()
 
 void UserCardOps::BBPrintClick()
 {
-    // The pass printing takes printRequest() when it is there; until then the
-    // button and F5 stay disabled.
+    m_dialogs.printCard(printRequest());
 }

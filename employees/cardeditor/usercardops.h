@@ -32,8 +32,7 @@ public:
     // What the window shows, for the operations.
     cardops::ShownCard shown() const;
     cardreplace::ReplacePerson replacePerson() const;
-    // The request the pass printing gets (the button stays disabled until
-    // the printing is there).
+    // The request the pass printing gets.
     cards::PrintCardRequest printRequest() const;
 
     // The card part as stored: card, status, dates, level, count, number,

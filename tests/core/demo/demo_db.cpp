@@ -1,6 +1,7 @@
 // velcora_demo_db FOLDER: makes the demo's ACS database FOLDER/velcora.fdb
 // (the ACS test schema, a few doors, user types and free cards, then the
-// pass-office create script, operator 1 "admin" with the password "demo")
+// pass-office create script, operator 1 "admin" with the password "demo",
+// and a pass layout)
 // and a Velcora.INI in FOLDER pointing at it, with the group load's folder
 // FOLDER/Файлы-формы and the reader port FOLDER/reader (the pseudo-terminal
 // of velcora_demoreader, which the demo starts).
@@ -101,6 +102,7 @@ int main(int argc, char* argv[])
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/cards_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/groupload_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/visitors_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/passprint_demo.sql"));
         // The update lies in the network folder; the version is the
         // workstation's own.
         const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));

@@ -641,10 +641,11 @@ void TstUserCardWindow::viewDisablesChanging()
     });
     QCOMPARE(runUserCard(*f.main, nullptr, request), 0);
     enabled.sort();
-    const QStringList expected = mode == int(UserCardMode::View)
-                                     ? QStringList{QStringLiteral("BBExit"), QStringLiteral("BBHist")}
-                                     : QStringList{QStringLiteral("BBExit"), QStringLiteral("BBHist"),
-                                                   QStringLiteral("BBPhoto"), QStringLiteral("BBSave")};
+    const QStringList expected =
+        mode == int(UserCardMode::View)
+            ? QStringList{QStringLiteral("BBExit"), QStringLiteral("BBHist"), QStringLiteral("BBPrint")}
+            : QStringList{QStringLiteral("BBExit"), QStringLiteral("BBHist"), QStringLiteral("BBPhoto"),
+                          QStringLiteral("BBPrint"), QStringLiteral("BBSave")};
     QCOMPARE(enabled, expected);
     QCOMPARE(department, QStringLiteral("Правление"));
     if (mode == int(UserCardMode::Edit))

@@ -16,7 +16,9 @@
 #include "employees/cardeditor/TFViewHist.h"
 #include "employees/cardeditor/usercarddialogs.h"
 #include "employees/cardeditor/usercardops.h"
+#include "passprint/TFPrintCard.h"
 #include "shared/clock.h"
+#include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -81,6 +83,15 @@ struct Fixture {
         exec("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER, CELLPOSITION) "
              "values (gen_id(GEN_HIST_PCARD, 1), 5, 100, '01.01.2024', 1, 'Старый О.О.', 'П-15')");
         exec("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (1, 15)");
+        // Staff employee 7 without a card; outside employee 6 without one.
+        exec("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (2, 'Сторонний', '0', "
+             "'С-')");
+        exec("insert into AlienOrg (ORG_ID, NAME) values (30, 'ООО Ромашка')");
+        exec("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, DEPARTMENT_ID, PROFESSION_ID, TABN, "
+             "CLI_KIND, "
+             "PLANT_ID, CARD_STS) values (7, '1', 'Сидоров', 10, 20, 'Т-9', 1, 1, 0)");
+        exec("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, ORG_ID, JOB, NUM, CLI_KIND, PLANT_ID, "
+             "CARD_STS) values (6, '0', 'Петрова', 30, 'Курьер', 'Н-55', 2, 1, 0)");
         firm = std::make_unique<TDMFirm>(*dm);
         oper = std::make_unique<TDMOper>(*dm);
         main = std::make_unique<TFMain>(*dm, *firm, *oper, session, messages, launcher, clock);
@@ -93,22 +104,22 @@ struct Fixture {
     {
         return db::scalar(dm->database(), QString::fromUtf8(sql), params);
     }
-    // The editor as the employee list opens it for person 5.
-    void load(TFUserCard& card)
+    // The editor as the employee list opens it for a person (5 by default).
+    void load(TFUserCard& card, int uid = 5)
     {
         QVariantMap row;
         db::Transaction tr(dm->database(), db::Transaction::ReadOnly);
-        db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=5"));
-        q.exec();
+        db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=?"));
+        q.exec({uid});
         if (q.next())
             for (int i = 0; i < q.columnCount(); ++i)
                 row.insert(q.columnName(i), q.value(i));
         q.close();
         tr.commit();
         card.NewCard = false;
-        card.UID = 5;
-        card.CliN = scalar("select CLI_N from PERSONNEL where USER_ID=5").toInt();
-        card.CliTp = 1;
+        card.UID = uid;
+        card.CliN = scalar("select CLI_N from PERSONNEL where USER_ID=?", {uid}).toInt();
+        card.CliTp = scalar("select CLI_KIND from PERSONNEL where USER_ID=?", {uid}).toInt();
         card.fillFromRow(row, true);
         card.ManualCreate();
     }
@@ -130,6 +141,8 @@ private slots:
     void replacement();
     void history();
     void failureShowsTheStoredState();
+    void passButtonOpensThePrinting_data();
+    void passButtonOpensThePrinting();
 };
 
 void TstUserCardOpsWindow::rightsEnableTheButtons_data()
@@ -160,9 +173,8 @@ void TstUserCardOpsWindow::rightsEnableTheButtons()
     QVERIFY(card.BBBlock->isEnabled());
     QCOMPARE(card.BBBlock->text(), QStringLiteral("Заблокировать"));
     QVERIFY(card.BBHist->isEnabled());
-    // Pass printing is not there yet.
-    QVERIFY(!card.BBPrint->isEnabled());
-    QVERIFY(!card.NPrint->isEnabled());
+    QVERIFY(card.BBPrint->isEnabled());
+    QVERIFY(card.NPrint->isEnabled());
     QCOMPARE(card.NPrint->shortcut(), QKeySequence(Qt::Key_F5));
     const cards::PrintCardRequest p = card.ops().printRequest();
     QCOMPARE(p.CLI_N, 100);
@@ -317,6 +329,43 @@ void TstUserCardOpsWindow::failureShowsTheStoredState()
     QCOMPARE(card.BBBlock->text(), QStringLiteral("Разблокировать"));
     QCOMPARE(card.SpinLevel->value(), 32);
     QCOMPARE(f.scalar("select count(*) from DBCMDS").toInt(), 0);
+}
+
+void TstUserCardOpsWindow::passButtonOpensThePrinting_data()
+{
+    QTest::addColumn<int>("uid");
+    QTest::addColumn<int>("cliN");
+    QTest::addColumn<bool>("fPrint");
+    QTest::addColumn<int>("ind");
+    QTest::newRow("staff with a card") << 5 << 100 << false << 1;
+    QTest::newRow("staff without a card") << 7 << 0 << true << 1;
+    QTest::newRow("outside employee") << 6 << 0 << true << 0;
+}
+
+void TstUserCardOpsWindow::passButtonOpensThePrinting()
+{
+    QFETCH(int, uid);
+    QFETCH(int, cliN);
+    QFETCH(bool, fPrint);
+    QFETCH(int, ind);
+    Fixture f{QString()};
+    TFUserCard card(*f.main);
+    f.load(card, uid);
+    QVERIFY(card.NPrint->isEnabled());
+    QVERIFY(card.BBHist->isEnabled());
+    int opened = 0;
+    card.dialogs().execPrintCard = [&](TFPrintCard& w) {
+        ++opened;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Печать пропуска"));
+        QCOMPARE(help::helpContext(&w), 118);
+        QCOMPARE(w.CLI_N, cliN);
+        QCOMPARE(w.UID, uid);
+        QCOMPARE(w.FPrint, fPrint);
+        QCOMPARE(w.Ind, ind);
+    };
+    card.NPrint->trigger();
+    QCOMPARE(opened, 1);
+    QVERIFY(f.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TstUserCardOpsWindow)

@@ -1,0 +1,74 @@
+#include "passprint/printer.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace passprint
+{
+
+QtPassPrinter::QtPassPrinter() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    execSetup = [](QPrinter& printer, QWidget* parent) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec();
+    };
+}
+
+QtPassPrinter::QtPassPrinter(const QString& pdfFile, int dpi) : QtPassPrinter()
+{
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(pdfFile);
+    m_printer->setResolution(dpi);
+    m_chosen = true;
+}
+
+QtPassPrinter::~QtPassPrinter() = default;
+
+bool QtPassPrinter::installed() const
+{
+    if (m_printer->outputFormat() == QPrinter::PdfFormat)
+        return !m_printer->outputFileName().isEmpty();
+    return m_chosen || !m_printer->printerName().isEmpty();
+}
+
+std::optional<QSizeF> QtPassPrinter::pageMm() const
+{
+    if (!installed())
+        return std::nullopt;
+    return m_printer->pageLayout().paintRect(QPageLayout::Millimeter).size();
+}
+
+int QtPassPrinter::dpi() const
+{
+    return m_printer->resolution();
+}
+
+bool QtPassPrinter::setup(QWidget* parent)
+{
+    if (execSetup(*m_printer, parent) != QDialog::Accepted)
+        return false;
+    m_chosen = true;
+    return true;
+}
+
+QString QtPassPrinter::print(const QImage& pass, QPoint at)
+{
+    const bool toFile = m_printer->outputFormat() == QPrinter::PdfFormat;
+    const QString target =
+        toFile ? QFileInfo(m_printer->outputFileName()).fileName() : m_printer->printerName();
+    const QString refused = toFile ? QStringLiteral("не удалось записать файл \"%1\"").arg(target)
+                                   : QStringLiteral("принтер \"%1\" недоступен").arg(target);
+    QPainter p;
+    if (!p.begin(m_printer.get()))
+        return refused;
+    if (!pass.isNull())
+        p.drawImage(at, pass);
+    if (!p.end() || m_printer->printerState() == QPrinter::Error)
+        return refused;
+    return {};
+}
+
+} // namespace passprint
