@@ -6,6 +6,7 @@
 //
 // Prints the figures, then "ratio requests VALUE goal 1.5".
 
+#include "benchwindows.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
 #include "core/TMainDM.h"
@@ -32,22 +33,6 @@ namespace
 {
 
 QTextStream out(stdout);
-
-class Reporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& e) override { out << "error: " << e.what() << Qt::endl; }
-    bool connectionLost() const override { return false; }
-};
-
-class NoOffice : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override
-    {
-        throw printing::SpreadsheetError(QStringLiteral("none"));
-    }
-};
 
 void fill(db::Database& database, int requests)
 {
@@ -136,8 +121,8 @@ int main(int argc, char** argv)
     dm.connect(fixture.params());
     TDMFirm firm(dm);
     TDMOper oper(dm);
-    Reporter errors;
-    NoOffice office;
+    benchsupport::Reporter errors(out);
+    benchsupport::NoOffice office;
     TFPRequest list({dm.database(), oper, firm, session, clock, messages, errors, office, &ini, nullptr});
 
     list.resize(1400, 900);

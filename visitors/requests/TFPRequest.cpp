@@ -405,14 +405,22 @@ void TFPRequest::afterEditor(const std::optional<int>& n)
         reopenAt(*n);
 }
 
-void TFPRequest::NAddClick()
+void TFPRequest::openEditor(Filling kind, int n)
 {
+    // C is taken each time the editor opens
     const bool endorse = m_fVis && m_s.session.hasRight(u'C');
     try {
-        afterEditor(runEditor(fill(m_s.database, Filling::New, 0, m_defaults), endorse));
+        afterEditor(runEditor(fill(m_s.database, kind, n, m_defaults), endorse));
+    } catch (const Refusal& r) {
+        m_s.messages.error(r.text());
     } catch (const std::exception& e) {
         m_s.errors.report(e);
     }
+}
+
+void TFPRequest::NAddClick()
+{
+    openEditor(Filling::New, 0);
 }
 
 void TFPRequest::NEditClick()
@@ -426,15 +434,7 @@ void TFPRequest::NEditClick()
         m_s.messages.error(refusal);
         return;
     }
-    const int n = m_model->value(row, "N").toInt();
-    const bool endorse = m_fVis && m_s.session.hasRight(u'C');
-    try {
-        afterEditor(runEditor(fill(m_s.database, Filling::Edit, n, m_defaults), endorse));
-    } catch (const Refusal& r) {
-        m_s.messages.error(r.text());
-    } catch (const std::exception& e) {
-        m_s.errors.report(e);
-    }
+    openEditor(Filling::Edit, m_model->value(row, "N").toInt());
 }
 
 void TFPRequest::NCopyClick()
@@ -442,15 +442,7 @@ void TFPRequest::NCopyClick()
     const int row = currentRow();
     if (!m_open || row < 0)
         return;
-    const int n = m_model->value(row, "N").toInt();
-    const bool endorse = m_fVis && m_s.session.hasRight(u'C');
-    try {
-        afterEditor(runEditor(fill(m_s.database, Filling::Copy, n, m_defaults), endorse));
-    } catch (const Refusal& r) {
-        m_s.messages.error(r.text());
-    } catch (const std::exception& e) {
-        m_s.errors.report(e);
-    }
+    openEditor(Filling::Copy, m_model->value(row, "N").toInt());
 }
 
 void TFPRequest::NDelClick()

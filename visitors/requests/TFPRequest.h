@@ -135,6 +135,7 @@ private:
     void reopenAt(int n);
     void moveTo(int row);
     bool find(int from);
+    void openEditor(requests::Filling kind, int n);
     void afterEditor(const std::optional<int>& n);
     void DZ1Exit();
     void DZ2Exit();
