@@ -445,6 +445,14 @@ void TFPRequest::NCopyClick()
     openEditor(Filling::Copy, m_model->value(row, "N").toInt());
 }
 
+void TFPRequest::reportRemoveError(const db::Error& e)
+{
+    if (e.isConnectionLost())
+        m_s.errors.report(e);
+    else
+        m_s.messages.error(removeErrorText(e.text()));
+}
+
 void TFPRequest::NDelClick()
 {
     const int row = currentRow();
@@ -455,10 +463,7 @@ void TFPRequest::NDelClick()
     try {
         remove(m_s.database, m_model->value(row, "N").toInt());
     } catch (const db::Error& e) {
-        if (e.isConnectionLost())
-            m_s.errors.report(e);
-        else
-            m_s.messages.error(removeErrorText(e.text()));
+        reportRemoveError(e);
         return;
     }
     loadList();
@@ -483,10 +488,7 @@ void TFPRequest::NBlackClick()
         afterBlackList(m_s.database, m_model->value(row, "N").toInt(),
                        !m_model->value(row, "USE_DT").isNull());
     } catch (const db::Error& e) {
-        if (e.isConnectionLost())
-            m_s.errors.report(e);
-        else
-            m_s.messages.error(removeErrorText(e.text()));
+        reportRemoveError(e);
         return;
     } catch (const std::exception& e) {
         m_s.errors.report(e);

@@ -137,6 +137,8 @@ private:
     bool find(int from);
     void openEditor(requests::Filling kind, int n);
     void afterEditor(const std::optional<int>& n);
+    // "Ошибка при удалении заявки: " with the database's text.
+    void reportRemoveError(const db::Error& e);
     void DZ1Exit();
     void DZ2Exit();
     void updateActions();
