@@ -15,6 +15,7 @@
 #include "photo/acquisition/sanesource.h"
 #include "photo/acquisition/windows.h"
 #include "printing/libreoffice.h"
+#include "reports/wiring.h"
 #include "shared/application.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
@@ -70,6 +71,7 @@ int main(int argc, char* argv[])
     TDMBuro buro(mainDM);
     wireEmployees(mainWindow, office);
     wireVisitors(mainWindow, office, buro);
+    wireReports(mainWindow, office);
     if (!mainWindow.FormCreate(exeDir) || terminationRequested())
         return 0;
     TDMAuto autoDM(mainDM);
