@@ -36,7 +36,8 @@ void runRequests(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
 {
     TOperatorSession& session = window.session();
     TFPRequest list({window.mainDM().database(), window.oper(), window.firm(), session, window.clock(),
-                     window.messages(), window.appException(), starter, session.Ini, window.TreeDep},
+                     window.messages(), window.appException(), starter, session.Ini, window.TreeDep,
+                     window.acquisitionWindows()},
                     owner);
     if (!list.openList())
         return;

@@ -300,7 +300,7 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     choosePhoto = [this](QImage& picture) {
         if (!m_s.session.Ini)
             return 0;
-        photo::TFLPhoto chooser(*m_s.session.Ini, m_s.messages, m_s.session.ExeDir, {}, this);
+        photo::TFLPhoto chooser(*m_s.session.Ini, m_s.messages, m_s.session.ExeDir, m_s.devices, this);
         chooser.exec();
         if (chooser.Res == 1)
             picture = chooser.Photo();

@@ -5,6 +5,7 @@
 // Saving, endorsing and the search of earlier requests run in requests.h;
 // the window gathers the input and shows what they answer.
 
+#include "photo/acquisition.h"
 #include "visitors/requests/requests.h"
 
 #include <QDialog>
@@ -37,8 +38,9 @@ public:
         const IClock& clock;
         IMessages& messages;
         IErrorReporter& errors;
-        IniFile* ini;            // [Заявки] "Поиск"; none: not kept
-        const QTreeWidget* tree; // the main window's tree for the department picker
+        IniFile* ini;                           // [Заявки] "Поиск"; none: not kept
+        const QTreeWidget* tree;                // the main window's tree for the department picker
+        photo::AcquisitionWindows devices = {}; // the photo chooser's devices
     };
     TFNewReq(const Services& services, const requests::Defaults& defaults, const requests::Lookups& lookups,
              QWidget* parent = nullptr);

@@ -261,8 +261,9 @@ TFPRequest::TFPRequest(const Services& services, QWidget* parent)
     FindFio = new TFFindFio(this);
 
     runEditor = [this](const Form& form, bool endorse) -> std::optional<int> {
-        TFNewReq editor({m_s.database, m_s.session, m_s.clock, m_s.messages, m_s.errors, m_s.ini, m_s.tree},
-                        m_defaults, readLookups(m_s.database, m_s.oper, m_s.session.FullDepNames), this);
+        TFNewReq editor(
+            {m_s.database, m_s.session, m_s.clock, m_s.messages, m_s.errors, m_s.ini, m_s.tree, m_s.devices},
+            m_defaults, readLookups(m_s.database, m_s.oper, m_s.session.FullDepNames), this);
         editor.setForm(form);
         editor.showEndorse(endorse);
         editor.exec();

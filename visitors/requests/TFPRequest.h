@@ -5,6 +5,7 @@
 // of a visitor into the black list. The statement, its values and every
 // decision come from requests.h; the dialogs are members a test replaces.
 
+#include "photo/acquisition.h"
 #include "printing/spreadsheet.h"
 #include "visitors/requests/requests.h"
 
@@ -70,6 +71,7 @@ public:
         printing::SpreadsheetStarter& starter;
         IniFile* ini;
         const QTreeWidget* tree;
+        photo::AcquisitionWindows devices = {};
     };
     explicit TFPRequest(const Services& services, QWidget* parent = nullptr);
     ~TFPRequest() override;
