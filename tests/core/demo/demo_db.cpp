@@ -124,8 +124,9 @@ int main(int argc, char* argv[])
         // workstation's own.
         const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));
         database.execute(
-            QStringLiteral("insert into OperFactors (DoUpdate, NewVersionPass, LastMajVersion, "
-                           "LastMinVersion, LastRelease, LastBuild) values ('2', ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "insert into OperFactors (DoUpdate, NewVersionPass, LastMajVersion, "
+                "LastMinVersion, LastRelease, LastBuild, VisReq) values ('2', ?, ?, ?, ?, ?, '1')"),
             {makeUpdateArchive(folder), version.value(0).toInt(), version.value(1).toInt(),
              version.value(2).toInt(), version.value(3).toInt()});
         database.disconnect();
