@@ -72,11 +72,11 @@ int main(int argc, char* argv[])
     TDMBuro buro(mainDM);
     wireEmployees(mainWindow, office);
     wireVisitors(mainWindow, office, buro);
+    wireReports(mainWindow, office);
     // The vehicle module, like the pass bureau's, touches the database only
     // when a window asks it, after the start-up.
     TDMAuto autoDM(mainDM);
     wireVehicles(mainWindow, office, buro, autoDM);
-    wireReports(mainWindow, office);
     if (!mainWindow.FormCreate(exeDir) || terminationRequested())
         return 0;
 

@@ -106,6 +106,8 @@ int main(int argc, char* argv[])
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/groupload_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/visitors_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/passprint_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/reports_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guests_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehicles_demo.sql"));
         // The demo host is a checkpoint; the main scheme opens the entrance
         // and the vehicle gate (doors 1 and 5), the store's the store too.
@@ -117,7 +119,6 @@ int main(int argc, char* argv[])
         database.execute(QStringLiteral("update SCHEME_KPP set DOORS=? where NAME='Основная'"), {gates});
         gates[0] = char(0x15);
         database.execute(QStringLiteral("update SCHEME_KPP set DOORS=? where NAME='Склад'"), {gates});
-        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/reports_demo.sql"));
         // The update lies in the network folder; the version is the
         // workstation's own.
         const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));
