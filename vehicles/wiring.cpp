@@ -15,6 +15,7 @@
 #include "vehicles/books/TFTpDoc.h"
 #include "vehicles/books/netbrowse.h"
 #include "vehicles/cards/TFListAutoC.h"
+#include "vehicles/desk/TFInOutTM.h"
 #include "vehicles/goods/TFFreight.h"
 #include "visitors/TDMBuro.h"
 
@@ -66,6 +67,19 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
     });
     allowed(window, "NTDoc", [&window, &d](QWidget* owner) {
         TFTpDoc w(d, window.messages(), window.appException(), owner);
+        w.exec();
+    });
+    allowed(window, "NImpExp", [&window, &starter, &autoDM](QWidget* owner) {
+        TFInOutTM w({.dm = window.mainDM(),
+                     .firm = window.firm(),
+                     .oper = window.oper(),
+                     .autoDM = autoDM,
+                     .errors = window.appException(),
+                     .clock = window.clock(),
+                     .desk = window.cardDesk(),
+                     .reader = window.cardReader(),
+                     .starter = starter},
+                    owner);
         w.exec();
     });
     allowed(window, "NAbl", [&window, &d, &starter](QWidget* owner) {

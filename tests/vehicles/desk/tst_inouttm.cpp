@@ -1,0 +1,302 @@
+// The vehicle pass desk window offscreen: tabs by letters, the reader's
+// code on each tab, a card pass issued and withdrawn through the boxes, the
+// hold time, and the paper tab's way to the template.
+
+#include "desksupport.h"
+
+#include "../vehiclesupport.h"
+#include "core/DoorCheckList.h"
+#include "core/TDMFirm.h"
+#include "core/TDMOper.h"
+#include "core/reader/cardpolling.h"
+#include "printing/spreadsheet.h"
+#include "shared/inifile.h"
+#include "vehicles/desk/TFInOutTM.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace desktest;
+
+namespace
+{
+
+class NoOffice : public printing::SpreadsheetStarter
+{
+public:
+    std::unique_ptr<printing::Spreadsheet> start() override
+    {
+        throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
+    }
+};
+
+struct Window {
+    explicit Window(Desk& f, const QString& letters)
+        : firm(f.dm), oper(f.dm), ini(f.t->folder() + "/Velcora.INI")
+    {
+        f.session.OperPriv = letters;
+        f.session.Ini = &ini;
+        w = std::make_unique<TFInOutTM>(TFInOutTM::Env{.dm = f.dm,
+                                                       .firm = firm,
+                                                       .oper = oper,
+                                                       .autoDM = f.autoDM,
+                                                       .errors = errors,
+                                                       .clock = f.clock,
+                                                       .desk = f.env(),
+                                                       .reader = nullptr,
+                                                       .starter = office});
+    }
+    TDMFirm firm;
+    TDMOper oper;
+    IniFile ini;
+    vehicletest::RecordingReporter errors;
+    NoOffice office;
+    std::unique_ptr<TFInOutTM> w;
+};
+
+QStringList tabNames(const QTabWidget* t)
+{
+    QStringList names;
+    for (int i = 0; i < t->count(); ++i)
+        names << t->widget(i)->objectName();
+    return names;
+}
+
+// Types text key by key, Cyrillic included.
+void type(QWidget* w, const QString& text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void choose(QComboBox* c, const QString& text)
+{
+    c->setCurrentIndex(c->findText(text));
+}
+
+} // namespace
+
+class TstInOutTM : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tabsByLetters_data();
+    void tabsByLetters();
+    void noTransportType();
+    void readerCodeOnEachTab();
+    void cardPassIssuedAndWithdrawn();
+    void holdExpiredAsksForCard();
+    void paperTabRefusals();
+    void driverOnBlackList();
+};
+
+void TstInOutTM::tabsByLetters_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("G") << "G" << QStringList{QStringLiteral("TSCard"), QStringLiteral("TSReturn")}
+                       << "TSCard";
+    QTest::newRow("H") << "H" << QStringList{QStringLiteral("TSCardP"), QStringLiteral("TSReturn")}
+                       << "TSCardP";
+    QTest::newRow("GH") << "GH"
+                        << QStringList{QStringLiteral("TSCard"), QStringLiteral("TSCardP"),
+                                       QStringLiteral("TSReturn")}
+                        << "TSCard";
+    QTest::newRow("O: goods wait") << "O" << QStringList{} << "";
+}
+
+void TstInOutTM::tabsByLetters()
+{
+    QFETCH(QString, letters);
+    QFETCH(QStringList, tabs);
+    QFETCH(QString, current);
+    Desk f;
+    Window win(f, letters);
+    QCOMPARE(tabNames(win.w->PageControl1), tabs);
+    QCOMPARE(win.w->PageControl1->currentWidget() ? win.w->PageControl1->currentWidget()->objectName()
+                                                  : QString(),
+             current);
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(win.w->TAuto, AutoType);
+    QCOMPARE(win.w->ChDoors->ChDoors->count(), 3);
+    QCOMPARE(win.w->SELevel->maximum(), 32);
+}
+
+void TstInOutTM::noTransportType()
+{
+    Desk f;
+    exec(f.d(), QStringLiteral("delete from CLITYPES where INDICATION='3'"));
+    Window win(f, QStringLiteral("GH"));
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral(
+                                     "Укажите в режиме \"Настройки\" на закладке \"Типы пользователей\" тип "
+                                     "пользователя для транспорта!")});
+    QCOMPARE(win.w->ChDoors->ChDoors->count(), 0);
+}
+
+void TstInOutTM::readerCodeOnEachTab()
+{
+    Desk f;
+    addCard(f.d(), 5, 0, QStringLiteral("Т0042"));
+    Window win(f, QStringLiteral("GH"));
+    TFInOutTM& w = *win.w;
+    const CardRead read{cardcode::toHex(50), 50, f.clock.now()};
+
+    w.PageControl1->setCurrentWidget(w.TSCard);
+    w.cardRead(read);
+    QCOMPARE(w.RCliN, 0);
+    QVERIFY(f.messages.shown.isEmpty());
+
+    w.PageControl1->setCurrentWidget(w.TSCardP);
+    w.cardRead(read);
+    QCOMPARE(w.RCliN, 5);
+    QCOMPARE(w.ECardNum->text(), QStringLiteral("Т0042"));
+    QCOMPARE(w.EHex->text(), QStringLiteral("00000032"));
+    QCOMPARE(w.EDec->text(), QStringLiteral("50"));
+
+    w.PageControl1->setCurrentWidget(w.TSReturn);
+    w.cardRead(read);
+    QCOMPARE(w.ECRet->text(), QStringLiteral("Т0042"));
+    QCOMPARE(w.ERetDec->text(), QStringLiteral("50"));
+
+    w.PageControl1->setCurrentWidget(w.TSCard);
+    w.cardRead({cardcode::toHex(999), 999, f.clock.now()});
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Не зарегистрированная карта!")});
+}
+
+void TstInOutTM::cardPassIssuedAndWithdrawn()
+{
+    Desk f;
+    addCard(f.d(), 5);
+    Window win(f, QStringLiteral("GH"));
+    TFInOutTM& w = *win.w;
+    // The scheme preset ticks its doors and sets its level.
+    choose(w.ComboSchC, QStringLiteral("Основная"));
+    w.ComboCardSchChange();
+    QCOMPARE(w.SELevel->value(), 7);
+    QCOMPARE(w.ChDoors->ticks(), (QList<bool>{true, false, true}));
+
+    w.PageControl1->setCurrentWidget(w.TSCardP);
+    w.cardRead({cardcode::toHex(50), 50, f.clock.now()});
+    w.C.ENum->setText(QStringLiteral("а123вс"));
+    choose(w.C.ComboMod, QStringLiteral("КАМАЗ"));
+    w.C.EF->setText(QStringLiteral("иВАНОВ"));
+    w.C.EI->setText(QStringLiteral("пЕТР"));
+    w.DEEndC->setDate(QDate(2025, 3, 16));
+    w.ETEndC->setText(QStringLiteral("18:00"));
+    f.messages.defaultAnswer = IMessages::Answer::Yes;
+    w.BBGetClick();
+    QCOMPARE(f.messages.texts().last(), QStringLiteral("Карта выдана."));
+    QCOMPARE(w.C.ENum->text(), QStringLiteral("А123ВС"));
+    QCOMPARE(w.C.EF->text(), QStringLiteral("Иванов"));
+    QCOMPARE(dump(f.d(), QStringLiteral("select F_NAME, M_NAME, NUMBER_, LEVEL_KD from CLITAB where N=5")),
+             QStringList{QStringLiteral("А123ВС|Иванов Петр|Т0001|7")});
+    QCOMPARE(win.ini.readInteger(QStringLiteral("FInOutTM"), QStringLiteral("Схема для карты"), 0), 1);
+    QCOMPARE(f.sent, QList<int>{5});
+
+    w.PageControl1->setCurrentWidget(w.TSReturn);
+    w.BBReturnClick(); // no search yet: nothing
+    w.ERetDec->setText(QStringLiteral("50"));
+    QVERIFY(w.RBCard->isChecked());
+    QCOMPARE(w.ERetHex->text(), QStringLiteral("00000032"));
+    w.BBFindCardClick();
+    QVERIFY(w.MRes->toPlainText().startsWith(QStringLiteral("Карточка-пропуск № Т0001")));
+    QCOMPARE(w.ECRet->text(), QStringLiteral("Т0001"));
+    w.ERetB->setText(QStringLiteral("7"));
+    w.ERetDec->setText(QStringLiteral("0"));
+    f.messages.clear();
+    w.BBReturnClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Сначала найдите пропуск!")});
+    w.ERetDec->setText(QStringLiteral("50"));
+    w.BBReturnClick();
+    QVERIFY(w.MRes->toPlainText().endsWith(QStringLiteral("Пропуск изъят")));
+    QCOMPARE(w.DERet->date(), QDate(2025, 3, 15));
+    QCOMPARE(w.ETRet->text(), QStringLiteral("10:20"));
+    QCOMPARE(value(f.d(), QStringLiteral("select F_NAME from CLITAB where N=5")).toString(),
+             QStringLiteral("Свободная карта"));
+    QCOMPARE(f.sent, (QList<int>{5, 5}));
+}
+
+void TstInOutTM::holdExpiredAsksForCard()
+{
+    Desk f;
+    addCard(f.d(), 5);
+    Window win(f, QStringLiteral("H"));
+    TFInOutTM& w = *win.w;
+    w.cardRead({cardcode::toHex(50), 50, f.clock.now()});
+    QCOMPARE(w.RCliN, 5);
+    w.holdExpired();
+    QCOMPARE(w.ECardNum->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w.RCliN, 0);
+    w.BBGetClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Поднесите карту к считывателю!")});
+}
+
+void TstInOutTM::paperTabRefusals()
+{
+    Desk f;
+    Window win(f, QStringLiteral("G"));
+    TFInOutTM& w = *win.w;
+    w.BBImitClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Укажите номер транспортного средства!")});
+    w.P.ENum->setText(QStringLiteral("А1"));
+    f.messages.clear();
+    w.BBImitClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Вы не указали марку транспортного средства!")});
+    choose(w.P.ComboMod, QStringLiteral("ЗИЛ"));
+    w.P.EF->setText(QStringLiteral("Петров"));
+    w.DEEnd->setDate(QDate(2025, 3, 15));
+    w.ETStart->setText(QStringLiteral("12:00"));
+    w.ETEnd->setText(QStringLiteral("11:59"));
+    f.messages.clear();
+    f.messages.defaultAnswer = IMessages::Answer::Yes;
+    w.BBImitClick();
+    QCOMPARE(f.messages.texts().last(), QStringLiteral("Некорректно задан период действия пропуска!"));
+    // The form number box takes digits only.
+    type(w.EBlank, QStringLiteral("1a2"));
+    QCOMPARE(w.EBlank->text(), QStringLiteral("12"));
+    // Keys outside the plate rule are dropped.
+    w.P.ENum->clear();
+    type(w.P.ENum, QStringLiteral("а-1 ё"));
+    QCOMPARE(w.P.ENum->text(), QStringLiteral("а1"));
+    w.ETEnd->setText(QStringLiteral("18:00"));
+    f.messages.clear();
+    w.BBImitClick();
+    QCOMPARE(f.messages.texts().last(), QStringLiteral("Шаблон пропуска (Template_AutoCard.xls) не найден!"));
+    QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 0);
+}
+
+void TstInOutTM::driverOnBlackList()
+{
+    Desk f;
+    exec(f.d(), QStringLiteral("insert into BP_Black_List (F_NAME, S_NAME, M_NAME) values "
+                               "('ИВАНОВ', 'ПЕТР', '')"));
+    Window win(f, QStringLiteral("G"));
+    QStringList captions;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            captions << d->windowTitle();
+            d->reject();
+        }
+    });
+    closer.start(0);
+    QVERIFY(!win.w->checkPerson(QStringLiteral("Иванов"), QStringLiteral("Петр"), QString()));
+    QVERIFY(win.w->checkPerson(QStringLiteral("Сидоров"), QStringLiteral("Петр"), QString()));
+    closer.stop();
+    QCOMPARE(captions, QStringList{QStringLiteral("Проверка водителя по \"чёрному списку\"")});
+}
+
+QTEST_MAIN(TstInOutTM)
+#include "tst_inouttm.moc"
