@@ -137,10 +137,14 @@ void CardChange::touchSameHolder(int cliN)
 QList<int> CardChange::commit()
 {
     try {
-        for (int n : m_cards)
-            if (!m_sameHolder.contains(n) &&
-                db::scalar(m_tr, QString::fromUtf8(cardsql::QCountHolders), {n}).toInt() > 1)
-                throw Refusal(twoHoldersText(n));
+        if (m_cards.size() > m_sameHolder.size()) {
+            QSet<int> twice;
+            for (const QVariantList& r : db::selectAll(m_tr, QString::fromUtf8(cardsql::QTwoHolders)))
+                twice.insert(r.value(0).toInt());
+            for (int n : m_cards)
+                if (!m_sameHolder.contains(n) && twice.contains(n))
+                    throw Refusal(twoHoldersText(n));
+        }
         return changesequence::commitAndNotify(m_tr, m_cards, m_send);
     } catch (const db::Error& e) {
         rollbackQuietly();

@@ -43,8 +43,9 @@ inline const char* const QCard = "select N, F_NAME, LEVEL_KD from CLITAB where N
 inline const char* const QLockCard = "select N, F_NAME, LEVEL_KD from CLITAB where N=? with lock";
 // pCli
 inline const char* const QHolders = "select USER_ID, CARD_STS from PERSONNEL where CLI_N=? order by USER_ID";
-// pCli
-inline const char* const QCountHolders = "select count(*) from PERSONNEL where CLI_N=?";
+// the cards held by more than one person, read once for all touched cards
+inline const char* const QTwoHolders =
+    "select CLI_N from PERSONNEL where CLI_N is not null group by CLI_N having count(*) > 1";
 // pID
 inline const char* const QLockPerson = "select USER_ID from PERSONNEL where USER_ID=? with lock";
 } // namespace cardsql

@@ -148,10 +148,36 @@ QString reasonText(const QString& code)
 namespace cardperiod
 {
 
+namespace
+{
+// pdat, pres, pfio, pID, pcli
+const char* const QEndHolderHist = "update HIST_PCARD set DATE_END=?, REASON=?, FIO_OPER_END=? "
+                                   "where USER_ID=? and CLI_N=? and DATE_END is null";
+// pdat, pres, pfio, pID
+const char* const QEndAll =
+    "update HIST_PCARD set DATE_END=?, REASON=?, FIO_OPER_END=? where USER_ID=? and DATE_END is null";
+} // namespace
+
 int close(db::Transaction& tr, int cliN, const QDateTime& at, const QString& reason, const QString& operFio)
 {
     db::Query q(tr, QString::fromUtf8(mdmsql::QEndHist));
     q.exec({at, textOrNull(reason), operFio, cliN});
+    return q.rowsAffected();
+}
+
+int closeOfHolder(db::Transaction& tr, int userId, int cliN, const QDateTime& at, const QString& reason,
+                  const QString& operFio)
+{
+    db::Query q(tr, QString::fromUtf8(QEndHolderHist));
+    q.exec({at, textOrNull(reason), operFio, userId, cliN});
+    return q.rowsAffected();
+}
+
+int closeAll(db::Transaction& tr, int userId, const QDateTime& at, const QString& reason,
+             const QString& operFio)
+{
+    db::Query q(tr, QString::fromUtf8(QEndAll));
+    q.exec({at, textOrNull(reason), operFio, userId});
     return q.rowsAffected();
 }
 

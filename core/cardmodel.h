@@ -114,6 +114,13 @@ namespace cardperiod
 // QEndHist: closes every open period of card cliN (whoever holds it); reason
 // empty for null. Returns the number of periods closed.
 int close(db::Transaction& tr, int cliN, const QDateTime& at, const QString& reason, const QString& operFio);
+// One holder's open periods of card cliN closed; another person's open
+// period of the same card stays. Returns the number closed.
+int closeOfHolder(db::Transaction& tr, int userId, int cliN, const QDateTime& at, const QString& reason,
+                  const QString& operFio);
+// QEndAll: every open period of the person closed, whatever card.
+int closeAll(db::Transaction& tr, int userId, const QDateTime& at, const QString& reason,
+             const QString& operFio);
 // Opens a period (cardrows::insertPeriod).
 void open(db::Transaction& tr, const CardIssuePeriod& period);
 // A change of status: the card's open periods close and the new one opens

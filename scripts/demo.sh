@@ -28,6 +28,15 @@ soffice -env:UserInstallation="file://$PWD/$DEMO/.office-profile" --headless --c
 # puts an update archive for "$DEMO"/Brisgow, started by hand.
 rm -rf "$DEMO/update"
 "$BUILD"/tests/core/velcora_demo_db "$DEMO"
+# demo/move/: the demo database as the old one and its copy as after a
+# reload into a new template (cards renumbered, passage log empty), with its
+# own Velcora.INI, for the tools run after a move.
+"$BUILD"/bin/velcora_demo_move "$DEMO"
+for program in Yselde Hadrell; do
+  if [ -x "$BUILD/bin/$program" ]; then
+    cp -f "$BUILD/bin/$program" "$DEMO/move/"
+  fi
+done
 
 # Scanners: SANE's test backend only, in a private configuration; its
 # picture is a colour pattern.

@@ -1,0 +1,314 @@
+// The passage log move between two fresh fixture databases: which events
+// move and in which windows, values column by column, the check that refuses
+// a target with events of its own, a stop on an error and on request, and
+// the end step alone.
+
+#include "shared/messages.h"
+#include "support/testdb.h"
+#include "tools/yselde/logmove.h"
+#include "yselde/logmovesupport.h"
+
+#include <QtTest>
+
+using namespace logmovetest;
+using yselde::MoveResult;
+
+namespace
+{
+
+// What the hooks saw.
+struct Seen {
+    QList<qint64> started;
+    QList<qint64> committed;
+    QList<int> rowsPerWindow;
+    yselde::MoveHooks hooks()
+    {
+        yselde::MoveHooks h;
+        h.windowStarted = [this](qint64 p) {
+            started << p;
+            rowsPerWindow << 0;
+        };
+        h.rowsCopied = [this](int n) { rowsPerWindow.last() = n; };
+        h.windowCommitted = [this](qint64 p) { committed << p; };
+        return h;
+    }
+};
+
+} // namespace
+
+class TstLogMove : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyTargetTakesThreeWindows();
+    void otherKindsStayBehind();
+    void valuesArriveUnchanged();
+    void finishedCopyCopiesNothing();
+    void targetWithOwnEventsIsRefused_data();
+    void targetWithOwnEventsIsRefused();
+    void refusedInsertKeepsEarlierWindows();
+    void badInputChangesNothing_data();
+    void badInputChangesNothing();
+    void stopRollsBackTheWindowInHand();
+    void endStepAlone();
+    void texts();
+};
+
+void TstLogMove::emptyTargetTakesThreeWindows()
+{
+    Pair d;
+    addEvents(*d.source, 1, 25000);
+    Seen seen;
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, seen.hooks()), MoveResult::Done);
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QCOMPARE(seen.started, (QList<qint64>{0, 10000, 20000}));
+    QCOMPARE(seen.committed, seen.started);
+    // Event 10000 closes the first window, 20000 the second.
+    QCOMPARE(seen.rowsPerWindow, (QList<int>{10000, 10000, 5000}));
+    QCOMPARE(rows(*d.target), movable(*d.source));
+    QCOMPARE(count(*d.target, QStringLiteral("select count(*) from LOGTAB where N in (10000, 20000)")), 2);
+    QCOMPARE(generator(*d.target), 25000);
+    QCOMPARE(triggerInactive(*d.target), 0);
+}
+
+void TstLogMove::otherKindsStayBehind()
+{
+    Pair d;
+    addEvents(*d.source, 1, 3000, true);
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
+    const QList<QVariantList> moved = movable(*d.source);
+    QCOMPARE(rows(*d.target), moved);
+    QVERIFY(moved.size() < 3000);
+    QCOMPARE(count(*d.target, QStringLiteral("select count(*) from LOGTAB where EV_N in (5, 11, 131)")), 0);
+    QCOMPARE(count(*d.source, QStringLiteral("select count(*) from LOGTAB where EV_N in (5, 11, 131)")),
+             3000 - moved.size());
+    // The highest copied event, not the source's highest (3000 is kind 131).
+    QCOMPARE(generator(*d.target), moved.last().first().toLongLong());
+}
+
+void TstLogMove::valuesArriveUnchanged()
+{
+    Pair d;
+    setTrigger(*d.source, false);
+    const QString cyr64 = QString(64, QChar(0x0429)); // Щ
+    const QString ins = QStringLiteral("insert into LOGTAB (") + allColumns() +
+                        QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // Every nullable column NULL.
+    d.source->execute(QStringLiteral("insert into LOGTAB (N, EV_N) values (1, 7)"));
+    // Full-length Cyrillic texts.
+    d.source->execute(ins, {2, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)), QStringLiteral("ё"), 8,
+                            1, 2, 3, 4, cyr64, QString(64, QChar(0x0401)), QString(64, QChar(0x044F)), cyr64,
+                            QStringLiteral("ЖЖЖЖЖЖЖЖ"), QStringLiteral("ЯЯЯЯЯЯ"),
+                            QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0, 1))});
+    // Extreme numbers and dates, empty texts (not NULL).
+    d.source->execute(ins,
+                      {3, QDateTime(QDate(1, 1, 1), QTime(0, 0)), QString(""), 9, 2147483647, -2147483647 - 1,
+                       -2147483647 - 1, 2147483647, QString(""), QString(""), QString(""), QString(""),
+                       QString(""), QString(""), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))});
+    d.source->execute(QStringLiteral(
+        "insert into LOGTAB (N, EV_N, OBJ_N, POBJ_T, POBJ_N, CLI_N) values (4, 10, 0, 0, 0, 0)"));
+
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
+    const QList<QVariantList> got = rows(*d.target);
+    const QList<QVariantList> want = rows(*d.source);
+    QCOMPARE(got.size(), 4);
+    for (int r = 0; r < want.size(); ++r)
+        for (int c = 0; c < want[r].size(); ++c) {
+            QCOMPARE(got[r][c].isNull(), want[r][c].isNull());
+            QCOMPARE(got[r][c], want[r][c]);
+        }
+    // NULL stays NULL: never 0, an empty text or a zero date-time.
+    for (int c = 0; c < got[0].size(); ++c)
+        if (c != 0 && c != 3)
+            QVERIFY2(got[0][c].isNull(), qPrintable(QString::number(c)));
+    QCOMPARE(got[1][8].toString(), cyr64);
+    QCOMPARE(got[2][4].toLongLong(), 2147483647LL);
+    QCOMPARE(got[2][5].toLongLong(), -2147483648LL);
+    QCOMPARE(got[2][8].toString(), QString(""));
+    QVERIFY(!got[2][8].isNull());
+    QCOMPARE(
+        count(*d.target, QStringLiteral("select count(*) from LOGTAB where DT is null and OBJ_N is null")),
+        1);
+}
+
+void TstLogMove::finishedCopyCopiesNothing()
+{
+    Pair d;
+    addEvents(*d.source, 1, 500);
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
+    // The ACS logs its own events after the copy: numbered from the generator.
+    for (int i = 0; i < 10; ++i)
+        d.target->execute(QStringLiteral("insert into LOGTAB (N, EV_N) values (0, 7)"));
+    QCOMPARE(count(*d.target, QStringLiteral("select max(N) from LOGTAB")), 510);
+    const QList<QVariantList> before = rows(*d.target);
+
+    Seen seen;
+    messages.clear();
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, seen.hooks()), MoveResult::Done);
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QVERIFY(seen.started.isEmpty());
+    QCOMPARE(rows(*d.target), before);
+    QCOMPARE(generator(*d.target), 510);
+    QCOMPARE(triggerInactive(*d.target), 0);
+}
+
+void TstLogMove::targetWithOwnEventsIsRefused_data()
+{
+    QTest::addColumn<qint64>("generatorStart");
+    QTest::addColumn<int>("ownEvents");
+    QTest::addColumn<qint64>("upTo");
+    // The ACS logged in the new database before the move: 1..100.
+    QTest::newRow("own events 1..100") << qint64(0) << 100 << qint64(100);
+    // Only events above the source's highest (1000).
+    QTest::newRow("own events above the source") << qint64(5000) << 10 << qint64(1000);
+}
+
+void TstLogMove::targetWithOwnEventsIsRefused()
+{
+    QFETCH(qint64, generatorStart);
+    QFETCH(int, ownEvents);
+    QFETCH(qint64, upTo);
+    Pair d;
+    addEvents(*d.source, 1, 1000);
+    d.target->execute(QStringLiteral("set generator G_LOGTAB_N to ") + QString::number(generatorStart));
+    for (int i = 0; i < ownEvents; ++i)
+        d.target->execute(QStringLiteral("insert into LOGTAB (N, DT, EV_N, CLI_N) values (0, ?, 7, ?)"),
+                          {QDateTime(QDate(2025, 5, 1), QTime(8, 0)).addSecs(i), 900 + i});
+    const QList<QVariantList> before = rows(*d.target);
+    const qint64 gen = generator(*d.target);
+
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Refused);
+    QCOMPARE(messages.texts(), QStringList{yselde::mismatchText(upTo)});
+    QCOMPARE(
+        messages.texts().first(),
+        QStringLiteral("События новой БД с номерами до %1 не совпадают с событиями старой БД. Перенос не "
+                       "выполнен: старые события были бы пропущены.")
+            .arg(upTo));
+    QCOMPARE(rows(*d.target), before);
+    QCOMPARE(generator(*d.target), gen);
+    QCOMPARE(triggerInactive(*d.target), 0);
+}
+
+void TstLogMove::refusedInsertKeepsEarlierWindows()
+{
+    Pair d;
+    addEvents(*d.source, 1, 25000);
+    d.target->execute(QStringLiteral("create exception E_REFUSED 'refused'"));
+    d.target->execute(QStringLiteral("create trigger TR_TEST for LOGTAB active before insert position 10 as "
+                                     "begin if (new.N = 24321) then exception E_REFUSED; end"));
+    Seen seen;
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, seen.hooks()), MoveResult::Failed);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
+    QVERIFY2(messages.last().startsWith(
+                 QStringLiteral("Ошибка при переносе записей с LOGTAB.N от 20000до30000: \n")),
+             qPrintable(messages.last()));
+    QVERIFY(messages.last().contains(QStringLiteral("E_REFUSED")));
+    QCOMPARE(seen.committed, (QList<qint64>{0, 10000}));
+    QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= 20000")));
+    QCOMPARE(generator(*d.target), 20000);
+    QCOMPARE(triggerInactive(*d.target), 0);
+
+    d.target->execute(QStringLiteral("drop trigger TR_TEST"));
+    messages.clear();
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QCOMPARE(rows(*d.target), movable(*d.source));
+    QCOMPARE(generator(*d.target), 25000);
+}
+
+void TstLogMove::badInputChangesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("triggerAfter");
+    QTest::newRow("no LOGTAB in the source") << "source" << 0;
+    QTest::newRow("no trigger in the target") << "trigger" << -1;
+    QTest::newRow("no right to alter the trigger") << "rights" << 0;
+}
+
+void TstLogMove::badInputChangesNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, triggerAfter);
+    Pair d;
+    addEvents(*d.source, 1, 100);
+    db::Database* target = d.target.get();
+    db::Database asUser;
+    if (fault == QLatin1String("source"))
+        d.source->execute(QStringLiteral("drop table LOGTAB"));
+    if (fault == QLatin1String("trigger"))
+        d.target->execute(QStringLiteral("drop trigger TR_LOGTAB_N"));
+    if (fault == QLatin1String("rights")) {
+        // Reads and writes the log, but may not alter its trigger.
+        d.target->execute(QStringLiteral("grant select, insert on LOGTAB to CLERK"));
+        db::ConnectParams p = d.targetDb.params();
+        p.user = QStringLiteral("CLERK");
+        asUser.connect(p);
+        target = &asUser;
+    }
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*target, *d.source, messages), MoveResult::Refused);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
+    QVERIFY(!messages.last().isEmpty());
+    QCOMPARE(count(*d.target, QStringLiteral("select count(*) from LOGTAB")), 0);
+    QCOMPARE(triggerInactive(*d.target), triggerAfter);
+}
+
+void TstLogMove::stopRollsBackTheWindowInHand()
+{
+    Pair d;
+    addEvents(*d.source, 1, 25000);
+    Seen seen;
+    yselde::MoveHooks hooks = seen.hooks();
+    hooks.stopRequested = [&] { return seen.started.size() == 2 && seen.rowsPerWindow.last() >= 500; };
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, hooks), MoveResult::Stopped);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(seen.committed, QList<qint64>{0});
+    QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= 10000")));
+    QCOMPARE(generator(*d.target), 10000);
+    QCOMPARE(triggerInactive(*d.target), 0);
+}
+
+void TstLogMove::endStepAlone()
+{
+    Pair d;
+    addEvents(*d.target, 1, 50);
+    setTrigger(*d.target, false);
+    QCOMPARE(triggerInactive(*d.target), 1);
+    QCOMPARE(generator(*d.target), 0);
+    ScriptedMessages messages;
+    QVERIFY(yselde::restoreTrigger(*d.target, messages));
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QCOMPARE(triggerInactive(*d.target), 0);
+    QCOMPARE(generator(*d.target), 50);
+
+    // A missing trigger: the database's text, shown.
+    d.target->execute(QStringLiteral("drop trigger TR_LOGTAB_N"));
+    messages.clear();
+    QVERIFY(!yselde::restoreTrigger(*d.target, messages));
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
+    QVERIFY2(messages.last().contains(QStringLiteral("TR_LOGTAB_N")), qPrintable(messages.last()));
+}
+
+void TstLogMove::texts()
+{
+    QCOMPARE(yselde::windowText(20000), QStringLiteral("Перенос событий от 20000 до 30000"));
+    QCOMPARE(yselde::windowDoneText(0), QStringLiteral("Выполнено: от 0 до 10000"));
+    QCOMPARE(yselde::readFailedText(10000, QStringLiteral("X")),
+             QStringLiteral("Ошибка при выборке событий с N от 10000 до 20000 из таблицы LOGTAB: \nX"));
+    QCOMPARE(yselde::copyFailedText(10000, QStringLiteral("X")),
+             QStringLiteral("Ошибка при переносе записей с LOGTAB.N от 10000до20000: \nX"));
+}
+
+QTEST_MAIN(TstLogMove)
+#include "tst_logmove.moc"

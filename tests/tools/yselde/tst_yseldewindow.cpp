@@ -1,0 +1,177 @@
+// Yselde's window on the offscreen platform: the label, the bar and the list
+// follow the copy while both buttons are off, the end step's button, and a
+// copy stopped by closing the window, by a termination signal or by the
+// window's end, each leaving the trigger active.
+
+#include "shared/messages.h"
+#include "shared/termination.h"
+#include "support/testdb.h"
+#include "tools/yselde/TFMain.h"
+#include "tools/yselde/logmove.h"
+#include "yselde/logmovesupport.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace logmovetest;
+
+namespace
+{
+
+// What the window showed each time the bar moved during the copy.
+struct Moment {
+    QString label;
+    bool button1;
+    bool button2;
+};
+
+} // namespace
+
+class TstYseldeWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void followsTheCopy();
+    void restoresTheTrigger();
+    void stoppedDuringACopy_data();
+    void stoppedDuringACopy();
+    void destroyedDuringACopy();
+};
+
+void TstYseldeWindow::followsTheCopy()
+{
+    Pair d;
+    addEvents(*d.source, 1, 25000);
+    ScriptedMessages messages;
+    yselde::TFMain window(*d.target, *d.source, messages);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Перенос LOGTAB FB-FB"));
+    QCOMPARE(window.Button1->text(), QStringLiteral("Выполнить"));
+    QCOMPARE(window.Button2->text(), QStringLiteral("Восстановить триггер"));
+    QCOMPARE(window.PBar1->minimum(), 0);
+    QCOMPARE(window.PBar1->maximum(), 10000);
+    window.show();
+    window.RE->setPlainText(QStringLiteral("прежний список"));
+
+    QList<Moment> moments;
+    connect(window.PBar1, &QProgressBar::valueChanged, &window, [&](int v) {
+        if (v > 0)
+            moments.append({window.L->text(), window.Button1->isEnabled(), window.Button2->isEnabled()});
+    });
+    QSignalSpy finished(&window, &yselde::TFMain::copyFinished);
+    window.Button1->click();
+    QVERIFY(window.copying());
+    QVERIFY(!window.Button1->isEnabled());
+    QVERIFY(!window.Button2->isEnabled());
+    QVERIFY(finished.wait(120000));
+
+    QVERIFY(!moments.isEmpty());
+    QStringList labels;
+    for (const Moment& m : moments) {
+        QVERIFY(!m.button1 && !m.button2);
+        if (labels.isEmpty() || labels.last() != m.label)
+            labels << m.label;
+    }
+    QCOMPARE(labels, (QStringList{"Перенос событий от 0 до 10000", "Перенос событий от 10000 до 20000",
+                                  "Перенос событий от 20000 до 30000"}));
+    QCOMPARE(window.RE->toPlainText(),
+             QStringLiteral("Выполнено: от 0 до 10000\nВыполнено: от 10000 до 20000\n"
+                            "Выполнено: от 20000 до 30000"));
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QVERIFY(window.Button1->isEnabled());
+    QVERIFY(window.Button2->isEnabled());
+    QCOMPARE(window.PBar1->value(), 0);
+    QVERIFY(window.L->text().isEmpty());
+    QCOMPARE(rows(*d.target), movable(*d.source));
+    QCOMPARE(triggerInactive(*d.target), 0);
+    QCOMPARE(generator(*d.target), 25000);
+}
+
+void TstYseldeWindow::restoresTheTrigger()
+{
+    Pair d;
+    addEvents(*d.target, 1, 70);
+    setTrigger(*d.target, false);
+    ScriptedMessages messages;
+    yselde::TFMain window(*d.target, *d.source, messages);
+    window.Button2->click();
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QCOMPARE(triggerInactive(*d.target), 0);
+    QCOMPARE(generator(*d.target), 70);
+
+    // It used to swallow every failure.
+    d.target->execute(QStringLiteral("drop trigger TR_LOGTAB_N"));
+    messages.clear();
+    window.Button2->click();
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
+    QVERIFY(messages.last().contains(QStringLiteral("TR_LOGTAB_N")));
+}
+
+void TstYseldeWindow::stoppedDuringACopy_data()
+{
+    QTest::addColumn<bool>("signal");
+    QTest::newRow("window closed") << false;
+    // SIGTERM as its handler records it; the program's loop then ends.
+    QTest::newRow("termination signal") << true;
+}
+
+void TstYseldeWindow::stoppedDuringACopy()
+{
+    QFETCH(bool, signal);
+    Pair d;
+    addEvents(*d.source, 1, 100000);
+    ScriptedMessages messages;
+    yselde::TFMain window(*d.target, *d.source, messages);
+    window.show();
+    bool stopped = false;
+    // Stopped while the second window is being written.
+    connect(window.RE, &QTextEdit::textChanged, &window, [&] {
+        if (!stopped && !window.RE->toPlainText().isEmpty()) {
+            stopped = true;
+            if (signal)
+                requestTermination();
+            else
+                window.close();
+        }
+    });
+    QSignalSpy finished(&window, &yselde::TFMain::copyFinished);
+    window.Button1->click();
+    QVERIFY(finished.wait(120000));
+    clearTerminationRequest();
+    QVERIFY(stopped);
+    QCOMPARE(window.isVisible(), signal);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(triggerInactive(*d.target), 0);
+    const qint64 copied = count(*d.target, QStringLiteral("select count(*) from LOGTAB"));
+    QVERIFY(copied >= 10000 && copied < 100000);
+    QCOMPARE(copied % 10000, 0);
+    QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= ?"), {copied}));
+    QCOMPARE(generator(*d.target), copied);
+}
+
+// The program ending on a signal leaves its event loop and destroys the
+// window while the copy runs: the window in hand is rolled back, the end step
+// run.
+void TstYseldeWindow::destroyedDuringACopy()
+{
+    Pair d;
+    addEvents(*d.source, 1, 100000);
+    ScriptedMessages messages;
+    auto window = std::make_unique<yselde::TFMain>(*d.target, *d.source, messages);
+    QSignalSpy listed(window->RE, &QTextEdit::textChanged);
+    window->Button1->click();
+    QVERIFY(listed.wait(120000));
+    window.reset();
+    QCOMPARE(triggerInactive(*d.target), 0);
+    const qint64 copied = count(*d.target, QStringLiteral("select count(*) from LOGTAB"));
+    QVERIFY(copied >= 10000 && copied < 100000);
+    QCOMPARE(copied % 10000, 0);
+    QCOMPARE(generator(*d.target), copied);
+}
+
+QTEST_MAIN(TstYseldeWindow)
+#include "tst_yseldewindow.moc"

@@ -1,0 +1,206 @@
+#include "tools/hadrell/repair.h"
+
+#include "core/cardchange.h"
+#include "core/cardmodel.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/refusal.h"
+
+namespace hadrell
+{
+
+namespace
+{
+
+qint32 codeOf(const QVariant& v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+QList<Employee> readEmployees(db::Transaction& tr)
+{
+    QList<Employee> list;
+    db::Query q(tr, QString::fromUtf8(sql::QPers));
+    q.exec();
+    while (q.next())
+        list.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                     q.value(5).toInt(), q.value(6).toInt()});
+    return list;
+}
+
+QString names(const Employee& e)
+{
+    return e.fName + QLatin1Char(' ') + e.sName + QLatin1Char(' ') + e.mName;
+}
+
+} // namespace
+
+QString operName()
+{
+    return QStringLiteral("переиндексация");
+}
+
+QString futureDateText()
+{
+    return QStringLiteral("Дата перезаливки БД не может быть больше сегодняшней!");
+}
+
+std::optional<QString> dateRefusal(const QDate& d, const IClock& clock)
+{
+    if (d.isValid() && d <= clock.now().date())
+        return std::nullopt;
+    return futureDateText();
+}
+
+Snapshot readSnapshot(db::Transaction& newTr, db::Transaction& oldTr)
+{
+    Snapshot s;
+    s.employees = readEmployees(newTr);
+    {
+        db::Query q(oldTr, QString::fromUtf8(sql::QFCard));
+        q.exec();
+        while (q.next())
+            s.oldCodes.insert(q.value(0).toInt(), codeOf(q.value(1)));
+    }
+    {
+        db::Query q(newTr, QString::fromUtf8(sql::QCards));
+        q.exec();
+        while (q.next()) {
+            const int n = q.value(0).toInt();
+            const qint32 code = codeOf(q.value(1));
+            s.codeByN.insert(n, code);
+            const auto found = s.lowestNByCode.constFind(code);
+            if (found == s.lowestNByCode.cend() || n < *found)
+                s.lowestNByCode.insert(code, n);
+        }
+    }
+    {
+        db::Query q(newTr, QString::fromUtf8(sql::QOpenHist));
+        q.exec();
+        while (q.next())
+            s.openPeriods.insert({q.value(0).toInt(), q.value(1).toInt()});
+    }
+    return s;
+}
+
+QList<Step> plan(const Snapshot& s)
+{
+    QList<Step> steps;
+    steps.reserve(s.employees.size());
+    for (const Employee& e : s.employees) {
+        Step step{e, s.oldCodes.value(e.userId, 0)};
+        const qint32 newCode = s.codeByN.value(e.cliN, 0);
+        if (step.oldCode != 0 && step.oldCode != newCode) {
+            const auto found = s.lowestNByCode.constFind(step.oldCode);
+            if (found == s.lowestNByCode.cend()) {
+                step.fix = Fix::NotFound;
+            } else {
+                step.fix = Fix::Repoint;
+                step.target = *found;
+            }
+        } else if (!s.openPeriods.contains({e.userId, e.cliN})) {
+            step.fix = Fix::History;
+        }
+        steps.append(step);
+    }
+    // Every holder is among the employees: a re-pointing onto a card that
+    // would end with two holders is left out, until none would.
+    for (bool changed = true; changed;) {
+        changed = false;
+        QHash<int, int> holders;
+        for (const Step& step : std::as_const(steps))
+            ++holders[step.fix == Fix::Repoint ? step.target : step.employee.cliN];
+        for (Step& step : steps)
+            if (step.fix == Fix::Repoint && holders.value(step.target) > 1) {
+                step.fix = Fix::LeftOut;
+                changed = true;
+            }
+    }
+    return steps;
+}
+
+QString listLine(const Step& step)
+{
+    const QString code = QString::number(step.oldCode);
+    switch (step.fix) {
+    case Fix::None:
+        return {};
+    case Fix::History:
+        return names(step.employee) + QStringLiteral(" - ошибка в истории исправлена");
+    case Fix::NotFound:
+        return names(step.employee) + QStringLiteral(" - карта с кодом dec ") + code +
+               QStringLiteral(" не найдена в новой БД");
+    case Fix::Repoint:
+        return names(step.employee) + QStringLiteral(" - ошибка исправлена");
+    case Fix::LeftOut:
+        return names(step.employee) + QStringLiteral(" - карта с кодом dec ") + code +
+               QStringLiteral(" закреплена за другим сотрудником, не исправлено");
+    }
+    return {};
+}
+
+QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, const Progress& progress)
+{
+    db::Transaction& tr = change.transaction();
+    Snapshot s;
+    {
+        db::Transaction oldTr(oldDb, db::Transaction::ReadOnly);
+        oldTr.start();
+        s = readSnapshot(tr, oldTr);
+        oldTr.commit();
+    }
+    const QList<Step> steps = plan(s);
+    const int total = int(steps.size());
+    if (progress)
+        progress(0, total);
+
+    // The rows of the employees it changes are locked first; then the list
+    // read again must be the one planned on.
+    for (const Step& step : steps)
+        if (step.fix == Fix::Repoint || step.fix == Fix::History)
+            change.lockPerson(step.employee.userId);
+    if (readEmployees(tr) != s.employees)
+        throw Refusal(CardChange::changedText());
+
+    const QDateTime closeAt(d, QTime(0, 0));
+    const QDateTime openAt(d, QTime(4, 48));
+    const QString oper = operName();
+    QStringList lines;
+    db::Query upd(tr, QString::fromUtf8(sql::QUpdPers));
+    int done = 0;
+    for (const Step& step : steps) {
+        const Employee& e = step.employee;
+        CardIssuePeriod period{e.userId, e.cliN, openAt, e.status, oper};
+        if (step.fix == Fix::Repoint) {
+            upd.exec({step.target, e.userId});
+            cardperiod::closeOfHolder(tr, e.userId, e.cliN, closeAt, {}, oper);
+            period.cliN = step.target;
+            cardperiod::open(tr, period);
+            if (s.codeByN.contains(e.cliN))
+                change.touch(e.cliN);
+            change.touch(step.target);
+        } else if (step.fix == Fix::History) {
+            cardperiod::closeAll(tr, e.userId, closeAt, {}, oper);
+            cardperiod::open(tr, period);
+        }
+        const QString line = listLine(step);
+        if (!line.isEmpty())
+            lines.append(line);
+        if (progress)
+            progress(++done, total);
+    }
+    return lines;
+}
+
+QStringList run(db::Database& newDb, db::Database& oldDb, const QDate& d, const IClock& clock,
+                const Progress& progress)
+{
+    if (const std::optional<QString> refused = dateRefusal(d, clock))
+        throw Refusal(*refused);
+    CardChange change(newDb, NoticeSender{});
+    QStringList lines = repair(change, oldDb, d, progress);
+    change.commit();
+    return lines;
+}
+
+} // namespace hadrell

@@ -1,0 +1,195 @@
+#include "tools/yselde/TFMain.h"
+
+#include "shared/messages.h"
+#include "shared/termination.h"
+#include "tools/yselde/logmove.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace yselde
+{
+
+namespace
+{
+
+// Messages of the copy's thread, shown by the window's thread in order.
+class QueuedMessages : public IMessages
+{
+public:
+    QueuedMessages(QObject* context, IMessages& messages) : m_context(context), m_messages(messages) {}
+    void information(const QString& text) override
+    {
+        post([text](IMessages& m) { m.information(text); });
+    }
+    void warning(const QString& text) override
+    {
+        post([text](IMessages& m) { m.warning(text); });
+    }
+    void error(const QString& text) override
+    {
+        post([text](IMessages& m) { m.error(text); });
+    }
+    // The copy asks nothing.
+    bool question(const QString&) override { return false; }
+    Answer ask(const QString&) override { return Answer::Cancel; }
+
+private:
+    template <typename F> void post(F f)
+    {
+        IMessages& m = m_messages;
+        QMetaObject::invokeMethod(
+            m_context, [f, &m] { f(m); }, Qt::QueuedConnection);
+    }
+    QObject* m_context;
+    IMessages& m_messages;
+};
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setMinimumWidth(200);
+    return b;
+}
+
+} // namespace
+
+TFMain::TFMain(db::Database& target, db::Database& source, IMessages& messages, QWidget* parent)
+    : QDialog(parent), m_target(target), m_source(source), m_messages(messages)
+{
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral("Перенос LOGTAB FB-FB"));
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+
+    Button1 = button(QStringLiteral("Выполнить"), "Button1", this);
+    Button2 = button(QStringLiteral("Восстановить триггер"), "Button2", this);
+    RE = new QTextEdit(this);
+    RE->setObjectName(QStringLiteral("RE"));
+    RE->setReadOnly(true);
+    RE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RE->setMinimumSize(300, 220);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    L = new QLabel(Panel2);
+    L->setObjectName(QStringLiteral("L"));
+    QPalette navy = L->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    L->setPalette(navy);
+    L->setMinimumWidth(320);
+    PBar1 = new QProgressBar(Panel2);
+    PBar1->setObjectName(QStringLiteral("PBar1"));
+    PBar1->setRange(0, static_cast<int>(kWindow));
+    PBar1->setValue(0);
+    auto* panel = new QVBoxLayout(Panel2);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(L);
+    panel->addWidget(PBar1);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(buttons);
+    top->addWidget(RE, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addWidget(Panel2);
+
+    connect(Button1, &QPushButton::clicked, this, &TFMain::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFMain::Button2Click);
+}
+
+TFMain::~TFMain()
+{
+    if (m_thread) {
+        m_stop = true;
+        m_thread->wait();
+    }
+}
+
+void TFMain::Button1Click()
+{
+    if (copying())
+        return;
+    RE->clear();
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    m_stop = false;
+
+    MoveHooks hooks;
+    hooks.windowStarted = [this](qint64 p) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, p] {
+                PBar1->setValue(0);
+                L->setText(windowText(p));
+            },
+            Qt::QueuedConnection);
+    };
+    hooks.rowsCopied = [this](int rows) {
+        QMetaObject::invokeMethod(
+            this, [this, rows] { PBar1->setValue(rows); }, Qt::QueuedConnection);
+    };
+    hooks.windowCommitted = [this](qint64 p) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, p] {
+                RE->append(windowDoneText(p));
+                PBar1->setValue(0);
+                L->clear();
+            },
+            Qt::QueuedConnection);
+    };
+    hooks.stopRequested = [this] { return m_stop.load() || terminationRequested(); };
+
+    m_thread.reset(QThread::create([this, hooks] {
+        QueuedMessages messages(this, m_messages);
+        moveLog(m_target, m_source, messages, hooks);
+        QMetaObject::invokeMethod(
+            this, [this] { copyEnded(); }, Qt::QueuedConnection);
+    }));
+    m_thread->start();
+}
+
+void TFMain::copyEnded()
+{
+    m_thread->wait();
+    m_thread.reset();
+    PBar1->setValue(0);
+    L->clear();
+    Button1->setEnabled(true);
+    Button2->setEnabled(true);
+    emit copyFinished();
+    if (m_closeAfterCopy)
+        QDialog::done(m_closeResult);
+}
+
+void TFMain::Button2Click()
+{
+    if (copying())
+        return;
+    restoreTrigger(m_target, m_messages);
+}
+
+void TFMain::done(int result)
+{
+    if (copying()) {
+        m_stop = true;
+        m_closeAfterCopy = true;
+        m_closeResult = result;
+        return;
+    }
+    QDialog::done(result);
+}
+
+} // namespace yselde

@@ -1,0 +1,74 @@
+#pragma once
+// The passage log move: the events 7-10 of LOGTAB in an old database (the
+// source) copied into the current ACS database (the target) with their own
+// numbers N, so the entries-and-exits reports cover the time before a move.
+//
+// A run starts at p, the target's highest N, and copies windows of event
+// numbers p < N <= p + kWindow up to b, the source's highest N (a maximum
+// below 1 counts 0). Before anything changes it checks that the target's rows
+// numbered up to min(p, b) are exactly the source's events 7-10 of that range
+// (same N, DT, EV_N, CLI_N): otherwise old events would be skipped, and the
+// run refuses. The target's numbering trigger is off while rows are copied;
+// each window is one transaction, committed in number order, so a stopped or
+// killed run is started again and copies exactly the rest.
+//
+// The end step (generator G_LOGTAB_N to the target's highest N, the number
+// itself, then the trigger on) runs after every run that switched the trigger
+// off: at the end, after an error and after a stop. Every failure is shown
+// with the database's text; nothing is thrown.
+//
+// Values pass as db::Query reads them: NULL stays NULL.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class IMessages;
+
+namespace db
+{
+class Database;
+}
+
+namespace yselde
+{
+
+// Event numbers a window spans.
+constexpr qint64 kWindow = 10000;
+
+struct MoveHooks {
+    // A window from p is being copied.
+    std::function<void(qint64 p)> windowStarted;
+    // Rows of the window written so far.
+    std::function<void(int rows)> rowsCopied;
+    // The window from p is committed.
+    std::function<void(qint64 p)> windowCommitted;
+    // Asked between rows: true stops the run as an error does, without a
+    // message (the window rolled back, the end step run).
+    std::function<bool()> stopRequested;
+};
+
+enum class MoveResult {
+    Done,    // every window copied, the end step run, "Выполнено." shown
+    Refused, // nothing changed: a failure before the trigger, or the check
+    Failed,  // stopped on an error after the trigger was switched off
+    Stopped, // stopped on request
+};
+
+MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messages,
+                   const MoveHooks& hooks = {});
+
+// The end step alone: "Выполнено." or each failure's text. True when both
+// parts succeeded.
+bool restoreTrigger(db::Database& target, IMessages& messages);
+
+// The operator's texts.
+QString windowText(qint64 p);     // "Перенос событий от p до p+10000"
+QString windowDoneText(qint64 p); // "Выполнено: от p до p+10000"
+QString readFailedText(qint64 p, const QString& error);
+QString copyFailedText(qint64 p, const QString& error);
+QString mismatchText(qint64 upTo);
+QString doneText();
+
+} // namespace yselde
