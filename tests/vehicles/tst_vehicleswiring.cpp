@@ -44,6 +44,9 @@ void TstVehiclesWiring::openers_data()
                             << QStringLiteral("N");
     QTest::newRow("NTDoc") << QStringLiteral("NTDoc") << QStringLiteral("TFTpDoc") << QStringLiteral("N");
     QTest::newRow("NAbl") << QStringLiteral("NAbl") << QStringLiteral("TFAutoBlackL") << QStringLiteral("M");
+    QTest::newRow("NLogT") << QStringLiteral("NLogT") << QStringLiteral("TFLogAuto") << QStringLiteral("Y");
+    QTest::newRow("NRep1") << QStringLiteral("NRep1") << QStringLiteral("TFRepAutoCard")
+                           << QStringLiteral("T");
 }
 
 void TstVehiclesWiring::openers()

@@ -1,5 +1,8 @@
 #include "vehicles/journal/autojournal.h"
 
+#include "core/TDMFirm.h"
+#include "core/org/alienorg.h"
+
 #include <QTime>
 
 namespace autojournal
@@ -160,6 +163,12 @@ bool sortBy(Statement& statement, const QString& field)
     return true;
 }
 
+QString gridText(const Statement& statement)
+{
+    const QString text = statement.text();
+    return statement.lines.last().endsWith(QLatin1String("CODE")) ? text : text + QStringLiteral(", CODE");
+}
+
 QString passTypeName(const QVariant& tp, TypeNames names)
 {
     const QString t = tp.toString().trimmed();
@@ -243,6 +252,34 @@ QString sentence(const Keys& k)
     if (k.blank)
         s += QStringLiteral(" отпечатанные на бланке № ") + QString::number(*k.blank);
     return s;
+}
+
+Lookups readLookups(db::Database& database)
+{
+    Lookups l;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    l.models = TDMBuro::models(tr);
+    l.plates = TDMBuro::autoNums(tr);
+    l.purposes = TDMBuro::logPurposes(tr);
+    l.partners = TDMBuro::partners(tr);
+    l.checkpoints = TDMBuro::logCheckpoints(tr);
+    l.operators = TDMBuro::logOperators(tr);
+    for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(firmsql::QPlant)))
+        l.plants << TDMBuro::CodeName{r.value(0).toInt(), r.value(1).toString()};
+    tr.commit();
+    for (const alienorg::Org& o : alienorg::read(database))
+        l.tenants << TDMBuro::CodeName{o.id, o.name};
+    return l;
+}
+
+QStringList platesOf(const Lookups& lookups, int model)
+{
+    QStringList plates;
+    for (const TDMBuro::AutoNum& a : lookups.plates)
+        if (model < 0 || (!a.COD_MOD.isNull() && a.COD_MOD.toInt() == model))
+            plates << a.NUM;
+    plates.removeDuplicates();
+    return plates;
 }
 
 QList<Row> readRows(db::Database& database, const Statement& statement)

@@ -5,6 +5,7 @@
 // sentence that tells the applied keys in words.
 
 #include "shared/db.h"
+#include "visitors/TDMBuro.h"
 
 #include <QDateTime>
 #include <QList>
@@ -75,6 +76,10 @@ Statement unfiltered();
 std::optional<QString> orderLine(const QString& field);
 bool sortBy(Statement& statement, const QString& field);
 
+// The statement as the grid runs it: ties in the order broken by CODE, so
+// that every page of a long list reads its rows in the same order.
+QString gridText(const Statement& statement);
+
 // Calculated columns.
 enum class TypeNames { Journal, Report };
 QString passTypeName(const QVariant& tp, TypeNames names);
@@ -95,6 +100,22 @@ inline const char* const SelectLine =
     "(select NAME from PLANTS where PLANT_ID=CARDLOG_AUTO.PLANT_ID) as PLANT_NAME, "
     "(select first 1 CODE from CLITAB where N=CARDLOG_AUTO.CLI_N) as CARD_CODE from CARDLOG_AUTO";
 inline const char* const FirstOrder = "order by CODE";
+
+// The look-ups of the filter's combos: the books, and the destinations,
+// checkpoints and operators found in the journal itself.
+struct Lookups {
+    QList<TDMBuro::CodeName> models;
+    QList<TDMBuro::AutoNum> plates;
+    QStringList purposes;
+    QList<TDMBuro::CodeName> plants;
+    QList<TDMBuro::CodeName> tenants;
+    QList<TDMBuro::CodeName> partners;
+    QStringList checkpoints;
+    QStringList operators;
+};
+Lookups readLookups(db::Database& database);
+// The plates of a model (all when model is below 0).
+QStringList platesOf(const Lookups& lookups, int model);
 
 // One journal row as the grid and the report use it.
 struct Row {
