@@ -414,6 +414,20 @@ public:
         setProperty(addr, "CharHeight", Any(static_cast<float>(points)));
     }
 
+    void setNumberFormat(const QString& addr, const QString& code) override
+    {
+        check();
+        const CellRange r = parse(addr);
+        call([&] {
+            const lang::Locale locale(OUString("en"), OUString("US"), OUString());
+            const Reference<util::XNumberFormats> formats = numberFormats();
+            sal_Int32 key = formats->queryKey(ou(code), locale, false);
+            if (key < 0)
+                key = formats->addNew(ou(code), locale);
+            props(rangeAt(r))->setPropertyValue(OUString("NumberFormat"), Any(key));
+        });
+    }
+
     void merge(const QString& addr) override
     {
         check();

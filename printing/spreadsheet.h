@@ -173,6 +173,9 @@ public:
     virtual void setBold(const QString& address, bool bold = true) = 0;
     virtual void setFontName(const QString& address, const QString& font) = 0;
     virtual void setFontSize(const QString& address, double points) = 0;
+    // A number format code in the usual English notation ("DD.MM.YY HH:MM",
+    // "0.00"); format(row, column).numberFormat reads it back.
+    virtual void setNumberFormat(const QString& address, const QString& code) = 0;
     virtual void merge(const QString& address) = 0;
     virtual void setWrapText(const QString& address, bool wrap = true) = 0;
     virtual void setHorizontalAlignment(const QString& address, HAlign align) = 0;
