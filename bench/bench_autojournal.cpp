@@ -10,6 +10,8 @@
 // Prints the figures, then "ratio autojournal VALUE goal 1.5" and
 // "ratio autoreport VALUE goal 1.3".
 
+#include "isqlscript.h"
+
 #include "core/session.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
@@ -26,7 +28,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -49,25 +50,30 @@ public:
     std::unique_ptr<printing::Spreadsheet> start() override { return printing::startHeadlessOffice(); }
 };
 
-double residentMb() { return testsupport::processMemoryMb("VmRSS"); }
+double residentMb()
+{
+    return testsupport::processMemoryMb("VmRSS");
+}
 
 void fill(db::Database& database, int passes)
 {
     db::Transaction tr(database);
     db::Query card(tr, QStringLiteral("insert into CLITAB (N, CODE) values (?, ?)"));
-    db::Query pass(tr, QStringLiteral("insert into CARDLOG_AUTO (CODE, TP, NUMBER_, BLANK, DT, NUM, MARK, FIO_DR, "
-                                      "FIO_OWN, DT_START, DT_END, PURPOSE, PLANT_ID, CLI_N, FIO_OPER, KPP, COMP, "
-                                      "DT_RETURN) values (?, ?, ?, ?, ?, ?, 'ГАЗ', 'Водитель', 'Владелец', ?, ?, "
-                                      "'Склад', 0, ?, 'Оператор', 'КПП-1', 'PC1', ?)"));
+    db::Query pass(
+        tr, QStringLiteral("insert into CARDLOG_AUTO (CODE, TP, NUMBER_, BLANK, DT, NUM, MARK, FIO_DR, "
+                           "FIO_OWN, DT_START, DT_END, PURPOSE, PLANT_ID, CLI_N, FIO_OPER, KPP, COMP, "
+                           "DT_RETURN) values (?, ?, ?, ?, ?, ?, 'ГАЗ', 'Водитель', 'Владелец', ?, ?, "
+                           "'Склад', 0, ?, 'Оператор', 'КПП-1', 'PC1', ?)"));
     const QDateTime base(QDate(2025, 1, 1), QTime(8, 0));
     for (int i = 1; i <= passes; ++i) {
         const bool isCard = i % 2 == 0;
         if (isCard)
             card.exec({i, 100000 + i});
         const QDateTime dt = base.addSecs(i * 300);
-        pass.exec({i, isCard ? QStringLiteral("1") : QStringLiteral("0"), QString::number(i), isCard ? QVariant() : i,
-                   dt, QStringLiteral("А%1ВС").arg(i % 1000, 3, 10, QChar(u'0')), dt, dt.addDays(1),
-                   isCard ? QVariant(i) : QVariant(), i % 3 == 0 ? QVariant(dt.addSecs(3600)) : QVariant()});
+        pass.exec({i, isCard ? QStringLiteral("1") : QStringLiteral("0"), QString::number(i),
+                   isCard ? QVariant() : i, dt, QStringLiteral("А%1ВС").arg(i % 1000, 3, 10, QChar(u'0')), dt,
+                   dt.addDays(1), isCard ? QVariant(i) : QVariant(),
+                   i % 3 == 0 ? QVariant(dt.addSecs(3600)) : QVariant()});
     }
     tr.commit();
 }
@@ -92,19 +98,12 @@ int main(int argc, char** argv)
 
     // The anchor: isql-fb in its own process, the file opened embedded.
     QElapsedTimer t;
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    t.start();
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1251"), QStringLiteral("-u"),
-                QStringLiteral("SYSDBA"), fixture.path()});
-    isql.write(db::toCp1251(statement.text().replace(QStringLiteral("select "), QStringLiteral("select first 100 ")) +
-                            QStringLiteral(";\nquit;\n")));
-    isql.closeWriteChannel();
-    isql.waitForFinished(-1);
-    const double isqlMs = t.nsecsElapsed() / 1e6;
-    const int isqlRows = int(isql.readAll().count(db::toCp1251(QStringLiteral("Владелец"))));
-    out << "isql-fb first 100: " << isqlMs << " ms (" << isqlRows << " rows)" << Qt::endl;
+    const double isqlMs =
+        1000 * benchsupport::isqlScript(
+                   fixture.path(),
+                   statement.text().replace(QStringLiteral("select "), QStringLiteral("select first 100 ")) +
+                       QStringLiteral(";\n"));
+    out << "isql-fb first 100: " << isqlMs << " ms" << Qt::endl;
 
     auto database = fixture.connect();
     TOperatorSession session;
@@ -147,7 +146,8 @@ int main(int argc, char** argv)
     // The report.
     {
         std::unique_ptr<printing::Spreadsheet> convert = printing::startHeadlessOffice();
-        auto wb = convert->open(QStringLiteral(VELCORA_SOURCE_DIR "/vehicles/templates/Template_RepAutoCard.fods"));
+        auto wb =
+            convert->open(QStringLiteral(VELCORA_SOURCE_DIR "/vehicles/templates/Template_RepAutoCard.fods"));
         wb->saveAs(QDir(exe.path()).filePath(QString::fromUtf8(autoreport::TemplateName)));
         wb->close();
     }
@@ -157,7 +157,8 @@ int main(int argc, char** argv)
     const QList<autojournal::Row> rows = autojournal::readRows(*database, statement);
     auto book = autoreport::make(exe.path(), QDate::currentDate(), excel, {}, rows, messages);
     const double reportMs = t.nsecsElapsed() / 1e6;
-    out << "report of " << rows.size() << " rows: " << reportMs << " ms" << (book ? "" : " (failed)") << Qt::endl;
+    out << "report of " << rows.size() << " rows: " << reportMs << " ms" << (book ? "" : " (failed)")
+        << Qt::endl;
     book->close();
     const QList<QVariantList> cells = autoreport::cells(rows);
     const QString raw = QDir(exe.path()).filePath(QStringLiteral("raw.xls"));
