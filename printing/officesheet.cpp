@@ -287,6 +287,21 @@ public:
         });
     }
 
+    int lastUsedRow() const override
+    {
+        check();
+        return call([&] {
+            Reference<sheet::XSheetCellCursor> cursor = m_sheet->createCursor();
+            Reference<sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
+            const table::CellRangeAddress a =
+                Reference<sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+            // An empty sheet's used area is its first cell.
+            if (a.EndRow == 0 && a.EndColumn == 0 && cellAt(1, 1)->getType() == table::CellContentType_EMPTY)
+                return 0;
+            return static_cast<int>(a.EndRow) + 1;
+        });
+    }
+
     void setFormula(int row, int column, const QString& formula) override
     {
         check();

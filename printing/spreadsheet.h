@@ -151,6 +151,9 @@ public:
     // "#N/A"): values() and typedValues() read them as empty. Each as
     // {row, column} of the sheet.
     virtual QList<std::pair<int, int>> errorCells(const QString& address) const = 0;
+    // The last row of the sheet's used area (cells with content or format);
+    // 0 for a sheet with nothing in it.
+    virtual int lastUsedRow() const = 0;
     // Formulas in the usual English notation with references on this sheet:
     // "=SUM(C6:C10)", "=ROUND(A1/3,2)".
     virtual void setFormula(int row, int column, const QString& formula) = 0;

@@ -10,6 +10,7 @@
 #include "reports/orgs/TFRepOrg.h"
 #include "reports/travel/TFTravel.h"
 #include "reports/users/TFRepUsers.h"
+#include "reports/visitors/wiring.h"
 
 namespace
 {
@@ -60,4 +61,5 @@ void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
 void wireReports(TFMain& window, printing::SpreadsheetStarter& starter)
 {
     wireStaffReports(window, starter);
+    wireVisitorReports(window, starter);
 }

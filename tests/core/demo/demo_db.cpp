@@ -119,6 +119,7 @@ int main(int argc, char* argv[])
         gates[0] = char(0x15);
         database.execute(QStringLiteral("update SCHEME_KPP set DOORS=? where NAME='Склад'"), {gates});
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/reports_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guests_demo.sql"));
         // The update lies in the network folder; the version is the
         // workstation's own.
         const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));
