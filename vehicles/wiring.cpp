@@ -17,6 +17,8 @@
 #include "vehicles/cards/TFListAutoC.h"
 #include "vehicles/desk/TFInOutTM.h"
 #include "vehicles/goods/TFFreight.h"
+#include "vehicles/journal/TFLogAuto.h"
+#include "vehicles/journal/TFRepAutoCard.h"
 #include "visitors/TDMBuro.h"
 
 #include <functional>
@@ -92,6 +94,18 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
         TFListAutoC w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
                       owner);
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
+        w.exec();
+    });
+    const auto logContext = [&window, &d, &starter] {
+        return LogAutoContext{
+            d, window.session(), window.messages(), window.appException(), window.clock(), starter};
+    };
+    allowed(window, "NLogT", [logContext](QWidget* owner) {
+        TFLogAuto w(logContext(), owner);
+        w.exec();
+    });
+    allowed(window, "NRep1", [logContext](QWidget* owner) {
+        TFRepAutoCard w(logContext(), owner);
         w.exec();
     });
 }

@@ -46,6 +46,9 @@ void TstVehiclesWiring::openers_data()
     QTest::newRow("NAbl") << QStringLiteral("NAbl") << QStringLiteral("TFAutoBlackL") << QStringLiteral("M");
     QTest::newRow("NTrCard") << QStringLiteral("NTrCard") << QStringLiteral("TFListAutoC")
                              << QStringLiteral("H");
+    QTest::newRow("NLogT") << QStringLiteral("NLogT") << QStringLiteral("TFLogAuto") << QStringLiteral("Y");
+    QTest::newRow("NRep1") << QStringLiteral("NRep1") << QStringLiteral("TFRepAutoCard")
+                           << QStringLiteral("T");
 }
 
 void TstVehiclesWiring::openers()
