@@ -19,10 +19,11 @@
 #include "shared/clock.h"
 #include "support/testdb.h"
 
+#include "isqlscript.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -78,25 +79,7 @@ void makeDue(const QString& path)
 
 double isql(const QString& path, const QString& script)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("script.sql"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the isql script");
-    f.write(script.toUtf8());
-    f.close();
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("isql-fb"),
-            {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
-             QStringLiteral("SYSDBA"), QStringLiteral("-i"), file, path});
-    p.waitForFinished(600000);
-    const double s = seconds(t);
-    const QByteArray err = p.readAllStandardError();
-    if (p.exitCode() != 0 || !err.trimmed().isEmpty())
-        throw std::runtime_error(("isql failed: " + err).toStdString());
-    return s;
+    return benchsupport::isqlScript(path, script, 600000);
 }
 
 double ours(const QString& path, int* blocked)

@@ -9,6 +9,7 @@
 // "ratio memory VALUE goal 1.1" (resident memory after the scroll divided by
 // that at the first screen).
 
+#include "benchwindows.h"
 #include "core/session.h"
 #include "employees/list/TFFind.h"
 #include "employees/list/TFListUsers.h"
@@ -33,22 +34,6 @@ namespace
 {
 
 QTextStream out(stdout);
-
-class Reporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& e) override { out << "error: " << e.what() << Qt::endl; }
-    bool connectionLost() const override { return false; }
-};
-
-class NoOffice : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override
-    {
-        throw printing::SpreadsheetError(QStringLiteral("none"));
-    }
-};
 
 double residentMb()
 {
@@ -126,9 +111,9 @@ int main(int argc, char** argv)
     session.IsSuperAdmin = true;
     session.OperPriv = QStringLiteral("SI");
     ScriptedMessages messages;
-    Reporter errors;
+    benchsupport::Reporter errors(out);
     SystemClock clock;
-    NoOffice office;
+    benchsupport::NoOffice office;
     TFListUsers list(ListUsersContext{.database = *database,
                                       .session = session,
                                       .messages = messages,

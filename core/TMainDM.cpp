@@ -267,18 +267,19 @@ QVariant orNull(const QString& s)
 
 } // namespace
 
-void bindPerson(db::Query& query, const PersonRow& r, bool update)
+void bindPerson(db::Query& query, const PersonRow& r, bool update, bool nullTexts)
 {
+    auto text = [nullTexts](const QString& s) { return nullTexts ? orNull(s) : QVariant(s); };
     QVariantList v;
     if (!update)
         v << r.USER_ID;
-    v << r.INDICATION << r.F_NAME << r.S_NAME << r.M_NAME << orNull(r.DEPARTMENT_ID)
+    v << text(r.INDICATION) << text(r.F_NAME) << text(r.S_NAME) << text(r.M_NAME) << orNull(r.DEPARTMENT_ID)
       << orNull(r.PROFESSION_ID) << orNull(r.ORG_ID) << orNull(r.JOB) << orNull(r.TABN) << orNull(r.NUM)
-      << orNull(r.CLI_KIND) << orNull(r.PLANT_ID) << r.W_PHONE << orNull(r.DATE_BRS) << r.H_ADDR << r.H_PHONE
-      << r.M_PHONE << r.P_NUM << r.P_ISSUED << orNull(r.P_ISSUEDAY) << r.REGISTRATION << orNull(r.CARD_STS)
-      << r.LOST_KD << r.Decision;
+      << orNull(r.CLI_KIND) << orNull(r.PLANT_ID) << text(r.W_PHONE) << orNull(r.DATE_BRS) << text(r.H_ADDR)
+      << text(r.H_PHONE) << text(r.M_PHONE) << text(r.P_NUM) << text(r.P_ISSUED) << orNull(r.P_ISSUEDAY)
+      << text(r.REGISTRATION) << orNull(r.CARD_STS) << text(r.LOST_KD) << text(r.Decision);
     if (update)
-        v << orNull(r.CLI_N) << orNull(r.GettingDATE) << r.CELLPOSITION << r.USER_ID;
+        v << orNull(r.CLI_N) << orNull(r.GettingDATE) << text(r.CELLPOSITION) << r.USER_ID;
     for (int i = 0; i < v.size(); ++i)
         query.bind(i, v[i]);
 }

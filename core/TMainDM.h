@@ -198,8 +198,8 @@ struct PersonRow {
 };
 
 // Binds the row to QInsUser (insert) or QUpdUser (update): the one place
-// that knows their parameter order.
-void bindPerson(db::Query& query, const PersonRow& row, bool update);
+// that knows their parameter order. nullTexts: a null text writes NULL too.
+void bindPerson(db::Query& query, const PersonRow& row, bool update, bool nullTexts = false);
 // QInsUser and QUpdUser in the caller's transaction; the update throws
 // db::Error when the row is not there.
 void insertPerson(db::Transaction& tr, const PersonRow& row);

@@ -287,6 +287,21 @@ public:
         });
     }
 
+    int lastUsedRow() const override
+    {
+        check();
+        return call([&] {
+            Reference<sheet::XSheetCellCursor> cursor = m_sheet->createCursor();
+            Reference<sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
+            const table::CellRangeAddress a =
+                Reference<sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+            // An empty sheet's used area is its first cell.
+            if (a.EndRow == 0 && a.EndColumn == 0 && cellAt(1, 1)->getType() == table::CellContentType_EMPTY)
+                return 0;
+            return static_cast<int>(a.EndRow) + 1;
+        });
+    }
+
     void setFormula(int row, int column, const QString& formula) override
     {
         check();
@@ -412,6 +427,20 @@ public:
     void setFontSize(const QString& addr, double points) override
     {
         setProperty(addr, "CharHeight", Any(static_cast<float>(points)));
+    }
+
+    void setNumberFormat(const QString& addr, const QString& code) override
+    {
+        check();
+        const CellRange r = parse(addr);
+        call([&] {
+            const lang::Locale locale(OUString("en"), OUString("US"), OUString());
+            const Reference<util::XNumberFormats> formats = numberFormats();
+            sal_Int32 key = formats->queryKey(ou(code), locale, false);
+            if (key < 0)
+                key = formats->addNew(ou(code), locale);
+            props(rangeAt(r))->setPropertyValue(OUString("NumberFormat"), Any(key));
+        });
     }
 
     void merge(const QString& addr) override

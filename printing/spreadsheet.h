@@ -151,6 +151,9 @@ public:
     // "#N/A"): values() and typedValues() read them as empty. Each as
     // {row, column} of the sheet.
     virtual QList<std::pair<int, int>> errorCells(const QString& address) const = 0;
+    // The last row of the sheet's used area (cells with content or format);
+    // 0 for a sheet with nothing in it.
+    virtual int lastUsedRow() const = 0;
     // Formulas in the usual English notation with references on this sheet:
     // "=SUM(C6:C10)", "=ROUND(A1/3,2)".
     virtual void setFormula(int row, int column, const QString& formula) = 0;
@@ -173,6 +176,9 @@ public:
     virtual void setBold(const QString& address, bool bold = true) = 0;
     virtual void setFontName(const QString& address, const QString& font) = 0;
     virtual void setFontSize(const QString& address, double points) = 0;
+    // A number format code in the usual English notation ("DD.MM.YY HH:MM",
+    // "0.00"); format(row, column).numberFormat reads it back.
+    virtual void setNumberFormat(const QString& address, const QString& code) = 0;
     virtual void merge(const QString& address) = 0;
     virtual void setWrapText(const QString& address, bool wrap = true) = 0;
     virtual void setHorizontalAlignment(const QString& address, HAlign align) = 0;

@@ -22,6 +22,16 @@ mkdir -p "$FORMS"
 soffice -env:UserInstallation="file://$PWD/$DEMO/.office-profile" --headless --convert-to xls \
   --outdir "$FORMS" tests/core/demo/forms/*.fods >/dev/null 2>&1 ||
   echo "the demo's file-forms were not made (no office?)" >&2
+# The import tools' sample sheets and a photo folder named by personnel
+# number; Tessarin and Lumbrik find their sheet and columns set.
+IMPORT="$DEMO/Импорт"
+mkdir -p "$IMPORT"
+soffice -env:UserInstallation="file://$PWD/$DEMO/.office-profile" --headless --convert-to xls \
+  --outdir "$IMPORT" tests/tools/demo/*.fods >/dev/null 2>&1 ||
+  echo "the import tools' sample sheets were not made (no office?)" >&2
+rm -rf "$IMPORT/Фото"
+"$BUILD"/bin/velcora_demophotos "$IMPORT/Фото" 5001 5002 5003 5004! 6001 6002 6003! ||
+  echo "the demo's photo folder was not made" >&2
 # A fresh database every time: the ACS test schema, a few doors, user types
 # and free cards, then the pass-office create script; Velcora.INI points at it.
 # Its OperFactors names the network folder demo/update/, where the builder
@@ -37,6 +47,15 @@ for program in Yselde Hadrell; do
     cp -f "$BUILD/bin/$program" "$DEMO/move/"
   fi
 done
+
+# Velcora.INI is written by the builder above: the tools' sections follow,
+# fresh every time.
+LC_ALL=C awk '/^\[/ { skip = ($0 ~ /^\[(Tessarin|Lumbrik)\]/) } !skip' "$DEMO/Velcora.INI" >"$DEMO/Velcora.INI.new"
+mv -f "$DEMO/Velcora.INI.new" "$DEMO/Velcora.INI"
+{
+  printf '\r\n[Tessarin]\r\nFEExc=%s\r\n' "$PWD/$IMPORT/staff.xls"
+  printf '[Lumbrik]\r\nCETabN=1\r\nCEDec=2\r\nCEHex=3\r\nCEFn=4\r\nCESn=5\r\nCEMn=6\r\nCEDep=7\r\nCEJob=8\r\nCEBrs=9\r\nCELevel=10\r\nCEStr=2\r\n'
+} | iconv -f UTF-8 -t CP1251 >>"$DEMO/Velcora.INI"
 
 # Scanners: SANE's test backend only, in a private configuration; its
 # picture is a colour pattern.

@@ -14,8 +14,11 @@
 #include "vehicles/books/TFSpr_Auto.h"
 #include "vehicles/books/TFTpDoc.h"
 #include "vehicles/books/netbrowse.h"
+#include "vehicles/cards/TFListAutoC.h"
 #include "vehicles/desk/TFInOutTM.h"
 #include "vehicles/goods/TFFreight.h"
+#include "vehicles/journal/TFLogAuto.h"
+#include "vehicles/journal/TFRepAutoCard.h"
 #include "visitors/TDMBuro.h"
 
 #include <functional>
@@ -85,6 +88,24 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
         TFAutoBlackL w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
                        owner);
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
+        w.exec();
+    });
+    allowed(window, "NTrCard", [&window, &d, &starter](QWidget* owner) {
+        TFListAutoC w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
+                      owner);
+        w.setWindowState(w.windowState() | Qt::WindowMaximized);
+        w.exec();
+    });
+    const auto logContext = [&window, &d, &starter] {
+        return LogAutoContext{
+            d, window.session(), window.messages(), window.appException(), window.clock(), starter};
+    };
+    allowed(window, "NLogT", [logContext](QWidget* owner) {
+        TFLogAuto w(logContext(), owner);
+        w.exec();
+    });
+    allowed(window, "NRep1", [logContext](QWidget* owner) {
+        TFRepAutoCard w(logContext(), owner);
         w.exec();
     });
 }

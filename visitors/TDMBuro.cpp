@@ -255,8 +255,8 @@ void TDMBuro::insertRequest(db::Transaction& tr, const RequestRow& r)
     db::Query q(tr, sqlText(burosql::QInsReq));
     q.exec({r.N, r.Give_DT, r.DATE_START, r.DATE_END, cut(r.F_NAME, len::Name), cut(r.S_NAME, len::Name),
             cut(r.M_NAME, len::Name), cut(r.N_ORG, len::Org), cut(r.JOB, len::Job),
-            cut(r.PASSPORT, len::Passport), cut(r.WRPHONE, len::Flag), r.APPLIER, r.APPDEPT,
-            cut(r.INDICATION, len::Flag), r.OPERID, cut(r.NickName, len::Nick),
+            cut(r.PASSPORT, len::Passport), r.WRPHONE.isEmpty() ? QVariant() : cut(r.WRPHONE, len::Flag),
+            r.APPLIER, r.APPDEPT, cut(r.INDICATION, len::Flag), r.OPERID, cut(r.NickName, len::Nick),
             cut(r.COMMENT, len::RequestComment), r.REPEATED, r.PLANT_ID});
 }
 

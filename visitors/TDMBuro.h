@@ -261,7 +261,7 @@ public:
         int N = 0;
         QDateTime Give_DT, DATE_START, DATE_END;
         QString F_NAME, S_NAME, M_NAME, N_ORG, JOB, PASSPORT;
-        QString WRPHONE; // "W" in writing, "P" by telephone
+        QString WRPHONE; // "W" in writing, "P" by telephone, empty: null
         QVariant APPLIER, APPDEPT;
         QString INDICATION;
         QVariant OPERID;

@@ -8,6 +8,7 @@
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/TFAddBlack.h"
 #include "visitors/blacklist/TFVisBlackL.h"
+#include "visitors/requests/TFPRequest.h"
 
 namespace
 {
@@ -31,6 +32,18 @@ void runBlackList(TFMain& window, printing::SpreadsheetStarter& starter, QWidget
     list.exec();
 }
 
+void runRequests(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
+{
+    TOperatorSession& session = window.session();
+    TFPRequest list({window.mainDM().database(), window.oper(), window.firm(), session, window.clock(),
+                     window.messages(), window.appException(), starter, session.Ini, window.TreeDep,
+                     window.acquisitionWindows()},
+                    owner);
+    if (!list.openList())
+        return;
+    list.exec();
+}
+
 } // namespace
 
 // The desks and editors to come read through buro.
@@ -43,6 +56,14 @@ void wireVisitors(TFMain& window, printing::SpreadsheetStarter& starter, [[maybe
             if (!menuItemAllowed(window.session(), name))
                 return;
             runBlackList(window, starter, owner);
+        });
+    }
+    for (const char* item : {"NReq", "SBReq"}) {
+        const QString name = QString::fromLatin1(item);
+        o.set(name, [&window, &starter, name](QWidget* owner) {
+            if (!menuItemAllowed(window.session(), name))
+                return;
+            runRequests(window, starter, owner);
         });
     }
 }

@@ -15,6 +15,7 @@
 #include "photo/acquisition/sanesource.h"
 #include "photo/acquisition/windows.h"
 #include "printing/libreoffice.h"
+#include "reports/wiring.h"
 #include "shared/application.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
@@ -75,6 +76,7 @@ int main(int argc, char* argv[])
     // when a window asks it, after the start-up.
     TDMAuto autoDM(mainDM);
     wireVehicles(mainWindow, office, buro, autoDM);
+    wireReports(mainWindow, office);
     if (!mainWindow.FormCreate(exeDir) || terminationRequested())
         return 0;
 

@@ -340,6 +340,11 @@ int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString
 
 QString cellText(const QVariant& value)
 {
+    return untrimmedText(value).trimmed();
+}
+
+QString untrimmedText(const QVariant& value)
+{
     if (value.isNull())
         return {};
     switch (value.typeId()) {
@@ -355,7 +360,7 @@ QString cellText(const QVariant& value)
     case QMetaType::QDateTime:
         return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     default:
-        return value.toString().trimmed();
+        return value.toString();
     }
 }
 

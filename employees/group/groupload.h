@@ -95,7 +95,9 @@ struct FormRow {
 };
 
 // A cell value as text: numbers without a fraction as integers ("4512"),
-// dates as dd.mm.yyyy; trimmed.
+// dates as dd.mm.yyyy, text as it stands.
+QString untrimmedText(const QVariant& value);
+// The same, trimmed.
 QString cellText(const QVariant& value);
 // One row of cells C..J as the load takes it.
 FormRow formRow(const QVariantList& cells);

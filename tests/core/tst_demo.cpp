@@ -98,6 +98,12 @@ void TstDemo::dataTellNoLies_data()
     QTest::newRow("departments belong to their holder's enterprise")
         << QStringLiteral("select p.F_NAME, d.NAME from PERSONNEL p join DEPARTMENT d on d.CODE = "
                           "p.DEPARTMENT_ID where d.PLANT_ID <> coalesce(p.PLANT_ID, 0)");
+    QTest::newRow("a vehicle holds an issued vehicle card of its plate") << QStringLiteral(
+        "select a.NUM, c.F_NAME from AUTO_BOOK a join CLITAB c on c.N = a.CLI_N left join "
+        "CLITYPES t on t.CLI_KIND = c.CLI_KIND where c.F_NAME <> a.NUM or t.INDICATION <> '3'");
+    QTest::newRow("vehicle card passes hold a card") << QStringLiteral(
+        "select l.NUMBER_ from CARDLOG_AUTO l where l.TP = '1' and not exists (select 1 from "
+        "CLITAB c where c.N = l.CLI_N)");
 }
 
 void TstDemo::dataTellNoLies()

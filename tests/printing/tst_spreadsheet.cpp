@@ -297,6 +297,8 @@ void TestSpreadsheet::formats()
     sh->setRowHeight(QStringLiteral("A1:F1"), 36);
     sh->setOrientation(Orientation::Landscape);
     sh->setMargins({28, 28, 20, 20});
+    sh->setCell(10, 1, QDateTime(QDate(2024, 3, 5), QTime(8, 7)));
+    sh->setNumberFormat(QStringLiteral("A10"), QStringLiteral("DD.MM.YY HH:MM"));
 
     if (throughXls)
         wb = reopen(std::move(wb), m_dir.filePath(QStringLiteral("Форматы.xls")));
@@ -328,6 +330,9 @@ void TestSpreadsheet::formats()
     QCOMPARE(inner.leftStyle, LineStyle::Continuous);
     QCOMPARE(inner.left, BorderWeight::Thin);
     QCOMPARE(sh->format(4, 1).vertical, VAlign::Top);
+    // A number format of our own.
+    QCOMPARE(sh->cellText(10, 1), QStringLiteral("05.03.24 08:07"));
+    QCOMPARE(sh->typedCell(10, 1), QVariant(QDateTime(QDate(2024, 3, 5), QTime(8, 7))));
     QCOMPARE(sh->format(4, 2).horizontal, HAlign::Right);
     // The bottom edge only.
     const CellFormat edge = sh->format(8, 2);

@@ -44,6 +44,11 @@ void TstVehiclesWiring::openers_data()
                             << QStringLiteral("N");
     QTest::newRow("NTDoc") << QStringLiteral("NTDoc") << QStringLiteral("TFTpDoc") << QStringLiteral("N");
     QTest::newRow("NAbl") << QStringLiteral("NAbl") << QStringLiteral("TFAutoBlackL") << QStringLiteral("M");
+    QTest::newRow("NTrCard") << QStringLiteral("NTrCard") << QStringLiteral("TFListAutoC")
+                             << QStringLiteral("H");
+    QTest::newRow("NLogT") << QStringLiteral("NLogT") << QStringLiteral("TFLogAuto") << QStringLiteral("Y");
+    QTest::newRow("NRep1") << QStringLiteral("NRep1") << QStringLiteral("TFRepAutoCard")
+                           << QStringLiteral("T");
 }
 
 void TstVehiclesWiring::openers()
@@ -52,6 +57,9 @@ void TstVehiclesWiring::openers()
     QFETCH(QString, window);
     QFETCH(QString, letter);
     static VehicleDb db;
+    // The vehicle card list opens without its message with a transport type.
+    exec(*db.d, QStringLiteral("update or insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (9, "
+                               "'Транспорт', '3') matching (CLI_KIND)"));
     TOperatorSession session;
     session.TestMode = true;
     ScriptedMessages messages;

@@ -21,6 +21,8 @@
 #include "vehicles/desk/checkcar.h"
 #include "vehicles/desk/paperpass.h"
 #include "vehicles/desk/tempcard.h"
+#include "visitors/blacklist/TFFInBlack.h"
+#include "visitors/blacklist/blacklist.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -155,6 +157,11 @@ TFInOutTM::TFInOutTM(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     execMess = [](TFMess& m) { return m.exec(); };
     execAutoBL = [](TFFAutoBL& w) { return w.exec(); };
     execPicker = [](QDialog& d) { return d.exec(); };
+    checkPerson = [this](const QString& f, const QString& s, const QString& m) {
+        return blacklist::check(
+            m_env.desk.database, f, s, m,
+            TFFInBlack::asking(this, QStringLiteral("Проверка водителя по \"чёрному списку\"")));
+    };
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

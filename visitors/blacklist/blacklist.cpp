@@ -21,8 +21,8 @@ QString fio(const QString& f, const QString& s, const QString& m)
     return f + u' ' + s + u' ' + m;
 }
 
-// A text as the sheet is to keep it: a leading apostrophe would be taken
-// as the text mark and dropped.
+} // namespace
+
 QVariant sheetText(const QVariant& v)
 {
     if (v.isNull())
@@ -30,8 +30,6 @@ QVariant sheetText(const QVariant& v)
     const QString text = v.toString();
     return text.startsWith(u'\'') ? QStringLiteral("'") + text : text;
 }
-
-} // namespace
 
 QString orderBy(const QString& field)
 {

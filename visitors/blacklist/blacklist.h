@@ -107,6 +107,9 @@ QString removeErrorText(const QString& reason);
 
 // --- export ----------------------------------------------------------------
 
+// A text as the sheet is to keep it: a leading apostrophe would be taken
+// as the text mark and dropped.
+QVariant sheetText(const QVariant& v);
 // One exported row: FIO, N_ORG, JOB, PASSPORT, COMMENT, DT, NICKNAME.
 using ExportRow = QVariantList;
 // The rows of the list's statement, in its order.

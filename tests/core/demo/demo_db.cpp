@@ -106,7 +106,11 @@ int main(int argc, char* argv[])
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/groupload_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/visitors_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/passprint_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/reports_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guests_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehicles_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehiclecards_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/autojournal_demo.sql"));
         // The demo host is a checkpoint; the main scheme opens the entrance
         // and the vehicle gate (doors 1 and 5), the store's the store too.
         database.execute(
@@ -121,8 +125,9 @@ int main(int argc, char* argv[])
         // workstation's own.
         const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));
         database.execute(
-            QStringLiteral("insert into OperFactors (DoUpdate, NewVersionPass, LastMajVersion, "
-                           "LastMinVersion, LastRelease, LastBuild) values ('2', ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "insert into OperFactors (DoUpdate, NewVersionPass, LastMajVersion, "
+                "LastMinVersion, LastRelease, LastBuild, VisReq) values ('2', ?, ?, ?, ?, ?, '1')"),
             {makeUpdateArchive(folder), version.value(0).toInt(), version.value(1).toInt(),
              version.value(2).toInt(), version.value(3).toInt()});
         database.disconnect();

@@ -13,6 +13,7 @@
 #include "shared/inifile.h"
 #include "vehicles/desk/TFInOutTM.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace desktest;
 
@@ -96,6 +98,7 @@ private slots:
     void cardPassIssuedAndWithdrawn();
     void holdExpiredAsksForCard();
     void paperTabRefusals();
+    void driverOnBlackList();
 };
 
 void TstInOutTM::tabsByLetters_data()
@@ -272,6 +275,27 @@ void TstInOutTM::paperTabRefusals()
     w.BBImitClick();
     QCOMPARE(f.messages.texts().last(), QStringLiteral("Шаблон пропуска (Template_AutoCard.xls) не найден!"));
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 0);
+}
+
+void TstInOutTM::driverOnBlackList()
+{
+    Desk f;
+    exec(f.d(), QStringLiteral("insert into BP_Black_List (F_NAME, S_NAME, M_NAME) values "
+                               "('ИВАНОВ', 'ПЕТР', '')"));
+    Window win(f, QStringLiteral("G"));
+    QStringList captions;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            captions << d->windowTitle();
+            d->reject();
+        }
+    });
+    closer.start(0);
+    QVERIFY(!win.w->checkPerson(QStringLiteral("Иванов"), QStringLiteral("Петр"), QString()));
+    QVERIFY(win.w->checkPerson(QStringLiteral("Сидоров"), QStringLiteral("Петр"), QString()));
+    closer.stop();
+    QCOMPARE(captions, QStringList{QStringLiteral("Проверка водителя по \"чёрному списку\"")});
 }
 
 QTEST_MAIN(TstInOutTM)

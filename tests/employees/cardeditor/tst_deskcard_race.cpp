@@ -23,7 +23,7 @@ constexpr int AutoType = 9;
 
 } // namespace
 
-class TstVehicleCardRace : public QObject
+class TstDeskCardRace : public QObject
 {
     Q_OBJECT
 
@@ -31,7 +31,7 @@ private slots:
     void employeeAndVehicle();
 };
 
-void TstVehicleCardRace::employeeAndVehicle()
+void TstDeskCardRace::employeeAndVehicle()
 {
     const std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
     const std::unique_ptr<db::Database> d = t->connect();
@@ -107,5 +107,5 @@ void TstVehicleCardRace::employeeAndVehicle()
     qInfo("both issued one after the other in %d of 200 rounds", both);
 }
 
-QTEST_GUILESS_MAIN(TstVehicleCardRace)
-#include "tst_vehiclecard_race.moc"
+QTEST_GUILESS_MAIN(TstDeskCardRace)
+#include "tst_deskcard_race.moc"

@@ -1,0 +1,187 @@
+#include "reports/inout/TFRepInOut.h"
+
+#include "core/TDMFirm.h"
+#include "core/TMainDM.h"
+#include "core/org/TFFindDep.h"
+#include "core/session.h"
+#include "printing/spreadsheet.h"
+#include "reports/reportwindow.h"
+#include "shared/clock.h"
+#include "shared/datefield.h"
+#include "shared/db.h"
+#include "shared/errorreport.h"
+#include "shared/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr int HelpContext = 166;
+
+} // namespace
+
+TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
+                       const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
+                       const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_firm(firm), m_mainTree(mainTree), m_session(session), m_messages(messages),
+      m_reporter(reporter), m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+{
+    setObjectName(QStringLiteral("FRepInOut"));
+    setWindowTitle(QStringLiteral("Отчет о входах-выходах"));
+    setProperty("helpContext", HelpContext);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* kinds = new QGroupBox(QStringLiteral("Формировать"), this);
+    auto* kindLayout = new QGridLayout(kinds);
+    RBDep = new QRadioButton(QStringLiteral("по подразделению"), kinds);
+    RBDep->setObjectName(QStringLiteral("RBDep"));
+    RBOrg = new QRadioButton(QStringLiteral("по организации"), kinds);
+    RBOrg->setObjectName(QStringLiteral("RBOrg"));
+    ComboDep = new QComboBox(kinds);
+    ComboDep->setObjectName(QStringLiteral("ComboDep"));
+    ComboDep->setMinimumContentsLength(30);
+    ComboOrg = new QComboBox(kinds);
+    ComboOrg->setObjectName(QStringLiteral("ComboOrg"));
+    ComboOrg->setMinimumContentsLength(30);
+    BBFind = new QPushButton(QStringLiteral("..."), kinds);
+    BBFind->setObjectName(QStringLiteral("BBFind"));
+    BBFind->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
+    BBFind->setAutoDefault(false);
+    ChIn = new QCheckBox(QStringLiteral("Включая вложенные"), kinds);
+    ChIn->setObjectName(QStringLiteral("ChIn"));
+    kindLayout->addWidget(RBDep, 0, 0);
+    kindLayout->addWidget(ComboDep, 0, 1);
+    kindLayout->addWidget(BBFind, 0, 2);
+    kindLayout->addWidget(ChIn, 1, 1);
+    kindLayout->addWidget(RBOrg, 2, 0);
+    kindLayout->addWidget(ComboOrg, 2, 1);
+    kindLayout->setColumnStretch(1, 1);
+    RBDep->setChecked(true);
+    layout->addWidget(kinds);
+
+    auto* period = new QGroupBox(QStringLiteral("За период"), this);
+    auto* periodLayout = new QHBoxLayout(period);
+    const QDate yesterday = clock.now().date().addDays(-1);
+    DE1 = new DateField(period);
+    DE1->setObjectName(QStringLiteral("DE1"));
+    DE1->setDate(yesterday);
+    DE2 = new DateField(period);
+    DE2->setObjectName(QStringLiteral("DE2"));
+    DE2->setDate(yesterday);
+    periodLayout->addWidget(new QLabel(QStringLiteral("с"), period));
+    periodLayout->addWidget(DE1);
+    periodLayout->addWidget(new QLabel(QStringLiteral("по"), period));
+    periodLayout->addWidget(DE2);
+    periodLayout->addStretch();
+    layout->addWidget(period);
+
+    ChIO = new QCheckBox(QStringLiteral("Показывать только тех людей, у которых были входы-выходы"), this);
+    ChIO->setObjectName(QStringLiteral("ChIO"));
+    ChLvrd = new QCheckBox(QStringLiteral("Использовать историю перемещений из ПО \"Ливарден\""), this);
+    ChLvrd->setObjectName(QStringLiteral("ChLvrd"));
+    layout->addWidget(ChIO);
+    layout->addWidget(ChLvrd);
+
+    const reportwindow::Panel panel = reportwindow::progressPanel(this, QStringLiteral("PanelPr"));
+    LL = panel.LL;
+    PBar = panel.PBar;
+    layout->addWidget(panel.panel);
+
+    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
+                                                                QStringLiteral("BBClose"), BBNext, BBClose);
+    layout->addWidget(buttons);
+
+    execFind = [](TFFindDep& finder) { return finder.exec(); };
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFRepInOut::BBNextClick);
+    connect(BBFind, &QPushButton::clicked, this, &TFRepInOut::BBFindClick);
+    connect(DE1, &QLineEdit::editingFinished, this, &TFRepInOut::DE1Exit);
+    connect(DE2, &QLineEdit::editingFinished, this, &TFRepInOut::DE2Exit);
+
+    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    tr.start();
+    reportwindow::fillCombo(ComboDep, tr, firm.QDep.sql(), firm.QDep.params(),
+                            session.FullDepNames ? QStringLiteral("FULL_NAME") : QStringLiteral("NAME"),
+                            QStringLiteral("CODE"));
+    reportwindow::fillCombo(ComboOrg, tr, QString::fromUtf8(mdmsql::QAlienOrg), {}, QStringLiteral("NAME"),
+                            QStringLiteral("ORG_ID"));
+    tr.commit();
+
+    connect(ComboDep, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0) {
+            RBDep->setChecked(true);
+            ComboOrg->setCurrentIndex(-1);
+        }
+    });
+    connect(ComboOrg, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0) {
+            RBOrg->setChecked(true);
+            ComboDep->setCurrentIndex(-1);
+        }
+    });
+}
+
+TFRepInOut::~TFRepInOut() = default;
+
+void TFRepInOut::DE1Exit()
+{
+    if (DE1->date().isValid() && (!DE2->date().isValid() || DE2->date() < DE1->date()))
+        DE2->setDate(DE1->date());
+}
+
+void TFRepInOut::DE2Exit()
+{
+    if (DE2->date().isValid() && (!DE1->date().isValid() || DE1->date() > DE2->date()))
+        DE1->setDate(DE2->date());
+}
+
+void TFRepInOut::BBFindClick()
+{
+    TFFindDep finder(m_mainTree, m_messages, this);
+    if (execFind(finder) != QDialog::Accepted)
+        return;
+    reportwindow::chooseDepartment(ComboDep, finder.CdDep, finder.NDep);
+}
+
+inout::Request TFRepInOut::request() const
+{
+    inout::Request r;
+    r.byOrg = RBOrg->isChecked();
+    if (ComboDep->currentIndex() >= 0) {
+        r.depCode = ComboDep->currentData().toInt();
+        r.depText = ComboDep->currentText();
+    }
+    if (ComboOrg->currentIndex() >= 0) {
+        r.orgId = ComboOrg->currentData().toInt();
+        r.orgText = ComboOrg->currentText();
+    }
+    r.d1 = DE1->date();
+    r.d2 = DE2->date();
+    r.withSub = ChIn->isChecked();
+    r.onlyMoves = ChIO->isChecked();
+    r.history = ChLvrd->isChecked();
+    return r;
+}
+
+void TFRepInOut::BBNextClick()
+{
+    const ReportProgress progress = reportwindow::hooks({nullptr, LL, PBar});
+    try {
+        inout::make(m_dm.database(), m_session, *m_excel, request(), m_firm.scope(), m_messages, progress);
+    } catch (const std::exception& e) {
+        reportwindow::reportFailure(m_reporter, *m_excel, e);
+    }
+    progress.label(QString());
+    progress.start(0);
+}

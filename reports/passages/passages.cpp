@@ -1,0 +1,84 @@
+#include "reports/passages/passages.h"
+
+#include "core/TMainDM.h"
+#include "shared/db.h"
+
+namespace passages
+{
+
+Period days(const QDate& d1, const QDate& d2)
+{
+    return {QDateTime(d1, QTime(0, 0)), QDateTime(d2.addDays(1), QTime(0, 0))};
+}
+
+QList<Holding> cardsHeld(db::Transaction& tr, int userId, const Period& period)
+{
+    db::Query q(tr, QString::fromUtf8(mdmsql::QFCard));
+    q.exec({userId, period.last(), period.start});
+    QList<Holding> held;
+    while (q.next()) {
+        const QVariant cli = q.value(QStringLiteral("CLI_N"));
+        if (cli.isNull())
+            continue;
+        held.append({cli.toInt(), q.value(QStringLiteral("DATE_START")).toDateTime(),
+                     q.value(QStringLiteral("DATE_END")).toDateTime()});
+    }
+    q.close();
+    return held;
+}
+
+QString statement(int cards, bool permitted)
+{
+    QString s = QString::fromUtf8(sql::QMoveHead) +
+                QString::fromUtf8(permitted ? sql::QMoveEventsPermitted : sql::QMoveEvents) +
+                QStringLiteral(" and (");
+    for (int i = 0; i < cards; ++i) {
+        if (i > 0)
+            s += QStringLiteral(" or ");
+        s += QString::fromUtf8(sql::QMoveCard);
+    }
+    return s + QStringLiteral(") ") + QString::fromUtf8(sql::QMoveOrder);
+}
+
+QVariantList params(const QList<Holding>& held, const Period& period)
+{
+    QVariantList p;
+    for (const Holding& h : held) {
+        const QDateTime from = h.start.isValid() && h.start > period.start ? h.start : period.start;
+        const QDateTime until = h.end.isValid() && h.end < period.end ? h.end : period.end;
+        p << h.cliN << from << until << period.end;
+    }
+    return p;
+}
+
+QList<Passage> read(db::Transaction& tr, const QList<Holding>& held, const Period& period, bool permitted)
+{
+    QList<Passage> out;
+    if (held.isEmpty())
+        return out;
+    db::Query q(tr, statement(static_cast<int>(held.size()), permitted));
+    q.exec(params(held, period));
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toDateTime(), q.value(2).toInt(), q.value(3).toInt(),
+                    q.value(4).toString(), q.value(5).toString()});
+    q.close();
+    return out;
+}
+
+QString kindWord(int event)
+{
+    switch (event) {
+    case Entry:
+        return QStringLiteral("вход");
+    case Exit:
+        return QStringLiteral("выход");
+    case VehicleEntry:
+        return QStringLiteral("въезд");
+    case VehicleExit:
+        return QStringLiteral("выезд");
+    default:
+        return {};
+    }
+}
+
+} // namespace passages

@@ -1,0 +1,88 @@
+#pragma once
+// The passages of one person over a period of days, read from the ACS event
+// log LOGTAB through the cards the person held (HIST_PCARD): each holding
+// clipped to the period, so a card's passages under another holder are not
+// read.
+//
+// A period runs from its first day's midnight up to, not including, the
+// midnight after its last day. A holding runs from its DATE_START to its
+// DATE_END (both included; an open holding to the period's end). Bounds are
+// bound as exact timestamps. One statement a person, varying only in its
+// number of card lines.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace db
+{
+class Transaction;
+}
+
+namespace passages
+{
+
+namespace sql
+{
+inline const char* const QMoveHead = "select N, DT, EV_N, POBJ_N, POBJ_TEXT, CLI_TEXT from LOGTAB where ";
+inline const char* const QMoveEvents = "(EV_N in (7,8,166,167))";
+inline const char* const QMoveEventsPermitted = "(EV_N in (7,8,9,10,166,167))";
+// One line a card: pcli, pfrom, puntil (included), pend (excluded).
+inline const char* const QMoveCard = "((CLI_N=?) and (DT>=?) and (DT<=?) and (DT<?))";
+inline const char* const QMoveOrder = "order by DT, N";
+} // namespace sql
+
+// Entries, exits, vehicle entries and exits; permitted entries and exits.
+enum Event {
+    Entry = 7,
+    Exit = 8,
+    PermittedEntry = 9,
+    PermittedExit = 10,
+    VehicleEntry = 166,
+    VehicleExit = 167
+};
+
+struct Period {
+    QDateTime start; // included
+    QDateTime end;   // excluded
+    // The last instant a timestamp of the period can hold, for statements
+    // that take an included bound.
+    QDateTime last() const { return end.addMSecs(-1); }
+};
+// From d1's midnight to the midnight after d2.
+Period days(const QDate& d1, const QDate& d2);
+
+struct Holding {
+    int cliN = 0;
+    QDateTime start;
+    QDateTime end; // null: still held
+};
+
+// The cards userId held at some time in the period, by their start.
+QList<Holding> cardsHeld(db::Transaction& tr, int userId, const Period& period);
+
+struct Passage {
+    qint64 n = 0;
+    QDateTime dt;
+    int event = 0;
+    int pobjN = 0;
+    QString pobjText; // the passage point
+    QString cliText;
+};
+
+// The statement for a number of card lines (at least one) and its values.
+QString statement(int cards, bool permitted);
+QVariantList params(const QList<Holding>& held, const Period& period);
+
+// The passages of the held cards in the period, by time and number; with
+// permitted, events 9 and 10 as well. None without cards.
+QList<Passage> read(db::Transaction& tr, const QList<Holding>& held, const Period& period,
+                    bool permitted = false);
+
+// The word of a passage kind in the entries and exits report: "вход",
+// "выход", "въезд", "выезд"; empty for another event.
+QString kindWord(int event);
+
+} // namespace passages

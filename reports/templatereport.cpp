@@ -1,0 +1,61 @@
+#include "reports/templatereport.h"
+
+#include "printing/spreadsheet.h"
+#include "shared/messages.h"
+
+#include <QFileInfo>
+
+namespace templatereport
+{
+
+bool copy(const QString& exeDir, const QString& templateName, const QString& path, const QString& missingText,
+          CopyWording wording, IMessages& messages)
+{
+    const QString templ = exeDir + templateName;
+    if (!QFileInfo::exists(templ)) {
+        messages.error(missingText);
+        return false;
+    }
+    try {
+        printing::copyTemplate(templ, path);
+    } catch (const printing::SpreadsheetError& e) {
+        messages.error(wording == CopyWording::CouldNotCopy
+                           ? QStringLiteral("Не удалось скопировать шаблон в файл ") + path +
+                                 QStringLiteral(" ! Ошибка:\r") + e.text()
+                           : QStringLiteral("Ошибка при создании файла ") + path + QStringLiteral(":\r") +
+                                 e.text());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<printing::Workbook> openAndFill(printing::ExcelTemplateReport& excel, const QString& path,
+                                                const QString& startText, StartBox box, IMessages& messages,
+                                                const std::function<void(printing::Workbook&)>& fill)
+{
+    if (!excel.ensureStarted()) {
+        if (!startText.isEmpty()) {
+            if (box == StartBox::Warning)
+                messages.warning(startText);
+            else
+                messages.error(startText);
+        }
+        return nullptr;
+    }
+    printing::Spreadsheet& office = excel.Excel();
+    try {
+        std::unique_ptr<printing::Workbook> wb = office.open(path);
+        fill(*wb);
+        office.setVisible(true);
+        return wb;
+    } catch (...) {
+        try {
+            office.setVisible(true);
+        } catch (const std::exception&) {
+            // The fill's failure is the one the operator is told.
+        }
+        throw;
+    }
+}
+
+} // namespace templatereport

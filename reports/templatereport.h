@@ -1,0 +1,41 @@
+#pragma once
+// The steps the template-copy reports share: the template of the program
+// folder copied to the report's file, with the report's own messages, and a
+// fill after which the office is shown however it ended.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IMessages;
+
+namespace printing
+{
+class ExcelTemplateReport;
+class Spreadsheet;
+class Workbook;
+} // namespace printing
+
+namespace templatereport
+{
+
+enum class CopyWording {
+    CouldNotCopy, // "Не удалось скопировать шаблон в файл PATH ! Ошибка:" CR reason
+    CreatingFile, // "Ошибка при создании файла PATH:" CR reason
+};
+
+// Copies exeDir + templateName to path. False after an error message:
+// missingText when there is no template, the copy's failure in wording.
+bool copy(const QString& exeDir, const QString& templateName, const QString& path, const QString& missingText,
+          CopyWording wording, IMessages& messages);
+
+// Opens path in the held office (started unless held; false start:
+// startText as a warning or an error, nothing when empty, and null) and
+// runs fill on it; the office is made visible however fill ends.
+enum class StartBox { Warning, Error };
+std::unique_ptr<printing::Workbook> openAndFill(printing::ExcelTemplateReport& excel, const QString& path,
+                                                const QString& startText, StartBox box, IMessages& messages,
+                                                const std::function<void(printing::Workbook&)>& fill);
+
+} // namespace templatereport

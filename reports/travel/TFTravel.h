@@ -1,0 +1,75 @@
+#pragma once
+// "Информация о входах/выходах человека": one employee's passages over a
+// period (reports/travel/travel.h) in a grid, put into a new workbook or a
+// text list. The spreadsheet application is held from the first export
+// until the window closes.
+
+#include "reports/passages/passages.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class DateField;
+class IClock;
+class IErrorReporter;
+class IMessages;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+class TFErrList;
+class TMainDM;
+struct TOperatorSession;
+
+namespace printing
+{
+class ExcelTemplateReport;
+class SpreadsheetStarter;
+} // namespace printing
+
+class TFTravel : public QDialog
+{
+    Q_OBJECT
+public:
+    TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
+             const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
+    ~TFTravel() override;
+
+    QComboBox* ComboSotr;
+    QComboBox* ComboTab;
+    DateField* DEn;
+    DateField* DEk;
+    QCheckBox* ChDozv;
+    QPushButton* BBDoIt;
+    QPushButton* BBExcel;
+    QPushButton* BBPrint;
+    QPushButton* BBClose;
+    QTableWidget* DBGrid1;
+
+    // "Выполнить" (F9).
+    void BBDoItClick();
+    // "В MSExcel", "В текстовый файл": only after a run.
+    void BBExcelClick();
+    void BBPrintClick();
+    void DEnExit();
+
+    // Shows the text list; exec() unless replaced.
+    std::function<void(TFErrList&)> execList;
+    bool moveOpen() const { return m_open; }
+    const QList<passages::Passage>& moves() const { return m_moves; }
+
+private:
+    void closeMove();
+    void chooseEmployee(QComboBox* from, QComboBox* to);
+
+    TMainDM& m_dm;
+    const TOperatorSession& m_session;
+    IMessages& m_messages;
+    IErrorReporter& m_reporter;
+    const IClock& m_clock;
+    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
+    QList<passages::Passage> m_moves;
+    bool m_open = false;
+};

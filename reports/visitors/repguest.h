@@ -1,0 +1,105 @@
+#pragma once
+// The visitor report: a period's guest passes, one line a journal row, in a
+// copy of Template_Guest.xls of the program folder (title in A1, the
+// formatted data row 5, columns A to Q), with the columns the operator chose
+// and each guest card's first entry and last exit while its visitor held it.
+// The copy is left open and unsaved for the operator.
+//
+// Cells: A the running number and L the blank number as numbers, B and M
+// date values; the pass number "'" + number stays text.
+
+#include "reports/visitors/visitorjournal.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IMessages;
+
+namespace printing
+{
+class ExcelTemplateReport;
+class Sheet;
+class Workbook;
+} // namespace printing
+
+namespace repguest
+{
+
+inline const char* const TemplateName = "Template_Guest.xls";
+
+// The check boxes of columns B to Q in their order; O is "Первый вход",
+// P "Последний выход".
+enum Column {
+    ChDT,
+    ChFIO,
+    ChPass,
+    ChOrg,
+    ChJob,
+    ChDep,
+    ChAppl,
+    ChNum,
+    ChOper,
+    ChOsn,
+    ChBlank,
+    ChDtR,
+    ChOperR,
+    ChIn,
+    ChOut,
+    ChComm,
+    ColumnCount
+};
+
+struct Request {
+    QDate d1;
+    QString t1 = QStringLiteral("00:00");
+    QDate d2;
+    QString t2 = QStringLiteral("23:59");
+    std::optional<int> plant; // ComboPlant's key when its text is not empty
+    int zl = 0;               // RGZL: 0 all, 1 the regular-visitor list, 2 requests; -1 none
+    int tip = 0;              // RGTip: 0 all, 1 staff departments, 2 outside organisations; -1 none
+    int sort = 0;             // ComboSort
+    std::array<bool, ColumnCount> columns{true, true, true, true, true, true, true, true,
+                                          true, true, true, true, true, true, true, true};
+    bool inOut() const { return columns[ChIn] || columns[ChOut]; }
+};
+
+// "order by ..." of ComboSort's item.
+QString orderLine(int sort);
+// The program folder + the file name by RGZL with the dates "dd.mm.yyyy".
+QString reportPath(const QString& exeDir, const Request& request);
+
+// The first entry, and the last exit after it (with no entry: the last
+// event, when it is an exit).
+struct FirstLast {
+    std::optional<guestlog::PassageEvent> first;
+    std::optional<guestlog::PassageEvent> last;
+};
+FirstLast firstEntryLastExit(const QList<guestlog::PassageEvent>& events);
+
+// The collected lines: the sixteen values of columns B to Q each.
+QList<QVariantList> collect(guestlog::JournalRun& run, const Request& request, const guestlog::Period& period,
+                            const std::function<void(int total)>& start = {},
+                            const std::function<void()>& step = {});
+// Writes the title, the lines and deletes the unticked columns.
+void fill(printing::Sheet& sheet, const Request& request, const guestlog::Period& period,
+          const QList<QVariantList>& lines);
+
+// Copies Template_Guest.xls of the program folder to target; false when it
+// is missing or cannot be copied (told as errors).
+bool copyGuestTemplate(const QString& exeDir, const QString& target, IMessages& messages);
+
+// The whole report: its messages (errors), the template copy, a renewed
+// spreadsheet application, the fill; the application is shown at the end.
+// Returns the workbook; null when the report ended early.
+std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
+                                         printing::ExcelTemplateReport& excel, const Request& request,
+                                         IMessages& messages, const guestlog::Hooks& hooks = {});
+
+} // namespace repguest

@@ -1,0 +1,157 @@
+#include "reports/visitors/repioguest.h"
+
+#include "core/session.h"
+#include "printing/spreadsheet.h"
+#include "shared/messages.h"
+
+#include <QFileInfo>
+
+namespace repioguest
+{
+
+BoundResult searchBound(const QDate& date, const QString& time, const QDateTime& periodStart)
+{
+    BoundResult b;
+    const std::optional<QTime> t = guestlog::readTime(time);
+    if (!t || !date.isValid()) {
+        b.error = QStringLiteral("Некорректно указано время в группе \"Искать входы-выходы до\"!");
+        return b;
+    }
+    b.bound = QDateTime(date, *t);
+    if (b.bound <= periodStart)
+        b.error = QStringLiteral("Некорректная дата окончания поиска событий!");
+    return b;
+}
+
+QDate deEndAfterDe2Exit(const QDate& deEnd, const QDate& de2)
+{
+    return de2.isValid() && (!deEnd.isValid() || de2 > deEnd) ? de2 : deEnd;
+}
+
+QString reportPath(const QString& exeDir, const Request& r, const QDateTime& bound)
+{
+    return exeDir + QStringLiteral("Входы-выходы посетителей ") + guestlog::fileDate(r.d1) +
+           QStringLiteral(" - ") + guestlog::fileDate(bound.date()) + QStringLiteral(".xls");
+}
+
+QString eventText(const guestlog::PassageEvent& e)
+{
+    QString kind;
+    switch (e.kind) {
+    case guestlog::PassageKind::Entry:
+        kind = QStringLiteral(" вход");
+        break;
+    case guestlog::PassageKind::Exit:
+        kind = QStringLiteral(" выход");
+        break;
+    case guestlog::PassageKind::CollectorExit:
+        kind = QStringLiteral(" выход через картоприемник");
+        break;
+    }
+    return guestlog::timeText(e.DT) + kind;
+}
+
+int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, const guestlog::Period& period,
+         const QDateTime& bound, const std::function<void(int total)>& start,
+         const std::function<void()>& step)
+{
+    guestlog::JournalStatement statement;
+    statement.form = guestlog::PeriodForm::Open;
+    statement.period = period;
+    statement.filter.add(QStringLiteral(")"));
+    const guestlog::Clause scope = run.journal().plantScope(r.plant);
+    statement.filter.add(scope.text, scope.params);
+    statement.order =
+        r.byFio ? QStringLiteral("order by FAMNAME, GIVENNAME, DT") : QStringLiteral("order by DT, FAMNAME");
+    const QList<guestlog::JournalRow> rows = run.rows(statement);
+    if (start)
+        start(static_cast<int>(rows.size()));
+    const QString format = QStringLiteral("dd.MM.yyyy hh:mm");
+    sheet.setCell(1, 1,
+                  QStringLiteral("Входы-выходы посетителей с гостевыми картами, выданными в период ") +
+                      period.start.toString(format) + QStringLiteral(" - ") + period.end.toString(format));
+    int next = 6;
+    for (const guestlog::JournalRow& row : rows) {
+        if (step)
+            step();
+        if (row.paper())
+            continue;
+        const int q = next;
+        sheet.copy(QStringLiteral("A5:H5"), QStringLiteral("A%1:H%1").arg(q));
+        const guestlog::VisitorDetails d = run.details(row);
+        sheet.setValues(q, 1,
+                        {{row.DT.isValid() ? QVariant(row.DT) : QVariant(), QLatin1Char('\'') + row.CARDNUM,
+                          row.fio(), run.placeWithApplicant(row, d.applicant),
+                          row.DT_RETURN.isValid() ? QVariant(row.DT_RETURN) : QVariant()}});
+        int r = q;
+        if (const std::optional<guestlog::UseWindow> w = run.useWindow(row, bound)) {
+            for (const guestlog::PassageEvent& e : run.events(*w, true)) {
+                if (r > q)
+                    sheet.copy(QStringLiteral("F5:H5"), QStringLiteral("F%1:H%1").arg(r));
+                sheet.setValues(r, 6, {{eventText(e), e.POBJ_TEXT, e.CLI_TEXT}});
+                ++r;
+            }
+        }
+        const int lastRow = r > q ? r - 1 : q;
+        if (lastRow > q) {
+            for (const char* col : {"A", "B", "C", "D", "E"}) {
+                const QString area = QStringLiteral("%1%2:%1%3").arg(QLatin1String(col)).arg(q).arg(lastRow);
+                sheet.merge(area);
+                sheet.setBorders(area, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
+            }
+        }
+        next = lastRow + 1;
+    }
+    return next;
+}
+
+std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
+                                         printing::ExcelTemplateReport& excel, const Request& r,
+                                         IMessages& messages, const guestlog::Hooks& hooks)
+{
+    const guestlog::PeriodResult period = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
+    if (!period.ok()) {
+        messages.warning(period.error);
+        return nullptr;
+    }
+    const BoundResult bound = searchBound(r.dEnd, r.tEnd, period.period.start);
+    if (!bound.error.isEmpty()) {
+        messages.warning(bound.error);
+        return nullptr;
+    }
+    const QString templ = journal.session().ExeDir + QString::fromUtf8(TemplateName);
+    if (!QFileInfo::exists(templ)) {
+        messages.warning(QStringLiteral("Шаблон отчета (Template_IOGuest.xls) не найден!"));
+        return nullptr;
+    }
+    const QString target = reportPath(journal.session().ExeDir, r, bound.bound);
+    try {
+        printing::copyTemplate(templ, target);
+    } catch (const printing::SpreadsheetError& e) {
+        messages.error(QStringLiteral("Ошибка при создании файла \"") + target +
+                       QStringLiteral("\"! Ошибка:\n") + e.text());
+        return nullptr;
+    }
+    if (!excel.ensureStarted()) {
+        messages.error(QStringLiteral("Не удается вызвать MS Excel!"));
+        return nullptr;
+    }
+    std::unique_ptr<printing::Workbook> wb;
+    std::unique_ptr<printing::Sheet> sheet;
+    try {
+        wb = excel.Excel().open(target);
+        sheet = wb->sheet(1);
+        sheet->cellTexts(QStringLiteral("A5:H5"));
+    } catch (const printing::SpreadsheetError& e) {
+        messages.error(QStringLiteral("Не удалось открыть файл \"") + target +
+                       QStringLiteral("\"! Ошибка:\n") + e.text());
+        return nullptr;
+    }
+    guestlog::JournalRun run(journal);
+    fill(run, *sheet, r, period.period, bound.bound, hooks.start, hooks.step);
+    sheet->deleteCells(QStringLiteral("A5:H5"), printing::Shift::Up);
+    excel.Excel().setVisible(true);
+    return wb;
+}
+
+} // namespace repioguest

@@ -1,0 +1,243 @@
+#pragma once
+// The journal of guest passes (CARDLOG) as the three visitor reports read it:
+// the period, the enterprise scope, the texts derived from a journal row, and
+// the passage events (LOGTAB) of a guest card while its visitor held it.
+//
+// A VisitorJournal lives as long as its report window: it reads the card
+// collectors (CARD_RETURN) once. A JournalRun is one report: a read-only
+// transaction, the event list and the look-ups, prepared once.
+//
+// Values are always bound: filter texts carry "?" and their values travel
+// with them. Time texts are "dd.mm.yy hh:nn".
+
+#include "cards/cardhold.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct TOperatorSession;
+
+namespace db
+{
+class Database;
+class Query;
+class Transaction;
+} // namespace db
+
+namespace guestlog
+{
+
+namespace sql
+{
+inline const char* const QCardLog = "select * from CARDLOG";
+// pD1, pD2; the filter line closes the bracket
+inline const char* const PeriodOpen = "where ((DT>=?) and (DT<=?)";
+// pD1, pD2; the filter line starts " and"
+inline const char* const PeriodClosed = "where ((DT>=?) and (DT<=?))";
+// pC, pD1, pD2
+inline const char* const QFindEnd = "select DT from CARDLOG\nwhere (CARDCODE=?)\nand ((DT>?) and (DT<=?))\n"
+                                    "order by DT";
+inline const char* const QEventR = "select distinct EV_N\nfrom CARD_RETURN\norder by EV_N";
+// The passage events of a card; the event line follows.
+inline const char* const QLogWithDevice = "select N, DT, EV_N, POBJ_N, POBJ_TEXT, CLI_TEXT from LOGTAB";
+inline const char* const QLogShort = "select N, DT, EV_N, POBJ_N, CLI_TEXT from LOGTAB";
+// pD1, pD2, pCli
+inline const char* const QLogTail = "and ((DT>=?) and (DT<=?))\nand (CLI_N=?)\norder by DT,N";
+} // namespace sql
+
+// The event numbers of an entry and of an exit.
+constexpr int EntryEvents[] = {7, 166};
+constexpr int ExitEvents[] = {8, 167};
+
+// "dd.mm.yy hh:nn".
+QString timeText(const QDateTime& moment);
+
+// "dd.mm.yyyy", as dates stand in the reports' file names.
+QString fileDate(const QDate& date);
+
+// A time edit's text "hh:nn" (blanks or underscores where nothing was
+// typed); empty when it is not a valid time.
+std::optional<QTime> readTime(const QString& text);
+
+struct Period {
+    QDateTime start;
+    QDateTime end;
+};
+
+// The report period from the date edits and the time texts, or the message
+// that stops the report: "Некорректно указано время!" or "Некорректный
+// период!" (an invalid date, or the end before the start).
+struct PeriodResult {
+    Period period;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+PeriodResult reportPeriod(const QDate& d1, const QString& t1, const QDate& d2, const QString& t2);
+
+// Leaving DE2: DE1's new date (DE2's when that is earlier and valid).
+QDate de1AfterDe2Exit(const QDate& de1, const QDate& de2);
+
+// A statement part with its values, in the order of its "?".
+struct Clause {
+    QString text;
+    QVariantList params;
+    void add(const QString& more, const QVariantList& values = {})
+    {
+        text += more;
+        params += values;
+    }
+};
+
+enum class PeriodForm {
+    Open,   // the visitor report and the entries-and-exits report
+    Closed, // the selective report
+};
+
+// The four lines: select, period, filter, order.
+struct JournalStatement {
+    PeriodForm form = PeriodForm::Open;
+    Period period;
+    Clause filter;
+    QString order;
+    QString sql() const;
+    QVariantList params() const;
+};
+
+struct Plant {
+    int id = 0;
+    QString name;
+};
+
+// The enterprise condition: the chosen one; else the operator's enterprises
+// (an operator with one, or a superadmin); else PLANT_ID 0. An empty list of
+// enterprises matches nothing.
+Clause plantScopeFilter(const TOperatorSession& session, std::optional<int> chosen,
+                        const QList<Plant>& myPlants);
+
+// A CARDLOG row.
+struct JournalRow {
+    int N = 0;
+    QDateTime DT;
+    QString DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM;
+    QVariant CARDCODE;
+    int REASON = 0;
+    QVariant REASON_ID;
+    QVariant DEPARTMENT_ID, ORG_ID, PLANT_ID;
+    QString NICKNAME;
+    QDateTime DT_RETURN; // invalid when not withdrawn
+    QString FIO_OPER_RETURN, WRPHONE, COMM, FIO_APPLIER;
+    QVariant BLANK;
+
+    bool paper() const { return CARDNUM == QLatin1String("NoCard"); }
+    // The three names joined by single blanks.
+    QString fio() const;
+};
+
+struct VisitorDetails {
+    QString passport;
+    QString job;
+    QString applicant;
+};
+
+// "'" + the card number, or "Разовый пропуск " + the paper pass number.
+QString passText(const JournalRow& row);
+// "письменно", "по телефону" or empty.
+QString orderWayText(const QString& wrphone);
+
+enum class PassageKind { Entry, Exit, CollectorExit };
+
+struct PassageEvent {
+    QDateTime DT;
+    int EV_N = 0;
+    int POBJ_N = 0;
+    QString POBJ_TEXT;
+    QString CLI_TEXT;
+    PassageKind kind = PassageKind::Entry;
+};
+
+// The card and the time its visitor held it.
+struct UseWindow {
+    int cliN = 0;
+    QDateTime start;
+    QDateTime end;
+};
+
+// The event list: entries, exits and the collectors' event numbers.
+QList<int> eventList(const QList<int>& collectorEvents);
+
+// The kind of a logged event; empty when it is none of the report's.
+std::optional<PassageKind> passageKind(int evN, int pobjN, const QList<cardhold::Collector>& collectors);
+
+// Progress of a report: start with the number of journal rows, a step per row.
+struct Hooks {
+    std::function<void(int total)> start;
+    std::function<void()> step;
+};
+
+class JournalRun;
+
+class VisitorJournal
+{
+public:
+    // Reads the collectors; myPlants: the operator's enterprises.
+    VisitorJournal(db::Database& database, const TOperatorSession& session, QList<Plant> myPlants);
+    ~VisitorJournal();
+
+    db::Database& database() { return m_db; }
+    const TOperatorSession& session() const { return m_session; }
+    const QList<Plant>& plants() const { return m_plants; }
+    const QList<cardhold::Collector>& collectors() const { return m_collectors; }
+    Clause plantScope(std::optional<int> chosen) const;
+    // The enterprise's name, empty when it is not one of the operator's.
+    QString plantName(const QVariant& plantId) const;
+
+private:
+    db::Database& m_db;
+    const TOperatorSession& m_session;
+    QList<Plant> m_plants;
+    QList<cardhold::Collector> m_collectors;
+};
+
+// One report's reading, in one read-only transaction.
+class JournalRun
+{
+public:
+    explicit JournalRun(VisitorJournal& journal);
+    ~JournalRun();
+    JournalRun(const JournalRun&) = delete;
+    JournalRun& operator=(const JournalRun&) = delete;
+
+    VisitorJournal& journal() { return m_journal; }
+    QList<JournalRow> rows(const JournalStatement& statement);
+    VisitorDetails details(const JournalRow& row);
+    // The department (with its enterprise) or else the outside organisation.
+    QString placeDepartmentFirst(const JournalRow& row);
+    // The place, " / ", the applicant; the enterprise and " / " first.
+    QString placeWithApplicant(const JournalRow& row, const QString& applicant);
+    std::optional<UseWindow> useWindow(const JournalRow& row, const QDateTime& bound);
+    // withDevice: POBJ_TEXT is read too.
+    QList<PassageEvent> events(const UseWindow& window, bool withDevice);
+    // OPIS of the door with that device number; empty when none.
+    QString deviceName(int snsn);
+
+private:
+    QString name(const char* sqlText, QHash<int, QString>& cache, int id);
+    db::Query& query(const char* key, const QString& text);
+
+    VisitorJournal& m_journal;
+    std::unique_ptr<db::Transaction> m_tr;
+    QString m_eventLine; // the event list's "?"
+    QVariantList m_eventParams;
+    QHash<const char*, std::shared_ptr<db::Query>> m_queries;
+    QHash<int, QString> m_deps, m_orgs, m_devices, m_appliers;
+};
+
+} // namespace guestlog

@@ -1,0 +1,356 @@
+// The entries and exits report on a real database: the checks, the people
+// and blocks of each choice (departments below, only people with passages,
+// the department history, an organisation), and the filled copy of the
+// template read back from a headless office.
+
+#include "core/coresupport.h"
+#include "passages/passagefixture.h"
+#include "staffdoubles.h"
+
+#include "core/TDMFirm.h"
+#include "core/TMainDM.h"
+#include "core/org/TFFindDep.h"
+#include "core/session.h"
+#include "printing/libreoffice.h"
+#include "reports/inout/TFRepInOut.h"
+#include "reports/inout/inout.h"
+#include "shared/clock.h"
+#include "shared/datefield.h"
+#include "shared/errorreport.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace passagetest;
+using inout::Request;
+
+Q_DECLARE_METATYPE(inout::Request)
+
+namespace
+{
+
+using stafftest::HeadlessStarter;
+using stafftest::Reporter;
+
+Request department(int code, const QString& text)
+{
+    Request r;
+    r.depCode = code;
+    r.depText = text;
+    r.d1 = QDate(2024, 3, 1);
+    r.d2 = QDate(2024, 3, 31);
+    return r;
+}
+
+const QString Shop = QStringLiteral("Цех 'А'/1");
+
+} // namespace
+
+class TstInOut : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void checks_data();
+    void checks();
+    void blocks_data();
+    void blocks();
+    void cellsOfABlock();
+    void reportReadBack();
+    void window();
+
+private:
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<db::Database> m_db;
+    QTemporaryDir m_exe;
+    TOperatorSession m_session;
+};
+
+void TstInOut::initTestCase()
+{
+    QVERIFY(m_exe.isValid());
+    m_t = coretest::schemaDb();
+    m_db = m_t->connect();
+    m_session.ExeDir = m_exe.path() + QLatin1Char('/');
+    m_session.IsSuperAdmin = true;
+    auto& d = *m_db;
+    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (10, ?)"), {Shop});
+    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (11, 'Участок 1')"));
+    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (12, 'Участок 2')"));
+    d.execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS) values (10, null, 0)"));
+    d.execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS) values (11, 10, 1)"));
+    d.execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS) values (12, 10, 2)"));
+    d.execute(QStringLiteral("insert into AlienOrg (ORG_ID, NAME) values (20, 'ООО \"Ромашка\"')"));
+
+    // Two cards in sequence; no card; a card without passages.
+    person(d, 1, QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("И."), 10);
+    holding(d, 1, 100, at(2024, 1, 1), at(2024, 3, 10, 9));
+    holding(d, 1, 101, at(2024, 3, 10, 10));
+    logEvent(d, 100, at(2024, 3, 5, 8, 0), 7);
+    logEvent(d, 100, at(2024, 3, 11, 8, 0), 7); // no longer his card
+    logEvent(d, 101, at(2024, 3, 12, 18, 5), 167, QStringLiteral("Ворота"));
+    logEvent(d, 101, at(2024, 3, 31, 23, 59, 30), 8);
+    person(d, 2, QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("П."), 10);
+    person(d, 3, QStringLiteral("Сидоров"), QStringLiteral("Сидор"), QStringLiteral("С."), 10);
+    holding(d, 3, 102, at(2024, 1, 1));
+    // Below: one with a passage.
+    person(d, 4, QStringLiteral("Кузнецов"), QStringLiteral("Кузьма"), QStringLiteral("К."), 11);
+    holding(d, 4, 103, at(2024, 1, 1));
+    logEvent(d, 103, at(2024, 3, 2, 7, 55), 166);
+    // Moved out of the shop on 15.03, two professions there in the period.
+    person(d, 5, QStringLiteral("Мовин"), QStringLiteral("Мартын"), QStringLiteral("М."), 11);
+    holding(d, 5, 104, at(2024, 1, 1));
+    logEvent(d, 104, at(2024, 3, 3, 8), 7);
+    logEvent(d, 104, at(2024, 3, 20, 8), 7);
+    const char* const hist = "insert into PERS_HISTORY (CODE, USER_ID, DATE_START, DATE_END, DEPARTMENT_ID, "
+                             "PROFESSION_ID) values (?, ?, ?, ?, ?, ?)";
+    d.execute(QString::fromUtf8(hist), {1, 5, at(2023, 1, 1, 0), at(2024, 3, 5, 0), 10, 1});
+    d.execute(QString::fromUtf8(hist), {2, 5, at(2024, 3, 5, 0), at(2024, 3, 15, 0), 10, 2});
+    d.execute(QString::fromUtf8(hist), {3, 5, at(2024, 3, 15, 0), QVariant(), 11, 2});
+    d.execute(QString::fromUtf8(hist), {4, 1, at(2020, 1, 1, 0), QVariant(), 10, 1});
+    d.execute(QString::fromUtf8(hist), {5, 2, at(2020, 1, 1, 0), at(2024, 2, 1, 0), 10, 1}); // before
+    // An outside organisation's employee.
+    person(d, 6, QStringLiteral("Орлов"), QStringLiteral("Олег"), QStringLiteral("О."), QVariant(), 20);
+    holding(d, 6, 105, at(2024, 1, 1));
+    logEvent(d, 105, at(2024, 3, 4, 9, 30), 8);
+}
+
+void TstInOut::checks_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("department") << department(10, Shop) << "";
+    QTest::newRow("no department") << department(0, {}) << "Выберите подразделение из выпадающего списка!";
+    Request org = department(0, {});
+    org.byOrg = true;
+    QTest::newRow("no organisation") << org << "Выберите организацию из выпадающего списка!";
+    org.orgId = 20;
+    QTest::newRow("organisation") << org << "";
+    Request back = department(10, Shop);
+    back.d2 = back.d1.addDays(-1);
+    QTest::newRow("end before start") << back << "Некорректно задан период!";
+    back.d2 = back.d1;
+    QTest::newRow("one day") << back << "";
+}
+
+void TstInOut::checks()
+{
+    QFETCH(Request, request);
+    QFETCH(QString, refused);
+    QCOMPARE(inout::check(request), refused);
+}
+
+void TstInOut::blocks_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<QStringList>("blocks"); // "# heading", "name: moves", "name: no card"
+    QTest::addColumn<QStringList>("shown");
+
+    const QString none = QStringLiteral("В подразделении не числятся сотрудники!");
+    QTest::newRow("one department") << department(10, Shop)
+                                    << QStringList{"Иванов Иван И. : 3", "Петров Пётр П. : no card",
+                                                   "Сидоров Сидор С. : 0"}
+                                    << QStringList{};
+    Request io = department(10, Shop);
+    io.onlyMoves = true;
+    QTest::newRow("only people with passages") << io << QStringList{"Иванов Иван И. : 3"} << QStringList{};
+    Request sub = department(10, Shop);
+    sub.withSub = true;
+    QTest::newRow("with the departments below")
+        << sub << QStringList{"# Цех 'А'/1",          "Иванов Иван И. : 3", "Петров Пётр П. : no card",
+                              "Сидоров Сидор С. : 0", "# Участок 1",        "Кузнецов Кузьма К. : 1",
+                              "Мовин Мартын М. : 2",  "# Участок 2"}
+        << QStringList{none};
+    Request hist = department(10, Shop);
+    hist.history = true;
+    QTest::newRow("department history: moved out, two professions, one block")
+        << hist << QStringList{"Иванов Иван И. : 3", "Мовин Мартын М. : 2"} << QStringList{};
+    Request empty = department(12, QStringLiteral("Участок 2"));
+    QTest::newRow("no employees") << empty << QStringList{} << QStringList{none};
+    Request org;
+    org.byOrg = true;
+    org.orgId = 20;
+    org.orgText = QStringLiteral("ООО \"Ромашка\"");
+    org.d1 = QDate(2024, 3, 1);
+    org.d2 = QDate(2024, 3, 31);
+    QTest::newRow("organisation") << org << QStringList{"Орлов Олег О. : 1"} << QStringList{};
+}
+
+void TstInOut::blocks()
+{
+    QFETCH(Request, request);
+    QFETCH(QStringList, blocks);
+    QFETCH(QStringList, shown);
+    ScriptedMessages messages;
+    QStringList labels;
+    int steps = 0;
+    inout::Progress progress;
+    progress.label = [&](const QString& l) { labels << l; };
+    progress.step = [&] { ++steps; };
+    const QList<inout::Block> got = inout::collect(*m_db, request, orgtree::Scope::all(), messages, progress);
+    QStringList texts;
+    int people = 0;
+    for (const inout::Block& b : got) {
+        if (b.heading) {
+            texts << QStringLiteral("# ") + b.name;
+            continue;
+        }
+        ++people;
+        texts << b.name + QStringLiteral(" : ") +
+                     (b.noCard ? QStringLiteral("no card") : QString::number(b.moves.size()));
+    }
+    QCOMPARE(texts, blocks);
+    QCOMPARE(messages.texts(), shown);
+    QVERIFY(steps >= people);
+    QVERIFY(labels.isEmpty() || labels.last().isEmpty());
+}
+
+void TstInOut::cellsOfABlock()
+{
+    inout::Block b;
+    b.name = QStringLiteral("Иванов Иван И.");
+    b.moves = {{1, at(2024, 3, 5, 8, 0, 40), 7, 1, QStringLiteral("Проходная"), {}},
+               {2, at(2024, 3, 5, 18, 1), 8, 1, QStringLiteral("Проходная"), {}}};
+    QCOMPARE(inout::cells(b),
+             (QList<QVariantList>{{b.name, QDate(2024, 3, 5), QTime(8, 0), "вход", "Проходная"},
+                                  {QVariant(), QDate(2024, 3, 5), QTime(18, 1), "выход", "Проходная"}}));
+    b.moves.clear();
+    QCOMPARE(inout::cells(b).value(0).value(4).toString(), QStringLiteral("входы-выходы не найдены"));
+    b.noCard = true;
+    QCOMPARE(inout::cells(b).value(0).value(4).toString(), QStringLiteral("не выдана карта"));
+    QCOMPARE(inout::reportPath(QStringLiteral("/exe/"), department(10, Shop)),
+             QStringLiteral("/exe/Отчет по входам-выходам сотрудников подразделения Цех 'А'1.xls"));
+}
+
+void TstInOut::reportReadBack()
+{
+    HeadlessStarter starter;
+    printing::ExcelTemplateReport excel(starter);
+    QVERIFY(excel.ensureStarted());
+    const QString source = QFINDTESTDATA("../../../reports/templates/Template_RepInOut.fods");
+    QVERIFY(!source.isEmpty());
+    {
+        auto wb = excel.Excel().open(source);
+        wb->saveAs(QDir(m_exe.path()).filePath(QStringLiteral("Template_RepInOut.xls")));
+        wb->close();
+    }
+    ScriptedMessages messages;
+    Request r = department(10, Shop);
+    r.withSub = true;
+    auto wb = inout::make(*m_db, m_session, excel, r, orgtree::Scope::all(), messages);
+    QVERIFY(wb);
+    QVERIFY(QFileInfo::exists(inout::reportPath(m_session.ExeDir, r)));
+    auto sheet = wb->sheet(1);
+    QCOMPARE(sheet->cellText(2, 1),
+             QStringLiteral("подразделения Цех 'А'/1 за период с 01.03.2024 по 31.03.2024"));
+    QCOMPARE(sheet->cellText(5, 4), QStringLiteral("Вход/Выход"));
+    // The pattern row is gone: the blocks start in row 6.
+    QCOMPARE(sheet->cellTexts(QStringLiteral("A6:E9")),
+             (QList<QStringList>{{"Цех 'А'/1", "", "", "", ""},
+                                 {"Иванов Иван И.", "05.03.2024", "08:00", "вход", "Проходная 1"},
+                                 {"", "12.03.2024", "18:05", "выезд", "Ворота"},
+                                 {"", "31.03.2024", "23:59", "выход", "Проходная 1"}}));
+    QVERIFY(sheet->format(6, 1).bold);
+    QCOMPARE(sheet->typedCell(7, 2), QVariant(QDate(2024, 3, 5)));
+    QCOMPARE(sheet->typedCell(8, 3), QVariant(QTime(18, 5)));
+    QVERIFY(sheet->format(7, 1).merged);
+    QCOMPARE(sheet->format(7, 1).vertical, printing::VAlign::Top);
+    QCOMPARE(sheet->format(7, 5).top, printing::BorderWeight::Medium);
+    QCOMPARE(sheet->format(9, 3).bottom, printing::BorderWeight::Medium);
+    QCOMPARE(sheet->cellTexts(QStringLiteral("A10:E11")),
+             (QList<QStringList>{{"Петров Пётр П.", "", "", "", "не выдана карта"},
+                                 {"Сидоров Сидор С.", "", "", "", "входы-выходы не найдены"}}));
+    QVERIFY(!sheet->format(10, 1).merged);
+    QCOMPARE(sheet->cellTexts(QStringLiteral("A12:A15")),
+             (QList<QStringList>{{"Участок 1"}, {"Кузнецов Кузьма К."}, {"Мовин Мартын М."}, {""}}));
+    QCOMPARE(sheet->cellText(16, 1), QStringLiteral("Участок 2"));
+    QVERIFY(sheet->cellText(17, 1).isEmpty());
+    QCOMPARE(messages.texts(), QStringList{"В подразделении не числятся сотрудники!"});
+
+    // The copy is open: the same report again fails at the copy.
+    messages.clear();
+    QVERIFY(!inout::make(*m_db, m_session, excel, r, orgtree::Scope::all(), messages));
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY(messages.last().startsWith(QStringLiteral("Не удалось скопировать шаблон в файл ") +
+                                       inout::reportPath(m_session.ExeDir, r) +
+                                       QStringLiteral(" ! Ошибка:\r")));
+    wb->close();
+
+    // The template missing.
+    QVERIFY(QFile::remove(QDir(m_exe.path()).filePath(QStringLiteral("Template_RepInOut.xls"))));
+    messages.clear();
+    QVERIFY(!inout::make(*m_db, m_session, excel, r, orgtree::Scope::all(), messages));
+    QCOMPARE(messages.texts(), QStringList{"Шаблон отчета Template_RepInOut.xls не найден!"});
+}
+
+void TstInOut::window()
+{
+    TOperatorSession session = m_session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock(at(2024, 3, 13, 9));
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(m_t->params());
+    TDMFirm firm(dm);
+    Reporter reporter;
+    HeadlessStarter starter;
+    QTreeWidget tree;
+    firm.BuildTree(&tree, 0);
+    TFRepInOut w(dm, firm, &tree, session, messages, reporter, clock, starter);
+
+    QCOMPARE(w.DE1->date(), QDate(2024, 3, 12));
+    QCOMPARE(w.DE2->date(), QDate(2024, 3, 12));
+    QVERIFY(w.RBDep->isChecked());
+    QCOMPARE(w.ComboDep->count(), 3);
+    QCOMPARE(w.ChLvrd->text(), QStringLiteral("Использовать историю перемещений из ПО \"Ливарден\""));
+
+    w.BBNextClick();
+    QCOMPARE(messages.texts(), QStringList{"Выберите подразделение из выпадающего списка!"});
+    QCOMPARE(messages.shown.last().kind, IMessages::Kind::Warning);
+
+    // A department and an organisation exclude each other.
+    w.ComboOrg->setCurrentIndex(0);
+    QVERIFY(w.RBOrg->isChecked());
+    w.ComboDep->setCurrentIndex(w.ComboDep->findText(QStringLiteral("Участок 1")));
+    QVERIFY(w.RBDep->isChecked());
+    QCOMPARE(w.ComboOrg->currentIndex(), -1);
+    QCOMPARE(w.request().depCode, 11);
+
+    // The finder's department.
+    w.execFind = [](TFFindDep& finder) {
+        finder.CdDep = 10;
+        finder.NDep = Shop;
+        return int(QDialog::Accepted);
+    };
+    w.BBFindClick();
+    QCOMPARE(w.ComboDep->currentText(), Shop);
+    QCOMPARE(w.request().depCode, 10);
+
+    // The period's ends follow each other.
+    w.DE1->setDate(QDate(2024, 3, 20));
+    w.DE1Exit();
+    QCOMPARE(w.DE2->date(), QDate(2024, 3, 20));
+    w.DE2->setDate(QDate(2024, 3, 1));
+    w.DE2Exit();
+    QCOMPARE(w.DE1->date(), QDate(2024, 3, 1));
+    w.DE2->setDate({});
+    messages.clear();
+    w.BBNextClick();
+    QCOMPARE(messages.texts(), QStringList{"Некорректно задан период!"});
+    QVERIFY(w.LL->text().isEmpty());
+    QCOMPARE(w.PBar->value(), 0);
+    QVERIFY(reporter.texts.isEmpty());
+}
+
+QTEST_MAIN(TstInOut)
+#include "tst_inout.moc"

@@ -1,0 +1,100 @@
+// The report windows wired as the workstation wires them: each menu item
+// opens its window for an operator with right R, and nothing without it;
+// an office failure lets the office go.
+
+#include "core/coresupport.h"
+#include "staffdoubles.h"
+
+#include "core/TDMFirm.h"
+#include "core/TDMOper.h"
+#include "core/TFMain.h"
+#include "core/TMainDM.h"
+#include "core/appexception.h"
+#include "core/session.h"
+#include "reports/reportwindow.h"
+#include "reports/wiring.h"
+#include "shared/clock.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+
+class TstReportsWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void itemsOpenTheirWindows_data();
+    void itemsOpenTheirWindows();
+    void officeFailureReleasesTheOffice();
+};
+
+void TstReportsWiring::itemsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QStringList>("opened");
+    QTest::newRow("right R") << "R"
+                             << QStringList{"TFRepOrg", "TFRepDep", "TFRepUsers", "TFRepInOut", "TFTravel"};
+    QTest::newRow("without R") << "F" << QStringList{};
+}
+
+void TstReportsWiring::itemsOpenTheirWindows()
+{
+    QFETCH(QString, rights);
+    QFETCH(QStringList, opened);
+    auto t = coretest::schemaDb();
+    TOperatorSession session;
+    session.OperPriv = rights;
+    session.TestMode = true;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 20))};
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(t->params());
+    TDMFirm firm(dm);
+    TDMOper oper(dm);
+    TAppException handler(messages, &dm);
+    stafftest::HeadlessStarter office;
+    TFMain window(dm, firm, oper, session, messages, launcher, clock, &handler);
+    wireReports(window, office);
+
+    QStringList seen;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            seen << QString::fromLatin1(w->metaObject()->className());
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        }
+    });
+    closer.start(0);
+    for (const char* item : {"NAlien", "NRepDep", "NRUsers", "NInOut", "NTravel"}) {
+        const MenuOpeners::Opener open = window.openers().find(QString::fromLatin1(item));
+        QVERIFY2(open, item);
+        open(&window);
+    }
+    closer.stop();
+    QCOMPARE(seen, opened);
+}
+
+void TstReportsWiring::officeFailureReleasesTheOffice()
+{
+    stafftest::HeadlessStarter office;
+    stafftest::Reporter reporter;
+    printing::ExcelTemplateReport excel(office);
+    QVERIFY(excel.ensureStarted());
+    // A database failure keeps the office for the next report.
+    reportwindow::reportFailure(reporter, excel, db::Error(QStringLiteral("база"), {}));
+    QVERIFY(excel.IXLS());
+    // An office failure is told and the office let go: the next report starts another.
+    reportwindow::reportFailure(reporter, excel, printing::SpreadsheetError(QStringLiteral("офис упал")));
+    QVERIFY(!excel.IXLS());
+    QCOMPARE(reporter.texts.size(), 2);
+    QVERIFY(reporter.texts.last().contains(QStringLiteral("офис упал")));
+}
+
+QTEST_MAIN(TstReportsWiring)
+#include "tst_reports_wiring.moc"

@@ -1,0 +1,253 @@
+// The visitors' entries and exits on the fixture day, read back from a
+// headless office: blocks of none, one and three events, the paper pass
+// left out, the search bound, the collector's text, the data from row 5,
+// the kept application and the messages.
+
+#include "guestfixture.h"
+
+#include "printing/libreoffice.h"
+#include "reports/visitors/repioguest.h"
+#include "shared/messages.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using guestfixture::at;
+using repioguest::Request;
+
+Q_DECLARE_METATYPE(repioguest::Request)
+
+namespace
+{
+
+Request day(int boundHour = 13, int boundMinute = 30)
+{
+    Request r;
+    r.d1 = QDate(2024, 3, 5);
+    r.d2 = QDate(2024, 3, 5);
+    r.dEnd = QDate(2024, 3, 5);
+    r.tEnd = QStringLiteral("%1:%2")
+                 .arg(boundHour, 2, 10, QLatin1Char('0'))
+                 .arg(boundMinute, 2, 10, QLatin1Char('0'));
+    return r;
+}
+
+} // namespace
+
+class TstRepIOGuest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void bound_data();
+    void bound();
+    void blocks();
+    void boundBeforeLaterIssues();
+    void collector();
+    void refusals_data();
+    void refusals();
+    void unreadableWorkbookIsTold();
+
+private:
+    guestfixture::ReportFixture m_f;
+    std::unique_ptr<guestfixture::SharedStarter> m_starter;
+    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
+};
+
+void TstRepIOGuest::initTestCase()
+{
+    const QString source = QFINDTESTDATA("../../../reports/templates/Template_IOGuest.fods");
+    QVERIFY(!source.isEmpty());
+    QVERIFY(m_f.exe.isValid());
+    m_f.open(source);
+    m_starter = std::make_unique<guestfixture::SharedStarter>(*m_f.office);
+    m_excel = std::make_unique<printing::ExcelTemplateReport>(*m_starter);
+}
+
+void TstRepIOGuest::cleanup()
+{
+    if (m_f.office)
+        m_f.office->closeAll();
+}
+
+void TstRepIOGuest::bound_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("error");
+    const QDate d(2024, 3, 5);
+    QTest::newRow("inside the period") << d << "12:00"
+                                       << "";
+    QTest::newRow("at the start: refused") << d << "00:00"
+                                           << "Некорректная дата окончания поиска событий!";
+    QTest::newRow("before the start") << d.addDays(-1) << "23:59"
+                                      << "Некорректная дата окончания поиска событий!";
+    QTest::newRow("bad time") << d << "24:00"
+                              << "Некорректно указано время в группе \"Искать входы-выходы до\"!";
+}
+
+void TstRepIOGuest::bound()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, time);
+    QFETCH(QString, error);
+    const repioguest::BoundResult b = repioguest::searchBound(date, time, at(0, 0));
+    QCOMPARE(b.error, error);
+    QCOMPARE(repioguest::deEndAfterDe2Exit(QDate(2024, 3, 5), QDate(2024, 3, 7)), QDate(2024, 3, 7));
+    QCOMPARE(repioguest::deEndAfterDe2Exit(QDate(2024, 3, 5), QDate(2024, 3, 4)), QDate(2024, 3, 5));
+}
+
+void TstRepIOGuest::blocks()
+{
+    ScriptedMessages messages;
+    const int startsBefore = m_starter->starts;
+    const std::unique_ptr<printing::Workbook> wb = repioguest::make(*m_f.journal, *m_excel, day(), messages);
+    QVERIFY(wb);
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(m_starter->last->visible());
+    QVERIFY(QFileInfo::exists(
+        m_f.exe.filePath(QStringLiteral("Входы-выходы посетителей 05.03.2024 - 05.03.2024.xls"))));
+    const std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
+    QCOMPARE(sheet->cellText(1, 1),
+             QStringLiteral("Входы-выходы посетителей с гостевыми картами, выданными в период "
+                            "05.03.2024 00:00 - 05.03.2024 23:59"));
+    QCOMPARE(sheet->cellText(4, 6), QStringLiteral("Событие"));
+    // Card 502 issued 09:00, three events: rows 5-7, A to E merged.
+    QCOMPARE(sheet->typedCell(5, 1), QVariant(at(9, 0)));
+    QCOMPARE(sheet->cellText(5, 1), QStringLiteral("05.03.24 09:00"));
+    const QList<QStringList> t = sheet->cellTexts(QStringLiteral("A5:H12"));
+    QCOMPARE(t[0].mid(1, 3),
+             (QStringList{"502", "Гость2 Имя Отч", "Завод / ООО \"Ромашка\" / Петров Пётр Петрович"}));
+    QCOMPARE(t[0].mid(5), (QStringList{"05.03.24 09:05 вход", "Проходная", "Гость 2"}));
+    QCOMPARE(t[1].mid(5), (QStringList{"05.03.24 10:30 выход", "Проходная", "Гость 2"}));
+    QCOMPARE(t[2][5], QStringLiteral("05.03.24 12:00 выход"));
+    for (int col = 1; col <= 5; ++col)
+        QVERIFY(sheet->format(5, col).merged);
+    QCOMPARE(sheet->cellText(7, 1), QString());
+    QCOMPARE(sheet->format(7, 3).bottomStyle, printing::LineStyle::Continuous);
+    QCOMPARE(sheet->format(7, 3).bottom, printing::BorderWeight::Thin);
+    QVERIFY(!sheet->format(7, 6).merged);
+    // Card 501 issued 10:15:42, returned 12:00: the same-minute entry, the exit.
+    QCOMPARE(t[3][0], QStringLiteral("05.03.24 10:15"));
+    QVERIFY(sheet->format(8, 1).merged);
+    QCOMPARE(sheet->typedCell(8, 5), QVariant(at(12, 0)));
+    QCOMPARE(t[3][3], QStringLiteral("Завод / Цех №1 / Сидоров С.С."));
+    QCOMPARE(t[3][5], QStringLiteral("05.03.24 10:15 вход"));
+    QCOMPARE(t[4][5], QStringLiteral("05.03.24 11:59 выход"));
+    // The paper pass has no row; the card unknown to the ACS one row, F-H empty.
+    QCOMPARE(t[5][1], QStringLiteral("509"));
+    QCOMPARE(t[5].mid(5), QStringList(3, QString()));
+    QVERIFY(!sheet->format(10, 1).merged);
+    // Card 502 reissued 13:00, bound 13:30: one event, no merge.
+    QCOMPARE(t[6][1], QStringLiteral("502"));
+    QCOMPARE(t[6][3], QStringLiteral("Фабрика / Цех №1 / Петров Пётр Петрович"));
+    QCOMPARE(t[6][5], QStringLiteral("05.03.24 13:05 вход"));
+    QVERIFY(!sheet->format(11, 1).merged);
+    QCOMPARE(t[7], QStringList(8, QString()));
+    // The application was started once and is kept for the next report.
+    QCOMPARE(m_starter->starts, startsBefore + (startsBefore == 0 ? 1 : 0));
+    QVERIFY(m_excel->IXLS());
+}
+
+void TstRepIOGuest::boundBeforeLaterIssues()
+{
+    ScriptedMessages messages;
+    const int starts = m_starter->starts;
+    Request r = day(12, 30);
+    r.byFio = true;
+    const std::unique_ptr<printing::Workbook> wb = repioguest::make(*m_f.journal, *m_excel, r, messages);
+    QVERIFY(wb);
+    QVERIFY(m_starter->starts <= 1 && m_starter->starts >= starts);
+    const std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
+    // By name: Гость1 (2 events), Гость2 (3 events to 12:30), Гость6, Иванов (issued after the bound).
+    const QList<QStringList> t = sheet->cellTexts(QStringLiteral("A5:H12"));
+    QCOMPARE(t[0][2], QStringLiteral("Гость1 Имя Отч"));
+    QCOMPARE(t[2][2], QStringLiteral("Гость2 Имя Отч"));
+    QCOMPARE(t[4][5], QStringLiteral("05.03.24 12:00 выход"));
+    QCOMPARE(t[5][2], QStringLiteral("Гость6 Имя Отч"));
+    QCOMPARE(t[6][2], QStringLiteral("Иванов Имя Отч"));
+    QCOMPARE(t[6][5], QString());
+    QCOMPARE(t[7], QStringList(8, QString()));
+}
+
+void TstRepIOGuest::collector()
+{
+    TOperatorSession plain = m_f.session;
+    plain.IsSuperAdmin = false;
+    guestlog::VisitorJournal journal(*m_f.db, plain, {});
+    ScriptedMessages messages;
+    const std::unique_ptr<printing::Workbook> wb = repioguest::make(journal, *m_excel, day(23, 59), messages);
+    QVERIFY(wb);
+    const std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
+    QCOMPARE(sheet->cellTexts(QStringLiteral("A5:H6")),
+             (QList<QStringList>{{"05.03.24 08:00", "503", "Иванова Имя Отч", " / ", "",
+                                  "05.03.24 09:00 выход через картоприемник", "Картоприемник", "Гость 3"},
+                                 QStringList(8, QString())}));
+}
+
+void TstRepIOGuest::refusals_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<bool>("noTemplate");
+    QTest::addColumn<IMessages::Kind>("kind");
+    QTest::addColumn<QString>("text");
+    Request r = day();
+    r.t1 = QStringLiteral("__:__");
+    QTest::newRow("period time") << r << false << IMessages::Kind::Warning << "Некорректно указано время!";
+    r = day();
+    r.d2 = QDate(2024, 3, 4);
+    QTest::newRow("period") << r << false << IMessages::Kind::Warning << "Некорректный период!";
+    r = day();
+    r.tEnd = QStringLiteral("1_:__");
+    QTest::newRow("bound time") << r << false << IMessages::Kind::Warning
+                                << "Некорректно указано время в группе \"Искать входы-выходы до\"!";
+    r = day(0, 0);
+    QTest::newRow("bound at the start")
+        << r << false << IMessages::Kind::Warning << "Некорректная дата окончания поиска событий!";
+    QTest::newRow("no template") << day() << true << IMessages::Kind::Warning
+                                 << "Шаблон отчета (Template_IOGuest.xls) не найден!";
+}
+
+void TstRepIOGuest::refusals()
+{
+    QFETCH(Request, request);
+    QFETCH(bool, noTemplate);
+    QFETCH(IMessages::Kind, kind);
+    QFETCH(QString, text);
+    TOperatorSession session = m_f.session;
+    QTemporaryDir empty;
+    if (noTemplate)
+        session.ExeDir = empty.path() + QLatin1Char('/');
+    guestlog::VisitorJournal journal(*m_f.db, session, {});
+    guestfixture::SharedStarter starter(*m_f.office);
+    printing::ExcelTemplateReport excel(starter);
+    ScriptedMessages messages;
+    const QStringList before = QDir(session.ExeDir).entryList(QDir::Files);
+    QVERIFY(!repioguest::make(journal, excel, request, messages));
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown.first().kind, kind);
+    QCOMPARE(messages.shown.first().text, text);
+    QCOMPARE(starter.starts, 0);
+    QCOMPARE(QDir(session.ExeDir).entryList(QDir::Files), before);
+}
+
+void TstRepIOGuest::unreadableWorkbookIsTold()
+{
+    guestfixture::SharedStarter starter(*m_f.office);
+    starter.failOpen = true;
+    printing::ExcelTemplateReport excel(starter);
+    ScriptedMessages messages;
+    QVERIFY(!repioguest::make(*m_f.journal, excel, day(), messages));
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+    QCOMPARE(messages.shown.first().text,
+             QStringLiteral("Не удалось открыть файл \"") + m_f.session.ExeDir +
+                 QStringLiteral(
+                     "Входы-выходы посетителей 05.03.2024 - 05.03.2024.xls\"! Ошибка:\nthe file is damaged"));
+}
+
+QTEST_MAIN(TstRepIOGuest)
+#include "tst_repioguest.moc"

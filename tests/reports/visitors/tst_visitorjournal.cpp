@@ -1,0 +1,302 @@
+// The guest-pass journal as the visitor reports read it, on a real fixture
+// database: the period, the enterprise scope, the visitor's details, the
+// place, the card's use window and its passage events.
+
+#include "guestfixture.h"
+
+#include "reports/visitors/visitorjournal.h"
+
+#include <QTest>
+
+using namespace guestlog;
+using guestfixture::at;
+
+Q_DECLARE_METATYPE(std::optional<int>)
+
+namespace
+{
+
+// Journal row n of the fixture day.
+QList<JournalRow> rowsOf(JournalRun& run, int n)
+{
+    JournalStatement s;
+    s.period = {at(0, 0), at(23, 59)};
+    s.filter.add(QStringLiteral(") and (N=?)"), {n});
+    return run.rows(s);
+}
+
+} // namespace
+
+class TstVisitorJournal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void period_data();
+    void period();
+    void de2Exit();
+    void plantScope_data();
+    void plantScope();
+    void details_data();
+    void details();
+    void places();
+    void useWindowAndEvents_data();
+    void useWindowAndEvents();
+    void texts();
+
+private:
+    QList<int> journalNs(const TOperatorSession& session, std::optional<int> chosen,
+                         const QList<Plant>& plants);
+
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<db::Database> m_db;
+    TOperatorSession m_session = guestfixture::superadmin();
+    const QList<Plant> m_plants{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}};
+};
+
+void TstVisitorJournal::initTestCase()
+{
+    m_t = coretest::schemaDb();
+    m_db = m_t->connect();
+    guestfixture::fill(*m_db);
+}
+
+void TstVisitorJournal::period_data()
+{
+    QTest::addColumn<QDate>("d1");
+    QTest::addColumn<QString>("t1");
+    QTest::addColumn<QDate>("d2");
+    QTest::addColumn<QString>("t2");
+    QTest::addColumn<QString>("error");
+    const QDate day(2024, 3, 5);
+    QTest::newRow("whole day") << day << "00:00" << day << "23:59"
+                               << "";
+    QTest::newRow("equal accepted") << day << "10:00" << day << "10:00"
+                                    << "";
+    QTest::newRow("end before start") << day << "10:01" << day << "10:00"
+                                      << "Некорректный период!";
+    QTest::newRow("end day before") << day << "00:00" << day.addDays(-1) << "23:59"
+                                    << "Некорректный период!";
+    QTest::newRow("25:70") << day << "25:70" << day << "23:59"
+                           << "Некорректно указано время!";
+    QTest::newRow("blank mask") << day << "00:00" << day << "__:__"
+                                << "Некорректно указано время!";
+    QTest::newRow("half typed") << day << "1_:__" << day << "23:59"
+                                << "Некорректно указано время!";
+    QTest::newRow("empty date") << QDate() << "00:00" << day << "23:59"
+                                << "Некорректный период!";
+}
+
+void TstVisitorJournal::period()
+{
+    QFETCH(QDate, d1);
+    QFETCH(QString, t1);
+    QFETCH(QDate, d2);
+    QFETCH(QString, t2);
+    QFETCH(QString, error);
+    const PeriodResult r = reportPeriod(d1, t1, d2, t2);
+    QCOMPARE(r.error, error);
+    if (error.isEmpty()) {
+        QCOMPARE(r.period.start, QDateTime(d1, *readTime(t1)));
+        QCOMPARE(r.period.end, QDateTime(d2, *readTime(t2)));
+    }
+}
+
+void TstVisitorJournal::de2Exit()
+{
+    const QDate a(2024, 3, 5), b(2024, 3, 3);
+    QCOMPARE(de1AfterDe2Exit(a, b), b);
+    QCOMPARE(de1AfterDe2Exit(b, a), b);
+    QCOMPARE(de1AfterDe2Exit(a, QDate()), a);
+}
+
+QList<int> TstVisitorJournal::journalNs(const TOperatorSession& session, std::optional<int> chosen,
+                                        const QList<Plant>& plants)
+{
+    VisitorJournal journal(*m_db, session, plants);
+    JournalRun run(journal);
+    JournalStatement s;
+    s.period = {at(0, 0), at(23, 59)};
+    s.filter.add(QStringLiteral(")"));
+    const Clause scope = journal.plantScope(chosen);
+    s.filter.add(scope.text, scope.params);
+    s.order = QStringLiteral("order by N");
+    QList<int> ns;
+    for (const JournalRow& r : run.rows(s))
+        ns << r.N;
+    return ns;
+}
+
+void TstVisitorJournal::plantScope_data()
+{
+    QTest::addColumn<int>("plantId");
+    QTest::addColumn<bool>("superadmin");
+    QTest::addColumn<std::optional<int>>("chosen");
+    QTest::addColumn<bool>("noPlants");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("no enterprise: only 0") << 0 << false << std::optional<int>() << false << QList<int>{4};
+    QTest::newRow("scoped operator") << 2 << false << std::optional<int>() << false
+                                     << QList<int>{1, 2, 3, 5, 6};
+    QTest::newRow("superadmin") << 0 << true << std::optional<int>() << false << QList<int>{1, 2, 3, 5, 6};
+    QTest::newRow("chosen") << 2 << false << std::optional<int>(3) << false << QList<int>{3};
+    QTest::newRow("empty list matches nothing") << 2 << false << std::optional<int>() << true << QList<int>{};
+}
+
+void TstVisitorJournal::plantScope()
+{
+    QFETCH(int, plantId);
+    QFETCH(bool, superadmin);
+    QFETCH(std::optional<int>, chosen);
+    QFETCH(bool, noPlants);
+    QFETCH(QList<int>, rows);
+    TOperatorSession s;
+    s.OperPlantId = plantId;
+    s.IsSuperAdmin = superadmin;
+    QCOMPARE(journalNs(s, chosen, noPlants ? QList<Plant>{} : m_plants), rows);
+}
+
+void TstVisitorJournal::details_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("passport");
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<QString>("applicant");
+    QTest::newRow("1, FIO_APPLIER, no VISITORS row") << 1 << ""
+                                                     << ""
+                                                     << "Сидоров С.С.";
+    QTest::newRow("2, request with applicant") << 2 << "4502 654321"
+                                               << "Монтажник"
+                                               << "Петров Пётр Петрович";
+    QTest::newRow("1, visitor with applicant") << 3 << "4501 123456"
+                                               << "Инженер"
+                                               << "Петров Пётр Петрович";
+    QTest::newRow("no reason") << 4 << ""
+                               << ""
+                               << "";
+}
+
+void TstVisitorJournal::details()
+{
+    QFETCH(int, n);
+    QFETCH(QString, passport);
+    QFETCH(QString, job);
+    QFETCH(QString, applicant);
+    VisitorJournal journal(*m_db, m_session, m_plants);
+    JournalRun run(journal);
+    const QList<JournalRow> rows = rowsOf(run, n);
+    QCOMPARE(rows.size(), 1);
+    const VisitorDetails d = run.details(rows.first());
+    QCOMPARE(d.passport, passport);
+    QCOMPARE(d.job, job);
+    QCOMPARE(d.applicant, applicant);
+}
+
+void TstVisitorJournal::places()
+{
+    VisitorJournal journal(*m_db, m_session, m_plants);
+    JournalRun run(journal);
+    JournalRow dep;
+    dep.DEPARTMENT_ID = 40;
+    dep.PLANT_ID = 2;
+    JournalRow depNoPlant = dep;
+    depNoPlant.PLANT_ID = 0;
+    JournalRow org;
+    org.ORG_ID = 10;
+    org.DEPARTMENT_ID = 40;
+    org.PLANT_ID = 3;
+    JournalRow none;
+    JournalRow missing;
+    missing.DEPARTMENT_ID = 41;
+    QCOMPARE(run.placeDepartmentFirst(dep), QStringLiteral("Завод/ Цех №1"));
+    QCOMPARE(run.placeDepartmentFirst(depNoPlant), QStringLiteral("Цех №1"));
+    QCOMPARE(run.placeDepartmentFirst(org), QStringLiteral("ООО \"Ромашка\""));
+    QCOMPARE(run.placeDepartmentFirst(none), QString());
+    QCOMPARE(run.placeDepartmentFirst(missing), QString());
+    QCOMPARE(run.placeWithApplicant(dep, QStringLiteral("Петров")),
+             QStringLiteral("Завод / Цех №1 / Петров"));
+    QCOMPARE(run.placeWithApplicant(depNoPlant, QString()), QStringLiteral("Цех №1 / "));
+    QCOMPARE(run.placeWithApplicant(org, QStringLiteral("П")),
+             QStringLiteral("Фабрика / ООО \"Ромашка\" / П"));
+    QCOMPARE(run.placeWithApplicant(none, QStringLiteral("П")), QStringLiteral(" / П"));
+}
+
+void TstVisitorJournal::useWindowAndEvents_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QDateTime>("bound");
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QStringList>("events");
+    const QDateTime dayEnd = at(23, 59);
+    QTest::newRow("returned before the bound; same-minute entry counts")
+        << 1 << dayEnd << at(10, 15) << at(12, 0) << QStringList{"10:15:10 E", "11:59 X"};
+    QTest::newRow("reissued within the bound: ends there")
+        << 2 << dayEnd << at(9, 0) << at(13, 0) << QStringList{"09:05 E", "10:30 X", "12:00 X"};
+    QTest::newRow("the reissue runs to the bound")
+        << 3 << dayEnd << at(13, 0) << dayEnd << QStringList{"13:05 E", "14:00 X"};
+    QTest::newRow("bound before the next events")
+        << 3 << at(13, 30) << at(13, 0) << at(13, 30) << QStringList{"13:05 E"};
+    QTest::newRow("reissue after the bound: not an end")
+        << 2 << at(12, 30) << at(9, 0) << at(12, 30) << QStringList{"09:05 E", "10:30 X", "12:00 X"};
+    QTest::newRow("collector: own event only, listed device only")
+        << 4 << dayEnd << at(8, 0) << dayEnd << QStringList{"09:00 C"};
+    QTest::newRow("no CLITAB card: no window") << 6 << dayEnd << QDateTime() << QDateTime() << QStringList{};
+    QTest::newRow("paper pass: no window") << 5 << dayEnd << QDateTime() << QDateTime() << QStringList{};
+}
+
+void TstVisitorJournal::useWindowAndEvents()
+{
+    QFETCH(int, n);
+    QFETCH(QDateTime, bound);
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QStringList, events);
+    VisitorJournal journal(*m_db, m_session, m_plants);
+    JournalRun run(journal);
+    const QList<JournalRow> rows = rowsOf(run, n);
+    QCOMPARE(rows.size(), 1);
+    const std::optional<UseWindow> w = run.useWindow(rows.first(), bound);
+    QCOMPARE(w.has_value(), start.isValid());
+    if (!w)
+        return;
+    QCOMPARE(w->start, start);
+    QCOMPARE(w->end, end);
+    for (bool withDevice : {false, true}) {
+        QStringList got;
+        for (const PassageEvent& e : run.events(*w, withDevice)) {
+            const QString kind = e.kind == PassageKind::Entry  ? QStringLiteral("E")
+                                 : e.kind == PassageKind::Exit ? QStringLiteral("X")
+                                                               : QStringLiteral("C");
+            got << e.DT.toString(e.DT.time().second() ? QStringLiteral("hh:mm:ss")
+                                                      : QStringLiteral("hh:mm")) +
+                       QLatin1Char(' ') + kind;
+            QCOMPARE(e.CLI_TEXT, QStringLiteral("Гость %1").arg(w->cliN));
+            QCOMPARE(e.POBJ_TEXT.isEmpty(), !withDevice);
+        }
+        QCOMPARE(got, events);
+    }
+}
+
+void TstVisitorJournal::texts()
+{
+    JournalRow card;
+    card.CARDNUM = QStringLiteral("000501");
+    JournalRow paper;
+    paper.CARDNUM = QStringLiteral("NoCard");
+    paper.CARDCODE = 77;
+    QCOMPARE(passText(card), QStringLiteral("'000501"));
+    QCOMPARE(passText(paper), QStringLiteral("Разовый пропуск 77"));
+    QCOMPARE(orderWayText(QStringLiteral("W")), QStringLiteral("письменно"));
+    QCOMPARE(orderWayText(QStringLiteral("P")), QStringLiteral("по телефону"));
+    QCOMPARE(orderWayText(QStringLiteral("X")), QString());
+    QCOMPARE(timeText(at(9, 5, 42)), QStringLiteral("05.03.24 09:05"));
+    VisitorJournal journal(*m_db, m_session, m_plants);
+    JournalRun run(journal);
+    QCOMPARE(run.deviceName(500), QStringLiteral("Картоприемник"));
+    QCOMPARE(run.deviceName(999), QString());
+}
+
+QTEST_GUILESS_MAIN(TstVisitorJournal)
+#include "tst_visitorjournal.moc"

@@ -1,0 +1,28 @@
+#pragma once
+// Helpers of the import tools' tests.
+
+#include "shared/db.h"
+
+#include <QStringList>
+
+namespace importtest
+{
+
+// Every row of the tables as "TABLE:v1|v2|...", sorted: two footprints are
+// equal when the tables hold the same rows.
+inline QStringList footprint(db::Database& d, const QStringList& tables)
+{
+    QStringList rows;
+    db::Transaction tr(d, db::Transaction::ReadOnly);
+    for (const QString& t : tables)
+        for (const QVariantList& r : db::selectAll(tr, QStringLiteral("select * from ") + t)) {
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << v.toString();
+            rows << t + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+        }
+    rows.sort();
+    return rows;
+}
+
+} // namespace importtest

@@ -1,0 +1,572 @@
+// Lumbrik's issued-card import on real databases of both door forms, with
+// sheets the office itself saved as .xls: new and overwritten cards, the
+// question for another holder and its answers, the rows reported, one
+// AcsCommand row per finished card committed with the cards, failures that
+// leave nothing, a card another workstation holds; the clearing; the window.
+
+#include "core/coresupport.h"
+#include "importsupport.h"
+
+#include "core/DoorCheckList.h"
+#include "core/cardchange.h"
+#include "core/carddesk.h"
+#include "core/session.h"
+#include "printing/libreoffice.h"
+#include "shared/TFErrList.h"
+#include "shared/clock.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "tools/lumbrik/TFMain.h"
+#include "tools/lumbrik/cardimport.h"
+#include "tools/sheetimport/importwidgets.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Answer = IMessages::Answer;
+
+namespace
+{
+
+using Cells = QVariantList;
+
+// Columns: A TABN, B decimal, C hex, D surname, E name, F patronymic,
+// G department, H birth date, I level.
+lumbrik::Columns columns()
+{
+    lumbrik::Columns c;
+    c.TabN = 1;
+    c.Dec = 2;
+    c.Hex = 3;
+    c.Fn = 4;
+    c.Sn = 5;
+    c.Mn = 6;
+    c.Dep = 7;
+    c.Brs = 8;
+    c.Level = 9;
+    return c;
+}
+
+Cells row(const QVariant& tabN, const QVariant& dec, const QVariant& hex, const QString& f,
+          const QString& s = QStringLiteral("Олег"), const QString& dep = QStringLiteral("Цех"))
+{
+    return {tabN, dec, hex, f, s, QStringLiteral("О"), dep, QDate(1980, 1, 2), QStringLiteral("3")};
+}
+
+const QDateTime Now(QDate(2026, 3, 1), QTime(10, 0));
+
+} // namespace
+
+class TstLumbrik : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void importsAndOverwrites_data();
+    void importsAndOverwrites();
+    void noLeavesCardWithoutCommand_data();
+    void noLeavesCardWithoutCommand();
+    void failureLeavesNothing_data();
+    void failureLeavesNothing();
+    void cardHeldElsewhereFailsImport();
+    void clearLeavesPlaceholder_data();
+    void clearLeavesPlaceholder();
+    void clearRefusedWhileEmployeesHoldCards();
+    void hostileRows();
+    void windowImportsWithTickedDoors();
+
+private:
+    // Picks the database of the door form and empties its card tables.
+    void use(bool rowForm);
+    QString writeSheet(const QList<Cells>& rows);
+    int count(const QString& sql, const QVariantList& params = {});
+    QVariant value(const QString& sql, const QVariantList& params = {});
+    lumbrik::Outcome import(ScriptedMessages& messages, const QString& file, const QList<bool>& ticks = {},
+                            int firstRow = 2);
+    QStringList footprint();
+
+    std::unique_ptr<testsupport::TestDb> m_blobDb, m_rowDb;
+    std::unique_ptr<db::Database> m_blobConn, m_rowConn;
+    db::Database* m_db = nullptr;
+    bool m_rowForm = false;
+    std::unique_ptr<printing::Spreadsheet> m_office;
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    FixedClock m_clock{Now};
+};
+
+void TstLumbrik::initTestCase()
+{
+    m_blobDb = coretest::schemaDb();
+    m_rowDb = coretest::schemaDb({.perDoorTable = true});
+    m_blobConn = m_blobDb->connect();
+    m_rowConn = m_rowDb->connect();
+    for (db::Database* d : {m_blobConn.get(), m_rowConn.get()}) {
+        d->execute(QStringLiteral("delete from DOORSTAB"));
+        for (int n : {3, 4, 6})
+            d->execute(QStringLiteral("insert into DOORSTAB (N, OPIS) values (?, ?)"),
+                       {n, QStringLiteral("Проходная %1").arg(n)});
+        d->execute(QStringLiteral("create exception E_CARD_REFUSED 'card refused'"));
+        d->execute(QStringLiteral("create trigger T_CARD_REFUSE for CLITAB active before insert as "
+                                  "begin if (new.F_NAME = 'Сбой') then exception E_CARD_REFUSED; end"));
+    }
+    QVERIFY(!lumbrik::newDoorMask(*m_blobConn));
+    QVERIFY(lumbrik::newDoorMask(*m_rowConn));
+    m_office = printing::startHeadlessOffice();
+}
+
+void TstLumbrik::cleanupTestCase()
+{
+    if (m_office)
+        m_office->release();
+}
+
+void TstLumbrik::cleanup()
+{
+    if (m_office)
+        m_office->closeAll();
+}
+
+void TstLumbrik::use(bool rowForm)
+{
+    m_rowForm = rowForm;
+    m_db = rowForm ? m_rowConn.get() : m_blobConn.get();
+    QStringList tables{QStringLiteral("DBCMDS"),        QStringLiteral("CLI_EXPIRE"),
+                       QStringLiteral("CLIDOORACCESS"), QStringLiteral("PHOTOS"),
+                       QStringLiteral("PHOTOS_BIG"),    QStringLiteral("PERSONNEL"),
+                       QStringLiteral("CLITAB")};
+    if (rowForm)
+        tables.prepend(QStringLiteral("USRDOORACCESS"));
+    for (const QString& t : tables)
+        m_db->execute(QStringLiteral("delete from ") + t);
+    m_db->execute(QStringLiteral("set generator G_CLITAB_N to 0"));
+}
+
+QString TstLumbrik::writeSheet(const QList<Cells>& rows)
+{
+    auto wb = m_office->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setValues(1, 1,
+                  {{QStringLiteral("Таб. №"), QStringLiteral("Код"), QStringLiteral("Hex"),
+                    QStringLiteral("Фамилия")}});
+    if (!rows.isEmpty())
+        sh->setValues(2, 1, rows);
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("cards%1.xls").arg(++m_files));
+    wb->saveAs(path);
+    wb->close();
+    return path;
+}
+
+int TstLumbrik::count(const QString& sql, const QVariantList& params)
+{
+    return db::scalar(*m_db, sql, params).toInt();
+}
+
+QVariant TstLumbrik::value(const QString& sql, const QVariantList& params)
+{
+    return db::scalar(*m_db, sql, params);
+}
+
+lumbrik::Outcome TstLumbrik::import(ScriptedMessages& messages, const QString& file, const QList<bool>& ticks,
+                                    int firstRow)
+{
+    TOperatorSession session;
+    session.IsSuperAdmin = true;
+    session.HasUsrDoorAccess = m_rowForm;
+    CardDesk desk{*m_db, session, messages, m_clock, {}};
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    const QList<Door> doors = doormask::readDoors(tr);
+    tr.commit();
+    lumbrik::Settings s;
+    s.file = file;
+    s.columns = columns();
+    s.firstRow = firstRow;
+    return lumbrik::import(
+        desk, doors, ticks.isEmpty() ? QList<bool>(doors.size(), false) : ticks,
+        [this] { return m_office.get(); }, s);
+}
+
+QStringList TstLumbrik::footprint()
+{
+    QStringList tables{QStringLiteral("CLITAB"),        QStringLiteral("CLI_EXPIRE"),
+                       QStringLiteral("CLIDOORACCESS"), QStringLiteral("DBCMDS"),
+                       QStringLiteral("PHOTOS"),        QStringLiteral("PERSONNEL")};
+    if (m_rowForm)
+        tables << QStringLiteral("USRDOORACCESS");
+    return importtest::footprint(*m_db, tables);
+}
+
+void TstLumbrik::importsAndOverwrites_data()
+{
+    QTest::addColumn<bool>("rowForm");
+    QTest::newRow("blob form") << false;
+    QTest::newRow("row form") << true;
+}
+
+void TstLumbrik::importsAndOverwrites()
+{
+    QFETCH(bool, rowForm);
+    use(rowForm);
+    m_db->execute(
+        QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, JOB, REGISTRATION, "
+                       "DATE_KD) values (50, 1000, '000003E8', 'Петров', 'Пётр', 'Старая должность', "
+                       "'рег', '2010-05-05')"));
+    m_db->execute(
+        QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, M_NAME, DEPAR, JOB) "
+                       "values (51, 2000, '000007D0', 'Сидоров', 'Семён', 'С', 'Склад', 'Кладовщик')"));
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (52, 3000, '00000BB8', "
+                                 "'Кузнецов')"));
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME, CLI_N) values (1, 'Кузнецов', 52)"));
+
+    const QList<Cells> rows{
+        row(QStringLiteral("T1"), 1000.0, QString(), QStringLiteral("Петров"), QStringLiteral("Пётр")),
+        row(QStringLiteral("0"), QVariant(), QStringLiteral("00abcdef"), QStringLiteral("Новиков")),
+        row(QStringLiteral(" T3 "), 2000.0, QString(), QStringLiteral("Орлов")),
+        row(QStringLiteral("T4"), 3000.0, QString(), QStringLiteral("Другой")),
+        row(QStringLiteral("T5"), 4294967295.0, QString(), QStringLiteral("Верхний")),
+        row(QStringLiteral("T6"), 4294967296.0, QString(), QStringLiteral("Лишний")),
+        row(QStringLiteral("T7"), QVariant(), QStringLiteral("123456789"), QStringLiteral("Длинный")),
+        row(QStringLiteral("T8"), double(0xABCDEF), QString(), QStringLiteral("Иной")),
+        row(QStringLiteral("-"), QVariant(), QStringLiteral("00ABCDEF"), QStringLiteral("Новиков")),
+    };
+    ScriptedMessages messages;
+    messages.answers = {Answer::Yes, Answer::No};
+    const lumbrik::Outcome out = import(messages, writeSheet(rows), {true, false, true});
+
+    QCOMPARE(
+        messages.texts(),
+        (QStringList{lumbrik::duplicateQuestion(QStringLiteral("2000"),
+                                                QStringLiteral("Сидоров Семён С из подразделения \"Склад\""),
+                                                QStringLiteral("Орлов Олег О из подразделения \"Цех\"")),
+                     lumbrik::duplicateQuestion(QStringLiteral("11259375"),
+                                                QStringLiteral("Новиков Олег О из подразделения \"Цех\""),
+                                                QStringLiteral("Иной Олег О из подразделения \"Цех\"")),
+                     lumbrik::doneText(9)}));
+    QCOMPARE(
+        messages.shown.first().text,
+        QStringLiteral("Дублирование кодов карт: карта с кодом 2000 уже выдана пользователю Сидоров Семён С "
+                       "из подразделения \"Склад\"!\nПеревыдать ее пользователю Орлов Олег О из "
+                       "подразделения \"Цех\""));
+    QVERIFY(out.imported);
+    QCOMPARE(out.report, (QStringList{lumbrik::heldByEmployeeText(QStringLiteral("3000"), 5),
+                                      lumbrik::badCodeText(QStringLiteral("4294967296"), 7),
+                                      lumbrik::badCodeText(QStringLiteral("123456789"), 8)}));
+
+    // The same surname: the mapped columns written, the others kept.
+    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where N=50")).toString(), QStringLiteral("T1"));
+    QCOMPARE(value(QStringLiteral("select JOB from CLITAB where N=50")).toString(),
+             QStringLiteral("Старая должность"));
+    QCOMPARE(value(QStringLiteral("select REGISTRATION from CLITAB where N=50")).toString(),
+             QStringLiteral("рег"));
+    QCOMPARE(value(QStringLiteral("select DATE_KD from CLITAB where N=50")).toDate(), QDate(2010, 5, 5));
+    QCOMPARE(value(QStringLiteral("select LEVEL_KD from CLITAB where N=50")).toInt(), 3);
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from CLITAB where N=50")).toDate(), QDate(1980, 1, 2));
+    // A new holder: the columns the sheet does not map are cleared.
+    QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where N=51")).toString(),
+             QStringLiteral("Орлов"));
+    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where N=51")).toString(), QStringLiteral("T3"));
+    QVERIFY(value(QStringLiteral("select JOB from CLITAB where N=51")).isNull());
+    // The employee's card is left alone.
+    QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where N=52")).toString(),
+             QStringLiteral("Кузнецов"));
+    // New cards numbered after the highest N, code and NUM_KD in both forms.
+    QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=?"), {0xABCDEF}).toInt(), 53);
+    QCOMPARE(value(QStringLiteral("select NUM_KD from CLITAB where N=53")).toString(),
+             QStringLiteral("00ABCDEF"));
+    QVERIFY(value(QStringLiteral("select NUMBER_ from CLITAB where N=53")).isNull());
+    QCOMPARE(value(QStringLiteral("select CLI_KIND from CLITAB where N=53")).toInt(), 3);
+    QCOMPARE(value(QStringLiteral("select OFF_KD from CLITAB where N=53")).toString(),
+             QStringLiteral("Посетитель"));
+    QCOMPARE(value(QStringLiteral("select DATE_KD from CLITAB where N=53")).toDate(), QDate(2000, 1, 1));
+    QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where N=53")).toString(),
+             QStringLiteral("Новиков"));
+    QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=-1")).toInt(), 54);
+    QCOMPARE(value(QStringLiteral("select NUM_KD from CLITAB where N=54")).toString(),
+             QStringLiteral("FFFFFFFF"));
+    QCOMPARE(value(QStringLiteral("select OFF_KD from CLITAB where N=54")).toString(),
+             QStringLiteral("Сотрудник"));
+    QCOMPARE(count(QStringLiteral("select count(*) from CLITAB")), 5);
+
+    // Each finished card: one command row, a year's validity, the ticked doors.
+    const QList<int> finished{50, 51, 53, 54};
+    QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 4);
+    QCOMPARE(count(QStringLiteral("select count(distinct RECN) from DBCMDS where TABN=3 and ACT=2")), 4);
+    for (int n : finished) {
+        QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=?"), {n}).toDate(),
+                 QDate(2027, 3, 1));
+        if (rowForm) {
+            QCOMPARE(count(QStringLiteral("select count(*) from USRDOORACCESS where CLI_N=?"), {n}), 2);
+            QCOMPARE(
+                count(QStringLiteral("select count(*) from USRDOORACCESS where CLI_N=? and DOORN in (3, 6)"),
+                      {n}),
+                2);
+        } else {
+            QByteArray expected(64, '\0');
+            expected[0] = char(0x01 | 0x08);
+            QCOMPARE(
+                value(QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=?"), {n}).toByteArray(),
+                expected);
+        }
+    }
+    QCOMPARE(count(QStringLiteral("select count(*) from CLI_EXPIRE")), 4);
+}
+
+void TstLumbrik::noLeavesCardWithoutCommand_data()
+{
+    importsAndOverwrites_data();
+}
+
+void TstLumbrik::noLeavesCardWithoutCommand()
+{
+    QFETCH(bool, rowForm);
+    use(rowForm);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, DEPAR) values (51, 2000, "
+                                 "'000007D0', 'Сидоров', 'Склад')"));
+    const QStringList was = footprint();
+    ScriptedMessages messages;
+    messages.answers = {Answer::No};
+    const lumbrik::Outcome out =
+        import(messages, writeSheet({row(QStringLiteral("T3"), 2000.0, QString(), QStringLiteral("Орлов"))}));
+    QVERIFY(out.imported);
+    QCOMPARE(out.cards, 0);
+    QCOMPARE(messages.texts().size(), 2);
+    // A card without a name part: single blanks between the parts.
+    QVERIFY(messages.texts().first().contains(
+        QStringLiteral("пользователю Сидоров   из подразделения \"Склад\"!")));
+    QCOMPARE(messages.last(), lumbrik::doneText(1));
+    QCOMPARE(footprint(), was);
+}
+
+void TstLumbrik::failureLeavesNothing_data()
+{
+    QTest::addColumn<bool>("rowForm");
+    QTest::addColumn<QVariant>("lastCode");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("blob, refused row")
+        << false << QVariant(99.0) << QStringLiteral("Сбой") << QStringLiteral("card refused");
+    QTest::newRow("row, refused row")
+        << true << QVariant(99.0) << QStringLiteral("Сбой") << QStringLiteral("card refused");
+    QTest::newRow("blob, no number") << false << QVariant(QStringLiteral("12AB")) << QStringLiteral("Буквин")
+                                     << QStringLiteral("\"12AB\" в строке 32");
+    QTest::newRow("row, no number") << true << QVariant(QStringLiteral("12AB")) << QStringLiteral("Буквин")
+                                    << QStringLiteral("\"12AB\" в строке 32");
+}
+
+void TstLumbrik::failureLeavesNothing()
+{
+    QFETCH(bool, rowForm);
+    QFETCH(QVariant, lastCode);
+    QFETCH(QString, lastName);
+    QFETCH(QString, error);
+    use(rowForm);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (5, 1005, '000003ED', "
+                                 "'Старый')"));
+    m_db->execute(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (5, '2020-01-01')"));
+    const QStringList was = footprint();
+    QList<Cells> rows;
+    for (int i = 1; i <= 30; ++i)
+        rows << row(QStringLiteral("T%1").arg(i), double(1000 + i), QString(),
+                    QStringLiteral("Карта %1").arg(i));
+    rows[4][3] = QStringLiteral("Старый"); // code 1005: the stored card overwritten first
+    rows << row(QStringLiteral("X"), lastCode, QString(), lastName);
+    ScriptedMessages messages;
+    const lumbrik::Outcome out = import(messages, writeSheet(rows), {true, true, true});
+    QVERIFY(!out.imported);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+    QVERIFY2(messages.last().contains(error), qPrintable(messages.last()));
+    QVERIFY(messages.last().endsWith(QStringLiteral("\nПеренос не выполнен!")));
+    QCOMPARE(footprint(), was);
+}
+
+void TstLumbrik::cardHeldElsewhereFailsImport()
+{
+    use(false);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (7, 700, '000002BC', "
+                                 "'Занятый')"));
+    const QStringList was = footprint();
+    // Another workstation holds card 7's row.
+    auto other = m_blobDb->connect();
+    db::Transaction held(*other);
+    db::Query(held, QStringLiteral("update CLITAB set S_NAME='держит' where N=7")).exec();
+    ScriptedMessages messages;
+    const lumbrik::Outcome out =
+        import(messages, writeSheet({row(QStringLiteral("T1"), 1.0, QString(), "Новый"),
+                                     row(QStringLiteral("T2"), 700.0, QString(), "Занятый")}));
+    QVERIFY(!out.imported);
+    QCOMPARE(messages.texts(), QStringList{CardChange::busyText()});
+    held.rollback();
+    QCOMPARE(footprint(), was);
+}
+
+void TstLumbrik::clearLeavesPlaceholder_data()
+{
+    importsAndOverwrites_data();
+}
+
+void TstLumbrik::clearLeavesPlaceholder()
+{
+    QFETCH(bool, rowForm);
+    use(rowForm);
+    for (int n : {4, 9}) {
+        m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, F_NAME) values (?, ?, 'Карта')"), {n, n});
+        m_db->execute(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, '2030-01-01')"),
+                      {n});
+        m_db->execute(QStringLiteral("insert into PHOTOS (CLI_N, PHOTO) values (?, ?)"),
+                      {n, QByteArray("jpeg")});
+        m_db->execute(QStringLiteral("insert into CLIDOORACCESS (CLI_N, DOORS) values (?, ?)"),
+                      {n, QByteArray(64, '\1')});
+        if (rowForm)
+            m_db->execute(QStringLiteral("insert into USRDOORACCESS (CLI_N, DOORN) values (?, 3)"), {n});
+    }
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME) values (1, 'Без карты')"));
+    m_db->execute(QStringLiteral("set generator G_CLITAB_N to 9"));
+    TOperatorSession session;
+    ScriptedMessages messages;
+    CardDesk desk{*m_db, session, messages, m_clock, {}};
+
+    messages.answers = {Answer::No};
+    QVERIFY(!lumbrik::clear(desk));
+    QCOMPARE(count(QStringLiteral("select count(*) from CLITAB")), 2);
+
+    messages.clear();
+    QVERIFY(lumbrik::clear(desk));
+    QCOMPARE(messages.texts(), QStringList{lumbrik::clearQuestion()});
+    QCOMPARE(count(QStringLiteral("select count(*) from CLITAB")), 1);
+    QCOMPARE(
+        value(QStringLiteral("select NUMBER_ || '/' || NUM_KD || '/' || F_NAME || '/' || CODE from CLITAB "
+                             "where N=1"))
+            .toString(),
+        QStringLiteral("?\?\?\?\?\?/00000000/Не определен/1"));
+    QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 0);
+    for (const char* t : {"CLI_EXPIRE", "PHOTOS", "PHOTOS_BIG", "CLIDOORACCESS"})
+        QCOMPARE(count(QStringLiteral("select count(*) from ") + QLatin1String(t)), 0);
+    if (rowForm)
+        QCOMPARE(count(QStringLiteral("select count(*) from USRDOORACCESS")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS where TABN=3 and ACT=2 and RECN in (4, 9)")),
+             2);
+    QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 2);
+}
+
+void TstLumbrik::clearRefusedWhileEmployeesHoldCards()
+{
+    use(false);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, F_NAME) values (4, 4, 'Карта')"));
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME, CLI_N) values (1, 'Держатель', 4)"));
+    const QStringList was = footprint();
+    TOperatorSession session;
+    ScriptedMessages messages;
+    CardDesk desk{*m_db, session, messages, m_clock, {}};
+    QVERIFY(!lumbrik::clear(desk));
+    QCOMPARE(messages.texts(), (QStringList{lumbrik::clearQuestion(), lumbrik::clearRefusedText()}));
+    QCOMPARE(messages.shown.last().kind, IMessages::Kind::Warning);
+    QCOMPARE(footprint(), was);
+
+    // A delete the database refuses: nothing is deleted, the failure is shown.
+    m_db->execute(QStringLiteral("update PERSONNEL set CLI_N=null"));
+    m_db->execute(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (4, '2030-01-01')"));
+    m_db->execute(QStringLiteral("create trigger T_CLEAR_REFUSE for CLITAB active before delete as "
+                                 "begin exception E_CARD_REFUSED; end"));
+    const QStringList held = footprint();
+    messages.clear();
+    QVERIFY(!lumbrik::clear(desk));
+    m_db->execute(QStringLiteral("drop trigger T_CLEAR_REFUSE"));
+    QCOMPARE(messages.shown.size(), 2);
+    QCOMPARE(messages.shown.last().kind, IMessages::Kind::Error);
+    QVERIFY(messages.last().contains(QStringLiteral("card refused")));
+    QCOMPARE(footprint(), held);
+}
+
+void TstLumbrik::hostileRows()
+{
+    use(false);
+    QList<Cells> rows{
+        row(QStringLiteral("T1"), 11.0, QString(), QStringLiteral("О'Нил \"Джо\"; delete from CLITAB")),
+        row(QStringLiteral("T2"), 12.0, QString(), QString(100, QChar(u'Ф')), QString(70, QChar(u'И'))),
+        row(QStringLiteral("T3"), 13.0, QString(), QStringLiteral("Müller ☃")),
+        row(QStringLiteral("T4"), QVariant(), QStringLiteral(" 0F"), QStringLiteral("Пробел")),
+        row(QString(40, QLatin1Char('7')), 15.0, QString(), QStringLiteral("Длинный номер")),
+    };
+    rows[0][7] = QStringLiteral("давно");
+    ScriptedMessages messages;
+    const lumbrik::Outcome out = import(messages, writeSheet(rows));
+    QCOMPARE(messages.texts(), QStringList{lumbrik::doneText(5)});
+    QCOMPARE(out.report, (QStringList{sheetimport::unfitText(4, QStringLiteral("ü☃")),
+                                      lumbrik::badCodeText(QStringLiteral(" 0F"), 5)}));
+    QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where CODE=11")).toString(),
+             QStringLiteral("О'Нил \"Джо\"; delete from CLITAB"));
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from CLITAB where CODE=11")).toDate(), QDate(2000, 1, 1));
+    QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where CODE=12")).toString(),
+             QString(64, QChar(u'Ф')));
+    QCOMPARE(value(QStringLiteral("select S_NAME from CLITAB where CODE=12")).toString(),
+             QString(64, QChar(u'И')));
+    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where CODE=15")).toString(),
+             QString(32, QLatin1Char('7')));
+    QCOMPARE(count(QStringLiteral("select count(*) from CLITAB")), 3);
+}
+
+void TstLumbrik::windowImportsWithTickedDoors()
+{
+    use(true);
+    IniFile ini(QDir(m_dir.path()).filePath(QStringLiteral("Velcora.INI")));
+    TOperatorSession session;
+    session.IsSuperAdmin = true;
+    session.HasUsrDoorAccess = true;
+    ScriptedMessages messages;
+    CardDesk desk{*m_db, session, messages, m_clock, {}};
+    printing::LibreOfficeStarter starter;
+    lumbrik::TFMain window(desk, ini, starter);
+    window.FormCreate();
+    QCOMPARE(window.CEStr->value(), 2);
+    QCOMPARE(window.CEDec->value(), 0);
+    QCOMPARE(window.ChDoors->ColT, 3);
+
+    // No code column: refused before anything.
+    window.BBGo->click();
+    QCOMPARE(messages.texts(), QStringList{lumbrik::noCodeColumnText()});
+
+    window.FE1->setText(writeSheet({{QStringLiteral("T1"), QStringLiteral("abc"), QStringLiteral("Первый")},
+                                    {QStringLiteral("T2"), QStringLiteral("zz"), QStringLiteral("Второй")}}));
+    window.CETabN->setValue(1);
+    window.CEHex->setValue(2);
+    window.CEFn->setValue(3);
+    window.ChDoors->setTicks({false, true, false});
+    QStringList listed;
+    window.showErrorList = [&](TFErrList& list) { listed = list.lines(); };
+    messages.clear();
+    window.BBGo->click();
+    QCOMPARE(messages.texts(), QStringList{lumbrik::doneText(2)});
+    QCOMPARE(listed, QStringList{lumbrik::badCodeText(QStringLiteral("zz"), 3)});
+    QCOMPARE(value(QStringLiteral("select NUM_KD from CLITAB where F_NAME='Первый'")).toString(),
+             QStringLiteral("00000ABC"));
+    QCOMPARE(count(QStringLiteral("select count(*) from USRDOORACCESS where DOORN=4")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from USRDOORACCESS")), 1);
+    QVERIFY(window.ChDoors->isEnabled());
+
+    QString done;
+    window.showDone = [&](const QString& text) { done = text; };
+    messages.clear();
+    window.BBClear->click();
+    QCOMPARE(done, lumbrik::clearDoneText());
+    QCOMPARE(count(QStringLiteral("select count(*) from CLITAB")), 1);
+
+    window.done(QDialog::Rejected);
+    IniFile reread(ini.path());
+    const lumbrik::Settings kept = lumbrik::readSettings(reread);
+    QCOMPARE(kept.columns.Hex, 2);
+    QCOMPARE(kept.columns.Fn, 3);
+    QCOMPARE(kept.firstRow, 2);
+}
+
+QTEST_MAIN(TstLumbrik)
+#include "tst_lumbrik.moc"

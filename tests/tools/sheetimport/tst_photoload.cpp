@@ -1,0 +1,200 @@
+// The photo load of both tools on a real database: card photos (PHOTOS_BIG
+// and PHOTOS) and employee photos (PERSONNEL_PHOTOS) from a folder, the
+// bytes unchanged, a file per transaction, and the files that are reported:
+// number not found, no number, not a JPEG, a write the database refuses.
+
+#include "core/coresupport.h"
+
+#include "shared/messages.h"
+#include "tools/sheetimport/photoload.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using sheetimport::PhotoTarget;
+
+namespace
+{
+
+QByteArray jpeg(int seed)
+{
+    QImage image(16, 20, QImage::Format_RGB32);
+    image.fill(qRgb(seed * 40 % 256, 90, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    // A trailing comment the loader must keep: the bytes are stored as read.
+    return bytes + QByteArray("tail") + QByteArray::number(seed);
+}
+
+} // namespace
+
+class TstPhotoLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void cardPhotos();
+    void employeePhotos();
+    void reportedFiles();
+    void failingFileRolledBackAlone();
+    void emptyAndMissingFolder();
+
+private:
+    void put(const QString& name, const QByteArray& bytes);
+    QByteArray blob(const QString& sql, int key);
+    int count(const QString& sql);
+    QStringList load(PhotoTarget target, ScriptedMessages& messages);
+
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstPhotoLoad::initTestCase()
+{
+    m_t = coretest::schemaDb();
+    m_db = m_t->connect();
+    m_db->execute(QStringLiteral("create exception E_PHOTO_REFUSED 'photo refused'"));
+    // Card 13's small photo cannot be written.
+    m_db->execute(QStringLiteral("create trigger T_PHOTO_REFUSE for PHOTOS active before insert as "
+                                 "begin if (new.CLI_N = 13) then exception E_PHOTO_REFUSED; end"));
+}
+
+void TstPhotoLoad::init()
+{
+    for (const char* t : {"PHOTOS", "PHOTOS_BIG", "PERSONNEL_PHOTOS", "PERSONNEL", "CLITAB"})
+        m_db->execute(QStringLiteral("delete from ") + QLatin1String(t));
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TstPhotoLoad::put(const QString& name, const QByteArray& bytes)
+{
+    QFile f(QDir(m_dir->path()).filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray TstPhotoLoad::blob(const QString& sql, int key)
+{
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    db::Query q(tr, sql);
+    q.setRawBlobs(true);
+    q.exec({key});
+    return q.next() ? q.value(0).toByteArray() : QByteArray("<no row>");
+}
+
+int TstPhotoLoad::count(const QString& sql)
+{
+    return db::scalar(*m_db, sql).toInt();
+}
+
+QStringList TstPhotoLoad::load(PhotoTarget target, ScriptedMessages& messages)
+{
+    return sheetimport::loadPhotos(*m_db, target, m_dir->path(), messages);
+}
+
+void TstPhotoLoad::cardPhotos()
+{
+    // Two cards carry number 100: the lower N takes the photo. Card 11 has a
+    // large photo but no small one.
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (12, 12, '100')"));
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (10, 10, '100')"));
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (11, 11, 'А-7')"));
+    m_db->execute(QStringLiteral("insert into PHOTOS_BIG (CLI_N, PHOTO) values (11, ?)"),
+                  {QByteArray("old")});
+    put(QStringLiteral("100.jpg"), jpeg(1));
+    put(QStringLiteral("А-7.JPG"), jpeg(2));
+    ScriptedMessages messages;
+    QCOMPARE(load(PhotoTarget::Card, messages), QStringList{});
+    QCOMPARE(messages.texts(), QStringList{sheetimport::loadDoneText()});
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS_BIG where CLI_N=?"), 10), jpeg(1));
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS where CLI_N=?"), 10), jpeg(1));
+    QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS where CLI_N=12")), 0);
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS_BIG where CLI_N=?"), 11), jpeg(2));
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS where CLI_N=?"), 11), jpeg(2));
+    QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS_BIG")), 2);
+
+    // Again: the photos of the same numbers are replaced.
+    put(QStringLiteral("100.jpg"), jpeg(3));
+    QCOMPARE(load(PhotoTarget::Card, messages), QStringList{});
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS where CLI_N=?"), 10), jpeg(3));
+    QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS")), 2);
+}
+
+void TstPhotoLoad::employeePhotos()
+{
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (7, '55', 'А')"));
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (5, '55', 'Б')"));
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (6, '56', 'В')"));
+    m_db->execute(QStringLiteral("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (6, ?)"),
+                  {QByteArray("old")});
+    put(QStringLiteral("55.jpg"), jpeg(4));
+    put(QStringLiteral("56.jpg.jpg"), jpeg(5));
+    ScriptedMessages messages;
+    QCOMPARE(load(PhotoTarget::Person, messages), QStringList{});
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PERSONNEL_PHOTOS where USER_ID=?"), 5), jpeg(4));
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PERSONNEL_PHOTOS where USER_ID=?"), 6), jpeg(5));
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL_PHOTOS")), 2);
+}
+
+void TstPhotoLoad::reportedFiles()
+{
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (20, 20, '')"));
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (21, 21, '21')"));
+    put(QStringLiteral("404.jpg"), jpeg(6));
+    put(QStringLiteral(".Jpg"), jpeg(7));
+    put(QStringLiteral("21.jpg"), QByteArray("not a picture at all"));
+    put(QStringLiteral("readme.txt"), QByteArray("ignored"));
+    ScriptedMessages messages;
+    const QStringList report = load(PhotoTarget::Card, messages);
+    QCOMPARE(messages.texts(), QStringList{sheetimport::loadDoneText()});
+    const QString path21 = QDir::toNativeSeparators(QDir(m_dir->path()).filePath(QStringLiteral("21.jpg")));
+    QCOMPARE(report, (QStringList{sheetimport::noNumberText(QStringLiteral(".Jpg")),
+                                  sheetimport::writeErrorText(QStringLiteral("Не удалось открыть файл ") +
+                                                              path21 + QStringLiteral(" !")),
+                                  sheetimport::notFoundText(QStringLiteral("404"))}));
+    QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS_BIG")), 0);
+}
+
+void TstPhotoLoad::failingFileRolledBackAlone()
+{
+    for (int n : {12, 13, 14})
+        m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (?, ?, ?)"),
+                      {n, n, QString::number(n)});
+    for (int n : {12, 13, 14})
+        put(QString::number(n) + QStringLiteral(".jpg"), jpeg(n));
+    ScriptedMessages messages;
+    const QStringList report = load(PhotoTarget::Card, messages);
+    QCOMPARE(report.size(), 1);
+    QVERIFY(report.first().startsWith(sheetimport::writeErrorText(QString())));
+    QVERIFY(report.first().contains(QStringLiteral("photo refused")));
+    // Card 13's large photo went with its small one; the others stay.
+    QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS_BIG where CLI_N=13")), 0);
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS where CLI_N=?"), 12), jpeg(12));
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS_BIG where CLI_N=?"), 14), jpeg(14));
+}
+
+void TstPhotoLoad::emptyAndMissingFolder()
+{
+    ScriptedMessages messages;
+    QCOMPARE(load(PhotoTarget::Person, messages), QStringList{});
+    QCOMPARE(messages.texts(), QStringList{sheetimport::loadDoneText()});
+    messages.clear();
+    QCOMPARE(sheetimport::loadPhotos(*m_db, PhotoTarget::Person, QString(), messages), QStringList{});
+    QCOMPARE(messages.texts(), QStringList{sheetimport::noFolderText()});
+    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+}
+
+QTEST_GUILESS_MAIN(TstPhotoLoad)
+#include "tst_photoload.moc"

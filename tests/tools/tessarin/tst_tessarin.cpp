@@ -1,0 +1,472 @@
+// Tessarin's employee import on a real database with sheets the office
+// itself saved as .xls: the edge cases of the rows, the hostile sheet, add
+// and replace mode with their question, and a failure at the last row that
+// leaves every table as it was; then the window's two buttons.
+
+#include "core/coresupport.h"
+#include "importsupport.h"
+
+#include "printing/libreoffice.h"
+#include "shared/TFErrList.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "tools/sheetimport/importwidgets.h"
+#include "tools/tessarin/TFMain.h"
+#include "tools/tessarin/staffimport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using tessarin::Mode;
+
+namespace
+{
+
+using Cells = QVariantList;
+
+// A row of the default columns: TABN, surname, name, patronymic,
+// department, job, birth date, work and home phone, passport, issuer,
+// issue date, address.
+Cells person(const QVariant& tabN, const QString& f, const QString& dep = QStringLiteral("Цех 1"),
+             const QVariant& birth = QDate(1970, 3, 8))
+{
+    return {tabN,
+            f,
+            QStringLiteral("Иван"),
+            QStringLiteral("Петрович"),
+            dep,
+            QStringLiteral("Слесарь"),
+            birth,
+            QStringLiteral("1234567"),
+            QStringLiteral("7654321"),
+            QStringLiteral("4501 123456"),
+            QStringLiteral("ОВД Центрального р-на"),
+            QStringLiteral("01.02.2001"),
+            QStringLiteral("ул. Ленина, 1")};
+}
+
+} // namespace
+
+class TstTessarin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void rowsBecomeEmployees();
+    void edgeCases_data();
+    void edgeCases();
+    void hostileSheet();
+    void replaceAsks_data();
+    void replaceAsks();
+    void failureAtLastRowLeavesAll_data();
+    void failureAtLastRowLeavesAll();
+    void refusalsBeforeTheSheet();
+    void windowImportsAndKeepsSettings();
+
+private:
+    QString writeSheet(const QList<Cells>& rows, int top = 1, const QList<std::pair<int, int>>& errors = {});
+    int count(const QString& sql, const QVariantList& params = {});
+    QVariant value(const QString& sql, const QVariantList& params = {});
+    tessarin::Outcome run(ScriptedMessages& messages, const QString& file, Mode mode = Mode::Add,
+                          tessarin::Columns columns = {});
+    // Every table replace mode clears, as rows of text.
+    QStringList footprint();
+
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<printing::Spreadsheet> m_office;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_files = 0;
+};
+
+void TstTessarin::initTestCase()
+{
+    m_t = coretest::schemaDb();
+    m_db = m_t->connect();
+    m_office = printing::startHeadlessOffice();
+    m_db->execute(QStringLiteral("create exception E_IMPORT_REFUSED 'refused'"));
+    // A person called "Сбой" cannot be written: an import failing at its row.
+    m_db->execute(QStringLiteral("create trigger T_PERS_REFUSE for PERSONNEL active before insert as "
+                                 "begin if (new.F_NAME = 'Сбой') then exception E_IMPORT_REFUSED; end"));
+}
+
+void TstTessarin::cleanupTestCase()
+{
+    if (m_office)
+        m_office->release();
+}
+
+void TstTessarin::init()
+{
+    for (const QString& t : tessarin::clearedTables())
+        m_db->execute(QStringLiteral("delete from ") + t);
+    m_db->execute(QStringLiteral("delete from CLITAB"));
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TstTessarin::cleanup()
+{
+    if (m_office)
+        m_office->closeAll();
+}
+
+QString TstTessarin::writeSheet(const QList<Cells>& rows, int top, const QList<std::pair<int, int>>& errors)
+{
+    auto wb = m_office->addWorkbook();
+    auto sh = wb->sheet(1);
+    if (!rows.isEmpty())
+        sh->setValues(top, 1, rows);
+    for (const auto& [row, column] : errors)
+        sh->setFormula(row, column, QStringLiteral("=1/0"));
+    const QString path = QDir(m_dir->path()).filePath(QStringLiteral("staff%1.xls").arg(++m_files));
+    wb->saveAs(path);
+    wb->close();
+    return path;
+}
+
+int TstTessarin::count(const QString& sql, const QVariantList& params)
+{
+    return db::scalar(*m_db, sql, params).toInt();
+}
+
+QVariant TstTessarin::value(const QString& sql, const QVariantList& params)
+{
+    return db::scalar(*m_db, sql, params);
+}
+
+tessarin::Outcome TstTessarin::run(ScriptedMessages& messages, const QString& file, Mode mode,
+                                   tessarin::Columns columns)
+{
+    tessarin::Settings s;
+    s.file = file;
+    s.columns = columns;
+    return tessarin::run(
+        *m_db, [this] { return m_office.get(); }, s, mode, messages);
+}
+
+QStringList TstTessarin::footprint()
+{
+    return importtest::footprint(*m_db, tessarin::clearedTables());
+}
+
+void TstTessarin::rowsBecomeEmployees()
+{
+    const QString longDep = QStringLiteral("  ") + QString(70, QChar(u'Д')) + QStringLiteral("  ");
+    QList<Cells> rows{
+        person(QStringLiteral(" 101 "), QStringLiteral("Иванов ")),
+        person(102.0, QStringLiteral("Петров"), QStringLiteral(" Цех 1 ")),
+        person(QStringLiteral("103"), QStringLiteral("Сидоров"), longDep, QStringLiteral("08.03.1971"))};
+    rows[2][3] = QVariant();  // no patronymic
+    rows[2][11] = QVariant(); // no issue date
+    ScriptedMessages messages;
+    const tessarin::Outcome out = run(messages, writeSheet(rows));
+    QCOMPARE(messages.texts(), QStringList{tessarin::doneText()});
+    QVERIFY(out.imported);
+    QCOMPARE(out.rows, 3);
+    QVERIFY(out.report.isEmpty());
+
+    // Personnel numbers trimmed, other texts as the cell holds them.
+    QCOMPARE(value(QStringLiteral("select F_NAME from PERSONNEL where TABN='101'")).toString(),
+             QStringLiteral("Иванов "));
+    QCOMPARE(value(QStringLiteral("select TABN from PERSONNEL where F_NAME='Петров'")).toString(),
+             QStringLiteral("102"));
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL where INDICATION='1' and CLI_KIND=1 and "
+                                  "LOST_KD='0' and CARD_STS=0 and CLI_N is null")),
+             3);
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='101'")).toDate(),
+             QDate(1970, 3, 8));
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='103'")).toDate(),
+             QDate(1971, 3, 8));
+    QCOMPARE(value(QStringLiteral("select P_ISSUEDAY from PERSONNEL where TABN='101'")).toDate(),
+             QDate(2001, 2, 1));
+    QCOMPARE(value(QStringLiteral("select P_ISSUEDAY from PERSONNEL where TABN='103'")).toDate(),
+             QDate(2003, 1, 1));
+    QVERIFY(value(QStringLiteral("select M_NAME from PERSONNEL where TABN='103'")).isNull());
+
+    // "Цех 1" once for both spellings; the long name cut to 64, its full name kept.
+    QCOMPARE(count(QStringLiteral("select count(*) from DEPARTMENT")), 2);
+    QCOMPARE(count(QStringLiteral("select count(distinct DEPARTMENT_ID) from PERSONNEL where TABN in "
+                                  "('101', '102')")),
+             1);
+    QCOMPARE(value(QStringLiteral("select DATE_START from DEPARTMENT where NAME='Цех 1'")).toDate(),
+             QDate(2003, 1, 1));
+    QCOMPARE(
+        value(QStringLiteral("select NAME from DEPARTMENT where CODE=(select DEPARTMENT_ID from PERSONNEL "
+                             "where TABN='103')"))
+            .toString(),
+        QString(64, QChar(u'Д')));
+    QCOMPARE(value(QStringLiteral("select FULL_NAME from DEPARTMENT where CODE=(select DEPARTMENT_ID from "
+                                  "PERSONNEL where TABN='103')"))
+                 .toString(),
+             QString(70, QChar(u'Д')));
+    QCOMPARE(count(QStringLiteral("select count(*) from PROFESSION where NAME='Слесарь'")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL p join PROFESSION j on "
+                                  "j.PROFESSION_ID=p.PROFESSION_ID")),
+             3);
+
+    // Adding again finds the same books and reports every number as met.
+    messages.clear();
+    const tessarin::Outcome again = run(messages, writeSheet(rows));
+    QCOMPARE(again.rows, 0);
+    QCOMPARE(again.report, (QStringList{tessarin::repeatedTabNText(QStringLiteral("101")),
+                                        tessarin::repeatedTabNText(QStringLiteral("102")),
+                                        tessarin::repeatedTabNText(QStringLiteral("103"))}));
+    QCOMPARE(count(QStringLiteral("select count(*) from DEPARTMENT")), 2);
+}
+
+void TstTessarin::edgeCases_data()
+{
+    QTest::addColumn<QList<Cells>>("rows");
+    QTest::addColumn<int>("kodDep");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<QString>("stopped");
+
+    QTest::newRow("empty surname first")
+        << QList<Cells>{person(1.0, QString()), person(2.0, QStringLiteral("Б"))} << 0 << 0 << QStringList{}
+        << QStringLiteral("Перенос остановлен на пустой строке №1; ниже неё не "
+                          "перенесено непустых строк: 1.");
+    QTest::newRow("nothing at all") << QList<Cells>{} << 0 << 0 << QStringList{} << QString();
+    QTest::newRow("repeated number") << QList<Cells>{person(7.0, QStringLiteral("А")),
+                                                     person(QStringLiteral("7"), QStringLiteral("Б"))}
+                                     << 0 << 1 << QStringList{tessarin::repeatedTabNText(QStringLiteral("7"))}
+                                     << QString();
+    QTest::newRow("empty number") << QList<Cells>{person(QStringLiteral("  "), QStringLiteral("А"))} << 0 << 0
+                                  << QStringList{tessarin::emptyTabNText(1)} << QString();
+    QTest::newRow("long number") << QList<Cells>{person(QString(33, QLatin1Char('9')), QStringLiteral("А")),
+                                                 person(QString(32, QLatin1Char('9')), QStringLiteral("Б"))}
+                                 << 0 << 1 << QStringList{tessarin::longTabNText(1)} << QString();
+    QList<Cells> gap{person(1.0, QStringLiteral("А")), Cells{}, person(3.0, QStringLiteral("В")),
+                     Cells{QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("x")}};
+    QTest::newRow("rows below the end")
+        << gap << 0 << 1 << QStringList{}
+        << QStringLiteral(
+               "Перенос остановлен на пустой строке №2; ниже неё не перенесено непустых строк: 2.");
+    QList<Cells> coded{person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))};
+    coded[0] << QVariant() << QStringLiteral("ЦЕХ-ПЕРВЫЙ-ДЛИННЫЙ");
+    coded[1] << QVariant() << QStringLiteral("ЦЕХ-ПЕРВЫЙ-ДРУГОЙ");
+    QTest::newRow("department code in column 15") << coded << 15 << 2 << QStringList{} << QString();
+}
+
+void TstTessarin::edgeCases()
+{
+    QFETCH(QList<Cells>, rows);
+    QFETCH(int, kodDep);
+    QFETCH(int, stored);
+    QFETCH(QStringList, report);
+    QFETCH(QString, stopped);
+    tessarin::Columns columns;
+    columns.KodDep = kodDep;
+    ScriptedMessages messages;
+    const tessarin::Outcome out = run(messages, writeSheet(rows), Mode::Add, columns);
+    QCOMPARE(messages.texts(), QStringList{tessarin::doneText() +
+                                           (stopped.isEmpty() ? QString() : QLatin1Char('\n') + stopped)});
+    QCOMPARE(out.rows, stored);
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), stored);
+    QCOMPARE(out.report, report);
+    if (kodDep > 0)
+        QCOMPARE(value(QStringLiteral("select CYPHER from DEPARTMENT")).toString(),
+                 QStringLiteral("ЦЕХ-ПЕРВЫЙ"));
+}
+
+void TstTessarin::hostileSheet()
+{
+    QList<Cells> rows{
+        person(1.0, QStringLiteral("О'Брайен \"Джон\"; drop table PERSONNEL; --")),
+        person(2.0, QString(100, QChar(u'Ф')), QString(300, QChar(u'Ц'))),
+        person(3.0, QStringLiteral("Müller ☃")),
+        person(4.0, QStringLiteral("Ошибкин")),
+        person(5.0, QStringLiteral("Датов"), QStringLiteral("Цех 1"), QStringLiteral("тридцатое февраля")),
+        person(6.0, QStringLiteral("Числов"), QStringLiteral("Цех 1"), 27523.0),
+    };
+    rows[1][10] = QString(80, QChar(u'И'));
+    const QString path = writeSheet(rows, 1, {{4, 9}});
+    ScriptedMessages messages;
+    const tessarin::Outcome out = run(messages, path);
+    QCOMPARE(messages.texts(), QStringList{tessarin::doneText()});
+    QCOMPARE(out.report,
+             (QStringList{sheetimport::unfitText(3, QStringLiteral("ü☃")), sheetimport::errorCellText(4)}));
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 4);
+    QCOMPARE(value(QStringLiteral("select F_NAME from PERSONNEL where TABN='1'")).toString(),
+             QStringLiteral("О'Брайен \"Джон\"; drop table PERSONNEL; --"));
+    QCOMPARE(value(QStringLiteral("select F_NAME from PERSONNEL where TABN='2'")).toString(),
+             QString(64, QChar(u'Ф')));
+    QCOMPARE(value(QStringLiteral("select P_ISSUED from PERSONNEL where TABN='2'")).toString(),
+             QString(50, QChar(u'И')));
+    QCOMPARE(
+        value(QStringLiteral("select FULL_NAME from DEPARTMENT where NAME=?"), {QString(64, QChar(u'Ц'))})
+            .toString(),
+        QString(255, QChar(u'Ц')));
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='5'")).toDate(),
+             QDate(2003, 1, 1));
+    QCOMPARE(value(QStringLiteral("select DATE_BRS from PERSONNEL where TABN='6'")).toDate(),
+             QDate(2003, 1, 1));
+}
+
+void TstTessarin::replaceAsks_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("empty register") << QString() << false;
+    QTest::newRow("employees") << QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (900, "
+                                                 "'900', 'Старый')")
+                               << true;
+    QTest::newRow("only card photos") << QStringLiteral("insert into PHOTOS (CLI_N) values (5)") << true;
+    QTest::newRow("only a department") << QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (900, "
+                                                         "'Старый цех')")
+                                       << true;
+}
+
+void TstTessarin::replaceAsks()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, asked);
+    if (!before.isEmpty())
+        m_db->execute(before);
+    const QStringList was = footprint();
+    const QString path = writeSheet({person(1.0, QStringLiteral("Новый"))});
+
+    if (asked) {
+        // "Нет" leaves everything.
+        ScriptedMessages no;
+        no.answers = {IMessages::Answer::No};
+        const tessarin::Outcome out = run(no, path, Mode::Replace);
+        QCOMPARE(no.texts(), QStringList{tessarin::replaceQuestion()});
+        QVERIFY(!out.imported);
+        QCOMPARE(footprint(), was);
+    }
+    ScriptedMessages yes;
+    const tessarin::Outcome out = run(yes, path, Mode::Replace);
+    QStringList expected{tessarin::doneText()};
+    if (asked)
+        expected.prepend(tessarin::replaceQuestion());
+    QCOMPARE(yes.texts(), expected);
+    QVERIFY(out.imported);
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from DEPARTMENT where NAME='Старый цех'")), 0);
+}
+
+void TstTessarin::failureAtLastRowLeavesAll_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("add") << int(Mode::Add);
+    QTest::newRow("replace") << int(Mode::Replace);
+}
+
+void TstTessarin::failureAtLastRowLeavesAll()
+{
+    QFETCH(int, mode);
+    m_db->execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (900, 'Старый цех')"));
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME, DEPARTMENT_ID) values (900, "
+                                 "'900', 'Старый', 900)"));
+    m_db->execute(QStringLiteral("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (900, ?)"),
+                  {QByteArray("jpeg")});
+    m_db->execute(QStringLiteral("insert into PHOTOS (CLI_N, PHOTO) values (5, ?)"), {QByteArray("jpeg")});
+    const QStringList was = footprint();
+    QList<Cells> rows;
+    for (int i = 1; i <= 30; ++i)
+        rows << person(double(i), QStringLiteral("Сотрудник %1").arg(i), QStringLiteral("Цех %1").arg(i % 4));
+    rows << person(31.0, QStringLiteral("Сбой"), QStringLiteral("Новый цех"));
+    ScriptedMessages messages;
+    const tessarin::Outcome out = run(messages, writeSheet(rows), Mode(mode));
+    QVERIFY(!out.imported);
+    QVERIFY(out.report.isEmpty());
+    QVERIFY(messages.last().startsWith(tessarin::failedText(QString())));
+    QVERIFY(messages.last().contains(QStringLiteral("refused")));
+    QCOMPARE(footprint(), was);
+}
+
+void TstTessarin::refusalsBeforeTheSheet()
+{
+    ScriptedMessages messages;
+    const QString missing = QDir(m_dir->path()).filePath(QStringLiteral("нет.xls"));
+    run(messages, QLatin1Char('"') + missing + QLatin1Char('"'));
+    QCOMPARE(messages.texts(), QStringList{tessarin::fileNotFoundText(missing)});
+
+    messages.clear();
+    run(messages, QString());
+    QVERIFY(messages.texts().isEmpty());
+
+    const QString path = writeSheet({person(1.0, QStringLiteral("А"))});
+    messages.clear();
+    tessarin::Columns none{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    run(messages, path, Mode::Add, none);
+    QCOMPARE(messages.texts(), QStringList{tessarin::badColumnsText()});
+
+    messages.clear();
+    tessarin::Settings s;
+    s.file = path;
+    tessarin::run(
+        *m_db, [] { return nullptr; }, s, Mode::Add, messages);
+    QCOMPARE(messages.texts(), QStringList{tessarin::noOfficeText()});
+
+    // A file that is no workbook: the office refuses it or reads no rows from it.
+    const QString junk = QDir(m_dir->path()).filePath(QStringLiteral("junk.xls"));
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(3000, '\x07'));
+    f.close();
+    messages.clear();
+    const tessarin::Outcome out = run(messages, junk);
+    QCOMPARE(out.rows, 0);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 0);
+}
+
+void TstTessarin::windowImportsAndKeepsSettings()
+{
+    const QString path = writeSheet({Cells{},
+                                     {QStringLiteral("А"), QStringLiteral("77"), QStringLiteral("Имя")},
+                                     {QStringLiteral("Б"), QStringLiteral("77"), QStringLiteral("Имя")}},
+                                    1);
+    IniFile ini(QDir(m_dir->path()).filePath(QStringLiteral("Velcora.INI")));
+    ScriptedMessages messages;
+    printing::LibreOfficeStarter starter;
+    tessarin::TFMain window(*m_db, ini, messages, starter);
+    QCOMPARE(window.CETabN->value(), 1);
+    QCOMPARE(window.CEAddr->value(), 13);
+    QCOMPARE(window.CEKodDep->value(), 0);
+    QCOMPARE(window.CEStr->value(), 1);
+    QCOMPARE(window.CETabN->minimum(), 1);
+    window.FEExc->setText(path);
+    window.CETabN->setValue(2);
+    window.CEFn->setValue(1);
+    window.CESn->setValue(3);
+    for (QSpinBox* e : {window.CEMn, window.CEDep, window.CEJob, window.CEBrs, window.CERt, window.CEDt,
+                        window.CENum, window.CEIss, window.CEIssD, window.CEAddr})
+        e->setValue(0);
+    window.CEStr->setValue(2);
+    QStringList listed;
+    window.showErrorList = [&](TFErrList& list) { listed = list.lines(); };
+    window.BBAdd->click();
+    QCOMPARE(messages.texts(), QStringList{tessarin::doneText()});
+    QCOMPARE(listed, QStringList{tessarin::repeatedTabNText(QStringLiteral("77"))});
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL where TABN='77' and M_NAME is null and "
+                                  "DEPARTMENT_ID is null")),
+             1);
+    QCOMPARE(window.PBar->value(), 0);
+    window.done(QDialog::Accepted);
+
+    IniFile reread(ini.path());
+    const tessarin::Settings kept = tessarin::readSettings(reread);
+    QCOMPARE(kept.file, path);
+    QCOMPARE(kept.columns.TabN, 2);
+    QCOMPARE(kept.columns.Fn, 1);
+    QCOMPARE(kept.columns.Addr, 0);
+}
+
+QTEST_MAIN(TstTessarin)
+#include "tst_tessarin.moc"

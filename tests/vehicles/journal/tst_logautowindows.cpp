@@ -1,0 +1,253 @@
+// The vehicle pass journal and report windows offscreen: opening on the
+// newest pass, card rows in teal, the report command only with T, the filter
+// buttons, a pass written by another connection, the time messages, sorting
+// after a filter, and the report window's keys, couplings and report.
+
+#include "vehiclesupport.h"
+
+#include "shared/querymodel.h"
+#include "tests/printing/teststarter.h"
+#include "vehicles/journal/TFLogAuto.h"
+#include "vehicles/journal/TFRepAutoCard.h"
+#include "vehicles/journal/autofilterpanel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace vehicletest;
+
+namespace
+{
+
+QDateTime at(int day, int h, int m)
+{
+    return {QDate(2026, 3, day), QTime(h, m)};
+}
+
+} // namespace
+
+class TstLogAutoWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void opensOnTheNewestPass();
+    void reportCommandOnlyWithT();
+    void filterButtons();
+    void laterPassAfterSetFilter();
+    void badTimesChangeNothing_data();
+    void badTimesChangeNothing();
+    void sortKeepsTheFilter();
+    void modelNarrowsThePlates();
+    void reportWindow();
+
+private:
+    LogAutoContext context()
+    {
+        return LogAutoContext{*m_db->d, m_session, m_messages, m_errors, m_clock, m_starter};
+    }
+    int current(const TFLogAuto& w) const { return w.DBGrid->currentIndex().row(); }
+    int codeAt(const TFLogAuto& w, int row) const
+    {
+        return w.work().valueAt(row, QStringLiteral("CODE")).toInt();
+    }
+
+    std::unique_ptr<VehicleDb> m_db;
+    TOperatorSession m_session;
+    ScriptedMessages m_messages;
+    RecordingReporter m_errors;
+    FixedClock m_clock{at(10, 12, 0)};
+    testsupport::TestStarter m_starter;
+    QTemporaryDir m_exe;
+};
+
+void TstLogAutoWindows::initTestCase()
+{
+    m_db = std::make_unique<VehicleDb>();
+    m_db->clear();
+    db::Database& d = *m_db->d;
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (1, 'А111АА', 7)"));
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (2, 'В222ВВ', 4)"));
+    const char* const ins =
+        "insert into CARDLOG_AUTO (CODE, TP, NUMBER_, MARK, NUM, DT, DT_START, KPP, FIO_OPER, "
+        "DT_RETURN) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const QVariant null;
+    exec(d, QString::fromUtf8(ins),
+         {1, "0", "1", "ГАЗ", "А111АА", at(1, 8, 0), at(1, 8, 0), "КПП-1", "Иванов", null});
+    exec(d, QString::fromUtf8(ins),
+         {2, "1", "2", "ВАЗ", "В222ВВ", at(2, 9, 0), at(2, 9, 0), "КПП-2", "Петров", at(3, 9, 0)});
+    exec(d, QString::fromUtf8(ins),
+         {3, "0", "3", "ГАЗ", "С333СС", at(3, 10, 0), at(3, 10, 0), "КПП-1", "Петров", null});
+    QVERIFY(m_exe.isValid());
+    m_session.ExeDir = m_exe.path() + QLatin1Char('/');
+}
+
+void TstLogAutoWindows::init()
+{
+    m_messages.shown.clear();
+    m_errors.reported.clear();
+    m_session.OperPriv = QStringLiteral("YT");
+}
+
+void TstLogAutoWindows::opensOnTheNewestPass()
+{
+    TFLogAuto w(context());
+    QVERIFY(m_errors.reported.isEmpty());
+    QCOMPARE(w.work().rowCount(), 3);
+    QCOMPARE(codeAt(w, current(w)), 3);
+    QCOMPARE(w.DBGrid->model()->columnCount(), 25);
+    QCOMPARE(w.DBGrid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Пропуск\n№"));
+    const QModelIndex card = w.DBGrid->model()->index(1, 1);
+    QCOMPARE(card.data().toString(), QStringLiteral("Карточка"));
+    QCOMPARE(card.data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 128));
+    QVERIFY(!w.DBGrid->model()->index(0, 1).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(w.DBGrid->model()->index(0, 1).data().toString(), QStringLiteral("Бумажный"));
+    QCOMPARE(w.DBGrid->model()->index(1, 18).data().toString(), QStringLiteral("03.03.2026 09:00"));
+}
+
+void TstLogAutoWindows::reportCommandOnlyWithT()
+{
+    m_session.OperPriv = QStringLiteral("Y");
+    TFLogAuto w(context());
+    QVERIFY(!w.NReport->isVisible());
+    QVERIFY(!w.NReport->isEnabled());
+    QVERIFY(w.BReport->isHidden());
+    w.ReportClick();
+    QCOMPARE(m_starter.starts, 0);
+    QVERIFY(m_messages.shown.isEmpty());
+}
+
+void TstLogAutoWindows::filterButtons()
+{
+    TFLogAuto w(context());
+    QCOMPARE(w.NFilter->shortcut(), QKeySequence(Qt::Key_F9));
+    QCOMPARE(w.NNoFilter->shortcut(), QKeySequence(Qt::Key_F10));
+    // No key: the whole journal from its first row.
+    w.BSetFilter->click();
+    QCOMPARE(w.work().rowCount(), 3);
+    QCOMPARE(current(w), 0);
+    w.Keys->DBLCBOper->setEditText(QStringLiteral("Петров"));
+    w.Keys->RBOut->setChecked(true);
+    w.BSetFilter->click();
+    QCOMPARE(w.work().rowCount(), 1);
+    QCOMPARE(codeAt(w, 0), 3);
+    QCOMPARE(w.applied().oper, QStringLiteral("Петров"));
+    // Clearing the keys keeps the filter applied.
+    w.BClear->click();
+    QVERIFY(w.Keys->DBLCBOper->currentText().isEmpty());
+    QVERIFY(!w.Keys->RBOut->isChecked());
+    QCOMPARE(w.work().rowCount(), 1);
+    w.Keys->ENumber->setText(QStringLiteral("1"));
+    w.BNoFilter->click();
+    QCOMPARE(w.work().rowCount(), 3);
+    QCOMPARE(current(w), 2);
+    QVERIFY(w.Keys->ENumber->text().isEmpty());
+    QVERIFY(!w.applied().any());
+}
+
+void TstLogAutoWindows::laterPassAfterSetFilter()
+{
+    TFLogAuto w(context());
+    QCOMPARE(w.work().rowCount(), 3);
+    {
+        const std::unique_ptr<db::Database> other = m_db->t->connect();
+        exec(*other, QStringLiteral("insert into CARDLOG_AUTO (CODE, TP, NUM) values (4, '0', 'Е444ЕЕ')"));
+    }
+    w.BSetFilter->click();
+    QCOMPARE(w.work().rowCount(), 4);
+    exec(*m_db->d, QStringLiteral("delete from CARDLOG_AUTO where CODE=4"));
+}
+
+void TstLogAutoWindows::badTimesChangeNothing_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("start") << "25:00"
+                           << "23:59"
+                           << "Некорректно указано время начала периода!";
+    QTest::newRow("end") << "00:00"
+                         << "1"
+                         << "Некорректно указано время окончания периода!";
+}
+
+void TstLogAutoWindows::badTimesChangeNothing()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    TFLogAuto w(context());
+    w.Keys->DBLCBOper->setEditText(QStringLiteral("Петров"));
+    w.BSetFilter->click();
+    const autojournal::Statement before = w.statement();
+    AutoFilterPanel::setDate(w.Keys->DTPStart, QDate(2026, 3, 1));
+    AutoFilterPanel::setDate(w.Keys->DTPEnd, QDate(2026, 3, 2));
+    w.Keys->METStart->setText(start);
+    w.Keys->METEnd->setText(end);
+    w.BSetFilter->click();
+    QTEST(m_messages.texts().join(u'\n'), "message");
+    QCOMPARE(w.statement().lines, before.lines);
+    QCOMPARE(w.work().rowCount(), 2);
+}
+
+void TstLogAutoWindows::sortKeepsTheFilter()
+{
+    TFLogAuto w(context());
+    w.Keys->DBLCBModel->setEditText(QStringLiteral("ГАЗ"));
+    w.BSetFilter->click();
+    const int numColumn = int(LogAutoModel::fields().indexOf(QStringLiteral("NUM")));
+    emit w.DBGrid->horizontalHeader()->sectionClicked(numColumn);
+    QCOMPARE(w.statement().lines.last(), QStringLiteral("order by NUM, CODE"));
+    QCOMPARE(w.work().rowCount(), 2);
+    w.titleClick(QStringLiteral("REASON"));
+    QCOMPARE(w.statement().lines.last(), QStringLiteral("order by NUM, CODE"));
+    w.titleClick(QStringLiteral("TpP"));
+    QCOMPARE(w.statement().lines.last(), QStringLiteral("order by TP"));
+    QCOMPARE(w.work().rowCount(), 2);
+}
+
+void TstLogAutoWindows::modelNarrowsThePlates()
+{
+    TFLogAuto w(context());
+    QComboBox* model = w.Keys->DBLCBModel;
+    QCOMPARE(w.Keys->DBLCBNAuto->count(), 2);
+    model->setCurrentIndex(model->findText(QStringLiteral("ГАЗ")));
+    QCOMPARE(w.Keys->DBLCBNAuto->count(), 1);
+    QCOMPARE(w.Keys->DBLCBNAuto->itemText(0), QStringLiteral("А111АА"));
+    QVERIFY(w.Keys->DBLCBNAuto->currentText().isEmpty());
+    model->setEditText({});
+    QCOMPARE(w.Keys->DBLCBNAuto->count(), 2);
+}
+
+void TstLogAutoWindows::reportWindow()
+{
+    TFRepAutoCard w(context());
+    // The date couplings.
+    AutoFilterPanel::setDate(w.Keys->DTPStart, QDate(2026, 3, 5));
+    emit w.Keys->DTPStart->editingFinished();
+    QCOMPARE(AutoFilterPanel::dateOf(w.Keys->DTPEnd), QDate(2026, 3, 5));
+    AutoFilterPanel::setDate(w.Keys->DTPEnd, QDate(2026, 3, 1));
+    emit w.Keys->DTPEnd->editingFinished();
+    QCOMPARE(AutoFilterPanel::dateOf(w.Keys->DTPStart), QDate(2026, 3, 1));
+    w.BClear->click();
+    QVERIFY(!AutoFilterPanel::dateOf(w.Keys->DTPStart).isValid());
+    QCOMPARE(w.Keys->METEnd->text(), QStringLiteral("23:59"));
+    // No template in the program folder.
+    w.Keys->CBTpP->setCurrentIndex(1);
+    w.BCreate->click();
+    QCOMPARE(m_messages.texts(), QStringList{"Шаблон отчета (Template_RepAutoCard.xls) не найден!"});
+    w.reject();
+}
+
+QTEST_MAIN(TstLogAutoWindows)
+#include "tst_logautowindows.moc"

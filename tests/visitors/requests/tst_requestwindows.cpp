@@ -1,0 +1,526 @@
+// The request windows on the offscreen platform over a real database: the
+// editor's couplings, save and endorse buttons, search and fill; the filter
+// dialog's couplings and warnings; the list's rights, edit refusal, find,
+// filter, delete, black-list entry and reload onto a row.
+
+#include "core/coresupport.h"
+
+#include "core/TDMFirm.h"
+#include "core/TDMOper.h"
+#include "core/TMainDM.h"
+#include "core/appexception.h"
+#include "core/session.h"
+#include "photo/pictops.h"
+#include "shared/clock.h"
+#include "shared/datefield.h"
+#include "shared/launcher.h"
+#include "shared/messages.h"
+#include "shared/querymodel.h"
+#include "tests/printing/teststarter.h"
+#include "visitors/requests/TFFiltrReq.h"
+#include "visitors/requests/TFFindFio.h"
+#include "visitors/requests/TFNewReq.h"
+#include "visitors/requests/TFPRequest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace requests;
+using testsupport::TestStarter;
+
+class TstRequestWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void editorTypeSwitch();
+    void editorDepartmentGivesPlantAndPeople();
+    void editorDateCoupling();
+    void editorSaveShowsRefusalAndCapitals();
+    void editorEndorse();
+    void editorSearchAndFill();
+    void editorPhotoRemoved();
+    void filterCouplings();
+    void filterWarnings();
+    void listRights_data();
+    void listRights();
+    void listEditRefusesUsedSingle();
+    void listFindAndNext();
+    void listFilterOneAtATime();
+    void listDeleteRefused();
+    void listBlackListEntry();
+    void listAddMovesToTheRow();
+
+private:
+    int insertRequest(const QString& f, const QString& org = QStringLiteral("Ромашка"),
+                      const QVariant& useDt = {}, int repeated = 0,
+                      const QString& nick = QStringLiteral("petrov"));
+    std::unique_ptr<TFNewReq> editor();
+    std::unique_ptr<TFPRequest> list(const QString& letters = QStringLiteral("QJXC"));
+    int rows(const QString& sql)
+    {
+        db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
+        return static_cast<int>(db::selectAll(tr, sql).size());
+    }
+    QString currentName(TFPRequest& w) { return w.grid().value(w.currentRow(), "F_NAME").toString(); }
+
+    std::unique_ptr<testsupport::TestDb> m_t;
+    TOperatorSession m_session;
+    ScriptedMessages m_messages;
+    RecordingLauncher m_launcher;
+    FixedClock m_clock{QDateTime(QDate(2024, 6, 7), QTime(11, 12, 13))};
+    std::unique_ptr<TMainDM> m_dm;
+    std::unique_ptr<TDMFirm> m_firm;
+    std::unique_ptr<TDMOper> m_oper;
+    std::unique_ptr<TAppException> m_errors;
+    TestStarter m_starter;
+    Defaults m_defaults;
+};
+
+void TstRequestWindows::initTestCase()
+{
+    m_t = coretest::schemaDb();
+    m_session.OperId = 7;
+    m_session.OperNick = QStringLiteral("petrov");
+    m_session.IsSuperAdmin = true;
+    m_dm = std::make_unique<TMainDM>(m_session, m_messages, m_launcher, m_clock);
+    m_dm->connect(m_t->params());
+    for (const char* sql : {
+             "insert into PLANTS (PLANT_ID, NAME) values (3, 'Завод 3')",
+             "insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (10, 'Цех 10', 3)",
+             "insert into AlienOrg (ORG_ID, NAME) values (20, 'Подрядчик')",
+             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID) values "
+             "(5, 'Петров', 'Пётр', 'Петрович', '1', 10)",
+             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, ORG_ID) values "
+             "(6, 'Сидоров', 'Сидор', 'Сидорович', '0', 20)",
+             "alter table OperFactors add ShowNotice char(1)",
+             "insert into OperFactors (VisReq, GUEST_START, GUEST_END) values ('1', '01.01.2000 08:30', "
+             "'01.01.2000 17:45')",
+             "create exception E_NO_REQ 'удаление запрещено'",
+             "create table REFUSE (ID integer)",
+             "create trigger T_REQ_NODEL for BP_REQUEST active before delete as begin "
+             "if (exists(select 1 from REFUSE)) then exception E_NO_REQ; end",
+         })
+        m_dm->database().execute(QString::fromUtf8(sql));
+    m_firm = std::make_unique<TDMFirm>(*m_dm);
+    m_oper = std::make_unique<TDMOper>(*m_dm);
+    m_errors = std::make_unique<TAppException>(m_messages);
+    m_defaults = defaults(m_dm->database(), m_session, m_clock);
+}
+
+void TstRequestWindows::init()
+{
+    m_messages.clear();
+    m_messages.answers.clear();
+    m_session.OperPriv = QStringLiteral("QJXC");
+    for (const char* sql : {"delete from REFUSE", "delete from BP_REQUEST", "delete from PHOTOTAB",
+                            "delete from BP_Black_List"})
+        m_dm->database().execute(QString::fromLatin1(sql));
+}
+
+int TstRequestWindows::insertRequest(const QString& f, const QString& org, const QVariant& useDt,
+                                     int repeated, const QString& nick)
+{
+    const int n = static_cast<int>(m_dm->database().genId(QStringLiteral("GEN_BPReq")));
+    m_dm->database().execute(
+        QStringLiteral(
+            "insert into BP_REQUEST (N, GIVE_DT, DATE_START, DATE_END, F_NAME, S_NAME, M_NAME, N_ORG, "
+            "PASSPORT, JOB, PLANT_ID, USE_DT, REPEATED, NICKNAME, INDICATION, APPDEPT, APPLIER) values "
+            "(?, ?, ?, ?, ?, 'Иван', 'Иванович', ?, 'АА 1', 'водитель', 3, ?, ?, ?, '1', 10, 5)"),
+        {n, m_clock.now(), m_clock.now().addDays(-1), m_clock.now().addDays(1), f, org, useDt, repeated,
+         nick});
+    return n;
+}
+
+std::unique_ptr<TFNewReq> TstRequestWindows::editor()
+{
+    auto w = std::make_unique<TFNewReq>(
+        TFNewReq::Services{m_dm->database(), m_session, m_clock, m_messages, *m_errors, nullptr, nullptr},
+        m_defaults, readLookups(m_dm->database(), *m_oper, false));
+    w->blackList = [](const QList<TDMBuro::BlackListHit>&) { return false; };
+    return w;
+}
+
+std::unique_ptr<TFPRequest> TstRequestWindows::list(const QString& letters)
+{
+    m_session.OperPriv = letters;
+    auto w = std::make_unique<TFPRequest>(TFPRequest::Services{m_dm->database(), *m_oper, *m_firm, m_session,
+                                                               m_clock, m_messages, *m_errors, m_starter,
+                                                               nullptr, nullptr});
+    return w;
+}
+
+void TstRequestWindows::editorTypeSwitch()
+{
+    auto w = editor();
+    w->show();
+    QCOMPARE(w->ComboTp->currentIndex(), int(StaffEmployee));
+    QCOMPARE(w->ET1->text(), QStringLiteral("08:30"));
+    QCOMPARE(w->ET2->text(), QStringLiteral("17:45"));
+    QCOMPARE(w->DE1->date(), QDate(2024, 6, 7));
+    QCOMPARE(w->DE2->date(), QDate(2024, 6, 8));
+    QVERIFY(w->ComboDep->isVisible());
+    QVERIFY(!w->ComboAlOrg->isVisible());
+    w->ComboTp->setCurrentIndex(OutsideEmployee);
+    w->ComboTpChange();
+    QVERIFY(!w->ComboDep->isVisible());
+    QVERIFY(!w->SBFind->isVisible());
+    QVERIFY(w->ComboAlOrg->isVisible());
+    QVERIFY(!w->ComboPlant->isVisible());
+    QCOMPARE(w->LDep->text(), QStringLiteral("Организация:"));
+    QCOMPARE(w->form().plant.toInt(), 0);
+    w->ComboAlOrg->setCurrentIndex(w->ComboAlOrg->findData(20));
+    QCOMPARE(w->ComboFio->findData(6), 1);
+}
+
+void TstRequestWindows::editorDepartmentGivesPlantAndPeople()
+{
+    auto w = editor();
+    w->ComboDep->setCurrentIndex(w->ComboDep->findData(10));
+    QCOMPARE(w->ComboPlant->currentData().toInt(), 3);
+    QCOMPARE(w->ComboFio->count(), 2);
+    QCOMPARE(w->ComboFio->itemData(1).toInt(), 5);
+    w->ComboDep->setCurrentIndex(0);
+    QCOMPARE(w->ComboFio->count(), 1);
+}
+
+void TstRequestWindows::editorDateCoupling()
+{
+    auto w = editor();
+    w->show();
+    w->DE1->setFocus();
+    w->DE1->setDate(QDate(2024, 6, 20));
+    emit w->DE1->editingFinished();
+    QCOMPARE(w->DE2->date(), QDate(2024, 6, 20));
+    w->DE2->setDate(QDate(2024, 6, 10));
+    emit w->DE2->editingFinished();
+    QCOMPARE(w->DE1->date(), QDate(2024, 6, 10));
+}
+
+void TstRequestWindows::editorSaveShowsRefusalAndCapitals()
+{
+    auto w = editor();
+    w->BBSaveClick();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Укажите фамилию посетителя!")});
+    m_messages.clear();
+    w->EF_Name->setText(QStringLiteral("  иванов-Петров"));
+    w->BBSaveClick();
+    QCOMPARE(w->EF_Name->text(), QStringLiteral("Иванов-Петров"));
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Укажите подразделение заявителя!")});
+    m_messages.clear();
+    w->ComboDep->setCurrentIndex(w->ComboDep->findData(10));
+    w->ET1->setText(QStringLiteral("25:00"));
+    w->BBSaveClick();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Некорректно указано время!")});
+    m_messages.clear();
+    w->ET1->setText(QStringLiteral("09:00"));
+    w->BBSaveClick();
+    QVERIFY(m_messages.texts().isEmpty());
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(w->FChange);
+    QVERIFY(w->CodVis() > 0);
+    QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST where F_NAME='Иванов-Петров' and PLANT_ID=3")), 1);
+}
+
+void TstRequestWindows::editorEndorse()
+{
+    auto w = editor();
+    w->showEndorse(true);
+    w->show();
+    QVERIFY(w->BBVis->isVisible());
+    w->BBVisClick();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Сначала запишите заявку!")});
+    m_messages.clear();
+    w->EF_Name->setText(QStringLiteral("Иванов"));
+    w->ComboDep->setCurrentIndex(w->ComboDep->findData(10));
+    w->BBSaveClick();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Заявка записана.")});
+    QVERIFY(w->isVisible());
+    m_messages.clear();
+    w->EComm->setText(QStringLiteral("правка"));
+    w->BBNoVisClick();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Сначала запишите заявку!")});
+    m_messages.clear();
+    w->EComm->clear();
+    w->BBNoVisClick();
+    QVERIFY(m_messages.texts().isEmpty());
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST where VIS='2'")), 1);
+
+    // without C the editor refuses on its own
+    m_session.OperPriv = QStringLiteral("Q");
+    const int n = insertRequest(QStringLiteral("Петров"));
+    auto e = editor();
+    e->setForm(fill(m_dm->database(), Filling::Edit, n, m_defaults));
+    e->showEndorse(true);
+    m_messages.clear();
+    e->BBVisClick();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Недостаточно прав для выполнения операции!")});
+}
+
+void TstRequestWindows::editorSearchAndFill()
+{
+    const int n = insertRequest(QStringLiteral("Орлов"));
+    {
+        db::Transaction tr(m_dm->database());
+        TDMBuro::storePhoto(tr, TDMBuro::PhotoTab::Request, n, photo::noPhotoJpeg());
+        tr.commit();
+    }
+    insertRequest(QStringLiteral("Осипов"));
+    auto w = editor();
+    w->ChFind->setChecked(true);
+    QCOMPARE(w->foundCount(), 2);
+    w->EF_Name->setText(QStringLiteral("ор"));
+    QCOMPARE(w->foundCount(), 1);
+    w->EF_Name->setText(QStringLiteral("' or 1=1 --"));
+    QCOMPARE(w->foundCount(), 0);
+    w->EF_Name->setText(QStringLiteral("ОР"));
+    w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(0, 0));
+    w->BBFillClick();
+    QCOMPARE(w->EF_Name->text(), QStringLiteral("Орлов"));
+    QCOMPARE(w->REPass->text(), QStringLiteral("АА 1"));
+    QCOMPARE(w->ComboJob->currentText(), QStringLiteral("водитель"));
+    QCOMPARE(w->form().photo, photo::noPhotoJpeg());
+    QVERIFY(!w->FPhoto());
+    w->BBClearClick();
+    QVERIFY(w->EF_Name->text().isEmpty());
+    QVERIFY(w->REPass->text().isEmpty());
+    QCOMPARE(w->DE1->date(), QDate(2024, 6, 7));
+}
+
+void TstRequestWindows::editorPhotoRemoved()
+{
+    auto w = editor();
+    w->choosePhoto = [](QImage&) { return 2; };
+    w->BBPhotoClick();
+    QVERIFY(w->FPhoto());
+    QCOMPARE(w->form().photo, photo::noPhotoJpeg());
+    w->choosePhoto = [](QImage& p) {
+        p = QImage(20, 30, QImage::Format_RGB32);
+        p.fill(Qt::red);
+        return 1;
+    };
+    w->BBPhotoClick();
+    QVERIFY(w->form().photo.startsWith("\xff\xd8"));
+}
+
+void TstRequestWindows::filterCouplings()
+{
+    insertRequest(QStringLiteral("Иванов"), QStringLiteral("Ромашка"));
+    TFFiltrReq d(readFilterLists(m_dm->database(), *m_oper, *m_firm), m_messages, nullptr);
+    d.ComboOrg->setCurrentIndex(0);
+    emit d.ComboOrg->activated(0);
+    QVERIFY(d.RBOrg->isChecked());
+    d.ComboDepZ->setCurrentIndex(d.ComboDepZ->findData(10));
+    emit d.ComboDepZ->activated(d.ComboDepZ->currentIndex());
+    QVERIFY(d.RBDepZ->isChecked());
+    QVERIFY(!d.RBOrg->isChecked());
+    QCOMPARE(d.ComboOrg->currentIndex(), -1);
+    d.BBSetClick();
+    QCOMPARE(int(d.result().kind), int(FilterKind::DepZ));
+    QCOMPARE(d.result().value.toInt(), 10);
+    d.BBClearClick();
+    QVERIFY(!d.RBDepZ->isChecked());
+    QCOMPARE(d.ComboDepZ->currentIndex(), -1);
+}
+
+void TstRequestWindows::filterWarnings()
+{
+    TFFiltrReq d(readFilterLists(m_dm->database(), *m_oper, *m_firm), m_messages, nullptr);
+    d.BBSetClick();
+    QVERIFY(m_messages.texts().isEmpty());
+    QCOMPARE(d.result().kind, FilterKind::None);
+    const QList<std::pair<QRadioButton*, QString>> cases{
+        {d.RBOrg, QStringLiteral("Выберите организацию!")},
+        {d.RBOper, QStringLiteral("Выберите оператора!")},
+        {d.RBWhom, QStringLiteral("Укажите к кому!")},
+        {d.RBDepZ, QStringLiteral("Выберите подразделение!")},
+        {d.RBOrgZ, QStringLiteral("Выберите стороннюю организацию!")}};
+    for (const auto& [radio, text] : cases) {
+        m_messages.clear();
+        radio->setChecked(true);
+        d.BBSetClick();
+        QCOMPARE(m_messages.texts(), QStringList{text});
+    }
+}
+
+void TstRequestWindows::listRights_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<bool>("excel");
+    QTest::addColumn<bool>("black");
+    QTest::newRow("Q") << "Q" << false << false;
+    QTest::newRow("QJ") << "QJ" << true << false;
+    QTest::newRow("QX") << "QX" << false << true;
+}
+
+void TstRequestWindows::listRights()
+{
+    QFETCH(QString, letters);
+    QFETCH(bool, excel);
+    QFETCH(bool, black);
+    insertRequest(QStringLiteral("Иванов"));
+    auto w = list(letters);
+    QVERIFY(w->openList());
+    w->show();
+    QCOMPARE(w->SBExcel->isVisible(), excel);
+    QCOMPARE(w->NExcel->isEnabled(), excel);
+    QCOMPARE(w->NBlack->isEnabled(), black);
+    QVERIFY(w->fVis());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Заявки на пропуска"));
+}
+
+void TstRequestWindows::listEditRefusesUsedSingle()
+{
+    insertRequest(QStringLiteral("Иванов"), QStringLiteral("Ромашка"), m_clock.now(), 0);
+    auto w = list();
+    QVERIFY(w->openList());
+    int opened = 0;
+    w->runEditor = [&opened](const Form& form, bool endorse) -> std::optional<int> {
+        ++opened;
+        if (!form.used || !endorse)
+            return std::nullopt;
+        return form.CodVis;
+    };
+    w->NEditClick();
+    QCOMPARE(m_messages.texts(),
+             QStringList{QStringLiteral("Заявка выполнена, редактированию не подлежит!")});
+    QCOMPARE(opened, 0);
+    m_messages.clear();
+    m_dm->database().execute(QStringLiteral("update BP_REQUEST set REPEATED=1"));
+    w->loadList();
+    w->NEditClick();
+    QCOMPARE(opened, 1);
+    QVERIFY(m_messages.texts().isEmpty());
+}
+
+void TstRequestWindows::listFindAndNext()
+{
+    for (const char* f : {"Алексеев", "Борисов", "Борисова", "О'Брайен"})
+        insertRequest(QString::fromUtf8(f));
+    auto w = list();
+    QVERIFY(w->openList());
+    QCOMPARE(w->grid().rowCount(), 4);
+    QCOMPARE(currentName(*w), QStringLiteral("О'Брайен"));
+    w->runFind = [](TFFindFio& d) {
+        d.EName->setText(QStringLiteral("бор"));
+        return 1;
+    };
+    w->NFindClick();
+    QCOMPARE(currentName(*w), QStringLiteral("Борисов"));
+    w->NFindNextClick();
+    QCOMPARE(currentName(*w), QStringLiteral("Борисова"));
+    w->NFindNextClick();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Поиск закончен!")});
+    m_messages.clear();
+    w->runFind = [](TFFindFio& d) {
+        d.EName->setText(QStringLiteral("%"));
+        return 1;
+    };
+    w->NFindClick();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Фамилия не найдена!")});
+    w->runFind = [](TFFindFio& d) {
+        d.EName->setText(QStringLiteral("о'б"));
+        return 1;
+    };
+    w->NFindClick();
+    QCOMPARE(currentName(*w), QStringLiteral("О'Брайен"));
+}
+
+void TstRequestWindows::listFilterOneAtATime()
+{
+    insertRequest(QStringLiteral("Иванов"), QStringLiteral("ООО \"Рога\" и К'о"), {}, 0,
+                  QStringLiteral("'q'"));
+    insertRequest(QStringLiteral("Петров"), QStringLiteral("Ромашка"), {}, 0, QStringLiteral("'q'"));
+    insertRequest(QStringLiteral("Сидоров"), QStringLiteral("Ромашка"), {}, 0, QStringLiteral("petrov"));
+    auto w = list();
+    QVERIFY(w->openList());
+    const QString plain = w->statement().sql;
+    w->applyFilter({FilterKind::Org, QStringLiteral("ООО \"Рога\" и К'о")});
+    QCOMPARE(w->grid().rowCount(), 1);
+    w->applyFilter({FilterKind::Oper, QStringLiteral("'q'")});
+    QCOMPARE(w->grid().rowCount(), 2);
+    QCOMPARE(int(w->state().filter.kind), int(FilterKind::Oper));
+    w->NNoFiltrClick();
+    QCOMPARE(w->grid().rowCount(), 3);
+    QCOMPARE(w->statement().sql, plain);
+    QVERIFY(m_messages.texts().isEmpty());
+}
+
+void TstRequestWindows::listDeleteRefused()
+{
+    const int n = insertRequest(QStringLiteral("Иванов"));
+    {
+        db::Transaction tr(m_dm->database());
+        TDMBuro::storePhoto(tr, TDMBuro::PhotoTab::Request, n, QByteArray("jpeg"));
+        tr.commit();
+    }
+    m_dm->database().execute(QStringLiteral("insert into REFUSE values (1)"));
+    auto w = list();
+    QVERIFY(w->openList());
+    m_messages.answers = {ScriptedMessages::Answer::Yes};
+    w->NDelClick();
+    const QStringList shown = m_messages.texts();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0), QStringLiteral("Удалить заявку на посетителя Иванов Иван Иванович?"));
+    QVERIFY(shown.at(1).startsWith(QStringLiteral("Ошибка при удалении заявки: ")));
+    QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST")), 1);
+    QCOMPARE(rows(QStringLiteral("select * from PHOTOTAB")), 1);
+    m_dm->database().execute(QStringLiteral("delete from REFUSE"));
+    m_messages.clear();
+    w->NDelClick();
+    QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST")), 0);
+    QCOMPARE(rows(QStringLiteral("select * from PHOTOTAB")), 0);
+    QCOMPARE(w->grid().rowCount(), 0);
+}
+
+void TstRequestWindows::listBlackListEntry()
+{
+    insertRequest(QStringLiteral("Иванов"));
+    auto w = list();
+    QVERIFY(w->openList());
+    blacklist::Entry got;
+    w->addToBlackList = [&got](const blacklist::Entry& e) {
+        got = e;
+        return true;
+    };
+    w->NBlackClick();
+    QCOMPARE(got.F_NAME, QStringLiteral("Иванов"));
+    QCOMPARE(got.N_ORG, QStringLiteral("Ромашка"));
+    QCOMPARE(got.PASSPORT, QStringLiteral("АА 1"));
+    QCOMPARE(got.JOB, QStringLiteral("водитель"));
+    QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST")), 0);
+}
+
+void TstRequestWindows::listAddMovesToTheRow()
+{
+    insertRequest(QStringLiteral("Борисов"));
+    insertRequest(QStringLiteral("Яковлев"));
+    auto w = list();
+    QVERIFY(w->openList());
+    QCOMPARE(currentName(*w), QStringLiteral("Яковлев"));
+    int n = 0;
+    w->runEditor = [this, &n](const Form& form, bool endorse) -> std::optional<int> {
+        if (!endorse || form.CodVis != 0)
+            return std::nullopt;
+        n = insertRequest(QStringLiteral("Алексеев"));
+        return n;
+    };
+    w->NAddClick();
+    QCOMPARE(currentName(*w), QStringLiteral("Алексеев"));
+    QCOMPARE(w->grid().value(w->currentRow(), "N").toInt(), n);
+}
+
+QTEST_MAIN(TstRequestWindows)
+#include "tst_requestwindows.moc"

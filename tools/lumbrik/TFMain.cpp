@@ -1,0 +1,176 @@
+#include "tools/lumbrik/TFMain.h"
+
+#include "core/DoorCheckList.h"
+#include "core/carddesk.h"
+#include "core/session.h"
+#include "shared/db.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "tools/sheetimport/importwidgets.h"
+#include "tools/sheetimport/photoload.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace lumbrik
+{
+
+namespace
+{
+
+QString section()
+{
+    return QStringLiteral("Lumbrik");
+}
+
+QString keyMaximized()
+{
+    return QStringLiteral("Maximized");
+}
+
+} // namespace
+
+TFMain::TFMain(CardDesk& desk, IniFile& ini, printing::SpreadsheetStarter& starter, QWidget* parent)
+    : QDialog(parent), m_desk(desk), m_ini(ini), m_excel(starter, printing::ReleaseKind::Quit)
+{
+    const sheetimport::ImportFrame frame = sheetimport::buildFrame(
+        *this, QStringLiteral("Миграция данных при выданных картах"),
+        QStringLiteral("Укажите путь к xls-файлу:"), "FE1", QStringLiteral("файлы  MSExcel (*.xls)"));
+    PageControl1 = frame.tabs;
+    FE1 = frame.file;
+    photos = frame.photos;
+    PBar = frame.bar;
+    QWidget* dataTab = frame.dataTab;
+    const Settings s = readSettings(ini);
+
+    auto* columns = new sheetimport::ColumnEdits(dataTab);
+    const Columns& c = s.columns;
+    CETabN = columns->add("CETabN", QStringLiteral("Табельный номер"), 0, c.TabN);
+    CEDec = columns->add("CEDec", QStringLiteral("№ карты (dec)"), 0, c.Dec);
+    CEHex = columns->add("CEHex", QStringLiteral("№ карты (hex)"), 0, c.Hex);
+    CEFn = columns->add("CEFn", QStringLiteral("Фамилия"), 0, c.Fn);
+    CESn = columns->add("CESn", QStringLiteral("Имя"), 0, c.Sn);
+    CEMn = columns->add("CEMn", QStringLiteral("Отчество"), 0, c.Mn);
+    CEDep = columns->add("CEDep", QStringLiteral("Подразделение"), 0, c.Dep);
+    CEJob = columns->add("CEJob", QStringLiteral("Должность"), 0, c.Job);
+    CEBrs = columns->add("CEBrs", QStringLiteral("Дата рождения"), 0, c.Brs);
+    CERt = columns->add("CERt", QStringLiteral("Телефон рабочий"), 0, c.Rt);
+    CEDt = columns->add("CEDt", QStringLiteral("Телефон домашний"), 0, c.Dt);
+    CENum = columns->add("CENum", QStringLiteral("Серия и номер паспорта"), 0, c.Num);
+    CEIss = columns->add("CEIss", QStringLiteral("Кем выдан"), 0, c.Iss);
+    CEIssD = columns->add("CEIssD", QStringLiteral("Дата выдачи"), 0, c.IssD);
+    CEAddr = columns->add("CEAddr", QStringLiteral("Адрес"), 0, c.Addr);
+    CELevel = columns->add("CELevel", QStringLiteral("Уровень доступа"), 0, c.Level);
+    QWidget* firstRow = sheetimport::firstRowPanel(CEStr, s.firstRow, dataTab);
+
+    auto* doorBox = new QGroupBox(QStringLiteral("Маска турникетов для пропусков"), dataTab);
+    ChDoors = new DoorCheckList(doorBox);
+    ChDoors->setObjectName(QStringLiteral("ChDoors"));
+    auto* doorLayout = new QVBoxLayout(doorBox);
+    doorLayout->addWidget(ChDoors);
+
+    BBGo = new QPushButton(QStringLiteral("Перенести"), dataTab);
+    BBGo->setObjectName(QStringLiteral("BBGo"));
+    BBClear = new QPushButton(QStringLiteral("Очистить внесенные данные"), dataTab);
+    BBClear->setObjectName(QStringLiteral("BBClear"));
+    BBExit = new QPushButton(QStringLiteral("Выход"), dataTab);
+    BBExit->setObjectName(QStringLiteral("BBExit"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BBClear);
+    buttons->addStretch();
+    buttons->addWidget(BBGo);
+    buttons->addWidget(BBExit);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(frame.fileBox);
+    left->addWidget(columns);
+    left->addWidget(firstRow);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(left);
+    middle->addWidget(doorBox, 1);
+    auto* dataLayout = new QVBoxLayout(dataTab);
+    dataLayout->addLayout(middle, 1);
+    dataLayout->addLayout(buttons);
+
+    showDone = [this](const QString& text) {
+        QMessageBox::information(this, QStringLiteral("Lumbrik"), text, QMessageBox::Yes);
+    };
+    if (ini.readBool(section(), keyMaximized(), false))
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    connect(BBGo, &QPushButton::clicked, this, &TFMain::BBGoClick);
+    connect(BBClear, &QPushButton::clicked, this, &TFMain::BBClearClick);
+    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(photos->BBFoto, &QPushButton::clicked, this, &TFMain::BBFotoClick);
+}
+
+void TFMain::FormCreate()
+{
+    db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+    ChDoors->setDoors(doormask::readDoors(tr), m_desk.session, m_desk.session.HasUsrDoorAccess);
+    tr.commit();
+}
+
+Settings TFMain::settings() const
+{
+    Settings s;
+    s.file = FE1->text();
+    s.columns = {CETabN->value(), CEDec->value(),  CEHex->value(),  CEFn->value(),
+                 CESn->value(),   CEMn->value(),   CEDep->value(),  CEJob->value(),
+                 CEBrs->value(),  CERt->value(),   CEDt->value(),   CENum->value(),
+                 CEIss->value(),  CEIssD->value(), CEAddr->value(), CELevel->value()};
+    s.firstRow = CEStr->value();
+    return s;
+}
+
+sheetimport::Progress TFMain::progress()
+{
+    return sheetimport::barProgress(PBar);
+}
+
+void TFMain::BBGoClick()
+{
+    // The door set stays the same for every row.
+    ChDoors->setEnabled(false);
+    Outcome out;
+    {
+        sheetimport::ClickOffice office(m_excel);
+        out = import(
+            m_desk, ChDoors->doors(), ChDoors->ticks(), [&] { return office.start(); }, settings(),
+            progress());
+    }
+    ChDoors->setEnabled(true);
+    sheetimport::showReport(m_desk.messages, this, out.report, showErrorList);
+}
+
+void TFMain::BBClearClick()
+{
+    if (clear(m_desk))
+        showDone(clearDoneText());
+}
+
+void TFMain::BBFotoClick()
+{
+    const QStringList report = sheetimport::loadPhotos(m_desk.database, sheetimport::PhotoTarget::Card,
+                                                       photos->folder(), m_desk.messages, progress());
+    sheetimport::showReport(m_desk.messages, this, report, showErrorList);
+}
+
+void TFMain::done(int r)
+{
+    try {
+        writeSettings(m_ini, settings());
+        m_ini.writeBool(section(), keyMaximized(), isMaximized());
+    } catch (const IniWriteError& e) {
+        m_desk.messages.error(QString::fromUtf8(e.what()));
+    }
+    QDialog::done(r);
+}
+
+} // namespace lumbrik

@@ -1,0 +1,597 @@
+#include "tools/lumbrik/cardimport.h"
+
+#include "cards/runner.h"
+#include "core/cardchange.h"
+#include "core/carddesk.h"
+#include "core/cardmodel.h"
+#include "core/cardpush.h"
+#include "core/cardrows.h"
+#include "core/session.h"
+#include "printing/spreadsheet.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "tools/sheetimport/columnkeys.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace lumbrik
+{
+
+namespace
+{
+
+QString section()
+{
+    return QStringLiteral("Lumbrik");
+}
+
+using ColumnKey = sheetimport::ColumnKey<Columns>;
+
+const ColumnKey ColumnKeys[] = {
+    {"CETabN", &Columns::TabN},   {"CEDec", &Columns::Dec},   {"CEHex", &Columns::Hex},
+    {"CEFn", &Columns::Fn},       {"CESn", &Columns::Sn},     {"CEMn", &Columns::Mn},
+    {"CEDep", &Columns::Dep},     {"CEJob", &Columns::Job},   {"CEBrs", &Columns::Brs},
+    {"CERt", &Columns::Rt},       {"CEDt", &Columns::Dt},     {"CENum", &Columns::Num},
+    {"CEIss", &Columns::Iss},     {"CEIssD", &Columns::IssD}, {"CEAddr", &Columns::Addr},
+    {"CELevel", &Columns::Level},
+};
+
+// One CLITAB column a row writes: its value and whether the sheet maps it.
+struct Field {
+    const char* column;
+    bool mapped;
+    QVariant value;
+};
+
+// The card values of a row, in QIns order but CODE and NUM_KD.
+struct RowValues {
+    QString tabN;
+    QString surname;
+    QList<Field> fields;
+    QString newHolder; // as the question names the row's holder
+    QString s, m, dep; // what the card holds by name after the row
+};
+
+QVariant textField(const sheetimport::SheetRow& r, int column, int length)
+{
+    return column > 0 ? QVariant(r.text(column).trimmed().left(length)) : QVariant();
+}
+
+QVariant dateField(const sheetimport::SheetRow& r, int column, bool birth)
+{
+    if (column <= 0)
+        return defaultDate();
+    if (birth)
+        return birthDate(r.value(column));
+    const QDate d = sheetimport::cellDate(r.value(column));
+    return d.isValid() ? d : defaultDate();
+}
+
+RowValues rowValues(const sheetimport::SheetRow& r, const Columns& c)
+{
+    using namespace cardrows;
+    RowValues v;
+    v.tabN = c.TabN > 0 ? tabNOf(r.text(c.TabN)).left(len::Number) : QString();
+    v.surname = c.Fn > 0 ? r.text(c.Fn).trimmed().left(len::Name) : QString();
+    const bool staff = !v.tabN.isEmpty();
+    const bool typed = c.TabN > 0;
+    v.fields = {
+        {"NUMBER_", typed, typed && staff ? QVariant(v.tabN) : QVariant()},
+        {"LEVEL_KD", c.Level > 0, c.Level > 0 ? levelOf(r.text(c.Level)) : 1},
+        {"CLI_KIND", typed, staff ? 1 : 3},
+        {"OFF_KD", typed, staff ? QStringLiteral("Сотрудник") : QStringLiteral("Посетитель")},
+        {"DEPAR", c.Dep > 0, textField(r, c.Dep, len::Name)},
+        {"JOB", c.Job > 0, textField(r, c.Job, len::Name)},
+        {"F_NAME", c.Fn > 0, c.Fn > 0 ? QVariant(v.surname) : QVariant()},
+        {"S_NAME", c.Sn > 0, textField(r, c.Sn, len::Name)},
+        {"M_NAME", c.Mn > 0, textField(r, c.Mn, len::Name)},
+        {"DATE_BRS", c.Brs > 0, dateField(r, c.Brs, true)},
+        {"SERNO", c.Num > 0, textField(r, c.Num, len::Passport)},
+        {"ISSUED", c.Iss > 0, textField(r, c.Iss, len::Passport)},
+        {"ISSUEDAY", c.IssD > 0, dateField(r, c.IssD, false)},
+        {"W_PHON", c.Rt > 0, textField(r, c.Rt, len::Phone)},
+        {"H_PHONE", c.Dt > 0, textField(r, c.Dt, len::Phone)},
+        {"H_ADDR", c.Addr > 0, textField(r, c.Addr, len::Name)},
+    };
+    v.newHolder = v.surname;
+    if (c.Sn > 0)
+        v.newHolder += QLatin1Char(' ') + r.text(c.Sn).trimmed();
+    if (c.Mn > 0)
+        v.newHolder += QLatin1Char(' ') + r.text(c.Mn).trimmed();
+    if (c.Dep > 0)
+        v.newHolder += QStringLiteral(" из подразделения \"") + r.text(c.Dep).trimmed() + QLatin1Char('"');
+    v.s = textField(r, c.Sn, len::Name).toString();
+    v.m = textField(r, c.Mn, len::Name).toString();
+    v.dep = textField(r, c.Dep, len::Name).toString();
+    return v;
+}
+
+QString unfitOf(const RowValues& v)
+{
+    QString unfit;
+    for (const Field& f : v.fields)
+        if (f.value.typeId() == QMetaType::QString)
+            for (const QChar ch : sheetimport::unfitCharacters(f.value.toString()))
+                if (!unfit.contains(ch))
+                    unfit += ch;
+    return unfit;
+}
+
+// A card as the read pass knows it: stored, or inserted by a row before.
+struct Known {
+    int cliN = 0;        // 0: not stored yet
+    int insertedBy = -1; // the plan entry that inserts it
+    QString f, s, m, dep;
+    bool held = false; // a PERSONNEL row holds it
+};
+
+struct Planned {
+    int row = 0;
+    RowCode code;
+    RowValues values;
+    bool insert = false;
+    int cliN = 0;    // the card to overwrite
+    int sameAs = -1; // or the card an earlier entry inserts
+    bool newHolder = false;
+};
+
+QString holderOf(const Known& k)
+{
+    QString h = k.f + QLatin1Char(' ') + k.s + QLatin1Char(' ') + k.m;
+    if (!k.dep.isEmpty())
+        h += QStringLiteral(" из подразделения \"") + k.dep + QLatin1Char('"');
+    return h;
+}
+
+struct ReadPass {
+    QList<Planned> plan;
+    QStringList report;
+    int rows = 0;
+    QString stopped;
+};
+
+ReadPass readPass(CardDesk& desk, const sheetimport::SheetData& data, const Columns& c)
+{
+    ReadPass pass;
+    pass.rows = static_cast<int>(data.rows.size());
+    pass.stopped = sheetimport::stoppedText(data);
+    const bool persons = desk.database.relationExists(QStringLiteral("PERSONNEL"));
+    db::Transaction tr(desk.database, db::Transaction::ReadOnly);
+    db::Query find(tr, QString::fromUtf8(sql::QFindCard));
+    std::unique_ptr<db::Query> held;
+    if (persons)
+        held = std::make_unique<db::Query>(tr, QString::fromUtf8(sql::QHeld));
+    QHash<qint32, Known> known;
+
+    for (const sheetimport::SheetRow& r : data.rows) {
+        if (r.hasError()) {
+            pass.report << sheetimport::errorCellText(r.row);
+            continue;
+        }
+        const RowCode code =
+            rowCode(r.row, c.Dec > 0 ? r.text(c.Dec) : QString(), c.Hex > 0 ? r.text(c.Hex) : QString());
+        if (!code.valid) {
+            pass.report << badCodeText(code.shown, r.row);
+            continue;
+        }
+        Planned p{r.row, code, rowValues(r, c)};
+        if (const QString unfit = unfitOf(p.values); !unfit.isEmpty()) {
+            pass.report << sheetimport::unfitText(r.row, unfit);
+            continue;
+        }
+        auto it = known.find(code.code);
+        if (it == known.end()) {
+            find.exec({code.code});
+            if (find.next()) {
+                Known k{find.value(0).toInt(),
+                        -1,
+                        sheetimport::storedText(find.value(1)),
+                        sheetimport::storedText(find.value(2)),
+                        sheetimport::storedText(find.value(3)),
+                        sheetimport::storedText(find.value(4))};
+                find.close();
+                if (held) {
+                    held->exec({k.cliN});
+                    k.held = held->next();
+                    held->close();
+                }
+                it = known.insert(code.code, k);
+            } else {
+                find.close();
+            }
+        }
+        if (it == known.end()) {
+            p.insert = true;
+            known.insert(code.code, Known{0, static_cast<int>(pass.plan.size()), p.values.surname, p.values.s,
+                                          p.values.m, p.values.dep});
+            pass.plan.append(p);
+            continue;
+        }
+        Known& k = *it;
+        p.cliN = k.cliN;
+        p.sameAs = k.insertedBy;
+        if (k.f != p.values.surname) {
+            if (k.held) {
+                pass.report << heldByEmployeeText(QString::number(code.typed), r.row);
+                continue;
+            }
+            if (!desk.messages.question(
+                    duplicateQuestion(QString::number(code.typed), holderOf(k), p.values.newHolder)))
+                continue;
+            p.newHolder = true;
+        }
+        // What the card holds by name once the row is written.
+        k.f = p.values.surname;
+        if (p.newHolder || c.Sn > 0)
+            k.s = p.values.s;
+        if (p.newHolder || c.Mn > 0)
+            k.m = p.values.m;
+        if (p.newHolder || c.Dep > 0)
+            k.dep = p.values.dep;
+        pass.plan.append(p);
+    }
+    tr.commit();
+    return pass;
+}
+
+// The card writes of the run, prepared once.
+class CardWriter
+{
+public:
+    explicit CardWriter(db::Transaction& tr) : m_tr(tr), m_ins(tr, QString::fromUtf8(sql::QIns)) {}
+
+    int insert(const Planned& p, const QDate& issued)
+    {
+        const QList<Field>& f = p.values.fields;
+        // QIns order: NUMBER_ .. M_NAME, DATE_BRS, DATE_KD, SERNO, ISSUED, ISSUEDAY, CODE, NUM_KD, phones,
+        // address.
+        QVariantList v;
+        for (int i = 0; i <= 9; ++i)
+            v << f[i].value;
+        v << issued << f[10].value << f[11].value << f[12].value << p.code.code << p.code.numKd << f[13].value
+          << f[14].value << f[15].value;
+        m_ins.exec(v);
+        m_ins.next();
+        const int n = m_ins.value(0).toInt();
+        m_ins.close();
+        return n;
+    }
+
+    // Mapped columns only, or every column for a new holder.
+    void update(const Planned& p, int cliN)
+    {
+        QStringList set;
+        QVariantList v;
+        for (const Field& f : p.values.fields)
+            if (p.newHolder || f.mapped) {
+                set << QString::fromLatin1(f.column) + QStringLiteral("=?");
+                v << f.value;
+            }
+        if (set.isEmpty())
+            return;
+        v << cliN;
+        const QString text = QStringLiteral("update CLITAB set ") + set.join(QStringLiteral(", ")) +
+                             QStringLiteral(" where N=?");
+        auto& q = m_upd[text];
+        if (!q)
+            q = std::make_unique<db::Query>(m_tr, text);
+        q->exec(v);
+    }
+
+private:
+    db::Transaction& m_tr;
+    db::Query m_ins;
+    std::map<QString, std::unique_ptr<db::Query>> m_upd;
+};
+
+void setCardGenerator(db::Database& database)
+{
+    const qint64 top = db::scalar(database, QString::fromUtf8(sql::QSelMax)).toLongLong();
+    database.execute(QStringLiteral("set generator G_CLITAB_N to %1").arg(top));
+}
+
+QString errorOf(const QString& text)
+{
+    return failedText(text);
+}
+
+} // namespace
+
+int Columns::width() const
+{
+    return sheetimport::widest(*this, ColumnKeys);
+}
+
+Settings readSettings(const IniFile& ini)
+{
+    Settings s;
+    sheetimport::readColumns(ini, section(), s.columns, ColumnKeys);
+    s.firstRow = ini.readInteger(section(), QStringLiteral("CEStr"), s.firstRow);
+    return s;
+}
+
+void writeSettings(IniFile& ini, const Settings& s)
+{
+    QList<QPair<QString, QString>> values = sheetimport::columnValues(s.columns, ColumnKeys);
+    values.append({QStringLiteral("CEStr"), QString::number(s.firstRow)});
+    ini.writeStrings(section(), values);
+}
+
+namespace
+{
+QString notANumberText(int row, const QString& text)
+{
+    return QStringLiteral("Десятичный код карты \"") + text + QStringLiteral("\" в строке ") +
+           QString::number(row) + QStringLiteral(" не является числом!");
+}
+} // namespace
+
+NotANumber::NotANumber(int row, const QString& text)
+    : std::runtime_error(notANumberText(row, text).toStdString()), m_text(notANumberText(row, text))
+{
+}
+
+RowCode rowCode(int row, const QString& decimal, const QString& hex)
+{
+    RowCode c;
+    const QString dec = decimal.trimmed();
+    if (!dec.isEmpty()) {
+        bool ok = false;
+        const qint64 value = dec.toLongLong(&ok);
+        if (!ok)
+            throw NotANumber(row, decimal);
+        if (value != 0) {
+            c.typed = value;
+            c.shown = dec;
+            if (value < -2147483648LL || value > 4294967295LL)
+                return c;
+            c.code = static_cast<qint32>(static_cast<quint32>(value));
+            c.numKd = cardcode::toHex(c.code);
+            c.valid = true;
+            return c;
+        }
+    }
+    c.shown = hex;
+    static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+    if (!hexDigits.match(hex).hasMatch())
+        return c;
+    const quint32 value = hex.toUInt(nullptr, 16);
+    if (value == 0)
+        return c;
+    c.typed = value;
+    c.code = static_cast<qint32>(value);
+    c.numKd = cardcode::toHex(c.code);
+    c.valid = true;
+    return c;
+}
+
+QDate defaultDate()
+{
+    return QDate(2000, 1, 1);
+}
+
+QDate birthDate(const QVariant& cell)
+{
+    if (const QDate d = sheetimport::cellDate(cell); d.isValid())
+        return d;
+    const QString t = sheetimport::cellText(cell);
+    if (t.isEmpty())
+        return defaultDate();
+    bool y = false, m = false, d = false;
+    const QDate date(t.mid(0, 4).toInt(&y), t.mid(5, 2).toInt(&m), t.mid(8, 2).toInt(&d));
+    return y && m && d && date.isValid() ? date : defaultDate();
+}
+
+QString tabNOf(const QString& cell)
+{
+    const QString t = cell.trimmed();
+    return t == QLatin1String("0") || t == QLatin1String("-") || t == QLatin1String("_") ? QString() : t;
+}
+
+int levelOf(const QString& cell)
+{
+    bool ok = false;
+    const short level = cell.trimmed().toShort(&ok);
+    return ok ? level : 1;
+}
+
+bool newDoorMask(db::Database& database)
+{
+    {
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        const QVariant ver = db::scalar(tr, QString::fromUtf8(sql::QVerTavren));
+        if (ver.toString().left(4) == QLatin1String("1.18"))
+            return true;
+    }
+    return database.fieldExists(QStringLiteral("USRDOORACCESS"), QStringLiteral("CLI_N"));
+}
+
+QByteArray sMask(const QList<Door>& doors, const QList<bool>& ticks)
+{
+    return doormask::blobFromTicks(doors, ticks);
+}
+
+QString noCodeColumnText()
+{
+    return QStringLiteral("Укажите номер столбца для одного из кодов карт!");
+}
+
+QString fileNotFoundText(const QString& name)
+{
+    return QStringLiteral("Файл ") + name + QStringLiteral(" не найден!");
+}
+
+QString noOfficeText()
+{
+    return QStringLiteral("Не удается вызвать MS Excel!");
+}
+
+QString badCodeText(const QString& shown, int row)
+{
+    return QStringLiteral("Некорректный код карты \"") + shown + QStringLiteral("\" в строке ") +
+           QString::number(row) + QLatin1Char('!');
+}
+
+QString duplicateQuestion(const QString& code, const QString& holder, const QString& newHolder)
+{
+    return QStringLiteral("Дублирование кодов карт: карта с кодом ") + code +
+           QStringLiteral(" уже выдана пользователю ") + holder +
+           QStringLiteral("!\nПеревыдать ее пользователю ") + newHolder;
+}
+
+QString heldByEmployeeText(const QString& code, int row)
+{
+    return QStringLiteral("Карта с кодом ") + code +
+           QStringLiteral(" выдана сотруднику бюро пропусков! Строка ") + QString::number(row) +
+           QStringLiteral(" пропущена.");
+}
+
+QString doneText(int rows)
+{
+    return QStringLiteral("Перенос завершен. Число обработанных строк: ") + QString::number(rows);
+}
+
+QString failedText(const QString& error)
+{
+    return error + QStringLiteral("\nПеренос не выполнен!");
+}
+
+QString clearQuestion()
+{
+    return QStringLiteral("Очистить CLITAB?");
+}
+
+QString clearRefusedText()
+{
+    return QStringLiteral("Карты выданы сотрудникам бюро пропусков! Очистка CLITAB не выполнена.");
+}
+
+QString clearDoneText()
+{
+    return QStringLiteral("Выполнено.");
+}
+
+Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& ticks, const OfficeStart& office,
+               const Settings& settings, const sheetimport::Progress& progress)
+{
+    Outcome out;
+    const Columns& c = settings.columns;
+    if (c.Dec == 0 && c.Hex == 0) {
+        desk.messages.error(noCodeColumnText());
+        return out;
+    }
+    if (!QFileInfo(settings.file).isFile()) {
+        desk.messages.error(fileNotFoundText(settings.file));
+        return out;
+    }
+    printing::Spreadsheet* excel = office ? office() : nullptr;
+    if (!excel) {
+        desk.messages.error(noOfficeText());
+        return out;
+    }
+    const bool rowForm = desk.session.HasUsrDoorAccess;
+    ReadPass pass;
+    const cards::Outcome result = cards::run(desk, errorOf, [&] {
+        sheetimport::SheetData data;
+        {
+            std::unique_ptr<printing::Workbook> wb = excel->openToRead(settings.file);
+            std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
+            data = sheetimport::readSheet(*sheet, settings.firstRow, std::max(c.width(), 1), 1,
+                                          sheetimport::EndRule::Blank);
+            sheet.reset();
+            wb->close();
+        }
+        pass = readPass(desk, data, c);
+        setCardGenerator(desk.database);
+        if (progress.start)
+            progress.start(static_cast<int>(pass.plan.size()));
+
+        CardChange change(desk.database, desk.send);
+        db::Transaction& tr = change.transaction();
+        CardWriter writer(tr);
+        cardrows::ValidityWriter validity(tr);
+        cardpush::DoorWriter doorWriter(tr, rowForm);
+        const cardpush::DoorSet doorSet = cardpush::DoorSet::fromTicks(doors, ticks);
+        const QDateTime expires(desk.clock.now().date().addDays(365), QTime(0, 0));
+        QList<int> inserted(pass.plan.size(), 0);
+        for (qsizetype i = 0; i < pass.plan.size(); ++i) {
+            const Planned& p = pass.plan[i];
+            int n = 0;
+            if (p.insert) {
+                n = writer.insert(p, defaultDate());
+                inserted[i] = n;
+            } else {
+                n = p.sameAs >= 0 ? inserted[p.sameAs] : p.cliN;
+                if (p.sameAs < 0) {
+                    const CardSnapshot now = change.lock(n);
+                    if (now.holderId != 0 && p.newHolder) {
+                        pass.report << heldByEmployeeText(QString::number(p.code.typed), p.row);
+                        if (progress.step)
+                            progress.step();
+                        continue;
+                    }
+                }
+                writer.update(p, n);
+            }
+            validity.write(n, expires);
+            doorWriter.write(n, doorSet);
+            change.touchSameHolder(n);
+            if (progress.step)
+                progress.step();
+        }
+        change.commit();
+        out.cards = static_cast<int>(change.touched().size());
+        return true;
+    });
+    if (progress.reset)
+        progress.reset();
+    if (result != cards::Outcome::Done)
+        return Outcome{};
+    out.imported = true;
+    out.report = pass.report;
+    QString done = doneText(pass.rows);
+    if (!pass.stopped.isEmpty())
+        done += QLatin1Char('\n') + pass.stopped;
+    desk.messages.information(done);
+    return out;
+}
+
+bool clear(CardDesk& desk)
+{
+    if (!desk.messages.question(clearQuestion()))
+        return false;
+    const cards::Outcome result = cards::run(desk, errorOf, [&] {
+        db::Database& database = desk.database;
+        const bool persons = database.relationExists(QStringLiteral("PERSONNEL"));
+        QStringList tables{QStringLiteral("PHOTOS"), QStringLiteral("PHOTOS_BIG"),
+                           QStringLiteral("CLI_EXPIRE"), QStringLiteral("CLIDOORACCESS")};
+        if (database.relationExists(QStringLiteral("USRDOORACCESS")))
+            tables << QStringLiteral("USRDOORACCESS");
+        tables << QStringLiteral("CLITAB");
+        CardChange change(database, desk.send);
+        db::Transaction& tr = change.transaction();
+        if (persons && !db::scalar(tr, QString::fromUtf8(sql::QAnyHeld)).isNull()) {
+            desk.messages.warning(clearRefusedText());
+            return false;
+        }
+        for (const QVariantList& row : db::selectAll(tr, QString::fromUtf8(sql::QAllCards)))
+            change.touchSameHolder(row.value(0).toInt());
+        for (const QString& t : tables)
+            db::Query(tr, QStringLiteral("delete from ") + t).exec();
+        db::Query(tr, QString::fromUtf8(sql::QFirst)).exec();
+        change.commit();
+        database.execute(QStringLiteral("set generator G_CLITAB_N to 0"));
+        return true;
+    });
+    return result == cards::Outcome::Done;
+}
+
+} // namespace lumbrik

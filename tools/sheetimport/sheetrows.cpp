@@ -1,0 +1,155 @@
+#include "tools/sheetimport/sheetrows.h"
+
+#include "employees/group/groupload.h"
+#include "printing/spreadsheet.h"
+#include "shared/fieldtext.h"
+
+#include <algorithm>
+
+namespace sheetimport
+{
+
+namespace
+{
+
+QString rangeOf(int top, int bottom, int width)
+{
+    return QStringLiteral("A%1:%2%3").arg(top).arg(printing::columnLetters(width)).arg(bottom);
+}
+
+bool ends(const SheetRow& r, int endColumn, EndRule rule)
+{
+    if (r.errorColumns.contains(endColumn))
+        return false;
+    const QString t = r.text(endColumn);
+    return rule == EndRule::Empty ? t.isEmpty() : t.trimmed().isEmpty();
+}
+
+bool holdsAnything(const SheetRow& r)
+{
+    if (r.hasError())
+        return true;
+    return std::any_of(r.cells.begin(), r.cells.end(),
+                       [](const QVariant& v) { return !cellText(v).isEmpty(); });
+}
+
+// Rows top..bottom of columns 1..width.
+QList<SheetRow> readBlock(printing::Sheet& sheet, int top, int bottom, int width)
+{
+    const QString range = rangeOf(top, bottom, width);
+    const QList<QVariantList> block = sheet.typedValues(range);
+    QList<SheetRow> rows;
+    rows.reserve(block.size());
+    for (int i = 0; i < block.size(); ++i)
+        rows.append(SheetRow{top + i, block[i], {}});
+    for (const auto& [row, column] : sheet.errorCells(range))
+        if (row - top >= 0 && row - top < rows.size())
+            rows[row - top].errorColumns.insert(column);
+    return rows;
+}
+
+} // namespace
+
+QVariant SheetRow::value(int column) const
+{
+    return column >= 1 && column <= cells.size() ? cells[column - 1] : QVariant();
+}
+
+QString SheetRow::text(int column) const
+{
+    return cellText(value(column));
+}
+
+SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule)
+{
+    SheetData data;
+    const int lastUsed = sheet.lastUsedRow();
+    for (int top = first; data.endRow == 0; top += BlockRows) {
+        // Nothing is stored past the used area: its next row ends the list.
+        if (top > lastUsed) {
+            data.endRow = top;
+            break;
+        }
+        const int bottom = std::min(top + BlockRows - 1, lastUsed);
+        for (SheetRow& r : readBlock(sheet, top, bottom, width)) {
+            if (ends(r, endColumn, rule)) {
+                data.endRow = r.row;
+                break;
+            }
+            data.rows.append(std::move(r));
+        }
+    }
+    for (int top = data.endRow + 1; data.endRow > 0 && top <= lastUsed; top += BlockRows) {
+        const int bottom = std::min(top + BlockRows - 1, lastUsed);
+        for (const SheetRow& r : readBlock(sheet, top, bottom, width))
+            if (holdsAnything(r))
+                ++data.rowsBelow;
+    }
+    return data;
+}
+
+QString cellText(const QVariant& value)
+{
+    return groupload::untrimmedText(value);
+}
+
+QDate textDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+}
+
+QDate cellDate(const QVariant& value)
+{
+    QDate d;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        d = value.toDate();
+        break;
+    case QMetaType::QDateTime:
+        d = value.toDateTime().date();
+        break;
+    case QMetaType::QString:
+        d = textDate(value.toString());
+        break;
+    default:
+        break;
+    }
+    return d.isValid() && d > QDate(1899, 12, 30) ? d : QDate();
+}
+
+QString storedText(const QVariant& value)
+{
+    QString s = value.toString();
+    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+        s.chop(1);
+    return s;
+}
+
+QString unfitCharacters(const QString& text)
+{
+    return fieldtext::outsideCp1251(fieldtext::composed(text));
+}
+
+QString errorCellText(int row)
+{
+    return QStringLiteral("В строке №%1 ячейка с ошибкой в формуле! Строка пропущена.").arg(row);
+}
+
+QString unfitText(int row, const QString& characters)
+{
+    return QStringLiteral("В строке №%1 есть символы, которые БД не хранит: %2. Строка пропущена.")
+        .arg(row)
+        .arg(characters);
+}
+
+QString stoppedText(const SheetData& data)
+{
+    if (data.rowsBelow == 0)
+        return {};
+    return QStringLiteral(
+               "Перенос остановлен на пустой строке №%1; ниже неё не перенесено непустых строк: %2.")
+        .arg(data.endRow)
+        .arg(data.rowsBelow);
+}
+
+} // namespace sheetimport

@@ -1,0 +1,90 @@
+#pragma once
+// The rows of an import sheet: the first worksheet read in blocks of rows
+// from the first data row, columns A up to the widest column set, until the
+// row whose end column is empty. Cells are values as the office stores
+// them (dates typed, formulas by their result); a cell whose formula gives
+// an error reads as empty and is marked. The rows below the end row are
+// counted when any of them holds something, so the operator learns that
+// they were not taken.
+//
+// Texts: untrimmed unless the caller trims, numbers without a fraction as
+// whole numbers ("4294967295"), dates as dd.MM.yyyy. Dates: a date cell, or
+// a text dd.MM.yyyy in any locale; anything else, or a date not after the
+// spreadsheet's zero day (30.12.1899), is no date.
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+namespace printing
+{
+class Sheet;
+}
+
+namespace sheetimport
+{
+
+struct SheetRow {
+    int row = 0;
+    QVariantList cells;     // column 1 first
+    QSet<int> errorColumns; // columns whose formula gives an error
+
+    // The cell of column (1-based); null for 0 or a column not read.
+    QVariant value(int column) const;
+    // Its text, untrimmed; empty for 0.
+    QString text(int column) const;
+    bool hasError() const { return !errorColumns.isEmpty(); }
+};
+
+enum class EndRule {
+    Empty, // the end cell's text is empty
+    Blank, // the end cell's text is empty once trimmed
+};
+
+struct SheetData {
+    QList<SheetRow> rows;
+    int endRow = 0;    // the empty row that ended the list
+    int rowsBelow = 0; // rows below it that hold anything in the columns read
+};
+
+// Rows read a block at a time, within the sheet's used area.
+constexpr int BlockRows = 1000;
+
+// Reads rows first.. of columns 1..width until the endColumn cell is empty
+// by the rule (a cell with an error does not end the list).
+SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule);
+
+// A cell value as text, untrimmed.
+QString cellText(const QVariant& value);
+// A cell value as a date; invalid when it is none.
+QDate cellDate(const QVariant& value);
+// A text as a date dd.MM.yyyy; invalid when it is none.
+QDate textDate(const QString& text);
+
+// A stored text as the database compares it: trailing blanks do not count.
+QString storedText(const QVariant& value);
+
+// The characters of a text the database cannot hold, each once; empty
+// when it fits.
+QString unfitCharacters(const QString& text);
+
+// Row reports shared by both tools.
+QString errorCellText(int row);
+QString unfitText(int row, const QString& characters);
+// The line the end message gains when rows below the end row were left;
+// empty when none were.
+QString stoppedText(const SheetData& data);
+
+// The progress of a run; both may be left empty.
+struct Progress {
+    std::function<void(int maximum)> start;
+    std::function<void()> step;
+    std::function<void()> reset;
+};
+
+} // namespace sheetimport

@@ -1,0 +1,95 @@
+#pragma once
+// "Список транспортных карт-пропусков": the issued vehicle cards of the
+// operator's firm (vehiclelist), sorted by a title click, found by code,
+// number, plate or driver (TFFindAC, F3 for the next), filtered by make,
+// organisation or scheme (TFFiltrAC), refreshed on the current card, and
+// shown in a new workbook.
+
+#include "vehicles/cards/vehiclelist.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IClock;
+class IErrorReporter;
+class IMessages;
+class QAction;
+class QTableView;
+class QueryModel;
+class TFFiltrAC;
+class TFFindAC;
+struct TOperatorSession;
+
+namespace db
+{
+class Database;
+}
+
+namespace printing
+{
+class ExcelTemplateReport;
+class SpreadsheetStarter;
+class Workbook;
+} // namespace printing
+
+class TFListAutoC : public QDialog
+{
+    Q_OBJECT
+public:
+    TFListAutoC(db::Database& database, const TOperatorSession& session, IMessages& messages,
+                IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
+                QWidget* parent = nullptr);
+    ~TFListAutoC() override;
+
+    QTableView* Grid;
+    QAction* NFind;     // "Найти", Ctrl+F
+    QAction* NFindNext; // "Найти далее", F3
+    QAction* NFilter;   // "Установить фильтр", F9
+    QAction* NNoFilter; // "Отменить фильтр", F10
+    QAction* NExcel;    // "Создать отчет в формате MSExcel"
+    QAction* NRefresh;  // "Обновить данные"
+
+    QueryModel& model() { return *m_model; }
+    const vehiclelist::Selection& selection() const { return m_selection; }
+    // The card N of the current row; 0 when none.
+    int currentN() const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // Reopens the list and goes to card n (the first row when it is gone).
+    void reload(int n = 0);
+    void sortBy(const QString& field);
+
+    void NFindClick();
+    void NFindNextClick();
+    void NFilterClick();
+    void NNoFilterClick();
+    void NExcelClick();
+
+    std::function<int(TFFindAC&)> execFind;
+    std::function<int(TFFiltrAC&)> execFilter;
+    printing::Workbook* lastWorkbook() const { return m_workbook.get(); }
+    TFFindAC& findDialog() { return *m_find; }
+
+protected:
+    void done(int result) override;
+
+private:
+    void search(bool next);
+
+    db::Database& m_db;
+    const TOperatorSession& m_session;
+    IMessages& m_messages;
+    IErrorReporter& m_errors;
+    const IClock& m_clock;
+    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
+    std::unique_ptr<printing::Workbook> m_workbook;
+    QueryModel* m_model;
+    TFFindAC* m_find;
+    vehiclelist::Selection m_selection;
+    vehiclelist::Filter m_filter;
+    QString m_order;
+    std::optional<vehiclelist::Find> m_lastFind; // NF
+};

@@ -1,0 +1,109 @@
+#pragma once
+// "Журнал выдачи транспортных пропусков": the vehicle passes of
+// CARDLOG_AUTO with the fourteen filter keys, sorting by column titles and,
+// with right letter T, the report of what is shown. The statement, the
+// columns and the report live in vehicles/journal/autojournal.h and
+// vehicles/journal/autoreport.h.
+
+#include "printing/spreadsheet.h"
+#include "vehicles/journal/autojournal.h"
+#include "vehicles/journal/autoreport.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+
+class AutoFilterPanel;
+class IClock;
+class IErrorReporter;
+class IMessages;
+class QAction;
+class QMenuBar;
+class QPushButton;
+class QTableView;
+class QueryModel;
+struct TOperatorSession;
+
+// The grid's 25 columns over the journal's rows: pass type and organisation
+// calculated, moments as "dd.mm.yyyy hh:nn", card passes in teal.
+class LogAutoModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit LogAutoModel(QueryModel& source, QObject* parent = nullptr);
+
+    // The field each grid column shows, and its title ("upper|lower").
+    static QStringList fields();
+    static QString title(const QString& field);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+private:
+    QueryModel& m_source;
+};
+
+// What the journal and the report window work with.
+struct LogAutoContext {
+    db::Database& database;
+    const TOperatorSession& session;
+    IMessages& messages;
+    IErrorReporter& errors;
+    const IClock& clock;
+    printing::SpreadsheetStarter& starter;
+};
+
+// Reads the statement's rows and makes the report of them with the keys'
+// sentence, the copy's progress shown over owner.
+void runAutoReport(QWidget* owner, const LogAutoContext& ctx, printing::ExcelTemplateReport& excel,
+                   const autojournal::Statement& statement, const autojournal::Keys& applied);
+
+class TFLogAuto : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFLogAuto(LogAutoContext context, QWidget* parent = nullptr);
+    ~TFLogAuto() override;
+
+    QMenuBar* MainMenu;
+    QAction* NFilter;
+    QAction* NNoFilter;
+    QAction* NReport;
+    QAction* NExit;
+    AutoFilterPanel* Keys;
+    QPushButton* BSetFilter;
+    QPushButton* BNoFilter;
+    QPushButton* BClear;
+    QPushButton* BReport;
+    QTableView* DBGrid;
+
+    // "Установить фильтр", "Отменить фильтр", "Очистить условия".
+    void SetFilterClick();
+    void NoFilterClick();
+    void ClearClick();
+    // A click on the title of a field's column.
+    void titleClick(const QString& field);
+    // The report of what is shown.
+    void ReportClick();
+
+    const autojournal::Statement& statement() const { return m_statement; }
+    const autojournal::Keys& applied() const { return m_applied; }
+    QueryModel& work() const { return *m_work; }
+    // Rows the grid keeps in memory, however far it is scrolled.
+    static constexpr int RowLimit = 1024;
+
+    void done(int result) override;
+
+private:
+    void reopen(bool toLast);
+
+    LogAutoContext m_ctx;
+    QueryModel* m_work;
+    LogAutoModel* m_model;
+    autojournal::Statement m_statement;
+    autojournal::Keys m_applied;
+    printing::ExcelTemplateReport m_excel;
+};

@@ -1,0 +1,65 @@
+#include "vehicles/journal/TFRepAutoCard.h"
+
+#include "core/session.h"
+#include "shared/errorreport.h"
+#include "shared/formposition.h"
+#include "shared/help.h"
+#include "shared/messages.h"
+#include "vehicles/journal/autofilterpanel.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFRepAutoCard::TFRepAutoCard(LogAutoContext context, QWidget* parent)
+    : QDialog(parent), m_ctx(context), m_excel(m_ctx.starter, printing::ReleaseKind::Quit)
+{
+    setWindowTitle(QStringLiteral("Отчет о выдаче транспортных пропусков"));
+    help::setHelpContext(this, 156);
+
+    Keys = new AutoFilterPanel(this);
+    Keys->coupleDates();
+    BCreate = new QPushButton(QStringLiteral("Создать"), this);
+    BCreate->setDefault(true);
+    BClear = new QPushButton(QStringLiteral("Очистить условия"), this);
+    BExit = new QPushButton(QStringLiteral("Выход"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BClear);
+    buttons->addStretch();
+    buttons->addWidget(BCreate);
+    buttons->addWidget(BExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Keys);
+    layout->addLayout(buttons);
+
+    connect(BCreate, &QPushButton::clicked, this, &TFRepAutoCard::CreateClick);
+    connect(BClear, &QPushButton::clicked, Keys, &AutoFilterPanel::clear);
+    connect(BExit, &QPushButton::clicked, this, &QDialog::reject);
+
+    formposition::restore(this, m_ctx.session.Ini, QString::fromLatin1(Section));
+    try {
+        Keys->setLookups(autojournal::readLookups(m_ctx.database));
+    } catch (const db::Error& e) {
+        m_ctx.errors.report(e);
+    }
+}
+
+TFRepAutoCard::~TFRepAutoCard() = default;
+
+void TFRepAutoCard::CreateClick()
+{
+    QString error;
+    const std::optional<autojournal::Keys> keys = Keys->keys(&error);
+    if (!keys) {
+        m_ctx.messages.error(error);
+        return;
+    }
+    runAutoReport(this, m_ctx, m_excel, autojournal::buildStatement(*keys), *keys);
+}
+
+void TFRepAutoCard::done(int result)
+{
+    formposition::save(this, m_ctx.session.Ini, QString::fromLatin1(Section));
+    m_excel.ReleaseExcel();
+    QDialog::done(result);
+}

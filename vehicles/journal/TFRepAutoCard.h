@@ -1,0 +1,34 @@
+#pragma once
+// "Отчет о выдаче транспортных пропусков": the journal's filter keys and
+// "Создать", which makes the report of the passes they select
+// (vehicles/journal/autoreport.h).
+
+#include "printing/spreadsheet.h"
+#include "vehicles/journal/TFLogAuto.h"
+
+#include <QDialog>
+
+class AutoFilterPanel;
+class QPushButton;
+
+class TFRepAutoCard : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFRepAutoCard(LogAutoContext context, QWidget* parent = nullptr);
+    ~TFRepAutoCard() override;
+
+    AutoFilterPanel* Keys;
+    QPushButton* BCreate;
+    QPushButton* BClear;
+    QPushButton* BExit;
+
+    void CreateClick();
+    void done(int result) override;
+
+    static inline const char* const Section = "TFRepAutoCard";
+
+private:
+    LogAutoContext m_ctx;
+    printing::ExcelTemplateReport m_excel;
+};

@@ -1,0 +1,255 @@
+#include "vehicles/journal/autofilterpanel.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace
+{
+
+const QDate noDate(1899, 12, 30);
+const QString startTime = QStringLiteral("00:00");
+const QString endTime = QStringLiteral("23:59");
+
+QComboBox* textCombo(QWidget* parent, bool editable)
+{
+    auto* c = new QComboBox(parent);
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumContentsLength(16);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
+}
+
+void fillKeyed(QComboBox* c, const QList<TDMBuro::CodeName>& items)
+{
+    c->clear();
+    for (const TDMBuro::CodeName& i : items)
+        c->addItem(i.NAME, i.CODE);
+    c->setCurrentIndex(-1);
+}
+
+void fillTexts(QComboBox* c, const QStringList& items)
+{
+    c->clear();
+    for (const QString& s : items)
+        if (!s.isEmpty())
+            c->addItem(s);
+    c->setCurrentIndex(-1);
+    if (c->isEditable())
+        c->setEditText({});
+}
+
+QString shown(const QComboBox* c)
+{
+    return c->currentText().trimmed();
+}
+
+int keyOf(const QComboBox* c)
+{
+    return c->currentIndex() < 0 ? -1 : c->currentData().toInt();
+}
+
+QDateEdit* dateEdit(QWidget* parent)
+{
+    auto* e = new QDateEdit(parent);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    e->setMinimumDate(noDate);
+    e->setSpecialValueText(QStringLiteral(" "));
+    e->setDate(noDate);
+    return e;
+}
+
+QLineEdit* timeEdit(const QString& value, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setInputMask(QStringLiteral("99:99;_"));
+    e->setText(value);
+    e->setMaximumWidth(60);
+    return e;
+}
+
+} // namespace
+
+AutoFilterPanel::AutoFilterPanel(QWidget* parent) : QGroupBox(QStringLiteral("Ключи фильтра"), parent)
+{
+    DBLCBModel = textCombo(this, true);
+    DBLCBNAuto = textCombo(this, true);
+    ETrailer = new QLineEdit(this);
+    ETrailer->setMaxLength(20);
+    DBLCBPurp = textCombo(this, true);
+    DBLCBPlant = textCombo(this, false);
+    CBTpP = textCombo(this, false);
+    CBTpP->addItems({QStringLiteral("бумажный"), QStringLiteral("карточка")});
+    CBTpP->setCurrentIndex(-1);
+    ENumber = new QLineEdit(this);
+    ENumber->setMaxLength(11);
+    EBlank = new QLineEdit(this);
+    EBlank->setValidator(new QIntValidator(0, 2147483647, EBlank));
+    DTPStart = dateEdit(this);
+    METStart = timeEdit(startTime, this);
+    DTPEnd = dateEdit(this);
+    METEnd = timeEdit(endTime, this);
+    DBLCBAlienOrg = textCombo(this, false);
+    DBLCBPart = textCombo(this, false);
+    DBLCBKpp = textCombo(this, true);
+    DBLCBOper = textCombo(this, true);
+    RBReturned = new QRadioButton(QStringLiteral("только изъятые"), this);
+    RBOut = new QRadioButton(QStringLiteral("только не изъятые"), this);
+    auto* withdrawal = new QButtonGroup(this);
+    withdrawal->addButton(RBReturned);
+    withdrawal->addButton(RBOut);
+
+    auto* grid = new QGridLayout(this);
+    const auto row = [&](int r, int c, const QString& label, QWidget* w) {
+        auto* l = new QLabel(label, this);
+        l->setBuddy(w);
+        grid->addWidget(l, r, c);
+        grid->addWidget(w, r, c + 1);
+    };
+    row(0, 0, QStringLiteral("Марка автомобиля:"), DBLCBModel);
+    row(1, 0, QStringLiteral("Номер автомобиля:"), DBLCBNAuto);
+    row(2, 0, QStringLiteral("№ прицепа:"), ETrailer);
+    row(3, 0, QStringLiteral("Куда:"), DBLCBPurp);
+    row(4, 0, QStringLiteral("Предприятие:"), DBLCBPlant);
+    row(0, 2, QStringLiteral("Тип пропуска:"), CBTpP);
+    row(1, 2, QStringLiteral("№ пропуска:"), ENumber);
+    row(2, 2, QStringLiteral("№ бланка:"), EBlank);
+    auto* period = new QHBoxLayout;
+    period->addWidget(new QLabel(QStringLiteral("ВЫДАН в период: с"), this));
+    period->addWidget(DTPStart);
+    period->addWidget(METStart);
+    period->addWidget(new QLabel(QStringLiteral("по"), this));
+    period->addWidget(DTPEnd);
+    period->addWidget(METEnd);
+    period->addStretch();
+    grid->addLayout(period, 3, 2, 1, 2);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(RBReturned);
+    radios->addWidget(RBOut);
+    radios->addStretch();
+    grid->addLayout(radios, 4, 2, 1, 2);
+    row(0, 4, QStringLiteral("арендатору:"), DBLCBAlienOrg);
+    row(1, 4, QStringLiteral("организации:"), DBLCBPart);
+    row(2, 4, QStringLiteral("на КПП:"), DBLCBKpp);
+    row(3, 4, QStringLiteral("оператором:"), DBLCBOper);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
+
+    connect(DBLCBModel, &QComboBox::currentIndexChanged, this, &AutoFilterPanel::modelChanged);
+    connect(DBLCBModel, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            modelChanged();
+    });
+}
+
+void AutoFilterPanel::setLookups(const autojournal::Lookups& lookups)
+{
+    m_lookups = lookups;
+    fillKeyed(DBLCBModel, lookups.models);
+    DBLCBModel->setEditText({});
+    fillTexts(DBLCBNAuto, autojournal::platesOf(lookups, -1));
+    fillTexts(DBLCBPurp, lookups.purposes);
+    fillKeyed(DBLCBPlant, lookups.plants);
+    fillKeyed(DBLCBAlienOrg, lookups.tenants);
+    fillKeyed(DBLCBPart, lookups.partners);
+    fillTexts(DBLCBKpp, lookups.checkpoints);
+    fillTexts(DBLCBOper, lookups.operators);
+}
+
+void AutoFilterPanel::modelChanged()
+{
+    const int model = shown(DBLCBModel).isEmpty() ? -1 : keyOf(DBLCBModel);
+    fillTexts(DBLCBNAuto, autojournal::platesOf(m_lookups, model));
+}
+
+QDate AutoFilterPanel::dateOf(const QDateEdit* edit)
+{
+    return edit->date() == noDate ? QDate() : edit->date();
+}
+
+void AutoFilterPanel::setDate(QDateEdit* edit, const QDate& date)
+{
+    edit->setDate(date.isValid() ? date : noDate);
+}
+
+std::optional<autojournal::Keys> AutoFilterPanel::keys(QString* error) const
+{
+    const autojournal::Period p =
+        autojournal::periodBounds(dateOf(DTPStart), METStart->text(), dateOf(DTPEnd), METEnd->text());
+    if (!p.error.isEmpty()) {
+        if (error)
+            *error = p.error;
+        return std::nullopt;
+    }
+    autojournal::Keys k;
+    k.model = shown(DBLCBModel);
+    k.plate = shown(DBLCBNAuto);
+    k.trailer = ETrailer->text().trimmed();
+    k.purpose = shown(DBLCBPurp);
+    k.plantId = keyOf(DBLCBPlant);
+    k.plantName = k.plantId >= 0 ? DBLCBPlant->currentText() : QString();
+    k.passType = CBTpP->currentIndex();
+    k.number = ENumber->text().trimmed();
+    bool ok = false;
+    const int blank = EBlank->text().toInt(&ok);
+    if (ok)
+        k.blank = blank;
+    k.start = p.start;
+    k.end = p.end;
+    k.tenantId = keyOf(DBLCBAlienOrg);
+    k.tenantName = k.tenantId >= 0 ? DBLCBAlienOrg->currentText() : QString();
+    k.partnerId = keyOf(DBLCBPart);
+    k.partnerName = k.partnerId >= 0 ? DBLCBPart->currentText() : QString();
+    k.kpp = shown(DBLCBKpp);
+    k.oper = shown(DBLCBOper);
+    k.withdrawal = RBReturned->isChecked() ? autojournal::Withdrawal::Withdrawn
+                   : RBOut->isChecked()    ? autojournal::Withdrawal::NotWithdrawn
+                                           : autojournal::Withdrawal::Any;
+    return k;
+}
+
+void AutoFilterPanel::clear()
+{
+    for (QComboBox* c : {DBLCBModel, DBLCBNAuto, DBLCBPurp, DBLCBPlant, CBTpP, DBLCBAlienOrg, DBLCBPart,
+                         DBLCBKpp, DBLCBOper}) {
+        c->setCurrentIndex(-1);
+        if (c->isEditable())
+            c->setEditText({});
+    }
+    for (QRadioButton* r : {RBReturned, RBOut}) {
+        r->group()->setExclusive(false);
+        r->setChecked(false);
+        r->group()->setExclusive(true);
+    }
+    for (QLineEdit* e : {ETrailer, ENumber, EBlank})
+        e->clear();
+    setDate(DTPStart, {});
+    setDate(DTPEnd, {});
+    METStart->setText(startTime);
+    METEnd->setText(endTime);
+}
+
+void AutoFilterPanel::coupleDates()
+{
+    connect(DTPStart, &QDateEdit::editingFinished, this, [this] {
+        const QDate s = dateOf(DTPStart);
+        const QDate e = dateOf(DTPEnd);
+        if (s.isValid() && (!e.isValid() || s > e))
+            setDate(DTPEnd, s);
+    });
+    connect(DTPEnd, &QDateEdit::editingFinished, this, [this] {
+        const QDate s = dateOf(DTPStart);
+        const QDate e = dateOf(DTPEnd);
+        if (e.isValid() && (!s.isValid() || e < s))
+            setDate(DTPStart, e);
+    });
+}

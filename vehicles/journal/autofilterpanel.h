@@ -1,0 +1,60 @@
+#pragma once
+// "Ключи фильтра": the fourteen keys of the vehicle pass journal with their
+// labels and controls, shared by the journal and the report window. The
+// panel hands its keys to autojournal (vehicles/journal/autojournal.h).
+
+#include "vehicles/journal/autojournal.h"
+
+#include <QGroupBox>
+
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QRadioButton;
+
+class AutoFilterPanel : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit AutoFilterPanel(QWidget* parent = nullptr);
+
+    void setLookups(const autojournal::Lookups& lookups);
+    // The keys with the names shown; none, with the message in error, when
+    // a time does not convert.
+    std::optional<autojournal::Keys> keys(QString* error) const;
+    // "Очистить условия".
+    void clear();
+    // The report window's couplings: leaving one date edit carries its date
+    // into the other when they would cross or the other is empty.
+    void coupleDates();
+
+    QComboBox* DBLCBModel;
+    QComboBox* DBLCBNAuto;
+    QLineEdit* ETrailer;
+    QComboBox* DBLCBPurp;
+    QComboBox* DBLCBPlant;
+    QComboBox* CBTpP;
+    QLineEdit* ENumber;
+    QLineEdit* EBlank;
+    QDateEdit* DTPStart;
+    QLineEdit* METStart;
+    QDateEdit* DTPEnd;
+    QLineEdit* METEnd;
+    QComboBox* DBLCBAlienOrg;
+    QComboBox* DBLCBPart;
+    QComboBox* DBLCBKpp;
+    QComboBox* DBLCBOper;
+    QRadioButton* RBReturned;
+    QRadioButton* RBOut;
+
+    // A date edit's date; null when it is empty.
+    static QDate dateOf(const QDateEdit* edit);
+    static void setDate(QDateEdit* edit, const QDate& date);
+
+private:
+    void modelChanged();
+
+    autojournal::Lookups m_lookups;
+};

@@ -1,0 +1,627 @@
+#include "visitors/requests/TFNewReq.h"
+
+#include "core/org/TFFindDep.h"
+#include "core/session.h"
+#include "photo/TFLPhoto.h"
+#include "photo/pictops.h"
+#include "shared/buttonbox.h"
+#include "shared/clock.h"
+#include "shared/datefield.h"
+#include "shared/errorreport.h"
+#include "shared/help.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "visitors/blacklist/TFFInBlack.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace requests;
+
+// The earlier requests' people the search shows.
+class RequestPeopleModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setPeople(QList<TDMBuro::RequestPerson> people)
+    {
+        beginResetModel();
+        m_people = std::move(people);
+        endResetModel();
+    }
+    const TDMBuro::RequestPerson* person(int row) const
+    {
+        return row >= 0 && row < m_people.size() ? &m_people.at(row) : nullptr;
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_people.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const TDMBuro::RequestPerson& p = m_people.at(index.row());
+        switch (index.column()) {
+        case 0:
+            return p.F_NAME;
+        case 1:
+            return p.S_NAME;
+        case 2:
+            return p.M_NAME;
+        default:
+            return p.N_ORG;
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        static const char* const titles[] = {"Фамилия", "Имя", "Отчество", "Организация"};
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return QString::fromUtf8(titles[section]);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+
+private:
+    QList<TDMBuro::RequestPerson> m_people;
+};
+
+namespace
+{
+
+void fillChoices(QComboBox* combo, const QList<Choice>& choices)
+{
+    combo->clear();
+    combo->addItem(QString(), QVariant());
+    for (const Choice& c : choices)
+        combo->addItem(c.name, c.key);
+}
+
+void selectKey(QComboBox* combo, const QVariant& key)
+{
+    int at = 0;
+    if (!key.isNull())
+        for (int i = 1; i < combo->count(); ++i)
+            if (combo->itemData(i).toInt() == key.toInt()) {
+                at = i;
+                break;
+            }
+    combo->setCurrentIndex(at);
+}
+
+QComboBox* editableList(const QStringList& items, int length, QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(items);
+    c->setCurrentIndex(-1);
+    c->lineEdit()->setMaxLength(length);
+    return c;
+}
+
+QLineEdit* line(int length, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setMaxLength(length);
+    return e;
+}
+
+QLineEdit* timeInput(QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setInputMask(QStringLiteral("09:99;_"));
+    e->setMinimumWidth(56);
+    e->setMaximumWidth(64);
+    return e;
+}
+
+} // namespace
+
+TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Lookups& lookups,
+                   QWidget* parent)
+    : QDialog(parent), m_s(services), m_defaults(defaults)
+{
+    setWindowTitle(QStringLiteral("Заявка"));
+    help::setHelpContext(this, 131);
+
+    // the visitor
+    auto* visitor = new QGroupBox(QStringLiteral("Посетитель"), this);
+    EF_Name = line(len::Name, visitor);
+    ES_Name = line(len::Name, visitor);
+    EM_Name = line(len::Name, visitor);
+    ComboOrg = editableList(lookups.orgs, len::Org, visitor);
+    ComboJob = editableList(lookups.jobs, len::Job, visitor);
+    REPass = line(len::Passport, visitor);
+    auto* vf = new QFormLayout(visitor);
+    vf->addRow(QStringLiteral("Фамилия:"), EF_Name);
+    vf->addRow(QStringLiteral("Имя:"), ES_Name);
+    vf->addRow(QStringLiteral("Отчество:"), EM_Name);
+    vf->addRow(QStringLiteral("Организация:"), ComboOrg);
+    vf->addRow(QStringLiteral("Должность:"), ComboJob);
+    vf->addRow(QStringLiteral("Паспортные данные:"), REPass);
+
+    // the photo
+    auto* photoBox = new QGroupBox(QStringLiteral("Фотография"), this);
+    ImageF = new QLabel(photoBox);
+    ImageF->setFixedSize(151, 168);
+    ImageF->setAlignment(Qt::AlignCenter);
+    ImageF->setFrameShape(QFrame::StyledPanel);
+    BBPhoto = new QPushButton(QStringLiteral("Назначить фото - F4"), photoBox);
+    BBPhoto->setShortcut(Qt::Key_F4);
+    auto* pl = new QVBoxLayout(photoBox);
+    pl->addWidget(ImageF, 0, Qt::AlignHCenter);
+    pl->addWidget(BBPhoto);
+
+    // validity
+    auto* validity = new QGroupBox(this);
+    DE1 = new DateField(validity);
+    DE2 = new DateField(validity);
+    DE1->today = DE2->today = [this] { return m_s.clock.now().date(); };
+    ET1 = timeInput(validity);
+    ET2 = timeInput(validity);
+    EComm = line(len::Comment, validity);
+    ComboWT = new QComboBox(validity);
+    ComboWT->addItems({QStringLiteral("письменно"), QStringLiteral("по телефону"), QStringLiteral("другое")});
+    ChMulti = new QCheckBox(QStringLiteral("Многоразовая"), validity);
+    ChClose = new QCheckBox(QStringLiteral("Востребована"), validity);
+    ChClose->setChecked(true);
+    ChClose->setEnabled(false);
+    ChClose->hide();
+    auto* vg = new QGridLayout(validity);
+    vg->addWidget(new QLabel(QStringLiteral("Действительна:  с"), validity), 0, 0);
+    vg->addWidget(DE1, 0, 1);
+    vg->addWidget(ET1, 0, 2);
+    vg->addWidget(new QLabel(QStringLiteral("по"), validity), 0, 3);
+    vg->addWidget(DE2, 0, 4);
+    vg->addWidget(ET2, 0, 5);
+    vg->addWidget(new QLabel(QStringLiteral("Комментарий:"), validity), 1, 0);
+    vg->addWidget(EComm, 1, 1, 1, 5);
+    vg->addWidget(new QLabel(QStringLiteral("Принята:"), validity), 2, 0);
+    vg->addWidget(ComboWT, 2, 1);
+    vg->addWidget(ChMulti, 2, 2, 1, 2);
+    vg->addWidget(ChClose, 2, 4, 1, 2);
+    vg->setColumnStretch(1, 1);
+    vg->setColumnStretch(4, 1);
+
+    // whom
+    auto* whom = new QGroupBox(QStringLiteral("К кому"), this);
+    ComboTp = new QComboBox(whom);
+    ComboTp->addItems(
+        {QStringLiteral("сотрудник сторонней организации"), QStringLiteral("штатный сотрудник")});
+    LDep = new QLabel(QStringLiteral("Подразделение:"), whom);
+    ComboDep = new QComboBox(whom);
+    fillChoices(ComboDep, lookups.deps);
+    for (int i = 1; i <= lookups.deps.size(); ++i)
+        ComboDep->setItemData(i, lookups.deps.at(i - 1).plant, Qt::UserRole + 1);
+    SBFind = new QToolButton(whom);
+    SBFind->setText(QStringLiteral("..."));
+    SBFind->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
+    ComboAlOrg = new QComboBox(whom);
+    fillChoices(ComboAlOrg, lookups.alienOrgs);
+    LPlant = new QLabel(QStringLiteral("Предприятие:"), whom);
+    ComboPlant = new QComboBox(whom);
+    fillChoices(ComboPlant, lookups.plants);
+    ComboFio = new QComboBox(whom);
+    auto* wg = new QGridLayout(whom);
+    wg->addWidget(new QLabel(QStringLiteral("Тип:"), whom), 0, 0);
+    wg->addWidget(ComboTp, 0, 1, 1, 2);
+    wg->addWidget(LDep, 1, 0);
+    wg->addWidget(ComboDep, 1, 1);
+    wg->addWidget(ComboAlOrg, 1, 1);
+    wg->addWidget(SBFind, 1, 2);
+    wg->addWidget(LPlant, 2, 0);
+    wg->addWidget(ComboPlant, 2, 1, 1, 2);
+    wg->addWidget(new QLabel(QStringLiteral("ФИО:"), whom), 3, 0);
+    wg->addWidget(ComboFio, 3, 1, 1, 2);
+    wg->setColumnStretch(1, 1);
+
+    // the search of earlier requests
+    ChFind = new QCheckBox(QStringLiteral("автоматический поиск посетителя"), this);
+    ChFind->setChecked(!m_s.ini ||
+                       m_s.ini->readBool(QStringLiteral("Заявки"), QStringLiteral("Поиск"), true));
+    m_found = new RequestPeopleModel(this);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setModel(m_found);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->verticalHeader()->hide();
+    BBFill = new QPushButton(QStringLiteral("Заполнить поля - F7"), this);
+    BBFill->setShortcut(Qt::Key_F7);
+    BBClear = new QPushButton(QStringLiteral("Очистить поля - F12"), this);
+    BBClear->setShortcut(Qt::Key_F12);
+
+    BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
+    BBSave->setShortcut(Qt::Key_F9);
+    BBVis = new QPushButton(QStringLiteral("Разрешить - F5"), this);
+    BBNoVis = new QPushButton(QStringLiteral("Отклонить - F6"), this);
+    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    BBVis->hide();
+    BBNoVis->hide();
+    auto* box = new NoDefaultButtonBox(this);
+    box->addButton(BBSave, QDialogButtonBox::ActionRole);
+    box->addButton(BBVis, QDialogButtonBox::ActionRole);
+    box->addButton(BBNoVis, QDialogButtonBox::ActionRole);
+    box->addButton(BBExit, QDialogButtonBox::RejectRole);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(visitor, 1);
+    top->addWidget(photoBox);
+    auto* left = new QVBoxLayout;
+    left->addLayout(top);
+    left->addWidget(validity);
+    left->addWidget(whom);
+    auto* right = new QVBoxLayout;
+    right->addWidget(ChFind);
+    right->addWidget(DBGrid1, 1);
+    auto* fillRow = new QHBoxLayout;
+    fillRow->addWidget(BBFill);
+    fillRow->addWidget(BBClear);
+    right->addLayout(fillRow);
+    auto* body = new QHBoxLayout;
+    body->addLayout(left, 3);
+    body->addLayout(right, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addWidget(box);
+
+    connect(BBSave, &QPushButton::clicked, this, &TFNewReq::BBSaveClick);
+    connect(BBVis, &QPushButton::clicked, this, &TFNewReq::BBVisClick);
+    connect(BBNoVis, &QPushButton::clicked, this, &TFNewReq::BBNoVisClick);
+    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BBFill, &QPushButton::clicked, this, &TFNewReq::BBFillClick);
+    connect(BBClear, &QPushButton::clicked, this, &TFNewReq::BBClearClick);
+    connect(BBPhoto, &QPushButton::clicked, this, &TFNewReq::BBPhotoClick);
+    connect(SBFind, &QToolButton::clicked, this, &TFNewReq::SBFindClick);
+    connect(ComboTp, &QComboBox::activated, this, &TFNewReq::ComboTpChange);
+    connect(ComboDep, &QComboBox::currentIndexChanged, this, &TFNewReq::ComboDepChange);
+    connect(ComboAlOrg, &QComboBox::currentIndexChanged, this, &TFNewReq::ComboAlOrgChange);
+    for (QLineEdit* e : {EF_Name, ES_Name, EM_Name})
+        connect(e, &QLineEdit::textChanged, this, &TFNewReq::searchChange);
+    connect(ComboOrg, &QComboBox::editTextChanged, this, &TFNewReq::searchChange);
+    connect(ChFind, &QCheckBox::toggled, this, &TFNewReq::searchChange);
+    connect(DE1, &QLineEdit::editingFinished, this, &TFNewReq::DE1Exit);
+    connect(DE2, &QLineEdit::editingFinished, this, &TFNewReq::DE2Exit);
+
+    choosePhoto = [this](QImage& picture) {
+        if (!m_s.session.Ini)
+            return 0;
+        photo::TFLPhoto chooser(*m_s.session.Ini, m_s.messages, m_s.session.ExeDir, m_s.devices, this);
+        chooser.exec();
+        if (chooser.Res == 1)
+            picture = chooser.Photo();
+        return chooser.Res;
+    };
+    execFindDep = [](TFFindDep& d) { return d.exec(); };
+    blackList = TFFInBlack::asking(this);
+
+    try {
+        db::Transaction tr(m_s.database, db::Transaction::ReadOnly);
+        m_people = TDMBuro::requestPeople(tr);
+        tr.commit();
+    } catch (const db::Error&) {
+        // the search is a help: without it the request is still typed in full
+    }
+    setForm(fill(m_s.database, Filling::New, 0, m_defaults));
+}
+
+TFNewReq::~TFNewReq() = default;
+
+void TFNewReq::setForm(const Form& form)
+{
+    m_filling = true;
+    m_form = form;
+    m_saved = form;
+    EF_Name->setText(form.F_NAME);
+    ES_Name->setText(form.S_NAME);
+    EM_Name->setText(form.M_NAME);
+    ComboOrg->setEditText(form.N_ORG);
+    ComboJob->setEditText(form.JOB);
+    REPass->setText(form.PASSPORT);
+    DE1->setDate(form.D1);
+    DE2->setDate(form.D2);
+    ET1->setText(form.T1);
+    ET2->setText(form.T2);
+    EComm->setText(form.COMMENT);
+    ComboWT->setCurrentIndex(int(form.wt));
+    ChMulti->setChecked(form.multi);
+    ChClose->setVisible(form.used);
+    ComboTp->setCurrentIndex(form.tp);
+    selectKey(ComboDep, form.dep);
+    selectKey(ComboAlOrg, form.alOrg);
+    selectKey(ComboPlant, form.plant);
+    m_filling = false;
+    ComboTpChange();
+    fillEmployees(form.applier);
+    showPhoto();
+    m_saved = this->form();
+    searchChange();
+}
+
+Form TFNewReq::form() const
+{
+    Form f = m_form;
+    f.F_NAME = EF_Name->text();
+    f.S_NAME = ES_Name->text();
+    f.M_NAME = EM_Name->text();
+    f.N_ORG = ComboOrg->currentText();
+    f.JOB = ComboJob->currentText();
+    f.PASSPORT = REPass->text();
+    f.D1 = DE1->date();
+    f.D2 = DE2->date();
+    f.T1 = ET1->text();
+    f.T2 = ET2->text();
+    f.COMMENT = EComm->text();
+    f.wt = Received(std::max(0, ComboWT->currentIndex()));
+    f.multi = ChMulti->isChecked();
+    f.tp = ComboTp->currentIndex();
+    f.dep = f.tp == StaffEmployee ? ComboDep->currentData() : QVariant();
+    f.alOrg = f.tp == OutsideEmployee ? ComboAlOrg->currentData() : QVariant();
+    f.plant = ComboPlant->currentData();
+    f.applier = ComboFio->currentData();
+    return f;
+}
+
+void TFNewReq::showEndorse(bool show)
+{
+    BBVis->setVisible(show);
+    BBNoVis->setVisible(show);
+    BBVis->setShortcut(show ? QKeySequence(Qt::Key_F5) : QKeySequence());
+    BBNoVis->setShortcut(show ? QKeySequence(Qt::Key_F6) : QKeySequence());
+    if (show && m_form.VIS == u"1")
+        setWindowTitle(QStringLiteral("Заявка разрешена"));
+    else if (show && m_form.VIS == u"2")
+        setWindowTitle(QStringLiteral("Заявка отклонена"));
+}
+
+void TFNewReq::showPhoto()
+{
+    QPixmap p;
+    if (m_form.photo.isEmpty() || !p.loadFromData(m_form.photo, "JPEG"))
+        p.loadFromData(photo::noPhotoJpeg(), "JPEG");
+    ImageF->setPixmap(p.scaled(ImageF->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TFNewReq::ComboTpChange()
+{
+    if (m_filling)
+        return;
+    const int tp = ComboTp->currentIndex();
+    const bool staff = tp == StaffEmployee;
+    ComboDep->setVisible(staff);
+    SBFind->setVisible(staff);
+    ComboAlOrg->setVisible(!staff);
+    LPlant->setVisible(staff);
+    ComboPlant->setVisible(staff);
+    LDep->setText(staff ? QStringLiteral("Подразделение:") : QStringLiteral("Организация:"));
+    Form f = form();
+    applyType(f, tp, m_defaults.operPlantId);
+    selectKey(ComboPlant, f.plant);
+    fillEmployees(ComboFio->currentData());
+}
+
+void TFNewReq::fillEmployees(const QVariant& applier)
+{
+    if (m_filling)
+        return;
+    const int tp = ComboTp->currentIndex();
+    const QVariant code = tp == StaffEmployee ? ComboDep->currentData() : ComboAlOrg->currentData();
+    ComboFio->clear();
+    ComboFio->addItem(QString(), QVariant());
+    if (code.isNull() || tp == NoType)
+        return;
+    try {
+        for (const Choice& c : employees(m_s.database, tp, code.toInt()))
+            ComboFio->addItem(c.name, c.key);
+    } catch (const std::exception& e) {
+        m_s.errors.report(e);
+    }
+    selectKey(ComboFio, applier);
+}
+
+void TFNewReq::ComboDepChange()
+{
+    if (m_filling)
+        return;
+    const QVariant plant = ComboDep->currentData(Qt::UserRole + 1);
+    if (!plant.isNull() && plant.toInt() > 0)
+        selectKey(ComboPlant, plant);
+    fillEmployees({});
+}
+
+void TFNewReq::ComboAlOrgChange()
+{
+    fillEmployees({});
+}
+
+void TFNewReq::SBFindClick()
+{
+    if (!m_s.tree)
+        return;
+    TFFindDep picker(m_s.tree, m_s.messages, this);
+    if (execFindDep(picker) != QDialog::Accepted || picker.CdDep == 0)
+        return;
+    selectKey(ComboDep, picker.CdDep);
+}
+
+void TFNewReq::DE1Exit()
+{
+    if (DE1->date().isValid() && DE2->date().isValid() && DE2->date() < DE1->date())
+        DE2->setDate(DE1->date());
+}
+
+void TFNewReq::DE2Exit()
+{
+    if (DE1->date().isValid() && DE2->date().isValid() && DE2->date() < DE1->date())
+        DE1->setDate(DE2->date());
+}
+
+void TFNewReq::searchChange()
+{
+    if (m_filling || !ChFind->isChecked())
+        return;
+    m_found->setPeople(
+        matching(m_people, EF_Name->text(), ES_Name->text(), EM_Name->text(), ComboOrg->currentText()));
+}
+
+int TFNewReq::foundCount() const
+{
+    return m_found->rowCount();
+}
+
+void TFNewReq::BBFillClick()
+{
+    const QModelIndex at = DBGrid1->currentIndex();
+    const TDMBuro::RequestPerson* p = m_found->person(at.isValid() ? at.row() : -1);
+    if (!p || p->F_NAME.isEmpty())
+        return;
+    const TDMBuro::RequestPerson person = *p;
+    m_filling = true;
+    EF_Name->setText(person.F_NAME);
+    ES_Name->setText(person.S_NAME);
+    EM_Name->setText(person.M_NAME);
+    ComboOrg->setEditText(person.N_ORG);
+    m_filling = false;
+    try {
+        if (const std::optional<Earlier> e = earlier(m_s.database, person)) {
+            REPass->setText(e->PASSPORT);
+            ComboJob->setEditText(e->JOB);
+            m_form.photo = e->photo;
+            showPhoto();
+        }
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            m_s.errors.report(e);
+        // else: the fill is a help, the names are already in place
+    }
+}
+
+void TFNewReq::BBClearClick()
+{
+    m_filling = true;
+    for (QLineEdit* e : {EF_Name, ES_Name, EM_Name, REPass, EComm})
+        e->clear();
+    ComboOrg->setEditText(QString());
+    ComboJob->setEditText(QString());
+    ComboDep->setCurrentIndex(0);
+    ComboAlOrg->setCurrentIndex(0);
+    ET1->setText(m_defaults.tStart);
+    ET2->setText(m_defaults.tEnd);
+    m_filling = false;
+    fillEmployees({});
+    m_form.photo.clear();
+    showPhoto();
+    searchChange();
+}
+
+void TFNewReq::BBPhotoClick()
+{
+    QImage picture;
+    const int res = choosePhoto(picture);
+    if (res == 1) {
+        try {
+            m_form.photo = photo::encodeJpeg(picture);
+        } catch (const std::exception& e) {
+            m_s.errors.report(e);
+            return;
+        }
+        m_form.FPhoto = true;
+    } else if (res == 2) {
+        m_form.photo = photo::noPhotoJpeg();
+        m_form.FPhoto = true;
+    } else {
+        return;
+    }
+    showPhoto();
+}
+
+void TFNewReq::BBSaveClick()
+{
+    Form f = form();
+    SaveResult r;
+    try {
+        r = save(m_s.database, m_s.session, m_s.clock, f,
+                 {.cancelForDuplicate = [this](const QString& q) { return m_s.messages.question(q); },
+                  .blackList = blackList});
+    } catch (const std::exception& e) {
+        m_s.errors.report(e);
+        return;
+    }
+    // the names as stored (or as the refusal left them)
+    m_filling = true;
+    EF_Name->setText(f.F_NAME);
+    ES_Name->setText(f.S_NAME);
+    EM_Name->setText(f.M_NAME);
+    m_filling = false;
+    if (r.outcome == Outcome::Refused || r.outcome == Outcome::Failed) {
+        m_s.messages.error(r.message);
+        return;
+    }
+    if (r.outcome == Outcome::Cancelled)
+        return;
+    m_form = f;
+    DE2->setDate(f.D2);
+    if (!r.photoError.isEmpty())
+        m_s.messages.error(r.photoError);
+    FChange = true;
+    if (BBVis->isVisible()) {
+        m_saved = form();
+        m_s.messages.information(QStringLiteral("Заявка записана."));
+    } else {
+        accept();
+    }
+}
+
+void TFNewReq::decide(Decision decision)
+{
+    QString refusal;
+    try {
+        refusal = requests::decide(m_s.database, m_s.session, m_defaults.visReq, m_form.CodVis,
+                                   !(form() == m_saved), decision);
+    } catch (const std::exception& e) {
+        m_s.errors.report(e);
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        m_s.messages.error(refusal);
+        return;
+    }
+    FChange = true;
+    accept();
+}
+
+void TFNewReq::BBVisClick()
+{
+    decide(Decision::Endorse);
+}
+
+void TFNewReq::BBNoVisClick()
+{
+    decide(Decision::Decline);
+}
+
+void TFNewReq::done(int result)
+{
+    if (m_s.ini) {
+        try {
+            m_s.ini->writeBool(QStringLiteral("Заявки"), QStringLiteral("Поиск"), ChFind->isChecked());
+        } catch (const IniWriteError&) {
+            // the search setting only: the next editor opens with the default
+        }
+    }
+    QDialog::done(result);
+}

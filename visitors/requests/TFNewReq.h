@@ -1,0 +1,131 @@
+#pragma once
+// "Заявка": the modal editor of one visitor pass request. The caller fills it
+// with one of requests::fill's fillings (setForm), shows the endorse buttons
+// when the operator may endorse, and reads CodVis and FChange afterwards.
+// Saving, endorsing and the search of earlier requests run in requests.h;
+// the window gathers the input and shows what they answer.
+
+#include "photo/acquisition.h"
+#include "visitors/requests/requests.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class IErrorReporter;
+class IMessages;
+class IniFile;
+class DateField;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class QTreeWidget;
+class TFFindDep;
+class RequestPeopleModel;
+struct TOperatorSession;
+
+class TFNewReq : public QDialog
+{
+    Q_OBJECT
+public:
+    struct Services {
+        db::Database& database;
+        const TOperatorSession& session;
+        const IClock& clock;
+        IMessages& messages;
+        IErrorReporter& errors;
+        IniFile* ini;                           // [Заявки] "Поиск"; none: not kept
+        const QTreeWidget* tree;                // the main window's tree for the department picker
+        photo::AcquisitionWindows devices = {}; // the photo chooser's devices
+    };
+    TFNewReq(const Services& services, const requests::Defaults& defaults, const requests::Lookups& lookups,
+             QWidget* parent = nullptr);
+    ~TFNewReq() override;
+
+    // The filling shown; form() reads the inputs back.
+    void setForm(const requests::Form& form);
+    requests::Form form() const;
+    // BBVis and BBNoVis, with the caption of an endorsed or declined request.
+    void showEndorse(bool show);
+
+    int CodVis() const { return m_form.CodVis; }
+    bool FEdit() const { return m_form.FEdit; }
+    bool FPhoto() const { return m_form.FPhoto; }
+    bool FChange = false;
+
+    // The photo chooser: its Res and, for 1, the picture.
+    std::function<int(QImage& picture)> choosePhoto;
+    // The department picker's run.
+    std::function<int(TFFindDep&)> execFindDep;
+    // The black-list hit window (TFFInBlack by default).
+    blacklist::HitWindow blackList;
+
+    QLineEdit* EF_Name;
+    QLineEdit* ES_Name;
+    QLineEdit* EM_Name;
+    QComboBox* ComboOrg;
+    QComboBox* ComboJob;
+    QLineEdit* REPass;
+    QLabel* ImageF;
+    QPushButton* BBPhoto;
+    DateField* DE1;
+    DateField* DE2;
+    QLineEdit* ET1;
+    QLineEdit* ET2;
+    QLineEdit* EComm;
+    QComboBox* ComboWT;
+    QCheckBox* ChMulti;
+    QCheckBox* ChClose;
+    QComboBox* ComboTp;
+    QLabel* LDep;
+    QComboBox* ComboDep;
+    QToolButton* SBFind;
+    QComboBox* ComboAlOrg;
+    QLabel* LPlant;
+    QComboBox* ComboPlant;
+    QComboBox* ComboFio;
+    QCheckBox* ChFind;
+    QTableView* DBGrid1;
+    QPushButton* BBFill;
+    QPushButton* BBClear;
+    QPushButton* BBSave;
+    QPushButton* BBExit;
+    QPushButton* BBVis;
+    QPushButton* BBNoVis;
+
+    void BBSaveClick();
+    void BBVisClick();
+    void BBNoVisClick();
+    void BBFillClick();
+    void BBClearClick();
+    void BBPhotoClick();
+    void SBFindClick();
+    void ComboTpChange();
+    void ComboDepChange();
+    void ComboAlOrgChange();
+    // The automatic search by the four inputs.
+    void searchChange();
+    int foundCount() const;
+
+protected:
+    void done(int result) override;
+
+private:
+    void decide(requests::Decision decision);
+    void showPhoto();
+    void fillEmployees(const QVariant& applier);
+    void DE1Exit();
+    void DE2Exit();
+
+    Services m_s;
+    requests::Defaults m_defaults;
+    requests::Form m_form;  // the photo and the keys the inputs do not show
+    requests::Form m_saved; // as last loaded or written: unsaved edits differ
+    QList<TDMBuro::RequestPerson> m_people;
+    RequestPeopleModel* m_found;
+    bool m_filling = false;
+};

@@ -1,0 +1,635 @@
+#include "visitors/requests/TFPRequest.h"
+
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/datefield.h"
+#include "shared/db.h"
+#include "shared/errorreport.h"
+#include "shared/gridcolumns.h"
+#include "shared/help.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "shared/querymodel.h"
+#include "shared/refusal.h"
+#include "visitors/blacklist/TFAddVisBlack.h"
+#include "visitors/requests/TFFiltrReq.h"
+#include "visitors/requests/TFFindFio.h"
+#include "visitors/requests/TFNewReq.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QCheckBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace requests;
+
+namespace
+{
+
+const char* const Fields[] = {"DATE_START", "DATE_END", "FIO",    "N_ORG",  "JOB",
+                              "PASSPORT",   "FIOZ",     "ORGZ",   "PLANT",  "GIVE_DT",
+                              "REPEATED",   "NICKNAME", "USE_DT", "COMMENT"};
+const char* const Titles[] = {"Действительна\nс",
+                              "Действительна\nпо",
+                              "ФИО",
+                              "Организация",
+                              "Должность",
+                              "Паспортные данные",
+                              "К кому",
+                              "Куда",
+                              "На предприятие",
+                              "Дата подачи заявки",
+                              "Много-\nразовая",
+                              "Добавлена оператором",
+                              "Дата выполнения",
+                              "Комментарий"};
+constexpr int ColumnCount = 14;
+
+const QString Section = QStringLiteral("Заявки");
+const QString StartKey = QStringLiteral("Начало интервала");
+
+QToolButton* toolButton(QAction* action, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+} // namespace
+
+// --- the grid's model -------------------------------------------------------
+
+RequestListModel::RequestListModel(QueryModel* source, const IClock& clock, QObject* parent)
+    : QAbstractTableModel(parent), m_source(source), m_clock(clock)
+{
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+}
+
+QString RequestListModel::fieldOf(int column)
+{
+    return column >= 0 && column < ColumnCount ? QString::fromLatin1(Fields[column]) : QString();
+}
+
+QVariant RequestListModel::value(int row, const char* field) const
+{
+    return m_source->valueAt(row, QString::fromLatin1(field));
+}
+
+int RequestListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_source->rowCount();
+}
+
+int RequestListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || m_source->columns().isEmpty() ? 0 : ColumnCount;
+}
+
+QVariant RequestListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const QString field = fieldOf(index.column());
+    if (role == Qt::ForegroundRole || role == Qt::FontRole) {
+        const Look l =
+            look(value(row, "USE_DT"), value(row, "REPEATED").toInt(), value(row, "DATE_END").toDateTime(),
+                 value(row, "VIS").toString(), m_fVis, m_clock.now());
+        if (role == Qt::FontRole) {
+            if (!l.bold)
+                return {};
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        switch (l.shade) {
+        case Shade::Grey:
+            return QBrush(Qt::gray);
+        case Shade::Teal:
+            return QBrush(Qt::darkCyan);
+        case Shade::Red:
+            return QBrush(Qt::red);
+        case Shade::Normal:
+            break;
+        }
+        return {};
+    }
+    if (field == u"REPEATED") {
+        if (role == Qt::CheckStateRole)
+            return value(row, "REPEATED").toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    const QVariant v = m_source->valueAt(row, field);
+    if (field == u"DATE_START" || field == u"DATE_END" || field == u"GIVE_DT" || field == u"USE_DT")
+        return v.isNull() ? QVariant() : QVariant(v.toDateTime().toString(QStringLiteral("dd.MM.yy hh:mm")));
+    return v;
+}
+
+QVariant RequestListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return QString::fromUtf8(Titles[section]);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool RequestListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_source->canFetchMore();
+}
+
+void RequestListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        m_source->fetchMore();
+}
+
+// --- the window -------------------------------------------------------------
+
+TFPRequest::TFPRequest(const Services& services, QWidget* parent)
+    : QDialog(parent), m_s(services), m_order(ListState{}.order), m_excel(services.starter)
+{
+    setWindowTitle(QStringLiteral("Заявки на пропуска"));
+    help::setHelpContext(this, 131);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowState(Qt::WindowMaximized);
+
+    m_work = new QueryModel(m_s.database, this);
+    m_work->setErrorReporter(&m_s.errors);
+    m_model = new RequestListModel(m_work, m_s.clock, this);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setModel(m_model);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fitColumnsWhenFilled(DBGrid1, 13);
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFPRequest::titleClick);
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TFPRequest::NEditClick);
+
+    const auto action = [this](const QString& text, const QKeySequence& key = {}) {
+        auto* a = new QAction(text, this);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+        return a;
+    };
+    NAdd = action(QStringLiteral("Добавить заявку"), Qt::Key_F2);
+    NEdit = action(QStringLiteral("Редактировать заявку"));
+    NCopy = action(QStringLiteral("Копировать заявку"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    NDel = action(QStringLiteral("Удалить заявку"));
+    NFiltr = action(QStringLiteral("Установить фильтр"), Qt::Key_F9);
+    NNoFiltr = action(QStringLiteral("Отменить фильтр"), Qt::Key_F10);
+    NFind = action(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    NFindNext = action(QStringLiteral("Найти далее"), Qt::Key_F3);
+    NRefr = action(QStringLiteral("Обновить выборку"));
+    NExcel = action(QStringLiteral("Создать отчет в формате MSExcel"));
+    NBlack = action(QStringLiteral("Внести посетителя в черный список"));
+
+    MainMenu1 = new QMenuBar(this);
+    QMenu* mReq = MainMenu1->addMenu(QStringLiteral("Заявки"));
+    mReq->addActions({NAdd, NEdit, NCopy, NDel});
+    mReq->addSeparator();
+    mReq->addActions({NRefr, NExcel, NBlack});
+    QMenu* mFilter = MainMenu1->addMenu(QStringLiteral("Фильтр"));
+    mFilter->addActions({NFiltr, NNoFiltr});
+    QMenu* mFind = MainMenu1->addMenu(QStringLiteral("Поиск"));
+    mFind->addActions({NFind, NFindNext});
+    auto* popup = new QMenu(this);
+    popup->addAction(NBlack);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& at) { popup->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+
+    DZ1 = new DateField(this);
+    DZ2 = new DateField(this);
+    DZ1->today = DZ2->today = [this] { return m_s.clock.now().date(); };
+    ChNoUse = new QCheckBox(QStringLiteral("только не востребованные"), this);
+    SBExcel = toolButton(NExcel, this);
+    SBExcel->setText(QStringLiteral("В MSExcel"));
+    auto* bar = new QHBoxLayout;
+    for (QAction* a : {NAdd, NEdit, NCopy, NDel, NRefr})
+        bar->addWidget(toolButton(a, this));
+    bar->addWidget(SBExcel);
+    bar->addSpacing(16);
+    bar->addWidget(new QLabel(QStringLiteral("Период с"), this));
+    bar->addWidget(DZ1);
+    bar->addWidget(new QLabel(QStringLiteral("по"), this));
+    bar->addWidget(DZ2);
+    bar->addWidget(ChNoUse);
+    bar->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(MainMenu1);
+    layout->addLayout(bar);
+    layout->addWidget(DBGrid1, 1);
+
+    connect(NAdd, &QAction::triggered, this, &TFPRequest::NAddClick);
+    connect(NEdit, &QAction::triggered, this, &TFPRequest::NEditClick);
+    connect(NCopy, &QAction::triggered, this, &TFPRequest::NCopyClick);
+    connect(NDel, &QAction::triggered, this, &TFPRequest::NDelClick);
+    connect(NFiltr, &QAction::triggered, this, &TFPRequest::NFiltrClick);
+    connect(NNoFiltr, &QAction::triggered, this, &TFPRequest::NNoFiltrClick);
+    connect(NFind, &QAction::triggered, this, &TFPRequest::NFindClick);
+    connect(NFindNext, &QAction::triggered, this, &TFPRequest::NFindNextClick);
+    connect(NRefr, &QAction::triggered, this, &TFPRequest::NRefrClick);
+    connect(NExcel, &QAction::triggered, this, &TFPRequest::NExcelClick);
+    connect(NBlack, &QAction::triggered, this, &TFPRequest::NBlackClick);
+    connect(ChNoUse, &QCheckBox::clicked, this, &TFPRequest::loadList);
+    connect(DZ1, &QLineEdit::editingFinished, this, &TFPRequest::DZ1Exit);
+    connect(DZ2, &QLineEdit::editingFinished, this, &TFPRequest::DZ2Exit);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TFPRequest::updateActions);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFPRequest::updateActions);
+
+    FindFio = new TFFindFio(this);
+
+    runEditor = [this](const Form& form, bool endorse) -> std::optional<int> {
+        TFNewReq editor(
+            {m_s.database, m_s.session, m_s.clock, m_s.messages, m_s.errors, m_s.ini, m_s.tree, m_s.devices},
+            m_defaults, readLookups(m_s.database, m_s.oper, m_s.session.FullDepNames), this);
+        editor.setForm(form);
+        editor.showEndorse(endorse);
+        editor.exec();
+        if (!editor.FChange)
+            return std::nullopt;
+        return editor.CodVis();
+    };
+    chooseFilter = [this]() -> std::optional<Filter> {
+        TFFiltrReq dialog(readFilterLists(m_s.database, m_s.oper, m_s.firm), m_s.messages, m_s.tree, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.result();
+    };
+    runFind = [](TFFindFio& d) {
+        d.TFind = 0;
+        d.exec();
+        return d.TFind;
+    };
+    addToBlackList = [this](const blacklist::Entry& entry) {
+        TFAddVisBlack dialog(m_s.database, m_s.session, m_s.clock, m_s.messages, m_s.errors,
+                             TFAddVisBlack::readOrgs(m_s.database), TFAddVisBlack::readJobs(m_s.database),
+                             m_s.ini, this);
+        dialog.setEntry(entry);
+        return dialog.exec() == QDialog::Accepted;
+    };
+
+    // rights J and X, taken when the window opens
+    SBExcel->setVisible(m_s.session.hasRight(u'J'));
+    updateActions();
+}
+
+TFPRequest::~TFPRequest() = default;
+
+ListState TFPRequest::state() const
+{
+    ListState st;
+    st.D1 = DZ1->date();
+    st.D2 = DZ2->date();
+    st.filter = m_filter;
+    st.onlyUnused = ChNoUse->isChecked();
+    st.order = m_order;
+    return st;
+}
+
+Statement TFPRequest::statement() const
+{
+    return listStatement(m_s.session, state());
+}
+
+int TFPRequest::currentRow() const
+{
+    const QModelIndex at = DBGrid1->currentIndex();
+    return at.isValid() ? at.row() : -1;
+}
+
+bool TFPRequest::openList()
+{
+    try {
+        m_defaults = defaults(m_s.database, m_s.session, m_s.clock);
+    } catch (const std::exception& e) {
+        m_s.errors.report(e);
+        return false;
+    }
+    m_fVis = m_defaults.visReq;
+    m_model->setFVis(m_fVis);
+    const QString stored = m_s.ini ? m_s.ini->readString(Section, StartKey) : QString();
+    const auto [d1, d2] = openingRange(stored, m_s.clock.now().date());
+    DZ1->setDate(d1);
+    DZ2->setDate(d2);
+    loadList();
+    return m_open;
+}
+
+void TFPRequest::loadList()
+{
+    reopenAt(-1);
+}
+
+void TFPRequest::reopenAt(int n)
+{
+    const Statement st = statement();
+    try {
+        m_work->setQuery(st.sql, st.params);
+        m_open = true;
+    } catch (const std::exception& e) {
+        m_open = false;
+        updateActions();
+        m_s.errors.report(e);
+        return;
+    }
+    int r = -1;
+    if (n > 0) {
+        const int column = m_work->columnOf(QStringLiteral("N"));
+        r = m_work->findRow(0, [column, n](const QVariantList& v) { return v.value(column).toInt() == n; });
+    }
+    if (r < 0) {
+        m_work->fetchAll();
+        r = m_model->rowCount() - 1;
+    }
+    moveTo(r);
+    updateActions();
+}
+
+void TFPRequest::moveTo(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    DBGrid1->setCurrentIndex(m_model->index(row, 0));
+    DBGrid1->scrollTo(DBGrid1->currentIndex());
+}
+
+void TFPRequest::updateActions()
+{
+    const bool row = m_open && currentRow() >= 0;
+    for (QAction* a : {NEdit, NCopy, NDel})
+        a->setEnabled(row);
+    NExcel->setEnabled(m_open && m_s.session.hasRight(u'J'));
+    NBlack->setEnabled(row && m_s.session.hasRight(u'X'));
+}
+
+void TFPRequest::DZ1Exit()
+{
+    if (DZ1->date().isValid() && DZ2->date().isValid() && DZ1->date() > DZ2->date())
+        DZ2->setDate(DZ1->date());
+    if (DZ1->date().isValid() && DZ2->date().isValid())
+        loadList();
+}
+
+void TFPRequest::DZ2Exit()
+{
+    if (DZ2->date().isValid() && (!DZ1->date().isValid() || DZ2->date() < DZ1->date()))
+        DZ1->setDate(DZ2->date());
+    if (DZ1->date().isValid() && DZ2->date().isValid())
+        loadList();
+}
+
+void TFPRequest::afterEditor(const std::optional<int>& n)
+{
+    if (n && *n > 0)
+        reopenAt(*n);
+}
+
+void TFPRequest::openEditor(Filling kind, int n)
+{
+    // C is taken each time the editor opens
+    const bool endorse = m_fVis && m_s.session.hasRight(u'C');
+    try {
+        afterEditor(runEditor(fill(m_s.database, kind, n, m_defaults), endorse));
+    } catch (const Refusal& r) {
+        m_s.messages.error(r.text());
+    } catch (const std::exception& e) {
+        m_s.errors.report(e);
+    }
+}
+
+void TFPRequest::NAddClick()
+{
+    openEditor(Filling::New, 0);
+}
+
+void TFPRequest::NEditClick()
+{
+    const int row = currentRow();
+    if (!m_open || row < 0)
+        return;
+    const QString refusal =
+        editRefusal(!m_model->value(row, "USE_DT").isNull(), m_model->value(row, "REPEATED").toInt() == 1);
+    if (!refusal.isEmpty()) {
+        m_s.messages.error(refusal);
+        return;
+    }
+    openEditor(Filling::Edit, m_model->value(row, "N").toInt());
+}
+
+void TFPRequest::NCopyClick()
+{
+    const int row = currentRow();
+    if (!m_open || row < 0)
+        return;
+    openEditor(Filling::Copy, m_model->value(row, "N").toInt());
+}
+
+void TFPRequest::reportRemoveError(const db::Error& e)
+{
+    if (e.isConnectionLost())
+        m_s.errors.report(e);
+    else
+        m_s.messages.error(removeErrorText(e.text()));
+}
+
+void TFPRequest::NDelClick()
+{
+    const int row = currentRow();
+    if (!m_open || row < 0)
+        return;
+    if (!m_s.messages.question(deleteQuestion(m_model->value(row, "FIO").toString())))
+        return;
+    try {
+        remove(m_s.database, m_model->value(row, "N").toInt());
+    } catch (const db::Error& e) {
+        reportRemoveError(e);
+        return;
+    }
+    loadList();
+}
+
+void TFPRequest::NBlackClick()
+{
+    const int row = currentRow();
+    if (!m_open || row < 0 || !m_s.session.hasRight(u'X'))
+        return;
+    const auto text = [this, row](const char* f) { return m_model->value(row, f).toString(); };
+    const blacklist::Entry entry{.F_NAME = text("F_NAME"),
+                                 .S_NAME = text("S_NAME"),
+                                 .M_NAME = text("M_NAME"),
+                                 .N_ORG = text("N_ORG"),
+                                 .JOB = text("JOB"),
+                                 .PASSPORT = text("PASSPORT"),
+                                 .COMMENT = {}};
+    try {
+        if (!addToBlackList(entry))
+            return;
+        afterBlackList(m_s.database, m_model->value(row, "N").toInt(),
+                       !m_model->value(row, "USE_DT").isNull());
+    } catch (const db::Error& e) {
+        reportRemoveError(e);
+        return;
+    } catch (const std::exception& e) {
+        m_s.errors.report(e);
+        return;
+    }
+    loadList();
+}
+
+void TFPRequest::NFiltrClick()
+{
+    std::optional<Filter> f;
+    try {
+        f = chooseFilter();
+    } catch (const std::exception& e) {
+        m_s.errors.report(e);
+        return;
+    }
+    if (f)
+        applyFilter(*f);
+}
+
+void TFPRequest::applyFilter(const Filter& filter)
+{
+    m_filter = filter;
+    const Statement st = statement();
+    try {
+        m_work->setQuery(st.sql, st.params);
+        m_open = true;
+        m_work->fetchAll();
+        moveTo(m_model->rowCount() - 1);
+        updateActions();
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost()) {
+            m_s.errors.report(e);
+            return;
+        }
+        m_s.messages.error(QStringLiteral("Ошибка применения фильтра: ") + e.text());
+        NNoFiltrClick();
+    }
+}
+
+void TFPRequest::NNoFiltrClick()
+{
+    m_filter = {};
+    loadList();
+}
+
+bool TFPRequest::find(int from)
+{
+    const QString prefix = FindFio->EName->text().trimmed();
+    if (prefix.isEmpty())
+        return false;
+    const int column = m_work->columnOf(QStringLiteral("F_NAME"));
+    const int r = m_work->findRow(from, [column, prefix](const QVariantList& v) {
+        return v.value(column).toString().startsWith(prefix, Qt::CaseInsensitive);
+    });
+    if (r < 0)
+        return false;
+    moveTo(r);
+    return true;
+}
+
+void TFPRequest::NFindClick()
+{
+    if (!m_open)
+        return;
+    const int how = runFind(*FindFio);
+    if (how == 1) {
+        if (!find(0))
+            m_s.messages.information(QStringLiteral("Фамилия не найдена!"));
+    } else if (how == 2) {
+        NFindNextClick();
+    }
+}
+
+void TFPRequest::NFindNextClick()
+{
+    if (!m_open)
+        return;
+    if (!find(currentRow() + 1))
+        m_s.messages.information(QStringLiteral("Поиск закончен!"));
+}
+
+void TFPRequest::NRefrClick()
+{
+    const int row = currentRow();
+    reopenAt(m_open && row >= 0 ? m_model->value(row, "N").toInt() : -1);
+}
+
+void TFPRequest::titleClick(int column)
+{
+    const QString order = orderBy(RequestListModel::fieldOf(column));
+    if (order.isEmpty())
+        return;
+    m_order = order;
+    if (m_open)
+        loadList();
+}
+
+void TFPRequest::NExcelClick()
+{
+    if (!m_open || !m_s.session.hasRight(u'J'))
+        return;
+    if (!m_excel.ensureStarted()) {
+        m_s.messages.error(QStringLiteral("Нет связи с MS Excel!"));
+        return;
+    }
+    const ListState st = state();
+    const ExportHead head{.fragment = isFragment(m_s.session, m_filter),
+                          .onlyUnused = st.onlyUnused,
+                          .D1 = DZ1->text(),
+                          .D2 = DZ2->text(),
+                          .org = m_filter.kind == FilterKind::Org ? m_filter.value.toString() : QString()};
+    try {
+        const QList<QVariantList> rows = readExportRows(m_s.database, statement());
+        exportList(m_excel.Excel(), head, rows, m_s.clock.now());
+        m_excel.Excel().setVisible(true);
+    } catch (const printing::SpreadsheetError&) {
+        m_excel.ReleaseExcel();
+        m_s.messages.error(QStringLiteral("Ошибка MS Excel!"));
+    } catch (const db::Error& e) {
+        m_s.errors.report(e);
+    }
+}
+
+void TFPRequest::done(int result)
+{
+    if (m_excel.IXLS())
+        m_excel.ReleaseExcel();
+    if (m_s.ini && DZ1->date().isValid()) {
+        try {
+            m_s.ini->writeString(Section, StartKey, DZ1->date().toString(QStringLiteral("dd.MM.yyyy")));
+        } catch (const IniWriteError&) {
+            // the range only: the next list opens on the month's first day
+        }
+    }
+    try {
+        m_work->close();
+    } catch (const std::exception&) {
+        // the list only read: a failed end of its transaction loses nothing
+    }
+    QDialog::done(result);
+}
