@@ -8,6 +8,7 @@
 // Prints the figures, then "ratio goodsjournal VALUE goal 1.5" and
 // "ratio goodsreport VALUE goal 1.5".
 
+#include "isqlscript.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "schema/schema.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -107,22 +107,9 @@ int main(int argc, char** argv)
     QString literal = s.sql();
     literal.replace(QStringLiteral("(i.TP=?)"), QStringLiteral("(i.TP='0')"));
     literal.replace(0, 7, QStringLiteral("select first 100 "));
+    const double isqlMs = benchsupport::isqlScript(fixture.path(), literal + QStringLiteral(";\n")) * 1000;
+    out << "isql-fb first 100: " << isqlMs << " ms" << Qt::endl;
     QElapsedTimer t;
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    t.start();
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-u"),
-                QStringLiteral("SYSDBA"), fixture.path()});
-    isql.write((literal + QStringLiteral(";\nquit;\n")).toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(-1);
-    const double isqlMs = t.nsecsElapsed() / 1e6;
-    const QByteArray isqlOut = isql.readAll();
-    const int isqlRows = int(isqlOut.count("КПП-1"));
-    if (isqlRows == 0)
-        out << QString::fromUtf8(isqlOut.left(2000)) << Qt::endl;
-    out << "isql-fb first 100: " << isqlMs << " ms (" << isqlRows << " rows)" << Qt::endl;
 
     auto database = fixture.connect();
     double journalMs = 0;
