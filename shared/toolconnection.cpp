@@ -2,6 +2,8 @@
 
 #include "shared/settings.h"
 
+#include <utility>
+
 namespace toolconnection
 {
 
@@ -77,6 +79,20 @@ bool connectAll(const IniFile& ini, IMessages& messages, Tool tool, const Hooks&
             return false;
     }
     return true;
+}
+
+bool connectAll(IniFile& ini, IMessages& messages, Tool tool, decltype(Hooks::connect) connect)
+{
+    Hooks h;
+    h.connect = std::move(connect);
+    h.ask = [&](const connection::Form& f) { return connection::askConnection(ini, messages, nullptr, f); };
+    return connectAll(std::as_const(ini), messages, tool, h);
+}
+
+bool connectAll(IniFile& ini, IMessages& messages, Tool tool, db::Database& database)
+{
+    return connectAll(ini, messages, tool,
+                      [&](const QString&, const db::ConnectParams& p) { database.connect(p); });
 }
 
 } // namespace toolconnection

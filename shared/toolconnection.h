@@ -10,6 +10,7 @@
 // on cancel).
 
 #include "shared/connection.h"
+#include "shared/db.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,5 +49,10 @@ struct Hooks {
 // Connects every section of the tool; false at the first that fails (the
 // program then ends with kExitNoConnection).
 bool connectAll(const IniFile& ini, IMessages& messages, Tool tool, const Hooks& hooks);
+// The same with the connection dialog itself (connection::askConnection, no
+// parent) asking for a section that fails.
+bool connectAll(IniFile& ini, IMessages& messages, Tool tool, decltype(Hooks::connect) connect);
+// A tool of one database: every section connects it.
+bool connectAll(IniFile& ini, IMessages& messages, Tool tool, db::Database& database);
 
 } // namespace toolconnection

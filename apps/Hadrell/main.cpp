@@ -28,12 +28,11 @@ int main(int argc, char* argv[])
     IniFile ini(settings::filePath(QCoreApplication::applicationDirPath()));
     db::Database newDb;
     db::Database oldDb;
-    toolconnection::Hooks h;
-    h.connect = [&](const QString& section, const db::ConnectParams& p) {
-        (section == toolconnection::sectionLoginOld() ? oldDb : newDb).connect(p);
-    };
-    h.ask = [&](const connection::Form& f) { return connection::askConnection(ini, messages, nullptr, f); };
-    const bool connected = toolconnection::connectAll(ini, messages, toolconnection::Tool::Hadrell, h);
+    const bool connected = toolconnection::connectAll(
+        ini, messages, toolconnection::Tool::Hadrell,
+        [&](const QString& section, const db::ConnectParams& p) {
+            (section == toolconnection::sectionLoginOld() ? oldDb : newDb).connect(p);
+        });
     if (terminationRequested())
         return 0;
     if (!connected)

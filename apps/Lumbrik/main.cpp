@@ -30,10 +30,7 @@ int main(int argc, char* argv[])
 
     IniFile ini(settings::filePath(QCoreApplication::applicationDirPath()));
     db::Database database;
-    toolconnection::Hooks h;
-    h.connect = [&](const QString&, const db::ConnectParams& p) { database.connect(p); };
-    h.ask = [&](const connection::Form& f) { return connection::askConnection(ini, messages, nullptr, f); };
-    const bool connected = toolconnection::connectAll(ini, messages, toolconnection::Tool::Lumbrik, h);
+    const bool connected = toolconnection::connectAll(ini, messages, toolconnection::Tool::Lumbrik, database);
     if (terminationRequested())
         return 0;
     if (!connected)

@@ -27,15 +27,13 @@ int main(int argc, char* argv[])
     IniFile ini(settings::filePath(QCoreApplication::applicationDirPath()));
     db::Database target;
     db::Database source;
-    toolconnection::Hooks h;
-    h.connect = [&](const QString& section, const db::ConnectParams& p) {
-        if (section.compare(toolconnection::sectionLoginOld(), Qt::CaseInsensitive) == 0)
-            source.connect(p);
-        else
-            target.connect(p);
-    };
-    h.ask = [&](const connection::Form& f) { return connection::askConnection(ini, messages, nullptr, f); };
-    const bool connected = toolconnection::connectAll(ini, messages, toolconnection::Tool::Yselde, h);
+    const bool connected = toolconnection::connectAll(
+        ini, messages, toolconnection::Tool::Yselde, [&](const QString& section, const db::ConnectParams& p) {
+            if (section.compare(toolconnection::sectionLoginOld(), Qt::CaseInsensitive) == 0)
+                source.connect(p);
+            else
+                target.connect(p);
+        });
     if (terminationRequested())
         return 0;
     if (!connected)
