@@ -12,11 +12,14 @@
 #include "shared/datefield.h"
 #include "shared/inifile.h"
 #include "vehicles/cards/TFEdAutoC.h"
+#include "vehicles/cards/vehiclecard.h"
 #include "vehicles/cards/vehicleeditor.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -201,7 +204,7 @@ void TstEdAutoC::hidRotation()
     w.polling()->tick();
     QCOMPARE(w.EHex->text(), QStringLiteral("нет карты"));
     QCOMPARE(w.RCliN, 0);
-    w.done(QDialog::Rejected);
+    w.reject();
     QCOMPARE(reader.closed, 1);
 }
 

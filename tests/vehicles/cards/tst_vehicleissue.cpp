@@ -424,7 +424,7 @@ void TstVehicleIssue::vehicleWithoutModelInsertedAgain()
     db::Database& d = f.d();
     addOrgs(d);
     addCard(d, 5);
-    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, F_NAME) values (10, 'А123ВС', 'Иванов')"));
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, F_NAME) values (1, 'А123ВС', 'Иванов')"));
     CardDesk desk = f.env();
     Dialogs dialogs;
     vehicleissue::Form fm = form(f, 5);
