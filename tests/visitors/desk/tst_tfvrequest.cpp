@@ -7,6 +7,7 @@
 
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
+#include "core/updatedb.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
 #include "shared/errorreport.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,6 +81,12 @@ void TstTFVRequest::initTestCase()
     m_st = std::make_unique<Station>(*m_t, QStringLiteral("bp-1"));
     m_oper = std::make_unique<TDMOper>(m_st->dm);
     m_st->session.OperPlantId = Plant;
+    // OperFactors.ShowNotice and GUEST_PARAM come with the start-up upgrade.
+    {
+        ScriptedMessages upgradeMessages;
+        const std::unique_ptr<db::Database> upgrade = m_t->connect();
+        TUpdateDB(*upgrade, upgradeMessages).UpdateDB();
+    }
     prepare(m_st->d());
     exec(m_st->d(), QStringLiteral("delete from OperFactors"));
     exec(m_st->d(),
@@ -97,7 +105,10 @@ void TstTFVRequest::init()
     addRequest(d, {.n = 101});
     addRequest(d, {.n = 102, .f = QStringLiteral("О'Брайен"), .org = QStringLiteral("%_*")});
     addRequest(d, {.n = 103, .f = QStringLiteral("Петров"), .repeated = 1});
+    m_ini.reset();
+    QFile::remove(m_dir.filePath(settings::fileName()));
     m_ini = std::make_unique<IniFile>(m_dir.filePath(settings::fileName()));
+    m_readerClock.at = QDateTime(QDate(2025, 3, 15), QTime(10, 20));
     m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyS0"));
     m_ini->writeString(readersettings::section(), readersettings::keyHold(), QStringLiteral("10000"));
     m_reader = ScriptedCardReader();
