@@ -59,6 +59,8 @@ private slots:
     void filter();
     void issueThroughF2();
     void refreshKeepsTheRowFarDown();
+    void periodCoupling();
+    void photoAndEditor();
 
 private:
     std::unique_ptr<TFVRequest> window();
@@ -314,6 +316,70 @@ void TstTFVRequest::refreshKeepsTheRowFarDown()
     QCOMPARE(w->currentN(), 1000 + 99000);
     QVERIFY(w->currentRow() > 98000);
     w->reject();
+}
+
+void TstTFVRequest::periodCoupling()
+{
+    const QDate a(2025, 3, 10), b(2025, 3, 20);
+    using P = std::pair<QDate, QDate>;
+    QCOMPARE(requestlist::afterDZ1(b.addDays(1), b), P(b.addDays(1), b.addDays(1)));
+    QCOMPARE(requestlist::afterDZ1(a, b), P(a, b));
+    QCOMPARE(requestlist::afterDZ2(a, a.addDays(-1)), P(a.addDays(-1), a.addDays(-1)));
+    QCOMPARE(requestlist::afterDZ2(QDate(), b), P(b, b));
+    QCOMPARE(requestlist::afterDZ2(a, b), P(a, b));
+    // The list reopens over the new days.
+    auto w = window();
+    w->DZ1->setDate(QDate(2025, 3, 18));
+    emit w->DZ1->editingFinished();
+    QCOMPARE(w->DZ2->date(), QDate(2025, 3, 18));
+    QCOMPARE(listed(*w), 0);
+    w->reject();
+}
+
+void TstTFVRequest::photoAndEditor()
+{
+    auto w = window();
+    int res = 0;
+    w->choosePhoto = [&res](QImage& picture) {
+        if (res == 1) {
+            picture = QImage(10, 10, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+        }
+        return res;
+    };
+    w->NPhoto->trigger();
+    QVERIFY(!w->FPhoto());
+    res = 2;
+    w->NPhoto->trigger();
+    QVERIFY(w->FPhoto());
+    res = 1;
+    w->NPhoto->trigger();
+    QVERIFY(w->FPhoto());
+    w->NClear->trigger();
+    QVERIFY(!w->FPhoto());
+
+    // The editor opens for an operator with the letter Q only.
+    int edited = 0;
+    w->editRequest = [&edited](int n) {
+        edited = n;
+        return false;
+    };
+    w->moveToN(103);
+    w->editCurrent();
+    QCOMPARE(edited, 103);
+    w->reject();
+    m_st->session.OperPriv = QStringLiteral("W");
+    auto noQ = window();
+    edited = 0;
+    noQ->editRequest = [&edited](int n) {
+        edited = n;
+        return false;
+    };
+    noQ->moveToN(103);
+    noQ->editCurrent();
+    QCOMPARE(edited, 0);
+    noQ->reject();
+    m_st->session.OperPriv = QStringLiteral("WQ");
 }
 
 QTEST_MAIN(TstTFVRequest)
