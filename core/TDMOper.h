@@ -83,7 +83,7 @@ inline const char* const Insert =
 inline const char* const Update =
     "update VISITORS set DEPTORENT=?, FAMNAME=?, GIVENNAME=?, MIDNAME=?, NAMESPEC=?, "
     "WHOLEDAY=?, APPLIER=?, APPDEPT=?, ISHOST=?, BLOCK=?, PASSPORT=?, WRPHONE=?, "
-    "COMM=? where N=?";
+    "COMM=?, PLANT_ID=? where N=?";
 inline const char* const Delete = "delete from VISITORS where N=?";
 } // namespace visitorsql
 
