@@ -94,6 +94,21 @@ void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
             r.firmId, r.cliN});
 }
 
+void writeGuestCard(db::Transaction& tr, const GuestCardRow& r)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QGuestCard));
+    q.exec({r.level, momentOrNull(r.issued), textOrNull(r.purpose, len::Purpose), r.cliN});
+    if (r.names) {
+        q.setSql(QString::fromUtf8(sql::QGuestNames));
+        q.exec({textOrNull(r.fName.trimmed(), len::Name), textOrNull(r.sName.trimmed(), len::Name),
+                textOrNull(r.mName.trimmed(), len::Name), r.cliN});
+    }
+    if (r.depar) {
+        q.setSql(QString::fromUtf8(sql::QGuestDepar));
+        q.exec({textOrNull(r.depar->trimmed(), len::Name), r.cliN});
+    }
+}
+
 LevelWriter::LevelWriter(db::Transaction& tr)
     : m_q(std::make_unique<db::Query>(tr, QString::fromUtf8(sql::QLevel)))
 {

@@ -63,6 +63,12 @@ inline const char* const QExp =
     "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (:pCli, :pDat); end";
 // pDat, pCli
 inline const char* const QUpdExp = "update CLI_EXPIRE set EXPDATETIME=? where CLI_N=?";
+// A guest card issued: pL, pDT, pPurpose, pN
+inline const char* const QGuestCard = "update CLITAB set LEVEL_KD=?, DATE_KD=?, PURPOSE=? where N=?";
+// pF, pS, pM, pN
+inline const char* const QGuestNames = "update CLITAB set F_NAME=?, S_NAME=?, M_NAME=? where N=?";
+// pDepar, pN
+inline const char* const QGuestDepar = "update CLITAB set DEPAR=? where N=?";
 // pPhoto, pID
 inline const char* const QUpdPersonPhoto = "update PERSONNEL_PHOTOS set PHOTO=? where USER_ID=?";
 // pID, pPhoto
@@ -93,6 +99,7 @@ constexpr int Registration = 100;
 constexpr int CellPosition = 15; // CLITAB and HIST_PCARD
 constexpr int Reason = 1;
 constexpr int OperFio = 70; // FIO_OPER, FIO_OPER_END
+constexpr int Purpose = 100;
 } // namespace len
 
 // The card row as a card change leaves it (QGetCard). PURPOSE becomes empty
@@ -141,6 +148,20 @@ struct VehicleCardRow {
 void writeVehicleCard(db::Transaction& tr, const VehicleCardRow& row);
 // The same row without plate and issue moment (QUpdCli).
 void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& row);
+
+// A guest card as a guest desk issues it: level, issue moment and purpose;
+// the visitor's names and organisation only when given (otherwise the
+// card's own stay). Texts are trimmed and cut; an empty one writes NULL.
+struct GuestCardRow {
+    int cliN = 0;
+    int level = 0;
+    QDateTime issued; // DATE_KD
+    QString purpose;  // "2" + request N, "1" + visitor N
+    bool names = false;
+    QString fName, sName, mName;
+    std::optional<QString> depar;
+};
+void writeGuestCard(db::Transaction& tr, const GuestCardRow& row);
 
 // An optional text that is none when empty.
 std::optional<QString> textOrNone(const QString& text);

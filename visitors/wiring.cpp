@@ -5,9 +5,13 @@
 #include "core/appexception.h"
 #include "core/operators/menuright.h"
 #include "core/session.h"
+#include "photo/TFLPhoto.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/TFAddBlack.h"
+#include "visitors/blacklist/TFFInBlack.h"
 #include "visitors/blacklist/TFVisBlackL.h"
+#include "visitors/desk/TFVRequest.h"
+#include "visitors/requests/TFNewReq.h"
 #include "visitors/requests/TFPRequest.h"
 
 namespace
@@ -44,6 +48,42 @@ void runRequests(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
     list.exec();
 }
 
+void runGuestDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
+{
+    TOperatorSession& session = window.session();
+    if (!session.Ini)
+        return;
+    db::Database& database = window.mainDM().database();
+    TFVRequest desk({.oper = window.oper(),
+                     .errors = window.appException(),
+                     .clock = window.clock(),
+                     .desk = window.cardDesk(),
+                     .reader = window.cardReader(),
+                     .starter = starter,
+                     .ini = *session.Ini},
+                    owner);
+    desk.choosePhoto = [&window, &session, &desk](QImage& picture) {
+        photo::TFLPhoto chooser(*session.Ini, window.messages(), session.ExeDir, window.acquisitionWindows(),
+                                &desk);
+        chooser.exec();
+        if (chooser.Res == 1)
+            picture = chooser.Photo();
+        return chooser.Res;
+    };
+    desk.hits = TFFInBlack::asking(&desk);
+    desk.editRequest = [&window, &session, &database, &desk](int n) {
+        const requests::Defaults defaults = requests::defaults(database, session, window.clock());
+        TFNewReq editor({database, session, window.clock(), window.messages(), window.appException(),
+                         session.Ini, window.TreeDep, window.acquisitionWindows()},
+                        defaults, requests::readLookups(database, window.oper(), session.FullDepNames),
+                        &desk);
+        editor.setForm(requests::fill(database, requests::Filling::Edit, n, defaults));
+        editor.exec();
+        return editor.FChange;
+    };
+    desk.exec();
+}
+
 } // namespace
 
 // The desks and editors to come read through buro.
@@ -56,6 +96,18 @@ void wireVisitors(TFMain& window, printing::SpreadsheetStarter& starter, [[maybe
             if (!menuItemAllowed(window.session(), name))
                 return;
             runBlackList(window, starter, owner);
+        });
+    }
+    for (const char* item : {"NVReq", "SBVReq"}) {
+        const QString name = QString::fromLatin1(item);
+        o.set(name, [&window, &starter, name](QWidget* owner) {
+            if (!menuItemAllowed(window.session(), name))
+                return;
+            try {
+                runGuestDesk(window, starter, owner);
+            } catch (const std::exception& e) {
+                window.appException().report(e);
+            }
         });
     }
     for (const char* item : {"NReq", "SBReq"}) {

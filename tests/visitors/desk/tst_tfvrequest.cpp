@@ -1,0 +1,309 @@
+// The guest desk by request on the offscreen platform: its opening, the
+// reader with a stand-in reader and a test clock (hold time, HID, typed
+// codes), the list's filter with hostile inputs, the refresh that keeps a
+// row far down a long list, the fill and an issue through F2.
+
+#include "guestsupport.h"
+
+#include "core/reader/cardpolling.h"
+#include "core/reader/cardreader.h"
+#include "printing/spreadsheet.h"
+#include "shared/datefield.h"
+#include "shared/errorreport.h"
+#include "shared/inifile.h"
+#include "shared/querymodel.h"
+#include "shared/settings.h"
+#include "visitors/desk/TFVRequest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace guesttest;
+
+namespace
+{
+
+class RecordingReporter : public IErrorReporter
+{
+public:
+    QStringList reported;
+    void report(const std::exception& error) override { reported << QString::fromUtf8(error.what()); }
+    bool connectionLost() const override { return false; }
+};
+
+} // namespace
+
+class TstTFVRequest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opening();
+    void readerHoldAndHid();
+    void typedCodes();
+    void filter_data();
+    void filter();
+    void issueThroughF2();
+    void refreshKeepsTheRowFarDown();
+
+private:
+    std::unique_ptr<TFVRequest> window();
+    int listed(TFVRequest& w) const { return w.grid().source()->rowCount(); }
+
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<Station> m_st;
+    std::unique_ptr<TDMOper> m_oper;
+    QTemporaryDir m_dir;
+    std::unique_ptr<IniFile> m_ini;
+    ScriptedCardReader m_reader;
+    FixedClock m_readerClock{QDateTime(QDate(2025, 3, 15), QTime(10, 20))};
+    RecordingReporter m_errors;
+    printing::NoOfficeStarter m_starter;
+};
+
+void TstTFVRequest::initTestCase()
+{
+    m_t = coretest::schemaDb();
+    m_st = std::make_unique<Station>(*m_t, QStringLiteral("bp-1"));
+    m_oper = std::make_unique<TDMOper>(m_st->dm);
+    m_st->session.OperPlantId = Plant;
+    prepare(m_st->d());
+    exec(m_st->d(), QStringLiteral("delete from OperFactors"));
+    exec(m_st->d(),
+         QStringLiteral("insert into OperFactors (NameGuest, GetImit, CliGuest, GUEST_START, GUEST_END) "
+                        "values ('Гостевая', '1', '1', '1899-12-30 08:30', '1899-12-30 18:45')"));
+}
+
+void TstTFVRequest::init()
+{
+    db::Database& d = m_st->d();
+    for (const char* table :
+         {"CARDLOG", "DBCMDS", "LOGTAB", "CLI_EXPIRE", "CLIDOORACCESS", "CLIGRPIN", "BP_REQUEST", "CLITAB"})
+        exec(d, QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+    addCard(d, 1);
+    addCard(d, 8, StaffType);
+    addRequest(d, {.n = 101});
+    addRequest(d, {.n = 102, .f = QStringLiteral("О'Брайен"), .org = QStringLiteral("%_*")});
+    addRequest(d, {.n = 103, .f = QStringLiteral("Петров"), .repeated = 1});
+    m_ini = std::make_unique<IniFile>(m_dir.filePath(settings::fileName()));
+    m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyS0"));
+    m_ini->writeString(readersettings::section(), readersettings::keyHold(), QStringLiteral("10000"));
+    m_reader = ScriptedCardReader();
+    m_st->messages.clear();
+    m_st->sent.clear();
+    m_errors.reported.clear();
+    m_st->session.ManualCardEntry = false;
+}
+
+void TstTFVRequest::cleanup()
+{
+    QVERIFY2(m_errors.reported.isEmpty(), qPrintable(m_errors.reported.join(QLatin1Char('\n'))));
+}
+
+std::unique_ptr<TFVRequest> TstTFVRequest::window()
+{
+    auto w = std::make_unique<TFVRequest>(TFVRequest::Env{.oper = *m_oper,
+                                                          .errors = m_errors,
+                                                          .clock = m_readerClock,
+                                                          .desk = m_st->env(),
+                                                          .reader = &m_reader,
+                                                          .starter = m_starter,
+                                                          .ini = *m_ini});
+    return w;
+}
+
+void TstTFVRequest::opening()
+{
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Выдача гостевых карт по заявке"));
+    QVERIFY(w->BBImit->isVisible());
+    QCOMPARE(w->LGuest(), 25);
+    QCOMPARE(w->MEStart->text(), QStringLiteral("08:30"));
+    QCOMPARE(w->METime->text(), QStringLiteral("18:45"));
+    QCOMPARE(w->DZ1->date(), QDate(2025, 3, 15));
+    QCOMPARE(w->DZ2->date(), QDate(2025, 3, 17));
+    QCOMPARE(w->Timer2->interval(), 20000);
+    QVERIFY(w->Timer2->isActive());
+    QCOMPARE(listed(*w), 3);
+    QCOMPARE(m_reader.opened, 1);
+    // A used single-use request leaves the list; a used multi-use one stays.
+    exec(m_st->d(), QStringLiteral("update BP_REQUEST set USE_DT='2025-03-15 10:00' where N in (101, 103)"));
+    w->refresh();
+    QCOMPARE(listed(*w), 2);
+    QCOMPARE(w->grid().data(w->grid().index(1, 0), Qt::FontRole).value<QFont>().bold(), true);
+    w->reject();
+    QCOMPARE(m_reader.closed, 1);
+}
+
+void TstTFVRequest::readerHoldAndHid()
+{
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->polling()->tick();
+    QCOMPARE(w->ECard->text(), QStringLiteral("Г1"));
+    QCOMPARE(w->EHex->text(), QStringLiteral("0000000A"));
+    QCOMPARE(w->EDec->text(), QStringLiteral("10"));
+    QCOMPARE(w->LGuest(), 5);
+    // Held for the hold time, then dropped.
+    m_readerClock.at = m_readerClock.at.addSecs(9);
+    w->polling()->tick();
+    QCOMPARE(w->held().shown.cliN, 1);
+    m_readerClock.at = m_readerClock.at.addSecs(2);
+    w->polling()->tick();
+    QCOMPARE(w->held().shown.cliN, 0);
+    QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w->LGuest(), 25);
+    // Not a guest card.
+    m_reader.waiting = QStringLiteral("00000050");
+    w->polling()->tick();
+    QCOMPARE(w->ECard->text(), QStringLiteral("не гостевая карта"));
+    QCOMPARE(w->held().shown.cliN, 0);
+    w->reject();
+
+    // A HID reader's code is rotated.
+    m_ini->writeString(readersettings::section(), readersettings::keyHid(), QStringLiteral("1"));
+    auto hid = window();
+    hid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(hid.get()));
+    m_reader.waiting = QStringLiteral("00000A00");
+    hid->polling()->tick();
+    QCOMPARE(hid->ECard->text(), QStringLiteral("Г1"));
+    hid->reject();
+}
+
+void TstTFVRequest::typedCodes()
+{
+    m_st->session.ManualCardEntry = true;
+    m_ini->writeBool(QStringLiteral("TFVRequest"), QStringLiteral("Manual"), true);
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->ChManual->isChecked());
+    QVERIFY(w->EHex->isEnabled());
+    QCOMPARE(m_reader.opened, 0);
+    w->EHex->setFocus();
+    QTest::keyClicks(w->EHex, QStringLiteral("a"));
+    QCOMPARE(w->EDec->text(), QStringLiteral("10"));
+    w->typedCode();
+    QCOMPARE(w->ECard->text(), QStringLiteral("Г1"));
+    QCOMPARE(w->held().code, 10);
+    // Off: the reader opens; closing writes the tick.
+    w->ChManual->click();
+    QCOMPARE(m_reader.opened, 1);
+    QVERIFY(!w->EHex->isEnabled());
+    w->reject();
+    QCOMPARE(m_ini->readBool(QStringLiteral("TFVRequest"), QStringLiteral("Manual"), true), false);
+}
+
+void TstTFVRequest::filter_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::newRow("none") << ""
+                          << "" << QList<int>{101, 102, 103};
+    QTest::newRow("prefix, any case") << "ив"
+                                      << "" << QList<int>{101};
+    QTest::newRow("apostrophe") << "О'Брайен"
+                                << "" << QList<int>{102};
+    QTest::newRow("percent") << "%"
+                             << "" << QList<int>{};
+    QTest::newRow("underscore") << "_"
+                                << "" << QList<int>{};
+    QTest::newRow("star") << "*"
+                          << "" << QList<int>{};
+    QTest::newRow("injection") << "' or 1=1 --"
+                               << "" << QList<int>{};
+    QTest::newRow("300 characters") << QString(300, QLatin1Char('x')) << "" << QList<int>{};
+    QTest::newRow("organisation literal") << ""
+                                          << "%_" << QList<int>{102};
+    QTest::newRow("organisation percent only") << ""
+                                               << "%" << QList<int>{102};
+}
+
+void TstTFVRequest::filter()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, org);
+    QFETCH(QList<int>, shown);
+    auto w = window();
+    w->EF_Name->setText(surname);
+    w->ComboOrg->setEditText(org);
+    QList<int> ns;
+    w->grid().source()->fetchAll();
+    for (int r = 0; r < listed(*w); ++r)
+        ns << w->grid().value(r, "N").toInt();
+    QCOMPARE(ns, shown);
+    w->reject();
+}
+
+void TstTFVRequest::issueThroughF2()
+{
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->moveToN(101);
+    QCOMPARE(w->currentN(), 101);
+    w->NFill->trigger();
+    QCOMPARE(w->EF_Name->text(), QStringLiteral("Иванов"));
+    QCOMPARE(w->ComboOrg->currentText(), QStringLiteral("Ромашка"));
+    QCOMPARE(w->ComboDep->currentText(), QStringLiteral("Цех"));
+    QVERIFY(w->RBDep->isChecked());
+    QCOMPARE(w->METime->text(), QStringLiteral("18:00"));
+    QCOMPARE(w->DEExp->date(), QDate(2025, 3, 16));
+    // The filter narrowed the list to the request's visitor.
+    QCOMPARE(listed(*w), 1);
+    // No card held: refused.
+    w->NGet->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Поднесите карту к считывателю!")});
+    m_st->messages.clear();
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->polling()->tick();
+    w->NGet->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(m_st->sent, QList<int>{1});
+    QCOMPARE(dump(m_st->d(), QStringLiteral("select F_NAME, LEVEL_KD, PURPOSE from CLITAB where N=1")),
+             QStringList{QStringLiteral("Иванов|5|2101")});
+    QCOMPARE(m_ini->readInteger(QStringLiteral("TFVRequest"), QStringLiteral("RGMask_ItemIndex"), -1), 0);
+    // Cleared; the used request is gone from the list.
+    QCOMPARE(w->EF_Name->text(), QString());
+    QCOMPARE(w->held().shown.cliN, 0);
+    QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
+    QCOMPARE(listed(*w), 2);
+    w->reject();
+}
+
+void TstTFVRequest::refreshKeepsTheRowFarDown()
+{
+    exec(m_st->d(),
+         QStringLiteral("execute block as declare i integer = 0; begin while (i < 100000) do begin "
+                        "insert into BP_REQUEST (N, DATE_START, DATE_END, F_NAME, S_NAME, N_ORG, PLANT_ID) "
+                        "values (:i + 1000, '2025-03-15', '2025-03-16', 'Ш' || lpad(:i, 6, '0'), 'А', 'Б', "
+                        "0); i = i + 1; end end"));
+    auto w = window();
+    w->moveToN(1000 + 99000);
+    QCOMPARE(w->currentN(), 1000 + 99000);
+    w->refresh();
+    QCOMPARE(w->currentN(), 1000 + 99000);
+    QVERIFY(w->currentRow() > 98000);
+    w->reject();
+}
+
+QTEST_MAIN(TstTFVRequest)
+#include "tst_tfvrequest.moc"

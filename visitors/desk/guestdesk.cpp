@@ -1,0 +1,546 @@
+#include "visitors/desk/guestdesk.h"
+
+#include "cards/runner.h"
+#include "core/TDMFirm.h"
+#include "core/TMainDM.h"
+#include "core/cardmodel.h"
+#include "core/cardrows.h"
+#include "core/doormask.h"
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+#include "shared/refusal.h"
+
+#include <tuple>
+
+namespace guestdesk
+{
+
+namespace
+{
+
+QString sqlText(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// CARDLOG's text columns.
+namespace len
+{
+constexpr int Org = 100;
+constexpr int Name = 32;
+constexpr int CardNum = 6;
+constexpr int Nick = 25;
+constexpr int Phone = 1;
+constexpr int Comm = 255;
+constexpr int Comp = 50;
+constexpr int FioApplier = 180;
+constexpr int RequestName = 64;
+constexpr int Passport = 128;
+} // namespace len
+
+QVariant cutOrNull(const QString& text, int width)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text.left(width));
+}
+
+QVariant optionalInt(const std::optional<int>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+Request requestRow(const db::Query& q)
+{
+    const auto s = [&](const char* c) { return q.value(QString::fromLatin1(c)).toString(); };
+    const auto v = [&](const char* c) { return q.value(QString::fromLatin1(c)); };
+    Request r;
+    r.N = v("N").toInt();
+    r.F_NAME = s("F_NAME");
+    r.S_NAME = s("S_NAME");
+    r.M_NAME = s("M_NAME");
+    r.N_ORG = s("N_ORG");
+    r.PASSPORT = s("PASSPORT");
+    r.WRPHONE = s("WRPHONE");
+    r.INDICATION = s("INDICATION");
+    r.COMMENT = s("COMMENT");
+    r.APPLIER = v("APPLIER");
+    r.APPDEPT = v("APPDEPT");
+    r.PLANT_ID = v("PLANT_ID");
+    r.USE_DT = v("USE_DT").toDateTime();
+    r.DATE_START = v("DATE_START").toDateTime();
+    r.DATE_END = v("DATE_END").toDateTime();
+    r.REPEATED = v("REPEATED").toInt();
+    return r;
+}
+
+std::optional<Request> requestBy(db::Transaction& tr, const char* statement, int n)
+{
+    db::Query q(tr, sqlText(statement));
+    q.exec({n});
+    if (!q.next())
+        return std::nullopt;
+    return requestRow(q);
+}
+
+// The card's latest card journal row: its N and whether it is open.
+std::pair<int, bool> latestLog(db::Transaction& tr, int code)
+{
+    const QList<TDMBuro::CardLogRow> log = TDMBuro::cardLog(tr, code);
+    if (log.isEmpty())
+        return {0, false};
+    return {log.last().N, !log.last().DT_RETURN.isValid()};
+}
+
+// The time typed in a "!90:00" box: "09:00", " 9:00" or "9:00".
+QTime typedTime(const QString& text)
+{
+    return QTime::fromString(text.trimmed(), QStringLiteral("h:mm"));
+}
+
+} // namespace
+
+QString noCardText()
+{
+    return QStringLiteral("Поднесите карту к считывателю!");
+}
+
+QString noRequestText()
+{
+    return QStringLiteral("Выберите заявку в списке!");
+}
+
+QString surnameText()
+{
+    return QStringLiteral("Несовпадение фамилии посетителя с заявкой!");
+}
+
+QString orgText()
+{
+    return QStringLiteral("Несовпадение названия организации посетителя с заявкой!");
+}
+
+QString timeText()
+{
+    return QStringLiteral("Некорректно указано время!");
+}
+
+QString expiredText()
+{
+    return QStringLiteral("Попытка выдать пропуск с истекшим сроком действия!");
+}
+
+QString noLevelText()
+{
+    return QStringLiteral(
+        "Для этого типа гостевых карт не задан уровень доступа! Укажите его в окне \"Параметры\".");
+}
+
+QString usedText()
+{
+    return QStringLiteral("Заявка уже использована на другом рабочем месте! Операция не выполнена.");
+}
+
+QString requestGoneText()
+{
+    return QStringLiteral("Заявка удалена на другом рабочем месте! Операция не выполнена.");
+}
+
+QString issuedText()
+{
+    return QStringLiteral("Карта выдана.");
+}
+
+QString failureText(const QString& databaseText)
+{
+    return QStringLiteral("Ошибка при выдаче карты: ") + databaseText;
+}
+
+QString photoErrorText(const QString& text)
+{
+    return QStringLiteral("Ошибка записи фотографии: ") + text;
+}
+
+QString returnNote()
+{
+    return QStringLiteral(" Изъята автоматически при следующей выдаче.");
+}
+
+QString blackListNote(const QString& comm)
+{
+    return (QStringLiteral("Человек из черного списка! ") + comm).left(len::Comm);
+}
+
+QString badDateText(const QString& text)
+{
+    return QStringLiteral("Некорректная дата \"") + text + QLatin1Char('"');
+}
+
+QString noCardShown()
+{
+    return QStringLiteral("нет карты");
+}
+
+QList<GuestType> guestTypes(db::Transaction& tr)
+{
+    QList<GuestType> out;
+    for (const QVariantList& r : db::selectAll(tr, sqlText(sql::QGTp))) {
+        GuestType t;
+        t.cliKind = r.value(0).toInt();
+        t.name = r.value(1).toString();
+        if (!r.value(2).isNull())
+            t.level = r.value(2).toInt();
+        out << t;
+    }
+    return out;
+}
+
+LookUp lookUp(db::Transaction& tr, const TOperatorSession& session, const QList<GuestType>& types,
+              const QString& hex)
+{
+    LookUp out;
+    const qint32 code = cardcode::fromHex(hex);
+    const QString key = cardcode::toHex(code);
+    db::Query q(tr, sqlText(mdmsql::QFCardByHex));
+    q.exec({key});
+    if (code == 0 || !q.next()) {
+        out.found = Found::NotRegistered;
+        out.cardText = out.hexText = QStringLiteral("не зарегистрирована");
+        return out;
+    }
+    const int n = q.value(0).toInt();
+    const QVariant kind = q.value(1);
+    const QString number = q.value(2).toString();
+    const int firm = q.value(4).toInt();
+    q.close();
+    const GuestType* type = nullptr;
+    for (const GuestType& t : types)
+        if (!kind.isNull() && t.cliKind == kind.toInt())
+            type = &t;
+    if (!type) {
+        out.found = Found::NotGuest;
+        out.cardText = out.hexText = QStringLiteral("не гостевая карта");
+        return out;
+    }
+    if (!session.IsSuperAdmin && firm != 0 && firm != session.OperFirmId) {
+        out.found = Found::OtherFirm;
+        out.cardText = QStringLiteral("карта другого предприятия");
+        out.hexText = QStringLiteral("чужая карта");
+        return out;
+    }
+    HeldCard& c = out.card;
+    c.shown = readCardSnapshot(tr, n);
+    c.code = code;
+    c.hex = key;
+    c.number = number;
+    c.level = type->level;
+    q.setSql(sqlText(sql::QHeldCard));
+    q.exec({n});
+    if (q.next()) {
+        c.purpose = q.value(3).toString();
+        c.dateKd = q.value(4).toDateTime();
+    }
+    q.close();
+    std::tie(c.lastLog, c.lastLogOpen) = latestLog(tr, code);
+    out.found = Found::Held;
+    out.cardText = number;
+    out.hexText = key;
+    return out;
+}
+
+std::optional<Request> readRequest(db::Transaction& tr, int n)
+{
+    return requestBy(tr, sql::QRequest, n);
+}
+
+QString applierName(db::Transaction& tr, const QVariant& applier)
+{
+    if (applier.isNull())
+        return {};
+    const std::optional<TDMBuro::Applier> a = TDMBuro::applier(tr, applier.toInt());
+    if (!a)
+        return {};
+    return a->F_NAME + QLatin1Char(' ') + a->S_NAME + QLatin1Char(' ') + a->M_NAME;
+}
+
+QString requestRefusal(const HeldCard& card, const std::optional<Request>& request, const Typed& typed,
+                       const QDateTime& now, QDateTime* end)
+{
+    if (!card.held())
+        return noCardText();
+    if (!request)
+        return noRequestText();
+    if (typed.f.trimmed() != request->F_NAME)
+        return surnameText();
+    if (typed.org.trimmed() != request->N_ORG)
+        return orgText();
+    const QTime t = typedTime(typed.endTime);
+    if (!t.isValid() || !typed.endDate.isValid())
+        return timeText();
+    const QDateTime until(typed.endDate, t);
+    if (now > until)
+        return expiredText();
+    if (!card.level)
+        return noLevelText();
+    if (end)
+        *end = until;
+    return {};
+}
+
+QByteArray guestMask(db::Transaction& tr, const MaskChoice& choice)
+{
+    if (choice.rgMask != 1)
+        return db::scalar(tr, sqlText(sql::QPlantDoors), {choice.plantId}).toByteArray();
+    if (choice.appDept == 0)
+        return {};
+    const char* statement = choice.toDepartment ? orgsql::QFindDepDoor : mdmsql::QOrgDoors;
+    return db::scalar(tr, sqlText(statement), {choice.appDept}).toByteArray();
+}
+
+void insertLog(db::Transaction& tr, const LogRow& r)
+{
+    const Journal& j = r.journal;
+    db::Query q(tr, sqlText(sql::QInsLog));
+    q.exec({r.dt, cutOrNull(j.deptOrEnt, len::Org), cutOrNull(j.fam, len::Name),
+            cutOrNull(j.given, len::Name), cutOrNull(j.mid, len::Name), cutOrNull(r.cardNum, len::CardNum),
+            r.cardCode, r.reason, r.reasonId, cutOrNull(r.nick, len::Nick), optionalInt(j.departmentId),
+            optionalInt(j.orgId), cutOrNull(j.wrPhone, len::Phone), j.plantId,
+            cutOrNull(j.comm.trimmed(), len::Comm), cutOrNull(r.comp, len::Comp), optionalInt(j.blank),
+            cutOrNull(j.fioApplier, len::FioApplier)});
+}
+
+void requestJournal(db::Transaction& tr, const Request& request, bool toDepartment, Journal& j)
+{
+    j.deptOrEnt = request.N_ORG;
+    j.fam = request.F_NAME;
+    j.given = request.S_NAME;
+    j.mid = request.M_NAME;
+    j.wrPhone = request.WRPHONE;
+    j.departmentId.reset();
+    j.orgId.reset();
+    const int appDept = request.APPDEPT.toInt();
+    if (appDept != 0)
+        (toDepartment ? j.departmentId : j.orgId) = appDept;
+    j.fioApplier = applierName(tr, request.APPLIER);
+}
+
+Request useRequest(db::Transaction& tr, const RequestUse& use)
+{
+    std::optional<Request> r = requestBy(tr, sql::QLockRequest, use.n);
+    if (!r)
+        throw Refusal(requestGoneText());
+    if (r->USE_DT.isValid() && r->REPEATED != 1)
+        throw Refusal(usedText());
+    if (use.surname != r->F_NAME)
+        throw Refusal(surnameText());
+    if (use.org != r->N_ORG)
+        throw Refusal(orgText());
+    bool completed = false;
+    const auto complete = [&](QString& stored, const QString& typed, int width) {
+        if (!typed.isEmpty() && stored.trimmed().isEmpty()) {
+            stored = typed.left(width);
+            completed = true;
+        }
+    };
+    complete(r->PASSPORT, use.passport, len::Passport);
+    complete(r->S_NAME, use.sName, len::RequestName);
+    complete(r->M_NAME, use.mName, len::RequestName);
+    if (completed) {
+        db::Query q(tr, sqlText(sql::QCompleteReq));
+        q.exec({cutOrNull(r->PASSPORT, len::Passport), cutOrNull(r->S_NAME, len::RequestName),
+                cutOrNull(r->M_NAME, len::RequestName), r->N});
+    }
+    return *r;
+}
+
+namespace
+{
+
+// The card's doors: rows of the mask's doors, or the blob unless equal.
+void writeDoors(db::Transaction& tr, int cliN, const QByteArray& mask, bool rowForm)
+{
+    const QList<Door> doors = doormask::readDoors(tr);
+    const QList<bool> ticks = doormask::ticksFromBlob(doors, mask);
+    if (!rowForm) {
+        const QByteArray blob = doormask::blobFromTicks(doors, ticks);
+        db::Query q(tr, sqlText(mdmsql::QFindDoor));
+        q.exec({cliN});
+        if (q.next() && !q.isNull(0) && q.value(0).toByteArray() == blob)
+            return;
+    }
+    doormask::writeCard(tr, doors, ticks, cliN, rowForm);
+}
+
+} // namespace
+
+void write(CardDesk& desk, CardChange& change, const Issue& in)
+{
+    const TOperatorSession& session = desk.session;
+    db::Transaction& tr = change.transaction();
+    const HeldCard& card = in.card;
+    const int cliN = card.shown.cliN;
+    if (!card.held())
+        throw Refusal(noCardText());
+    if (!card.level)
+        throw Refusal(noLevelText());
+
+    change.lock(card.shown);
+    {
+        db::Query q(tr, sqlText(sql::QCardAgain));
+        q.exec({cliN});
+        if (!q.next() || q.value(0).toString() != card.purpose || q.value(1).toDateTime() != card.dateKd)
+            throw Refusal(CardChange::changedText());
+    }
+    if (latestLog(tr, card.code) != std::pair<int, bool>(card.lastLog, card.lastLogOpen))
+        throw Refusal(CardChange::changedText());
+
+    int recordN = in.recordN;
+    std::optional<Request> request;
+    if (in.request) {
+        request = useRequest(tr, *in.request);
+        recordN = request->N;
+    }
+    if (in.inUnit)
+        recordN = in.inUnit(change);
+
+    if (recordN != 0) {
+        if (in.photo.kind == Photo::Store)
+            TDMBuro::storePhoto(tr, in.photoTab, recordN, in.photo.jpeg);
+        else if (in.photo.kind == Photo::Remove)
+            TDMBuro::deletePhoto(tr, in.photoTab, recordN);
+    }
+    TDMBuro::ClearPhoto(tr, cliN);
+    if (in.photoOnCard && in.photo.kind == Photo::Store)
+        TDMBuro::NewPhoto(tr, cliN, in.photo.jpeg);
+
+    const QDateTime at = desk.clock.now();
+    QList<TDMBuro::CardLogRow> log = TDMBuro::cardLog(tr, card.code);
+    if (!log.isEmpty() && !log.last().DT_RETURN.isValid()) {
+        TDMBuro::CardLogRow& open = log.last();
+        open.DT_RETURN = at;
+        open.FIO_OPER_RETURN = session.OperFio;
+        open.COMP_RETURN = session.LocalHostName;
+        open.COMM = (open.COMM + returnNote()).left(len::Comm);
+        TDMBuro::postCardLog(tr, open);
+    }
+
+    cardrows::GuestCardRow row;
+    row.cliN = cliN;
+    row.level = *card.level;
+    row.issued = at;
+    row.purpose = QString::number(in.reason) + QString::number(recordN);
+    row.names = in.writeNames;
+    row.fName = in.f;
+    row.sName = in.s;
+    row.mName = in.m;
+    if (in.writeDepar)
+        row.depar = in.org;
+    cardrows::writeGuestCard(tr, row);
+    cardrows::writeValidity(tr, cliN, in.end);
+
+    MaskChoice mask = in.mask;
+    if (request)
+        mask.appDept = request->APPDEPT.toInt();
+    writeDoors(tr, cliN, guestMask(tr, mask), session.HasUsrDoorAccess);
+
+    LogRow logRow;
+    logRow.dt = at;
+    logRow.journal = in.journal;
+    if (request)
+        requestJournal(tr, *request, in.mask.toDepartment, logRow.journal);
+    logRow.cardNum = card.number;
+    logRow.cardCode = card.code;
+    logRow.reason = in.reason;
+    logRow.reasonId = recordN;
+    logRow.nick = session.OperNick;
+    logRow.comp = session.LocalHostName;
+    insertLog(tr, logRow);
+
+    regEditAction(tr, desk.clock, cliN, at);
+    if (request) {
+        db::Query q(tr, sqlText(sql::QUseReq));
+        q.exec({at, request->N});
+    }
+    {
+        db::Query q(tr, sqlText(mdmsql::QPassB));
+        q.exec({cliN});
+    }
+    change.touch(cliN);
+}
+
+Photo photoToStore(bool set, bool removed, const photo::Picture& picture, QString* error)
+{
+    if (!set)
+        return {};
+    if (removed)
+        return {Photo::Remove, {}};
+    try {
+        return {Photo::Store, photo::pictureBytes(picture)};
+    } catch (const std::exception& e) {
+        if (error)
+            *error = photoErrorText(QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+bool issueByRequest(CardDesk& desk, const RequestIssue& in, const RequestHooks& hooks)
+{
+    QDateTime end;
+    const QString refusal = requestRefusal(in.card, in.request, in.typed, desk.clock.now(), &end);
+    if (!refusal.isEmpty()) {
+        desk.messages.error(refusal);
+        return false;
+    }
+    if (hooks.saveMask)
+        hooks.saveMask(in.rgMask);
+    const QString f = in.typed.f.trimmed(), s = in.typed.s.trimmed(), m = in.typed.m.trimmed();
+    QString comm = in.typed.comm.trimmed();
+    bool goOn = true;
+    const cards::Outcome checked = cards::run(desk, failureText, [&] {
+        bool hit = false;
+        goOn = blacklist::check(desk.database, f, s, m, [&](const QList<TDMBuro::BlackListHit>& rows) {
+            hit = true;
+            return hooks.hits ? hooks.hits(rows) : false;
+        });
+        if (goOn && hit)
+            comm = blackListNote(comm);
+        return goOn;
+    });
+    if (checked != cards::Outcome::Done)
+        return false;
+
+    Issue issue;
+    issue.card = in.card;
+    issue.reason = ReasonRequest;
+    issue.recordN = in.request->N;
+    issue.request = RequestUse{.n = in.request->N,
+                               .surname = f,
+                               .org = in.typed.org.trimmed(),
+                               .passport = in.typed.passport.trimmed(),
+                               .sName = s,
+                               .mName = m};
+    issue.f = f;
+    issue.s = s;
+    issue.m = m;
+    issue.org = in.typed.org.trimmed();
+    issue.writeNames = issue.writeDepar = issue.photoOnCard = in.cliGuest;
+    issue.end = end;
+    issue.mask = {.rgMask = in.rgMask == 1 ? 1 : 0, .plantId = in.plantId, .toDepartment = in.toDepartment};
+    issue.photo = in.photo;
+    issue.photoTab = TDMBuro::PhotoTab::Request;
+    issue.journal.plantId = in.plantId;
+    issue.journal.comm = comm;
+    return guestdesk::issue(desk, issue);
+}
+
+bool issue(CardDesk& desk, const Issue& in)
+{
+    const cards::Outcome outcome =
+        cards::runChange(desk, failureText, [&](CardChange& change) { write(desk, change, in); });
+    if (outcome != cards::Outcome::Done)
+        return false;
+    desk.messages.information(issuedText());
+    return true;
+}
+
+} // namespace guestdesk

@@ -1,0 +1,332 @@
+#include "visitors/desk/paperpass.h"
+
+#include "core/TMainDM.h"
+#include "core/doormask.h"
+#include "core/session.h"
+#include "printing/spreadsheet.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+#include "shared/refusal.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <memory>
+
+namespace guestpaper
+{
+
+QString templateName()
+{
+    return QStringLiteral("Template_GuestCard.xls");
+}
+
+QString templatePath(const QString& exeDir)
+{
+    return exeDir + templateName();
+}
+
+QString copyPrefix(const QString& exeDir, const QString& surname)
+{
+    return exeDir + QStringLiteral("Временный пропуск_") + TMainDM::DelForbidSimbol(surname);
+}
+
+QString issuedText()
+{
+    return QStringLiteral("Бумажный пропуск выдан.");
+}
+
+QString startTimeText()
+{
+    return QStringLiteral("Некорректно указано время начала срока действия!");
+}
+
+QString endTimeText()
+{
+    return QStringLiteral("Некорректно указано время окончания срока действия!");
+}
+
+QString periodText()
+{
+    return QStringLiteral("Некорректно задан период действия пропуска!");
+}
+
+QString blankQuestion()
+{
+    return QStringLiteral("Не указан номер бланка! Продолжить выдачу пропуска?");
+}
+
+QString blankDigitsText()
+{
+    return QStringLiteral("Номер бланка должен состоять только из цифр!");
+}
+
+bool readBlank(const QString& typed, std::optional<int>* blank)
+{
+    const QString t = typed.trimmed();
+    blank->reset();
+    if (t.isEmpty())
+        return true;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok)
+        return false;
+    *blank = n;
+    return true;
+}
+
+QList<Cell> cells(const PassView& v)
+{
+    const QString format = QStringLiteral("dd.MM.yyyy hh:mm");
+    QList<Cell> out{{3, 2, QStringLiteral("Разовый пропуск № ") + v.number},
+                    {5, 3, v.start.toString(format)},
+                    {6, 3, v.end.toString(format)},
+                    {7, 3, v.fio},
+                    {9, 4, v.passport}};
+    if (!v.destination.isEmpty())
+        out.append({10, 3, v.destination});
+    return out;
+}
+
+QString printArea()
+{
+    return QStringLiteral("A1:E16");
+}
+
+Printer defaultPrinter()
+{
+    return [](printing::Sheet& sheet, const QString& area) { sheet.printOut(area); };
+}
+
+namespace
+{
+
+// The working copy: a file of its own name, closed and deleted when it goes.
+class WorkingCopy
+{
+public:
+    WorkingCopy() = default;
+    ~WorkingCopy()
+    {
+        if (book)
+            try {
+                book->close();
+            } catch (const std::exception&) {
+                // The application may be gone: the file is still removed below.
+            }
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+    // Reserves a new file beside the template; false when none can be made.
+    bool reserve(const QString& prefix, QString* error)
+    {
+        QTemporaryFile file(prefix + QStringLiteral("_XXXXXX.xls"));
+        file.setAutoRemove(false);
+        if (!file.open()) {
+            *error = file.errorString();
+            return false;
+        }
+        path = file.fileName();
+        file.close();
+        return true;
+    }
+
+    std::unique_ptr<printing::Workbook> book;
+    QString path;
+};
+
+QString what(const std::exception& e)
+{
+    if (const auto* s = dynamic_cast<const printing::SpreadsheetError*>(&e))
+        return s->text();
+    if (const auto* d = dynamic_cast<const db::Error*>(&e))
+        return d->text();
+    return QString::fromUtf8(e.what());
+}
+
+// The pass's rows in one transaction; its number.
+QString writePass(CardDesk& desk, const Pass& pass)
+{
+    db::Transaction tr(desk.database);
+    int recordN = pass.recordN;
+    guestdesk::Journal journal = pass.journal;
+    std::optional<guestdesk::Request> request;
+    if (pass.request) {
+        request = guestdesk::useRequest(tr, *pass.request);
+        recordN = request->N;
+        guestdesk::requestJournal(tr, *request, pass.toDepartment, journal);
+    }
+    if (pass.inTransaction)
+        recordN = pass.inTransaction(tr);
+    if (recordN != 0) {
+        if (pass.photo.kind == guestdesk::Photo::Store)
+            TDMBuro::storePhoto(tr, pass.photoTab, recordN, pass.photo.jpeg);
+        else if (pass.photo.kind == guestdesk::Photo::Remove)
+            TDMBuro::deletePhoto(tr, pass.photoTab, recordN);
+    }
+    const QDateTime at = desk.clock.now();
+    const int number = db::scalar(tr, QString::fromUtf8(guestdesk::sql::QNPaper)).toInt();
+    guestdesk::LogRow row;
+    row.dt = at;
+    row.journal = journal;
+    row.cardNum = QStringLiteral("NoCard");
+    row.cardCode = number;
+    row.reason = pass.reason;
+    row.reasonId = recordN;
+    row.nick = desk.session.OperNick;
+    row.comp = desk.session.LocalHostName;
+    guestdesk::insertLog(tr, row);
+    if (request) {
+        db::Query q(tr, QString::fromUtf8(guestdesk::sql::QUseReq));
+        q.exec({at, request->N});
+    }
+    tr.commit();
+    return QString::number(number);
+}
+
+} // namespace
+
+Issued issue(CardDesk& desk, Printing& p, const Pass& pass)
+{
+    IMessages& messages = desk.messages;
+    if (!pass.card.held()) {
+        messages.error(guestdesk::noCardText());
+        return {};
+    }
+    const QString source = templatePath(desk.session.ExeDir);
+    if (!QFileInfo::exists(source)) {
+        messages.error(QStringLiteral("Шаблон пропуска (Template_GuestCard.xls) не найден!"));
+        return {};
+    }
+    if (!p.excel.ensureStarted()) {
+        messages.error(QStringLiteral("Нет связи с MS Excel!"));
+        return {};
+    }
+    WorkingCopy copy;
+    QString reason;
+    const QString copyError = QStringLiteral("Ошибка при копировании шаблона пропуска:\r");
+    if (!copy.reserve(copyPrefix(desk.session.ExeDir, pass.surname), &reason)) {
+        messages.error(copyError + reason);
+        return {};
+    }
+    try {
+        printing::copyTemplate(source, copy.path);
+    } catch (const std::exception& e) {
+        messages.error(copyError + what(e));
+        return {};
+    }
+    std::unique_ptr<printing::Sheet> sheet;
+    try {
+        copy.book = p.excel.Excel().open(copy.path);
+        sheet = copy.book->sheet(1);
+    } catch (const std::exception&) {
+        messages.error(QStringLiteral("Ошибка MS Excel!"));
+        return {};
+    }
+    QString number;
+    try {
+        number = writePass(desk, pass);
+    } catch (const Refusal& r) {
+        messages.warning(r.text());
+        return {};
+    } catch (const db::Error& e) {
+        if (!(desk.lostConnection && desk.lostConnection(e)))
+            messages.error(QStringLiteral("Ошибка записи в архив! ") + e.text());
+        return {};
+    }
+    PassView view = pass.view;
+    view.number = number;
+    try {
+        for (const Cell& c : cells(view))
+            sheet->setCell(c.row, c.column, c.text);
+        p.print(*sheet, printArea());
+    } catch (const std::exception& e) {
+        messages.error(QStringLiteral("Ошибка печати! ") + what(e));
+        return {number};
+    }
+    messages.information(issuedText());
+    return {number, true};
+}
+
+Issued issueByRequest(CardDesk& desk, Printing& printing, const RequestPaper& in,
+                      const blacklist::HitWindow& hits)
+{
+    IMessages& messages = desk.messages;
+    const auto refuse = [&](const QString& text) {
+        messages.error(text);
+        return Issued{};
+    };
+    if (!in.card.held())
+        return refuse(guestdesk::noCardText());
+    if (!in.request)
+        return refuse(guestdesk::noRequestText());
+    const QString f = in.typed.f.trimmed(), s = in.typed.s.trimmed(), m = in.typed.m.trimmed();
+    if (f != in.request->F_NAME)
+        return refuse(guestdesk::surnameText());
+    if (in.typed.org.trimmed() != in.request->N_ORG)
+        return refuse(guestdesk::orgText());
+    const QTime startTime = QTime::fromString(in.startTime.trimmed(), QStringLiteral("h:mm"));
+    if (!startTime.isValid() || !in.startDate.isValid())
+        return refuse(startTimeText());
+    const QTime endTime = QTime::fromString(in.typed.endTime.trimmed(), QStringLiteral("h:mm"));
+    if (!endTime.isValid() || !in.typed.endDate.isValid())
+        return refuse(endTimeText());
+    const QDateTime start(in.startDate, startTime), end(in.typed.endDate, endTime);
+    if (desk.clock.now() > end)
+        return refuse(guestdesk::expiredText());
+    std::optional<int> blank;
+    if (!readBlank(in.blank, &blank))
+        return refuse(blankDigitsText());
+    if (in.blank.trimmed().isEmpty() && !messages.question(blankQuestion()))
+        return {};
+    QString comm = in.typed.comm.trimmed();
+    bool hit = false;
+    bool goOn = false;
+    try {
+        goOn = blacklist::check(desk.database, f, s, m, [&](const QList<TDMBuro::BlackListHit>& rows) {
+            hit = true;
+            return hits ? hits(rows) : false;
+        });
+    } catch (const db::Error& e) {
+        if (!(desk.lostConnection && desk.lostConnection(e)))
+            messages.error(e.text());
+        return {};
+    }
+    if (!goOn)
+        return {};
+    if (hit)
+        comm = guestdesk::blackListNote(comm);
+
+    Pass pass;
+    pass.card = in.card;
+    pass.reason = guestdesk::ReasonRequest;
+    pass.recordN = in.request->N;
+    pass.request = guestdesk::RequestUse{.n = in.request->N,
+                                         .surname = f,
+                                         .org = in.typed.org.trimmed(),
+                                         .passport = in.typed.passport.trimmed(),
+                                         .sName = s,
+                                         .mName = m};
+    pass.toDepartment = in.toDepartment;
+    pass.photo = in.photo;
+    pass.journal.plantId = in.plantId;
+    pass.journal.comm = comm;
+    pass.journal.blank = blank;
+    pass.view.start = start;
+    pass.view.end = end;
+    pass.view.fio = personName(f, s, m);
+    pass.view.passport = in.typed.passport.trimmed();
+    pass.view.destination = in.destination;
+    pass.surname = f;
+    return issue(desk, printing, pass);
+}
+
+} // namespace guestpaper
