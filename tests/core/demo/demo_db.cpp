@@ -108,6 +108,7 @@ int main(int argc, char* argv[])
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/passprint_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/reports_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guests_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guestdesk_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/listdesk_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehicles_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehiclecards_demo.sql"));
@@ -125,12 +126,12 @@ int main(int argc, char* argv[])
         // The update lies in the network folder; the version is the
         // workstation's own.
         const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));
-        database.execute(
-            QStringLiteral(
-                "insert into OperFactors (DoUpdate, NewVersionPass, LastMajVersion, "
-                "LastMinVersion, LastRelease, LastBuild, VisReq) values ('2', ?, ?, ?, ?, ?, '1')"),
-            {makeUpdateArchive(folder), version.value(0).toInt(), version.value(1).toInt(),
-             version.value(2).toInt(), version.value(3).toInt()});
+        database.execute(QStringLiteral("insert into OperFactors (DoUpdate, NewVersionPass, LastMajVersion, "
+                                        "LastMinVersion, LastRelease, LastBuild, VisReq, GetImit, CliGuest) "
+                                        "values ('2', ?, ?, ?, ?, ?, '1', "
+                                        "'1', '1')"),
+                         {makeUpdateArchive(folder), version.value(0).toInt(), version.value(1).toInt(),
+                          version.value(2).toInt(), version.value(3).toInt()});
         database.disconnect();
 
         IniFile ini(folder.filePath(settings::fileName()));

@@ -1,10 +1,7 @@
 -- The guest desk by the visitor list: two guest cards to issue, regular
--- visitors with and without a middle name, and the guest type's level.
+-- visitors with and without a middle name (the guest type's level comes
+-- with the desk by request's demo).
 -- Format: a statement ends with a line that holds only "@".
-execute block as begin if (not exists(select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'GUEST_PARAM')) then execute statement 'create table GUEST_PARAM (CLI_KIND integer not null primary key, LEVEL_KD smallint)'; end
-@
-update or insert into GUEST_PARAM (CLI_KIND, LEVEL_KD) values (5, 5) matching (CLI_KIND)
-@
 insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, CLI_KIND, LOST_KD, BLOCK, FIRM_ID) values (0, 3330201, '0032D099', 'Г-31', 'Разовый пропуск', '', '', 32, 5, '0', 0, 1)
 @
 insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, CLI_KIND, LOST_KD, BLOCK, FIRM_ID) values (0, 3330202, '0032D09A', 'Г-32', 'Разовый пропуск', '', '', 32, 5, '0', 0, 1)

@@ -22,7 +22,7 @@
 namespace guesttest
 {
 
-constexpr int GuestType = 4;   // level 5
+constexpr int GuestKind = 4;   // level 5
 constexpr int NoLevelType = 6; // a guest type without GUEST_PARAM
 constexpr int StaffType = 5;
 constexpr int Plant = 1;         // GDOORS: doors 1 and 3
@@ -73,7 +73,7 @@ inline QByteArray mask(std::initializer_list<int> bits)
 
 // Guest card n: code n*10, pass number "Г<n>", firm `firm`, blocked as a
 // returned guest card, in/out state 1.
-inline void addCard(db::Database& d, int n, int type = GuestType, int firm = 0)
+inline void addCard(db::Database& d, int n, int type = GuestKind, int firm = 0)
 {
     exec(d,
          QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, FIRM_ID, NUMBER_, CLI_KIND, "
@@ -114,7 +114,7 @@ inline void prepare(db::Database& d)
                 "create table GUEST_PARAM (CLI_KIND integer not null primary key, LEVEL_KD smallint)"));
     exec(d,
          QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (?, 'Гостевая', '4')"),
-         {GuestType});
+         {GuestKind});
     exec(d,
          QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (?, 'Разовая', '4')"),
          {NoLevelType});
@@ -122,7 +122,7 @@ inline void prepare(db::Database& d)
         d,
         QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (?, 'Сотрудник', '1')"),
         {StaffType});
-    exec(d, QStringLiteral("insert into GUEST_PARAM (CLI_KIND, LEVEL_KD) values (?, 5)"), {GuestType});
+    exec(d, QStringLiteral("insert into GUEST_PARAM (CLI_KIND, LEVEL_KD) values (?, 5)"), {GuestKind});
     for (int n = 1; n <= 3; ++n)
         exec(d, QStringLiteral("insert into DOORSTAB (N, OPIS, FIRM_ID) values (?, ?, 0)"),
              {n, QStringLiteral("Дверь %1").arg(n)});

@@ -40,7 +40,7 @@ void reset(db::Database& d, bool perDoor)
         addCard(d, n);
     addCard(d, 7, NoLevelType);
     addCard(d, 8, StaffType);
-    addCard(d, 9, GuestType, 3);
+    addCard(d, 9, GuestKind, 3);
     addRequest(d, {.n = 101, .applier = 77});
     addRequest(d, {.n = 102, .indication = QStringLiteral("0"), .appDept = Org});
     addRequest(d, {.n = 103, .appDept = 0});
@@ -272,7 +272,7 @@ void TstGuestDesk::refusals()
     } else {
         QCOMPARE(s.st->messages.texts(), QStringList{issuedText()});
         QCOMPARE(dump(s.d(), QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=1")),
-                 QStringList{QDateTime(date, QTime(9, 30)).toString()});
+                 QStringList{QDateTime(date, QTime(9, 30)).toString(Qt::ISODateWithMs)});
     }
 }
 
@@ -352,11 +352,12 @@ void TstGuestDesk::issueTable()
     // The card.
     const QString names = cliGuest ? QStringLiteral("Иванов|Иван|Иванович|Ромашка")
                                    : QStringLiteral("Гостевая карта|<null>|<null>|Бюро");
-    QCOMPARE(dump(d, QStringLiteral("select F_NAME, S_NAME, M_NAME, DEPAR, LEVEL_KD, DATE_KD, PURPOSE from "
-                                    "CLITAB where N=1")),
-             QStringList{names + QStringLiteral("|5|%1|2%2").arg(at.toString()).arg(request)});
+    QCOMPARE(
+        dump(d, QStringLiteral("select F_NAME, S_NAME, M_NAME, DEPAR, LEVEL_KD, DATE_KD, PURPOSE from "
+                               "CLITAB where N=1")),
+        QStringList{names + QStringLiteral("|5|%1|2%2").arg(at.toString(Qt::ISODateWithMs)).arg(request)});
     QCOMPARE(dump(d, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=1")),
-             QStringList{QDateTime(QDate(2025, 3, 15), QTime(19, 0)).toString()});
+             QStringList{QDateTime(QDate(2025, 3, 15), QTime(19, 0)).toString(Qt::ISODateWithMs)});
     QCOMPARE(doorsOf(d, 1, perDoor), doors);
     QCOMPARE(dump(d, QStringLiteral("select STS from CLIGRPIN where CLI_N=1")),
              QStringList{QStringLiteral("0")});
@@ -371,7 +372,7 @@ void TstGuestDesk::issueTable()
                                "COMP, BLANK, FIO_APPLIER from CARDLOG where N not in (800, 900)")),
         QStringList{QStringLiteral("%1|Ромашка|Иванов|Иван|Иванович|Г1|10|2|%2|petrov|%3|%4|%5|1|к "
                                    "директору|bp-1|<null>|%6")
-                        .arg(at.toString())
+                        .arg(at.toString(Qt::ISODateWithMs))
                         .arg(request)
                         .arg(department, org, wr, applier.isEmpty() ? QStringLiteral("<null>") : applier)});
     QCOMPARE(
@@ -384,14 +385,14 @@ void TstGuestDesk::issueTable()
             dump(d, QStringLiteral("select DT_RETURN, FIO_OPER_RETURN, COMP_RETURN, COMM from CARDLOG where "
                                    "N=900")),
             QStringList{
-                at.toString() +
+                at.toString(Qt::ISODateWithMs) +
                 QStringLiteral("|Петров П.П.|bp-1|старая Изъята автоматически при следующей выдаче.")});
     else
         QCOMPARE(dump(d, QStringLiteral("select * from CARDLOG where N=900")), before900);
 
     // The request used; one command row, the notice after the commit.
     QCOMPARE(dump(d, QStringLiteral("select USE_DT from BP_REQUEST where N=?"), {request}),
-             QStringList{at.toString()});
+             QStringList{at.toString(Qt::ISODateWithMs)});
     QCOMPARE(dump(d, QStringLiteral("select TABN, RECN, ACT from DBCMDS")),
              QStringList{QStringLiteral("3|1|2")});
     QCOMPARE(s.st->sent, QList<int>{1});

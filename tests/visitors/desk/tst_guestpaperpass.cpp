@@ -158,12 +158,13 @@ void TstGuestPaperPass::issuedAndPrinted()
                     "select DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, "
                     "REASON_ID, NICKNAME, DEPARTMENT_ID, ORG_ID, WRPHONE, PLANT_ID, COMM, COMP, BLANK, "
                     "FIO_APPLIER, DT_RETURN from CARDLOG")),
-        QStringList{m_st->clock.at.toString() +
+        QStringList{m_st->clock.at.toString(Qt::ISODateWithMs) +
                     QStringLiteral("|Ромашка|Иванов|Иван|Иванович|NoCard|%1|2|105|petrov|10|<null>|W|1|к "
                                    "директору|bp-1|42|<null>|<null>")
                         .arg(number)});
     QCOMPARE(dump(d, QStringLiteral("select S_NAME, M_NAME, PASSPORT, USE_DT from BP_REQUEST where N=105")),
-             QStringList{QStringLiteral("Иван|Иванович|4500 654321|") + m_st->clock.at.toString()});
+             QStringList{QStringLiteral("Иван|Иванович|4500 654321|") +
+                         m_st->clock.at.toString(Qt::ISODateWithMs)});
     // The card is not touched.
     QCOMPARE(dump(d, QStringLiteral("select * from CLITAB")), cardRows);
     QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), 0);
