@@ -8,6 +8,7 @@
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/TFAddBlack.h"
 #include "visitors/blacklist/TFVisBlackL.h"
+#include "visitors/regulars/TFListGuest.h"
 #include "visitors/requests/TFPRequest.h"
 
 namespace
@@ -44,6 +45,18 @@ void runRequests(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
     list.exec();
 }
 
+void runRegulars(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
+{
+    TOperatorSession& session = window.session();
+    TFListGuest list({window.mainDM().database(), window.firm(), window.oper(), session, window.clock(),
+                      window.messages(), window.appException(), starter, session.Ini, window.TreeDep,
+                      window.acquisitionWindows()},
+                     owner);
+    if (!list.openList())
+        return;
+    list.exec();
+}
+
 } // namespace
 
 // The desks and editors to come read through buro.
@@ -56,6 +69,14 @@ void wireVisitors(TFMain& window, printing::SpreadsheetStarter& starter, [[maybe
             if (!menuItemAllowed(window.session(), name))
                 return;
             runBlackList(window, starter, owner);
+        });
+    }
+    for (const char* item : {"NList", "SBList"}) {
+        const QString name = QString::fromLatin1(item);
+        o.set(name, [&window, &starter, name](QWidget* owner) {
+            if (!menuItemAllowed(window.session(), name))
+                return;
+            runRegulars(window, starter, owner);
         });
     }
     for (const char* item : {"NReq", "SBReq"}) {
