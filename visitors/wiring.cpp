@@ -14,6 +14,7 @@
 #include "visitors/desk/TFFindVis.h"
 #include "visitors/desk/TFVGuest.h"
 #include "visitors/desk/TFVRequest.h"
+#include "visitors/regulars/TFListGuest.h"
 #include "visitors/requests/TFNewReq.h"
 #include "visitors/requests/TFPRequest.h"
 
@@ -119,6 +120,18 @@ void runListDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
     desk.exec();
 }
 
+void runRegulars(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
+{
+    TOperatorSession& session = window.session();
+    TFListGuest list({window.mainDM().database(), window.firm(), window.oper(), session, window.clock(),
+                      window.messages(), window.appException(), starter, session.Ini, window.TreeDep,
+                      window.acquisitionWindows()},
+                     owner);
+    if (!list.openList())
+        return;
+    list.exec();
+}
+
 } // namespace
 
 // The desks and editors to come read through buro.
@@ -155,6 +168,14 @@ void wireVisitors(TFMain& window, printing::SpreadsheetStarter& starter, [[maybe
             } catch (const std::exception& e) {
                 window.appException().report(e);
             }
+        });
+    }
+    for (const char* item : {"NList", "SBList"}) {
+        const QString name = QString::fromLatin1(item);
+        o.set(name, [&window, &starter, name](QWidget* owner) {
+            if (!menuItemAllowed(window.session(), name))
+                return;
+            runRegulars(window, starter, owner);
         });
     }
     for (const char* item : {"NReq", "SBReq"}) {
