@@ -223,6 +223,7 @@ TFVRequest::TFVRequest(Env env, QWidget* parent) : QDialog(parent), m_env(std::m
     } else if (m_polling) {
         m_polling->attach(this);
     }
+    m_ready = true;
     openList();
     Timer2->start();
 }
@@ -449,6 +450,8 @@ static requestlist::Filter currentFilter(const TFVRequest& w)
 
 void TFVRequest::openList()
 {
+    if (!m_ready || !DZ1->date().isValid() || !DZ2->date().isValid())
+        return;
     const bool running = Timer2 && Timer2->isActive();
     if (running)
         Timer2->stop();

@@ -187,4 +187,5 @@ private:
     std::unique_ptr<CardPolling> m_polling;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     bool m_closed = false;
+    bool m_ready = false; // the opening steps are done
 };

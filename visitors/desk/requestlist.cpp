@@ -59,9 +59,4 @@ std::pair<QDate, QDate> afterDZ2(const QDate& dz1, const QDate& dz2)
     return {dz1, dz2};
 }
 
-int holdMs(int setting)
-{
-    return setting >= 0 && setting < 24 * 3600 * 1000 ? setting : 20000;
-}
-
 } // namespace requestlist

@@ -3,7 +3,7 @@
 // requests whose validity overlaps the shown days, of the operator's
 // enterprise or enterprise 0, not yet used or multi-use, and endorsed when
 // endorsement is in force), the visitor filter of the four name inputs, the
-// coupling of the two day boxes and the reader's hold time. Every value is
+// coupling of the two day boxes. Every value is
 // bound; a filter text matches literally as a prefix in any letter case.
 
 #include <QDate>
@@ -41,9 +41,5 @@ Statement statement(const TOperatorSession& session, bool visReq, const QDate& d
 // DZ1 <= DZ2.
 std::pair<QDate, QDate> afterDZ1(const QDate& dz1, const QDate& dz2);
 std::pair<QDate, QDate> afterDZ2(const QDate& dz1, const QDate& dz2);
-
-// The hold time of a read card: "Задержка" when it is a time of day, else
-// 20 seconds.
-int holdMs(int setting);
 
 } // namespace requestlist

@@ -110,8 +110,11 @@ inline void addRequest(db::Database& d, const RequestSpec& r)
 
 inline void prepare(db::Database& d)
 {
-    exec(d, QStringLiteral(
-                "create table GUEST_PARAM (CLI_KIND integer not null primary key, LEVEL_KD smallint)"));
+    // GUEST_PARAM comes with the start-up upgrade, which a suite may have run.
+    if (count(d, QStringLiteral(
+                     "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'GUEST_PARAM'")) == 0)
+        exec(d, QStringLiteral(
+                    "create table GUEST_PARAM (CLI_KIND integer not null primary key, LEVEL_KD smallint)"));
     exec(d,
          QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (?, 'Гостевая', '4')"),
          {GuestKind});

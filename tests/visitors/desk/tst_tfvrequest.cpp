@@ -7,6 +7,7 @@
 
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
+#include "core/updatedb.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
 #include "shared/errorreport.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -57,6 +59,8 @@ private slots:
     void filter();
     void issueThroughF2();
     void refreshKeepsTheRowFarDown();
+    void periodCoupling();
+    void photoAndEditor();
 
 private:
     std::unique_ptr<TFVRequest> window();
@@ -79,6 +83,12 @@ void TstTFVRequest::initTestCase()
     m_st = std::make_unique<Station>(*m_t, QStringLiteral("bp-1"));
     m_oper = std::make_unique<TDMOper>(m_st->dm);
     m_st->session.OperPlantId = Plant;
+    // OperFactors.ShowNotice and GUEST_PARAM come with the start-up upgrade.
+    {
+        ScriptedMessages upgradeMessages;
+        const std::unique_ptr<db::Database> upgrade = m_t->connect();
+        TUpdateDB(*upgrade, upgradeMessages).UpdateDB();
+    }
     prepare(m_st->d());
     exec(m_st->d(), QStringLiteral("delete from OperFactors"));
     exec(m_st->d(),
@@ -97,7 +107,10 @@ void TstTFVRequest::init()
     addRequest(d, {.n = 101});
     addRequest(d, {.n = 102, .f = QStringLiteral("О'Брайен"), .org = QStringLiteral("%_*")});
     addRequest(d, {.n = 103, .f = QStringLiteral("Петров"), .repeated = 1});
+    m_ini.reset();
+    QFile::remove(m_dir.filePath(settings::fileName()));
     m_ini = std::make_unique<IniFile>(m_dir.filePath(settings::fileName()));
+    m_readerClock.at = QDateTime(QDate(2025, 3, 15), QTime(10, 20));
     m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyS0"));
     m_ini->writeString(readersettings::section(), readersettings::keyHold(), QStringLiteral("10000"));
     m_reader = ScriptedCardReader();
@@ -303,6 +316,70 @@ void TstTFVRequest::refreshKeepsTheRowFarDown()
     QCOMPARE(w->currentN(), 1000 + 99000);
     QVERIFY(w->currentRow() > 98000);
     w->reject();
+}
+
+void TstTFVRequest::periodCoupling()
+{
+    const QDate a(2025, 3, 10), b(2025, 3, 20);
+    using P = std::pair<QDate, QDate>;
+    QCOMPARE(requestlist::afterDZ1(b.addDays(1), b), P(b.addDays(1), b.addDays(1)));
+    QCOMPARE(requestlist::afterDZ1(a, b), P(a, b));
+    QCOMPARE(requestlist::afterDZ2(a, a.addDays(-1)), P(a.addDays(-1), a.addDays(-1)));
+    QCOMPARE(requestlist::afterDZ2(QDate(), b), P(b, b));
+    QCOMPARE(requestlist::afterDZ2(a, b), P(a, b));
+    // The list reopens over the new days.
+    auto w = window();
+    w->DZ1->setDate(QDate(2025, 3, 18));
+    emit w->DZ1->editingFinished();
+    QCOMPARE(w->DZ2->date(), QDate(2025, 3, 18));
+    QCOMPARE(listed(*w), 0);
+    w->reject();
+}
+
+void TstTFVRequest::photoAndEditor()
+{
+    auto w = window();
+    int res = 0;
+    w->choosePhoto = [&res](QImage& picture) {
+        if (res == 1) {
+            picture = QImage(10, 10, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+        }
+        return res;
+    };
+    w->NPhoto->trigger();
+    QVERIFY(!w->FPhoto());
+    res = 2;
+    w->NPhoto->trigger();
+    QVERIFY(w->FPhoto());
+    res = 1;
+    w->NPhoto->trigger();
+    QVERIFY(w->FPhoto());
+    w->NClear->trigger();
+    QVERIFY(!w->FPhoto());
+
+    // The editor opens for an operator with the letter Q only.
+    int edited = 0;
+    w->editRequest = [&edited](int n) {
+        edited = n;
+        return false;
+    };
+    w->moveToN(103);
+    w->editCurrent();
+    QCOMPARE(edited, 103);
+    w->reject();
+    m_st->session.OperPriv = QStringLiteral("W");
+    auto noQ = window();
+    edited = 0;
+    noQ->editRequest = [&edited](int n) {
+        edited = n;
+        return false;
+    };
+    noQ->moveToN(103);
+    noQ->editCurrent();
+    QCOMPARE(edited, 0);
+    noQ->reject();
+    m_st->session.OperPriv = QStringLiteral("WQ");
 }
 
 QTEST_MAIN(TstTFVRequest)
