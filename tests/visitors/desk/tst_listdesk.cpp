@@ -131,10 +131,10 @@ void TstListDesk::reasonOneRows_data()
     QTest::addColumn<QString>("card");    // F_NAME|S_NAME|M_NAME|DEPAR
     QTest::addColumn<QString>("journal"); // DEPARTMENT_ID|ORG_ID|WRPHONE
     QTest::newRow("no CliGuest, empty NameGuest, department, in writing")
-        << false << "" << int(listvisitor::DestKind::Department) << 0 << "Разовый пропуск|||Лютик"
+        << false << "" << int(listvisitor::DestKind::Department) << 0 << "Разовый пропуск|<null>|<null>|Лютик"
         << "10|<null>|W";
     QTest::newRow("no CliGuest, NameGuest, organisation, by telephone")
-        << false << "Гость" << int(listvisitor::DestKind::Organisation) << 1 << "Гость|||Лютик"
+        << false << "Гость" << int(listvisitor::DestKind::Organisation) << 1 << "Гость|<null>|<null>|Лютик"
         << "<null>|20|P";
     QTest::newRow("CliGuest, no destination, other")
         << true << "Гость" << int(listvisitor::DestKind::None) << 2 << "Сидоров|Семен|Семенович|Лютик"
@@ -171,7 +171,7 @@ void TstListDesk::reasonOneRows()
     QCOMPARE(dump(d, QStringLiteral("select DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, "
                                     "REASON_ID, NICKNAME, DEPARTMENT_ID, ORG_ID, WRPHONE, PLANT_ID, COMM, COMP, "
                                     "BLANK, DT_RETURN from CARDLOG")),
-             QStringList{m_st->clock.at.toString() +
+             QStringList{m_st->clock.at.toString(Qt::ISODateWithMs) +
                          QStringLiteral("|Лютик|Сидоров|Семен|Семенович|Г1|10|1|%1|petrov|").arg(n) + journal +
                          QStringLiteral("|1|к главному|bp-1|<null>|<null>")});
     QCOMPARE(value(d, QStringLiteral("select FIO_APPLIER from CARDLOG")).toString(), QString(180, u'з'));

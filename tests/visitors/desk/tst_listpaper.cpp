@@ -130,7 +130,7 @@ void TstListPaper::issuedAndPrinted()
     QCOMPARE(dump(d, QStringLiteral("select DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, "
                                     "REASON_ID, NICKNAME, DEPARTMENT_ID, ORG_ID, WRPHONE, PLANT_ID, COMM, COMP, "
                                     "BLANK, FIO_APPLIER, DT_RETURN from CARDLOG")),
-             QStringList{m_st->clock.at.toString() +
+             QStringList{m_st->clock.at.toString(Qt::ISODateWithMs) +
                          QStringLiteral("|Лютик|Сидоров|Семен|Семенович|NoCard|%1|1|%2|petrov|<null>|20|P|1|"
                                         "к главному|bp-1|17|Петров Петр Петрович|<null>")
                              .arg(issued.number)

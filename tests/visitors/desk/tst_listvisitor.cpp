@@ -449,7 +449,9 @@ void TstListVisitor::listFilterIsLiteral()
     addVisitor(QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), 3, QStringLiteral("ООО \"Рога\""));
     const Statement plain = findInL(scope(false, 3), {}, {}, {});
     const Statement st = findInL(scope(false, 3), f, s, {});
-    QVERIFY(!st.sql.contains(f.trimmed()) || f.trimmed().isEmpty());
+    // the statement is the same whatever the text: only the values differ
+    const auto shape = [](const QString& t) { return t.trimmed().isEmpty() ? QString() : QStringLiteral("x"); };
+    QCOMPARE(st.sql, findInL(scope(false, 3), shape(f), shape(s), {}).sql);
     QCOMPARE(st.params.first(), QVariant(3));
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     QStringList got;

@@ -7,6 +7,7 @@
 #include "guestsupport.h"
 
 #include "core/TDMOper.h"
+#include "core/updatedb.h"
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "printing/spreadsheet.h"
@@ -20,12 +21,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace guesttest;
 
@@ -88,6 +91,12 @@ void TstTFVGuest::initTestCase()
     m_t = coretest::schemaDb();
     m_st = std::make_unique<Station>(*m_t, QStringLiteral("bp-1"));
     m_oper = std::make_unique<TDMOper>(m_st->dm);
+    // OperFactors.ShowNotice and GUEST_PARAM come with the start-up upgrade.
+    {
+        ScriptedMessages upgradeMessages;
+        const std::unique_ptr<db::Database> upgrade = m_t->connect();
+        TUpdateDB(*upgrade, upgradeMessages).UpdateDB();
+    }
     prepare(m_st->d());
     exec(m_st->d(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (2, 'Второй', 0)"));
     exec(m_st->d(), QStringLiteral("update PERSONNEL set PLANT_ID=2, CLI_KIND=1 where USER_ID=77"));
@@ -105,6 +114,7 @@ void TstTFVGuest::init()
     addVisitor(QStringLiteral("Иванов"), QStringLiteral("Иван"));
     addVisitor(QStringLiteral("О'Брайен"), QStringLiteral("Шон"));
     addVisitor(QStringLiteral("%Процент"), QStringLiteral("Пётр"));
+    QFile::remove(m_dir.filePath(settings::fileName()));
     m_ini = std::make_unique<IniFile>(m_dir.filePath(settings::fileName()));
     m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyS0"));
     m_reader = ScriptedCardReader();
@@ -112,6 +122,7 @@ void TstTFVGuest::init()
     m_st->sent.clear();
     m_errors.reported.clear();
     m_st->session.IsSuperAdmin = false;
+    m_st->session.OperPlantId = Plant;
     m_st->session.OperPriv = QStringLiteral("DL");
 }
 
