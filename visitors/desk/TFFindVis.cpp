@@ -19,7 +19,9 @@ namespace
 class FoundModel : public QAbstractTableModel
 {
 public:
-    FoundModel(QList<VisitorRow> rows, QObject* parent) : QAbstractTableModel(parent), m_rows(std::move(rows)) {}
+    FoundModel(QList<VisitorRow> rows, QObject* parent) : QAbstractTableModel(parent), m_rows(std::move(rows))
+    {
+    }
     int rowCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());

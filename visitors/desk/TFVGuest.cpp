@@ -97,8 +97,10 @@ TFVGuest::TFVGuest(Env env, QWidget* parent) : QDialog(parent), m_env(std::move(
             db::Query q(tr, m_env.oper.QStReal.sql());
             q.exec(m_env.oper.QStReal.params({4}));
             while (q.next()) {
-                ComboFio->addItem(q.value(QStringLiteral("FIO")).toString(), q.value(QStringLiteral("USER_ID")));
-                ComboFio->setItemData(ComboFio->count() - 1, q.value(QStringLiteral("PLANT_ID")), Qt::UserRole + 1);
+                ComboFio->addItem(q.value(QStringLiteral("FIO")).toString(),
+                                  q.value(QStringLiteral("USER_ID")));
+                ComboFio->setItemData(ComboFio->count() - 1, q.value(QStringLiteral("PLANT_ID")),
+                                      Qt::UserRole + 1);
             }
             ComboFio->setCurrentIndex(-1);
         }
@@ -229,7 +231,8 @@ void TFVGuest::build()
         t->setMaximumWidth(60);
     }
     EBlank = line(9);
-    EBlank->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EBlank));
+    EBlank->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EBlank));
     BBGet = new QPushButton(QStringLiteral("Выдать карту - F2"), this);
     BBImit = new QPushButton(QStringLiteral("Выдать бумажный пропуск - F3"), this);
     pg->addWidget(new QLabel(QStringLiteral("Карта №:"), this), 0, 0);
@@ -707,7 +710,8 @@ void TFVGuest::done(int result)
         if (m_polling)
             m_polling->stop();
         try {
-            m_env.ini.writeBool(QStringLiteral("Выдача пропуска"), QStringLiteral("Поиск"), ChFind->isChecked());
+            m_env.ini.writeBool(QStringLiteral("Выдача пропуска"), QStringLiteral("Поиск"),
+                                ChFind->isChecked());
             if (ChManual->isEnabled())
                 m_env.ini.writeBool(section(), QStringLiteral("Manual"), ChManual->isChecked());
         } catch (const std::exception&) {

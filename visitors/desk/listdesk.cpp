@@ -120,8 +120,8 @@ std::optional<listvisitor::Decision> ask(CardDesk& desk, const Context& context,
             return false;
         if (hit)
             comm = guestdesk::blackListNote(comm);
-        decision = listvisitor::decide(desk.database, context.findList, visitorOf(typed, comm), context.canAdd,
-                                       questions.find);
+        decision = listvisitor::decide(desk.database, context.findList, visitorOf(typed, comm),
+                                       context.canAdd, questions.find);
         return decision.has_value();
     });
     if (outcome != cards::Outcome::Done)

@@ -25,23 +25,23 @@ namespace listdesk
 struct Typed {
     QString f, s, m; // the capitalised names are written back here
     QString org, passport, comm;
-    int wtIndex = -1;            // "Пропуск заказан:" (-1: none)
-    std::optional<int> applier;  // "Заявитель:"
-    QString applierText;         // its shown text
+    int wtIndex = -1;           // "Пропуск заказан:" (-1: none)
+    std::optional<int> applier; // "Заявитель:"
+    QString applierText;        // its shown text
     listvisitor::Destination dest;
-    QString destName;            // the shown name of the destination
-    int plant = 0;               // "Предприятие:" (0 when none)
-    int rgMask = 0;              // "Маска турникетов" (none: 0)
+    QString destName; // the shown name of the destination
+    int plant = 0;    // "Предприятие:" (0 when none)
+    int rgMask = 0;   // "Маска турникетов" (none: 0)
     QDate startDate, endDate;
-    QString startTime, endTime;  // "hh:nn"
-    QString blank;               // "№ бланка:" (the paper pass)
+    QString startTime, endTime; // "hh:nn"
+    QString blank;              // "№ бланка:" (the paper pass)
 };
 
 // The desk's settings and look-ups.
 struct Context {
-    bool cliGuest = false;  // OperFactors.CliGuest = "1"
-    QString nGuest;         // the holder name without the visitor's names
-    bool canAdd = false;    // the right L
+    bool cliGuest = false; // OperFactors.CliGuest = "1"
+    QString nGuest;        // the holder name without the visitor's names
+    bool canAdd = false;   // the right L
     ScopedStatement findList{opersql::QFindList(), 0};
     ScopedStatement fApplier{listvisitor::sql::QFApplier(), 1};
 };

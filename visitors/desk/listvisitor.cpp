@@ -62,7 +62,8 @@ ScopedStatement fApplier(const Scope& scope)
 {
     ScopedStatement st(sql::QFApplier(), 1);
     if (!scope.condition.isEmpty())
-        st.setScope(QStringLiteral("from PERSONNEL where ") + scope.condition + QStringLiteral(" and"), scope.params);
+        st.setScope(QStringLiteral("from PERSONNEL where ") + scope.condition + QStringLiteral(" and"),
+                    scope.params);
     return st;
 }
 
@@ -144,8 +145,8 @@ std::optional<Decision> decide(db::Database& database, const ScopedStatement& fi
     return Decision{0, true};
 }
 
-int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fApplier, const Decision& decision,
-          const Typed& typed)
+int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fApplier,
+          const Decision& decision, const Typed& typed)
 {
     VisitorRow row;
     if (decision.use == 0) {

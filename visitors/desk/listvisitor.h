@@ -39,7 +39,8 @@ inline QStringList QFindInL()
 {
     return {QStringLiteral("select FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT,"),
             QStringLiteral("APPLIER, APPDEPT, ISHOST, N, WRPHONE, PLANT_ID, COMM,"),
-            QStringLiteral("coalesce(FAMNAME,'')||' '||coalesce(GIVENNAME,'')||' '||coalesce(MIDNAME,'') as FIO,"),
+            QStringLiteral(
+                "coalesce(FAMNAME,'')||' '||coalesce(GIVENNAME,'')||' '||coalesce(MIDNAME,'') as FIO,"),
             QStringLiteral("(select p.NAME from PLANTS p where p.PLANT_ID=VISITORS.PLANT_ID) as PLANT"),
             QStringLiteral("from VISITORS"),
             QStringLiteral("order by FAMNAME, GIVENNAME")};
@@ -48,8 +49,8 @@ constexpr int FindInLScopeLine = 4;
 // QFApplier: the person visited; line 1 takes the enterprise. pID
 inline QStringList QFApplier()
 {
-    return {QStringLiteral("select INDICATION, DEPARTMENT_ID, ORG_ID"), QStringLiteral("from PERSONNEL where"),
-            QStringLiteral(" USER_ID=?")};
+    return {QStringLiteral("select INDICATION, DEPARTMENT_ID, ORG_ID"),
+            QStringLiteral("from PERSONNEL where"), QStringLiteral(" USER_ID=?")};
 }
 // The visitor chosen, locked for the issue. pN
 inline const char* const QLockVisitor = "select * from VISITORS where N=? with lock";
@@ -98,7 +99,7 @@ struct Destination {
 
 // The visitor as typed at the desk.
 struct Typed {
-    QString f, s, m; // capitalised
+    QString f, s, m;             // capitalised
     QString org, passport, comm; // trimmed
     QString wrphone;             // "W", "P" or empty
     std::optional<int> applier;  // the employee visited
@@ -143,8 +144,8 @@ std::optional<Decision> decide(db::Database& database, const ScopedStatement& fi
 // In the change's transaction: registers the new visitor (N from GEN_BPReq)
 // or locks the chosen one and, with the right, updates it; the visitor's N.
 // A chosen visitor that is gone is refused (missingText()).
-int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fApplier, const Decision& decision,
-          const Typed& typed);
+int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fApplier,
+          const Decision& decision, const Typed& typed);
 
 // The visitor's photo (PHOTOTAB 1, N) replaced.
 void storePhoto(db::Transaction& tr, int n, const QByteArray& jpeg);

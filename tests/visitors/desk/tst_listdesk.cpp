@@ -51,28 +51,32 @@ private:
     }
     listdesk::Context context(bool cliGuest = false, const QString& nameGuest = {})
     {
-        return listdesk::context(m_st->session, ScopedStatement{opersql::QFindList(), 0}, cliGuest, nameGuest);
+        return listdesk::context(m_st->session, ScopedStatement{opersql::QFindList(), 0}, cliGuest,
+                                 nameGuest);
     }
     // The choice in TFFindVis, recorded.
     listdesk::Questions questions(listvisitor::Choice choice = listvisitor::Choice::UseExisting)
     {
-        return {.hits = [this](const QList<TDMBuro::BlackListHit>&) {
-                    ++m_hitShown;
-                    return m_goOnBlack;
-                },
-                .find = [this, choice](const QList<VisitorRow>& rows, bool canAdd) {
-                    m_offered = int(rows.size());
-                    m_canAdd = canAdd;
-                    return listvisitor::FindAnswer{
-                        choice, choice == listvisitor::Choice::UseExisting ? rows.first().N : 0};
-                }};
+        return {.hits =
+                    [this](const QList<TDMBuro::BlackListHit>&) {
+                        ++m_hitShown;
+                        return m_goOnBlack;
+                    },
+                .find =
+                    [this, choice](const QList<VisitorRow>& rows, bool canAdd) {
+                        m_offered = int(rows.size());
+                        m_canAdd = canAdd;
+                        return listvisitor::FindAnswer{
+                            choice, choice == listvisitor::Choice::UseExisting ? rows.first().N : 0};
+                    }};
     }
     int addVisitor(const QString& f, const QString& s, const QString& m)
     {
         const int n = int(m_st->d().genId(QStringLiteral("GEN_BPREQ")));
         exec(m_st->d(),
-             QStringLiteral("insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, WHOLEDAY, PLANT_ID) "
-                            "values (?, ?, ?, ?, 'Ромашка', 1, 0)"),
+             QStringLiteral(
+                 "insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, WHOLEDAY, PLANT_ID) "
+                 "values (?, ?, ?, ?, 'Ромашка', 1, 0)"),
              {n, f, s, m});
         return n;
     }
@@ -107,8 +111,8 @@ void TstListDesk::initTestCase()
 void TstListDesk::init()
 {
     db::Database& d = m_st->d();
-    for (const char* table : {"CARDLOG", "DBCMDS", "LOGTAB", "CLI_EXPIRE", "CLIDOORACCESS", "PHOTOTAB", "PHOTOS",
-                              "PHOTOS_BIG", "CLIGRPIN", "VISITORS", "BP_BLACK_LIST", "CLITAB"})
+    for (const char* table : {"CARDLOG", "DBCMDS", "LOGTAB", "CLI_EXPIRE", "CLIDOORACCESS", "PHOTOTAB",
+                              "PHOTOS", "PHOTOS_BIG", "CLIGRPIN", "VISITORS", "BP_BLACK_LIST", "CLITAB"})
         exec(d, QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
     addCard(d, 1);
     addCard(d, FailingCard);
@@ -154,7 +158,8 @@ void TstListDesk::reasonOneRows()
     QFETCH(QString, journal);
     db::Database& d = m_st->d();
     listdesk::Typed t = typed();
-    t.dest = {listvisitor::DestKind(dest), dest == int(listvisitor::DestKind::Organisation) ? Org : Department};
+    t.dest = {listvisitor::DestKind(dest),
+              dest == int(listvisitor::DestKind::Organisation) ? Org : Department};
     if (dest == int(listvisitor::DestKind::None))
         t.dest = {};
     t.wtIndex = wt;
@@ -166,19 +171,23 @@ void TstListDesk::reasonOneRows()
     const int n = value(d, QStringLiteral("select N from VISITORS")).toInt();
     QVERIFY(n > 0);
 
-    QCOMPARE(dump(d, QStringLiteral("select F_NAME, S_NAME, M_NAME, DEPAR, LEVEL_KD, PURPOSE from CLITAB where N=1")),
+    QCOMPARE(dump(d, QStringLiteral(
+                         "select F_NAME, S_NAME, M_NAME, DEPAR, LEVEL_KD, PURPOSE from CLITAB where N=1")),
              QStringList{card + QStringLiteral("|5|1%1").arg(n)});
-    QCOMPARE(dump(d, QStringLiteral("select DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, "
-                                    "REASON_ID, NICKNAME, DEPARTMENT_ID, ORG_ID, WRPHONE, PLANT_ID, COMM, COMP, "
-                                    "BLANK, DT_RETURN from CARDLOG")),
+    QCOMPARE(dump(d, QStringLiteral(
+                         "select DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, "
+                         "REASON_ID, NICKNAME, DEPARTMENT_ID, ORG_ID, WRPHONE, PLANT_ID, COMM, COMP, "
+                         "BLANK, DT_RETURN from CARDLOG")),
              QStringList{m_st->clock.at.toString(Qt::ISODateWithMs) +
-                         QStringLiteral("|Лютик|Сидоров|Семен|Семенович|Г1|10|1|%1|petrov|").arg(n) + journal +
-                         QStringLiteral("|1|к главному|bp-1|<null>|<null>")});
+                         QStringLiteral("|Лютик|Сидоров|Семен|Семенович|Г1|10|1|%1|petrov|").arg(n) +
+                         journal + QStringLiteral("|1|к главному|bp-1|<null>|<null>")});
     QCOMPARE(value(d, QStringLiteral("select FIO_APPLIER from CARDLOG")).toString(), QString(180, u'з'));
-    QCOMPARE(dump(d, QStringLiteral("select FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT, PLANT_ID, COMM, "
-                                    "APPLIER, WHOLEDAY from VISITORS")),
-             QStringList{QStringLiteral("Сидоров|Семен|Семенович|Лютик|4500 111111|1|к главному|77|1")});
-    QCOMPARE(dump(d, QStringLiteral("select TAB_ID, REC_ID from PHOTOTAB")), QStringList{QStringLiteral("1|%1").arg(n)});
+    QCOMPARE(
+        dump(d, QStringLiteral("select FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT, PLANT_ID, COMM, "
+                               "APPLIER, WHOLEDAY from VISITORS")),
+        QStringList{QStringLiteral("Сидоров|Семен|Семенович|Лютик|4500 111111|1|к главному|77|1")});
+    QCOMPARE(dump(d, QStringLiteral("select TAB_ID, REC_ID from PHOTOTAB")),
+             QStringList{QStringLiteral("1|%1").arg(n)});
     QCOMPARE(count(d, QStringLiteral("select count(*) from PHOTOS where CLI_N=1")), cliGuest ? 1 : 0);
     QCOMPARE(dump(d, QStringLiteral("select RECN from DBCMDS")), QStringList{QStringLiteral("1")});
     QCOMPARE(m_st->sentCommitted, QList<int>{1});
@@ -198,7 +207,8 @@ void TstListDesk::namesCapitalisedAndFoundAgain()
     QCOMPARE(t.s, QStringLiteral("Иван"));
     QCOMPARE(dump(d, QStringLiteral("select FAMNAME, GIVENNAME from VISITORS")), QStringList{"Иванов|Иван"});
     QCOMPARE(dump(d, QStringLiteral("select FAMNAME, GIVENNAME from CARDLOG")), QStringList{"Иванов|Иван"});
-    QCOMPARE(dump(d, QStringLiteral("select F_NAME, S_NAME from CLITAB where N=1")), QStringList{"Иванов|Иван"});
+    QCOMPARE(dump(d, QStringLiteral("select F_NAME, S_NAME from CLITAB where N=1")),
+             QStringList{"Иванов|Иван"});
 
     // typed again in small letters with a middle name: the one without is offered
     t = typed();
@@ -221,8 +231,9 @@ void TstListDesk::chosenVisitorUpdated()
     QVERIFY(listdesk::issue(desk, context(), m_st->held(1), t, {}, questions()));
     QCOMPARE(m_offered, 1);
     QVERIFY(m_canAdd);
-    QCOMPARE(dump(d, QStringLiteral("select MIDNAME, DEPTORENT, PLANT_ID, APPLIER from VISITORS where N=?"), {n}),
-             QStringList{"Семенович|Лютик|1|77"});
+    QCOMPARE(
+        dump(d, QStringLiteral("select MIDNAME, DEPTORENT, PLANT_ID, APPLIER from VISITORS where N=?"), {n}),
+        QStringList{"Семенович|Лютик|1|77"});
     QCOMPARE(value(d, QStringLiteral("select REASON_ID from CARDLOG")).toInt(), n);
 
     // no middle name typed: every Сидоров Семен is offered
@@ -273,7 +284,8 @@ void TstListDesk::refusalsWriteNothing()
         t.dest = {};
         m_st->messages.answers = {IMessages::Answer::No};
     } else if (change == u"black") {
-        exec(d, QStringLiteral("insert into BP_BLACK_LIST (F_NAME, S_NAME, M_NAME) values ('СИДОРОВ', 'семен', '')"));
+        exec(d, QStringLiteral(
+                    "insert into BP_BLACK_LIST (F_NAME, S_NAME, M_NAME) values ('СИДОРОВ', 'семен', '')"));
         m_goOnBlack = false;
     } else if (change == u"noL")
         m_st->session.OperPriv = QStringLiteral("D");

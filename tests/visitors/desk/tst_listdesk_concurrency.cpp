@@ -62,8 +62,8 @@ void TstListDeskConcurrency::initTestCase()
 void TstListDeskConcurrency::listAndRequestOnOneCard()
 {
     db::Database& d = m_list->d();
-    const listdesk::Context context = listdesk::context(m_list->session, ScopedStatement{opersql::QFindList(), 0},
-                                                        true, QString());
+    const listdesk::Context context =
+        listdesk::context(m_list->session, ScopedStatement{opersql::QFindList(), 0}, true, QString());
     for (int round = 0; round < Rounds; ++round) {
         for (const char* table : {"CARDLOG", "DBCMDS", "LOGTAB", "CLI_EXPIRE", "CLIDOORACCESS", "CLIGRPIN",
                                   "BP_REQUEST", "VISITORS", "PHOTOTAB", "CLITAB"})
@@ -103,7 +103,9 @@ void TstListDeskConcurrency::listAndRequestOnOneCard()
         QCOMPARE(count(d, QStringLiteral("select count(*) from VISITORS")), l ? 1 : 0);
         QCOMPARE(count(d, QStringLiteral("select count(*) from PHOTOTAB where TAB_ID=1")), l ? 1 : 0);
         QCOMPARE(value(d, QStringLiteral("select USE_DT from BP_REQUEST where N=101")).isNull(), l);
-        QVERIFY(value(d, QStringLiteral("select PURPOSE from CLITAB where N=1")).toString().startsWith(l ? u'1' : u'2'));
+        QVERIFY(value(d, QStringLiteral("select PURPOSE from CLITAB where N=1"))
+                    .toString()
+                    .startsWith(l ? u'1' : u'2'));
     }
 }
 

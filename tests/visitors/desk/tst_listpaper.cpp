@@ -71,9 +71,9 @@ private:
     QStringList footprint()
     {
         QStringList out;
-        for (const char* sql : {"select * from CLITAB order by N", "select * from CARDLOG",
-                                "select * from VISITORS", "select TAB_ID, REC_ID from PHOTOTAB",
-                                "select * from DBCMDS"})
+        for (const char* sql :
+             {"select * from CLITAB order by N", "select * from CARDLOG", "select * from VISITORS",
+              "select TAB_ID, REC_ID from PHOTOTAB", "select * from DBCMDS"})
             out << dump(m_st->d(), QString::fromUtf8(sql));
         return out;
     }
@@ -121,27 +121,31 @@ void TstListPaper::issuedAndPrinted()
     listdesk::Typed t = typed();
     const listdesk::Context context =
         listdesk::context(m_st->session, ScopedStatement{opersql::QFindList(), 0}, false, QString());
-    const guestpaper::Issued issued =
-        listdesk::paper(desk, p, context, m_st->held(1), t, {guestdesk::Photo::Store, QByteArray("jpeg")}, {});
+    const guestpaper::Issued issued = listdesk::paper(desk, p, context, m_st->held(1), t,
+                                                      {guestdesk::Photo::Store, QByteArray("jpeg")}, {});
     QVERIFY(issued.printed);
     QCOMPARE(m_st->messages.texts(), QStringList{guestpaper::issuedText()});
     const int n = value(d, QStringLiteral("select N from VISITORS")).toInt();
     QVERIFY(n > 0);
-    QCOMPARE(dump(d, QStringLiteral("select DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, "
-                                    "REASON_ID, NICKNAME, DEPARTMENT_ID, ORG_ID, WRPHONE, PLANT_ID, COMM, COMP, "
-                                    "BLANK, FIO_APPLIER, DT_RETURN from CARDLOG")),
+    QCOMPARE(dump(d, QStringLiteral(
+                         "select DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, "
+                         "REASON_ID, NICKNAME, DEPARTMENT_ID, ORG_ID, WRPHONE, PLANT_ID, COMM, COMP, "
+                         "BLANK, FIO_APPLIER, DT_RETURN from CARDLOG")),
              QStringList{m_st->clock.at.toString(Qt::ISODateWithMs) +
                          QStringLiteral("|Лютик|Сидоров|Семен|Семенович|NoCard|%1|1|%2|petrov|<null>|20|P|1|"
                                         "к главному|bp-1|17|Петров Петр Петрович|<null>")
                              .arg(issued.number)
                              .arg(n)});
-    QCOMPARE(dump(d, QStringLiteral("select FAMNAME, GIVENNAME, DEPTORENT, PASSPORT, APPDEPT, ISHOST from VISITORS")),
+    QCOMPARE(dump(d, QStringLiteral(
+                         "select FAMNAME, GIVENNAME, DEPTORENT, PASSPORT, APPDEPT, ISHOST from VISITORS")),
              QStringList{"Сидоров|Семен|Лютик|4500 111111|20|0"});
-    QCOMPARE(dump(d, QStringLiteral("select TAB_ID, REC_ID from PHOTOTAB")), QStringList{QStringLiteral("1|%1").arg(n)});
-    QCOMPARE(m_printed, (QStringList{QStringLiteral("A1:E16"), QStringLiteral("Разовый пропуск № ") + issued.number,
-                                     QStringLiteral("15.03.2025 09:00"), QStringLiteral("15.03.2025 19:00"),
-                                     QStringLiteral("Сидоров Семен Семенович"), QStringLiteral("4500 111111"),
-                                     QStringLiteral("Подрядчик")}));
+    QCOMPARE(dump(d, QStringLiteral("select TAB_ID, REC_ID from PHOTOTAB")),
+             QStringList{QStringLiteral("1|%1").arg(n)});
+    QCOMPARE(m_printed,
+             (QStringList{QStringLiteral("A1:E16"), QStringLiteral("Разовый пропуск № ") + issued.number,
+                          QStringLiteral("15.03.2025 09:00"), QStringLiteral("15.03.2025 19:00"),
+                          QStringLiteral("Сидоров Семен Семенович"), QStringLiteral("4500 111111"),
+                          QStringLiteral("Подрядчик")}));
     QCOMPARE(dump(d, QStringLiteral("select * from CLITAB")), cards);
     QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), 0);
     QVERIFY(m_st->sent.isEmpty());
@@ -156,7 +160,8 @@ void TstListPaper::refusalsWriteNothing_data()
     QTest::newRow("new visitor without L") << "noL" << QStringList{listvisitor::noRightText()};
     QTest::newRow("no surname") << "surname" << QStringList{listdesk::noSurnameText()};
     QTest::newRow("start 25:00") << "start" << QStringList{guestpaper::startTimeText()};
-    QTest::newRow("no destination, no") << "destination" << QStringList{listdesk::noDestinationPassQuestion()};
+    QTest::newRow("no destination, no")
+        << "destination" << QStringList{listdesk::noDestinationPassQuestion()};
 }
 
 void TstListPaper::refusalsWriteNothing()
@@ -181,8 +186,8 @@ void TstListPaper::refusalsWriteNothing()
     CardDesk desk = m_st->env();
     const listdesk::Context context =
         listdesk::context(m_st->session, ScopedStatement{opersql::QFindList(), 0}, false, QString());
-    const guestpaper::Issued issued =
-        listdesk::paper(desk, p, context, m_st->held(1), t, {guestdesk::Photo::Store, QByteArray("jpeg")}, {});
+    const guestpaper::Issued issued = listdesk::paper(desk, p, context, m_st->held(1), t,
+                                                      {guestdesk::Photo::Store, QByteArray("jpeg")}, {});
     QVERIFY(issued.number.isEmpty());
     QVERIFY(m_printed.isEmpty());
     QCOMPARE(m_st->messages.texts(), texts);

@@ -50,10 +50,11 @@ private:
                    const QString& org = QStringLiteral("Ромашка"))
     {
         const int n = int(m_db->genId(QStringLiteral("GEN_BPREQ")));
-        m_db->execute(QStringLiteral("insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT, "
-                                     "WHOLEDAY, PLANT_ID, COMM, APPLIER, APPDEPT, ISHOST) values "
-                                     "(?, ?, ?, ?, ?, 'паспорт 1', 1, ?, 'старое', 5, 10, 1)"),
-                      {n, f, s, m, org, plant});
+        m_db->execute(
+            QStringLiteral("insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT, "
+                           "WHOLEDAY, PLANT_ID, COMM, APPLIER, APPDEPT, ISHOST) values "
+                           "(?, ?, ?, ?, ?, 'паспорт 1', 1, ?, 'старое', 5, 10, 1)"),
+            {n, f, s, m, org, plant});
         return n;
     }
     Typed typed(const QString& f = QStringLiteral("Иванов"), const QString& s = QStringLiteral("Иван"),
@@ -76,18 +77,20 @@ private:
         ScopedStatement st{opersql::QFindList(), 0};
         const Scope sc = scope(superAdmin, plant);
         if (!sc.condition.isEmpty())
-            st.setScope(QStringLiteral("select * from VISITORS where ") + sc.condition + QStringLiteral(" and"),
+            st.setScope(QStringLiteral("select * from VISITORS where ") + sc.condition +
+                            QStringLiteral(" and"),
                         sc.params);
         return st;
     }
     QList<QVariantList> visitor(int n)
     {
         db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-        return db::selectAll(tr,
-                             QStringLiteral("select FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT, PLANT_ID, "
-                                            "COMM, WRPHONE, APPLIER, APPDEPT, ISHOST, WHOLEDAY, NAMESPEC "
-                                            "from VISITORS where N=?"),
-                             {n});
+        return db::selectAll(
+            tr,
+            QStringLiteral("select FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT, PLANT_ID, "
+                           "COMM, WRPHONE, APPLIER, APPDEPT, ISHOST, WHOLEDAY, NAMESPEC "
+                           "from VISITORS where N=?"),
+            {n});
     }
 
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -123,10 +126,14 @@ void TstListVisitor::capitalised_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("capitals") << "ИВАНОВ" << "Иванов";
-    QTest::newRow("small") << "  иван " << "Иван";
-    QTest::newRow("mixed") << "иВАНОВ-пЕТРОВ" << "Иванов-петров";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("capitals") << "ИВАНОВ"
+                              << "Иванов";
+    QTest::newRow("small") << "  иван "
+                           << "Иван";
+    QTest::newRow("mixed") << "иВАНОВ-пЕТРОВ"
+                           << "Иванов-петров";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstListVisitor::capitalised()
@@ -158,10 +165,12 @@ void TstListVisitor::decisionTable()
     QFETCH(int, choice);
     QFETCH(bool, rightL);
     QFETCH(QString, outcome);
-    const int existing = found ? addVisitor(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"))
-                               : addVisitor(QStringLiteral("Петров"), QStringLiteral("Иван"), QString());
+    const int existing =
+        found ? addVisitor(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"))
+              : addVisitor(QStringLiteral("Петров"), QStringLiteral("Иван"), QString());
     const QList<QVariantList> before = visitor(existing);
-    const qint64 key = db::scalar(*m_db, QStringLiteral("select gen_id(GEN_BPREQ, 0) from RDB$DATABASE")).toLongLong();
+    const qint64 key =
+        db::scalar(*m_db, QStringLiteral("select gen_id(GEN_BPREQ, 0) from RDB$DATABASE")).toLongLong();
 
     int shown = 0;
     bool addOffered = false;
@@ -237,8 +246,8 @@ void TstListVisitor::storedNamesFoundInAnyCase()
     QCOMPARE(row.at(0).toString(), QStringLiteral("Иванов"));
     QCOMPARE(row.at(1).toString(), QStringLiteral("Иван"));
     for (const auto& [f, s] : {std::pair{"иванов", "иван"}, {"ИВАНОВ", "ИВАН"}, {"иВаНоВ", "ИвАн"}}) {
-        const QList<VisitorRow> found =
-            similar(*m_db, findList(), QString::fromUtf8(f), QString::fromUtf8(s), QStringLiteral("Петрович"));
+        const QList<VisitorRow> found = similar(*m_db, findList(), QString::fromUtf8(f), QString::fromUtf8(s),
+                                                QStringLiteral("Петрович"));
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().N, n);
     }
@@ -268,8 +277,10 @@ void TstListVisitor::middleNames()
     addVisitor(QStringLiteral("Иванов"), QStringLiteral("Пётр"), QStringLiteral(""));
     QStringList got;
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-    for (const VisitorRow& r : similar(*m_db, findList(), QStringLiteral("Иванов"), QStringLiteral("Иван"), typed)) {
-        const bool isNull = db::scalar(tr, QStringLiteral("select MIDNAME from VISITORS where N=?"), {r.N}).isNull();
+    for (const VisitorRow& r :
+         similar(*m_db, findList(), QStringLiteral("Иванов"), QStringLiteral("Иван"), typed)) {
+        const bool isNull =
+            db::scalar(tr, QStringLiteral("select MIDNAME from VISITORS where N=?"), {r.N}).isNull();
         got << (isNull ? QStringLiteral("<null>") : r.MIDNAME);
     }
     got.sort();
@@ -427,14 +438,22 @@ void TstListVisitor::listFilterIsLiteral_data()
     QTest::addColumn<QString>("f");
     QTest::addColumn<QString>("s");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("prefix, any case") << "ив" << "" << QStringList{"Иванов", "Иванова"};
-    QTest::newRow("two inputs") << "иванов" << "м" << QStringList{"Иванова"};
-    QTest::newRow("quote") << "О'Брайен" << "" << QStringList{"О'Брайен"};
-    QTest::newRow("percent") << "%" << "" << QStringList{"%Процент"};
-    QTest::newRow("underscore") << "_" << "" << QStringList{};
-    QTest::newRow("injection") << "' or 1=1 --" << "" << QStringList{};
+    QTest::newRow("prefix, any case") << "ив"
+                                      << "" << QStringList{"Иванов", "Иванова"};
+    QTest::newRow("two inputs") << "иванов"
+                                << "м" << QStringList{"Иванова"};
+    QTest::newRow("quote") << "О'Брайен"
+                           << "" << QStringList{"О'Брайен"};
+    QTest::newRow("percent") << "%"
+                             << "" << QStringList{"%Процент"};
+    QTest::newRow("underscore") << "_"
+                                << "" << QStringList{};
+    QTest::newRow("injection") << "' or 1=1 --"
+                               << "" << QStringList{};
     QTest::newRow("300 characters") << QString(300, u'И') << "" << QStringList{};
-    QTest::newRow("empty: every row") << "  " << "" << QStringList{"%Процент", "Иванов", "Иванова", "О'Брайен", "Петров"};
+    QTest::newRow("empty: every row")
+        << "  "
+        << "" << QStringList{"%Процент", "Иванов", "Иванова", "О'Брайен", "Петров"};
 }
 
 void TstListVisitor::listFilterIsLiteral()
@@ -446,11 +465,14 @@ void TstListVisitor::listFilterIsLiteral()
     addVisitor(QStringLiteral("Иванова"), QStringLiteral("Мария"), QString());
     addVisitor(QStringLiteral("О'Брайен"), QStringLiteral("Шон"), QString());
     addVisitor(QStringLiteral("%Процент"), QStringLiteral("Пётр"), QString());
-    addVisitor(QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), 3, QStringLiteral("ООО \"Рога\""));
+    addVisitor(QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), 3,
+               QStringLiteral("ООО \"Рога\""));
     const Statement plain = findInL(scope(false, 3), {}, {}, {});
     const Statement st = findInL(scope(false, 3), f, s, {});
     // the statement is the same whatever the text: only the values differ
-    const auto shape = [](const QString& t) { return t.trimmed().isEmpty() ? QString() : QStringLiteral("x"); };
+    const auto shape = [](const QString& t) {
+        return t.trimmed().isEmpty() ? QString() : QStringLiteral("x");
+    };
     QCOMPARE(st.sql, findInL(scope(false, 3), shape(f), shape(s), {}).sql);
     QCOMPARE(st.params.first(), QVariant(3));
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);

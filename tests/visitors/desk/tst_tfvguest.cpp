@@ -7,9 +7,9 @@
 #include "guestsupport.h"
 
 #include "core/TDMOper.h"
-#include "core/updatedb.h"
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
+#include "core/updatedb.h"
 #include "printing/spreadsheet.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
@@ -69,8 +69,9 @@ private:
     {
         const int n = int(m_st->d().genId(QStringLiteral("GEN_BPREQ")));
         exec(m_st->d(),
-             QStringLiteral("insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, WHOLEDAY, PLANT_ID, "
-                            "APPDEPT, ISHOST, WRPHONE) values (?, ?, ?, '', 'Ромашка', 1, ?, ?, 1, 'W')"),
+             QStringLiteral(
+                 "insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, WHOLEDAY, PLANT_ID, "
+                 "APPDEPT, ISHOST, WRPHONE) values (?, ?, ?, '', 'Ромашка', 1, ?, ?, 1, 'W')"),
              {n, f, s, plant, Department});
         return n;
     }
@@ -101,14 +102,15 @@ void TstTFVGuest::initTestCase()
     exec(m_st->d(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (2, 'Второй', 0)"));
     exec(m_st->d(), QStringLiteral("update PERSONNEL set PLANT_ID=2, CLI_KIND=1 where USER_ID=77"));
     exec(m_st->d(), QStringLiteral("delete from OperFactors"));
-    exec(m_st->d(), QStringLiteral("insert into OperFactors (NameGuest, GetImit, CliGuest) values ('', '1', '0')"));
+    exec(m_st->d(),
+         QStringLiteral("insert into OperFactors (NameGuest, GetImit, CliGuest) values ('', '1', '0')"));
 }
 
 void TstTFVGuest::init()
 {
     db::Database& d = m_st->d();
-    for (const char* table : {"CARDLOG", "DBCMDS", "LOGTAB", "CLI_EXPIRE", "CLIDOORACCESS", "CLIGRPIN", "VISITORS",
-                              "PHOTOTAB", "CLITAB"})
+    for (const char* table : {"CARDLOG", "DBCMDS", "LOGTAB", "CLI_EXPIRE", "CLIDOORACCESS", "CLIGRPIN",
+                              "VISITORS", "PHOTOTAB", "CLITAB"})
         exec(d, QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
     addCard(d, 1);
     addVisitor(QStringLiteral("Иванов"), QStringLiteral("Иван"));
