@@ -53,7 +53,7 @@ void insertVisitor(db::Transaction& tr, const VisitorRow& row)
 void updateVisitor(db::Transaction& tr, const VisitorRow& row)
 {
     db::Query q(tr, QString::fromUtf8(visitorsql::Update));
-    q.exec(values(row) + QVariantList{row.N});
+    q.exec(values(row) + QVariantList{row.PLANT_ID, row.N});
 }
 
 void deleteVisitor(db::Transaction& tr, int N)

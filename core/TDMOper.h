@@ -28,12 +28,14 @@ inline QStringList QMyPlant()
 {
     return {QStringLiteral("select *"), QStringLiteral("from PLANTS"), QStringLiteral("order by PLANT_ID")};
 }
-// pF, pS, pM
+// pF, pS (upper-cased), pM: the upper-cased middle name with "\", "%" and
+// "_" escaped by "\", or "%" for none
 inline QStringList QFindList()
 {
     return {QStringLiteral("select * from VISITORS where"),
             QStringLiteral(" UPPER(FAMNAME)=? and UPPER(GIVENNAME)=? and"),
-            QStringLiteral("((UPPER(MIDNAME) like ?) or (MIDNAME='') or (MIDNAME is null))"),
+            QStringLiteral("((UPPER(MIDNAME) like cast(? as varchar(200)) escape '\\') or (MIDNAME='') or "
+                           "(MIDNAME is null))"),
             QStringLiteral("order by FAMNAME, GIVENNAME")};
 }
 inline QStringList QTDep()
@@ -81,7 +83,7 @@ inline const char* const Insert =
 inline const char* const Update =
     "update VISITORS set DEPTORENT=?, FAMNAME=?, GIVENNAME=?, MIDNAME=?, NAMESPEC=?, "
     "WHOLEDAY=?, APPLIER=?, APPDEPT=?, ISHOST=?, BLOCK=?, PASSPORT=?, WRPHONE=?, "
-    "COMM=? where N=?";
+    "COMM=?, PLANT_ID=? where N=?";
 inline const char* const Delete = "delete from VISITORS where N=?";
 } // namespace visitorsql
 

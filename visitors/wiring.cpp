@@ -4,13 +4,17 @@
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/operators/menuright.h"
+#include "core/org/TFFindDep.h"
 #include "core/session.h"
 #include "photo/TFLPhoto.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/TFAddBlack.h"
 #include "visitors/blacklist/TFFInBlack.h"
 #include "visitors/blacklist/TFVisBlackL.h"
+#include "visitors/desk/TFFindVis.h"
+#include "visitors/desk/TFVGuest.h"
 #include "visitors/desk/TFVRequest.h"
+#include "visitors/regulars/TFListGuest.h"
 #include "visitors/requests/TFNewReq.h"
 #include "visitors/requests/TFPRequest.h"
 
@@ -84,6 +88,50 @@ void runGuestDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget
     desk.exec();
 }
 
+void runListDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
+{
+    TOperatorSession& session = window.session();
+    if (!session.Ini)
+        return;
+    TFVGuest desk({.oper = window.oper(),
+                   .errors = window.appException(),
+                   .clock = window.clock(),
+                   .desk = window.cardDesk(),
+                   .reader = window.cardReader(),
+                   .starter = starter,
+                   .ini = *session.Ini},
+                  owner);
+    desk.choosePhoto = [&window, &session, &desk](QImage& picture) {
+        photo::TFLPhoto chooser(*session.Ini, window.messages(), session.ExeDir, window.acquisitionWindows(),
+                                &desk);
+        chooser.exec();
+        if (chooser.Res == 1)
+            picture = chooser.Photo();
+        return chooser.Res;
+    };
+    desk.hits = TFFInBlack::asking(&desk);
+    desk.findVis = TFFindVis::asking(&desk);
+    desk.findDep = [&window, &desk]() -> std::optional<std::pair<int, QString>> {
+        TFFindDep picker(window.TreeDep, window.messages(), &desk);
+        if (picker.exec() != QDialog::Accepted || picker.CdDep == 0)
+            return std::nullopt;
+        return std::pair{picker.CdDep, picker.NDep};
+    };
+    desk.exec();
+}
+
+void runRegulars(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
+{
+    TOperatorSession& session = window.session();
+    TFListGuest list({window.mainDM().database(), window.firm(), window.oper(), session, window.clock(),
+                      window.messages(), window.appException(), starter, session.Ini, window.TreeDep,
+                      window.acquisitionWindows()},
+                     owner);
+    if (!list.openList())
+        return;
+    list.exec();
+}
+
 } // namespace
 
 // The desks and editors to come read through buro.
@@ -108,6 +156,26 @@ void wireVisitors(TFMain& window, printing::SpreadsheetStarter& starter, [[maybe
             } catch (const std::exception& e) {
                 window.appException().report(e);
             }
+        });
+    }
+    for (const char* item : {"NVList", "SBVList"}) {
+        const QString name = QString::fromLatin1(item);
+        o.set(name, [&window, &starter, name](QWidget* owner) {
+            if (!menuItemAllowed(window.session(), name))
+                return;
+            try {
+                runListDesk(window, starter, owner);
+            } catch (const std::exception& e) {
+                window.appException().report(e);
+            }
+        });
+    }
+    for (const char* item : {"NList", "SBList"}) {
+        const QString name = QString::fromLatin1(item);
+        o.set(name, [&window, &starter, name](QWidget* owner) {
+            if (!menuItemAllowed(window.session(), name))
+                return;
+            runRegulars(window, starter, owner);
         });
     }
     for (const char* item : {"NReq", "SBReq"}) {

@@ -105,10 +105,12 @@ int main(int argc, char* argv[])
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/cards_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/groupload_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/visitors_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/regulars_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/passprint_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/reports_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guests_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guestdesk_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/listdesk_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehicles_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehiclecards_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/autojournal_demo.sql"));

@@ -290,11 +290,14 @@ void TstOrgBooks::visitorsOfTheFindList()
         db::Transaction tr(*db.d);
         findlist::insertVisitor(tr, v);
         v.MIDNAME = QStringLiteral("Петрович");
+        v.PLANT_ID = 3;
         findlist::updateVisitor(tr, v);
         tr.commit();
     }
     QCOMPARE(db.scalar(QStringLiteral("select MIDNAME from VISITORS where N=42")).toString(),
              QStringLiteral("Петрович"));
+    QCOMPARE(db.scalar(QStringLiteral("select PLANT_ID from VISITORS where N=42")).toInt(), 3);
+    v.PLANT_ID = QVariant();
     db::Transaction tr(*db.d);
     QCOMPARE(findlist::QFindListCalcFields(tr, v),
              std::make_pair(QStringLiteral("Петров Пётр Петрович"), QString()));

@@ -1,0 +1,48 @@
+#pragma once
+// "Поиск посетителя": the registered visitors similar to the one typed at the
+// desk by the visitor list (listvisitor::decide), with the choice to add
+// another ("Добавить еще одного", OK; disabled without the right L) or to
+// use the current one ("Использовать существующего", also Esc; UI its N).
+// Closing the window by its own button chooses nothing.
+
+#include "visitors/desk/listvisitor.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+class TFFindVis : public QDialog
+{
+    Q_OBJECT
+public:
+    TFFindVis(const QList<VisitorRow>& found, bool canAdd, QWidget* parent = nullptr);
+
+    // The desk's window: TFFindVis shown modally over parent.
+    static listvisitor::FindWindow asking(QWidget* parent);
+    listvisitor::FindAnswer answer() const { return m_answer; }
+
+    int UI = 0; // the visitor chosen; 0 when none
+
+    QLabel* Label1;
+    QTableView* DBGridEh1;
+    QToolButton* NavFirst;
+    QToolButton* NavPrior;
+    QToolButton* NavNext;
+    QToolButton* NavLast;
+    QPushButton* BBOk;
+    QPushButton* BBCancel;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void moveTo(int row);
+    void BBOkClick();
+    void BBCancelClick();
+
+    QList<VisitorRow> m_found;
+    listvisitor::FindAnswer m_answer;
+};

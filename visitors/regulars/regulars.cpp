@@ -1,0 +1,524 @@
+#include "visitors/regulars/regulars.h"
+
+#include "core/TDMFirm.h"
+#include "core/TDMOper.h"
+#include "core/TMainDM.h"
+#include "core/session.h"
+#include "printing/spreadsheet.h"
+#include "shared/db.h"
+#include "shared/fieldtext.h"
+#include "shared/refusal.h"
+
+#include <cmath>
+
+namespace regulars
+{
+
+namespace
+{
+
+QString text(const char* sql)
+{
+    return QString::fromUtf8(sql);
+}
+
+QString fio(const QString& f, const QString& s, const QString& m)
+{
+    return f + u' ' + s + u' ' + m;
+}
+
+QVariant orNull(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() ? QVariant() : v;
+}
+
+int plantOf(const QVariant& plant)
+{
+    return plant.isNull() || !plant.isValid() ? 0 : plant.toInt();
+}
+
+// The row's values by column name.
+struct Row {
+    db::Query& q;
+    QVariant operator()(const char* column) const { return q.value(QString::fromLatin1(column)); }
+    QString str(const char* column) const { return (*this)(column).toString(); }
+};
+
+VisitorRow visitorRow(const Row& r)
+{
+    VisitorRow v;
+    v.N = r("N").toInt();
+    v.DEPTORENT = r.str("DEPTORENT");
+    v.FAMNAME = r.str("FAMNAME");
+    v.GIVENNAME = r.str("GIVENNAME");
+    v.MIDNAME = r.str("MIDNAME");
+    v.NAMESPEC = r.str("NAMESPEC");
+    v.WHOLEDAY = r("WHOLEDAY");
+    v.APPLIER = r("APPLIER");
+    v.APPDEPT = r("APPDEPT");
+    v.ISHOST = r("ISHOST");
+    v.BLOCK = r("BLOCK");
+    v.PASSPORT = r.str("PASSPORT");
+    v.WRPHONE = r.str("WRPHONE");
+    v.COMM = r.str("COMM");
+    v.PLANT_ID = r("PLANT_ID");
+    return v;
+}
+
+// The form's values over row `base` (the columns the card does not show
+// kept).
+VisitorRow rowOf(const Form& form, VisitorRow base)
+{
+    base.N = form.CodVis;
+    base.FAMNAME = form.F_NAME;
+    base.GIVENNAME = form.S_NAME;
+    base.MIDNAME = form.M_NAME;
+    base.DEPTORENT = form.DEPTORENT;
+    base.NAMESPEC = form.NAMESPEC;
+    base.PASSPORT = form.PASSPORT;
+    base.COMM = form.COMM;
+    base.WRPHONE = form.wt == Writing ? QStringLiteral("W") : QStringLiteral("P");
+    base.PLANT_ID = form.tp == OutsideEmployee ? 0 : plantOf(form.plant);
+    const QVariant applier = orNull(form.applier);
+    if (applier.isNull() || (form.tp != StaffEmployee && form.tp != OutsideEmployee)) {
+        base.APPLIER = base.APPDEPT = base.ISHOST = QVariant();
+    } else {
+        base.APPLIER = applier;
+        base.ISHOST = form.tp == StaffEmployee ? 1 : 0;
+        base.APPDEPT = form.tp == StaffEmployee ? orNull(form.dep) : orNull(form.alOrg);
+    }
+    return base;
+}
+
+QList<Choice> alienOrgChoices(db::Transaction& tr)
+{
+    QList<Choice> out;
+    db::Query q(tr, text(mdmsql::QAlienOrg));
+    q.exec();
+    const Row r{q};
+    while (q.next())
+        out << Choice{r("ORG_ID"), r.str("NAME"), {}};
+    return out;
+}
+
+} // namespace
+
+QStringList sql::QWork()
+{
+    return {
+        QStringLiteral("select v.*,"),
+        QStringLiteral("p.F_NAME||' '||p.S_NAME||' '||p.M_NAME as FioZ,"),
+        QStringLiteral(
+            "p.F_NAME, p.S_NAME, "
+            "coalesce(v.FAMNAME, '')||' '||coalesce(v.GIVENNAME, '')||' '||coalesce(v.MIDNAME, '') as FIO, "
+            "case when v.APPLIER is null or v.APPDEPT is null then '' "
+            "when v.ISHOST=1 then coalesce((select NAME from DEPARTMENT where CODE=v.APPDEPT), '') "
+            "when v.ISHOST=0 then coalesce((select NAME from AlienOrg where ORG_ID=v.APPDEPT), '') "
+            "else '' end as OrgZ, "
+            "(select NAME from PLANTS where PLANT_ID=v.PLANT_ID) as Plant, "
+            "case when v.WRPHONE='W' then 'письменно' when v.WRPHONE='P' then 'по телефону' "
+            "else 'другое' end as WT"),
+        QStringLiteral("from VISITORS v left join PERSONNEL p"),
+        QStringLiteral("on v.APPLIER=p.USER_ID"),
+        QStringLiteral("order by v.FAMNAME, v.GIVENNAME"),
+    };
+}
+
+// --- the list ----------------------------------------------------------------
+
+QString filterWarning(const Filter& filter)
+{
+    if (filter.byOrg && filter.org.isEmpty())
+        return QStringLiteral("Выберите организацию!");
+    if (filter.byPlant && (filter.plant.isNull() || !filter.plant.isValid()))
+        return QStringLiteral("Выберите предприятие заявителя!");
+    return {};
+}
+
+Filter applied(const Filter& current, const Filter& chosen)
+{
+    return chosen.isSet() ? chosen : current;
+}
+
+Statement listStatement(const TOperatorSession& session, const Filter& filter, const QString& order)
+{
+    QStringList lines = sql::QWork();
+    Statement st;
+    QStringList conditions;
+    if (!session.IsSuperAdmin) {
+        if (session.OperPlantId != 0) {
+            conditions << QStringLiteral("v.PLANT_ID in (?,0)");
+            st.params << session.OperPlantId;
+        } else {
+            conditions << QStringLiteral("v.PLANT_ID=0");
+        }
+    }
+    if (filter.byPlant) {
+        conditions << QStringLiteral("(v.PLANT_ID=?)");
+        st.params << filter.plant.toInt();
+    }
+    if (filter.byOrg) {
+        conditions << QStringLiteral("(v.DEPTORENT=cast(? as varchar(1024)))");
+        st.params << filter.org;
+    }
+    if (!conditions.isEmpty())
+        lines[sql::WhereLine] += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    lines[sql::OrderLine] = order;
+    st.sql = lines.join(u'\n');
+    return st;
+}
+
+QString orderBy(const QString& field)
+{
+    const auto is = [&field](const char* name) {
+        return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    // qualified: the employee's table may share a column name
+    if (is("FIO"))
+        return QStringLiteral("order by v.FAMNAME, v.GIVENNAME");
+    for (const char* f : {"DEPTORENT", "NAMESPEC", "PASSPORT"})
+        if (is(f))
+            return QStringLiteral("order by v.") + QLatin1String(f) + QStringLiteral(", v.FAMNAME");
+    if (is("FIOZ"))
+        return QStringLiteral("order by p.F_NAME, p.S_NAME, v.FAMNAME");
+    if (is("ORGZ"))
+        return QStringLiteral("order by v.APPDEPT, v.FAMNAME");
+    return {};
+}
+
+int findRow(const QStringList& surnames, const QString& text)
+{
+    const QString prefix = text.trimmed();
+    if (prefix.isEmpty())
+        return surnames.isEmpty() ? -1 : 0;
+    for (int i = 0; i < surnames.size(); ++i)
+        if (surnames.at(i).startsWith(prefix, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+QString wtText(const QVariant& wrPhone)
+{
+    const QString v = wrPhone.toString().trimmed();
+    if (v == u"W")
+        return QStringLiteral("письменно");
+    if (v == u"P")
+        return QStringLiteral("по телефону");
+    return QStringLiteral("другое");
+}
+
+QString deleteQuestion(const QString& fio)
+{
+    return QStringLiteral("Удалить посетителя ") + fio + QStringLiteral(" из списка?");
+}
+
+void remove(db::Database& database, int n)
+{
+    db::Transaction tr(database);
+    TDMBuro::deletePhoto(tr, TDMBuro::PhotoTab::Visitor, n);
+    findlist::deleteVisitor(tr, n);
+    tr.commit();
+}
+
+blacklist::Entry blackListEntry(const VisitorRow& row)
+{
+    return {.F_NAME = row.FAMNAME,
+            .S_NAME = row.GIVENNAME,
+            .M_NAME = row.MIDNAME,
+            .N_ORG = row.DEPTORENT,
+            .JOB = row.NAMESPEC,
+            .PASSPORT = row.PASSPORT,
+            .COMMENT = {}};
+}
+
+// --- the card ------------------------------------------------------------------
+
+void applyType(Form& form, int tp, int operPlantId)
+{
+    form.tp = tp;
+    if (tp == StaffEmployee) {
+        if (operPlantId > 0 && plantOf(form.plant) == 0)
+            form.plant = operPlantId;
+    } else if (tp == OutsideEmployee) {
+        form.plant = 0;
+    }
+}
+
+Form newForm(const TOperatorSession& session)
+{
+    Form form;
+    form.plant = session.IsSuperAdmin ? QVariant() : QVariant(session.OperPlantId);
+    applyType(form, StaffEmployee, session.OperPlantId);
+    return form;
+}
+
+Form fill(db::Database& database, int n)
+{
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    db::Query q(tr, text(sql::QVis));
+    q.exec({n});
+    if (!q.next())
+        throw Refusal(QStringLiteral("Посетитель не найден в списке!"));
+    const VisitorRow v = visitorRow(Row{q});
+    q.close();
+    Form form;
+    form.FEdit = true;
+    form.CodVis = n;
+    form.F_NAME = v.FAMNAME;
+    form.S_NAME = v.GIVENNAME;
+    form.M_NAME = v.MIDNAME;
+    form.DEPTORENT = v.DEPTORENT;
+    form.NAMESPEC = v.NAMESPEC;
+    form.PASSPORT = v.PASSPORT;
+    form.COMM = v.COMM;
+    form.plant = plantOf(v.PLANT_ID);
+    const QString wt = v.WRPHONE.trimmed();
+    form.wt = wt == u"W" ? Writing : wt == u"P" ? Phone : NoOrder;
+    if (!v.APPLIER.isNull()) {
+        form.tp = v.ISHOST.toInt() == 1 ? StaffEmployee : OutsideEmployee;
+        if (form.tp == StaffEmployee)
+            form.dep = orNull(v.APPDEPT);
+        else
+            form.alOrg = orNull(v.APPDEPT);
+        form.applier = v.APPLIER;
+    }
+    try {
+        form.photo = TDMBuro::photo(tr, TDMBuro::PhotoTab::Visitor, n);
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        // the card opens without its picture; the stored one is untouched
+    }
+    tr.commit();
+    return form;
+}
+
+Lookups readLookups(db::Database& database, TDMFirm& firm, TDMOper& oper, bool fullNames)
+{
+    Lookups l;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    l.orgs = TDMBuro::visitorOrgs(tr);
+    l.jobs = TDMBuro::visitorJobs(tr);
+    {
+        db::Query q(tr, firm.QDep.sql());
+        q.exec(firm.QDep.params());
+        const Row r{q};
+        while (q.next()) {
+            const QString full = r.str("FULL_NAME");
+            l.deps << Choice{r("CODE"), fullNames && !full.isEmpty() ? full : r.str("NAME"), r("PLANT_ID")};
+        }
+    }
+    l.alienOrgs = alienOrgChoices(tr);
+    {
+        db::Query q(tr, oper.QMyPlant.sql());
+        q.exec(oper.QMyPlant.params());
+        const Row r{q};
+        while (q.next())
+            l.plants << Choice{r("PLANT_ID"), r.str("NAME"), r("PLANT_ID")};
+    }
+    {
+        db::Query q(tr, text(sql::QSt));
+        q.exec();
+        const Row r{q};
+        while (q.next())
+            l.staff << Employee{r("USER_ID").toInt(), r.str("FIO"), r.str("INDICATION").trimmed(),
+                                plantOf(r("PLANT_ID"))};
+    }
+    tr.commit();
+    return l;
+}
+
+QList<Employee> employeesFor(const QList<Employee>& all, int tp, const QVariant& depPlant, bool chosen)
+{
+    if (!chosen)
+        return all;
+    QList<Employee> out;
+    const int plant = plantOf(depPlant);
+    for (const Employee& e : all) {
+        if (tp == StaffEmployee) {
+            if (e.INDICATION == u"1" && (e.PLANT_ID == 0 || e.PLANT_ID == plant))
+                out << e;
+        } else if (e.INDICATION == u"0") {
+            out << e;
+        }
+    }
+    return out;
+}
+
+QRect ResizeImage(const QSize& picture, const QSize& panel)
+{
+    const int pw = panel.width(), ph = panel.height();
+    if (picture.isEmpty())
+        return {2, 2, pw - 4, ph - 4};
+    const double w = picture.width(), h = picture.height();
+    if (w > h) {
+        const int width = pw - 4;
+        const int height = static_cast<int>(std::trunc(h / w * width));
+        return {2, static_cast<int>(std::trunc((ph - height) / 2.0)), width, height};
+    }
+    const int height = ph - 4;
+    const int width = static_cast<int>(std::trunc(w * height / h));
+    return {static_cast<int>(std::trunc((pw - width) / 2.0)), 2, width, height};
+}
+
+QString duplicateQuestion(const VisitorRow& found)
+{
+    return QStringLiteral("В списке уже есть посетитель ") +
+           fio(found.FAMNAME, found.GIVENNAME, found.MIDNAME) + QStringLiteral(" из организации ") + u'"' +
+           found.DEPTORENT + u'"' + QStringLiteral(". Отменить запись?");
+}
+
+SaveResult save(db::Database& database, Form& form, const SaveHooks& hooks)
+{
+    const auto refused = [](const QString& message) { return SaveResult{Outcome::Refused, message, {}}; };
+    // 1, 2: the names
+    form.F_NAME = form.F_NAME.trimmed();
+    form.S_NAME = form.S_NAME.trimmed();
+    form.M_NAME = form.M_NAME.trimmed();
+    if (form.F_NAME.isEmpty())
+        return refused(QStringLiteral("Укажите фамилию посетителя!"));
+    form.F_NAME = fieldtext::capitalised(form.F_NAME, fieldtext::Rest::Lowered);
+    form.S_NAME = fieldtext::capitalised(form.S_NAME, fieldtext::Rest::Lowered);
+    form.M_NAME = fieldtext::capitalised(form.M_NAME, fieldtext::Rest::Lowered);
+    // 3: whom
+    if (form.tp != StaffEmployee && form.tp != OutsideEmployee)
+        return refused(QStringLiteral("Укажите тип заявителя!"));
+    Form out = form;
+    out.DEPTORENT = out.DEPTORENT.trimmed();
+    out.NAMESPEC = out.NAMESPEC.trimmed();
+    out.PASSPORT = out.PASSPORT.trimmed();
+    out.COMM = out.COMM.trimmed();
+    const QString bad = fieldtext::check({{QStringLiteral("Фамилия"), &out.F_NAME, len::Name},
+                                          {QStringLiteral("Имя"), &out.S_NAME, len::Name},
+                                          {QStringLiteral("Отчество"), &out.M_NAME, len::Name},
+                                          {QStringLiteral("Организация"), &out.DEPTORENT, len::Org},
+                                          {QStringLiteral("Должность"), &out.NAMESPEC, len::Job},
+                                          {QStringLiteral("Паспортные данные"), &out.PASSPORT, len::Passport},
+                                          {QStringLiteral("Примечание"), &out.COMM, len::Comment}});
+    if (!bad.isEmpty())
+        return refused(bad);
+
+    const auto failed = [](const db::Error& e) {
+        if (e.isConnectionLost())
+            throw e;
+        return SaveResult{Outcome::Failed, QStringLiteral("Ошибка записи: ") + e.text(), {}};
+    };
+    if (out.FEdit) {
+        // 4: the row as stored keeps what the card does not show
+        try {
+            db::Transaction tr(database);
+            db::Query q(tr, text(sql::QVis));
+            q.exec({out.CodVis});
+            if (!q.next())
+                return {Outcome::Failed, QStringLiteral("Ошибка записи: посетитель удалён из списка."), {}};
+            const VisitorRow stored = visitorRow(Row{q});
+            q.close();
+            findlist::updateVisitor(tr, rowOf(out, stored));
+            tr.commit();
+        } catch (const db::Error& e) {
+            return failed(e);
+        }
+    } else {
+        // 5.1 the duplicate question
+        {
+            db::Transaction tr(database, db::Transaction::ReadOnly);
+            const QList<VisitorRow> found = TDMBuro::sameVisitors(tr, out.F_NAME, out.S_NAME, out.M_NAME);
+            tr.commit();
+            if (!found.isEmpty() && hooks.cancelForDuplicate &&
+                hooks.cancelForDuplicate(duplicateQuestion(found.first())))
+                return {Outcome::Cancelled, {}, {}};
+        }
+        // 5.2
+        try {
+            db::Transaction tr(database);
+            out.CodVis = TDMBuro::nextRequestKey(tr);
+            TDMBuro::insertVisitor(tr, rowOf(out, VisitorRow{}));
+            tr.commit();
+        } catch (const db::Error& e) {
+            return failed(e);
+        }
+        out.FEdit = true;
+    }
+    // 6: the photo
+    SaveResult result{Outcome::Saved, {}, {}};
+    if (out.FPhoto) {
+        out.FPhoto = false;
+        try {
+            db::Transaction tr(database);
+            TDMBuro::storePhoto(tr, TDMBuro::PhotoTab::Visitor, out.CodVis, out.photo);
+            tr.commit();
+        } catch (const db::Error& e) {
+            if (e.isConnectionLost())
+                throw;
+            result.photoError = QStringLiteral("Ошибка при записи фотографии: ") + e.text();
+        }
+    }
+    form = out;
+    return result;
+}
+
+// --- export ------------------------------------------------------------------
+
+QList<QVariantList> readExportRows(db::Database& database, const Statement& statement)
+{
+    QList<QVariantList> out;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    db::Query q(tr, statement.sql);
+    q.exec(statement.params);
+    const Row r{q};
+    while (q.next())
+        out << QVariantList{r.str("FIO"),      r.str("DEPTORENT"), r.str("NAMESPEC"),
+                            r.str("PASSPORT"), r.str("FIOZ"),      r.str("ORGZ")};
+    q.close();
+    tr.commit();
+    return out;
+}
+
+std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<QVariantList>& rows,
+                                               const QDateTime& now)
+{
+    using namespace printing;
+    const int n = static_cast<int>(rows.size());
+    const QString last = QString::number(n + 3);
+    std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    std::unique_ptr<Sheet> sh = wb->sheet(1);
+    sh->setCell(1, 1, QStringLiteral("Список постоянных посетителей"));
+    sh->setValues(3, 1,
+                  {{QStringLiteral("ФИО"), QStringLiteral("Организация"), QStringLiteral("Должность"),
+                    QStringLiteral("Паспортные данные"), QStringLiteral("ФИО заявителя"),
+                    QStringLiteral("Подразделение заявителя")}});
+    QList<QVariantList> block;
+    block.reserve(n);
+    for (const QVariantList& r : rows) {
+        QVariantList line;
+        for (const QVariant& v : r)
+            line << blacklist::sheetText(v);
+        block << line;
+    }
+    if (n > 0)
+        sh->setValues(4, 1, block);
+    sh->setCell(n + 5, 1, now);
+
+    sh->setBold(QStringLiteral("A1:F1"));
+    sh->merge(QStringLiteral("A1:F1"));
+    sh->setHorizontalAlignment(QStringLiteral("A1:F1"), HAlign::Center);
+    sh->autoFitColumns(QStringLiteral("A3:F") + last);
+    sh->setBorders(QStringLiteral("A3:F3"), LineStyle::Continuous, BorderWeight::Medium);
+    sh->setBold(QStringLiteral("A3:F3"));
+    sh->setWrapText(QStringLiteral("A3:F3"));
+    sh->setHorizontalAlignment(QStringLiteral("A3:F3"), HAlign::Center);
+    sh->setVerticalAlignment(QStringLiteral("A3:F3"), VAlign::Center);
+    if (n > 0) {
+        sh->setBorders(QStringLiteral("A4:F") + last, LineStyle::Continuous, BorderWeight::Thin);
+        sh->setVerticalAlignment(QStringLiteral("A4:F") + last, VAlign::Center);
+        sh->setWrapText(QStringLiteral("D4:F") + last);
+    }
+    try {
+        sh->setOrientation(Orientation::Landscape);
+    } catch (const SpreadsheetError&) {
+        // no printer set up: the page stays as it is, the list is still there
+    }
+    return wb;
+}
+
+} // namespace regulars
