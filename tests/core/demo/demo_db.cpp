@@ -108,6 +108,7 @@ int main(int argc, char* argv[])
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/passprint_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/reports_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guests_demo.sql"));
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guestreturn_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehicles_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehiclecards_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/autojournal_demo.sql"));
