@@ -211,8 +211,9 @@ void markGuestLost(db::Transaction& tr, int cliN)
 void writeGuestCard(db::Transaction& tr, const GuestCardRow& r)
 {
     db::Query q(tr, QString::fromUtf8(sql::QGuestCard));
-    q.exec({r.fName.left(len::Name), r.sName.left(len::Name), r.mName.left(len::Name), r.number.left(len::Number),
-            r.depar.left(len::Name), r.cliKind, r.level, r.typeName.left(len::Name), r.firmId, r.cliN});
+    q.exec({r.fName.left(len::Name), r.sName.left(len::Name), r.mName.left(len::Name),
+            r.number.left(len::Number), r.depar.left(len::Name), r.cliKind, r.level,
+            r.typeName.left(len::Name), r.firmId, r.cliN});
 }
 
 void setGuestNumber(db::Transaction& tr, int cliN, const QString& number)

@@ -80,8 +80,9 @@ inline const char* const QUpdCliPhoto = "update PHOTOS set PHOTO=? where CLI_N=?
 // pPhoto, pCli
 inline const char* const QUpdBigPhoto = "update PHOTOS_BIG set PHOTO=? where CLI_N=?";
 // The guest card blocked when its pass is withdrawn: pL, pName, pN
-inline const char* const QUpdLevel = "update CLITAB set LEVEL_KD=?, F_NAME=?, S_NAME='', M_NAME='', DEPAR='', "
-                                      "JOB='', PURPOSE='' where N=?";
+inline const char* const QUpdLevel =
+    "update CLITAB set LEVEL_KD=?, F_NAME=?, S_NAME='', M_NAME='', DEPAR='', "
+    "JOB='', PURPOSE='' where N=?";
 // A guest card marked lost: F_NAME, LEVEL_KD, pN
 inline const char* const QGuestLost =
     "update CLITAB set F_NAME=?, S_NAME=null, M_NAME=null, NUMBER_=null, LEVEL_KD=? where N=?";

@@ -1,7 +1,7 @@
 #include "visitors/wiring.h"
 
-#include "core/TFMain.h"
 #include "core/TDMOper.h"
+#include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/operators/menuright.h"

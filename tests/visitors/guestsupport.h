@@ -67,24 +67,28 @@ inline QStringList footprint(db::Database& d)
 {
     QStringList out;
     for (const char* sql :
-         {"select N, CODE, F_NAME, S_NAME, M_NAME, DEPAR, JOB, PURPOSE, LEVEL_KD, NUMBER_, CLI_KIND, FIRM_ID, "
+         {"select N, CODE, F_NAME, S_NAME, M_NAME, DEPAR, JOB, PURPOSE, LEVEL_KD, NUMBER_, CLI_KIND, "
+          "FIRM_ID, "
           "OFF_KD, CELLPOSITION from CLITAB order by N",
           "select N, DT, CARDNUM, CARDCODE, DT_RETURN, FIO_OPER_RETURN, COMP_RETURN from CARDLOG order by N",
           "select CLI_N, EXPDATETIME from CLI_EXPIRE order by CLI_N",
           "select CLI_N, DOORS from CLIDOORACCESS order by CLI_N", "select CLI_N from PHOTOS order by CLI_N",
           "select CLI_N from PHOTOS_BIG order by CLI_N", "select TABN, RECN, ACT from DBCMDS",
-          "select count(*) from HIST_USER", "select count(*) from LOGTAB", "select CLI_KIND, LASTNUM from GEN_NUMCARD"})
+          "select count(*) from HIST_USER", "select count(*) from LOGTAB",
+          "select CLI_KIND, LASTNUM from GEN_NUMCARD"})
         out << dump(d, QString::fromUtf8(sql)) << QStringLiteral("--");
     return out;
 }
 
 inline void prepare(db::Database& d)
 {
-    exec(d, QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
-                           "'Гость', '4', 'Г')"),
+    exec(d,
+         QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
+                        "'Гость', '4', 'Г')"),
          {GuestType});
-    exec(d, QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
-                           "'Сотрудник', '1', 'AB')"),
+    exec(d,
+         QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
+                        "'Сотрудник', '1', 'AB')"),
          {StaffType});
     exec(d, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 5)"), {GuestType});
     for (int n = 1; n <= 3; ++n)
@@ -103,8 +107,8 @@ inline void prepare(db::Database& d)
 // settings row (its NameGuest set back) stay, so one database serves a suite.
 inline void reset(db::Database& d)
 {
-    for (const char* t : {"DBCMDS", "CARDLOG", "CLI_EXPIRE", "CLIDOORACCESS", "PHOTOS", "PHOTOS_BIG", "LOGTAB",
-                          "HIST_USER", "CLITAB"})
+    for (const char* t : {"DBCMDS", "CARDLOG", "CLI_EXPIRE", "CLIDOORACCESS", "PHOTOS", "PHOTOS_BIG",
+                          "LOGTAB", "HIST_USER", "CLITAB"})
         exec(d, QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
     if (d.relationExists(QStringLiteral("USRDOORACCESS")))
         exec(d, QStringLiteral("delete from USRDOORACCESS"));
@@ -116,10 +120,12 @@ inline void reset(db::Database& d)
 inline void addCard(db::Database& d, int n, qint32 code, int firm = 0)
 {
     exec(d,
-         QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, M_NAME, DEPAR, JOB, PURPOSE, "
-                        "LEVEL_KD, CLI_KIND, OFF_KD, FIRM_ID, NUMBER_, CELLPOSITION) values (?, ?, ?, 'Гостевая', "
-                        "'', '', '', '', '', 32, ?, 'Гость', ?, ?, ?)"),
-         {n, code, cardcode::toHex(code), GuestType, firm, QStringLiteral("Г%1").arg(n, 4, 10, QLatin1Char('0')),
+         QStringLiteral(
+             "insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, M_NAME, DEPAR, JOB, PURPOSE, "
+             "LEVEL_KD, CLI_KIND, OFF_KD, FIRM_ID, NUMBER_, CELLPOSITION) values (?, ?, ?, 'Гостевая', "
+             "'', '', '', '', '', 32, ?, 'Гость', ?, ?, ?)"),
+         {n, code, cardcode::toHex(code), GuestType, firm,
+          QStringLiteral("Г%1").arg(n, 4, 10, QLatin1Char('0')),
           QStringLiteral("Г%1").arg(n, 4, 10, QLatin1Char('0'))});
 }
 
@@ -147,9 +153,10 @@ inline int addRow(db::Database& d, const LogRow& r)
 {
     const int n = static_cast<int>(d.genId(QStringLiteral("G_CARDLOG_N")));
     exec(d,
-         QStringLiteral("insert into CARDLOG (N, DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, "
-                        "REASON, REASON_ID, NICKNAME, PLANT_ID, COMP, BLANK, DT_RETURN) values (?, ?, ?, ?, ?, ?, "
-                        "?, ?, ?, 1, 'oper', 0, 'PC-1', ?, ?)"),
+         QStringLiteral(
+             "insert into CARDLOG (N, DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, "
+             "REASON, REASON_ID, NICKNAME, PLANT_ID, COMP, BLANK, DT_RETURN) values (?, ?, ?, ?, ?, ?, "
+             "?, ?, ?, 1, 'oper', 0, 'PC-1', ?, ?)"),
          {n, r.dt, r.org, r.fam, r.given, r.mid, r.cardNum, r.cardCode, r.reason, r.blank,
           r.dtReturn.isValid() ? QVariant(r.dtReturn) : QVariant()});
     return n;
@@ -158,11 +165,13 @@ inline int addRow(db::Database& d, const LogRow& r)
 // A card issued by a desk: level, visitor's names, an open row.
 inline int issued(db::Database& d, int n, qint32 code, const QDateTime& at, int level = 5)
 {
-    exec(d, QStringLiteral("update CLITAB set LEVEL_KD=?, F_NAME='Орлов', S_NAME='Денис', M_NAME='Павлович', "
-                           "DEPAR='Техсервис', JOB='наладчик', PURPOSE='21' where N=?"),
+    exec(d,
+         QStringLiteral("update CLITAB set LEVEL_KD=?, F_NAME='Орлов', S_NAME='Денис', M_NAME='Павлович', "
+                        "DEPAR='Техсервис', JOB='наладчик', PURPOSE='21' where N=?"),
          {level, n});
     addPhotos(d, n);
-    return addRow(d, {.dt = at, .cardNum = QStringLiteral("Г%1").arg(n, 4, 10, QLatin1Char('0')), .cardCode = code});
+    return addRow(
+        d, {.dt = at, .cardNum = QStringLiteral("Г%1").arg(n, 4, 10, QLatin1Char('0')), .cardCode = code});
 }
 
 // The desk's card issue in its smallest form, as one card change on the
@@ -174,15 +183,18 @@ inline void issueCard(db::Database& d, const NoticeSender& send, const CardSnaps
     CardChange change(d, send);
     db::Transaction& tr = change.transaction();
     change.lock(shown);
-    db::Query q(tr, QStringLiteral("update CARDLOG set DT_RETURN=?, FIO_OPER_RETURN='desk', COMP_RETURN='desk' "
-                                   "where (CARDCODE=?) and (CARDNUM<>'NoCard') and (DT_RETURN is null)"));
+    db::Query q(tr,
+                QStringLiteral("update CARDLOG set DT_RETURN=?, FIO_OPER_RETURN='desk', COMP_RETURN='desk' "
+                               "where (CARDCODE=?) and (CARDNUM<>'NoCard') and (DT_RETURN is null)"));
     q.exec({at, code});
-    q.setSql(QStringLiteral("update CLITAB set LEVEL_KD=?, F_NAME=?, S_NAME='Иван', M_NAME='', DEPAR='Техсервис' "
-                            "where N=?"));
+    q.setSql(
+        QStringLiteral("update CLITAB set LEVEL_KD=?, F_NAME=?, S_NAME='Иван', M_NAME='', DEPAR='Техсервис' "
+                       "where N=?"));
     q.exec({level, visitor, shown.cliN});
-    q.setSql(QStringLiteral("insert into CARDLOG (N, DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, "
-                            "CARDCODE, REASON, REASON_ID, NICKNAME, PLANT_ID, COMP) values (gen_id(G_CARDLOG_N, "
-                            "1), ?, 'Техсервис', ?, 'Иван', '', 'Г', ?, 1, 1, 'desk', 0, 'desk')"));
+    q.setSql(
+        QStringLiteral("insert into CARDLOG (N, DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, "
+                       "CARDCODE, REASON, REASON_ID, NICKNAME, PLANT_ID, COMP) values (gen_id(G_CARDLOG_N, "
+                       "1), ?, 'Техсервис', ?, 'Иван', '', 'Г', ?, 1, 1, 'desk', 0, 'desk')"));
     q.exec({at, visitor, code});
     change.touch(shown.cliN);
     change.commit();
@@ -202,7 +214,8 @@ struct Station {
     CardDesk desk()
     {
         return {*d, session, messages, clock, [this](int n) {
-                    const int committed = count(*d, QStringLiteral("select count(*) from DBCMDS where RECN=?"), {n});
+                    const int committed =
+                        count(*d, QStringLiteral("select count(*) from DBCMDS where RECN=?"), {n});
                     std::lock_guard lock(m);
                     sent << n;
                     sentCommitted << committed;

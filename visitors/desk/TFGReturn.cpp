@@ -87,12 +87,14 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
 
     formposition::restore(this, m_desk.session.Ini, Section);
     NGuest = guestreturn::windowNameFallback();
-    cards::run(m_desk, [](const QString& text) { return text; }, [this] {
-        db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
-        NGuest = guestreturn::nameGuest(tr, guestreturn::windowNameFallback());
-        tr.commit();
-        return true;
-    });
+    cards::run(
+        m_desk, [](const QString& text) { return text; },
+        [this] {
+            db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+            NGuest = guestreturn::nameGuest(tr, guestreturn::windowNameFallback());
+            tr.commit();
+            return true;
+        });
     if (reader && m_desk.session.Ini) {
         m_polling = std::make_unique<CardPolling>(*reader, clock, m_desk.messages, *m_desk.session.Ini);
         m_polling->onCard = [this](const CardRead& read) { cardRead(read.code); };

@@ -86,8 +86,7 @@ QString beforeIssueText()
 
 QString sharedQuestion()
 {
-    return QStringLiteral(
-        "С этим номером выданы гостевая карта и разовый пропуск. Изъять разовый пропуск?");
+    return QStringLiteral("С этим номером выданы гостевая карта и разовый пропуск. Изъять разовый пропуск?");
 }
 
 QString blockErrorText()
@@ -295,7 +294,8 @@ Returned returnPass(CardDesk& desk, const Shown& shown, std::optional<qint32> ty
         return r;
     }
     r.moment = *moment;
-    r.outcome = withdraw(desk, {.pass = pass, .card = shown.found.card, .moment = *moment, .nameGuest = nameGuest});
+    r.outcome =
+        withdraw(desk, {.pass = pass, .card = shown.found.card, .moment = *moment, .nameGuest = nameGuest});
     return r;
 }
 

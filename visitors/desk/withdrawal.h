@@ -152,14 +152,14 @@ Returned returnPass(CardDesk& desk, const Shown& shown, std::optional<qint32> ty
 // Rights letters that withdraw a pass.
 bool mayWithdraw(const TOperatorSession& session);
 
-QString notIssuedText();    // "Пропуск с таким номером не выдавался!"
-QString findFirstText();    // "Сначала найдите пропуск!"
-QString badTimeText();      // "Некорректно указано время изъятия!"
-QString alreadyText();      // "Пропуск уже изъят!"
-QString withdrawnText();    // "Пропуск изъят"
-QString beforeIssueText();  // "Время изъятия не может быть раньше времени выдачи!"
-QString sharedQuestion();   // "С этим номером выданы гостевая карта и разовый пропуск. ..."
-QString blockErrorText();   // "Ошибка при блокировании карты: "
+QString notIssuedText(); // "Пропуск с таким номером не выдавался!"
+QString findFirstText(); // "Сначала найдите пропуск!"
+QString badTimeText();   // "Некорректно указано время изъятия!"
+QString alreadyText();   // "Пропуск уже изъят!"
+QString withdrawnText(); // "Пропуск изъят"
+QString beforeIssueText(); // "Время изъятия не может быть раньше времени выдачи!"
+QString sharedQuestion(); // "С этим номером выданы гостевая карта и разовый пропуск. ..."
+QString blockErrorText(); // "Ошибка при блокировании карты: "
 QString noRightText();
 
 } // namespace guestreturn

@@ -189,15 +189,17 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     const QDate today = m_desk.clock.now().date();
     DE1->setDate(today);
     DE2->setDate(today);
-    cards::run(m_desk, [](const QString& text) { return text; }, [&] {
-        db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
-        for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(guestcardsql::QGTp)))
-            ComboTp->addItem(r.value(1).toString(), r.value(0));
-        ComboOrg->addItems(TDMBuro::visitorOrgs(tr));
-        Doors->buildList(tr, session);
-        tr.commit();
-        return true;
-    });
+    cards::run(
+        m_desk, [](const QString& text) { return text; },
+        [&] {
+            db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+            for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(guestcardsql::QGTp)))
+                ComboTp->addItem(r.value(1).toString(), r.value(0));
+            ComboOrg->addItems(TDMBuro::visitorOrgs(tr));
+            Doors->buildList(tr, session);
+            tr.commit();
+            return true;
+        });
     ComboTp->setCurrentIndex(-1);
     ComboOrg->setCurrentIndex(-1);
 }
@@ -244,18 +246,21 @@ void TFEdGuest::showPhoto(const QByteArray& jpeg)
 
 void TFEdGuest::ManualCreate()
 {
-    cards::run(m_desk, [](const QString& text) { return text; }, [this] {
-        db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
-        const guestcards::CardExtras e = guestcards::readExtras(tr, CliN, Doors->doors(), m_desk.session.HasUsrDoorAccess);
-        Doors->loadCard(tr, CliN);
-        tr.commit();
-        showPhoto(e.photo);
-        if (e.expires.isValid()) {
-            DEExp->setDate(e.expires.date());
-            METime->setText(e.expires.toString(QStringLiteral("hh:mm")));
-        }
-        return true;
-    });
+    cards::run(
+        m_desk, [](const QString& text) { return text; },
+        [this] {
+            db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+            const guestcards::CardExtras e =
+                guestcards::readExtras(tr, CliN, Doors->doors(), m_desk.session.HasUsrDoorAccess);
+            Doors->loadCard(tr, CliN);
+            tr.commit();
+            showPhoto(e.photo);
+            if (e.expires.isValid()) {
+                DEExp->setDate(e.expires.date());
+                METime->setText(e.expires.toString(QStringLiteral("hh:mm")));
+            }
+            return true;
+        });
 }
 
 void TFEdGuest::BBClearPhotoClick()
@@ -321,17 +326,19 @@ void TFEdGuest::BBEventsClick()
     const QDateTime from = guestcards::periodMoment(DE1->date(), ME1->text());
     const QDateTime to = guestcards::periodMoment(DE2->date(), ME2->text());
     QList<guestcards::Passage> list;
-    cards::run(m_desk, [](const QString& text) { return text; }, [&] {
-        db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
-        list = guestcards::passages(tr, CliN, from, to, ChPerm->isChecked());
-        tr.commit();
-        return true;
-    });
+    cards::run(
+        m_desk, [](const QString& text) { return text; },
+        [&] {
+            db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+            list = guestcards::passages(tr, CliN, from, to, ChPerm->isChecked());
+            tr.commit();
+            return true;
+        });
     GridMove->setRowCount(int(list.size()));
     for (int i = 0; i < list.size(); ++i) {
         const guestcards::Passage& p = list[i];
-        const QStringList cells{p.dt.toString(QStringLiteral("dd.MM.yyyy hh:mm")), guestcards::eventWord(p.ev), p.door,
-                                p.cliText};
+        const QStringList cells{p.dt.toString(QStringLiteral("dd.MM.yyyy hh:mm")),
+                                guestcards::eventWord(p.ev), p.door, p.cliText};
         for (int c = 0; c < cells.size(); ++c)
             GridMove->setItem(i, c, new QTableWidgetItem(cells[c]));
     }

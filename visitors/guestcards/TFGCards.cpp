@@ -190,16 +190,19 @@ TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& err
     });
     connect(DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFGCards::titleClick);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TFGCards::updateActions);
-    connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFGCards::updateActions);
+    connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFGCards::updateActions);
 
     std::tie(m_where, m_params) = guestcards::scope(m_desk.session);
     NGuest = guestreturn::editorNameFallback();
-    cards::run(m_desk, [](const QString& text) { return text; }, [this] {
-        db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
-        NGuest = guestreturn::nameGuest(tr, guestreturn::editorNameFallback());
-        tr.commit();
-        return true;
-    });
+    cards::run(
+        m_desk, [](const QString& text) { return text; },
+        [this] {
+            db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+            NGuest = guestreturn::nameGuest(tr, guestreturn::editorNameFallback());
+            tr.commit();
+            return true;
+        });
     updateActions();
 }
 
@@ -238,10 +241,10 @@ void TFGCards::reopenAt(int cliN)
         m_errors.report(e);
         return;
     }
-    const int r = cliN > 0 ? m_work->findRow(0, [cliN](const QVariantList& v) {
-        return v.value(guestcards::cN).toInt() == cliN;
-    })
-                           : -1;
+    const int r =
+        cliN > 0 ? m_work->findRow(
+                       0, [cliN](const QVariantList& v) { return v.value(guestcards::cN).toInt() == cliN; })
+                 : -1;
     moveTo(r >= 0 ? r : 0);
     updateActions();
 }
@@ -289,7 +292,8 @@ void TFGCards::SBFindClick()
     s.code = cardcode::fromDecimal(dialog.EDec->text().trimmed()).code.value_or(0);
     const int r = m_work->findRow(0, [&s](const QVariantList& v) { return guestcards::matches(v, s); });
     if (r < 0) {
-        m_desk.messages.information(s.byName ? guestcards::nameNotFoundText() : guestcards::cardNotFoundText());
+        m_desk.messages.information(s.byName ? guestcards::nameNotFoundText()
+                                             : guestcards::cardNotFoundText());
         return;
     }
     moveTo(r);
@@ -302,19 +306,22 @@ void TFGCards::NEditClick()
         return;
     const QVariantList values = m_model->row(r);
     bool edited = false;
-    cards::run(m_desk, [](const QString& text) { return text; }, [&] {
-        db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
-        const guestcards::ListCard card = guestcards::listCard(tr, values);
-        const QList<guestcards::Plant> plants = guestcards::readPlants(tr, m_plants.sql(), m_plants.params());
-        tr.commit();
-        TFEdGuest editor(m_desk, plants, this);
-        editor.NGuest = NGuest;
-        editor.setCard(card);
-        editor.ManualCreate();
-        execEdit(editor);
-        edited = editor.FEdit;
-        return true;
-    });
+    cards::run(
+        m_desk, [](const QString& text) { return text; },
+        [&] {
+            db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+            const guestcards::ListCard card = guestcards::listCard(tr, values);
+            const QList<guestcards::Plant> plants =
+                guestcards::readPlants(tr, m_plants.sql(), m_plants.params());
+            tr.commit();
+            TFEdGuest editor(m_desk, plants, this);
+            editor.NGuest = NGuest;
+            editor.setCard(card);
+            editor.ManualCreate();
+            execEdit(editor);
+            edited = editor.FEdit;
+            return true;
+        });
     if (edited)
         reopenAt(values.value(guestcards::cN).toInt());
 }
@@ -326,12 +333,14 @@ void TFGCards::NLostClick()
         return;
     const int cliN = m_model->row(r).value(guestcards::cN).toInt();
     CardSnapshot shown;
-    const cards::Outcome read = cards::run(m_desk, [](const QString& text) { return text; }, [&] {
-        db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
-        shown = readCardSnapshot(tr, cliN);
-        tr.commit();
-        return true;
-    });
+    const cards::Outcome read = cards::run(
+        m_desk, [](const QString& text) { return text; },
+        [&] {
+            db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+            shown = readCardSnapshot(tr, cliN);
+            tr.commit();
+            return true;
+        });
     if (read != cards::Outcome::Done)
         return;
     if (guestcards::markLost(m_desk, shown) == cards::Outcome::Done)

@@ -83,9 +83,15 @@ QList<int> gridColumns()
 
 QStringList gridTitles()
 {
-    return {QStringLiteral("Код карты|dec"), QStringLiteral("Код карты|hex"),  QStringLiteral("Номер карты"),
-            QStringLiteral("Тип пользователя"), QStringLiteral("Уровень доступа"), QStringLiteral("Фамилия"),
-            QStringLiteral("Имя"),            QStringLiteral("Отчество"),        QStringLiteral("Откуда"),
+    return {QStringLiteral("Код карты|dec"),
+            QStringLiteral("Код карты|hex"),
+            QStringLiteral("Номер карты"),
+            QStringLiteral("Тип пользователя"),
+            QStringLiteral("Уровень доступа"),
+            QStringLiteral("Фамилия"),
+            QStringLiteral("Имя"),
+            QStringLiteral("Отчество"),
+            QStringLiteral("Откуда"),
             QStringLiteral("Предприятие - владелец карты")};
 }
 
@@ -253,13 +259,15 @@ SaveResult save(CardDesk& desk, const SaveInput& in)
         return r;
     };
     if (!in.cliKind)
-        return refused(desk.messages, QStringLiteral("Тип пользователя не определен! Запись не возможна."), false);
+        return refused(desk.messages, QStringLiteral("Тип пользователя не определен! Запись не возможна."),
+                       false);
     const int plantId = in.plantId.value_or(session.OperPlantId);
     if (!session.IsSuperAdmin && plantId != session.OperPlantId)
-        return refused(desk.messages,
-                       QStringLiteral("Вы пытаетесь назначить владельцем карты предприятие, с которым не имеете "
-                                      "права работать! Обратитесь к Администратору программы."),
-                       true);
+        return refused(
+            desk.messages,
+            QStringLiteral("Вы пытаетесь назначить владельцем карты предприятие, с которым не имеете "
+                           "права работать! Обратитесь к Администратору программы."),
+            true);
     if (!cardlevel::valid(in.level, session.Use256Levels))
         return refused(desk.messages, cardlevel::rangeMessage(session.Use256Levels), false);
     if (!in.expDate.isValid())
@@ -312,7 +320,8 @@ cards::Outcome changeNumber(CardDesk& desk, const CardSnapshot& shown, int cliKi
     if (shown.cliN == 0 || newNumber == oldNumber)
         return cards::Outcome::Cancelled;
     const cards::Outcome outcome = cards::runChange(
-        desk, [](const QString& text) { return QStringLiteral("Ошибка при изменении номера пропуска:\n") + text; },
+        desk,
+        [](const QString& text) { return QStringLiteral("Ошибка при изменении номера пропуска:\n") + text; },
         [&](CardChange& change) {
             db::Transaction& tr = change.transaction();
             change.lock(shown);
@@ -341,8 +350,10 @@ QList<Passage> passages(db::Transaction& tr, int cliN, const QDateTime& from, co
                         bool permits)
 {
     QList<Passage> out;
-    for (const QVariantList& r : db::selectAll(tr, guestcardsql::QMove(permits).join(u'\n'), {cliN, from, to}))
-        out.append({r.value(1).toDateTime(), r.value(2).toInt(), r.value(5).toString(), r.value(4).toString()});
+    for (const QVariantList& r :
+         db::selectAll(tr, guestcardsql::QMove(permits).join(u'\n'), {cliN, from, to}))
+        out.append(
+            {r.value(1).toDateTime(), r.value(2).toInt(), r.value(5).toString(), r.value(4).toString()});
     return out;
 }
 
@@ -379,8 +390,9 @@ cards::Outcome withdrawCard(CardDesk& desk, const CardSnapshot& shown, qint32 co
         return cards::Outcome::Cancelled;
     guestreturn::Withdrawal w;
     QVariant firm;
-    const cards::Outcome read =
-        cards::run(desk, [](const QString& text) { return guestreturn::blockErrorText() + text; }, [&] {
+    const cards::Outcome read = cards::run(
+        desk, [](const QString& text) { return guestreturn::blockErrorText() + text; },
+        [&] {
             db::Transaction tr(desk.database, db::Transaction::ReadOnly);
             w.pass = guestreturn::find(tr, code, guestreturn::Kind::Card).pass;
             firm = db::scalar(tr, QString::fromUtf8(guestcardsql::QFirm), {shown.cliN});

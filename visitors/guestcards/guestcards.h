@@ -146,9 +146,9 @@ cards::Outcome markLost(CardDesk& desk, const CardSnapshot& shown);
 
 // What ManualCreate shows of a card.
 struct CardExtras {
-    QByteArray photo;    // PHOTOS; empty when none
-    QDateTime expires;   // CLI_EXPIRE; invalid when none
-    QList<bool> ticks;   // the doors listed
+    QByteArray photo;  // PHOTOS; empty when none
+    QDateTime expires; // CLI_EXPIRE; invalid when none
+    QList<bool> ticks; // the doors listed
 };
 CardExtras readExtras(db::Transaction& tr, int cliN, const QList<Door>& doors, bool rowForm);
 

@@ -68,7 +68,8 @@ void TstGuestReturn::init()
     m_s = std::make_unique<Station>(*m_t);
     reset(*m_s->d);
     // Rows the withdrawal leaves alone.
-    exec(*m_s->d, QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (1, '2025-03-15 18:00')"));
+    exec(*m_s->d,
+         QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (1, '2025-03-15 18:00')"));
     exec(*m_s->d, QStringLiteral("insert into CLIDOORACCESS (CLI_N, DOORS) values (1, ?)"),
          {QByteArray(64, '\x03')});
 }
@@ -86,21 +87,28 @@ qint32 TstGuestReturn::setUp(Setup setup)
         return Code;
     case ClosedCard:
         addCard(d, Card, Code);
-        addRow(d, {.dt = Issued, .cardNum = QStringLiteral("Г0001"), .cardCode = Code,
+        addRow(d, {.dt = Issued,
+                   .cardNum = QStringLiteral("Г0001"),
+                   .cardCode = Code,
                    .dtReturn = Issued.addSecs(3600)});
         return Code;
     case OpenPaper:
         addCard(d, Card, Code);
-        addRow(d, {.dt = Issued, .cardNum = QStringLiteral("NoCard"), .cardCode = 15, .reason = 1, .blank = 77});
+        addRow(d,
+               {.dt = Issued, .cardNum = QStringLiteral("NoCard"), .cardCode = 15, .reason = 1, .blank = 77});
         return 15;
     case CardNotInClitab:
         addRow(d, {.dt = Issued, .cardNum = QStringLiteral("Г0009"), .cardCode = 3340199});
         return 3340199;
     case LatestOfThree:
         addCard(d, Card, Code);
-        addRow(d, {.dt = Issued.addDays(-2), .cardNum = QStringLiteral("Г0001"), .cardCode = Code,
+        addRow(d, {.dt = Issued.addDays(-2),
+                   .cardNum = QStringLiteral("Г0001"),
+                   .cardCode = Code,
                    .dtReturn = Issued.addDays(-2).addSecs(60)});
-        addRow(d, {.dt = Issued.addDays(-1), .cardNum = QStringLiteral("Г0001"), .cardCode = Code,
+        addRow(d, {.dt = Issued.addDays(-1),
+                   .cardNum = QStringLiteral("Г0001"),
+                   .cardCode = Code,
                    .dtReturn = Issued.addDays(-1).addSecs(60)});
         issued(d, Card, Code, Issued);
         return Code;
@@ -124,31 +132,36 @@ void TstGuestReturn::windowTable_data()
     QTest::addColumn<int>("setup");
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("time");
-    QTest::addColumn<QString>("message"); // the last message; empty: none
+    QTest::addColumn<QString>("message");    // the last message; empty: none
     QTest::addColumn<QDateTime>("returned"); // the row's DT_RETURN after; invalid: still open or none
     QTest::addColumn<QString>("name");       // the card's F_NAME after
     QTest::addColumn<int>("commands");
 
     const QDateTime now(QDate(2025, 3, 15), QTime(17, 40, 12));
     const QDateTime typed(QDate(2025, 3, 15), QTime(16, 30));
-    QTest::newRow("no row") << int(NoRow) << QDate() << "00:00" << "Сначала найдите пропуск!" << QDateTime()
-                            << "Гостевая" << 0;
-    QTest::newRow("open card, typed time") << int(OpenCard) << typed.date() << "16:30" << "" << typed << "Гостевая"
-                                           << 1;
-    QTest::newRow("open card, empty date: now") << int(OpenCard) << QDate() << "00:00" << "" << now << "Гостевая"
-                                                << 1;
-    QTest::newRow("closed") << int(ClosedCard) << QDate() << "00:00" << "Пропуск уже изъят!"
-                            << Issued.addSecs(3600) << "Гостевая" << 0;
-    QTest::newRow("paper") << int(OpenPaper) << typed.date() << "16:30" << "" << typed << "Гостевая" << 0;
-    QTest::newRow("25:00") << int(OpenCard) << typed.date() << "25:00" << "Некорректно указано время изъятия!"
-                           << QDateTime() << "Орлов" << 0;
-    QTest::newRow("before the issue") << int(OpenCard) << typed.date() << "08:59"
-                                      << "Время изъятия не может быть раньше времени выдачи!" << QDateTime()
-                                      << "Орлов" << 0;
-    QTest::newRow("card not in CLITAB") << int(CardNotInClitab) << QDate() << "00:00" << "" << now << "" << 0;
-    QTest::newRow("latest of three") << int(LatestOfThree) << QDate() << "00:00" << "" << now << "Гостевая" << 1;
-    QTest::newRow("code from 80000000") << int(HighCode) << QDate() << "00:00" << "" << now << "Гостевая" << 1;
-    QTest::newRow("no NameGuest") << int(NoNameGuest) << QDate() << "00:00" << "" << now << "Гостевая карта" << 1;
+    QTest::newRow("no row") << int(NoRow) << QDate() << "00:00"
+                            << "Сначала найдите пропуск!" << QDateTime() << "Гостевая" << 0;
+    QTest::newRow("open card, typed time") << int(OpenCard) << typed.date() << "16:30"
+                                           << "" << typed << "Гостевая" << 1;
+    QTest::newRow("open card, empty date: now") << int(OpenCard) << QDate() << "00:00"
+                                                << "" << now << "Гостевая" << 1;
+    QTest::newRow("closed") << int(ClosedCard) << QDate() << "00:00"
+                            << "Пропуск уже изъят!" << Issued.addSecs(3600) << "Гостевая" << 0;
+    QTest::newRow("paper") << int(OpenPaper) << typed.date() << "16:30"
+                           << "" << typed << "Гостевая" << 0;
+    QTest::newRow("25:00") << int(OpenCard) << typed.date() << "25:00"
+                           << "Некорректно указано время изъятия!" << QDateTime() << "Орлов" << 0;
+    QTest::newRow("before the issue")
+        << int(OpenCard) << typed.date() << "08:59"
+        << "Время изъятия не может быть раньше времени выдачи!" << QDateTime() << "Орлов" << 0;
+    QTest::newRow("card not in CLITAB") << int(CardNotInClitab) << QDate() << "00:00"
+                                        << "" << now << "" << 0;
+    QTest::newRow("latest of three") << int(LatestOfThree) << QDate() << "00:00"
+                                     << "" << now << "Гостевая" << 1;
+    QTest::newRow("code from 80000000") << int(HighCode) << QDate() << "00:00"
+                                        << "" << now << "Гостевая" << 1;
+    QTest::newRow("no NameGuest") << int(NoNameGuest) << QDate() << "00:00"
+                                  << "" << now << "Гостевая карта" << 1;
 }
 
 void TstGuestReturn::windowTable()
@@ -164,11 +177,11 @@ void TstGuestReturn::windowTable()
     const qint32 number = setUp(Setup(setup));
     const QStringList cardBefore = dump(d, QStringLiteral("select CLI_KIND, FIRM_ID, OFF_KD, NUMBER_, "
                                                           "CELLPOSITION from CLITAB order by N"));
-    const QStringList leftAlone =
-        dump(d, QStringLiteral("select CLI_N, EXPDATETIME from CLI_EXPIRE")) +
-        dump(d, QStringLiteral("select CLI_N, DOORS from CLIDOORACCESS")) +
-        dump(d, QStringLiteral("select count(*) from HIST_USER")) + dump(d, QStringLiteral("select count(*) from "
-                                                                                          "LOGTAB"));
+    const QStringList leftAlone = dump(d, QStringLiteral("select CLI_N, EXPDATETIME from CLI_EXPIRE")) +
+                                  dump(d, QStringLiteral("select CLI_N, DOORS from CLIDOORACCESS")) +
+                                  dump(d, QStringLiteral("select count(*) from HIST_USER")) +
+                                  dump(d, QStringLiteral("select count(*) from "
+                                                         "LOGTAB"));
     const int rowsBefore = count(d, QStringLiteral("select count(*) from CARDLOG"));
 
     CardDesk desk = m_s->desk();
@@ -187,10 +200,12 @@ void TstGuestReturn::windowTable()
     if (r.outcome == cards::Outcome::Done)
         QCOMPARE(r.moment, returned);
     // The latest row of the number carries the withdrawal; older rows keep theirs.
-    const QList<QVariantList> last = rows(
-        d, QStringLiteral("select DT_RETURN, FIO_OPER_RETURN, COMP_RETURN from CARDLOG where CARDCODE=? order by "
-                          "DT desc"),
-        {number});
+    const QList<QVariantList> last =
+        rows(d,
+             QStringLiteral(
+                 "select DT_RETURN, FIO_OPER_RETURN, COMP_RETURN from CARDLOG where CARDCODE=? order by "
+                 "DT desc"),
+             {number});
     if (!last.isEmpty()) {
         QCOMPARE(last[0].value(0).toDateTime(), returned);
         if (message.isEmpty()) {
@@ -205,8 +220,9 @@ void TstGuestReturn::windowTable()
 
     if (!name.isEmpty()) {
         const QVariantList card =
-            rows(d, QStringLiteral("select F_NAME, S_NAME, M_NAME, DEPAR, JOB, PURPOSE, LEVEL_KD from CLITAB "
-                                   "where N=?"),
+            rows(d,
+                 QStringLiteral("select F_NAME, S_NAME, M_NAME, DEPAR, JOB, PURPOSE, LEVEL_KD from CLITAB "
+                                "where N=?"),
                  {Card})
                 .value(0);
         QCOMPARE(card.value(0).toString(), name);
@@ -219,14 +235,16 @@ void TstGuestReturn::windowTable()
                      0);
         }
     }
-    QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS where TABN=3 and ACT=2 and RECN=?"), {Card}),
-             commands);
+    QCOMPARE(
+        count(d, QStringLiteral("select count(*) from DBCMDS where TABN=3 and ACT=2 and RECN=?"), {Card}),
+        commands);
     QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), commands);
     QCOMPARE(m_s->sent, commands ? QList<int>{Card} : QList<int>{});
     QCOMPARE(m_s->sentCommitted, commands ? QList<int>{1} : QList<int>{});
-    QCOMPARE(dump(d, QStringLiteral("select CLI_KIND, FIRM_ID, OFF_KD, NUMBER_, CELLPOSITION from CLITAB order by "
-                                    "N")),
-             cardBefore);
+    QCOMPARE(
+        dump(d, QStringLiteral("select CLI_KIND, FIRM_ID, OFF_KD, NUMBER_, CELLPOSITION from CLITAB order by "
+                               "N")),
+        cardBefore);
     QCOMPARE(dump(d, QStringLiteral("select CLI_N, EXPDATETIME from CLI_EXPIRE")) +
                  dump(d, QStringLiteral("select CLI_N, DOORS from CLIDOORACCESS")) +
                  dump(d, QStringLiteral("select count(*) from HIST_USER")) +
@@ -272,7 +290,8 @@ void TstGuestReturn::sharedNumber()
     addCard(d, Card, Code);
     issued(d, Card, Code, Issued);
     // A paper pass numbered like the card, issued later: the latest row.
-    const int paper = addRow(d, {.dt = Issued.addSecs(600), .cardNum = QStringLiteral("NoCard"), .cardCode = Code});
+    const int paper =
+        addRow(d, {.dt = Issued.addSecs(600), .cardNum = QStringLiteral("NoCard"), .cardCode = Code});
     for (int a : answers)
         m_s->messages.answers << IMessages::Answer(a);
 
@@ -286,7 +305,8 @@ void TstGuestReturn::sharedNumber()
     const guestreturn::Returned r =
         guestreturn::returnPass(desk, shown, Code, {}, QStringLiteral("00:00"), QStringLiteral("Гостевая"));
     QCOMPARE(r.outcome, cards::Outcome::Done);
-    QCOMPARE(value(d, QStringLiteral("select DT_RETURN from CARDLOG where N=?"), {paper}).isNull(), !paperWithdrawn);
+    QCOMPARE(value(d, QStringLiteral("select DT_RETURN from CARDLOG where N=?"), {paper}).isNull(),
+             !paperWithdrawn);
     QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG where CARDNUM<>'NoCard' and DT_RETURN is "
                                      "null")),
              paperWithdrawn ? 1 : 0);
@@ -318,7 +338,8 @@ void TstGuestReturn::refusedCommandRow()
         outcome = guestcards::withdrawCard(desk, shown, Code, QStringLiteral("Разовый пропуск"));
     } else {
         const guestreturn::Shown shown = guestreturn::findPass(desk, Code, true);
-        outcome = guestreturn::returnPass(desk, shown, Code, {}, QStringLiteral("00:00"), QStringLiteral("Гостевая"))
+        outcome = guestreturn::returnPass(desk, shown, Code, {}, QStringLiteral("00:00"),
+                                          QStringLiteral("Гостевая"))
                       .outcome;
     }
     QCOMPARE(outcome, cards::Outcome::Failed);
@@ -340,15 +361,19 @@ void TstGuestReturn::editorBlocksWithoutOpenRow()
     addCard(d, Card, Code);
     addCard(d, 2, 3340102);
     exec(d, QStringLiteral("update CLITAB set LEVEL_KD=5 where N=2"));
-    addRow(d, {.dt = Issued, .cardNum = QStringLiteral("Г0001"), .cardCode = Code, .dtReturn = Issued.addSecs(60)});
-    const int paper = addRow(d, {.dt = Issued.addSecs(120), .cardNum = QStringLiteral("NoCard"), .cardCode = Code});
+    addRow(
+        d,
+        {.dt = Issued, .cardNum = QStringLiteral("Г0001"), .cardCode = Code, .dtReturn = Issued.addSecs(60)});
+    const int paper =
+        addRow(d, {.dt = Issued.addSecs(120), .cardNum = QStringLiteral("NoCard"), .cardCode = Code});
     exec(d, QStringLiteral("update CLITAB set LEVEL_KD=5, F_NAME='Орлов' where N=1"));
     CardDesk desk = m_s->desk();
     for (int n : {Card, 2}) {
         db::Transaction tr(d, db::Transaction::ReadOnly);
         const CardSnapshot shown = readCardSnapshot(tr, n);
         tr.commit();
-        QCOMPARE(guestcards::withdrawCard(desk, shown, n == Card ? Code : 3340102, QStringLiteral("Разовый пропуск")),
+        QCOMPARE(guestcards::withdrawCard(desk, shown, n == Card ? Code : 3340102,
+                                          QStringLiteral("Разовый пропуск")),
                  cards::Outcome::Done);
     }
     QCOMPARE(m_s->messages.texts(),
@@ -379,10 +404,12 @@ void TstGuestReturn::editorRefusesCardChangedMeanwhile()
     const CardSnapshot shown = readCardSnapshot(tr, Card);
     tr.commit();
     // A desk issues the card to the next visitor meanwhile.
-    issueCard(d, [](int) { return 1; }, shown, Code, QStringLiteral("Белова"), 7, Issued.addSecs(3600));
+    issueCard(
+        d, [](int) { return 1; }, shown, Code, QStringLiteral("Белова"), 7, Issued.addSecs(3600));
     const QStringList before = footprint(d);
     CardDesk desk = m_s->desk();
-    QCOMPARE(guestcards::withdrawCard(desk, shown, Code, QStringLiteral("Разовый пропуск")), cards::Outcome::Refused);
+    QCOMPARE(guestcards::withdrawCard(desk, shown, Code, QStringLiteral("Разовый пропуск")),
+             cards::Outcome::Refused);
     QCOMPARE(m_s->messages.last(), CardChange::changedText());
     QCOMPARE(footprint(d), before);
     QCOMPARE(m_s->sent, QList<int>{});
@@ -397,12 +424,12 @@ void TstGuestReturn::rights()
     m_s->session.OperPriv = QStringLiteral("F");
     CardDesk desk = m_s->desk();
     const guestreturn::Shown shown = guestreturn::findPass(desk, Code, true);
-    QCOMPARE(guestreturn::returnPass(desk, shown, Code, {}, QStringLiteral("00:00"), QStringLiteral("Г")).outcome,
-             cards::Outcome::Refused);
+    QCOMPARE(
+        guestreturn::returnPass(desk, shown, Code, {}, QStringLiteral("00:00"), QStringLiteral("Г")).outcome,
+        cards::Outcome::Refused);
     QCOMPARE(guestcards::withdrawCard(desk, shown.found.card.value(), Code, QStringLiteral("Г")),
              cards::Outcome::Refused);
-    QCOMPARE(m_s->messages.texts(),
-             (QStringList{guestreturn::noRightText(), guestreturn::noRightText()}));
+    QCOMPARE(m_s->messages.texts(), (QStringList{guestreturn::noRightText(), guestreturn::noRightText()}));
     QCOMPARE(footprint(d), before);
 }
 

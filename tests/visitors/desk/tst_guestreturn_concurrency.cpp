@@ -100,8 +100,8 @@ void TstGuestReturnConcurrency::clearRecords()
 void TstGuestReturnConcurrency::checkWhole(int changes)
 {
     db::Database& d = *m_a->d;
-    const int open = count(d, QStringLiteral("select count(*) from CARDLOG where CARDCODE=? and DT_RETURN is null"),
-                           {Code});
+    const int open = count(
+        d, QStringLiteral("select count(*) from CARDLOG where CARDCODE=? and DT_RETURN is null"), {Code});
     const int level = value(d, QStringLiteral("select LEVEL_KD from CLITAB where N=?"), {Card}).toInt();
     QCOMPARE(open > 0, level != 32);
     QVERIFY(open <= 1);
@@ -182,18 +182,21 @@ void TstGuestReturnConcurrency::twoWithdrawalsOfACard()
         cards::Outcome rb = cards::Outcome::Cancelled;
         together(
             [&] {
-                ra = guestreturn::returnPass(a, shownA, Code, {}, QStringLiteral("00:00"), QStringLiteral("Г"))
-                         .outcome;
+                ra =
+                    guestreturn::returnPass(a, shownA, Code, {}, QStringLiteral("00:00"), QStringLiteral("Г"))
+                        .outcome;
             },
             [&] {
-                rb = guestreturn::returnPass(b, shownB, Code, {}, QStringLiteral("00:00"), QStringLiteral("Г"))
-                         .outcome;
+                rb =
+                    guestreturn::returnPass(b, shownB, Code, {}, QStringLiteral("00:00"), QStringLiteral("Г"))
+                        .outcome;
             });
         QVERIFY2(done(ra) != done(rb), qPrintable(QStringLiteral("round %1").arg(round)));
         QCOMPARE(done(ra) ? rb : ra, cards::Outcome::Refused);
         checkWhole(1);
         QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG where CARDCODE=?"), {Code}), 1);
-        QCOMPARE(value(d, QStringLiteral("select FIO_OPER_RETURN from CARDLOG where CARDCODE=?"), {Code}).toString(),
+        QCOMPARE(value(d, QStringLiteral("select FIO_OPER_RETURN from CARDLOG where CARDCODE=?"), {Code})
+                     .toString(),
                  done(ra) ? QStringLiteral("Петрова А.А.") : QStringLiteral("Сидоров С.С."));
     }
 }
@@ -212,11 +215,13 @@ void TstGuestReturnConcurrency::twoWithdrawalsOfAPaperPass()
         cards::Outcome rb = cards::Outcome::Cancelled;
         together(
             [&] {
-                ra = guestreturn::returnPass(a, shownA, Paper, {}, QStringLiteral("00:00"), QStringLiteral("Г"))
+                ra = guestreturn::returnPass(a, shownA, Paper, {}, QStringLiteral("00:00"),
+                                             QStringLiteral("Г"))
                          .outcome;
             },
             [&] {
-                rb = guestreturn::returnPass(b, shownB, Paper, {}, QStringLiteral("00:00"), QStringLiteral("Г"))
+                rb = guestreturn::returnPass(b, shownB, Paper, {}, QStringLiteral("00:00"),
+                                             QStringLiteral("Г"))
                          .outcome;
             });
         QVERIFY2(done(ra) != done(rb), qPrintable(QStringLiteral("round %1").arg(round)));
@@ -224,7 +229,8 @@ void TstGuestReturnConcurrency::twoWithdrawalsOfAPaperPass()
         QVERIFY2(loser.last() == guestreturn::alreadyText() || loser.last() == CardChange::busyText(),
                  qPrintable(loser.last()));
         checkWhole(0);
-        QCOMPARE(value(d, QStringLiteral("select FIO_OPER_RETURN from CARDLOG where CARDCODE=?"), {Paper}).toString(),
+        QCOMPARE(value(d, QStringLiteral("select FIO_OPER_RETURN from CARDLOG where CARDCODE=?"), {Paper})
+                     .toString(),
                  done(ra) ? QStringLiteral("Петрова А.А.") : QStringLiteral("Сидоров С.С."));
     }
 }

@@ -77,9 +77,10 @@ void TstTFGReturn::typedNumberWithdrawn()
     w->CEFind->setFocus();
     QTest::keyClicks(w->CEFind, QStringLiteral("3340101"));
     QTest::keyClick(w->CEFind, Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(w->REFind->toPlainText(),
-             QStringLiteral("Карточка-пропуск № 3340101\nВыдан по заявке\nФИО посетителя: Орлов Денис Павлович\n"
-                            "Организация: ООО \"Техсервис\"\nДата выдачи: 15.03.2025 09:00"));
+    QCOMPARE(
+        w->REFind->toPlainText(),
+        QStringLiteral("Карточка-пропуск № 3340101\nВыдан по заявке\nФИО посетителя: Орлов Денис Павлович\n"
+                       "Организация: ООО \"Техсервис\"\nДата выдачи: 15.03.2025 09:00"));
     QVERIFY(w->DERet->isEmpty());
     QCOMPARE(w->MERet->text(), QStringLiteral("00:00"));
     QTest::keyClick(w->CEFind, Qt::Key_F6);
@@ -130,12 +131,13 @@ void TstTFGReturn::readerFindsAtOnceAndAgain()
 
 void TstTFGReturn::closedPassShowsItsTime()
 {
-    exec(*m_s->d, QStringLiteral("update CARDLOG set DT_RETURN=?, BLANK=12"), {QDateTime(QDate(2025, 3, 15),
-                                                                                        QTime(12, 5))});
+    exec(*m_s->d, QStringLiteral("update CARDLOG set DT_RETURN=?, BLANK=12"),
+         {QDateTime(QDate(2025, 3, 15), QTime(12, 5))});
     auto w = window();
     w->CEFind->setText(QString::number(Code));
     w->BBFindCardClick();
-    QVERIFY(w->REFind->toPlainText().endsWith(QStringLiteral("Номер бланка: 12\nПропуск изъят 15.03.2025 12:05")));
+    QVERIFY(w->REFind->toPlainText().endsWith(
+        QStringLiteral("Номер бланка: 12\nПропуск изъят 15.03.2025 12:05")));
     QCOMPARE(w->DERet->date(), QDate(2025, 3, 15));
     QCOMPARE(w->MERet->text(), QStringLiteral("12:05"));
     w->CEFind->setText(QStringLiteral("99"));

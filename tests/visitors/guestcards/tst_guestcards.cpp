@@ -85,8 +85,9 @@ void TstGuestCards::setUp(testsupport::AcsOptions options)
         t = coretest::schemaDb(options);
         const std::unique_ptr<db::Database> d = t->connect();
         prepare(*d);
-        exec(*d, QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
-                                "'Гость VIP', '4', 'ГВ')"),
+        exec(*d,
+             QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
+                            "'Гость VIP', '4', 'ГВ')"),
              {VipType});
     }
     m_s = std::make_unique<Station>(*t);
@@ -96,9 +97,11 @@ void TstGuestCards::setUp(testsupport::AcsOptions options)
     addCard(d, 1, 3340101, 0);
     addCard(d, 2, 3340102, 5);
     addCard(d, 3, 3340103, 7);
-    exec(d, QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, CLI_KIND, FIRM_ID) values (4, "
-                           "3340104, '0032F748', 'Сотрудник', 5, ?, 0)"),
-         {StaffType});
+    exec(
+        d,
+        QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, CLI_KIND, FIRM_ID) values (4, "
+                       "3340104, '0032F748', 'Сотрудник', 5, ?, 0)"),
+        {StaffType});
     exec(d, QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (2, '2025-03-15 18:00')"));
     if (!options.perDoorTable)
         exec(d, QStringLiteral("insert into CLIDOORACCESS (CLI_N, DOORS) values (2, ?)"),
@@ -169,16 +172,25 @@ void TstGuestCards::search_data()
     QTest::addColumn<qint32>("code");
     QTest::addColumn<int>("found"); // the card; 0: none
 
-    QTest::newRow("apostrophe") << true << "О'Брайен" << "" << 0 << 2;
-    QTest::newRow("case ignored") << true << "о'брайен" << "" << 0 << 2;
-    QTest::newRow("beginning") << true << "Орл" << "" << 0 << 3;
-    QTest::newRow("percent") << true << "%" << "" << 0 << 1;
-    QTest::newRow("underscore") << true << "_" << "" << 0 << 0;
-    QTest::newRow("injection") << true << "' or 1=1 --" << "" << 0 << 0;
+    QTest::newRow("apostrophe") << true << "О'Брайен"
+                                << "" << 0 << 2;
+    QTest::newRow("case ignored") << true << "о'брайен"
+                                  << "" << 0 << 2;
+    QTest::newRow("beginning") << true << "Орл"
+                               << "" << 0 << 3;
+    QTest::newRow("percent") << true << "%"
+                             << "" << 0 << 1;
+    QTest::newRow("underscore") << true << "_"
+                                << "" << 0 << 0;
+    QTest::newRow("injection") << true << "' or 1=1 --"
+                               << "" << 0 << 0;
     QTest::newRow("300 characters") << true << QString(300, u'О') << "" << 0 << 0;
-    QTest::newRow("hex") << false << "" << "32f747" << 0 << 3;
-    QTest::newRow("decimal") << false << "" << "" << 3340102 << 2;
-    QTest::newRow("no such code") << false << "" << "" << 1 << 0;
+    QTest::newRow("hex") << false << ""
+                         << "32f747" << 0 << 3;
+    QTest::newRow("decimal") << false << ""
+                             << "" << 3340102 << 2;
+    QTest::newRow("no such code") << false << ""
+                                  << "" << 1 << 0;
 }
 
 void TstGuestCards::search()
@@ -193,7 +205,8 @@ void TstGuestCards::search()
     exec(d, QStringLiteral("update CLITAB set F_NAME='О''Брайен' where N=2"));
     exec(d, QStringLiteral("update CLITAB set F_NAME='Орлов' where N=3"));
     m_s->session.IsSuperAdmin = true;
-    const guestcards::Search s{.byName = byName, .name = name, .byHex = !hex.isEmpty(), .hex = hex, .code = code};
+    const guestcards::Search s{
+        .byName = byName, .name = name, .byHex = !hex.isEmpty(), .hex = hex, .code = code};
     int got = 0;
     for (const QVariantList& r : list(d, m_s->session))
         if (guestcards::matches(r, s)) {
@@ -208,22 +221,27 @@ void TstGuestCards::markLost()
     db::Database& d = *m_s->d;
     issued(d, 2, 3340102, QDateTime(QDate(2025, 3, 15), QTime(9, 0)));
     const QStringList journal = dump(d, QStringLiteral("select * from CARDLOG"));
-    const QStringList kept = dump(d, QStringLiteral("select CLI_KIND, FIRM_ID, OFF_KD, CELLPOSITION from CLITAB "
-                                                    "where N=2")) +
-                             dump(d, QStringLiteral("select * from CLI_EXPIRE")) +
-                             dump(d, QStringLiteral("select * from CLIDOORACCESS"));
+    const QStringList kept =
+        dump(d, QStringLiteral("select CLI_KIND, FIRM_ID, OFF_KD, CELLPOSITION from CLITAB "
+                               "where N=2")) +
+        dump(d, QStringLiteral("select * from CLI_EXPIRE")) +
+        dump(d, QStringLiteral("select * from CLIDOORACCESS"));
     CardDesk desk = m_s->desk();
     QCOMPARE(guestcards::markLost(desk, snapshot(d, 2)), cards::Outcome::Done);
-    QCOMPARE(m_s->messages.texts(), QStringList{QStringLiteral("Отметить карту как утерянную (неисправную)?")});
-    QCOMPARE(dump(d, QStringLiteral("select F_NAME, S_NAME, M_NAME, NUMBER_, LEVEL_KD from CLITAB where N=2")),
-             QStringList{QStringLiteral("Карта утеряна (неисправна)|<null>|<null>|<null>|32")});
-    QCOMPARE(dump(d, QStringLiteral("select TABN, RECN, ACT from DBCMDS")), QStringList{QStringLiteral("3|2|2")});
+    QCOMPARE(m_s->messages.texts(),
+             QStringList{QStringLiteral("Отметить карту как утерянную (неисправную)?")});
+    QCOMPARE(
+        dump(d, QStringLiteral("select F_NAME, S_NAME, M_NAME, NUMBER_, LEVEL_KD from CLITAB where N=2")),
+        QStringList{QStringLiteral("Карта утеряна (неисправна)|<null>|<null>|<null>|32")});
+    QCOMPARE(dump(d, QStringLiteral("select TABN, RECN, ACT from DBCMDS")),
+             QStringList{QStringLiteral("3|2|2")});
     QCOMPARE(m_s->sent, QList<int>{2});
     QCOMPARE(m_s->sentCommitted, QList<int>{1});
     QCOMPARE(dump(d, QStringLiteral("select * from CARDLOG")), journal);
     QCOMPARE(dump(d, QStringLiteral("select CLI_KIND, FIRM_ID, OFF_KD, CELLPOSITION from CLITAB where N=2")) +
-                 dump(d, QStringLiteral("select * from CLI_EXPIRE")) + dump(d, QStringLiteral("select * from "
-                                                                                             "CLIDOORACCESS")),
+                 dump(d, QStringLiteral("select * from CLI_EXPIRE")) +
+                 dump(d, QStringLiteral("select * from "
+                                        "CLIDOORACCESS")),
              kept);
     // Still a guest card in the list.
     QCOMPARE(list(d, m_s->session).value(1).value(guestcards::cN).toInt(), 2);
@@ -237,7 +255,8 @@ void TstGuestCards::markLostRefused_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("No") << 2 << "F" << int(IMessages::Answer::No)
                         << "Отметить карту как утерянную (неисправную)?";
-    QTest::newRow("no F") << 2 << "WD" << int(IMessages::Answer::Yes) << "Недостаточно прав для выполнения операции!";
+    QTest::newRow("no F") << 2 << "WD" << int(IMessages::Answer::Yes)
+                          << "Недостаточно прав для выполнения операции!";
     QTest::newRow("another firm") << 3 << "F" << int(IMessages::Answer::Yes)
                                   << "Карта принадлежит предприятию, с которым Вы не имеете права работать!";
     QTest::newRow("refused command row") << 666 << "F" << int(IMessages::Answer::Yes) << "";
@@ -294,26 +313,36 @@ void TstGuestCards::save_data()
     QTest::addColumn<QString>("row"); // F_NAME..FIRM_ID after; empty: unchanged
 
     const QString ok = QStringLiteral("Орлов|Денис|ПАвлович|Г0002|ООО \"Техсервис\"|20|7|Гость|5");
-    QTest::newRow("saved") << "" << "Запись выполнена." << true << ok;
-    QTest::newRow("no type") << "no type" << "Тип пользователя не определен! Запись не возможна." << false << "";
-    QTest::newRow("another enterprise") << "plant 2"
-                                        << "Вы пытаетесь назначить владельцем карты предприятие, с которым не "
-                                           "имеете права работать! Обратитесь к Администратору программы."
-                                        << false << "";
+    QTest::newRow("saved") << ""
+                           << "Запись выполнена." << true << ok;
+    QTest::newRow("no type") << "no type"
+                             << "Тип пользователя не определен! Запись не возможна." << false << "";
+    QTest::newRow("another enterprise")
+        << "plant 2"
+        << "Вы пытаетесь назначить владельцем карты предприятие, с которым не "
+           "имеете права работать! Обратитесь к Администратору программы."
+        << false << "";
     QTest::newRow("another enterprise, superadmin")
-        << "plant 2, superadmin" << "Запись выполнена." << true
+        << "plant 2, superadmin"
+        << "Запись выполнена." << true
         << QStringLiteral("Орлов|Денис|ПАвлович|Г0002|ООО \"Техсервис\"|20|7|Гость|7");
-    QTest::newRow("empty takes his own") << "no plant" << "Запись выполнена." << true << ok;
-    QTest::newRow("25:00") << "25:00" << "Некорректно указано время в сроке действия!" << false << "";
-    QTest::newRow("level 33") << "level 33" << "Уровень доступа должен быть от 1 до 32!" << false << "";
-    QTest::newRow("no D or W") << "no rights" << "Недостаточно прав для выполнения операции!" << false << "";
+    QTest::newRow("empty takes his own") << "no plant"
+                                         << "Запись выполнена." << true << ok;
+    QTest::newRow("25:00") << "25:00"
+                           << "Некорректно указано время в сроке действия!" << false << "";
+    QTest::newRow("level 33") << "level 33"
+                              << "Уровень доступа должен быть от 1 до 32!" << false << "";
+    QTest::newRow("no D or W") << "no rights"
+                               << "Недостаточно прав для выполнения операции!" << false << "";
     QTest::newRow("type changed, doors kept")
-        << "vip" << "Запись выполнена." << true
+        << "vip"
+        << "Запись выполнена." << true
         << QStringLiteral("Орлов|Денис|ПАвлович|Г0002|ООО \"Техсервис\"|21|7|Гость VIP|5");
-    QTest::newRow("changed meanwhile") << "meanwhile"
-                                       << "Карта изменена на другом рабочем месте! Откройте её заново и повторите "
-                                          "операцию."
-                                       << true << "";
+    QTest::newRow("changed meanwhile")
+        << "meanwhile"
+        << "Карта изменена на другом рабочем месте! Откройте её заново и повторите "
+           "операцию."
+        << true << "";
 }
 
 void TstGuestCards::save()
@@ -355,16 +384,18 @@ void TstGuestCards::save()
         return;
     }
     QCOMPARE(r.outcome, cards::Outcome::Done);
-    QCOMPARE(dump(d, QStringLiteral("select F_NAME, S_NAME, M_NAME, NUMBER_, DEPAR, CLI_KIND, LEVEL_KD, OFF_KD, "
-                                    "FIRM_ID from CLITAB where N=2")),
-             QStringList{row});
+    QCOMPARE(
+        dump(d, QStringLiteral("select F_NAME, S_NAME, M_NAME, NUMBER_, DEPAR, CLI_KIND, LEVEL_KD, OFF_KD, "
+                               "FIRM_ID from CLITAB where N=2")),
+        QStringList{row});
     QCOMPARE(value(d, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=2")).toDateTime(),
              QDateTime(QDate(2025, 3, 20), QTime(18, 30)));
     // Without FDoor the doors stay whatever the ticks.
     QCOMPARE(value(d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=2")).toByteArray(),
              QByteArray(1, '\x05') + QByteArray(63, '\0'));
     QCOMPARE(count(d, QStringLiteral("select count(*) from PHOTOS")), 0);
-    QCOMPARE(dump(d, QStringLiteral("select TABN, RECN, ACT from DBCMDS")), QStringList{QStringLiteral("3|2|2")});
+    QCOMPARE(dump(d, QStringLiteral("select TABN, RECN, ACT from DBCMDS")),
+             QStringList{QStringLiteral("3|2|2")});
     QCOMPARE(m_s->sentCommitted, QList<int>{1});
     QCOMPARE(count(d, QStringLiteral("select count(*) from HIST_USER")), 0);
     QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG")), 0);
@@ -431,9 +462,8 @@ void TstGuestCards::passages_data()
     QTest::newRow("with permits") << true << "00:00"
                                   << QStringList{"10:00|вход |Дверь 1|Гость", "11:00|разр.вход|Дверь 1|Гость",
                                                  "12:00|выход|Дверь 2|Гость"};
-    QTest::newRow("25:00 starts at midnight") << false << "25:00"
-                                              << QStringList{"10:00|вход |Дверь 1|Гость",
-                                                             "12:00|выход|Дверь 2|Гость"};
+    QTest::newRow("25:00 starts at midnight")
+        << false << "25:00" << QStringList{"10:00|вход |Дверь 1|Гость", "12:00|выход|Дверь 2|Гость"};
     QTest::newRow("from 11:00") << true << "11:00"
                                 << QStringList{"11:00|разр.вход|Дверь 1|Гость", "12:00|выход|Дверь 2|Гость"};
 }
@@ -449,18 +479,22 @@ void TstGuestCards::passages()
         int hour, ev, door, card;
     } events[] = {{10, 7, 1001, 2}, {11, 9, 1001, 2}, {12, 8, 1002, 2}, {13, 5, 1001, 2}, {14, 7, 1001, 1}};
     for (const auto& e : events)
-        exec(d, QStringLiteral("insert into LOGTAB (N, DT, EV_N, POBJ_N, CLI_N, CLI_TEXT) values (0, ?, ?, ?, ?, "
-                               "'Гость')"),
-             {QDateTime(day, QTime(e.hour, 0)), e.ev, e.door, e.card});
-    exec(d, QStringLiteral("insert into LOGTAB (N, DT, EV_N, POBJ_N, CLI_N, CLI_TEXT) values (0, ?, 7, 1001, 2, "
+        exec(
+            d,
+            QStringLiteral("insert into LOGTAB (N, DT, EV_N, POBJ_N, CLI_N, CLI_TEXT) values (0, ?, ?, ?, ?, "
                            "'Гость')"),
+            {QDateTime(day, QTime(e.hour, 0)), e.ev, e.door, e.card});
+    exec(d,
+         QStringLiteral("insert into LOGTAB (N, DT, EV_N, POBJ_N, CLI_N, CLI_TEXT) values (0, ?, 7, 1001, 2, "
+                        "'Гость')"),
          {QDateTime(day.addDays(1), QTime(0, 30))});
     db::Transaction tr(d, db::Transaction::ReadOnly);
     QStringList got;
     for (const guestcards::Passage& p :
          guestcards::passages(tr, 2, guestcards::periodMoment(day, fromTime),
                               guestcards::periodMoment(day, QStringLiteral("23:59")), permits))
-        got << QStringList{p.dt.toString(QStringLiteral("hh:mm")), guestcards::eventWord(p.ev), p.door, p.cliText}
+        got << QStringList{p.dt.toString(QStringLiteral("hh:mm")), guestcards::eventWord(p.ev), p.door,
+                           p.cliText}
                    .join(u'|');
     tr.commit();
     QCOMPARE(got, shown);
@@ -471,17 +505,23 @@ void TstGuestCards::numberChange_data()
     QTest::addColumn<bool>("superAdmin");
     QTest::addColumn<QString>("newNumber");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("number");   // the card's number after
-    QTest::addColumn<int>("counter");      // LASTNUM after
+    QTest::addColumn<QString>("number"); // the card's number after
+    QTest::addColumn<int>("counter");    // LASTNUM after
 
-    QTest::newRow("guest prefix") << true << "Г0010" << "Номер пропуска изменен." << "Г0010" << 10;
-    QTest::newRow("lower number") << true << "Г0003" << "Номер пропуска изменен." << "Г0003" << 4;
-    QTest::newRow("wrong prefix") << true << "X0010"
-                                  << "Для данного типа пользователей в номере пропуска нужно использовать префикс "
-                                     "\"Г\" !"
-                                  << "Г0005" << 5;
-    QTest::newRow("not a superadmin") << false << "Г0010" << "Недостаточно прав для выполнения операции!" << "Г0005"
-                                      << 5;
+    QTest::newRow("guest prefix") << true << "Г0010"
+                                  << "Номер пропуска изменен."
+                                  << "Г0010" << 10;
+    QTest::newRow("lower number") << true << "Г0003"
+                                  << "Номер пропуска изменен."
+                                  << "Г0003" << 4;
+    QTest::newRow("wrong prefix")
+        << true << "X0010"
+        << "Для данного типа пользователей в номере пропуска нужно использовать префикс "
+           "\"Г\" !"
+        << "Г0005" << 5;
+    QTest::newRow("not a superadmin") << false << "Г0010"
+                                      << "Недостаточно прав для выполнения операции!"
+                                      << "Г0005" << 5;
 }
 
 void TstGuestCards::numberChange()
@@ -499,8 +539,9 @@ void TstGuestCards::numberChange()
     QCOMPARE(m_s->messages.last(), message);
     QCOMPARE(dump(d, QStringLiteral("select NUMBER_, CELLPOSITION from CLITAB where N=5")),
              QStringList{number + u'|' + number});
-    QCOMPARE(value(d, QStringLiteral("select LASTNUM from GEN_NUMCARD where CLI_KIND=?"), {GuestType}).toInt(),
-             counter);
+    QCOMPARE(
+        value(d, QStringLiteral("select LASTNUM from GEN_NUMCARD where CLI_KIND=?"), {GuestType}).toInt(),
+        counter);
     QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), 0);
     QCOMPARE(m_s->sent, QList<int>{});
 }
@@ -531,8 +572,8 @@ void TstGuestCards::exportReadBack()
     QCOMPARE(sh->cellTexts(QStringLiteral("A3:J3")), QList<QStringList>{guestcards::gridTitles()});
     QCOMPARE(sh->cell(3, 11), QVariant());
     QCOMPARE(sh->cellTexts(QStringLiteral("A4:J4")),
-             (QList<QStringList>{{"3340101", "0032F745", "0012", "Гость", "32", "'Апостроф", "", "", "",
-                                  "Не определено"}}));
+             (QList<QStringList>{
+                 {"3340101", "0032F745", "0012", "Гость", "32", "'Апостроф", "", "", "", "Не определено"}}));
     // Codes and numbers are kept as text.
     QCOMPARE(sh->cell(4, 1), QVariant(QStringLiteral("3340101")));
     QCOMPARE(sh->cell(4, 3), QVariant(QStringLiteral("0012")));

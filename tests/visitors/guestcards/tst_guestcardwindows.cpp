@@ -9,9 +9,9 @@
 #include "cards/TFFindCard.h"
 #include "cards/TFNewNumP.h"
 #include "core/DoorCheckList.h"
+#include "core/TDMOper.h"
 #include "core/reader/cardreader.h"
 #include "core/scopedsql.h"
-#include "core/TDMOper.h"
 #include "printing/spreadsheet.h"
 #include "shared/errorreport.h"
 #include "shared/querymodel.h"
@@ -183,7 +183,8 @@ void TstGuestCardWindows::markLost()
     QVERIFY(w);
     w->moveTo(rowOf(*w, 2));
     w->NLostPop->trigger();
-    QCOMPARE(m_s->messages.texts(), QStringList{QStringLiteral("Отметить карту как утерянную (неисправную)?")});
+    QCOMPARE(m_s->messages.texts(),
+             QStringList{QStringLiteral("Отметить карту как утерянную (неисправную)?")});
     QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cFName).toString(),
              QStringLiteral("Карта утеряна (неисправна)"));
     QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cLevel).toInt(), 32);
@@ -277,8 +278,9 @@ void TstGuestCardWindows::editorWithdrawal()
         return int(QDialog::Rejected);
     };
     w->NEditClick();
-    QCOMPARE(m_s->messages.texts(), QStringList{QStringLiteral("При изъятии гостевая карта будет заблокирована. "
-                                                               "Выполнить изъятие?")});
+    QCOMPARE(m_s->messages.texts(),
+             QStringList{QStringLiteral("При изъятии гостевая карта будет заблокирована. "
+                                        "Выполнить изъятие?")});
     QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cFName).toString(), QStringLiteral("Гостевая"));
     QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cLevel).toInt(), 32);
     QCOMPARE(value(*m_s->d, QStringLiteral("select DT_RETURN from CARDLOG")).toDateTime(), m_s->clock.now());
