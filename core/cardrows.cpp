@@ -211,4 +211,30 @@ void copyPhotoToCard(db::Transaction& tr, int userId, int cliN)
         writeCardPhotos(tr, cliN, photo);
 }
 
+void blockGuestCard(db::Transaction& tr, int cliN, const QString& nameGuest)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QUpdLevel));
+    q.exec({cardlevel::Blocked, nameGuest.left(len::Name), cliN});
+}
+
+void markGuestLost(db::Transaction& tr, int cliN)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QGuestLost));
+    q.exec({CardStateName(CardState::Lost), cardlevel::Blocked, cliN});
+}
+
+void writeGuestEditorRow(db::Transaction& tr, const GuestEditorRow& r)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QGuestCard));
+    q.exec({r.fName.left(len::Name), r.sName.left(len::Name), r.mName.left(len::Name),
+            r.number.left(len::Number), r.depar.left(len::Name), r.cliKind, r.level,
+            r.typeName.left(len::Name), r.firmId, r.cliN});
+}
+
+void setGuestNumber(db::Transaction& tr, int cliN, const QString& number)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QUpdNumCli));
+    q.exec({number.left(len::CellPosition), number.left(len::Number), cliN});
+}
+
 } // namespace cardrows

@@ -85,6 +85,19 @@ inline const char* const QInsBigPhoto = "insert into PHOTOS_BIG (CLI_N, PHOTO) v
 inline const char* const QUpdCliPhoto = "update PHOTOS set PHOTO=? where CLI_N=?";
 // pPhoto, pCli
 inline const char* const QUpdBigPhoto = "update PHOTOS_BIG set PHOTO=? where CLI_N=?";
+// The guest card blocked when its pass is withdrawn: pL, pName, pN
+inline const char* const QUpdLevel =
+    "update CLITAB set LEVEL_KD=?, F_NAME=?, S_NAME='', M_NAME='', DEPAR='', "
+    "JOB='', PURPOSE='' where N=?";
+// A guest card marked lost: F_NAME, LEVEL_KD, pN
+inline const char* const QGuestLost =
+    "update CLITAB set F_NAME=?, S_NAME=null, M_NAME=null, NUMBER_=null, LEVEL_KD=? where N=?";
+// The guest card editor's row: F_NAME, S_NAME, M_NAME, NUMBER_, DEPAR, CLI_KIND, LEVEL_KD, OFF_KD,
+// FIRM_ID, pN
+inline const char* const QGuestCard = "update CLITAB set F_NAME=?, S_NAME=?, M_NAME=?, NUMBER_=?, DEPAR=?, "
+                                      "CLI_KIND=?, LEVEL_KD=?, OFF_KD=?, FIRM_ID=? where N=?";
+// A guest card's pass number: CELLPOSITION, NUMBER_, pN
+inline const char* const QUpdNumCli = "update CLITAB set CELLPOSITION=?, NUMBER_=? where N=?";
 } // namespace sql
 
 // Widths of the text columns written here.
@@ -214,5 +227,28 @@ void writeCardPhotos(db::Transaction& tr, int cliN, const QByteArray& jpeg);
 // The card's photos become the person's stored photo: deleted, then the
 // large and the small one written when the person has a photo.
 void copyPhotoToCard(db::Transaction& tr, int userId, int cliN);
+
+// A guest card blocked again: level 32, the guest card name as holder
+// (cut to its column), the other texts emptied.
+void blockGuestCard(db::Transaction& tr, int cliN, const QString& nameGuest);
+// A guest card marked lost: level 32, the lost card's name, names and pass
+// number null; type, owner, doors and validity stay.
+void markGuestLost(db::Transaction& tr, int cliN);
+
+// The guest card editor's row: every text cut to its column, empty texts
+// stored empty.
+struct GuestEditorRow {
+    int cliN = 0;
+    QString fName, sName, mName;
+    QString number; // NUMBER_
+    QString depar;  // where the visitor came from
+    int cliKind = 0;
+    int level = 1;
+    QString typeName; // OFF_KD
+    int firmId = 0;
+};
+void writeGuestEditorRow(db::Transaction& tr, const GuestEditorRow& row);
+// A guest card's pass number (CELLPOSITION and NUMBER_).
+void setGuestNumber(db::Transaction& tr, int cliN, const QString& number);
 
 } // namespace cardrows

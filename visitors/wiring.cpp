@@ -1,10 +1,12 @@
 #include "visitors/wiring.h"
 
+#include "core/TDMOper.h"
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
 #include "core/operators/menuright.h"
 #include "core/org/TFFindDep.h"
+#include "core/reader/cardreader.h"
 #include "core/session.h"
 #include "photo/TFLPhoto.h"
 #include "visitors/TDMBuro.h"
@@ -12,8 +14,10 @@
 #include "visitors/blacklist/TFFInBlack.h"
 #include "visitors/blacklist/TFVisBlackL.h"
 #include "visitors/desk/TFFindVis.h"
+#include "visitors/desk/TFGReturn.h"
 #include "visitors/desk/TFVGuest.h"
 #include "visitors/desk/TFVRequest.h"
+#include "visitors/guestcards/TFGCards.h"
 #include "visitors/regulars/TFListGuest.h"
 #include "visitors/requests/TFNewReq.h"
 #include "visitors/requests/TFPRequest.h"
@@ -132,6 +136,13 @@ void runRegulars(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
     list.exec();
 }
 
+// The reader the card windows poll; a closed stand-in without one.
+CardReader& readerOf(TFMain& window)
+{
+    static NoCardReader none;
+    return window.cardReader() ? *window.cardReader() : none;
+}
+
 } // namespace
 
 // The desks and editors to come read through buro.
@@ -184,6 +195,27 @@ void wireVisitors(TFMain& window, printing::SpreadsheetStarter& starter, [[maybe
             if (!menuItemAllowed(window.session(), name))
                 return;
             runRequests(window, starter, owner);
+        });
+    }
+    for (const char* item : {"NRetG", "SBReturn"}) {
+        const QString name = QString::fromLatin1(item);
+        o.set(name, [&window, name](QWidget* owner) {
+            if (!menuItemAllowed(window.session(), name))
+                return;
+            TFGReturn w(window.cardDesk(), window.cardReader(), window.clock(), owner);
+            w.exec();
+        });
+    }
+    for (const char* item : {"NGCards", "SBGuest"}) {
+        const QString name = QString::fromLatin1(item);
+        o.set(name, [&window, &starter, name](QWidget* owner) {
+            if (!menuItemAllowed(window.session(), name))
+                return;
+            TFGCards list(window.cardDesk(), readerOf(window), window.appException(), starter,
+                          window.oper().QMyPlant, owner);
+            if (!list.openList())
+                return;
+            list.exec();
         });
     }
 }

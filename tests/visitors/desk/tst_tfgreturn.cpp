@@ -1,0 +1,166 @@
+// "Изъятие гостевого пропуска" on the offscreen platform over a real
+// database: a typed number found and withdrawn with the time shown back,
+// a changed number refused, a card read from the reader found at once (and
+// again), a closed pass shown with its time, and a refused command row.
+
+#include "../guestsupport.h"
+
+#include "core/reader/cardpolling.h"
+#include "core/reader/cardreader.h"
+#include "shared/datefield.h"
+#include "shared/inifile.h"
+#include "visitors/desk/TFGReturn.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace guesttest;
+
+namespace
+{
+const QDateTime Issued(QDate(2025, 3, 15), QTime(9, 0));
+constexpr qint32 Code = 3340101;
+} // namespace
+
+class TstTFGReturn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void typedNumberWithdrawn();
+    void numberChangedAfterFind();
+    void readerFindsAtOnceAndAgain();
+    void closedPassShowsItsTime();
+    void refusedCommandRow();
+
+private:
+    std::unique_ptr<TFGReturn> window(CardReader* reader = nullptr)
+    {
+        return std::make_unique<TFGReturn>(m_s->desk(), reader, m_s->clock);
+    }
+
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<Station> m_s;
+    QTemporaryDir m_dir;
+    std::unique_ptr<IniFile> m_ini;
+};
+
+void TstTFGReturn::initTestCase()
+{
+    m_t = coretest::schemaDb();
+    prepare(*m_t->connect());
+}
+
+void TstTFGReturn::init()
+{
+    m_s = std::make_unique<Station>(*m_t);
+    reset(*m_s->d);
+    addCard(*m_s->d, 1, Code);
+    issued(*m_s->d, 1, Code, Issued);
+    m_ini = std::make_unique<IniFile>(m_dir.filePath(QStringLiteral("Velcora.INI")));
+    m_s->session.Ini = m_ini.get();
+}
+
+void TstTFGReturn::typedNumberWithdrawn()
+{
+    auto w = window();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Изъятие гостевого пропуска"));
+    QCOMPARE(w->NGuest, QStringLiteral("Гостевая"));
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->CEFind->setFocus();
+    QTest::keyClicks(w->CEFind, QStringLiteral("3340101"));
+    QTest::keyClick(w->CEFind, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(
+        w->REFind->toPlainText(),
+        QStringLiteral("Карточка-пропуск № 3340101\nВыдан по заявке\nФИО посетителя: Орлов Денис Павлович\n"
+                       "Организация: ООО \"Техсервис\"\nДата выдачи: 15.03.2025 09:00"));
+    QVERIFY(w->DERet->isEmpty());
+    QCOMPARE(w->MERet->text(), QStringLiteral("00:00"));
+    QTest::keyClick(w->CEFind, Qt::Key_F6);
+    QVERIFY(w->REFind->toPlainText().endsWith(QStringLiteral("\nПропуск изъят")));
+    QCOMPARE(w->DERet->date(), QDate(2025, 3, 15));
+    QCOMPARE(w->MERet->text(), QStringLiteral("17:40"));
+    QCOMPARE(value(*m_s->d, QStringLiteral("select DT_RETURN from CARDLOG")).toDateTime(), m_s->clock.now());
+    QCOMPARE(m_s->sent, QList<int>{1});
+    w->BBReturnClick();
+    QCOMPARE(m_s->messages.last(), QStringLiteral("Пропуск уже изъят!"));
+    QCOMPARE(count(*m_s->d, QStringLiteral("select count(*) from DBCMDS")), 1);
+}
+
+void TstTFGReturn::numberChangedAfterFind()
+{
+    auto w = window();
+    w->CEFind->setText(QString::number(Code));
+    w->BBFindCardClick();
+    w->CEFind->setText(QString::number(Code + 1));
+    const QStringList before = footprint(*m_s->d);
+    w->BBReturnClick();
+    QCOMPARE(m_s->messages.texts(), QStringList{QStringLiteral("Сначала найдите пропуск!")});
+    QCOMPARE(footprint(*m_s->d), before);
+}
+
+void TstTFGReturn::readerFindsAtOnceAndAgain()
+{
+    m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyS9"));
+    ScriptedCardReader reader;
+    auto w = window(&reader);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->polling()->polling());
+    QCOMPARE(w->polling()->timer()->interval(), 3000);
+    reader.waiting = QStringLiteral("0032F745");
+    w->polling()->tick();
+    QCOMPARE(w->CEFind->text(), QStringLiteral("3340101"));
+    QVERIFY(w->REFind->toPlainText().startsWith(QStringLiteral("Карточка-пропуск № 3340101")));
+    w->REFind->clear();
+    reader.waiting = QStringLiteral("0032F745");
+    w->polling()->tick();
+    QVERIFY(w->REFind->toPlainText().startsWith(QStringLiteral("Карточка-пропуск № 3340101")));
+    w->BBReturnClick();
+    QVERIFY(w->REFind->toPlainText().endsWith(QStringLiteral("Пропуск изъят")));
+    w->close();
+    QCOMPARE(reader.closed, 1);
+}
+
+void TstTFGReturn::closedPassShowsItsTime()
+{
+    exec(*m_s->d, QStringLiteral("update CARDLOG set DT_RETURN=?, BLANK=12"),
+         {QDateTime(QDate(2025, 3, 15), QTime(12, 5))});
+    auto w = window();
+    w->CEFind->setText(QString::number(Code));
+    w->BBFindCardClick();
+    QVERIFY(w->REFind->toPlainText().endsWith(
+        QStringLiteral("Номер бланка: 12\nПропуск изъят 15.03.2025 12:05")));
+    QCOMPARE(w->DERet->date(), QDate(2025, 3, 15));
+    QCOMPARE(w->MERet->text(), QStringLiteral("12:05"));
+    w->CEFind->setText(QStringLiteral("99"));
+    w->BBFindCardClick();
+    QCOMPARE(w->REFind->toPlainText(), QStringLiteral("Пропуск с таким номером не выдавался!"));
+    QVERIFY(w->DERet->isEmpty());
+}
+
+void TstTFGReturn::refusedCommandRow()
+{
+    addCard(*m_s->d, RefusedCard, 3340666);
+    issued(*m_s->d, RefusedCard, 3340666, Issued);
+    const QStringList before = footprint(*m_s->d);
+    auto w = window();
+    w->CEFind->setText(QStringLiteral("3340666"));
+    w->BBFindCardClick();
+    w->BBReturnClick();
+    QVERIFY(m_s->messages.last().startsWith(QStringLiteral("Ошибка при блокировании карты: ")));
+    QVERIFY(!w->REFind->toPlainText().contains(QStringLiteral("Пропуск изъят")));
+    QVERIFY(w->DERet->isEmpty());
+    QCOMPARE(footprint(*m_s->d), before);
+    QCOMPARE(m_s->sent, QList<int>{});
+}
+
+QTEST_MAIN(TstTFGReturn)
+#include "tst_tfgreturn.moc"

@@ -1,0 +1,291 @@
+// "Гостевые карты" and "Редактирование гостевой карты" on the offscreen
+// platform over a real database: the editor offered with D or W only,
+// "Пропуск" present but disabled with its request, the search, marking
+// lost, the editor filled, saved and re-read by the list, "Изменить" for a
+// superadmin only, and the editor's withdrawal.
+
+#include "../guestsupport.h"
+
+#include "cards/TFFindCard.h"
+#include "cards/TFNewNumP.h"
+#include "core/DoorCheckList.h"
+#include "core/TDMOper.h"
+#include "core/reader/cardreader.h"
+#include "core/scopedsql.h"
+#include "printing/spreadsheet.h"
+#include "shared/errorreport.h"
+#include "shared/querymodel.h"
+#include "visitors/guestcards/TFEdGuest.h"
+#include "visitors/guestcards/TFGCards.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+
+using namespace guesttest;
+
+namespace
+{
+
+class Reporter : public IErrorReporter
+{
+public:
+    QStringList reported;
+    void report(const std::exception& e) override { reported << QString::fromUtf8(e.what()); }
+    bool connectionLost() const override { return false; }
+};
+
+} // namespace
+
+class TstGuestCardWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void editorOfferedWithDOrW_data();
+    void editorOfferedWithDOrW();
+    void passPrintingRequest();
+    void search();
+    void markLost();
+    void editorFilledSavedAndReread();
+    void numberButtonForSuperadminOnly_data();
+    void numberButtonForSuperadminOnly();
+    void editorWithdrawal();
+
+private:
+    std::unique_ptr<TFGCards> list()
+    {
+        auto w = std::make_unique<TFGCards>(m_s->desk(), m_reader, m_errors, m_starter, m_plants);
+        if (!w->openList())
+            return nullptr;
+        return w;
+    }
+    int rowOf(TFGCards& w, int cliN)
+    {
+        for (int r = 0; r < w.grid().rowCount(); ++r)
+            if (w.grid().row(r).value(guestcards::cN).toInt() == cliN)
+                return r;
+        return -1;
+    }
+
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<Station> m_s;
+    NoCardReader m_reader;
+    Reporter m_errors;
+    printing::NoOfficeStarter m_starter;
+    ScopedStatement m_plants{opersql::QMyPlant(), 1};
+};
+
+void TstGuestCardWindows::initTestCase()
+{
+    m_t = coretest::schemaDb();
+    prepare(*m_t->connect());
+}
+
+void TstGuestCardWindows::init()
+{
+    m_s = std::make_unique<Station>(*m_t);
+    db::Database& d = *m_s->d;
+    reset(d);
+    addCard(d, 1, 3340101, 0);
+    addCard(d, 2, 3340102, 5);
+    issued(d, 2, 3340102, QDateTime(QDate(2025, 3, 15), QTime(9, 0)));
+    exec(d, QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (2, '2025-03-15 18:00')"));
+    exec(d, QStringLiteral("insert into CLIDOORACCESS (CLI_N, DOORS) values (2, ?)"),
+         {QByteArray(1, '\x05') + QByteArray(63, '\0')});
+}
+
+void TstGuestCardWindows::editorOfferedWithDOrW_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("F") << "F" << false;
+    QTest::newRow("FD") << "FD" << true;
+    QTest::newRow("FW") << "FW" << true;
+}
+
+void TstGuestCardWindows::editorOfferedWithDOrW()
+{
+    QFETCH(QString, rights);
+    QFETCH(bool, offered);
+    m_s->session.OperPriv = rights;
+    auto w = list();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Гостевые карты"));
+    QCOMPARE(w->grid().rowCount(), 2);
+    int opened = 0;
+    bool returnOffered = false;
+    w->execEdit = [&](TFEdGuest& e) {
+        ++opened;
+        returnOffered = e.BBReturn->isVisibleTo(&e);
+        return int(QDialog::Rejected);
+    };
+    QCOMPARE(w->NEdit->isEnabled(), offered);
+    emit w->DBGrid->doubleClicked(w->grid().index(0, 0));
+    QCOMPARE(opened, offered ? 1 : 0);
+    QCOMPARE(returnOffered, offered);
+}
+
+void TstGuestCardWindows::passPrintingRequest()
+{
+    auto w = list();
+    QVERIFY(w);
+    QVERIFY(!w->NPrint->isEnabled());
+    w->moveTo(rowOf(*w, 2));
+    const std::optional<cards::PrintCardRequest> r = w->BBPrintClick();
+    QVERIFY(r.has_value());
+    QCOMPARE(r->CLI_N, 2);
+    QCOMPARE(r->UID, 0);
+    exec(*m_s->d, QStringLiteral("delete from CLITAB"));
+    w->openList();
+    QVERIFY(!w->BBPrintClick().has_value());
+}
+
+void TstGuestCardWindows::search()
+{
+    auto w = list();
+    QVERIFY(w);
+    w->moveTo(0);
+    w->execFind = [](TFFindCard& f) {
+        f.ChFio->setChecked(true);
+        f.EFio->setText(QStringLiteral("орл"));
+        return int(QDialog::Accepted);
+    };
+    w->SBFindClick();
+    QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cN).toInt(), 2);
+    w->execFind = [](TFFindCard& f) {
+        f.ChFio->setChecked(true);
+        f.EFio->setText(QStringLiteral("' or 1=1 --"));
+        return int(QDialog::Accepted);
+    };
+    w->SBFindClick();
+    QCOMPARE(m_s->messages.last(), QStringLiteral("Посетитель с такой фамилией не найден!"));
+    w->execFind = [](TFFindCard& f) {
+        f.ChFio->setChecked(false);
+        f.RBDec->setChecked(true);
+        f.EDec->setText(QStringLiteral("3340101"));
+        return int(QDialog::Accepted);
+    };
+    w->SBFindClick();
+    QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cN).toInt(), 1);
+}
+
+void TstGuestCardWindows::markLost()
+{
+    auto w = list();
+    QVERIFY(w);
+    w->moveTo(rowOf(*w, 2));
+    w->NLostPop->trigger();
+    QCOMPARE(m_s->messages.texts(),
+             QStringList{QStringLiteral("Отметить карту как утерянную (неисправную)?")});
+    QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cFName).toString(),
+             QStringLiteral("Карта утеряна (неисправна)"));
+    QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cLevel).toInt(), 32);
+    QCOMPARE(m_s->sent, QList<int>{2});
+}
+
+void TstGuestCardWindows::editorFilledSavedAndReread()
+{
+    auto w = list();
+    QVERIFY(w);
+    w->moveTo(rowOf(*w, 2));
+    bool checked = false;
+    w->execEdit = [&](TFEdGuest& e) {
+        checked = true;
+        [&] {
+            QCOMPARE(e.windowTitle(), QStringLiteral("Редактирование гостевой карты"));
+            QCOMPARE(e.CliN, 2);
+            QCOMPARE(e.CDec, 3340102);
+            QCOMPARE(e.NGuest, QStringLiteral("Гостевая"));
+            QCOMPARE(e.ComboTp->currentText(), QStringLiteral("Гость"));
+            QCOMPARE(e.ENumPr->text(), QStringLiteral("Г0002"));
+            QCOMPARE(e.SpinLevel->value(), 5);
+            QCOMPARE(e.SpinLevel->maximum(), 32);
+            QCOMPARE(e.EF_Name->text(), QStringLiteral("Орлов"));
+            QCOMPARE(e.ComboOrg->currentText(), QStringLiteral("Техсервис"));
+            QCOMPARE(e.ComboPlant->currentText(), QStringLiteral("Завод"));
+            QCOMPARE(e.METime->text(), QStringLiteral("18:00"));
+            QCOMPARE(e.Doors->ticks(), (QList<bool>{true, false, true}));
+            // A door of another firm is shown but locked.
+            QVERIFY(!e.Doors->isEnabledDoor(2));
+            QVERIFY(!e.BBNum->isVisibleTo(&e));
+            e.EF_Name->setText(QStringLiteral("  иванов "));
+            e.METime->setText(QStringLiteral("19:15"));
+            e.BBSaveClick();
+            QCOMPARE(e.EF_Name->text(), QStringLiteral("Иванов"));
+            QVERIFY(e.FEdit);
+        }();
+        return int(QDialog::Rejected);
+    };
+    w->NEditClick();
+    QVERIFY(checked);
+    QCOMPARE(m_s->messages.last(), QStringLiteral("Запись выполнена."));
+    QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cFName).toString(), QStringLiteral("Иванов"));
+    QCOMPARE(value(*m_s->d, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=2")).toDateTime(),
+             QDateTime(QDate(2025, 3, 15), QTime(19, 15)));
+    QCOMPARE(value(*m_s->d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=2")).toByteArray(),
+             QByteArray(1, '\x05') + QByteArray(63, '\0'));
+    QCOMPARE(m_s->sent, QList<int>{2});
+}
+
+void TstGuestCardWindows::numberButtonForSuperadminOnly_data()
+{
+    QTest::addColumn<bool>("superAdmin");
+    QTest::newRow("superadmin") << true;
+    QTest::newRow("operator") << false;
+}
+
+void TstGuestCardWindows::numberButtonForSuperadminOnly()
+{
+    QFETCH(bool, superAdmin);
+    m_s->session.IsSuperAdmin = superAdmin;
+    auto w = list();
+    QVERIFY(w);
+    w->moveTo(rowOf(*w, 2));
+    bool visible = !superAdmin;
+    w->execEdit = [&](TFEdGuest& e) {
+        visible = e.BBNum->isVisibleTo(&e);
+        e.execNewNum = [](TFNewNumP& n) {
+            n.ENumProp->setText(QStringLiteral("Г0010"));
+            n.BBSaveClick();
+            return n.result();
+        };
+        e.BBNumClick();
+        return int(QDialog::Rejected);
+    };
+    w->NEditClick();
+    QCOMPARE(visible, superAdmin);
+    QCOMPARE(value(*m_s->d, QStringLiteral("select NUMBER_ from CLITAB where N=2")).toString(),
+             superAdmin ? QStringLiteral("Г0010") : QStringLiteral("Г0002"));
+    QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cNumber).toString(),
+             superAdmin ? QStringLiteral("Г0010") : QStringLiteral("Г0002"));
+}
+
+void TstGuestCardWindows::editorWithdrawal()
+{
+    auto w = list();
+    QVERIFY(w);
+    w->moveTo(rowOf(*w, 2));
+    w->execEdit = [](TFEdGuest& e) {
+        e.BBReturnClick();
+        return int(QDialog::Rejected);
+    };
+    w->NEditClick();
+    QCOMPARE(m_s->messages.texts(),
+             QStringList{QStringLiteral("При изъятии гостевая карта будет заблокирована. "
+                                        "Выполнить изъятие?")});
+    QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cFName).toString(), QStringLiteral("Гостевая"));
+    QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cLevel).toInt(), 32);
+    QCOMPARE(value(*m_s->d, QStringLiteral("select DT_RETURN from CARDLOG")).toDateTime(), m_s->clock.now());
+    QCOMPARE(m_s->sentCommitted, QList<int>{1});
+}
+
+QTEST_MAIN(TstGuestCardWindows)
+#include "tst_guestcardwindows.moc"

@@ -1,0 +1,90 @@
+#pragma once
+// "Редактирование гостевой карты": one guest card's type, owner, level,
+// validity, doors, holder, photo clearing, pass number, passages and
+// withdrawal. The window gathers what is shown; visitors/guestcards/
+// guestcards.h saves, changes the number, reads the passages and withdraws.
+
+#include "core/carddesk.h"
+#include "visitors/guestcards/guestcards.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class DateField;
+class DoorCheckList;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class TFNewNumP;
+
+class TFEdGuest : public QDialog
+{
+    Q_OBJECT
+public:
+    // plants: TDMOper.QMyPlant's rows.
+    TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plants, QWidget* parent = nullptr);
+    ~TFEdGuest() override;
+
+    // Fills the boxes from the list's card (the caller's part before
+    // ManualCreate).
+    void setCard(const guestcards::ListCard& card);
+    // Photo, validity and doors of the card.
+    void ManualCreate();
+
+    int CliN = 0;
+    qint32 CDec = 0;
+    QString NGuest;
+    bool FEdit = false;
+    bool FPhoto = false;
+
+    QComboBox* ComboTp;
+    QLineEdit* ENumPr;
+    QPushButton* BBNum; // "Изменить"
+    QSpinBox* SpinLevel;
+    DateField* DEExp;
+    QLineEdit* METime;
+    QComboBox* ComboPlant;
+    QLineEdit* EF_Name;
+    QLineEdit* ES_Name;
+    QLineEdit* EM_Name;
+    QComboBox* ComboOrg;
+    QLabel* ImageF;
+    QPushButton* BBClearPhoto;
+    DoorCheckList* Doors;
+    DateField* DE1;
+    QLineEdit* ME1;
+    DateField* DE2;
+    QLineEdit* ME2;
+    QCheckBox* ChPerm;
+    QPushButton* BBEvents;
+    QTableWidget* GridMove;
+    QPushButton* BBSave;
+    QPushButton* BBReturn;
+    QPushButton* BBClose;
+
+    // The pass number dialog's modal run; tests replace it.
+    std::function<int(TFNewNumP&)> execNewNum;
+
+    bool FDoor() const;
+    void BBSaveClick();
+    void BBClearPhotoClick();
+    void BBNumClick();
+    void BBEventsClick();
+    void BBReturnClick();
+
+protected:
+    void done(int result) override;
+
+private:
+    void showPhoto(const QByteArray& jpeg);
+    guestcards::ListCard m_card;
+    CardDesk m_desk;
+    QList<guestcards::Plant> m_plants;
+    QByteArray m_photo;
+};

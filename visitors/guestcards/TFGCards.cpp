@@ -1,0 +1,398 @@
+#include "visitors/guestcards/TFGCards.h"
+
+#include "cards/TFFindCard.h"
+#include "core/cardmodel.h"
+#include "core/scopedsql.h"
+#include "core/session.h"
+#include "shared/db.h"
+#include "shared/errorreport.h"
+#include "shared/gridcolumns.h"
+#include "shared/help.h"
+#include "shared/messages.h"
+#include "shared/querymodel.h"
+#include "visitors/desk/withdrawal.h"
+#include "visitors/guestcards/TFEdGuest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int HelpGuestCards = 117;
+constexpr int NameColumn = 5; // "Фамилия" takes the width left
+} // namespace
+
+// --- the grid's model -------------------------------------------------------
+
+GuestCardModel::GuestCardModel(QueryModel* source, QObject* parent)
+    : QAbstractTableModel(parent), m_source(source), m_columns(guestcards::gridColumns())
+{
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+}
+
+QVariantList GuestCardModel::row(int r) const
+{
+    QVariantList out;
+    for (int c = 0; c <= guestcards::cOffKd; ++c)
+        out << m_source->valueAt(r, c);
+    return out;
+}
+
+int GuestCardModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_source->rowCount();
+}
+
+int GuestCardModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || m_source->columns().isEmpty() ? 0 : int(m_columns.size());
+}
+
+QVariant GuestCardModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return m_source->valueAt(index.row(), m_columns.value(index.column()));
+}
+
+QVariant GuestCardModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return guestcards::gridTitles().value(section);
+}
+
+bool GuestCardModel::canFetchMore(const QModelIndex& parent) const
+{
+    return m_source->canFetchMore(parent);
+}
+
+void GuestCardModel::fetchMore(const QModelIndex& parent)
+{
+    m_source->fetchMore(parent);
+}
+
+// --- the window -------------------------------------------------------------
+
+TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& errors,
+                   printing::SpreadsheetStarter& starter, const ScopedStatement& plants, QWidget* parent)
+    : QDialog(parent), m_desk(desk), m_reader(reader), m_errors(errors), m_plants(plants), m_excel(starter)
+{
+    setWindowTitle(QStringLiteral("Гостевые карты"));
+    help::setHelpContext(this, HelpGuestCards);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowState(Qt::WindowMaximized);
+    execFind = [](TFFindCard& d) { return d.exec(); };
+    execEdit = [](TFEdGuest& d) { return d.exec(); };
+
+    m_work = new QueryModel(m_desk.database, this);
+    m_work->setErrorReporter(&errors);
+    m_model = new GuestCardModel(m_work, this);
+    DBGrid = new QTableView(this);
+    DBGrid->setModel(m_model);
+    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid->verticalHeader()->hide();
+    DBGrid->horizontalHeader()->setSectionsClickable(true);
+    fitColumnsWhenFilled(DBGrid, NameColumn);
+
+    auto* bar = new QMenuBar(this);
+    QMenu* actions = bar->addMenu(QStringLiteral("Действия "));
+    NEdit = actions->addAction(QStringLiteral("Редактировать карту"));
+    NLost = actions->addAction(QStringLiteral("Отметить карту как утерянную (неисправную)"));
+    NPrint = actions->addAction(QStringLiteral("Печать пропуска"));
+    NExcel = actions->addAction(QStringLiteral("Создать отчет в формате MSExcel"));
+    NFind = bar->addAction(QStringLiteral("Поиск "));
+    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(NFind);
+    NExit = bar->addAction(QStringLiteral("Выход "));
+    NLostPop = new QAction(QStringLiteral("Отметить карту как неисправную"), this);
+    DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGrid->addAction(NLostPop);
+
+    ToolBar = new QToolBar(this);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* excel = new QAction(QStringLiteral("Excel"), this);
+    excel->setToolTip(QStringLiteral("Создать отчет в формате MSExcel"));
+    auto* find = new QAction(QStringLiteral("Поиск"), this);
+    find->setToolTip(QStringLiteral("Поиск"));
+    auto* edit = new QAction(QStringLiteral("Редактировать"), this);
+    edit->setToolTip(QStringLiteral("Редактировать график"));
+    auto* pass = new QAction(QStringLiteral("Пропуск"), this);
+    pass->setToolTip(QStringLiteral("Печать пропуска"));
+    auto* exit = new QAction(QStringLiteral("Выход"), this);
+    NavFirst = new QAction(QStringLiteral("|<"), this);
+    NavPrior = new QAction(QStringLiteral("<"), this);
+    NavNext = new QAction(QStringLiteral(">"), this);
+    NavLast = new QAction(QStringLiteral(">|"), this);
+    NavFirst->setToolTip(QStringLiteral("Первая запись"));
+    NavPrior->setToolTip(QStringLiteral("Предыдущая запись"));
+    NavNext->setToolTip(QStringLiteral("Следующая запись"));
+    NavLast->setToolTip(QStringLiteral("Последняя запись"));
+    ToolBar->addActions({excel, find, edit});
+    ToolBar->addSeparator();
+    ToolBar->addActions({NavFirst, NavPrior, NavNext, NavLast});
+    ToolBar->addSeparator();
+    ToolBar->addAction(pass);
+    auto* spacer = new QWidget(ToolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ToolBar->addWidget(spacer);
+    ToolBar->addAction(exit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+    layout->addWidget(ToolBar);
+    layout->addWidget(DBGrid, 1);
+
+    // A tool button does what its menu item does and follows its state.
+    const auto follow = [this](QAction* button, QAction* item) {
+        connect(button, &QAction::triggered, item, &QAction::trigger);
+        connect(item, &QAction::changed, button, [button, item] { button->setEnabled(item->isEnabled()); });
+        button->setEnabled(item->isEnabled());
+    };
+    follow(excel, NExcel);
+    follow(find, NFind);
+    follow(edit, NEdit);
+    follow(pass, NPrint);
+    connect(exit, &QAction::triggered, this, &QDialog::reject);
+    connect(NExit, &QAction::triggered, this, &QDialog::reject);
+    connect(NEdit, &QAction::triggered, this, &TFGCards::NEditClick);
+    connect(NLost, &QAction::triggered, this, &TFGCards::NLostClick);
+    connect(NLostPop, &QAction::triggered, this, &TFGCards::NLostClick);
+    connect(NPrint, &QAction::triggered, this, &TFGCards::BBPrintClick);
+    connect(NExcel, &QAction::triggered, this, &TFGCards::NExcelClick);
+    connect(NFind, &QAction::triggered, this, &TFGCards::SBFindClick);
+    connect(NavFirst, &QAction::triggered, this, [this] { moveTo(0); });
+    connect(NavPrior, &QAction::triggered, this, [this] { moveTo(currentRow() - 1); });
+    connect(NavNext, &QAction::triggered, this, [this] { moveTo(currentRow() + 1); });
+    connect(NavLast, &QAction::triggered, this, [this] {
+        m_work->fetchAll();
+        moveTo(m_model->rowCount() - 1);
+    });
+    connect(DBGrid, &QTableView::doubleClicked, this, [this] {
+        if (mayEdit())
+            NEditClick();
+    });
+    connect(DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFGCards::titleClick);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TFGCards::updateActions);
+    connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFGCards::updateActions);
+
+    std::tie(m_where, m_params) = guestcards::scope(m_desk.session);
+    NGuest = guestreturn::editorNameFallback();
+    cards::run(
+        m_desk, [](const QString& text) { return text; },
+        [this] {
+            db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+            NGuest = guestreturn::nameGuest(tr, guestreturn::editorNameFallback());
+            tr.commit();
+            return true;
+        });
+    updateActions();
+}
+
+TFGCards::~TFGCards() = default;
+
+QString TFGCards::statement() const
+{
+    return guestcards::statement(m_where, m_order);
+}
+
+bool TFGCards::mayEdit() const
+{
+    return m_desk.session.hasRight(u'D') || m_desk.session.hasRight(u'W');
+}
+
+int TFGCards::currentRow() const
+{
+    const QModelIndex at = DBGrid->currentIndex();
+    return at.isValid() ? at.row() : -1;
+}
+
+bool TFGCards::openList()
+{
+    reopenAt(0);
+    return m_open;
+}
+
+void TFGCards::reopenAt(int cliN)
+{
+    try {
+        m_work->setQuery(statement(), m_params);
+        m_open = true;
+    } catch (const std::exception& e) {
+        m_open = false;
+        updateActions();
+        m_errors.report(e);
+        return;
+    }
+    const int r =
+        cliN > 0 ? m_work->findRow(
+                       0, [cliN](const QVariantList& v) { return v.value(guestcards::cN).toInt() == cliN; })
+                 : -1;
+    moveTo(r >= 0 ? r : 0);
+    updateActions();
+}
+
+void TFGCards::moveTo(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    DBGrid->setCurrentIndex(m_model->index(row, 0));
+    DBGrid->scrollTo(DBGrid->currentIndex());
+}
+
+void TFGCards::updateActions()
+{
+    const bool row = m_open && currentRow() >= 0;
+    NEdit->setEnabled(mayEdit() && row);
+    NLost->setEnabled(row);
+    NLostPop->setEnabled(row);
+    NExcel->setEnabled(m_open && m_model->rowCount() > 0);
+    // The pass printing comes with its own window.
+    NPrint->setEnabled(row && static_cast<bool>(printCard));
+}
+
+void TFGCards::titleClick(int column)
+{
+    const int field = guestcards::gridColumns().value(column, guestcards::cCode);
+    m_order = field;
+    const int r = currentRow();
+    reopenAt(r >= 0 ? m_model->row(r).value(guestcards::cN).toInt() : 0);
+}
+
+void TFGCards::SBFindClick()
+{
+    if (!m_open)
+        return;
+    TFFindCard dialog(m_desk.session.Ini, m_desk.messages, m_reader, this);
+    dialog.GBFio->setVisible(true);
+    if (execFind(dialog) != QDialog::Accepted)
+        return;
+    guestcards::Search s;
+    s.byName = dialog.ChFio->isChecked();
+    s.name = dialog.EFio->text().trimmed();
+    s.byHex = dialog.RGch() == 0;
+    s.hex = dialog.EHex->text();
+    s.code = cardcode::fromDecimal(dialog.EDec->text().trimmed()).code.value_or(0);
+    const int r = m_work->findRow(0, [&s](const QVariantList& v) { return guestcards::matches(v, s); });
+    if (r < 0) {
+        m_desk.messages.information(s.byName ? guestcards::nameNotFoundText()
+                                             : guestcards::cardNotFoundText());
+        return;
+    }
+    moveTo(r);
+}
+
+void TFGCards::NEditClick()
+{
+    const int r = currentRow();
+    if (!m_open || r < 0 || !mayEdit())
+        return;
+    const QVariantList values = m_model->row(r);
+    bool edited = false;
+    cards::run(
+        m_desk, [](const QString& text) { return text; },
+        [&] {
+            db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+            const guestcards::ListCard card = guestcards::listCard(tr, values);
+            const QList<guestcards::Plant> plants =
+                guestcards::readPlants(tr, m_plants.sql(), m_plants.params());
+            tr.commit();
+            TFEdGuest editor(m_desk, plants, this);
+            editor.NGuest = NGuest;
+            editor.setCard(card);
+            editor.ManualCreate();
+            execEdit(editor);
+            edited = editor.FEdit;
+            return true;
+        });
+    if (edited)
+        reopenAt(values.value(guestcards::cN).toInt());
+}
+
+void TFGCards::NLostClick()
+{
+    const int r = currentRow();
+    if (!m_open || r < 0)
+        return;
+    const int cliN = m_model->row(r).value(guestcards::cN).toInt();
+    CardSnapshot shown;
+    const cards::Outcome read = cards::run(
+        m_desk, [](const QString& text) { return text; },
+        [&] {
+            db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);
+            shown = readCardSnapshot(tr, cliN);
+            tr.commit();
+            return true;
+        });
+    if (read != cards::Outcome::Done)
+        return;
+    if (guestcards::markLost(m_desk, shown) == cards::Outcome::Done)
+        reopenAt(cliN);
+}
+
+std::optional<cards::PrintCardRequest> TFGCards::BBPrintClick()
+{
+    const int r = currentRow();
+    const std::optional<cards::PrintCardRequest> request =
+        guestcards::printRequest(m_open && r >= 0 ? m_model->row(r).value(guestcards::cN).toInt() : 0);
+    if (request && printCard)
+        printCard(*request);
+    return request;
+}
+
+void TFGCards::NExcelClick()
+{
+    if (!m_open || m_model->rowCount() == 0)
+        return;
+    if (!m_excel.ensureStarted()) {
+        m_desk.messages.error(QStringLiteral("Нет связи с MS Excel!"));
+        return;
+    }
+    m_work->fetchAll();
+    const QList<int> columns = guestcards::gridColumns();
+    QList<QStringList> rows;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        QStringList line;
+        for (int c : columns)
+            line << m_work->valueAt(r, c).toString();
+        rows << line;
+    }
+    try {
+        m_workbook = guestcards::exportList(m_excel.Excel(), guestcards::gridTitles(), rows);
+        m_excel.Excel().setVisible(true);
+    } catch (const printing::SpreadsheetError&) {
+        m_workbook.reset();
+        m_excel.ReleaseExcel();
+        m_desk.messages.error(QStringLiteral("Ошибка MS Excel!"));
+    }
+}
+
+void TFGCards::done(int result)
+{
+    m_workbook.reset();
+    if (m_excel.IXLS())
+        m_excel.ReleaseExcel();
+    try {
+        m_work->close();
+    } catch (const std::exception&) {
+        m_desk.messages.error(QStringLiteral("Потеря связи с БД! Перезапустите программу."));
+    }
+    QDialog::done(result);
+}
