@@ -225,7 +225,7 @@ void markGuestLost(db::Transaction& tr, int cliN)
 
 void writeGuestEditorRow(db::Transaction& tr, const GuestEditorRow& r)
 {
-    db::Query q(tr, QString::fromUtf8(sql::QGuestCard));
+    db::Query q(tr, QString::fromUtf8(sql::QGuestEditorRow));
     q.exec({r.fName.left(len::Name), r.sName.left(len::Name), r.mName.left(len::Name),
             r.number.left(len::Number), r.depar.left(len::Name), r.cliKind, r.level,
             r.typeName.left(len::Name), r.firmId, r.cliN});

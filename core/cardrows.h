@@ -94,8 +94,9 @@ inline const char* const QGuestLost =
     "update CLITAB set F_NAME=?, S_NAME=null, M_NAME=null, NUMBER_=null, LEVEL_KD=? where N=?";
 // The guest card editor's row: F_NAME, S_NAME, M_NAME, NUMBER_, DEPAR, CLI_KIND, LEVEL_KD, OFF_KD,
 // FIRM_ID, pN
-inline const char* const QGuestCard = "update CLITAB set F_NAME=?, S_NAME=?, M_NAME=?, NUMBER_=?, DEPAR=?, "
-                                      "CLI_KIND=?, LEVEL_KD=?, OFF_KD=?, FIRM_ID=? where N=?";
+inline const char* const QGuestEditorRow =
+    "update CLITAB set F_NAME=?, S_NAME=?, M_NAME=?, NUMBER_=?, DEPAR=?, "
+    "CLI_KIND=?, LEVEL_KD=?, OFF_KD=?, FIRM_ID=? where N=?";
 // A guest card's pass number: CELLPOSITION, NUMBER_, pN
 inline const char* const QUpdNumCli = "update CLITAB set CELLPOSITION=?, NUMBER_=? where N=?";
 } // namespace sql

@@ -55,6 +55,16 @@ QString TFLPhoto::tooLargeText()
     return QStringLiteral("Слишком большой размер фотографии! Урежьте изображение.");
 }
 
+int TFLPhoto::choose(IniFile& ini, IMessages& messages, const QString& exeDir, AcquisitionWindows devices,
+                     QWidget* parent, QImage& picture)
+{
+    TFLPhoto chooser(ini, messages, exeDir, std::move(devices), parent);
+    chooser.exec();
+    if (chooser.Res == 1)
+        picture = chooser.Photo();
+    return chooser.Res;
+}
+
 TFLPhoto::TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, AcquisitionWindows devices,
                    QWidget* parent)
     : QDialog(parent), m_ini(ini), m_messages(messages), m_exeDir(exeDir), m_devices(std::move(devices))

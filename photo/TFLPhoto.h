@@ -38,6 +38,10 @@ public:
     TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, AcquisitionWindows devices = {},
              QWidget* parent = nullptr);
 
+    // Runs the chooser modally; a new photo goes to picture. Returns Res.
+    static int choose(IniFile& ini, IMessages& messages, const QString& exeDir, AcquisitionWindows devices,
+                      QWidget* parent, QImage& picture);
+
     int Res = 0;
     // [Params] Service, read at creation.
     QString Serv;

@@ -71,12 +71,8 @@ void runGuestDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget
                      .ini = *session.Ini},
                     owner);
     desk.choosePhoto = [&window, &session, &desk](QImage& picture) {
-        photo::TFLPhoto chooser(*session.Ini, window.messages(), session.ExeDir, window.acquisitionWindows(),
-                                &desk);
-        chooser.exec();
-        if (chooser.Res == 1)
-            picture = chooser.Photo();
-        return chooser.Res;
+        return photo::TFLPhoto::choose(*session.Ini, window.messages(), session.ExeDir,
+                                       window.acquisitionWindows(), &desk, picture);
     };
     desk.hits = TFFInBlack::asking(&desk);
     desk.editRequest = [&window, &session, &database, &desk](int n) {
@@ -106,12 +102,8 @@ void runListDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
                    .ini = *session.Ini},
                   owner);
     desk.choosePhoto = [&window, &session, &desk](QImage& picture) {
-        photo::TFLPhoto chooser(*session.Ini, window.messages(), session.ExeDir, window.acquisitionWindows(),
-                                &desk);
-        chooser.exec();
-        if (chooser.Res == 1)
-            picture = chooser.Photo();
-        return chooser.Res;
+        return photo::TFLPhoto::choose(*session.Ini, window.messages(), session.ExeDir,
+                                       window.acquisitionWindows(), &desk, picture);
     };
     desk.hits = TFFInBlack::asking(&desk);
     desk.findVis = TFFindVis::asking(&desk);

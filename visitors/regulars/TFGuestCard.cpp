@@ -175,11 +175,8 @@ TFGuestCard::TFGuestCard(const Services& services, const Lookups& lookups, QWidg
     choosePhoto = [this](QImage& picture) {
         if (!m_s.session.Ini)
             return 0;
-        photo::TFLPhoto chooser(*m_s.session.Ini, m_s.messages, m_s.session.ExeDir, m_s.devices, this);
-        chooser.exec();
-        if (chooser.Res == 1)
-            picture = chooser.Photo();
-        return chooser.Res;
+        return photo::TFLPhoto::choose(*m_s.session.Ini, m_s.messages, m_s.session.ExeDir, m_s.devices, this,
+                                       picture);
     };
     execFindDep = [](TFFindDep& d) { return d.exec(); };
 
