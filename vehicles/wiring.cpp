@@ -112,7 +112,8 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
         w.exec();
     });
     const auto goodsReport = [&window, &d, &starter](QWidget* owner, const goodsfilter::Keys* keys) {
-        TFRepTMC w(d, window.session(), window.messages(), window.appException(), window.clock(), starter, owner);
+        TFRepTMC w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
+                   owner);
         if (keys)
             w.Keys->setKeys(*keys);
         w.exec();

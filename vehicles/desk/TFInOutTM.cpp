@@ -1065,8 +1065,7 @@ void TFInOutTM::cardRead(const CardRead& read)
                     ComboPlantC->setCurrentIndex(i);
                     break;
                 }
-    }
-    else if (tab == TSIn || tab == TSOut) {
+    } else if (tab == TSIn || tab == TSOut) {
         GoodsBoxes& g = tab == TSIn ? GI : GO;
         g.ECard->setText(card.value(8).toString());
         g.EDec->setText(QString::number(read.code));
@@ -1310,12 +1309,14 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     named(g.RBRaz, "RBRaz");
     g.RBRaz->setChecked(true);
     g.CENum = edit(tab, in ? "CENumI" : "CENumO", 9);
-    g.CENum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), g.CENum));
+    g.CENum->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), g.CENum));
     g.RBMulti = new QRadioButton(QStringLiteral("карточка:   №"), tab);
     named(g.RBMulti, "RBMulti");
     g.ECard = edit(tab, in ? "ECardI" : "ECardO", 11);
     g.EDec = edit(tab, in ? "EIDec" : "EODec", 11);
-    g.EDec->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), g.EDec));
+    g.EDec->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), g.EDec));
     g.EHex = edit(tab, in ? "EIHex" : "EOHex", 8);
     g.EHex->setValidator(new cardcode::HexValidator(g.EHex));
     g.BBFind = button(tab, in ? "BBFind" : "BBFindO", QStringLiteral("Найти - Ctrl+F"));
@@ -1418,8 +1419,8 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     auto* df = new QGridLayout(doc);
     df->addWidget(new QLabel(QStringLiteral("Предъявитель сего:"), doc), 0, 0);
     df->addWidget(g.EPred, 0, 1, 1, 2);
-    df->addWidget(new QLabel(in ? QStringLiteral("Основание ввоза:") : QStringLiteral("Основание вывоза:"), doc), 1,
-                  0);
+    df->addWidget(
+        new QLabel(in ? QStringLiteral("Основание ввоза:") : QStringLiteral("Основание вывоза:"), doc), 1, 0);
     df->addWidget(g.ComboTDoc, 1, 1);
     df->addWidget(g.SBTDoc, 1, 2);
     df->addWidget(new QLabel(QStringLiteral("№ документа:"), doc), 2, 0);
@@ -1505,9 +1506,12 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     connect(g.ENum, &QLineEdit::editingFinished, g.ENum, [e = g.ENum] { e->setText(e->text().toUpper()); });
 
     // The pass group's coupling.
-    connect(g.CENum, &QLineEdit::textEdited, tab, [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::PaperNumber); });
-    connect(g.EDec, &QLineEdit::textEdited, tab, [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::Dec); });
-    connect(g.EHex, &QLineEdit::editingFinished, tab, [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::HexLeft); });
+    connect(g.CENum, &QLineEdit::textEdited, tab,
+            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::PaperNumber); });
+    connect(g.EDec, &QLineEdit::textEdited, tab,
+            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::Dec); });
+    connect(g.EHex, &QLineEdit::editingFinished, tab,
+            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::HexLeft); });
     connect(g.ECard, &QLineEdit::textEdited, tab,
             [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::CardNumber); });
 
@@ -1563,7 +1567,8 @@ void TFInOutTM::fillGoodsLookups(db::Transaction& tr)
     const QList<TDMBuro::CodeName> partners = TDMBuro::partners(tr);
     const QList<QVariantList> deps =
         db::selectAll(tr, QStringLiteral("select CODE, NAME, PLANT_ID from DEPARTMENT order by NAME"));
-    const QList<QVariantList> orgs = db::selectAll(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME"));
+    const QList<QVariantList> orgs =
+        db::selectAll(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME"));
     const QList<QVariantList> plants = db::selectAll(tr, QString::fromUtf8(firmsql::QPlant));
     m_freights = TDMBuro::freights(tr);
     refillGoodsBox(&GoodsBoxes::ComboMark, models);
@@ -1648,7 +1653,8 @@ void TFInOutTM::showLines(goodsdoc::Direction dir)
 {
     GoodsBoxes& g = goods(dir);
     const int doc = cod(dir);
-    for (QWidget* w : std::initializer_list<QWidget*>{g.DBGridEh, g.ComboFr, g.EQuantity, g.BBAddLine, g.BBDelLine})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{g.DBGridEh, g.ComboFr, g.EQuantity, g.BBAddLine, g.BBDelLine})
         w->setEnabled(doc != 0);
     g.DBGridEh->setRowCount(0);
     if (doc == 0)
@@ -1797,7 +1803,8 @@ void TFInOutTM::clearGoods(goodsdoc::Direction dir)
     for (QComboBox* c : {g.ComboPart, g.ComboDep, g.ComboOrg, g.ComboTDoc, g.ComboMark})
         c->setCurrentIndex(-1);
     setCode(g.ComboPlant, 0);
-    for (QLineEdit* e : {g.EPred, g.ENumDoc, g.CENum, g.ENum, g.EOwn, g.EDriv, g.Memo, g.EDec, g.EHex, g.ECard})
+    for (QLineEdit* e :
+         {g.EPred, g.ENumDoc, g.CENum, g.ENum, g.EOwn, g.EDriv, g.Memo, g.EDec, g.EHex, g.ECard})
         e->clear();
     for (QDoubleSpinBox* s : {g.CEBr, g.CENt, g.CETr})
         s->setValue(0);
@@ -1892,8 +1899,8 @@ void TFInOutTM::SBAutoClick()
     GoodsBoxes& g = GO;
     int picked = 0;
     {
-        TFSpr_Auto w(m_env.desk.database, m_env.desk.session, m_env.desk.messages, m_env.errors, m_env.desk.clock,
-                     this);
+        TFSpr_Auto w(m_env.desk.database, m_env.desk.session, m_env.desk.messages, m_env.errors,
+                     m_env.desk.clock, this);
         w.setPicker(g.ENum->text().trimmed(), !m_env.desk.session.OperPriv.contains(QLatin1Char('N')));
         if (execPicker(w) == QDialog::Accepted)
             picked = w.CA();
@@ -1940,7 +1947,8 @@ void TFInOutTM::paperToGoods(const QString& number)
     g.CEBr->setValue(P.EBr->value());
     g.CENt->setValue(P.ENt->value());
     g.CETr->setValue(P.EPk->value());
-    g.ComboPart->setCurrentIndex(P.ComboPart->currentIndex() < 0 ? -1 : g.ComboPart->findData(code(P.ComboPart)));
+    g.ComboPart->setCurrentIndex(P.ComboPart->currentIndex() < 0 ? -1
+                                                                 : g.ComboPart->findData(code(P.ComboPart)));
     g.ComboDep->setCurrentIndex(-1);
     g.ComboOrg->setCurrentIndex(-1);
     if (P.RBDep->isChecked() && P.ComboDep->currentIndex() >= 0) {

@@ -39,7 +39,10 @@ QString formatted(const QVariant& v, const QString& format)
 
 } // namespace
 
-GoodsGridModel::GoodsGridModel(bool headers, QObject* parent) : QIdentityProxyModel(parent), m_headers(headers) {}
+GoodsGridModel::GoodsGridModel(bool headers, QObject* parent)
+    : QIdentityProxyModel(parent), m_headers(headers)
+{
+}
 
 std::optional<goodsjournal::Column> GoodsGridModel::column(int section) const
 {
@@ -47,7 +50,8 @@ std::optional<goodsjournal::Column> GoodsGridModel::column(int section) const
     if (!source || section < 0 || section >= source->columns().size())
         return std::nullopt;
     const QString name = source->columns().at(section);
-    for (const goodsjournal::Column& c : m_headers ? goodsjournal::headerColumns() : goodsjournal::lineColumns())
+    for (const goodsjournal::Column& c :
+         m_headers ? goodsjournal::headerColumns() : goodsjournal::lineColumns())
         if (name.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
             return c;
     return std::nullopt;
@@ -119,7 +123,8 @@ TFLogIE::TFLogIE(db::Database& database, const TOperatorSession& session, IMessa
         b->setAutoDefault(false);
 
     PageControl = new QTabWidget(this);
-    const char* const names[2][3] = {{"DBGridImp", "DBGridE", "PanelNE"}, {"DBGridExp", "DBGrid1", "PanelNI"}};
+    const char* const names[2][3] = {{"DBGridImp", "DBGridE", "PanelNE"},
+                                     {"DBGridExp", "DBGrid1", "PanelNI"}};
     for (int tab = 0; tab < 2; ++tab) {
         m_head[tab] = new QueryModel(database, this);
         m_lines[tab] = new QueryModel(database, this);
@@ -239,14 +244,16 @@ void TFLogIE::showLines(int tab)
     const int row = m_grids[tab]->currentIndex().row();
     const QVariant code = row < 0 ? QVariant() : m_head[tab]->valueAt(row, QStringLiteral("CODE"));
     try {
-        m_lines[tab]->setQuery(QString::fromUtf8(goodsjournal::QLines), {code.isNull() ? QVariant(-1) : code});
+        m_lines[tab]->setQuery(QString::fromUtf8(goodsjournal::QLines),
+                               {code.isNull() ? QVariant(-1) : code});
     } catch (const db::Error& e) {
         m_errors.report(e);
         return;
     }
     if (!code.isNull())
-        m_panels[tab]->setText(goodsjournal::panelText(m_head[tab]->valueAt(row, QStringLiteral("TDOC")).toString(),
-                                                       m_head[tab]->valueAt(row, QStringLiteral("NUM_DOC")).toString()));
+        m_panels[tab]->setText(
+            goodsjournal::panelText(m_head[tab]->valueAt(row, QStringLiteral("TDOC")).toString(),
+                                    m_head[tab]->valueAt(row, QStringLiteral("NUM_DOC")).toString()));
 }
 
 void TFLogIE::SetFilterClick()

@@ -52,8 +52,8 @@ class TFLogIE : public QDialog
 {
     Q_OBJECT
 public:
-    TFLogIE(db::Database& database, const TOperatorSession& session, IMessages& messages, IErrorReporter& errors,
-            QWidget* parent = nullptr);
+    TFLogIE(db::Database& database, const TOperatorSession& session, IMessages& messages,
+            IErrorReporter& errors, QWidget* parent = nullptr);
     ~TFLogIE() override;
 
     QMenuBar* MainMenu;

@@ -25,10 +25,11 @@ using namespace goodsfilter;
 namespace
 {
 
-const char* const tickNames[TickCount] = {
-    "ChProp",   "ChDatProp", "ChResProp", "ChTermin", "ChBlank",     "ChOper1",  "ChSch",  "ChAuto",    "ChOwn",
-    "ChDriv",   "ChTrail",   "ChPlant",   "ChForw",   "ChDat",       "ChKPP",    "ChOper2", "ChFr",     "ChBrutto",
-    "ChDoc",    "ChOform",   "ChPol",     "ChComm",   "ChDatReturn", "ChOper3",  "ChKPPReturn"};
+const char* const tickNames[TickCount] = {"ChProp",  "ChDatProp", "ChResProp",   "ChTermin", "ChBlank",
+                                          "ChOper1", "ChSch",     "ChAuto",      "ChOwn",    "ChDriv",
+                                          "ChTrail", "ChPlant",   "ChForw",      "ChDat",    "ChKPP",
+                                          "ChOper2", "ChFr",      "ChBrutto",    "ChDoc",    "ChOform",
+                                          "ChPol",   "ChComm",    "ChDatReturn", "ChOper3",  "ChKPPReturn"};
 
 } // namespace
 
@@ -81,7 +82,7 @@ TFRepTMC::TFRepTMC(db::Database& database, const TOperatorSession& session, IMes
         Ticks[i]->setObjectName(QString::fromLatin1(tickNames[i]));
         const bool remembered = i != ChPlant && session.Ini;
         Ticks[i]->setChecked(remembered ? session.Ini->readBool(QString::fromLatin1(Section),
-                                                                 QString::fromLatin1(tickNames[i]), true)
+                                                                QString::fromLatin1(tickNames[i]), true)
                                         : true);
         grid->addWidget(Ticks[i], i % perColumn, i / perColumn);
     }

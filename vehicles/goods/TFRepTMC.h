@@ -29,8 +29,9 @@ class TFRepTMC : public QDialog
 {
     Q_OBJECT
 public:
-    TFRepTMC(db::Database& database, const TOperatorSession& session, IMessages& messages, IErrorReporter& errors,
-             const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
+    TFRepTMC(db::Database& database, const TOperatorSession& session, IMessages& messages,
+             IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
+             QWidget* parent = nullptr);
     ~TFRepTMC() override;
 
     GoodsKeysPanel* Keys;

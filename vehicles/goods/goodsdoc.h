@@ -131,8 +131,8 @@ struct Header {
 };
 struct Saved {
     bool done = false;
-    int code = 0;         // the document's code once committed
-    PassBoxes pass;       // the group with a typed hexadecimal code converted
+    int code = 0;          // the document's code once committed
+    PassBoxes pass;        // the group with a typed hexadecimal code converted
     bool carAdded = false; // the vehicle book grew (goods out)
 };
 // Saves the header of document `code` (0: a new one).

@@ -45,9 +45,10 @@ Lookups readLookups(db::Database& database, bool fullDepNames)
     db::Transaction tr(database, db::Transaction::ReadOnly);
     Lookups l;
     l.goods = codeNames(tr, QStringLiteral("select CODE, NAME from FREIGHT_BOOK order by NAME"));
-    l.deps = codeNames(tr, fullDepNames ? QStringLiteral("select CODE, coalesce(FULL_NAME, NAME) from DEPARTMENT "
-                                                         "order by NAME")
-                                        : QStringLiteral("select CODE, NAME from DEPARTMENT order by NAME"));
+    l.deps =
+        codeNames(tr, fullDepNames ? QStringLiteral("select CODE, coalesce(FULL_NAME, NAME) from DEPARTMENT "
+                                                    "order by NAME")
+                                   : QStringLiteral("select CODE, NAME from DEPARTMENT order by NAME"));
     l.orgs = codeNames(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME"));
     l.partners = codeNames(tr, QStringLiteral("select CODE, NAME from PARTNERS_BOOK order by NAME"));
     l.plants = codeNames(tr, QStringLiteral("select PLANT_ID, NAME from PLANTS order by PLANT_ID"));
@@ -56,7 +57,8 @@ Lookups readLookups(db::Database& database, bool fullDepNames)
         l.plates << Plate{a.NUM, a.COD_MOD.isNull() ? 0 : a.COD_MOD.toInt()};
     l.drivers = texts(tr, QStringLiteral("select distinct FIO_DR from IMP_EXP_FREIGHT order by FIO_DR"));
     l.checkpoints = TDMBuro::logCheckpoints(tr);
-    l.operators = texts(tr, QStringLiteral("select distinct FIO_OPER from IMP_EXP_FREIGHT order by FIO_OPER"));
+    l.operators =
+        texts(tr, QStringLiteral("select distinct FIO_OPER from IMP_EXP_FREIGHT order by FIO_OPER"));
     tr.commit();
     return l;
 }
@@ -192,8 +194,8 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
         ME1 = timeEdit(this, "ME1", QStringLiteral("00:00"));
         ME2 = timeEdit(this, "ME2", QStringLiteral("23:59"));
     }
-    GrBDep = new QGroupBox(report ? goodsfilter::depGroupCaption(0) : QStringLiteral("Получатель / Отправитель"),
-                           this);
+    GrBDep = new QGroupBox(
+        report ? goodsfilter::depGroupCaption(0) : QStringLiteral("Получатель / Отправитель"), this);
     RBDep = new QRadioButton(QStringLiteral("штатное подразделение"), GrBDep);
     ComboDep = keyCombo(GrBDep, false);
     ComboDep->setObjectName(QStringLiteral("ComboDep"));
@@ -235,11 +237,13 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
     RBRaz = new QRadioButton(QStringLiteral("бумажный:          №"), pass);
     CENum = new QLineEdit(pass);
     CENum->setObjectName(QStringLiteral("CENum"));
-    CENum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), CENum));
+    CENum->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), CENum));
     RBMulti = new QRadioButton(QStringLiteral("карточка:  Код, dec"), pass);
     EDec = new QLineEdit(pass);
     EDec->setObjectName(QStringLiteral("EDec"));
-    EDec->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), EDec));
+    EDec->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), EDec));
     EHex = new QLineEdit(pass);
     EHex->setObjectName(QStringLiteral("EHex"));
     EHex->setValidator(new cardcode::HexValidator(EHex));
@@ -265,7 +269,8 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
     }
     row(QStringLiteral("Груз:"), ComboFr);
     auto* period = new QHBoxLayout;
-    period->addWidget(new QLabel(report ? QStringLiteral("За период: с") : QStringLiteral("Период: с"), this));
+    period->addWidget(
+        new QLabel(report ? QStringLiteral("За период: с") : QStringLiteral("Период: с"), this));
     period->addWidget(DE1);
     if (ME1)
         period->addWidget(ME1);

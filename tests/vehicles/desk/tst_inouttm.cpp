@@ -116,8 +116,9 @@ void TstInOutTM::tabsByLetters_data()
                         << "TSCard";
     QTest::newRow("O") << "O" << QStringList{QStringLiteral("TSIn"), QStringLiteral("TSOut")} << "TSIn";
     QTest::newRow("GHO") << "GHO"
-                         << QStringList{QStringLiteral("TSCard"), QStringLiteral("TSCardP"), QStringLiteral("TSIn"),
-                                        QStringLiteral("TSOut"), QStringLiteral("TSReturn")}
+                         << QStringList{QStringLiteral("TSCard"), QStringLiteral("TSCardP"),
+                                        QStringLiteral("TSIn"), QStringLiteral("TSOut"),
+                                        QStringLiteral("TSReturn")}
                          << "TSCard";
 }
 

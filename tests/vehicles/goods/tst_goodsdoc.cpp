@@ -142,29 +142,45 @@ void TstGoodsDoc::passCoupling_data()
     QTest::addColumn<PassBoxes>("before");
     QTest::addColumn<PassEvent>("event");
     QTest::addColumn<PassBoxes>("after");
-    const PassBoxes card{.paper = false, .card = true, .cardNumber = QStringLiteral("Т1"), .dec = 26,
+    const PassBoxes card{.paper = false,
+                         .card = true,
+                         .cardNumber = QStringLiteral("Т1"),
+                         .dec = 26,
                          .hex = QStringLiteral("0000001A")};
-    QTest::newRow("paper number") << PassBoxes{.paper = false, .paperNumber = 5, .card = true,
-                                               .cardNumber = QStringLiteral("Т1"), .dec = 26,
+    QTest::newRow("paper number") << PassBoxes{.paper = false,
+                                               .paperNumber = 5,
+                                               .card = true,
+                                               .cardNumber = QStringLiteral("Т1"),
+                                               .dec = 26,
                                                .hex = QStringLiteral("0000001A")}
                                   << PassEvent::PaperNumber << PassBoxes{.paperNumber = 5};
     QTest::newRow("paper number 0 changes nothing") << card << PassEvent::PaperNumber << card;
     QTest::newRow("dec") << PassBoxes{.paperNumber = 5, .dec = 255} << PassEvent::Dec
-                         << PassBoxes{.paper = false, .card = true, .dec = 255, .hex = QStringLiteral("000000FF")};
-    QTest::newRow("dec below 1") << PassBoxes{.paper = false, .card = true, .dec = 0,
+                         << PassBoxes{
+                                .paper = false, .card = true, .dec = 255, .hex = QStringLiteral("000000FF")};
+    QTest::newRow("dec below 1") << PassBoxes{.paper = false,
+                                              .card = true,
+                                              .dec = 0,
                                               .hex = QStringLiteral("000000FF")}
                                  << PassEvent::Dec << PassBoxes{.paper = false, .card = true};
-    QTest::newRow("hex left") << PassBoxes{.paperNumber = 5, .hex = QStringLiteral("1a")} << PassEvent::HexLeft
-                              << PassBoxes{.paper = false, .paperNumber = 5, .card = true, .dec = 26,
+    QTest::newRow("hex left") << PassBoxes{.paperNumber = 5, .hex = QStringLiteral("1a")}
+                              << PassEvent::HexLeft
+                              << PassBoxes{.paper = false,
+                                           .paperNumber = 5,
+                                           .card = true,
+                                           .dec = 26,
                                            .hex = QStringLiteral("0000001A")};
     QTest::newRow("hex not hexadecimal") << PassBoxes{.hex = QStringLiteral("XYZ")} << PassEvent::HexLeft
                                          << PassBoxes{.paper = false, .card = true};
     QTest::newRow("hex empty") << PassBoxes{.paperNumber = 5, .dec = 3} << PassEvent::HexLeft
                                << PassBoxes{.paperNumber = 5};
-    QTest::newRow("card number") << PassBoxes{.paperNumber = 5, .cardNumber = QStringLiteral("Т2"), .dec = 3,
+    QTest::newRow("card number") << PassBoxes{.paperNumber = 5,
+                                              .cardNumber = QStringLiteral("Т2"),
+                                              .dec = 3,
                                               .hex = QStringLiteral("00000003")}
                                  << PassEvent::CardNumber
-                                 << PassBoxes{.paper = false, .card = true, .cardNumber = QStringLiteral("Т2")};
+                                 << PassBoxes{
+                                        .paper = false, .card = true, .cardNumber = QStringLiteral("Т2")};
 }
 
 void TstGoodsDoc::passCoupling()
@@ -248,7 +264,8 @@ void TstGoodsDoc::find_data()
     QTest::newRow("card by code") << PassBoxes{.paper = false, .card = true, .dec = 50} << true << QString();
     QTest::newRow("card by hex") << PassBoxes{.paper = false, .card = true, .hex = QStringLiteral("00000032")}
                                  << true << QString();
-    QTest::newRow("card by number") << PassBoxes{.paper = false, .card = true,
+    QTest::newRow("card by number") << PassBoxes{.paper = false,
+                                                 .card = true,
                                                  .cardNumber = QStringLiteral("Т0005")}
                                     << true << QString();
     QTest::newRow("hostile card number")
@@ -287,13 +304,15 @@ void TstGoodsDoc::saveIn()
     const Saved s = save(c, Direction::In, header(), 0);
     QVERIFY(s.done);
     QVERIFY(s.code > 0);
-    QCOMPARE(dump(f->d(),
-                  QStringLiteral("select TP, DT, NUM_AUTO, COD_MOD, NUM_CARD, CLI_N, FIO_DR, FIO_FORW, COD_TYPE, "
-                                 "NUM_DOC, COD_PART, DEPARTMENT_ID, ORG_ID, BRUTTO, NETTO, PACK, COMM, FIO_OPER, "
-                                 "COMP, KPP, PLANT_ID, RATIFY from IMP_EXP_FREIGHT where CODE=?"),
-                  {s.code}),
-             QStringList{QStringLiteral("0|2025-03-15T10:20:00.000|А123ВС|3|7|0|Иванов Петр Сергеевич|Кузнецов|1|"
-                                        "ТТН-1|1|3|<null>|12.5|10|2.5|груз д'Артаньяна|Петров П.П.|kpp-1|КПП-1|0|0")});
+    QCOMPARE(
+        dump(f->d(),
+             QStringLiteral("select TP, DT, NUM_AUTO, COD_MOD, NUM_CARD, CLI_N, FIO_DR, FIO_FORW, COD_TYPE, "
+                            "NUM_DOC, COD_PART, DEPARTMENT_ID, ORG_ID, BRUTTO, NETTO, PACK, COMM, FIO_OPER, "
+                            "COMP, KPP, PLANT_ID, RATIFY from IMP_EXP_FREIGHT where CODE=?"),
+             {s.code}),
+        QStringList{
+            QStringLiteral("0|2025-03-15T10:20:00.000|А123ВС|3|7|0|Иванов Петр Сергеевич|Кузнецов|1|"
+                           "ТТН-1|1|3|<null>|12.5|10|2.5|груз д'Артаньяна|Петров П.П.|kpp-1|КПП-1|0|0")});
 }
 
 void TstGoodsDoc::saveRefusals_data()
@@ -303,7 +322,8 @@ void TstGoodsDoc::saveRefusals_data()
     QTest::addColumn<QString>("plate");
     QTest::addColumn<QString>("message");
     const int in = int(Direction::In);
-    QTest::newRow("no pass") << in << PassBoxes{} << Plate << QStringLiteral("Укажите номер или код пропуска!");
+    QTest::newRow("no pass") << in << PassBoxes{} << Plate
+                             << QStringLiteral("Укажите номер или код пропуска!");
     QTest::newRow("no card") << in << PassBoxes{.paper = false, .card = true, .dec = 999} << Plate
                              << QStringLiteral("Карта с таким кодом не найдена!");
     QTest::newRow("not a vehicle card") << in << PassBoxes{.paper = false, .card = true, .dec = 70} << Plate
@@ -402,9 +422,10 @@ void TstGoodsDoc::saveOutAddsVehicle()
     const Saved s = save(c, Direction::Out, h, 0);
     QVERIFY(s.done);
     QVERIFY(s.carAdded);
-    QCOMPARE(dump(f->d(), QStringLiteral("select NUM, F_NAME, S_NAME, M_NAME, coalesce(PASSPORT, ''), FIO_OWN, "
-                                         "COD_MOD, TP from AUTO_BOOK where CODE<>20")),
-             QStringList{QStringLiteral("А123ВС|Иванов|Петр|Сергеевич оглы||O'Brien|3|1")});
+    QCOMPARE(
+        dump(f->d(), QStringLiteral("select NUM, F_NAME, S_NAME, M_NAME, coalesce(PASSPORT, ''), FIO_OWN, "
+                                    "COD_MOD, TP from AUTO_BOOK where CODE<>20")),
+        QStringList{QStringLiteral("А123ВС|Иванов|Петр|Сергеевич оглы||O'Brien|3|1")});
     // Now in the book: the next save adds nothing.
     QVERIFY(!save(c, Direction::Out, h, s.code).carAdded);
     QCOMPARE(count(f->d(), QStringLiteral("select count(*) from AUTO_BOOK")), 2);
@@ -455,8 +476,9 @@ void TstGoodsDoc::resaveRewritesHeader()
     const Saved second = save(c, Direction::In, h, first.code);
     f->clock.at = QDateTime(QDate(2025, 3, 15), QTime(10, 20));
     QCOMPARE(second.code, first.code);
-    QCOMPARE(dump(f->d(), QStringLiteral("select TP, DT, NUM_DOC, DEPARTMENT_ID, ORG_ID from IMP_EXP_FREIGHT")),
-             QStringList{QStringLiteral("0|2025-03-15T11:00:00.000|ТТН-2|<null>|7")});
+    QCOMPARE(
+        dump(f->d(), QStringLiteral("select TP, DT, NUM_DOC, DEPARTMENT_ID, ORG_ID from IMP_EXP_FREIGHT")),
+        QStringList{QStringLiteral("0|2025-03-15T11:00:00.000|ТТН-2|<null>|7")});
 }
 
 void TstGoodsDoc::lines()

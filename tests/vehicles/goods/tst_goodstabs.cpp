@@ -92,9 +92,10 @@ void choose(QComboBox* c, const QString& text)
 // A paper pass 7 of plate А123ВС in the journal.
 void addPaperPass(db::Database& d)
 {
-    exec(d, QStringLiteral("insert into CARDLOG_AUTO (CODE, DT, TP, NUM, MARK, FIO_DR, NUMBER_, DT_END, COMM) "
-                           "values (1, '2025-03-15 09:00', '0', 'А123ВС', 'КАМАЗ', 'Иванов Петр', '7', "
-                           "'2025-03-16 18:00', 'рейс')"));
+    exec(d,
+         QStringLiteral("insert into CARDLOG_AUTO (CODE, DT, TP, NUM, MARK, FIO_DR, NUMBER_, DT_END, COMM) "
+                        "values (1, '2025-03-15 09:00', '0', 'А123ВС', 'КАМАЗ', 'Иванов Петр', '7', "
+                        "'2025-03-16 18:00', 'рейс')"));
 }
 
 // The goods-in document typed and saved on a shown desk.
@@ -177,8 +178,9 @@ void TstGoodsTabs::documentThroughTheBoxes()
     QCOMPARE(w.CodI, 0);
     QVERIFY(g.ENum->text().isEmpty());
     QVERIFY(!g.DBGridEh->isEnabled());
-    QCOMPARE(dump(f.d(), QStringLiteral("select CODE, RATIFY, NUM_CARD, NUM_DOC, COD_TYPE from IMP_EXP_FREIGHT")),
-             QStringList{QStringLiteral("%1|1|7|ТТН-1|1").arg(doc)});
+    QCOMPARE(
+        dump(f.d(), QStringLiteral("select CODE, RATIFY, NUM_CARD, NUM_DOC, COD_TYPE from IMP_EXP_FREIGHT")),
+        QStringList{QStringLiteral("%1|1|7|ТТН-1|1").arg(doc)});
     // Confirm with no document.
     key(g.ENumDoc, Qt::Key_F10);
     QCOMPARE(f.messages.last(), QStringLiteral("Сначала сохраните документ!"));
@@ -213,7 +215,8 @@ void TstGoodsTabs::hexConvertedOnSave()
 {
     Desk f;
     addCard(f.d(), 5, 0, QStringLiteral("Т0005"));
-    exec(f.d(), QStringLiteral("update CLITAB set CLI_KIND=?, LEVEL_KD=7, F_NAME='А123ВС' where N=5"), {AutoType});
+    exec(f.d(), QStringLiteral("update CLITAB set CLI_KIND=?, LEVEL_KD=7, F_NAME='А123ВС' where N=5"),
+         {AutoType});
     Window win(f);
     TFInOutTM& w = *win.w;
     shown(w);
@@ -235,7 +238,8 @@ void TstGoodsTabs::cardTabToGoods()
     Desk f;
     addCard(f.d(), 5, 0, QStringLiteral("Т0005"));
     exec(f.d(),
-         QStringLiteral("update CLITAB set CLI_KIND=?, LEVEL_KD=7, F_NAME='А123ВС', M_NAME='Иванов' where N=5"),
+         QStringLiteral(
+             "update CLITAB set CLI_KIND=?, LEVEL_KD=7, F_NAME='А123ВС', M_NAME='Иванов' where N=5"),
          {AutoType});
     Window win(f);
     TFInOutTM& w = *win.w;
@@ -263,7 +267,8 @@ void TstGoodsTabs::closing_data()
     QTest::newRow("no, no") << QList<A>{A::No, A::No} << false << QStringList{};
     QTest::newRow("no, yes") << QList<A>{A::No, A::Yes} << false << QStringList{"1|1"};
     QTest::newRow("cancel on goods in") << QList<A>{A::Cancel} << true << QStringList{"0|0", "1|0"};
-    QTest::newRow("yes, cancel on goods out") << QList<A>{A::Yes, A::Cancel} << true << QStringList{"0|1", "1|0"};
+    QTest::newRow("yes, cancel on goods out")
+        << QList<A>{A::Yes, A::Cancel} << true << QStringList{"0|1", "1|0"};
 }
 
 void TstGoodsTabs::closing()

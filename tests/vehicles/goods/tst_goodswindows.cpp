@@ -214,7 +214,8 @@ void TstGoodsWindows::reportWithoutTemplate()
     w.Keys->ENum->setText(QStringLiteral("а123вс"));
     w.BBNext->click();
     QCOMPARE(w.Keys->ENum->text(), QStringLiteral("А123ВС"));
-    QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!")});
+    QCOMPARE(f->messages.texts(),
+             QStringList{QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!")});
     // A start time that does not convert stops the build first.
     f->messages.clear();
     w.Keys->ME1->setText(QStringLiteral("25:00"));
