@@ -191,13 +191,10 @@ PassBoxes couple(PassBoxes b, PassEvent event)
         }
         break;
     case PassEvent::HexLeft: {
+        // The code taken counts as a change of the decimal code.
         const QString text = b.hex.trimmed();
-        const qint32 code = cardcode::fromHex(text);
-        b.dec = code;
-        if (code == 0)
-            b.hex.clear();
-        else
-            b.hex = cardcode::toHex(code);
+        b.dec = cardcode::fromHex(text);
+        b = couple(b, PassEvent::Dec);
         if (!text.isEmpty()) {
             b.card = true;
             b.paper = false;

@@ -166,7 +166,7 @@ void TstGoodsDoc::passCoupling_data()
     QTest::newRow("hex left") << PassBoxes{.paperNumber = 5, .hex = QStringLiteral("1a")}
                               << PassEvent::HexLeft
                               << PassBoxes{.paper = false,
-                                           .paperNumber = 5,
+                                           .paperNumber = 0,
                                            .card = true,
                                            .dec = 26,
                                            .hex = QStringLiteral("0000001A")};
