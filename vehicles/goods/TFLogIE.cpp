@@ -73,7 +73,7 @@ QVariant GoodsGridModel::data(const QModelIndex& index, int role) const
         const QVariant ratify = source->valueAt(mapToSource(index).row(), QStringLiteral("RATIFY"));
         return goodsjournal::confirmed(ratify) ? QVariant() : QVariant(QColor(Qt::gray));
     }
-    const QVariant value = QIdentityProxyModel::data(index, Qt::DisplayRole);
+    const QVariant value = source->valueAt(mapToSource(index).row(), mapToSource(index).column());
     if (m_headers && QLatin1String(c->field) == QLatin1String("RATIFY")) {
         if (role == Qt::CheckStateRole)
             return goodsjournal::confirmed(value) ? Qt::Checked : Qt::Unchecked;

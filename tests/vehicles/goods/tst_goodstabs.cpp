@@ -8,6 +8,7 @@
 
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
+#include "core/reader/cardpolling.h"
 #include "printing/spreadsheet.h"
 #include "shared/inifile.h"
 #include "vehicles/desk/TFInOutTM.h"
@@ -71,7 +72,7 @@ void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
 
 void shown(QWidget& w)
 {
-    shown(w);
+    w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
@@ -116,6 +117,9 @@ class TstGoodsTabs : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
     void tabsAndHelp();
     void documentThroughTheBoxes();
     void clearNoKeepsDocument();
@@ -123,11 +127,40 @@ private slots:
     void cardTabToGoods();
     void closing_data();
     void closing();
+
+private:
+    std::unique_ptr<Desk> m_desk;
 };
+
+void TstGoodsTabs::initTestCase()
+{
+    m_desk = std::make_unique<Desk>();
+    db::Database& d = m_desk->d();
+    goodstest::addBooks(d);
+    addPaperPass(d);
+    addVehicle(d, 10);
+    addCard(d, 5, 0, QStringLiteral("Т0005"));
+    exec(d,
+         QStringLiteral(
+             "update CLITAB set CLI_KIND=?, LEVEL_KD=7, F_NAME='А123ВС', M_NAME='Иванов' where N=5"),
+         {AutoType});
+}
+
+void TstGoodsTabs::init()
+{
+    exec(m_desk->d(), QStringLiteral("delete from IMP_EXP_FREIGHT"));
+    m_desk->messages.clear();
+    m_desk->messages.answers.clear();
+}
+
+void TstGoodsTabs::cleanup()
+{
+    m_desk->session.Ini = nullptr;
+}
 
 void TstGoodsTabs::tabsAndHelp()
 {
-    Desk f;
+    Desk& f = *m_desk;
     Window win(f, QStringLiteral("O"));
     TFInOutTM& w = *win.w;
     QCOMPARE(w.PageControl1->currentWidget(), w.TSIn);
@@ -145,9 +178,7 @@ void TstGoodsTabs::tabsAndHelp()
 
 void TstGoodsTabs::documentThroughTheBoxes()
 {
-    Desk f;
-    goodstest::addBooks(f.d());
-    addPaperPass(f.d());
+    Desk& f = *m_desk;
     Window win(f);
     TFInOutTM& w = *win.w;
     shown(w);
@@ -188,8 +219,7 @@ void TstGoodsTabs::documentThroughTheBoxes()
 
 void TstGoodsTabs::clearNoKeepsDocument()
 {
-    Desk f;
-    addPaperPass(f.d());
+    Desk& f = *m_desk;
     Window win(f);
     TFInOutTM& w = *win.w;
     shown(w);
@@ -213,10 +243,7 @@ void TstGoodsTabs::clearNoKeepsDocument()
 
 void TstGoodsTabs::hexConvertedOnSave()
 {
-    Desk f;
-    addCard(f.d(), 5, 0, QStringLiteral("Т0005"));
-    exec(f.d(), QStringLiteral("update CLITAB set CLI_KIND=?, LEVEL_KD=7, F_NAME='А123ВС' where N=5"),
-         {AutoType});
+    Desk& f = *m_desk;
     Window win(f);
     TFInOutTM& w = *win.w;
     shown(w);
@@ -235,12 +262,7 @@ void TstGoodsTabs::hexConvertedOnSave()
 
 void TstGoodsTabs::cardTabToGoods()
 {
-    Desk f;
-    addCard(f.d(), 5, 0, QStringLiteral("Т0005"));
-    exec(f.d(),
-         QStringLiteral(
-             "update CLITAB set CLI_KIND=?, LEVEL_KD=7, F_NAME='А123ВС', M_NAME='Иванов' where N=5"),
-         {AutoType});
+    Desk& f = *m_desk;
     Window win(f);
     TFInOutTM& w = *win.w;
     shown(w);
@@ -276,9 +298,7 @@ void TstGoodsTabs::closing()
     QFETCH(QList<IMessages::Answer>, answers);
     QFETCH(bool, open);
     QFETCH(QStringList, left);
-    Desk f;
-    addPaperPass(f.d());
-    addVehicle(f.d(), 10);
+    Desk& f = *m_desk;
     Window win(f);
     TFInOutTM& w = *win.w;
     shown(w);
