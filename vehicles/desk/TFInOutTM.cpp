@@ -1307,7 +1307,6 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     };
     g.RBRaz = new QRadioButton(QStringLiteral("бумажный: №"), tab);
     named(g.RBRaz, "RBRaz");
-    g.RBRaz->setChecked(true);
     g.CENum = edit(tab, in ? "CENumI" : "CENumO", 9);
     g.CENum->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), g.CENum));
@@ -1348,7 +1347,6 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     g.SBPart = button(tab, in ? "SBOf" : "SBPol", QStringLiteral("..."));
     g.SBPart->setToolTip(QStringLiteral("Справочник контрагентов"));
     g.RBDep = new QRadioButton(QStringLiteral("штатное подразделение"), tab);
-    g.RBDep->setChecked(true);
     g.ComboDep = new QComboBox(tab);
     named(g.ComboDep, "ComboDep");
     g.SBFindDep = button(tab, in ? "SBFindDep" : "SBFDp", QStringLiteral("..."));
@@ -1480,6 +1478,9 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     v->addWidget(dest);
     v->addLayout(note);
     v->addWidget(lines, 1);
+    // Checked once in their groups: siblings of one parent exclude each other.
+    g.RBRaz->setChecked(true);
+    g.RBDep->setChecked(true);
 
     // Commands and their pop-up items.
     tab->setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -164,6 +164,7 @@ TFLogIE::TFLogIE(db::Database& database, const TOperatorSession& session, IMessa
         connect(m_head[tab], &QAbstractItemModel::modelReset, this, [this, grid, headModel] {
             for (int c = 0; c < headModel->columnCount(); ++c)
                 grid->setColumnHidden(c, !headModel->shown(c));
+            grid->resizeColumnsToContents();
         });
         connect(m_lines[tab], &QAbstractItemModel::modelReset, this, [lines, lineModel] {
             for (int c = 0; c < lineModel->columnCount(); ++c)
