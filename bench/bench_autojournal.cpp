@@ -98,11 +98,10 @@ int main(int argc, char** argv)
 
     // The anchor: isql-fb in its own process, the file opened embedded.
     QElapsedTimer t;
-    const double isqlMs =
-        1000 * benchsupport::isqlScript(
-                   fixture.path(),
-                   statement.text().replace(QStringLiteral("select "), QStringLiteral("select first 100 ")) +
-                       QStringLiteral(";\n"));
+    // "first 100" on the outer select only; the sub-selects keep theirs.
+    QString first100 = statement.text();
+    first100.insert(int(QStringLiteral("select ").size()), QStringLiteral("first 100 "));
+    const double isqlMs = 1000 * benchsupport::isqlScript(fixture.path(), first100 + QStringLiteral(";\n"));
     out << "isql-fb first 100: " << isqlMs << " ms" << Qt::endl;
 
     auto database = fixture.connect();

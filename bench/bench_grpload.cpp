@@ -7,7 +7,8 @@
 //  - load: 10,000 people in 20 file-forms loaded into a database of 50,000
 //    people, then their cards extended, against the office reading the same
 //    files (once for each command) plus "insert ... select" of the same
-//    person rows and expiry rows;
+//    person rows and expiry rows; each side on a fresh database, three
+//    alternating rounds, the best of each counts;
 //  - duplicates: the duplicates report over 10,000 replacements, against
 //    one ordered select of the same 14 values plus the office writing them
 //    the way the report does into a copy of the template, row 6's formats
@@ -111,6 +112,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int people = std::max(100, args.size() > 1 ? args.at(1).toInt() : 10000);
+    const int loadRounds = 3;
     try {
         TOperatorSession session;
         session.OperFio = QStringLiteral("Петров П.П.");
@@ -224,91 +226,138 @@ int main(int argc, char* argv[])
                     QDir(folder).filePath(QStringLiteral("org%1.xls").arg(f, 2, 10, QLatin1Char('0'))));
                 wb->close();
             }
-            auto t = schemaDb(false);
-            auto d = t->connect();
-            d->execute(
-                QStringLiteral("execute block (n integer = ?) as declare i integer = 1; begin "
+            // Each side on a database of its own, filled the same way.
+            auto fresh = [&] {
+                auto t = schemaDb(false);
+                auto d = t->connect();
+                d->execute(QStringLiteral(
+                               "execute block (n integer = ?) as declare i integer = 1; begin "
                                "while (i <= n) do begin "
                                "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, TABN, "
                                "CLI_KIND) values (gen_id(GEN_PERSONNEL, 1), '1', 'Житель' || :i, 'Имя', "
                                "'Отчество', :i, 1); i = i + 1; end end"),
-                {5 * people});
-            for (int f = 0; f < files; ++f)
-                d->execute(QStringLiteral("insert into AlienOrg (ORG_ID, NAME, DATE_END) values (?, ?, ?)"),
-                           {100 + f, QStringLiteral("Организация %1").arg(f),
-                            QDateTime(QDate(2027, 6, 30), QTime())});
-            QElapsedTimer timer;
-            timer.start();
-            const int loaded = groupload::load(*d, office.get(), folder, 7, messages);
-            const double load = seconds(timer);
-            office->closeAll();
-            if (loaded != files)
-                throw std::runtime_error("the load refused files");
-            // Cards for the loaded people, so that the extension has work.
-            d->execute(QStringLiteral(
-                "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) select USER_ID, USER_ID, "
-                "lpad(USER_ID, 8, '0'), F_NAME, 3 from PERSONNEL where ORG_ID is not null"));
-            d->execute(
-                QStringLiteral("update PERSONNEL set CLI_N=USER_ID, CARD_STS=1 where ORG_ID is not null"));
-            timer.restart();
-            const int extended =
-                groupload::extend(*d, office.get(), folder, QDate(2027, 3, 31), taken, messages);
-            const double extend = seconds(timer);
-            office->closeAll();
-            if (extended != files ||
-                db::scalar(*d, QStringLiteral("select count(*) from CLI_EXPIRE")).toInt() != files * perFile)
-                throw std::runtime_error("the extension missed cards");
-
-            // The anchor: the office reads the same files twice, the rows go
-            // in with one insert ... select each.
-            d->execute(
-                QStringLiteral("recreate table STAGE (F varchar(64), S varchar(64), M varchar(64), "
-                               "J varchar(64), P varchar(50), I varchar(50), A varchar(64), ORG integer)"));
-            {
-                db::Transaction tr(*d);
-                db::Query q(tr, QStringLiteral("insert into STAGE values (?, ?, ?, ?, ?, ?, ?, ?)"));
+                           {5 * people});
                 for (int f = 0; f < files; ++f)
-                    for (const QVariantList& r : blocks[f]) {
-                        const groupload::FormRow row = groupload::formRow(r);
-                        q.exec({row.F_NAME, row.S_NAME, row.M_NAME, row.JOB, row.P_NUM, row.P_ISSUED,
-                                row.H_ADDR, 100 + f});
-                    }
-                tr.commit();
-            }
-            d->execute(QStringLiteral("delete from CLI_EXPIRE"));
-            timer.restart();
-            for (int pass = 0; pass < 2; ++pass)
+                    d->execute(
+                        QStringLiteral("insert into AlienOrg (ORG_ID, NAME, DATE_END) values (?, ?, ?)"),
+                        {100 + f, QStringLiteral("Организация %1").arg(f),
+                         QDateTime(QDate(2027, 6, 30), QTime())});
+                return std::pair{std::move(t), std::move(d)};
+            };
+            // Cards for the loaded people, so that the extension has work.
+            auto giveCards = [](db::Database& d) {
+                d.execute(QStringLiteral(
+                    "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) select USER_ID, USER_ID, "
+                    "lpad(USER_ID, 8, '0'), F_NAME, 3 from PERSONNEL where ORG_ID is not null"));
+                d.execute(QStringLiteral(
+                    "update PERSONNEL set CLI_N=USER_ID, CARD_STS=1 where ORG_ID is not null"));
+            };
+            // The office reading every file as the load reads it.
+            auto readAll = [&] {
                 for (const QString& name : groupload::formFiles(folder)) {
-                    auto wb = office->open(QDir(folder).filePath(name));
+                    auto wb = office->openToRead(QDir(folder).filePath(name));
                     auto sh = wb->sheet(1);
                     (void)sh->cellText(1, 3);
                     (void)groupload::readRows(*sh);
                 }
-            {
-                db::Transaction tr(*d);
-                tr.start();
-                db::Query(tr, QStringLiteral(
+            };
+
+            double load = 0;
+            double extend = 0;
+            double anchor = 0;
+            double best = 1e9;
+            double bestAnchor = 1e9;
+            auto runOurs = [&] {
+                auto [t, d] = fresh();
+                QElapsedTimer timer;
+                timer.start();
+                const int loaded = groupload::load(*d, office.get(), folder, 7, messages);
+                load = seconds(timer);
+                office->closeAll();
+                if (loaded != files)
+                    throw std::runtime_error("the load refused files");
+                giveCards(*d);
+                timer.restart();
+                const int extended =
+                    groupload::extend(*d, office.get(), folder, QDate(2027, 3, 31), taken, messages);
+                extend = seconds(timer);
+                office->closeAll();
+                if (extended != files ||
+                    db::scalar(*d, QStringLiteral("select count(*) from CLI_EXPIRE")).toInt() !=
+                        files * perFile)
+                    throw std::runtime_error("the extension missed cards");
+                best = std::min(best, load + extend);
+            };
+            // The anchor: the office reads the same files for each command,
+            // the rows go in with one insert ... select each.
+            auto runAnchor = [&] {
+                auto [t, d] = fresh();
+                d->execute(QStringLiteral(
+                    "recreate table STAGE (F varchar(64), S varchar(64), M varchar(64), "
+                    "J varchar(64), P varchar(50), I varchar(50), A varchar(64), ORG integer)"));
+                {
+                    db::Transaction tr(*d);
+                    db::Query q(tr, QStringLiteral("insert into STAGE values (?, ?, ?, ?, ?, ?, ?, ?)"));
+                    for (int f = 0; f < files; ++f)
+                        for (const QVariantList& r : blocks[f]) {
+                            const groupload::FormRow row = groupload::formRow(r);
+                            q.exec({row.F_NAME, row.S_NAME, row.M_NAME, row.JOB, row.P_NUM, row.P_ISSUED,
+                                    row.H_ADDR, 100 + f});
+                        }
+                    tr.commit();
+                }
+                QElapsedTimer timer;
+                timer.start();
+                readAll();
+                {
+                    db::Transaction tr(*d);
+                    db::Query(tr,
+                              QStringLiteral(
                                   "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, "
                                   "CLI_KIND, H_ADDR, P_NUM, P_ISSUED, CARD_STS, PLANT_ID, ORG_ID, JOB) "
                                   "select gen_id(GEN_PERSONNEL, 1), '0', F, S, M, 7, A, P, I, 0, 0, ORG, J "
                                   "from STAGE"))
-                    .exec();
-                tr.commit();
-                tr.start();
-                db::Query(
-                    tr, QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) select CLI_N, "
-                                       "'2027-03-31 00:01' from PERSONNEL where ORG_ID is not null and CLI_N "
-                                       "is not null"))
-                    .exec();
-                tr.commit();
+                        .exec();
+                    tr.commit();
+                }
+                anchor = seconds(timer);
+                office->closeAll();
+                giveCards(*d);
+                timer.restart();
+                readAll();
+                {
+                    db::Transaction tr(*d);
+                    db::Query(tr, QStringLiteral(
+                                      "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) select CLI_N, "
+                                      "'2027-03-31 00:01' from PERSONNEL where ORG_ID is not null and CLI_N "
+                                      "is not null"))
+                        .exec();
+                    tr.commit();
+                }
+                anchor += seconds(timer);
+                office->closeAll();
+                if (db::scalar(*d, QStringLiteral("select count(*) from CLI_EXPIRE")).toInt() !=
+                    files * perFile)
+                    throw std::runtime_error("the anchor missed cards");
+                bestAnchor = std::min(bestAnchor, anchor);
+            };
+            // Rounds alternate, each side first in every other round; the
+            // best round of each counts.
+            for (int r = 0; r < loadRounds; ++r) {
+                if (r % 2 == 0) {
+                    runOurs();
+                    runAnchor();
+                } else {
+                    runAnchor();
+                    runOurs();
+                }
+                out << "round " << r + 1 << ": load of " << files * perFile << " people in " << files
+                    << " files into " << 5 * people << " people: " << load << " s, their extension " << extend
+                    << " s; the office reading the files for each command and insert ... select: " << anchor
+                    << " s" << Qt::endl;
             }
-            const double anchor = seconds(timer);
-            office->closeAll();
-            out << "load of " << files * perFile << " people in " << files << " files into " << 5 * people
-                << " people: " << load << " s, their extension " << extend
-                << " s; the office reading the files "
-                << "twice and insert ... select: " << anchor << " s" << Qt::endl;
-            ratio("load", load + extend, anchor);
+            out << "load best: " << best << " s; anchor best: " << bestAnchor << " s" << Qt::endl;
+            ratio("load", best, bestAnchor);
         }
 
         // The duplicates report.

@@ -3,7 +3,9 @@
 // notices to a sender that only counts them), in both door forms. Its
 // anchor, measured in the same run on the same database: the same rows
 // (door rows, journal rows, command rows) written by one execute block in
-// the engine. Rounds alternate; the best round of each counts.
+// the engine. Rounds alternate, each side first in every other round and
+// from the same clean state; the best round of each counts (six rounds
+// unless told).
 //
 // Prints the figures, then "ratio maskpush VALUE goal 2" per form (our time
 // divided by the anchor's).
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace
 {
@@ -64,11 +67,20 @@ void fill(db::Database& database, int holders, int doors)
     Q_UNUSED(doors);
 }
 
+// Both sides start from the same clean state: the rows of the last round
+// deleted and their old versions (with those the push's locks left on the
+// people and cards) collected before the clock starts, so neither side
+// pays for the other's garbage.
 void reset(db::Database& database)
 {
-    for (const char* t : {"DBCMDS", "HIST_USER", "CLIDOORACCESS", "USRDOORACCESS"})
-        if (database.relationExists(QString::fromLatin1(t)))
-            database.execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
+    const QStringList written = {QStringLiteral("DBCMDS"), QStringLiteral("HIST_USER"),
+                                 QStringLiteral("CLIDOORACCESS"), QStringLiteral("USRDOORACCESS")};
+    for (const QString& t : written)
+        if (database.relationExists(t))
+            database.execute(QStringLiteral("delete from %1").arg(t));
+    for (const QString& t : written + QStringList{QStringLiteral("PERSONNEL"), QStringLiteral("CLITAB")})
+        if (database.relationExists(t))
+            (void)db::scalar(database, QStringLiteral("select count(*) from %1").arg(t));
 }
 
 // The anchor: the same rows in the engine, one statement.
@@ -114,7 +126,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int holders = args.size() > 1 ? args.at(1).toInt() : 10000;
-    const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 3);
+    const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 6);
     const int doors = std::clamp(args.size() > 3 ? args.at(3).toInt() : 8, 1, 40);
 
     try {
@@ -148,27 +160,42 @@ int main(int argc, char** argv)
             double best = 1e9;
             double bestAnchor = 1e9;
             for (int r = 0; r < rounds; ++r) {
-                reset(*database);
-                QElapsedTimer a;
-                a.start();
-                anchor(*database, rowForm, set.mask, doors, session.OperFio, clock.now());
-                const double anchorTime = seconds(a);
-                bestAnchor = std::min(bestAnchor, anchorTime);
-
-                reset(*database);
-                int notices = 0;
-                ScriptedMessages messages;
-                cardpush::Context ctx{{*database, session, messages, clock, [&](int) { return ++notices; }}};
-                QElapsedTimer p;
-                p.start();
-                const cardpush::Result result = deptdefaults::pushMask(ctx, 7, QStringLiteral("Цех"), set);
-                const double pushTime = seconds(p);
-                best = std::min(best, pushTime);
-                if (result.changed != holders || notices != holders) {
-                    out << "push changed " << result.changed << " cards, " << notices << " notices"
-                        << Qt::endl;
-                    return 1;
+                double anchorTime = 0;
+                double pushTime = 0;
+                auto runAnchor = [&] {
+                    reset(*database);
+                    QElapsedTimer a;
+                    a.start();
+                    anchor(*database, rowForm, set.mask, doors, session.OperFio, clock.now());
+                    anchorTime = seconds(a);
+                };
+                auto runPush = [&] {
+                    reset(*database);
+                    int notices = 0;
+                    ScriptedMessages messages;
+                    cardpush::Context ctx{
+                        {*database, session, messages, clock, [&](int) { return ++notices; }}};
+                    QElapsedTimer p;
+                    p.start();
+                    const cardpush::Result result =
+                        deptdefaults::pushMask(ctx, 7, QStringLiteral("Цех"), set);
+                    pushTime = seconds(p);
+                    if (result.changed != holders || notices != holders)
+                        throw std::runtime_error(QStringLiteral("push changed %1 cards, %2 notices")
+                                                     .arg(result.changed)
+                                                     .arg(notices)
+                                                     .toStdString());
+                };
+                // Each side goes first in every other round.
+                if (r % 2 == 0) {
+                    runAnchor();
+                    runPush();
+                } else {
+                    runPush();
+                    runAnchor();
                 }
+                best = std::min(best, pushTime);
+                bestAnchor = std::min(bestAnchor, anchorTime);
                 out << "[" << form << "] round " << r + 1 << ": push " << pushTime << " s, anchor "
                     << anchorTime << " s" << Qt::endl;
             }

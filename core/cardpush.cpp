@@ -110,18 +110,20 @@ void lockCard(CardChange& change, int cliN)
 
 DoorWriter::DoorWriter(db::Transaction& tr, bool rowForm) : m_rowForm(rowForm)
 {
-    m_del =
-        std::make_unique<db::Query>(tr, QString::fromUtf8(rowForm ? doorsql::QDelDoors : doorsql::QDelDoor));
-    m_ins =
-        std::make_unique<db::Query>(tr, QString::fromUtf8(rowForm ? doorsql::QInsDoor : doorsql::QInsDoors));
+    if (rowForm) {
+        m_del = std::make_unique<db::Query>(tr, QString::fromUtf8(doorsql::QDelDoors));
+        m_ins = std::make_unique<db::Query>(tr, QString::fromUtf8(doorsql::QInsDoor));
+    } else {
+        m_ins = std::make_unique<db::Query>(tr, QString::fromUtf8(sql::QPutDoors));
+    }
 }
 
 DoorWriter::~DoorWriter() = default;
 
 void DoorWriter::write(int cliN, const DoorSet& doors)
 {
-    m_del->exec({cliN});
     if (m_rowForm) {
+        m_del->exec({cliN});
         for (int n : doors.numbers)
             if (n > 0)
                 m_ins->exec({cliN, n});

@@ -106,11 +106,13 @@ inline const char* const QLockOrgCards =
     "execute block (pKey integer = ?) as declare variable n integer; declare variable x integer; begin "
     "for select CLI_N from PERSONNEL where ORG_ID=:pKey and CLI_N>0 into :n do "
     "for select N from CLITAB where N=:n with lock into :x do x = x; end";
-// pcli, pdoors: the mask passes as 64 bytes of text without a character
-// set, so no conversion touches it.
-inline const char* const QInsDoorsBytes =
-    "insert into CLIDOORACCESS (CLI_N, DOORS) values "
-    "(?, cast(cast(? as varchar(64) character set OCTETS) as blob sub_type 0))";
+// pCli, pDoors: the card's mask replaced in one statement; the mask passes
+// as 64 bytes without a character set, so no conversion touches it and no
+// blob is made for the parameter.
+inline const char* const QPutDoors =
+    "execute block (pCli integer = ?, pDoors varchar(64) character set OCTETS = ?) as begin "
+    "delete from CLIDOORACCESS where CLI_N=:pCli; "
+    "insert into CLIDOORACCESS (CLI_N, DOORS) values (:pCli, :pDoors); end";
 } // namespace sql
 
 // Reads the holders of a department or organisation (no lock).

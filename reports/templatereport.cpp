@@ -19,11 +19,13 @@ bool copy(const QString& exeDir, const QString& templateName, const QString& pat
     try {
         printing::copyTemplate(templ, path);
     } catch (const printing::SpreadsheetError& e) {
+        const QString lineBreak =
+            wording == CopyWording::CreatingFileLineFeed ? QStringLiteral("\n") : QStringLiteral("\r");
         messages.error(wording == CopyWording::CouldNotCopy
                            ? QStringLiteral("Не удалось скопировать шаблон в файл ") + path +
-                                 QStringLiteral(" ! Ошибка:\r") + e.text()
-                           : QStringLiteral("Ошибка при создании файла ") + path + QStringLiteral(":\r") +
-                                 e.text());
+                                 QStringLiteral(" ! Ошибка:") + lineBreak + e.text()
+                           : QStringLiteral("Ошибка при создании файла ") + path + QStringLiteral(":") +
+                                 lineBreak + e.text());
         return false;
     }
     return true;
@@ -31,9 +33,10 @@ bool copy(const QString& exeDir, const QString& templateName, const QString& pat
 
 std::unique_ptr<printing::Workbook> openAndFill(printing::ExcelTemplateReport& excel, const QString& path,
                                                 const QString& startText, StartBox box, IMessages& messages,
-                                                const std::function<void(printing::Workbook&)>& fill)
+                                                const std::function<void(printing::Workbook&)>& fill,
+                                                Start start)
 {
-    if (!excel.ensureStarted()) {
+    if (!(start == Start::Renew ? excel.renew() : excel.ensureStarted())) {
         if (!startText.isEmpty()) {
             if (box == StartBox::Warning)
                 messages.warning(startText);

@@ -22,7 +22,8 @@ namespace templatereport
 
 enum class CopyWording {
     CouldNotCopy, // "Не удалось скопировать шаблон в файл PATH ! Ошибка:" CR reason
-    CreatingFile, // "Ошибка при создании файла PATH:" CR reason
+    CreatingFile,         // "Ошибка при создании файла PATH:" CR reason
+    CreatingFileLineFeed, // "Ошибка при создании файла PATH:" LF reason
 };
 
 // Copies exeDir + templateName to path. False after an error message:
@@ -30,12 +31,15 @@ enum class CopyWording {
 bool copy(const QString& exeDir, const QString& templateName, const QString& path, const QString& missingText,
           CopyWording wording, IMessages& messages);
 
-// Opens path in the held office (started unless held; false start:
-// startText as a warning or an error, nothing when empty, and null) and
-// runs fill on it; the office is made visible however fill ends.
+// Opens path in the office (the held one, started unless held; with
+// Start::Renew a new one in place of the held; false start: startText as a
+// warning or an error, nothing when empty, and null) and runs fill on it;
+// the office is made visible however fill ends.
 enum class StartBox { Warning, Error };
+enum class Start { Held, Renew };
 std::unique_ptr<printing::Workbook> openAndFill(printing::ExcelTemplateReport& excel, const QString& path,
                                                 const QString& startText, StartBox box, IMessages& messages,
-                                                const std::function<void(printing::Workbook&)>& fill);
+                                                const std::function<void(printing::Workbook&)>& fill,
+                                                Start start = Start::Held);
 
 } // namespace templatereport

@@ -5,6 +5,7 @@
 #include "core/appexception.h"
 #include "core/operators/menuright.h"
 #include "core/session.h"
+#include "passprint/wiring.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/blacklist/TFAutoBlackL.h"
 #include "vehicles/books/TFKpp.h"
@@ -14,7 +15,9 @@
 #include "vehicles/books/TFSpr_Auto.h"
 #include "vehicles/books/TFTpDoc.h"
 #include "vehicles/books/netbrowse.h"
+#include "vehicles/cards/TFEdAutoC.h"
 #include "vehicles/cards/TFListAutoC.h"
+#include "vehicles/cards/vehicleeditor.h"
 #include "vehicles/desk/TFInOutTM.h"
 #include "vehicles/goods/TFFreight.h"
 #include "vehicles/goods/TFLogIE.h"
@@ -93,9 +96,29 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         w.exec();
     });
-    allowed(window, "NTrCard", [&window, &d, &starter](QWidget* owner) {
+    allowed(window, "NTrCard", [&window, &d, &starter, &autoDM](QWidget* owner) {
         TFListAutoC w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
                       owner);
+        w.openEditor = [&window, &autoDM, &w](const vehicleeditor::Preset* preset) {
+            TFEdAutoC editor({.oper = window.oper(),
+                              .autoDM = autoDM,
+                              .errors = window.appException(),
+                              .clock = window.clock(),
+                              .desk = window.cardDesk(),
+                              .reader = window.cardReader(),
+                              .openPrintCard =
+                                  [&window](const cards::PrintCardRequest& r, QWidget* parent) {
+                                      passprint::openPrintCard(window, r, parent,
+                                                               passprint::HelpPrintVehicleCard);
+                                  }},
+                             &w);
+            if (preset)
+                editor.preset(*preset);
+            else
+                editor.setWindowTitle(QStringLiteral("Выдача постоянного транспортного пропуска"));
+            editor.exec();
+            return editor.CliN;
+        };
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         w.exec();
     });

@@ -32,15 +32,8 @@ QString section()
     return QString::fromUtf8(Section);
 }
 
-// A stored name as the database compares it: trailing blanks do not count.
-QString stored(const QVariant& v)
-{
-    QString s = v.toString();
-    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
-        s.chop(1);
-    return s;
-}
-
+// The names as the statements' key: a stored name's trailing blanks do not
+// count (the database compares so), the form's are trimmed already.
 QString nameKey(const QString& f, const QString& s, const QString& m)
 {
     return f + QChar(0x1f) + s + QChar(0x1f) + m;
@@ -58,7 +51,6 @@ std::optional<int> optionalInt(const QVariant& v)
 struct Person {
     int userId = 0;
     std::optional<int> orgId;
-    int cliN = 0;
     QString key;
 };
 
@@ -70,18 +62,12 @@ public:
     {
         db::Query q(tr, QString::fromUtf8(sqlText));
         q.exec();
-        while (q.next()) {
-            Person p;
-            p.userId = q.value(0).toInt();
-            p.orgId = optionalInt(q.value(1));
-            p.cliN = q.value(2).toInt();
-            add(p, stored(q.value(3)), stored(q.value(4)), stored(q.value(5)));
-        }
+        while (q.next())
+            add({q.value(0).toInt(), optionalInt(q.value(1)), q.value(2).toString()});
     }
 
-    void add(Person p, const QString& f, const QString& s, const QString& m)
+    void add(const Person& p)
     {
-        p.key = nameKey(f, s, m);
         m_people.append(p);
         m_byName[p.key].append(static_cast<int>(m_people.size() - 1));
     }
@@ -241,23 +227,52 @@ void loadRow(db::Transaction& tr, LoadStatements& st, PeopleIndex& people, const
                  0, org.id, r.JOB});
     st.ins.next();
     const int userId = st.ins.value(0).toInt();
-    people.add({userId, org.id, 0, {}}, r.F_NAME, r.S_NAME, r.M_NAME);
+    people.add({userId, org.id, nameKey(r.F_NAME, r.S_NAME, r.M_NAME)});
+}
+
+// The people read again in a file's transaction, by number.
+struct PersonNow {
+    std::optional<int> orgId;
+    int cliN = 0;
+    QString key;
+};
+
+constexpr int NowChunk = 100;
+
+// The people of ids as they stand now (QUsersNow, NowChunk at a time; the
+// unused places bound to null match nobody).
+QHash<int, PersonNow> peopleNow(db::Transaction& tr, const QList<int>& ids)
+{
+    QHash<int, PersonNow> out;
+    if (ids.isEmpty())
+        return out;
+    QStringList marks;
+    for (int i = 0; i < NowChunk; ++i)
+        marks << QStringLiteral("?");
+    db::Query q(tr, QString::fromUtf8(sql::QUsersNow).arg(marks.join(QStringLiteral(", "))));
+    for (qsizetype from = 0; from < ids.size(); from += NowChunk) {
+        QVariantList params;
+        params.reserve(NowChunk);
+        for (qsizetype i = from; i < from + NowChunk; ++i)
+            params.append(i < ids.size() ? QVariant(ids[i]) : QVariant());
+        q.exec(params);
+        while (q.next())
+            out.insert(q.value(0).toInt(),
+                       {optionalInt(q.value(1)), q.value(2).toInt(), q.value(3).toString()});
+    }
+    return out;
 }
 
 // The card of the first of the matches still in the organisation under the
 // same names (0: none, or no card).
-int cardOf(db::Query& now, const QList<Person>& matches, int org)
+int cardOf(const QHash<int, PersonNow>& now, const QList<Person>& matches, int org)
 {
     for (const Person& p : matches) {
-        now.exec({p.userId});
-        if (!now.next())
+        const auto it = now.constFind(p.userId);
+        if (it == now.cend())
             continue;
-        const bool same = now.value(0).toInt() == org && !now.value(0).isNull() &&
-                          nameKey(stored(now.value(2)), stored(now.value(3)), stored(now.value(4))) == p.key;
-        const int cliN = now.value(1).toInt();
-        now.close();
-        if (same)
-            return cliN;
+        if (it->orgId == org && it->key == p.key)
+            return it->cliN;
     }
     return 0;
 }
@@ -503,12 +518,23 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
                             all.read(tr, sql::QFindUser);
                             outside = std::move(all);
                         }
-                        db::Query now(tr, QString::fromUtf8(sql::QUserNow));
+                        QList<QList<Person>> matches;
+                        QList<int> ids;
+                        QSet<int> asked;
+                        for (const FormRow& r : form.rows) {
+                            matches.append(outside->allInOrg(org.id, r));
+                            for (const Person& p : matches.last())
+                                if (!asked.contains(p.userId)) {
+                                    asked.insert(p.userId);
+                                    ids.append(p.userId);
+                                }
+                        }
+                        const QHash<int, PersonNow> now = peopleNow(tr, ids);
                         cardrows::ValidityWriter validity(tr);
                         QList<int> cards;
                         QSet<int> seen;
-                        for (const FormRow& r : form.rows) {
-                            const int cliN = cardOf(now, outside->allInOrg(org.id, r), org.id);
+                        for (const QList<Person>& m : matches) {
+                            const int cliN = cardOf(now, m, org.id);
                             if (cliN == 0 || seen.contains(cliN))
                                 continue;
                             validity.write(cliN, expiry);

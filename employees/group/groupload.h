@@ -55,15 +55,25 @@ namespace sql
 inline const char* const QFindOrg = "select ORG_ID, DATE_END from AlienOrg where NAME=?";
 // QFindUser (porg, pf, ps, pm) for the extension: the staff of every
 // organisation, read once a run and matched by name in memory (no index on
-// the names or the organisation).
+// the names or the organisation). The names come as one key: each without
+// trailing blanks (null as empty), joined by the character 31.
 inline const char* const QFindUser =
-    "select USER_ID, ORG_ID, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL where ORG_ID is not null";
-// pID: a match as it stands now, read again in the file's transaction.
-inline const char* const QUserNow =
-    "select ORG_ID, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL where USER_ID=?";
+    "select USER_ID, ORG_ID, trim(trailing from coalesce(F_NAME, '')) || ascii_char(31) || "
+    "trim(trailing from coalesce(S_NAME, '')) || ascii_char(31) || trim(trailing from coalesce(M_NAME, '')) "
+    "from PERSONNEL where ORG_ID is not null";
+// pID, one "?" a person (%1): the file's matches as they stand now, read
+// again in the file's transaction, many in one statement.
+// The names as one key, as QFindUser's.
+inline const char* const QUsersNow =
+    "select USER_ID, ORG_ID, CLI_N, trim(trailing from coalesce(F_NAME, '')) || ascii_char(31) || "
+    "trim(trailing from coalesce(S_NAME, '')) || ascii_char(31) || trim(trailing from coalesce(M_NAME, '')) "
+    "from PERSONNEL where USER_ID in (%1)";
 // QDublUser (pf, ps, pm) and QFindUser for the load: everybody, read once a
 // run and matched in memory; the columns as QFindUser's.
-inline const char* const QDublUser = "select USER_ID, ORG_ID, CLI_N, F_NAME, S_NAME, M_NAME from PERSONNEL";
+inline const char* const QDublUser =
+    "select USER_ID, ORG_ID, trim(trailing from coalesce(F_NAME, '')) || ascii_char(31) || "
+    "trim(trailing from coalesce(S_NAME, '')) || ascii_char(31) || trim(trailing from coalesce(M_NAME, '')) "
+    "from PERSONNEL";
 // pInd, pF, pS, pM, pKind, pAddr, pPNum, pPIssued, pSts, pPlant, pOrg, pJob; the person
 // gets the next GEN_PERSONNEL number, which comes back; every other column
 // stays null.

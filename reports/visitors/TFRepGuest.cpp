@@ -4,6 +4,7 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "reports/reportwindow.h"
 #include "reports/visitors/reportwindow.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
@@ -110,7 +111,8 @@ TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     }
     layout->addWidget(fields);
 
-    QDialogButtonBox* buttons = guestwindow::reportButtons(this, BBNext, BBExit);
+    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
+                                                                QStringLiteral("BBExit"), BBNext, BBExit);
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &TFRepGuest::BBNextClick);

@@ -4,6 +4,7 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "reports/reportwindow.h"
 #include "reports/visitors/reportwindow.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
@@ -78,7 +79,8 @@ TFRepIOGuest::TFRepIOGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& s
     PBar->setValue(0);
     layout->addWidget(PBar);
 
-    QDialogButtonBox* buttons = guestwindow::reportButtons(this, BBNext, BBExit);
+    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
+                                                                QStringLiteral("BBExit"), BBNext, BBExit);
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &TFRepIOGuest::BBNextClick);

@@ -6,9 +6,11 @@
 #include "core/org/TFFindDep.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "reports/reportwindow.h"
 #include "reports/visitors/reportwindow.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
+#include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
 
@@ -115,7 +117,8 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
 
     layout->addWidget(guestwindow::sortGroup(this, 8, ComboSort));
 
-    QDialogButtonBox* buttons = guestwindow::reportButtons(this, BBNext, BBExit);
+    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
+                                                                QStringLiteral("BBExit"), BBNext, BBExit);
     BBClear = buttons->addButton(QStringLiteral("Очистить"), QDialogButtonBox::ResetRole);
     BBClear->setObjectName(QStringLiteral("BBClear"));
     BBClear->setToolTip(QStringLiteral("Очистить условия фильтра"));
@@ -152,12 +155,15 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
     };
 
     db::Database& database = dm.database();
-    guestwindow::fillCombo(ComboDep, database, firm.QDep.sql(), QStringLiteral("CODE"),
-                           QStringLiteral("NAME"), firm.QDep.params());
-    guestwindow::fillCombo(ComboOrg, database, QString::fromUtf8(mdmsql::QAlienOrg), QStringLiteral("ORG_ID"),
-                           QStringLiteral("NAME"));
-    guestwindow::fillCombo(ComboOrgP, database, QString::fromUtf8(QAOrg), QStringLiteral("DEPTORENT"),
-                           QStringLiteral("DEPTORENT"));
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    tr.start();
+    reportwindow::fillCombo(ComboDep, tr, firm.QDep.sql(), firm.QDep.params(), QStringLiteral("NAME"),
+                            QStringLiteral("CODE"));
+    reportwindow::fillCombo(ComboOrg, tr, QString::fromUtf8(mdmsql::QAlienOrg), {}, QStringLiteral("NAME"),
+                            QStringLiteral("ORG_ID"));
+    reportwindow::fillCombo(ComboOrgP, tr, QString::fromUtf8(QAOrg), {}, QStringLiteral("DEPTORENT"),
+                            QStringLiteral("DEPTORENT"));
+    tr.commit();
     const QList<guestlog::Plant> plants = guestwindow::myPlants(database, oper);
     guestwindow::fillPlants(ComboPlant, plants);
     // Filling the boxes ticks nothing.

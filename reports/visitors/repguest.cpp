@@ -2,9 +2,8 @@
 
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "reports/templatereport.h"
 #include "shared/messages.h"
-
-#include <QFileInfo>
 
 namespace repguest
 {
@@ -135,19 +134,9 @@ void fill(printing::Sheet& sheet, const Request& r, const guestlog::Period& peri
 
 bool copyGuestTemplate(const QString& exeDir, const QString& target, IMessages& messages)
 {
-    const QString templ = exeDir + QString::fromUtf8(TemplateName);
-    if (!QFileInfo::exists(templ)) {
-        messages.error(QStringLiteral("Шаблон отчета (Template_Guest.xls) не найден!"));
-        return false;
-    }
-    try {
-        printing::copyTemplate(templ, target);
-    } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") +
-                       e.text());
-        return false;
-    }
-    return true;
+    return templatereport::copy(exeDir, QString::fromUtf8(TemplateName), target,
+                                QStringLiteral("Шаблон отчета (Template_Guest.xls) не найден!"),
+                                templatereport::CopyWording::CreatingFileLineFeed, messages);
 }
 
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
@@ -170,29 +159,15 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
     const QString target = reportPath(journal.session().ExeDir, r);
     if (!copyGuestTemplate(journal.session().ExeDir, target, messages))
         return nullptr;
-    if (!excel.renew()) {
-        messages.error(QStringLiteral("Не удается вызвать MS Excel!"));
-        return nullptr;
-    }
-    // The application is shown however the filling ends.
-    struct Show {
-        printing::ExcelTemplateReport& excel;
-        ~Show()
-        {
-            try {
-                if (excel.IXLS())
-                    excel.Excel().setVisible(true);
-            } catch (const printing::SpreadsheetError&) {
-                // The fill's own failure is the one reported.
-            }
-        }
-    } show{excel};
-    std::unique_ptr<printing::Workbook> wb = excel.Excel().open(target);
-    guestlog::JournalRun run(journal);
-    const QList<QVariantList> lines = collect(run, r, period.period, hooks.start, hooks.step);
-    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-    fill(*sheet, r, period.period, lines);
-    return wb;
+    return templatereport::openAndFill(
+        excel, target, QStringLiteral("Не удается вызвать MS Excel!"), templatereport::StartBox::Error,
+        messages,
+        [&](printing::Workbook& wb) {
+            guestlog::JournalRun run(journal);
+            const QList<QVariantList> lines = collect(run, r, period.period, hooks.start, hooks.step);
+            fill(*wb.sheet(1), r, period.period, lines);
+        },
+        templatereport::Start::Renew);
 }
 
 } // namespace repguest

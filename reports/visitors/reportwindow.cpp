@@ -6,12 +6,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace guestwindow
@@ -92,18 +89,6 @@ QGroupBox* sortGroup(QWidget* parent, int items, QComboBox*& combo)
     return box;
 }
 
-QDialogButtonBox* reportButtons(QDialog* dialog, QPushButton*& next, QPushButton*& exit)
-{
-    auto* buttons = new QDialogButtonBox(dialog);
-    next = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
-    next->setObjectName(QStringLiteral("BBNext"));
-    next->setDefault(true);
-    exit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
-    exit->setObjectName(QStringLiteral("BBExit"));
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
 guestlog::Hooks progressHooks(TFProgress& progress)
 {
     guestlog::Hooks hooks;
@@ -133,20 +118,6 @@ void fillPlants(QComboBox* combo, const QList<guestlog::Plant>& plants)
 {
     for (const guestlog::Plant& p : plants)
         combo->addItem(p.name, p.id);
-    combo->setCurrentIndex(-1);
-}
-
-void fillCombo(QComboBox* combo, db::Database& database, const QString& sql, const QString& key,
-               const QString& text, const QVariantList& params)
-{
-    db::Transaction tr(database, db::Transaction::ReadOnly);
-    tr.start();
-    db::Query q(tr, sql);
-    q.exec(params);
-    while (q.next())
-        combo->addItem(q.value(text).toString(), q.value(key));
-    q.close();
-    tr.commit();
     combo->setCurrentIndex(-1);
 }
 

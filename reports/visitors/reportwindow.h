@@ -1,22 +1,20 @@
 #pragma once
 // Pieces the visitor report windows share: the period group (DE1, METime1,
-// DE2, METime2: dates with a calendar, times masked "hh:nn"), a combo box
-// filled from a statement, and the enterprises of the operator's view.
+// DE2, METime2: dates with a calendar, times masked "hh:nn"), the enterprise
+// and sort groups, and the enterprises of the operator's view. The buttons
+// and the combos filled from a statement are those of every report window
+// (reports/reportwindow.h).
 
 #include "reports/visitors/visitorjournal.h"
 
 #include <QGroupBox>
 #include <QString>
-#include <QVariantList>
 
 #include <optional>
 
 class QComboBox;
 class QDateEdit;
-class QDialog;
-class QDialogButtonBox;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 class TDMOper;
 class TFProgress;
@@ -48,18 +46,12 @@ public:
 QGroupBox* plantGroup(QWidget* parent, const QString& title, QComboBox*& combo, QToolButton*& clear);
 // "Сортировка по" with the first items of the journal's orders.
 QGroupBox* sortGroup(QWidget* parent, int items, QComboBox*& combo);
-// "Создать" (BBNext, default) and "Выход" (BBExit, rejects the dialog).
-QDialogButtonBox* reportButtons(QDialog* dialog, QPushButton*& next, QPushButton*& exit);
 // The progress window's hooks: shown with the report's caption at start.
 guestlog::Hooks progressHooks(TFProgress& progress);
 
 // The enterprises of TDMOper.QMyPlant.
 QList<guestlog::Plant> myPlants(db::Database& database, TDMOper& oper);
 void fillPlants(QComboBox* combo, const QList<guestlog::Plant>& plants);
-// Fills the combo with the rows' text and key (columns by name), nothing
-// selected.
-void fillCombo(QComboBox* combo, db::Database& database, const QString& sql, const QString& key,
-               const QString& text, const QVariantList& params = {});
 // The selected item's key; empty when the text is empty or none is chosen.
 std::optional<int> chosenKey(const QComboBox* combo);
 

@@ -14,6 +14,7 @@
 #include "vehicles/books/schemes.h"
 #include "vehicles/cards/TFFiltrAC.h"
 #include "vehicles/cards/TFFindAC.h"
+#include "vehicles/cards/vehicleeditor.h"
 
 #include <QAction>
 #include <QBrush>
@@ -88,6 +89,9 @@ TFListAutoC::TFListAutoC(db::Database& database, const TOperatorSession& session
     resize(1200, 650);
 
     auto* menu = new QMenuBar(this);
+    QMenu* actions = menu->addMenu(QStringLiteral(" Действия"));
+    NGet = item(actions, QStringLiteral("NGet"), QStringLiteral("Выдать карту"));
+    NEdit = item(actions, QStringLiteral("NEdit"), QStringLiteral("Редактировать карту"));
     QMenu* find = menu->addMenu(QStringLiteral(" Поиск "));
     NFind = item(find, QStringLiteral("NFind"), QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F));
     NFindNext =
@@ -104,7 +108,7 @@ TFListAutoC::TFListAutoC(db::Database& database, const TOperatorSession& session
     QAction* exit = menu->addAction(QStringLiteral(" Выход "));
 
     auto* tools = new QToolBar(this);
-    for (QAction* a : {NFind, NFindNext, NFilter, NNoFilter, NExcel, NRefresh})
+    for (QAction* a : {NGet, NEdit, NFind, NFindNext, NFilter, NNoFilter, NExcel, NRefresh})
         tools->addAction(a);
 
     m_model = new QueryModel(m_db, this);
@@ -126,6 +130,9 @@ TFListAutoC::TFListAutoC(db::Database& database, const TOperatorSession& session
 
     m_find = new TFFindAC(m_messages, this);
 
+    connect(NGet, &QAction::triggered, this, &TFListAutoC::NGetClick);
+    connect(NEdit, &QAction::triggered, this, &TFListAutoC::NEditClick);
+    connect(Grid, &QTableView::doubleClicked, this, &TFListAutoC::NEditClick);
     connect(NFind, &QAction::triggered, this, &TFListAutoC::NFindClick);
     connect(NFindNext, &QAction::triggered, this, &TFListAutoC::NFindNextClick);
     connect(NFilter, &QAction::triggered, this, &TFListAutoC::NFilterClick);
@@ -301,4 +308,32 @@ void TFListAutoC::done(int result)
     if (m_excel->IXLS())
         m_excel->ReleaseExcel();
     QDialog::done(result);
+}
+
+void TFListAutoC::NGetClick()
+{
+    if (!openEditor)
+        return;
+    const int n = openEditor(nullptr);
+    if (n != 0)
+        reload(n);
+}
+
+void TFListAutoC::NEditClick()
+{
+    const int n = currentN();
+    if (n == 0 || !openEditor)
+        return;
+    std::optional<vehicleeditor::Preset> p;
+    try {
+        db::Transaction tr(m_db, db::Transaction::ReadOnly);
+        p = vehicleeditor::preset(tr, n);
+        tr.commit();
+    } catch (const db::Error& e) {
+        m_errors.report(e);
+        return;
+    }
+    if (!p)
+        return;
+    reload(openEditor(&*p));
 }

@@ -28,6 +28,11 @@ namespace db
 class Database;
 }
 
+namespace vehicleeditor
+{
+struct Preset;
+}
+
 namespace printing
 {
 class ExcelTemplateReport;
@@ -45,6 +50,8 @@ public:
     ~TFListAutoC() override;
 
     QTableView* Grid;
+    QAction* NGet;      // "Выдать карту"
+    QAction* NEdit;     // "Редактировать карту", a double click
     QAction* NFind;     // "Найти", Ctrl+F
     QAction* NFindNext; // "Найти далее", F3
     QAction* NFilter;   // "Установить фильтр", F9
@@ -62,12 +69,17 @@ public:
     void reload(int n = 0);
     void sortBy(const QString& field);
 
+    void NGetClick();
+    void NEditClick();
     void NFindClick();
     void NFindNextClick();
     void NFilterClick();
     void NNoFilterClick();
     void NExcelClick();
 
+    // The editor, empty (none) or preset on a card; the editor's CliN after
+    // it closed. None: issue and edit do nothing.
+    std::function<int(const vehicleeditor::Preset*)> openEditor;
     std::function<int(TFFindAC&)> execFind;
     std::function<int(TFFiltrAC&)> execFilter;
     printing::Workbook* lastWorkbook() const { return m_workbook.get(); }

@@ -11,6 +11,7 @@
 #include "shared/messages.h"
 #include "shared/refusal.h"
 #include "vehicles/TDMAuto.h"
+#include "vehicles/desk/withdrawal.h"
 
 #include <QTime>
 
@@ -271,11 +272,8 @@ bool annul(CardDesk& desk, const Shown& shown, std::optional<int> transportType,
                                   .comp = desk.session.LocalHostName,
                                   .kpp = kpp,
                                   .comm = comm});
-        for (const TDMAuto::Vehicle& v : TDMAuto::autoByCli(tr, shown.cliN))
-            TDMAuto::QAutoCli(tr, v.code, std::nullopt);
-        TDMAuto::QAnnul(tr, {.cliN = shown.cliN, .cliKind = transportType});
-        journal(change, desk, shown, histuser::heCardReturned, QStringLiteral("возврат транспортной карты"));
-        change.touch(shown.cliN);
+        withdrawal::freeVehicleCard(change, desk.session, desk.clock, shown.cliN, shown.hex,
+                                    journalVehicle(shown), transportType);
     });
     if (outcome != cards::Outcome::Done)
         return false;

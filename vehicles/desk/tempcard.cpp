@@ -108,7 +108,15 @@ void write(CardDesk& desk, CardChange& change, const Input& in, const Options& o
                                  QString::number(in.level) + QStringLiteral(" схема проезда=") +
                                  in.schemeName + QStringLiteral(" № пропуска=") + number});
     TDMAuto::QAutoCli(tr, in.vehicleCode, cliN);
-    TDMAuto::UpdExpData(tr, cliN, in.end);
+    const QDateTime expire = in.expire.value_or(in.end);
+    TDMAuto::UpdExpData(tr, cliN, expire);
+    if (options.journalExpiry)
+        histuser::InsHistUser(tr, session, desk.clock,
+                              {.CEv = histuser::heExpiryChanged,
+                               .SHex = in.hex,
+                               .NAuto = in.plate + QLatin1Char(' ') + in.mark,
+                               .Ev = QStringLiteral("новый срок действия транспортной карты по ") +
+                                     expire.toString(QStringLiteral("dd.MM.yyyy hh:mm"))});
     TDMAuto::SetDoors(tr, cliN, in.doorMask, session.HasUsrDoorAccess);
 
     TDMAuto::LogAuto log;

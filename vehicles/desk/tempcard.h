@@ -34,13 +34,14 @@ struct Input {
     QString plate, mark;
     QString f, i, o; // the driver, in name case
     QString owner, passport, trailer, reason, comment;
-    QString partnerName;
+    QString partnerName; // the card row's organisation (the editor's tenant too)
     std::optional<int> partnerCode;
     std::optional<double> brutto, netto, pack;
     QString schemeName;
     int level = 1;
-    QDateTime end;
-    QString purpose; // the destination's name, empty when none
+    QDateTime end;                   // the journal's end
+    std::optional<QDateTime> expire; // the card's validity when not `end` (a lease end)
+    QString purpose;                 // the destination's name, empty when none
     std::optional<int> orgId;
     QString kpp;    // the desk's checkpoint
     int plant = 0;  // "Владелец карты:"
@@ -52,6 +53,7 @@ struct Options {
     int transportType = 0;
     QString prefix; // PREFCARD of the type
     QString journalTp = QStringLiteral("1");
+    bool journalExpiry = false; // event 6 for the validity stored
     // The holder's event 11.
     QString releaseText = QStringLiteral("возврат карты пользователем в связи с выдачей для тр.средства");
 };

@@ -17,3 +17,9 @@ update AUTO_BOOK set CLI_N = (select N from CLITAB where CODE = 3400102) where N
 @
 insert into CLITAB (N, CODE, NUM_KD, NUMBER_, CELLPOSITION, F_NAME, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), 3400103, '0033E1A7', 'Т0103', 'Т0103', 'Свободная карта', 32, 3, '0', '2000-01-01', 0, 1)
 @
+-- Two free cards to issue in the editor by a typed code ("Ручной ввод",
+-- dec 3380101 or 3380102).
+insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), 3380101, '00339385', 'Свободная карта', 32, '0', '2000-01-01', 0, 1)
+@
+insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), 3380102, '00339386', 'Свободная карта', 32, '0', '2000-01-01', 0, 1)
+@

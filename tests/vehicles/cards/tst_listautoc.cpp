@@ -9,6 +9,7 @@
 #include "vehicles/cards/TFFiltrAC.h"
 #include "vehicles/cards/TFFindAC.h"
 #include "vehicles/cards/TFListAutoC.h"
+#include "vehicles/cards/vehicleeditor.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -57,6 +58,7 @@ private slots:
     void initTestCase() { m_db = std::make_unique<ListDb>(); }
     void columnsAndSilverRows();
     void sortAndRefresh();
+    void issueAndEditOpenTheEditor();
     void findAndF3();
     void filterByOrganisationWithApostrophe();
     void filterWithNothingChosenSetsNone();
@@ -112,6 +114,33 @@ void TstListAutoC::sortAndRefresh()
     w->setCurrentRow(2);
     w->NRefresh->trigger();
     QCOMPARE(w->currentN(), 3);
+}
+
+void TstListAutoC::issueAndEditOpenTheEditor()
+{
+    auto w = list();
+    QList<int> opened; // 0: an empty editor
+    int back = 0;      // the editor's CliN after it closed
+    w->openEditor = [&](const vehicleeditor::Preset* p) {
+        opened << (p ? p->n : 0);
+        if (p)
+            opened << (p->plate == QStringLiteral("В912ОР") && p->org == QStringLiteral("O'Brien") ? 1 : -1);
+        return back;
+    };
+    w->setCurrentRow(0);
+    // An issue that issued card 3: the list goes to it.
+    back = 3;
+    w->NGet->trigger();
+    QCOMPARE(w->currentN(), 3);
+    // An edit of card 2 presets the editor on it; the list goes where the
+    // editor ended.
+    for (int r = 0; r < w->model().rowCount(); ++r)
+        if (w->model().valueAt(r, 15).toInt() == 2)
+            w->setCurrentRow(r);
+    back = 2;
+    w->NEdit->trigger();
+    QCOMPARE(opened, (QList<int>{0, 2, 1}));
+    QCOMPARE(w->currentN(), 2);
 }
 
 void TstListAutoC::findAndF3()

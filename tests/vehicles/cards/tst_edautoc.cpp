@@ -1,0 +1,447 @@
+// The permanent vehicle card editor offscreen: the reader's card and the
+// firm check, the HID rotation, a card issued through the boxes and then
+// saved and blocked, the validity's time, the lease rule, the scheme's doors
+// and the card's own, "Заполнить поля" on another plate, the list's preset.
+
+#include "../desk/desksupport.h"
+
+#include "core/DoorCheckList.h"
+#include "core/TDMOper.h"
+#include "core/reader/cardpolling.h"
+#include "core/reader/cardreader.h"
+#include "shared/datefield.h"
+#include "shared/inifile.h"
+#include "vehicles/cards/TFEdAutoC.h"
+#include "vehicles/cards/vehiclecard.h"
+#include "vehicles/cards/vehicleeditor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace desktest;
+
+namespace
+{
+
+struct Window {
+    explicit Window(Desk& f, CardReader* reader = nullptr) : oper(f.dm), ini(f.t->folder() + "/Velcora.INI")
+    {
+        f.session.Ini = &ini;
+        if (reader) {
+            ini.writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("COM7"));
+            ini.writeInteger(readersettings::section(), readersettings::keyHid(), 1);
+        }
+        w = std::make_unique<TFEdAutoC>(TFEdAutoC::Env{
+            .oper = oper,
+            .autoDM = f.autoDM,
+            .errors = errors,
+            .clock = f.clock,
+            .desk = f.env(),
+            .reader = reader,
+            .openPrintCard = [this](const cards::PrintCardRequest& r, QWidget*) { printed << r.CLI_N; }});
+        w->askDate = [this](const QString& text, const QDate& offered) {
+            asked << text;
+            return offered;
+        };
+    }
+    TDMOper oper;
+    IniFile ini;
+    vehicletest::RecordingReporter errors;
+    QList<int> printed;
+    QStringList asked;
+    std::unique_ptr<TFEdAutoC> w;
+};
+
+void choose(QComboBox* c, const QString& text)
+{
+    c->setCurrentIndex(c->findText(text));
+}
+
+QList<bool> ticks(const TFEdAutoC& w)
+{
+    return w.ChDoors->ticks();
+}
+
+// The boxes of an issue of card 5 to the book's vehicle 10.
+void fillIssue(Desk& f, TFEdAutoC& w)
+{
+    w.cardRead({cardcode::toHex(50), 50, f.clock.now()});
+    w.ENum->setText(QStringLiteral("А123ВС"));
+    choose(w.ComboMod, QStringLiteral("КАМАЗ"));
+    w.EFio->setText(QStringLiteral("ООО Ромашка"));
+    w.EF_Name->setText(QStringLiteral("Иванов"));
+    w.ES_Name->setText(QStringLiteral("Петр"));
+    w.EM_Name->setText(QStringLiteral("Сергеевич"));
+    w.EPass->setPlainText(QStringLiteral("4500 123456"));
+    choose(w.ComboPart, QStringLiteral("ООО Партнер"));
+    w.DEExp->setDate(QDate(2025, 6, 1));
+    w.METime->setText(QStringLiteral("12:00"));
+}
+
+void addOrgs(db::Database& d)
+{
+    exec(d, QStringLiteral("insert into PARTNERS_BOOK (CODE, NAME) values (4, 'ООО Партнер')"));
+    exec(d, QStringLiteral(
+                "insert into AlienOrg (ORG_ID, NAME, DATE_END) values (5, 'ООО Аренда', '01.01.2026')"));
+    exec(d, QStringLiteral(
+                "insert into AlienOrg (ORG_ID, NAME, DATE_END) values (6, 'ООО Ушли', '14.03.2025')"));
+}
+
+} // namespace
+
+class TstEdAutoC : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opens();
+    void readerFirmCheck_data();
+    void readerFirmCheck();
+    void hidRotation();
+    void issueSaveBlock();
+    void validityTime();
+    void leaseTable_data();
+    void leaseTable();
+    void schemeAndCardDoors();
+    void fillOtherPlateClearsCard();
+    void presetTakesBoundRow();
+};
+
+void TstEdAutoC::opens()
+{
+    Desk f;
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(w.TAuto, AutoType);
+    QCOMPARE(w.ChDoors->ChDoors->count(), 3);
+    QVERIFY(!w.ChDoors->isEnabled());
+    QCOMPARE(w.SpinLevel->maximum(), 32);
+    // The remembered scheme (1 by default) set the level and the doors.
+    QCOMPARE(w.ComboSch->currentText(), QStringLiteral("Основная"));
+    QCOMPARE(w.SpinLevel->value(), 7);
+    QCOMPARE(ticks(w), (QList<bool>{true, false, true}));
+    QCOMPARE(w.ECHex->text(), QStringLiteral("карта не выдана"));
+    QCOMPARE(w.EHex->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w.BBBlock->text(), QStringLiteral("Заблокировать"));
+    QStringList keys;
+    for (const QAction* a : w.actions())
+        keys << a->shortcut().toString();
+    QCOMPARE(keys, (QStringList{QStringLiteral("F2"), QStringLiteral("Shift+Del"), QStringLiteral("F5"),
+                                QStringLiteral("F9"), QStringLiteral("F7"), QStringLiteral("F12")}));
+
+    Desk big({.levels256 = true});
+    Window win256(big);
+    QCOMPARE(win256.w->SpinLevel->maximum(), 256);
+}
+
+void TstEdAutoC::readerFirmCheck_data()
+{
+    QTest::addColumn<int>("cardFirm"); // -1: no such card
+    QTest::addColumn<bool>("superAdmin");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<int>("rCliN");
+    QTest::newRow("firm 0") << 0 << false << "00000032" << 5;
+    QTest::newRow("own firm") << 3 << false << "00000032" << 5;
+    QTest::newRow("another firm") << 4 << false << "карта другого предприятия" << 0;
+    QTest::newRow("another firm, superadmin") << 4 << true << "00000032" << 5;
+    QTest::newRow("unregistered") << -1 << false << "карта не зарегистрирована" << 0;
+}
+
+void TstEdAutoC::readerFirmCheck()
+{
+    QFETCH(int, cardFirm);
+    QFETCH(bool, superAdmin);
+    QFETCH(QString, hex);
+    QFETCH(int, rCliN);
+    Desk f;
+    f.session.OperFirmId = 3;
+    f.session.IsSuperAdmin = superAdmin;
+    if (cardFirm >= 0)
+        addCard(f.d(), 5, cardFirm, QStringLiteral("Т0042"));
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    w.EDec->setText(QStringLiteral("12"));
+    w.cardRead({cardcode::toHex(50), 50, f.clock.now()});
+    QCOMPARE(w.EHex->text(), hex);
+    QCOMPARE(w.RCliN, rCliN);
+    if (rCliN) {
+        QCOMPARE(w.EDec->text(), QStringLiteral("50"));
+        QCOMPARE(w.CardNum, QStringLiteral("Т0042"));
+    } else {
+        // Unregistered keeps the decimal box; another firm's card empties it.
+        QCOMPARE(w.EDec->text(), cardFirm < 0 ? QStringLiteral("12") : QString());
+        // An issue then asks for a card.
+        w.BBGetClick();
+        QCOMPARE(f.messages.last(), QStringLiteral("Поднесите карту к считывателю!"));
+    }
+}
+
+void TstEdAutoC::hidRotation()
+{
+    Desk f;
+    addCard(f.d(), 5);
+    ScriptedCardReader reader;
+    Window win(f, &reader);
+    TFEdAutoC& w = *win.w;
+    QVERIFY(w.polling());
+    w.polling()->start();
+    reader.waiting = QStringLiteral("00003200"); // a HID reader's order
+    w.polling()->tick();
+    QCOMPARE(w.EHex->text(), QStringLiteral("00000032"));
+    QCOMPARE(w.RCliN, 5);
+    // Forgotten after the hold time.
+    f.clock.at = f.clock.at.addSecs(11);
+    w.polling()->tick();
+    QCOMPARE(w.EHex->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w.RCliN, 0);
+    w.reject();
+    QCOMPARE(reader.closed, 1);
+}
+
+void TstEdAutoC::issueSaveBlock()
+{
+    Desk f;
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5, 0, QStringLiteral("Т0042"));
+    addVehicle(d, 10);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    w.BBPrintClick(); // no card: nothing
+    QVERIFY(win.printed.isEmpty());
+    fillIssue(f, w);
+    w.BBGetClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(w.CliN, 5);
+    QCOMPARE(w.OldNum, QStringLiteral("А123ВС"));
+    QCOMPARE(w.OldS, QStringLiteral("Основная"));
+    QCOMPARE(w.OldT, QStringLiteral("Т0042"));
+    QCOMPARE(w.OldLvl, 7);
+    QCOMPARE(w.ECHex->text(), QStringLiteral("00000032"));
+    QCOMPARE(w.ETabN->text(), QStringLiteral("Т0042"));
+    QCOMPARE(w.DEGet->date(), f.clock.now().date());
+    QCOMPARE(w.MEGet->text(), QStringLiteral("10:20"));
+    QCOMPARE(value(d, QStringLiteral("select COD_PART from CARDLOG_AUTO")).toInt(), 4);
+    QCOMPARE(f.sent, QList<int>{5});
+
+    // F5 hands the card to the pass printing.
+    QVERIFY(w.BBPrint->isEnabled());
+    w.BBPrintClick();
+    QCOMPARE(win.printed, QList<int>{5});
+
+    // A save with a new level, then blocking.
+    f.messages.clear();
+    w.SpinLevel->setValue(9);
+    w.ETabN->setText(QStringLiteral("Т0042"));
+    w.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    QCOMPARE(w.OldLvl, 9);
+    QCOMPARE(value(d, QStringLiteral("select LEVEL_KD from CLITAB where N=5")).toInt(), 9);
+    f.messages.clear();
+    w.BBBlock->click();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Заблокировать пропуск?")});
+    QCOMPARE(w.SpinLevel->value(), 32);
+    QCOMPARE(w.BBBlock->text(), QStringLiteral("Разблокировать"));
+    QCOMPARE(f.sent, (QList<int>{5, 5, 5}));
+
+    // A plate typed over: refused, the plate shown again.
+    f.messages.clear();
+    w.ENum->setText(QStringLiteral("В777ОР"));
+    w.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{vehiclecard::plateChangedText()});
+    QCOMPARE(w.ENum->text(), QStringLiteral("А123ВС"));
+}
+
+void TstEdAutoC::validityTime()
+{
+    Desk f;
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    // The mask takes digits only.
+    w.METime->clear();
+    QTest::keyClicks(w.METime, QStringLiteral("1x7:3a0"));
+    QCOMPARE(w.METime->text(), QStringLiteral("17:30"));
+
+    fillIssue(f, w);
+    w.METime->setText(QStringLiteral("25:99"));
+    w.BBGetClick();
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Некорректно указано время окончания срока действия!")});
+    QCOMPARE(w.CliN, 0);
+    w.METime->setText(QStringLiteral("12:00"));
+    f.messages.clear();
+    w.BBGetClick();
+    QCOMPARE(w.CliN, 5);
+    // At save the time's error is the write's.
+    f.messages.clear();
+    w.METime->setText(QStringLiteral("25:99"));
+    const int cmd = count(d, QStringLiteral("select count(*) from DBCMDS"));
+    w.BBSaveClick();
+    QCOMPARE(f.messages.shown.size(), 1);
+    QVERIFY2(f.messages.last().contains(QStringLiteral("'25:99' - неверное время")),
+             qPrintable(f.messages.last()));
+    QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), cmd);
+}
+
+void TstEdAutoC::leaseTable_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<bool>("tenant");
+    QTest::addColumn<QDateTime>("expire");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("partner") << "ООО Партнер" << false << QDateTime(QDate(2025, 6, 1), QTime(12, 0)) << false;
+    QTest::newRow("future lease") << "ООО Аренда" << true << QDateTime(QDate(2026, 1, 1), QTime(0, 0))
+                                  << false;
+    QTest::newRow("ended yesterday") << "ООО Ушли" << true << QDateTime(QDate(2026, 3, 15), QTime(0, 0))
+                                     << true;
+}
+
+void TstEdAutoC::leaseTable()
+{
+    QFETCH(QString, org);
+    QFETCH(bool, tenant);
+    QFETCH(QDateTime, expire);
+    QFETCH(bool, asked);
+    Desk f;
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    fillIssue(f, w);
+    w.BBGetClick();
+    QCOMPARE(w.CliN, 5);
+    win.asked.clear();
+    choose(tenant ? w.ComboOrg : w.ComboPart, org);
+    QCOMPARE(w.RBAlOrg->isChecked(), tenant);
+    QCOMPARE(w.RBPart->isChecked(), !tenant);
+    w.BBSaveClick();
+    QCOMPARE(value(d, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=5")).toDateTime(),
+             expire);
+    QCOMPARE(value(d, QStringLiteral("select DEPAR from CLITAB where N=5")).toString(), org);
+    QCOMPARE(win.asked,
+             asked
+                 ? QStringList{QStringLiteral("Срок окончания аренды для организации ООО Ушли уже наступил.")}
+                 : QStringList{});
+}
+
+void TstEdAutoC::schemeAndCardDoors()
+{
+    Desk f;
+    db::Database& d = f.d();
+    QByteArray only2(64, '\0');
+    only2[0] = char(0x02);
+    exec(d,
+         QStringLiteral("insert into SCHEME_KPP (CODE, NAME, LEVEL_KD, DOORS) values (2, 'Вторая', null, ?)"),
+         {only2});
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    // A scheme without a level keeps the level and replaces the doors.
+    choose(w.ComboSch, QStringLiteral("Вторая"));
+    w.ComboSchChange();
+    QCOMPARE(w.SpinLevel->value(), 7);
+    QCOMPARE(ticks(w), (QList<bool>{false, true, false}));
+    // The ticks become the card's doors.
+    fillIssue(f, w);
+    w.BBGetClick();
+    QCOMPARE(w.CliN, 5);
+    QCOMPARE(value(d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=5")).toByteArray().left(1),
+             QByteArray(1, char(0x02)));
+    // The card's own doors come back by ManualCreate.
+    choose(w.ComboSch, QStringLiteral("Основная"));
+    w.ComboSchChange();
+    QCOMPARE(ticks(w), (QList<bool>{true, false, true}));
+    w.ManualCreate();
+    QCOMPARE(ticks(w), (QList<bool>{false, true, false}));
+}
+
+void TstEdAutoC::fillOtherPlateClearsCard()
+{
+    Desk f;
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    addVehicle(d, 11, QStringLiteral("В777ОР"), 1);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    fillIssue(f, w);
+    w.BBGetClick();
+    QCOMPARE(w.CliN, 5);
+    const auto rowOf = [&](const QString& plate) {
+        for (int r = 0; r < w.DBGridEh1->rowCount(); ++r)
+            if (w.DBGridEh1->item(r, 0)->text() == plate)
+                return r;
+        return -1;
+    };
+    // The same plate keeps the card.
+    w.DBGridEh1->setCurrentCell(rowOf(QStringLiteral("А123ВС")), 0);
+    w.BBFillClick();
+    QCOMPARE(w.CliN, 5);
+    // Another plate: the card fields emptied, no card.
+    w.ChFind->setChecked(false);
+    w.DBGridEh1->setCurrentCell(rowOf(QStringLiteral("В777ОР")), 0);
+    w.BBFillClick();
+    QCOMPARE(w.CliN, 0);
+    QCOMPARE(w.ECHex->text(), QStringLiteral("карта не выдана"));
+    QCOMPARE(w.ENum->text(), QStringLiteral("В777ОР"));
+    QCOMPARE(w.ComboMod->currentText(), QStringLiteral("ЗИЛ"));
+    QCOMPARE(w.ComboPart->currentIndex(), -1);
+    QVERIFY(w.ETabN->text().isEmpty());
+}
+
+void TstEdAutoC::presetTakesBoundRow()
+{
+    Desk f;
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    {
+        Window win(f);
+        fillIssue(f, *win.w);
+        win.w->BBGetClick();
+        QCOMPARE(win.w->CliN, 5);
+    }
+    // Another book row of the plate, first by code: the card's row is taken.
+    addVehicle(d, 9, QStringLiteral("А123ВС"), 1);
+    QCOMPARE(value(d, QStringLiteral("select CODE from AUTO_BOOK where CLI_N=5")).toInt(), 10);
+    db::Transaction tr(d, db::Transaction::ReadOnly);
+    const std::optional<vehicleeditor::Preset> p = vehicleeditor::preset(tr, 5);
+    tr.commit();
+    QVERIFY(p);
+    QCOMPARE(p->vehicle, std::optional<int>(10));
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    w.preset(*p);
+    QCOMPARE(w.CliN, 5);
+    QCOMPARE(w.ComboMod->currentText(), QStringLiteral("КАМАЗ"));
+    QCOMPARE(w.ComboPart->currentText(), QStringLiteral("ООО Партнер"));
+    QCOMPARE(w.OldLvl, 7);
+    QCOMPARE(w.ECHex->text(), QStringLiteral("00000032"));
+    QCOMPARE(w.DEExp->date(), QDate(2025, 6, 1));
+    QCOMPARE(w.METime->text(), QStringLiteral("12:00"));
+    QCOMPARE(ticks(w), (QList<bool>{true, false, true}));
+    QCOMPARE(w.BBBlock->text(), QStringLiteral("Заблокировать"));
+}
+
+QTEST_MAIN(TstEdAutoC)
+#include "tst_edautoc.moc"

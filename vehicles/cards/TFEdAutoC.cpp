@@ -1,0 +1,954 @@
+#include "vehicles/cards/TFEdAutoC.h"
+
+#include "cards/TFEnterDat.h"
+#include "core/DoorCheckList.h"
+#include "core/TDMFirm.h"
+#include "core/TDMOper.h"
+#include "core/cardmodel.h"
+#include "core/reader/cardpolling.h"
+#include "core/session.h"
+#include "shared/clock.h"
+#include "shared/datefield.h"
+#include "shared/db.h"
+#include "shared/errorreport.h"
+#include "shared/formposition.h"
+#include "shared/help.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "vehicles/TDMAuto.h"
+#include "vehicles/TFMess.h"
+#include "vehicles/blacklist/TFFAutoBL.h"
+#include "vehicles/books/TFModel.h"
+#include "vehicles/books/TFPartners.h"
+#include "vehicles/books/platevalidator.h"
+#include "vehicles/cards/vehiclecard.h"
+#include "vehicles/cards/vehicleeditor.h"
+#include "vehicles/cards/vehicleissue.h"
+#include "vehicles/desk/checkcar.h"
+#include "vehicles/desk/deskrules.h"
+#include "visitors/blacklist/TFFInBlack.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+int code(const QComboBox* c)
+{
+    return c->currentIndex() < 0 ? 0 : c->currentData().toInt();
+}
+
+std::optional<int> chosen(const QComboBox* c)
+{
+    return c->currentIndex() < 0 ? std::nullopt : std::optional<int>(c->currentData().toInt());
+}
+
+void setCode(QComboBox* c, int value)
+{
+    c->setCurrentIndex(c->findData(value));
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, int maxLength = 0)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QComboBox* combo(QWidget* parent, const char* name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// "hh:nn" with the mask "!90:00;1;_".
+QLineEdit* timeEdit(QWidget* parent, const char* name)
+{
+    QLineEdit* e = edit(parent, name);
+    e->setInputMask(QStringLiteral("90:00;_"));
+    e->setText(QStringLiteral("00:00"));
+    e->setMaximumWidth(60);
+    return e;
+}
+
+const QString Section = QStringLiteral("FVAutoCard");
+
+// A multi-line box kept to `length` characters.
+void limitText(QPlainTextEdit* e, int length)
+{
+    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, length] {
+        const QString text = e->toPlainText();
+        if (text.size() <= length)
+            return;
+        const QSignalBlocker quiet(e);
+        e->setPlainText(text.left(length));
+        e->moveCursor(QTextCursor::End);
+    });
+}
+
+} // namespace
+
+TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::move(env))
+{
+    setObjectName(QStringLiteral("FEdAutoC"));
+    setWindowTitle(QStringLiteral("Редактирование транспортного пропуска"));
+    help::setHelpContext(this, 154);
+    const TOperatorSession& session = m_env.desk.session;
+
+    // Vehicle and driver.
+    auto* vehicle = new QGroupBox(QStringLiteral("Транспортное средство"), this);
+    ENum = edit(vehicle, "ENum", 20);
+    ENum->setValidator(new PlateValidator(ENum));
+    ComboMod = combo(vehicle, "ComboMod");
+    ComboMod->setMaxVisibleItems(14);
+    SBMark = button(vehicle, "SBMark", QStringLiteral("..."));
+    SBMark->setToolTip(QStringLiteral("Справочник марок автомобилей"));
+    EFio = edit(vehicle, "EFio", 180);
+    RBAlOrg = new QRadioButton(QStringLiteral("арендатор"), vehicle);
+    RBAlOrg->setObjectName(QStringLiteral("RBAlOrg"));
+    RBAlOrg->setAutoExclusive(false);
+    ComboOrg = combo(vehicle, "ComboOrg");
+    RBPart = new QRadioButton(QStringLiteral("контрагент"), vehicle);
+    RBPart->setObjectName(QStringLiteral("RBPart"));
+    RBPart->setAutoExclusive(false);
+    ComboPart = combo(vehicle, "ComboPart");
+    SBPartCP = button(vehicle, "SBPartCP", QStringLiteral("..."));
+    SBPartCP->setToolTip(QStringLiteral("Справочник контрагентов"));
+    auto* vf = new QGridLayout(vehicle);
+    vf->addWidget(new QLabel(QStringLiteral("Гос.номер:"), vehicle), 0, 0);
+    vf->addWidget(ENum, 0, 1, 1, 2);
+    vf->addWidget(new QLabel(QStringLiteral("Марка:"), vehicle), 1, 0);
+    vf->addWidget(ComboMod, 1, 1);
+    vf->addWidget(SBMark, 1, 2);
+    vf->addWidget(new QLabel(QStringLiteral("Владелец:"), vehicle), 2, 0);
+    vf->addWidget(EFio, 2, 1, 1, 2);
+    vf->addWidget(new QLabel(QStringLiteral("Организация:"), vehicle), 3, 0);
+    vf->addWidget(RBAlOrg, 3, 1);
+    vf->addWidget(ComboOrg, 4, 1);
+    vf->addWidget(RBPart, 5, 1);
+    vf->addWidget(ComboPart, 6, 1);
+    vf->addWidget(SBPartCP, 6, 2);
+    vf->setColumnStretch(1, 1);
+
+    auto* driver = new QGroupBox(QStringLiteral("Водитель"), this);
+    EF_Name = edit(driver, "EF_Name", 64);
+    ES_Name = edit(driver, "ES_Name", 64);
+    EM_Name = edit(driver, "EM_Name", 64);
+    EPass = new QPlainTextEdit(driver);
+    EPass->setObjectName(QStringLiteral("EPass"));
+    EPass->setMaximumHeight(50);
+    limitText(EPass, 100);
+    auto* df = new QFormLayout(driver);
+    df->addRow(QStringLiteral("Фамилия:"), EF_Name);
+    df->addRow(QStringLiteral("Имя:"), ES_Name);
+    df->addRow(QStringLiteral("Отчество:"), EM_Name);
+    df->addRow(QStringLiteral("Паспорт:"), EPass);
+
+    // The card.
+    auto* card = new QGroupBox(QStringLiteral("Карта"), this);
+    Memo1 = new QPlainTextEdit(card);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setMaximumHeight(50);
+    limitText(Memo1, 255);
+    ERes = edit(card, "ERes", 64);
+    ComboSch = combo(card, "ComboSch");
+    ComboSch->setMaxVisibleItems(10);
+    ComboTip = combo(card, "ComboTip");
+    SpinLevel = new QSpinBox(card);
+    SpinLevel->setObjectName(QStringLiteral("SpinLevel"));
+    SpinLevel->setRange(1, cardlevel::maximum(session.Use256Levels));
+    SpinLevel->setValue(1);
+    ComboPlant = combo(card, "ComboPlant");
+    ETabN = edit(card, "ETabN", 32);
+    ETabN->setReadOnly(true);
+    ECHex = edit(card, "ECHex");
+    ECHex->setReadOnly(true);
+    ECHex->setText(vehicleeditor::notIssuedText());
+    ECDec = edit(card, "ECDec");
+    ECDec->setReadOnly(true);
+    DEGet = new DateField(card);
+    DEGet->setObjectName(QStringLiteral("DEGet"));
+    DEGet->setReadOnly(true);
+    MEGet = timeEdit(card, "MEGet");
+    MEGet->setReadOnly(true);
+    DEExp = new DateField(card);
+    DEExp->setObjectName(QStringLiteral("DEExp"));
+    DEExp->today = [this] { return m_env.desk.clock.now().date(); };
+    METime = timeEdit(card, "METime");
+    auto* cf = new QGridLayout(card);
+    int r = 0;
+    const auto row = [&](const QString& label, QWidget* a, QWidget* b = nullptr) {
+        cf->addWidget(new QLabel(label, card), r, 0);
+        cf->addWidget(a, r, 1, 1, b ? 1 : 2);
+        if (b)
+            cf->addWidget(b, r, 2);
+        ++r;
+    };
+    row(QStringLiteral("Примечание:"), Memo1);
+    row(QStringLiteral("Основание выдачи:"), ERes);
+    row(QStringLiteral("Схема проезда:"), ComboSch);
+    row(QStringLiteral("Тип пользователя:"), ComboTip);
+    row(QStringLiteral("Уровень доступа:"), SpinLevel);
+    row(QStringLiteral("Владелец карты:"), ComboPlant);
+    row(QStringLiteral("Номер карты:"), ETabN);
+    row(QStringLiteral("Код карты, hex:"), ECHex);
+    row(QStringLiteral("Код карты, dec:"), ECDec);
+    row(QStringLiteral("Дата выдачи:"), DEGet, MEGet);
+    row(QStringLiteral("Действителен до:"), DEExp, METime);
+    cf->setColumnStretch(1, 1);
+
+    auto* reader = new QGroupBox(QStringLiteral("Считыватель"), this);
+    EHex = edit(reader, "EHex");
+    EHex->setReadOnly(true);
+    EHex->setText(vehicleeditor::noReadText());
+    EDec = edit(reader, "EDec");
+    EDec->setReadOnly(true);
+    // Typed codes where the ACS allows them, looked up as a read card.
+    ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), reader);
+    ChManual->setObjectName(QStringLiteral("ChManual"));
+    ChManual->setEnabled(session.ManualCardEntry);
+    auto* rf = new QFormLayout(reader);
+    rf->addRow(QStringLiteral("hex:"), EHex);
+    rf->addRow(QStringLiteral("dec:"), EDec);
+    rf->addRow(ChManual);
+    connect(ChManual, &QCheckBox::toggled, this, [this](bool on) {
+        EDec->setReadOnly(!on);
+        if (on) {
+            if (m_polling)
+                m_polling->pause();
+            EDec->clear();
+            EDec->setFocus();
+        } else if (m_polling) {
+            m_polling->resume();
+        }
+    });
+    connect(EDec, &QLineEdit::returnPressed, this, &TFEdAutoC::typedCode);
+
+    auto* doors = new QGroupBox(QStringLiteral("Маска турникетов"), this);
+    ChDoors = new DoorCheckList(doors);
+    ChDoors->setObjectName(QStringLiteral("ChDoors"));
+    ChDoors->ChDoors->setFlow(QListView::TopToBottom);
+    ChDoors->ChDoors->setWrapping(true);
+    ChDoors->ChDoors->setResizeMode(QListView::Adjust);
+    ChDoors->BBCheck->hide();
+    ChDoors->BBUnCheck->hide();
+    ChDoors->NCheckAll->setShortcut({});
+    ChDoors->NUnCheckAll->setShortcut({});
+    ChDoors->setEnabled(false);
+    (new QVBoxLayout(doors))->addWidget(ChDoors);
+
+    auto* book = new QGroupBox(QStringLiteral("Список транспортных средств"), this);
+    DBGridEh1 = new QTableWidget(0, 7, book);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("Гос.номер"), QStringLiteral("Марка"),
+                                          QStringLiteral("Владелец"), QStringLiteral("Фамилия"),
+                                          QStringLiteral("Имя"), QStringLiteral("Отчество"),
+                                          QStringLiteral("Паспорт")});
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->verticalHeader()->hide();
+    ChFind = new QCheckBox(QStringLiteral("автоматический поиск"), book);
+    ChFind->setObjectName(QStringLiteral("ChFind"));
+    ChFind->setChecked(true);
+    auto* bl = new QVBoxLayout(book);
+    bl->addWidget(ChFind);
+    bl->addWidget(DBGridEh1);
+
+    BBGet = button(this, "BBGet", QStringLiteral("Выдать карту - F2"));
+    BBBlock = button(this, "BBBlock", QStringLiteral("Заблокировать"));
+    BBAnnul = button(this, "BBAnnul", QStringLiteral("Аннулировать"));
+    BBPrint = button(this, "BBPrint", QStringLiteral("Пропуск - F5"));
+    BBSave = button(this, "BBSave", QStringLiteral("Записать - F9"));
+    BBExit = button(this, "BBExit", QStringLiteral("Выход"));
+    BBFill = button(this, "BBFill", QStringLiteral("Заполнить поля - F7"));
+    BBClear = button(this, "BBClear", QStringLiteral("Очистить поля - F12"));
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {BBGet, BBBlock, BBAnnul, BBPrint, BBSave, BBFill, BBClear})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(BBExit);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(vehicle);
+    left->addWidget(driver);
+    left->addWidget(reader);
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(card);
+    middle->addWidget(doors, 1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addLayout(middle, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(top);
+    outer->addWidget(book, 1);
+    outer->addLayout(buttons);
+
+    // One action a key; the pop-up menu carries them.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto key = [this](QPushButton* b, const QKeySequence& seq, void (TFEdAutoC::*run)()) {
+        auto* a = new QAction(b->text(), this);
+        a->setShortcut(seq);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, b, run] {
+            if (b->isEnabled())
+                (this->*run)();
+        });
+        connect(b, &QPushButton::clicked, this, run);
+    };
+    key(BBGet, QKeySequence(Qt::Key_F2), &TFEdAutoC::BBGetClick);
+    key(BBAnnul, QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TFEdAutoC::BBAnnulClick);
+    key(BBPrint, QKeySequence(Qt::Key_F5), &TFEdAutoC::BBPrintClick);
+    key(BBSave, QKeySequence(Qt::Key_F9), &TFEdAutoC::BBSaveClick);
+    key(BBFill, QKeySequence(Qt::Key_F7), &TFEdAutoC::BBFillClick);
+    key(BBClear, QKeySequence(Qt::Key_F12), &TFEdAutoC::BBClearClick);
+    connect(BBBlock, &QPushButton::clicked, this, &TFEdAutoC::BBBlockClick);
+    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(ENum, &QLineEdit::editingFinished, this, [this] { ENum->setText(ENum->text().toUpper()); });
+    for (QLineEdit* e : {ENum, EFio, EF_Name})
+        connect(e, &QLineEdit::textChanged, this, &TFEdAutoC::filterBook);
+    connect(ComboMod, &QComboBox::currentIndexChanged, this, &TFEdAutoC::filterBook);
+    connect(ChFind, &QCheckBox::toggled, this, &TFEdAutoC::filterBook);
+    connect(ComboOrg, &QComboBox::currentIndexChanged, this, [this](int i) {
+        RBAlOrg->setChecked(i >= 0);
+        if (i >= 0) {
+            ComboPart->setCurrentIndex(-1);
+            RBPart->setChecked(false);
+        }
+    });
+    connect(ComboPart, &QComboBox::currentIndexChanged, this, [this](int i) {
+        RBPart->setChecked(i >= 0);
+        if (i >= 0) {
+            ComboOrg->setCurrentIndex(-1);
+            RBAlOrg->setChecked(false);
+        }
+    });
+    connect(ComboSch, &QComboBox::activated, this, &TFEdAutoC::ComboSchChange);
+    connect(SBMark, &QPushButton::clicked, this, &TFEdAutoC::pickModel);
+    connect(SBPartCP, &QPushButton::clicked, this, &TFEdAutoC::pickPartner);
+    connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, &TFEdAutoC::BBFillClick);
+
+    execPicker = [](QDialog& d) { return d.exec(); };
+    execMess = [](TFMess& m) { return m.exec(); };
+    execAutoBL = [](TFFAutoBL& w) { return w.exec(); };
+    askDate = [this](const QString& text, const QDate& offered) {
+        return TFEnterDat::ask(text, offered, this);
+    };
+
+    if (session.Ini)
+        formposition::restore(this, session.Ini, Section);
+    openLookups();
+}
+
+TFEdAutoC::~TFEdAutoC() = default;
+
+void TFEdAutoC::openLookups()
+{
+    const TOperatorSession& session = m_env.desk.session;
+    try {
+        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
+        for (const TDMBuro::CodeName& m : TDMBuro::models(tr))
+            ComboMod->addItem(m.NAME, m.CODE);
+        for (const TDMBuro::CodeName& p : TDMBuro::partners(tr))
+            ComboPart->addItem(p.NAME, p.CODE);
+        for (const QVariantList& o :
+             db::selectAll(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME")))
+            ComboOrg->addItem(o.value(1).toString(), o.value(0).toInt());
+        for (const QVariantList& p : db::selectAll(tr, QString::fromUtf8(firmsql::QPlant))) {
+            ComboPlant->addItem(p.value(1).toString(), p.value(0).toInt());
+            ComboPlant->setItemData(ComboPlant->count() - 1, p.value(2).isNull() ? 0 : p.value(2).toInt(),
+                                    Qt::UserRole + 1);
+        }
+        {
+            db::Query q(tr, m_env.oper.QSchem.sql());
+            q.exec(m_env.oper.QSchem.params());
+            while (q.next())
+                ComboSch->addItem(q.value(1).toString(), q.value(0).toInt());
+        }
+        for (const TDMBuro::CardType& t : TDMBuro::vehicleCardTypes(tr))
+            ComboTip->addItem(t.KIND_OPIS, t.CLI_KIND);
+        for (QComboBox* c : {ComboMod, ComboPart, ComboOrg, ComboSch})
+            c->setCurrentIndex(-1);
+        KPP = TDMBuro::checkpoint(tr, session.LocalHostName.toUpper());
+        const QList<TDMBuro::TransportType> types = TDMBuro::transportTypes(tr);
+        TAuto = types.isEmpty() ? 0 : types.first().CLI_KIND;
+        if (TAuto != 0)
+            ChDoors->buildList(tr, session);
+        tr.commit();
+    } catch (const db::Error& e) {
+        m_env.errors.report(e);
+    }
+    fillBook();
+    setBlockCaption();
+    setPrintEnabled();
+    if (TAuto == 0) {
+        m_env.desk.messages.error(vehicleeditor::noTransportText());
+        return;
+    }
+    setCode(ComboTip, TAuto);
+    setCode(ComboPlant, 0);
+    if (session.Ini) {
+        setCode(ComboSch, session.Ini->readInteger(Section, vehicleissue::KeyScheme, 1));
+        if (ComboSch->currentIndex() >= 0)
+            ComboSchChange();
+    }
+    if (m_env.reader && session.Ini) {
+        m_polling =
+            std::make_unique<CardPolling>(*m_env.reader, m_env.clock, m_env.desk.messages, *session.Ini);
+        m_polling->onCard = [this](const CardRead& read) { cardRead(read); };
+        m_polling->onHoldExpired = [this] { holdExpired(); };
+        m_polling->attach(this);
+    }
+}
+
+void TFEdAutoC::fillBook()
+{
+    try {
+        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
+        m_book = TDMBuro::autos(tr);
+        tr.commit();
+    } catch (const db::Error& e) {
+        m_env.errors.report(e);
+        return;
+    }
+    DBGridEh1->setRowCount(int(m_book.size()));
+    for (int r = 0; r < m_book.size(); ++r) {
+        const TDMBuro::AutoRow& a = m_book[r];
+        const QStringList cells{a.NUM, a.NAME, a.FIO_OWN, a.F_NAME, a.S_NAME, a.M_NAME, a.PASSPORT};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (a.BLACK_LIST == QLatin1String("1"))
+                item->setForeground(Qt::red);
+            DBGridEh1->setItem(r, c, item);
+        }
+    }
+    DBGridEh1->resizeColumnsToContents();
+    filterBook();
+}
+
+void TFEdAutoC::filterBook()
+{
+    desk::AutoFilter filter;
+    if (ChFind->isChecked()) {
+        filter.num = ENum->text().trimmed();
+        filter.own = EFio->text().trimmed();
+        filter.fam = EF_Name->text().trimmed();
+        filter.model = code(ComboMod);
+    }
+    for (int r = 0; r < m_book.size(); ++r) {
+        const TDMBuro::AutoRow& a = m_book[r];
+        DBGridEh1->setRowHidden(
+            r, !filter.empty() && !desk::matches(filter, {a.NUM, a.FIO_OWN, a.F_NAME, a.COD_MOD.toInt()}));
+    }
+}
+
+QList<int> TFEdAutoC::shownBookRows() const
+{
+    QList<int> codes;
+    for (int r = 0; r < m_book.size(); ++r)
+        if (!DBGridEh1->isRowHidden(r))
+            codes << m_book[r].CODE;
+    return codes;
+}
+
+void TFEdAutoC::pickModel()
+{
+    int cm = 0;
+    {
+        TFModel w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
+        if (execPicker(w) == QDialog::Accepted)
+            cm = w.CM();
+    }
+    try {
+        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
+        const QList<TDMBuro::CodeName> models = TDMBuro::models(tr);
+        tr.commit();
+        const int keep = code(ComboMod);
+        const QSignalBlocker quiet(ComboMod);
+        ComboMod->clear();
+        for (const TDMBuro::CodeName& m : models)
+            ComboMod->addItem(m.NAME, m.CODE);
+        setCode(ComboMod, keep);
+    } catch (const db::Error& e) {
+        m_env.errors.report(e);
+    }
+    if (cm > 0)
+        setCode(ComboMod, cm);
+    filterBook();
+}
+
+void TFEdAutoC::pickPartner()
+{
+    int cp = 0;
+    {
+        TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
+        if (execPicker(w) == QDialog::Accepted)
+            cp = w.CP();
+    }
+    try {
+        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
+        const QList<TDMBuro::CodeName> partners = TDMBuro::partners(tr);
+        tr.commit();
+        const int keep = ComboPart->currentIndex() < 0 ? -1 : code(ComboPart);
+        const QSignalBlocker quiet(ComboPart);
+        ComboPart->clear();
+        for (const TDMBuro::CodeName& p : partners)
+            ComboPart->addItem(p.NAME, p.CODE);
+        ComboPart->setCurrentIndex(keep < 0 ? -1 : ComboPart->findData(keep));
+    } catch (const db::Error& e) {
+        m_env.errors.report(e);
+    }
+    if (cp > 0)
+        setCode(ComboPart, cp);
+}
+
+int TFEdAutoC::schemeCode() const
+{
+    return code(ComboSch);
+}
+
+void TFEdAutoC::ComboSchChange()
+{
+    ChDoors->setTicks(QList<bool>(ChDoors->doors().size(), false));
+    if (ComboSch->currentIndex() < 0)
+        return;
+    try {
+        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
+        const std::optional<TDMAuto::Mask> mask = TDMAuto::QMask(tr, schemeCode());
+        tr.commit();
+        if (!mask)
+            return;
+        if (mask->level && *mask->level > 0)
+            SpinLevel->setValue(*mask->level);
+        ChDoors->applyMask(mask->doors);
+    } catch (const db::Error& e) {
+        m_env.errors.report(e);
+    }
+}
+
+void TFEdAutoC::ManualCreate()
+{
+    ChDoors->setTicks(QList<bool>(ChDoors->doors().size(), false));
+    if (CliN <= 0)
+        return;
+    try {
+        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
+        const doormask::CardDoors read =
+            doormask::readCard(tr, ChDoors->doors(), CliN, m_env.desk.session.HasUsrDoorAccess);
+        tr.commit();
+        ChDoors->setTicks(read.ticks);
+    } catch (const db::Error& e) {
+        m_env.errors.report(e);
+    }
+}
+
+void TFEdAutoC::cardRead(const CardRead& read)
+{
+    if (m_polling)
+        m_polling->pause();
+    RCliN = 0;
+    try {
+        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
+        const vehicleeditor::Read r = vehicleeditor::readCard(tr, m_env.desk.session, read.hex);
+        tr.commit();
+        EHex->setText(r.hexShown);
+        if (r.clearDec)
+            EDec->clear();
+        if (r.accepted) {
+            RCliN = r.card.cliN;
+            readCard = r.card;
+            CardNum = r.cardNum;
+            EDec->setText(QString::number(read.code));
+        }
+    } catch (const db::Error& e) {
+        m_env.errors.report(e);
+    }
+    if (m_polling && !ChManual->isChecked())
+        m_polling->resume();
+}
+
+void TFEdAutoC::typedCode()
+{
+    if (!ChManual->isChecked())
+        return;
+    const cardcode::Decimal typed = cardcode::fromDecimal(EDec->text().trimmed());
+    if (!typed.code) {
+        m_env.desk.messages.warning(typed.error);
+        return;
+    }
+    cardRead({cardcode::toHex(*typed.code), *typed.code, m_env.desk.clock.now()});
+}
+
+void TFEdAutoC::holdExpired()
+{
+    if (EHex->text() == vehicleeditor::noReadText())
+        return;
+    EHex->setText(vehicleeditor::noReadText());
+    EDec->clear();
+    RCliN = 0;
+    CardNum.clear();
+}
+
+void TFEdAutoC::setBlockCaption()
+{
+    BBBlock->setText(CliN != 0 && OldLvl == 32 ? QStringLiteral("Разблокировать")
+                                               : QStringLiteral("Заблокировать"));
+}
+
+void TFEdAutoC::setPrintEnabled()
+{
+    BBPrint->setEnabled(bool(m_env.openPrintCard));
+}
+
+cards::PrintCardRequest TFEdAutoC::printRequest() const
+{
+    return {.CLI_N = CliN};
+}
+
+void TFEdAutoC::BBPrintClick()
+{
+    if (CliN <= 0 || !m_env.openPrintCard)
+        return;
+    m_env.openPrintCard(printRequest(), this);
+}
+
+void TFEdAutoC::BBClearClick()
+{
+    for (QLineEdit* e : {ENum, EFio, EF_Name, ES_Name, EM_Name, ERes, ETabN, ECDec})
+        e->clear();
+    for (QPlainTextEdit* e : {EPass, Memo1})
+        e->clear();
+    DEExp->setDate({});
+    DEGet->setDate({});
+    for (QComboBox* c : {ComboMod, ComboOrg, ComboPart})
+        c->setCurrentIndex(-1);
+    RBAlOrg->setChecked(false);
+    RBPart->setChecked(false);
+    ECHex->setText(vehicleeditor::notIssuedText());
+    METime->setText(QStringLiteral("00:00"));
+    MEGet->setText(QStringLiteral("00:00"));
+    CliN = 0;
+    setBlockCaption();
+}
+
+void TFEdAutoC::BBFillClick()
+{
+    const int row = DBGridEh1->currentRow();
+    if (row < 0 || row >= m_book.size() || DBGridEh1->isRowHidden(row))
+        return;
+    const TDMBuro::AutoRow a = m_book[row];
+    if (ENum->text().trimmed().toUpper() != a.NUM.trimmed().toUpper())
+        BBClearClick();
+    ENum->setText(a.NUM);
+    setCode(ComboMod, a.COD_MOD.toInt());
+    EFio->setText(a.FIO_OWN);
+    EF_Name->setText(a.F_NAME);
+    ES_Name->setText(a.S_NAME);
+    EM_Name->setText(a.M_NAME);
+    EPass->setPlainText(a.PASSPORT);
+    for (int r = 0; r < m_book.size(); ++r)
+        if (m_book[r].CODE == a.CODE) {
+            DBGridEh1->setCurrentCell(r, 0);
+            break;
+        }
+}
+
+void TFEdAutoC::preset(const vehicleeditor::Preset& p)
+{
+    CliN = p.n;
+    OldLvl = p.level;
+    OldS = p.scheme;
+    OldT = p.number;
+    OldNum = p.plate;
+    ENum->setText(p.plate);
+    bool filled = false;
+    if (p.vehicle)
+        for (int r = 0; r < m_book.size(); ++r)
+            if (m_book[r].CODE == *p.vehicle) {
+                ChFind->setChecked(false);
+                filterBook();
+                DBGridEh1->setCurrentCell(r, 0);
+                BBFillClick();
+                ChFind->setChecked(true);
+                filled = true;
+                break;
+            }
+    if (!filled) {
+        ComboMod->setCurrentIndex(ComboMod->findText(p.model));
+        EFio->setText(p.owner);
+        EF_Name->setText(p.driver);
+    }
+    const int org = ComboOrg->findText(p.org);
+    if (!p.org.isEmpty() && org >= 0)
+        ComboOrg->setCurrentIndex(org);
+    else if (!p.org.isEmpty() && ComboPart->findText(p.org) >= 0)
+        ComboPart->setCurrentIndex(ComboPart->findText(p.org));
+    Memo1->setPlainText(p.comm);
+    ERes->setText(p.reason);
+    ComboSch->setCurrentIndex(ComboSch->findText(p.scheme));
+    ComboSchChange();
+    ETabN->setText(p.number);
+    ECHex->setText(p.numKd);
+    ECDec->setText(QString::number(p.code));
+    if (p.cliKind)
+        setCode(ComboTip, *p.cliKind);
+    DEGet->setDate(p.issued.date());
+    MEGet->setText(p.issued.isValid() ? p.issued.toString(QStringLiteral("hh:mm")) : QStringLiteral("00:00"));
+    DEExp->setDate(p.expires.date());
+    METime->setText(p.expires.isValid() ? p.expires.toString(QStringLiteral("hh:mm"))
+                                        : QStringLiteral("00:00"));
+    SpinLevel->setValue(p.level);
+    if (p.plant)
+        setCode(ComboPlant, *p.plant);
+    setBlockCaption();
+    ManualCreate();
+}
+
+void TFEdAutoC::BBGetClick()
+{
+    if (m_polling)
+        m_polling->pause();
+    struct Resume {
+        CardPolling* p;
+        ~Resume()
+        {
+            if (p)
+                p->resume();
+        }
+    } resume{m_polling.get()};
+    vehicleissue::Form form;
+    form.read = RCliN ? readCard : CardSnapshot{};
+    form.hex = EHex->text();
+    form.dec = EDec->text().toLongLong();
+    form.cardNum = CardNum;
+    form.plate = ENum->text();
+    form.model = code(ComboMod);
+    form.modelName = ComboMod->currentText();
+    form.owner = EFio->text();
+    form.f = EF_Name->text();
+    form.i = ES_Name->text();
+    form.o = EM_Name->text();
+    form.passport = EPass->toPlainText();
+    form.comment = Memo1->toPlainText();
+    form.reason = ERes->text();
+    if (RBAlOrg->isChecked() && ComboOrg->currentIndex() >= 0) {
+        form.tenant = code(ComboOrg);
+        form.tenantName = ComboOrg->currentText();
+    }
+    if (RBPart->isChecked() && ComboPart->currentIndex() >= 0) {
+        form.partner = code(ComboPart);
+        form.partnerName = ComboPart->currentText();
+    }
+    form.plant = chosen(ComboPlant);
+    form.endDate = DEExp->date();
+    form.endTime = METime->text();
+    form.level = SpinLevel->value();
+    form.scheme = chosen(ComboSch);
+    form.schemeName = ComboSch->currentText();
+    form.userType = chosen(ComboTip);
+    form.transportType = TAuto;
+    form.kpp = KPP;
+
+    TDMAuto& autoDM = m_env.autoDM;
+    autoDM.execMess = execMess;
+    std::optional<vehicleissue::Issued> issued;
+    try {
+        form.doors = ChDoors->mask();
+        const vehicleissue::Hooks hooks{
+            .personHits =
+                [this](const QList<TDMBuro::BlackListHit>& hits) {
+                    if (checkPerson)
+                        return checkPerson(EF_Name->text(), ES_Name->text(), EM_Name->text());
+                    return TFFInBlack::asking(
+                        this, QStringLiteral("Проверка водителя по \"чёрному списку\""))(hits);
+                },
+            .plateListed =
+                [this](const QString& plate) {
+                    return checkAutoBlack(m_env.desk.database, m_env.desk.messages, plate, execAutoBL, this);
+                },
+            .askMess = desk::messAsker(autoDM, this),
+            .checkNoReturn =
+                [this, &autoDM](const QString& plate, const QString& mark) {
+                    return autoDM.CheckNoReturn(plate, mark, this);
+                },
+            .askDate = askDate};
+        issued = vehicleissue::issue(m_env.desk, form, hooks);
+    } catch (const std::exception& e) {
+        m_env.errors.report(e);
+    }
+    // The boxes take what the issue normalised.
+    ENum->setText(form.plate);
+    EF_Name->setText(form.f);
+    ES_Name->setText(form.i);
+    EM_Name->setText(form.o);
+    Memo1->setPlainText(form.comment);
+    if (form.plant)
+        setCode(ComboPlant, *form.plant);
+    if (form.endDate.isValid()) {
+        DEExp->setDate(form.endDate);
+        METime->setText(form.endTime);
+    }
+    if (!issued)
+        return;
+    fillBook();
+    CliN = issued->cliN;
+    OldLvl = form.level;
+    OldS = form.schemeName;
+    OldT = issued->number;
+    OldNum = form.plate;
+    CardNum = issued->number;
+    ECHex->setText(issued->hex);
+    ECDec->setText(QString::number(issued->dec));
+    DEGet->setDate(issued->moment.date());
+    MEGet->setText(issued->moment.toString(QStringLiteral("hh:mm")));
+    ETabN->setText(issued->number);
+    setBlockCaption();
+}
+
+void TFEdAutoC::BBSaveClick()
+{
+    vehiclecard::Shown shown{.cliN = CliN,
+                             .plate = OldNum,
+                             .level = OldLvl,
+                             .scheme = OldS,
+                             .number = OldT,
+                             .hex = ECHex->text(),
+                             .mark = ComboMod->currentText()};
+    const TOperatorSession& session = m_env.desk.session;
+    const bool plateWrong = CliN != 0 && vehiclecard::plateChanged(shown, ENum->text());
+    if (ComboPlant->currentIndex() < 0)
+        setCode(ComboPlant, session.OperPlantId);
+    if (ComboTip->currentIndex() < 0)
+        setCode(ComboTip, TAuto);
+    vehiclecard::Edit e;
+    e.plate = ENum->text();
+    e.number = ETabN->text();
+    e.owner = EFio->text();
+    e.f = EF_Name->text();
+    e.i = ES_Name->text();
+    e.o = EM_Name->text();
+    if (RBAlOrg->isChecked() && ComboOrg->currentIndex() >= 0)
+        e.org = ComboOrg->currentText();
+    else if (RBPart->isChecked() && ComboPart->currentIndex() >= 0)
+        e.org = ComboPart->currentText();
+    e.mark = ComboMod->currentText();
+    e.schemeCode = schemeCode();
+    e.scheme = ComboSch->currentIndex() < 0 ? QString() : ComboSch->currentText();
+    e.reason = ERes->text();
+    e.comm = Memo1->toPlainText();
+    e.passport = EPass->toPlainText();
+    e.cliKind = chosen(ComboTip);
+    e.level = SpinLevel->value();
+    e.firmId = ComboPlant->currentData(Qt::UserRole + 1).toInt();
+    e.time = METime->text();
+    try {
+        e.doors = ChDoors->mask();
+        std::optional<QDateTime> end;
+        if (CliN != 0 && !plateWrong && !e.scheme.isEmpty() && session.hasRight(QLatin1Char('H'))) {
+            std::optional<int> tenant;
+            if (RBAlOrg->isChecked() && ComboOrg->currentIndex() >= 0)
+                tenant = code(ComboOrg);
+            db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
+            end = vehiclecard::validityEnd(tr, {.date = DEExp->date(), .time = e.time, .tenant = tenant},
+                                           m_env.desk.clock.now().date(), askDate);
+            tr.commit();
+        }
+        const bool newScheme = e.scheme != OldS;
+        if (vehiclecard::save(m_env.desk, shown, e, end) && newScheme && session.Ini)
+            session.Ini->writeInteger(Section, vehicleissue::KeyScheme, e.schemeCode);
+    } catch (const std::exception& ex) {
+        m_env.errors.report(ex);
+    }
+    if (plateWrong && session.hasRight(QLatin1Char('H')))
+        ENum->setText(OldNum);
+    OldLvl = shown.level;
+    OldS = shown.scheme;
+    OldT = shown.number;
+    setBlockCaption();
+}
+
+void TFEdAutoC::BBBlockClick()
+{
+    vehiclecard::Shown shown{.cliN = CliN,
+                             .plate = OldNum,
+                             .level = OldLvl,
+                             .scheme = OldS,
+                             .number = OldT,
+                             .hex = ECHex->text(),
+                             .mark = ComboMod->currentText()};
+    try {
+        if (OldLvl == 32) {
+            const std::optional<int> level =
+                vehiclecard::unblock(m_env.desk, shown, schemeCode(),
+                                     ComboSch->currentIndex() < 0 ? QString() : ComboSch->currentText());
+            if (level)
+                SpinLevel->setValue(*level);
+        } else if (vehiclecard::block(m_env.desk, shown)) {
+            SpinLevel->setValue(32);
+        }
+    } catch (const std::exception& ex) {
+        m_env.errors.report(ex);
+    }
+    OldLvl = shown.level;
+    setBlockCaption();
+}
+
+void TFEdAutoC::BBAnnulClick()
+{
+    if (m_polling)
+        m_polling->pause();
+    const vehiclecard::Shown shown{.cliN = CliN,
+                                   .plate = OldNum,
+                                   .level = OldLvl,
+                                   .scheme = OldS,
+                                   .number = OldT,
+                                   .hex = ECHex->text(),
+                                   .mark = ComboMod->currentText()};
+    try {
+        if (vehiclecard::annul(m_env.desk, shown, TAuto ? std::optional<int>(TAuto) : std::nullopt, KPP)) {
+            BBClearClick();
+            fillBook();
+        }
+    } catch (const std::exception& ex) {
+        m_env.errors.report(ex);
+    }
+    if (m_polling)
+        m_polling->resume();
+}
+
+void TFEdAutoC::done(int result)
+{
+    if (m_env.desk.session.Ini)
+        formposition::save(this, m_env.desk.session.Ini, Section);
+    if (m_polling)
+        m_polling->stop();
+    QDialog::done(result);
+}
