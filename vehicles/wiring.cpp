@@ -20,6 +20,9 @@
 #include "vehicles/cards/vehicleeditor.h"
 #include "vehicles/desk/TFInOutTM.h"
 #include "vehicles/goods/TFFreight.h"
+#include "vehicles/goods/TFLogIE.h"
+#include "vehicles/goods/TFRepTMC.h"
+#include "vehicles/goods/goodskeyspanel.h"
 #include "vehicles/journal/TFLogAuto.h"
 #include "vehicles/journal/TFRepAutoCard.h"
 #include "visitors/TDMBuro.h"
@@ -129,6 +132,19 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
     });
     allowed(window, "NRep1", [logContext](QWidget* owner) {
         TFRepAutoCard w(logContext(), owner);
+        w.exec();
+    });
+    const auto goodsReport = [&window, &d, &starter](QWidget* owner, const goodsfilter::Keys* keys) {
+        TFRepTMC w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
+                   owner);
+        if (keys)
+            w.Keys->setKeys(*keys);
+        w.exec();
+    };
+    allowed(window, "NRep2", [goodsReport](QWidget* owner) { goodsReport(owner, nullptr); });
+    allowed(window, "NLogIE", [&window, &d, goodsReport](QWidget* owner) {
+        TFLogIE w(d, window.session(), window.messages(), window.appException(), owner);
+        w.openReport = [&w, goodsReport](const goodsfilter::Keys& keys) { goodsReport(&w, &keys); };
         w.exec();
     });
 }

@@ -49,6 +49,8 @@ void TstVehiclesWiring::openers_data()
     QTest::newRow("NLogT") << QStringLiteral("NLogT") << QStringLiteral("TFLogAuto") << QStringLiteral("Y");
     QTest::newRow("NRep1") << QStringLiteral("NRep1") << QStringLiteral("TFRepAutoCard")
                            << QStringLiteral("T");
+    QTest::newRow("NLogIE") << QStringLiteral("NLogIE") << QStringLiteral("TFLogIE") << QStringLiteral("Y");
+    QTest::newRow("NRep2") << QStringLiteral("NRep2") << QStringLiteral("TFRepTMC") << QStringLiteral("X");
 }
 
 void TstVehiclesWiring::openers()

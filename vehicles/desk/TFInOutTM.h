@@ -1,8 +1,8 @@
 #pragma once
 // "Ввоз-вывоз ТМЦ": the vehicle pass desk. Tabs by the operator's letters
 // (deskrules.h): the paper pass (paperpass.h), the vehicle card pass
-// (tempcard.h) and the withdrawal (withdrawal.h); the goods tabs are built
-// hidden. One desk context: the card reader, the checkpoint, the transport
+// (tempcard.h), the goods documents in and out (vehicles/goods/goodsdoc.h)
+// and the withdrawal (withdrawal.h). One desk context: the card reader, the checkpoint, the transport
 // type and the window's vehicle list. The window gathers the boxes, asks its
 // questions and calls the modules.
 
@@ -10,6 +10,7 @@
 #include "core/carddesk.h"
 #include "vehicles/desk/deskrules.h"
 #include "vehicles/desk/withdrawal.h"
+#include "vehicles/goods/goodsdoc.h"
 #include "visitors/TDMBuro.h"
 
 #include <QDialog>
@@ -35,6 +36,10 @@ class QRadioButton;
 class QSpinBox;
 class QTableWidget;
 class QTabWidget;
+namespace db
+{
+class Transaction;
+}
 class TDMAuto;
 class TDMFirm;
 class TDMOper;
@@ -97,6 +102,49 @@ public:
     };
 
     QTabWidget* PageControl1;
+    // A goods tab's boxes.
+    struct GoodsBoxes {
+        goodsdoc::Direction dir;
+        QRadioButton* RBRaz;
+        QLineEdit* CENum;
+        QRadioButton* RBMulti;
+        QLineEdit* ECard;
+        QLineEdit* EDec;
+        QLineEdit* EHex;
+        QPushButton* BBFind;
+        QPushButton* BBSave;
+        QPushButton* BBArch;
+        QPushButton* BBClear;
+        QLineEdit* ENum;
+        QComboBox* ComboMark;
+        QPushButton* SBMark;
+        QLineEdit* EOwn;
+        QLineEdit* EDriv;
+        QPushButton* SBAuto; // goods out only
+        QLineEdit* EPred;
+        QComboBox* ComboTDoc;
+        QPushButton* SBTDoc;
+        QLineEdit* ENumDoc;
+        QComboBox* ComboPart; // the sender of goods in, the receiver of goods out
+        QPushButton* SBPart;
+        QRadioButton* RBDep;
+        QComboBox* ComboDep;
+        QPushButton* SBFindDep;
+        QRadioButton* RBOrg;
+        QComboBox* ComboOrg;
+        QComboBox* ComboPlant;
+        QDoubleSpinBox* CEBr;
+        QDoubleSpinBox* CENt;
+        QDoubleSpinBox* CETr;
+        QLineEdit* Memo;
+        QTableWidget* DBGridEh; // the lines
+        QComboBox* ComboFr;     // the line being entered
+        QDoubleSpinBox* EQuantity;
+        QPushButton* BBAddLine;
+        QPushButton* BBDelLine;
+        QPushButton* SBFr;
+    };
+
     QWidget* TSCard;
     QWidget* TSCardP;
     QWidget* TSIn;
@@ -143,6 +191,12 @@ public:
     QLineEdit* ECommRet;
     QPlainTextEdit* MRes;
 
+    // Goods tabs.
+    GoodsBoxes GI;
+    GoodsBoxes GO;
+    int CodI = 0; // the open document of each goods tab, 0 when none
+    int CodO = 0;
+
     QPushButton* BBExit;
 
     // The desk's context.
@@ -162,8 +216,6 @@ public:
     std::function<int(QDialog&)> execPicker;
     // Printing of a filled paper pass.
     std::function<void(printing::Sheet&, const QString&)> printPass;
-    // F4's hand-over to the goods-in tab (till the goods documents come).
-    std::function<void(const QString& number)> toGoods;
 
     // Commands.
     void BBImitClick(bool toGoodsTab = false);
@@ -178,6 +230,20 @@ public:
     // A code read (or typed on the card tab with manual entry).
     void cardRead(const CardRead& read);
     void holdExpired();
+    // Goods tabs.
+    void BBFindClick(goodsdoc::Direction dir);
+    void BBSaveClick(goodsdoc::Direction dir);
+    void BBArchClick(goodsdoc::Direction dir);
+    void BBClearGoodsClick(goodsdoc::Direction dir);
+    void SBFrClick(goodsdoc::Direction dir);
+    void SBTDocClick(goodsdoc::Direction dir);
+    void SBMarkClick(goodsdoc::Direction dir);
+    void SBAutoClick();
+    void addLineClick(goodsdoc::Direction dir);
+    void deleteLineClick(goodsdoc::Direction dir);
+    void bbToTabInClick();
+    GoodsBoxes& goods(goodsdoc::Direction dir) { return dir == goodsdoc::Direction::In ? GI : GO; }
+    int& cod(goodsdoc::Direction dir) { return dir == goodsdoc::Direction::In ? CodI : CodO; }
 
     desk::Tabs tabs() const { return m_tabs; }
     const std::optional<withdrawal::Found>& found() const { return m_found; }
@@ -205,10 +271,24 @@ private:
     void pickDepartment(VehicleBoxes& b);
     void pickPartner(VehicleBoxes& b);
     void readReturnBoxes(withdrawal::Search& s) const;
+    void buildGoodsTab(QWidget* tab, goodsdoc::Direction dir);
+    void fillGoodsLookups(db::Transaction& tr);
+    void refillGoodsBox(QComboBox* GoodsBoxes::*box, const QList<TDMBuro::CodeName>& rows);
+    void refillFreights();
+    goodsdoc::PassBoxes passBoxes(const GoodsBoxes& g) const;
+    void showPass(GoodsBoxes& g, const goodsdoc::PassBoxes& p);
+    void couplePass(GoodsBoxes& g, goodsdoc::PassEvent event);
+    goodsdoc::Context goodsContext();
+    bool postPendingLine(goodsdoc::Direction dir);
+    void showLines(goodsdoc::Direction dir);
+    void clearGoods(goodsdoc::Direction dir);
+    void paperToGoods(const QString& number);
+    bool closeGoods();
 
     Env m_env;
     desk::Tabs m_tabs;
     QList<TDMBuro::AutoRow> m_autos;
+    QList<TDMBuro::Freight> m_freights;
     std::unique_ptr<CardPolling> m_polling;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     std::optional<withdrawal::Found> m_found;

@@ -114,7 +114,12 @@ void TstInOutTM::tabsByLetters_data()
                         << QStringList{QStringLiteral("TSCard"), QStringLiteral("TSCardP"),
                                        QStringLiteral("TSReturn")}
                         << "TSCard";
-    QTest::newRow("O: goods wait") << "O" << QStringList{} << "";
+    QTest::newRow("O") << "O" << QStringList{QStringLiteral("TSIn"), QStringLiteral("TSOut")} << "TSIn";
+    QTest::newRow("GHO") << "GHO"
+                         << QStringList{QStringLiteral("TSCard"), QStringLiteral("TSCardP"),
+                                        QStringLiteral("TSIn"), QStringLiteral("TSOut"),
+                                        QStringLiteral("TSReturn")}
+                         << "TSCard";
 }
 
 void TstInOutTM::tabsByLetters()

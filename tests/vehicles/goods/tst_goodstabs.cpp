@@ -1,0 +1,323 @@
+// The desk's goods tabs offscreen: a document typed, saved, given lines and
+// confirmed through the boxes and keys; Clear answered No keeps it; the
+// hexadecimal field converted on save; the card tab's "Перейти в ТМЦ"; the
+// desk's closing questions per tab.
+
+#include "../desk/desksupport.h"
+#include "goodssupport.h"
+
+#include "core/TDMFirm.h"
+#include "core/TDMOper.h"
+#include "core/reader/cardpolling.h"
+#include "printing/spreadsheet.h"
+#include "shared/inifile.h"
+#include "vehicles/desk/TFInOutTM.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace desktest;
+using goodsdoc::Direction;
+
+Q_DECLARE_METATYPE(IMessages::Answer)
+
+namespace
+{
+
+class NoOffice : public printing::SpreadsheetStarter
+{
+public:
+    std::unique_ptr<printing::Spreadsheet> start() override
+    {
+        throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
+    }
+};
+
+struct Window {
+    explicit Window(Desk& f, const QString& letters = QStringLiteral("GHO"))
+        : firm(f.dm), oper(f.dm), ini(f.t->folder() + "/Velcora.INI")
+    {
+        f.session.OperPriv = letters;
+        f.session.Ini = &ini;
+        w = std::make_unique<TFInOutTM>(TFInOutTM::Env{.dm = f.dm,
+                                                       .firm = firm,
+                                                       .oper = oper,
+                                                       .autoDM = f.autoDM,
+                                                       .errors = errors,
+                                                       .clock = f.clock,
+                                                       .desk = f.env(),
+                                                       .reader = nullptr,
+                                                       .starter = office});
+    }
+    TDMFirm firm;
+    TDMOper oper;
+    IniFile ini;
+    vehicletest::RecordingReporter errors;
+    NoOffice office;
+    std::unique_ptr<TFInOutTM> w;
+};
+
+// A key at a box, the focus in it as the operator's would be.
+void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    w->setFocus();
+    QTest::keyClick(w, k, m);
+}
+
+void shown(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+void type(QWidget* w, const QString& text)
+{
+    w->setFocus();
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void choose(QComboBox* c, const QString& text)
+{
+    c->setCurrentIndex(c->findText(text));
+    QVERIFY(c->currentIndex() >= 0);
+}
+
+// A paper pass 7 of plate А123ВС in the journal.
+void addPaperPass(db::Database& d)
+{
+    exec(d,
+         QStringLiteral("insert into CARDLOG_AUTO (CODE, DT, TP, NUM, MARK, FIO_DR, NUMBER_, DT_END, COMM) "
+                        "values (1, '2025-03-15 09:00', '0', 'А123ВС', 'КАМАЗ', 'Иванов Петр', '7', "
+                        "'2025-03-16 18:00', 'рейс')"));
+}
+
+// The goods-in document typed and saved on a shown desk.
+void typeAndSave(TFInOutTM& w, TFInOutTM::GoodsBoxes& g)
+{
+    key(g.CENum, Qt::Key_7);
+    key(g.CENum, Qt::Key_F, Qt::ControlModifier);
+    type(g.ENumDoc, QStringLiteral("ТТН-1"));
+    choose(g.ComboTDoc, QStringLiteral("накладная"));
+    key(g.ENumDoc, Qt::Key_F9);
+    Q_UNUSED(w);
+}
+
+} // namespace
+
+class TstGoodsTabs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void tabsAndHelp();
+    void documentThroughTheBoxes();
+    void clearNoKeepsDocument();
+    void hexConvertedOnSave();
+    void cardTabToGoods();
+    void closing_data();
+    void closing();
+
+private:
+    std::unique_ptr<Desk> m_desk;
+};
+
+void TstGoodsTabs::initTestCase()
+{
+    m_desk = std::make_unique<Desk>();
+    db::Database& d = m_desk->d();
+    goodstest::addBooks(d);
+    addPaperPass(d);
+    addVehicle(d, 10);
+    addCard(d, 5, 0, QStringLiteral("Т0005"));
+    exec(d,
+         QStringLiteral(
+             "update CLITAB set CLI_KIND=?, LEVEL_KD=7, F_NAME='А123ВС', M_NAME='Иванов' where N=5"),
+         {AutoType});
+}
+
+void TstGoodsTabs::init()
+{
+    exec(m_desk->d(), QStringLiteral("delete from IMP_EXP_FREIGHT"));
+    m_desk->messages.clear();
+    m_desk->messages.answers.clear();
+}
+
+void TstGoodsTabs::cleanup()
+{
+    m_desk->session.Ini = nullptr;
+}
+
+void TstGoodsTabs::tabsAndHelp()
+{
+    Desk& f = *m_desk;
+    Window win(f, QStringLiteral("O"));
+    TFInOutTM& w = *win.w;
+    QCOMPARE(w.PageControl1->currentWidget(), w.TSIn);
+    QCOMPARE(w.TSIn->property("helpContext").toInt(), 160);
+    QCOMPARE(w.TSOut->property("helpContext").toInt(), 161);
+    QCOMPARE(w.PageControl1->tabText(w.PageControl1->indexOf(w.TSIn)), QStringLiteral("  Ввоз ТМЦ  "));
+    QCOMPARE(w.PageControl1->tabText(w.PageControl1->indexOf(w.TSOut)), QStringLiteral("  Вывоз ТМЦ  "));
+    QVERIFY(w.GO.SBAuto && !w.GI.SBAuto);
+    QVERIFY(!w.GI.DBGridEh->isEnabled());
+    QStringList items;
+    for (const QAction* a : w.TSIn->actions())
+        items << a->text();
+    QCOMPARE(items, (QStringList{"Найти", "Сохранить", "Отправить в архив", "Очистить поля", "Выход"}));
+}
+
+void TstGoodsTabs::documentThroughTheBoxes()
+{
+    Desk& f = *m_desk;
+    Window win(f);
+    TFInOutTM& w = *win.w;
+    shown(w);
+    w.PageControl1->setCurrentWidget(w.TSIn);
+    TFInOutTM::GoodsBoxes& g = w.GI;
+    typeAndSave(w, g);
+    QCOMPARE(g.ENum->text(), QStringLiteral("А123ВС"));
+    QCOMPARE(g.ComboMark->currentText(), QStringLiteral("КАМАЗ"));
+    QCOMPARE(g.Memo->text(), QStringLiteral("рейс"));
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.texts().join('\n')));
+    QVERIFY(w.CodI > 0);
+    QVERIFY(g.DBGridEh->isEnabled());
+
+    // A line added, then one left in the editor goes with the next save.
+    choose(g.ComboFr, QStringLiteral("Цемент, т"));
+    g.EQuantity->setValue(2.5);
+    QTest::mouseClick(g.BBAddLine, Qt::LeftButton);
+    choose(g.ComboFr, QStringLiteral("Кирпич, шт"));
+    g.EQuantity->setValue(1000);
+    key(g.ENumDoc, Qt::Key_F9);
+    QCOMPARE(g.DBGridEh->rowCount(), 2);
+    QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("2.50"));
+    QCOMPARE(g.DBGridEh->item(1, 2)->text(), QStringLiteral("шт"));
+    const int doc = w.CodI;
+    QCOMPARE(count(f.d(), QStringLiteral("select count(*) from POS_IMPEXP where COD_IE=?"), {doc}), 2);
+
+    key(g.ENumDoc, Qt::Key_F10);
+    QCOMPARE(w.CodI, 0);
+    QVERIFY(g.ENum->text().isEmpty());
+    QVERIFY(!g.DBGridEh->isEnabled());
+    QCOMPARE(
+        dump(f.d(), QStringLiteral("select CODE, RATIFY, NUM_CARD, NUM_DOC, COD_TYPE from IMP_EXP_FREIGHT")),
+        QStringList{QStringLiteral("%1|1|7|ТТН-1|1").arg(doc)});
+    // Confirm with no document.
+    key(g.ENumDoc, Qt::Key_F10);
+    QCOMPARE(f.messages.last(), QStringLiteral("Сначала сохраните документ!"));
+}
+
+void TstGoodsTabs::clearNoKeepsDocument()
+{
+    Desk& f = *m_desk;
+    Window win(f);
+    TFInOutTM& w = *win.w;
+    shown(w);
+    w.PageControl1->setCurrentWidget(w.TSIn);
+    TFInOutTM::GoodsBoxes& g = w.GI;
+    typeAndSave(w, g);
+    const int doc = w.CodI;
+    QVERIFY(doc > 0);
+    f.messages.answers = {IMessages::Answer::No};
+    key(g.ENumDoc, Qt::Key_F12);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Отправить документ в архив?")});
+    QCOMPARE(w.CodI, doc);
+    QVERIFY(g.ENum->text().isEmpty());
+    QVERIFY(g.DBGridEh->isEnabled());
+    // The next save rewrites the same header.
+    f.messages.clear();
+    typeAndSave(w, g);
+    QCOMPARE(w.CodI, doc);
+    QCOMPARE(count(f.d(), QStringLiteral("select count(*) from IMP_EXP_FREIGHT")), 1);
+}
+
+void TstGoodsTabs::hexConvertedOnSave()
+{
+    Desk& f = *m_desk;
+    Window win(f);
+    TFInOutTM& w = *win.w;
+    shown(w);
+    w.PageControl1->setCurrentWidget(w.TSIn);
+    TFInOutTM::GoodsBoxes& g = w.GI;
+    type(g.ENum, QStringLiteral("а123вс"));
+    choose(g.ComboTDoc, QStringLiteral("письмо"));
+    g.RBMulti->setChecked(true);
+    type(g.EHex, QStringLiteral("32"));
+    key(g.EHex, Qt::Key_F9);
+    QVERIFY2(w.CodI > 0, qPrintable(f.messages.texts().join('\n')));
+    QCOMPARE(g.EDec->text(), QStringLiteral("50"));
+    QCOMPARE(dump(f.d(), QStringLiteral("select NUM_CARD, CLI_N from IMP_EXP_FREIGHT")),
+             QStringList{QStringLiteral("Т0005|5")});
+}
+
+void TstGoodsTabs::cardTabToGoods()
+{
+    Desk& f = *m_desk;
+    Window win(f);
+    TFInOutTM& w = *win.w;
+    shown(w);
+    w.PageControl1->setCurrentWidget(w.TSCardP);
+    w.cardRead({cardcode::toHex(50), 50, f.clock.now()});
+    QCOMPARE(w.RCliN, 5);
+    key(w.BBToTMCc, Qt::Key_F4);
+    QCOMPARE(w.PageControl1->currentWidget(), w.TSIn);
+    QVERIFY(w.GI.RBMulti->isChecked());
+    QCOMPARE(w.GI.EDec->text(), QStringLiteral("50"));
+    QCOMPARE(w.GI.EHex->text(), QStringLiteral("00000032"));
+    QCOMPARE(w.GI.ECard->text(), QStringLiteral("Т0005"));
+    QCOMPARE(w.GI.ENum->text(), QStringLiteral("А123ВС"));
+    QCOMPARE(w.GI.EDriv->text(), QStringLiteral("Иванов"));
+}
+
+void TstGoodsTabs::closing_data()
+{
+    QTest::addColumn<QList<IMessages::Answer>>("answers");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QStringList>("left");
+    using A = IMessages::Answer;
+    QTest::newRow("yes, yes") << QList<A>{A::Yes, A::Yes} << false << QStringList{"0|1", "1|1"};
+    QTest::newRow("no, no") << QList<A>{A::No, A::No} << false << QStringList{};
+    QTest::newRow("no, yes") << QList<A>{A::No, A::Yes} << false << QStringList{"1|1"};
+    QTest::newRow("cancel on goods in") << QList<A>{A::Cancel} << true << QStringList{"0|0", "1|0"};
+    QTest::newRow("yes, cancel on goods out")
+        << QList<A>{A::Yes, A::Cancel} << true << QStringList{"0|1", "1|0"};
+}
+
+void TstGoodsTabs::closing()
+{
+    QFETCH(QList<IMessages::Answer>, answers);
+    QFETCH(bool, open);
+    QFETCH(QStringList, left);
+    Desk& f = *m_desk;
+    Window win(f);
+    TFInOutTM& w = *win.w;
+    shown(w);
+    w.PageControl1->setCurrentWidget(w.TSIn);
+    typeAndSave(w, w.GI);
+    w.PageControl1->setCurrentWidget(w.TSOut);
+    type(w.GO.ENum, QStringLiteral("А123ВС"));
+    choose(w.GO.ComboTDoc, QStringLiteral("письмо"));
+    key(w.GO.ENum, Qt::Key_F9);
+    QVERIFY(w.CodI > 0 && w.CodO > 0);
+    f.messages.clear();
+    f.messages.answers = answers;
+    w.reject();
+    QCOMPARE(w.isVisible(), open);
+    QCOMPARE(f.messages.shown.size(), answers.size());
+    QCOMPARE(dump(f.d(), QStringLiteral("select TP, RATIFY from IMP_EXP_FREIGHT order by TP")), left);
+    if (open)
+        QCOMPARE(w.CodI != 0, left.value(0) == QLatin1String("0|0"));
+}
+
+QTEST_MAIN(TstGoodsTabs)
+#include "tst_goodstabs.moc"

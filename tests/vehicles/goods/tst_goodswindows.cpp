@@ -1,0 +1,227 @@
+// The goods journal and the goods report windows offscreen: both tabs with
+// the newest document current, grey unconfirmed rows, the lines and panel,
+// the keys set and cancelled, the report right; the report window's boxes,
+// remembered ticks, captions by direction and its first refusal.
+
+#include "../desk/desksupport.h"
+#include "goodssupport.h"
+
+#include "shared/inifile.h"
+#include "shared/querymodel.h"
+#include "vehicles/goods/TFLogIE.h"
+#include "vehicles/goods/TFRepTMC.h"
+#include "vehicles/goods/goodsdoc.h"
+#include "vehicles/goods/goodskeyspanel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace desktest;
+
+class TstGoodsWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void journalTabs();
+    void journalKeys();
+    void journalReportRight();
+    void reportBoxes();
+    void reportTicksRemembered();
+    void reportWithoutTemplate();
+
+private:
+    std::unique_ptr<Desk> f;
+    vehicletest::RecordingReporter errors;
+    int docIn = 0;
+};
+
+void TstGoodsWindows::initTestCase()
+{
+    f = std::make_unique<Desk>();
+    db::Database& d = f->d();
+    goodstest::addBooks(d);
+    addVehicle(d, 10);
+    goodsdoc::Context c{d, f->session, f->messages, f->clock, QStringLiteral("КПП-1")};
+    goodsdoc::Header h;
+    h.plate = QStringLiteral("А123ВС");
+    h.model = 3;
+    h.driver = QStringLiteral("Иванов");
+    h.docType = 1;
+    h.numDoc = QStringLiteral("11");
+    h.pass.paperNumber = 7;
+    const int first = goodsdoc::save(c, goodsdoc::Direction::In, h, 0).code;
+    goodsdoc::addLine(d, first, 1, 2.5);
+    goodsdoc::confirm(c, first);
+    h.plate = QStringLiteral("В777ОР");
+    h.numDoc = QStringLiteral("12");
+    docIn = goodsdoc::save(c, goodsdoc::Direction::In, h, 0).code;
+    goodsdoc::addLine(d, docIn, 2, 100);
+    goodsdoc::addLine(d, docIn, 1, 1);
+    h.pass = {};
+    h.plate = QStringLiteral("А123ВС");
+    goodsdoc::confirm(c, goodsdoc::save(c, goodsdoc::Direction::Out, h, 0).code);
+    QVERIFY(f->messages.shown.isEmpty());
+}
+
+void TstGoodsWindows::journalTabs()
+{
+    f->session.OperPriv = QStringLiteral("Y");
+    TFLogIE w(f->d(), f->session, f->messages, errors);
+    QCOMPARE(w.property("helpContext").toInt(), 163);
+    QCOMPARE(w.headers(0).rowCount(), 2);
+    QCOMPARE(w.headers(1).rowCount(), 1);
+    // The newest document is current, unconfirmed: grey, its box empty.
+    const QModelIndex current = w.DBGridImp->currentIndex();
+    QCOMPARE(current.row(), 1);
+    QAbstractItemModel* m = w.DBGridImp->model();
+    const int ratify = w.headers(0).columnOf(QStringLiteral("RATIFY"));
+    QCOMPARE(m->index(1, ratify).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    QCOMPARE(m->index(0, ratify).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(!m->index(0, 0).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("15.03.25 10:20"));
+    QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Транспортное средство\nНомер"));
+    QVERIFY(w.DBGridImp->isColumnHidden(w.headers(0).columnOf(QStringLiteral("CODE"))));
+    QCOMPARE(w.lines(0).rowCount(), 2);
+    QCOMPARE(w.PanelNE->text(), QStringLiteral("накладная №12"));
+    const QAbstractItemModel* lines = w.DBGridE->model();
+    QCOMPARE(lines->index(0, w.lines(0).columnOf(QStringLiteral("QUANTITY"))).data().toString(),
+             QStringLiteral("100.00"));
+    QCOMPARE(lines->index(0, w.lines(0).columnOf(QStringLiteral("NAME"))).data().toString(),
+             QStringLiteral("Кирпич"));
+    // Moving the current row shows that document's lines.
+    w.DBGridImp->setCurrentIndex(m->index(0, 0));
+    QCOMPARE(w.lines(0).rowCount(), 1);
+    QCOMPARE(w.PanelNE->text(), QStringLiteral("накладная №11"));
+    QVERIFY(errors.reported.isEmpty());
+}
+
+void TstGoodsWindows::journalKeys()
+{
+    f->session.OperPriv = QStringLiteral("Y");
+    TFLogIE w(f->d(), f->session, f->messages, errors);
+    w.Keys->ComboNum->setCurrentIndex(w.Keys->ComboNum->findText(QStringLiteral("А123ВС")));
+    w.SetFilterClick();
+    QCOMPARE(w.headers(0).rowCount(), 1);
+    QCOMPARE(w.headers(1).rowCount(), 1);
+    // A hostile driver finds nothing and breaks nothing.
+    w.Keys->ComboDriv->setEditText(QStringLiteral("' or 1=1 --"));
+    w.SetFilterClick();
+    QCOMPARE(w.headers(0).rowCount(), 0);
+    QVERIFY(w.PanelNE->text().isEmpty());
+    w.NoFilterClick();
+    QCOMPARE(w.headers(0).rowCount(), 2);
+    QCOMPARE(w.Keys->ComboNum->currentIndex(), -1);
+    QVERIFY(w.Keys->ComboDriv->currentText().isEmpty());
+    QVERIFY(errors.reported.isEmpty());
+}
+
+void TstGoodsWindows::journalReportRight()
+{
+    f->session.OperPriv = QStringLiteral("Y");
+    {
+        TFLogIE w(f->d(), f->session, f->messages, errors);
+        QVERIFY(!w.NReport->isVisible());
+        QVERIFY(w.BReport->isHidden());
+    }
+    f->session.OperPriv = QStringLiteral("XY");
+    TFLogIE w(f->d(), f->session, f->messages, errors);
+    QVERIFY(!w.BReport->isHidden());
+    std::optional<goodsfilter::Keys> handed;
+    w.openReport = [&](const goodsfilter::Keys& k) { handed = k; };
+    w.Keys->ComboDriv->setEditText(QStringLiteral("Иванов"));
+    w.PageControl->setCurrentIndex(1);
+    w.ReportClick();
+    QVERIFY(handed);
+    QCOMPARE(handed->direction, 1);
+    QCOMPARE(handed->driver, QStringLiteral("Иванов"));
+}
+
+void TstGoodsWindows::reportBoxes()
+{
+    IniFile ini(f->t->folder() + QStringLiteral("/Velcora.INI"));
+    f->session.Ini = &ini;
+    printing::NoOfficeStarter office;
+    TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+    QCOMPARE(w.property("helpContext").toInt(), 164);
+    QCOMPARE(TFRepTMC::tickCaptions().size(), int(goodsfilter::TickCount));
+    for (QCheckBox* c : w.Ticks)
+        QVERIFY(c->isChecked());
+    w.NNone->trigger();
+    QVERIFY(std::none_of(w.Ticks.begin(), w.Ticks.end(), [](QCheckBox* c) { return c->isChecked(); }));
+    w.NAll->trigger();
+    QVERIFY(std::all_of(w.Ticks.begin(), w.Ticks.end(), [](QCheckBox* c) { return c->isChecked(); }));
+    QCOMPARE(w.Keys->GrBDep->title(), QStringLiteral("Получатель"));
+    QCOMPARE(w.Keys->GrBPart->title(), QStringLiteral("Отправитель"));
+    goodsfilter::Keys k;
+    k.direction = 1;
+    k.driver = QStringLiteral("Иванов");
+    k.plate = QStringLiteral("А123ВС");
+    k.paperNum = 7;
+    k.goods = 2;
+    w.Keys->setKeys(k);
+    QCOMPARE(w.Keys->GrBDep->title(), QStringLiteral("Отправитель"));
+    QCOMPARE(w.Keys->GrBPart->title(), QStringLiteral("Получатель"));
+    const goodsfilter::Keys back = w.Keys->keys();
+    QCOMPARE(back.direction, 1);
+    QCOMPARE(back.driver, k.driver);
+    QCOMPARE(back.plate, k.plate);
+    QCOMPARE(back.paperNum, 7);
+    QVERIFY(back.paper);
+    QCOMPARE(back.goods, std::optional<int>(2));
+    QCOMPARE(back.goodsName, QStringLiteral("Кирпич"));
+    w.BBClear->click();
+    QCOMPARE(w.Keys->keys().goods, std::optional<int>());
+    QVERIFY(w.Keys->keys().plate.isEmpty());
+    f->session.Ini = nullptr;
+}
+
+void TstGoodsWindows::reportTicksRemembered()
+{
+    IniFile ini(f->t->folder() + QStringLiteral("/Velcora.INI"));
+    f->session.Ini = &ini;
+    printing::NoOfficeStarter office;
+    {
+        TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+        w.Ticks[goodsfilter::ChOwn]->setChecked(false);
+        w.Ticks[goodsfilter::ChPlant]->setChecked(false);
+        w.reject();
+    }
+    TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+    QVERIFY(!w.Ticks[goodsfilter::ChOwn]->isChecked());
+    QVERIFY(w.Ticks[goodsfilter::ChPlant]->isChecked());
+    QVERIFY(w.Ticks[goodsfilter::ChDriv]->isChecked());
+    w.Ticks[goodsfilter::ChOwn]->setChecked(true);
+    w.reject();
+    f->session.Ini = nullptr;
+}
+
+void TstGoodsWindows::reportWithoutTemplate()
+{
+    printing::NoOfficeStarter office;
+    TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+    f->messages.clear();
+    w.Keys->ENum->setText(QStringLiteral("а123вс"));
+    w.BBNext->click();
+    QCOMPARE(w.Keys->ENum->text(), QStringLiteral("А123ВС"));
+    QCOMPARE(f->messages.texts(),
+             QStringList{QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!")});
+    // A start time that does not convert stops the build first.
+    f->messages.clear();
+    w.Keys->ME1->setText(QStringLiteral("25:00"));
+    w.BBNext->click();
+    QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("Некорректно указано время начала периода!")});
+}
+
+QTEST_MAIN(TstGoodsWindows)
+#include "tst_goodswindows.moc"

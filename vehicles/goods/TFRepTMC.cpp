@@ -1,0 +1,167 @@
+#include "vehicles/goods/TFRepTMC.h"
+
+#include "core/session.h"
+#include "shared/TFProgress.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/errorreport.h"
+#include "shared/help.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
+#include "vehicles/goods/goodskeyspanel.h"
+#include "vehicles/goods/goodsreport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace goodsfilter;
+
+namespace
+{
+
+const char* const tickNames[TickCount] = {"ChProp",  "ChDatProp", "ChResProp",   "ChTermin", "ChBlank",
+                                          "ChOper1", "ChSch",     "ChAuto",      "ChOwn",    "ChDriv",
+                                          "ChTrail", "ChPlant",   "ChForw",      "ChDat",    "ChKPP",
+                                          "ChOper2", "ChFr",      "ChBrutto",    "ChDoc",    "ChOform",
+                                          "ChPol",   "ChComm",    "ChDatReturn", "ChOper3",  "ChKPPReturn"};
+
+} // namespace
+
+QStringList TFRepTMC::tickCaptions()
+{
+    return {QStringLiteral("Номер и тип пропуска"),
+            QStringLiteral("Дата выдачи пропуска"),
+            QStringLiteral("Основание выдачи пропуска"),
+            QStringLiteral("Срок действия пропуска"),
+            QStringLiteral("Номер бланка"),
+            QStringLiteral("ФИО оператора выдавшего пропуск"),
+            QStringLiteral("Схема проезда"),
+            QStringLiteral("Номер и марка транспортного средства"),
+            QStringLiteral("Владелец транспортного средства"),
+            QStringLiteral("ФИО водителя"),
+            QStringLiteral("№ прицепа"),
+            QStringLiteral("Предприятие"),
+            QStringLiteral("ФИО сопровождающего"),
+            QStringLiteral("Дата и время ввоза/вывоза"),
+            QStringLiteral("наименование КПП (место ввоза/вывоза)"),
+            QStringLiteral("ФИО оператора осуществившего операцию"),
+            QStringLiteral("Список перевозимых грузов"),
+            QStringLiteral("Данные провески"),
+            QStringLiteral("Тип и номер документа (основание ввоза/вывоза)"),
+            QStringLiteral("Оформитель документа"),
+            QStringLiteral("Получатель"),
+            QStringLiteral("Комментарий"),
+            QStringLiteral("Дата изъятия пропуска"),
+            QStringLiteral("ФИО оператора изъявшего пропуск"),
+            QStringLiteral("Место изъятия пропуска (КПП)")};
+}
+
+TFRepTMC::TFRepTMC(db::Database& database, const TOperatorSession& session, IMessages& messages,
+                   IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
+                   QWidget* parent)
+    : QDialog(parent), m_database(database), m_session(session), m_messages(messages), m_errors(errors),
+      m_clock(clock), m_excel(starter, printing::ReleaseKind::Quit)
+{
+    setObjectName(QStringLiteral("FRepTMC"));
+    setWindowTitle(QStringLiteral("Отчет по ввозу-вывозу ТМЦ"));
+    help::setHelpContext(this, 164);
+
+    Keys = new GoodsKeysPanel(Form::Report, this);
+    auto* boxes = new QGroupBox(QStringLiteral("Включать в отчет поля"), this);
+    auto* grid = new QGridLayout(boxes);
+    const QStringList captions = tickCaptions();
+    const int perColumn = (TickCount + 2) / 3;
+    for (int i = 0; i < TickCount; ++i) {
+        Ticks[i] = new QCheckBox(captions[i], boxes);
+        Ticks[i]->setObjectName(QString::fromLatin1(tickNames[i]));
+        const bool remembered = i != ChPlant && session.Ini;
+        Ticks[i]->setChecked(remembered ? session.Ini->readBool(QString::fromLatin1(Section),
+                                                                QString::fromLatin1(tickNames[i]), true)
+                                        : true);
+        grid->addWidget(Ticks[i], i % perColumn, i / perColumn);
+    }
+    NAll = new QAction(QStringLiteral("Выделить все"), this);
+    NNone = new QAction(QStringLiteral("Снять выделение"), this);
+    addAction(NAll);
+    addAction(NNone);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(NAll, &QAction::triggered, this, [this] {
+        for (QCheckBox* c : Ticks)
+            c->setChecked(true);
+    });
+    connect(NNone, &QAction::triggered, this, [this] {
+        for (QCheckBox* c : Ticks)
+            c->setChecked(false);
+    });
+
+    BBNext = new QPushButton(QStringLiteral("Создать"), this);
+    BBClear = new QPushButton(QStringLiteral("Очистить условия"), this);
+    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    for (QPushButton* b : {BBNext, BBClear, BBExit})
+        b->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BBClear);
+    buttons->addStretch();
+    buttons->addWidget(BBNext);
+    buttons->addWidget(BBExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Keys);
+    layout->addWidget(boxes);
+    layout->addLayout(buttons);
+
+    connect(BBNext, &QPushButton::clicked, this, &TFRepTMC::BBNextClick);
+    connect(BBClear, &QPushButton::clicked, Keys, &GoodsKeysPanel::clear);
+    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    try {
+        Keys->setLookups(goodskeys::readLookups(database, session.FullDepNames));
+    } catch (const db::Error& e) {
+        m_errors.report(e);
+    }
+}
+
+TFRepTMC::~TFRepTMC() = default;
+
+goodsfilter::Ticks TFRepTMC::ticks() const
+{
+    goodsfilter::Ticks t{};
+    for (int i = 0; i < TickCount; ++i)
+        t[i] = Ticks[i]->isChecked();
+    return t;
+}
+
+void TFRepTMC::BBNextClick()
+{
+    Keys->ENum->setText(Keys->ENum->text().toUpper());
+    TFProgress progress(this);
+    try {
+        // The workbook stays open with the operator.
+        goodsreport::make(
+            m_database, m_excel, m_session.ExeDir, m_clock.now().date(), Keys->keys(), ticks(), m_messages,
+            [&progress](int total) {
+                progress.start(QStringLiteral("Идет построение отчета ..."), total);
+                progress.show();
+            },
+            [&progress] { progress.stepIt(); });
+    } catch (const db::Error& e) {
+        m_errors.report(e);
+    } catch (const printing::SpreadsheetError& e) {
+        m_messages.error(e.text());
+    }
+}
+
+void TFRepTMC::done(int result)
+{
+    if (m_session.Ini)
+        for (int i = 0; i < TickCount; ++i)
+            if (i != ChPlant)
+                m_session.Ini->writeBool(QString::fromLatin1(Section), QString::fromLatin1(tickNames[i]),
+                                         Ticks[i]->isChecked());
+    m_excel.ReleaseExcel();
+    QDialog::done(result);
+}
