@@ -7,6 +7,7 @@
 // gives the card the visitor and a guest level and opens a new row.
 
 #include "core/coresupport.h"
+#include "guestrows.h"
 
 #include "core/cardchange.h"
 #include "core/carddesk.h"
@@ -30,37 +31,6 @@ constexpr int StaffType = 5;
 constexpr int RefusedCard = 666; // its command row is refused by a trigger
 
 using coretest::exec;
-
-inline QList<QVariantList> rows(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    db::Transaction tr(d, db::Transaction::ReadOnly);
-    QList<QVariantList> r = db::selectAll(tr, sql, params);
-    tr.commit();
-    return r;
-}
-
-inline QVariant value(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    return rows(d, sql, params).value(0).value(0);
-}
-
-inline int count(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    return value(d, sql, params).toInt();
-}
-
-// Rows as text, NULL shown as <null>.
-inline QStringList dump(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    QStringList out;
-    for (const QVariantList& row : rows(d, sql, params)) {
-        QStringList cells;
-        for (const QVariant& v : row)
-            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-        out << cells.join(u'|');
-    }
-    return out;
-}
 
 // Everything the pass office keeps of the cards and guest passes.
 inline QStringList footprint(db::Database& d)

@@ -5,6 +5,7 @@
 // cards, requests, and the recording notice sender that reads the command
 // rows on a second connection.
 
+#include "../guestrows.h"
 #include "core/coresupport.h"
 
 #include "core/TMainDM.h"
@@ -31,37 +32,6 @@ constexpr int Org = 20;          // DOORS: doors 1 and 2
 constexpr int FailingCard = 666; // its command row is refused by a trigger
 
 using coretest::exec;
-
-inline QList<QVariantList> rows(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    db::Transaction tr(d, db::Transaction::ReadOnly);
-    QList<QVariantList> r = db::selectAll(tr, sql, params);
-    tr.commit();
-    return r;
-}
-
-inline QVariant value(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    return rows(d, sql, params).value(0).value(0);
-}
-
-inline int count(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    return value(d, sql, params).toInt();
-}
-
-// Rows as text, NULL shown as <null>.
-inline QStringList dump(db::Database& d, const QString& sql, const QVariantList& params = {})
-{
-    QStringList out;
-    for (const QVariantList& row : rows(d, sql, params)) {
-        QStringList cells;
-        for (const QVariant& v : row)
-            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
 
 inline QByteArray mask(std::initializer_list<int> bits)
 {
