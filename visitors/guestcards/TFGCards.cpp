@@ -73,7 +73,8 @@ QVariant GuestCardModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return guestcards::gridTitles().value(section);
+    // "Upper|lower" titles are drawn in two rows by the grid header
+    return guestcards::gridTitles().value(section).replace(u'|', u'\n');
 }
 
 bool GuestCardModel::canFetchMore(const QModelIndex& parent) const
@@ -103,6 +104,7 @@ TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& err
     m_work->setErrorReporter(&errors);
     m_model = new GuestCardModel(m_work, this);
     DBGrid = new QTableView(this);
+    DBGrid->setHorizontalHeader(new GridHeader(DBGrid));
     DBGrid->setModel(m_model);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
