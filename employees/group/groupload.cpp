@@ -215,10 +215,7 @@ public:
         if (m_rows.isEmpty())
             return;
         if (!m_ins)
-            m_ins = std::make_unique<db::Query>(
-                m_tr, db::repeatedBlock(
-                          QString::fromUtf8(sql::QInsUsersFixed), QString::fromUtf8(sql::QInsUsersParams),
-                          QString::fromUtf8(sql::QInsUsersRow), InsertBatch, QStringLiteral("ID integer")));
+            m_ins = std::make_unique<db::Query>(m_tr, insertText());
         QVariantList values{QStringLiteral("0"), m_cliKind, 0, 0, m_org};
         for (int i = 0; i < InsertBatch; ++i) {
             if (i < m_rows.size()) {
@@ -242,6 +239,19 @@ public:
     db::Query upd;
 
 private:
+    // The person insert repeated InsertBatch times in one execute block.
+    static QString insertText()
+    {
+        QStringList params{QString::fromUtf8(sql::QInsUsersFixed)};
+        QString rows;
+        for (int i = 0; i < InsertBatch; ++i) {
+            params << QString::fromUtf8(sql::QInsUsersParams).arg(i);
+            rows += QString::fromUtf8(sql::QInsUsersRow).arg(i) + QLatin1Char(' ');
+        }
+        return QStringLiteral("execute block (") + params.join(QStringLiteral(", ")) +
+               QStringLiteral(") returns (ID integer) as begin ") + rows + QStringLiteral("end");
+    }
+
     db::Transaction& m_tr;
     PeopleIndex& m_people;
     int m_cliKind;

@@ -74,7 +74,7 @@ inline const char* const QDublUser =
     "select USER_ID, ORG_ID, trim(trailing from coalesce(F_NAME, '')) || ascii_char(31) || "
     "trim(trailing from coalesce(S_NAME, '')) || ascii_char(31) || trim(trailing from coalesce(M_NAME, '')) "
     "from PERSONNEL";
-// The person insert for several people at once (db::repeatedBlock): pInd,
+// The person insert for several people in one execute block: pInd,
 // pKind, pSts, pPlant, pOrg, then each person's u, pF, pS, pM, pAddr, pPNum,
 // pPIssued, pJob (a null u: no person there). Each person gets the next
 // GEN_PERSONNEL number, which comes back as a row, in order; every other
