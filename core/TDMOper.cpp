@@ -30,8 +30,9 @@ namespace
 
 QVariantList values(const VisitorRow& r)
 {
+    const QVariant wrPhone = r.WRPHONE.trimmed().isEmpty() ? QVariant() : QVariant(r.WRPHONE);
     return {r.DEPTORENT, r.FAMNAME, r.GIVENNAME, r.MIDNAME,  r.NAMESPEC, r.WHOLEDAY, r.APPLIER,
-            r.APPDEPT,   r.ISHOST,  r.BLOCK,     r.PASSPORT, r.WRPHONE,  r.COMM};
+            r.APPDEPT,   r.ISHOST,  r.BLOCK,     r.PASSPORT, wrPhone,    r.COMM};
 }
 
 } // namespace

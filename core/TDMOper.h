@@ -87,11 +87,12 @@ inline const char* const Update =
 inline const char* const Delete = "delete from VISITORS where N=?";
 } // namespace visitorsql
 
-// One row of QFindList.
+// One row of QFindList. NAMESPEC keeps NULL apart from an empty text; an
+// empty WRPHONE ("W", "P" or none) is written NULL.
 struct VisitorRow {
     int N = 0;
-    QString DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, NAMESPEC;
-    QVariant WHOLEDAY, APPLIER, APPDEPT, ISHOST, BLOCK;
+    QString DEPTORENT, FAMNAME, GIVENNAME, MIDNAME;
+    QVariant NAMESPEC, WHOLEDAY, APPLIER, APPDEPT, ISHOST, BLOCK;
     QString PASSPORT, WRPHONE, COMM;
     QVariant PLANT_ID;
 };

@@ -100,8 +100,10 @@ void writeGuestCard(db::Transaction& tr, const GuestCardRow& r)
     q.exec({r.level, momentOrNull(r.issued), textOrNull(r.purpose, len::Purpose), r.cliN});
     if (r.names) {
         q.setSql(QString::fromUtf8(sql::QGuestNames));
-        q.exec({textOrNull(r.fName.trimmed(), len::Name), textOrNull(r.sName.trimmed(), len::Name),
-                textOrNull(r.mName.trimmed(), len::Name), r.cliN});
+        const QVariant blank = QVariant(QStringLiteral(""));
+        q.exec({textOrNull(r.fName.trimmed(), len::Name),
+                r.holderOnly ? blank : textOrNull(r.sName.trimmed(), len::Name),
+                r.holderOnly ? blank : textOrNull(r.mName.trimmed(), len::Name), r.cliN});
     }
     if (r.depar) {
         q.setSql(QString::fromUtf8(sql::QGuestDepar));

@@ -165,13 +165,15 @@ void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& row);
 
 // A guest card as a guest desk issues it: level, issue moment and purpose;
 // the visitor's names and organisation only when given (otherwise the
-// card's own stay). Texts are trimmed and cut; an empty one writes NULL.
+// card's own stay). Texts are trimmed and cut; an empty one writes NULL,
+// except S_NAME and M_NAME under holderOnly, which are written empty ('').
 struct GuestCardRow {
     int cliN = 0;
     int level = 0;
     QDateTime issued; // DATE_KD
     QString purpose;  // "2" + request N, "1" + visitor N
     bool names = false;
+    bool holderOnly = false; // with names: fName is the holder, no visitor's names
     QString fName, sName, mName;
     std::optional<QString> depar;
 };

@@ -145,7 +145,7 @@ QList<VisitorRow> TDMBuro::sameVisitors(db::Transaction& tr, const QString& f, c
         v.FAMNAME = r.s("FAMNAME");
         v.GIVENNAME = r.s("GIVENNAME");
         v.MIDNAME = r.s("MIDNAME");
-        v.NAMESPEC = r.s("NAMESPEC");
+        v.NAMESPEC = r.v("NAMESPEC");
         v.WHOLEDAY = r.v("WHOLEDAY");
         v.APPLIER = r.v("APPLIER");
         v.APPDEPT = r.v("APPDEPT");

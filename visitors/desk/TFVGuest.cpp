@@ -380,7 +380,13 @@ void TFVGuest::openList()
         DBGridEh1->setColumnHidden(c, false);
         h->moveSection(h->visualIndex(c), i);
     }
-    DBGridEh1->setColumnWidth(m_source->columnOf(QStringLiteral("FIO")), 260);
+    // the organisation gets the room the enterprise (the last, stretched) does not need
+    const int widths[] = {260, 120, 300};
+    for (int i = 0; i < 3; ++i) {
+        const int c = m_source->columnOf(QString::fromLatin1(Shown[i]));
+        if (c >= 0)
+            DBGridEh1->setColumnWidth(c, widths[i]);
+    }
     if (m_source->rowCount() > 0)
         DBGridEh1->setCurrentIndex(m_source->index(0, m_source->columnOf(QStringLiteral("FIO"))));
 }

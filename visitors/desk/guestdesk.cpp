@@ -430,6 +430,7 @@ void write(CardDesk& desk, CardChange& change, const Issue& in)
     row.issued = at;
     row.purpose = QString::number(in.reason) + QString::number(recordN);
     row.names = in.writeNames;
+    row.holderOnly = in.holderOnly;
     row.fName = in.f;
     row.sName = in.s;
     row.mName = in.m;

@@ -217,6 +217,7 @@ struct Issue {
     // The card row: names and organisation typed, trimmed.
     QString f, s, m, org;
     bool writeNames = false;  // CliGuest
+    bool holderOnly = false;  // with writeNames: f the holder, S_NAME/M_NAME ''
     bool writeDepar = false;  // CliGuest (the list desk: always)
     bool photoOnCard = false; // CliGuest: the photo also as the card's
     QDateTime end;

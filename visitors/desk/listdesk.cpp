@@ -183,6 +183,7 @@ bool issue(CardDesk& desk, const Context& context, const guestdesk::HeldCard& ca
         in.m = typed.m;
     } else {
         in.f = context.nGuest;
+        in.holderOnly = true;
     }
     in.org = typed.org.trimmed();
     in.writeNames = true;

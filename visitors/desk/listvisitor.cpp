@@ -79,7 +79,7 @@ VisitorRow visitorRow(const db::Query& q)
     r.FAMNAME = v("FAMNAME").toString();
     r.GIVENNAME = v("GIVENNAME").toString();
     r.MIDNAME = v("MIDNAME").toString();
-    r.NAMESPEC = v("NAMESPEC").toString();
+    r.NAMESPEC = v("NAMESPEC");
     r.WHOLEDAY = v("WHOLEDAY");
     r.APPLIER = v("APPLIER");
     r.APPDEPT = v("APPDEPT");

@@ -52,7 +52,7 @@ VisitorRow visitorRow(const Row& r)
     v.FAMNAME = r.str("FAMNAME");
     v.GIVENNAME = r.str("GIVENNAME");
     v.MIDNAME = r.str("MIDNAME");
-    v.NAMESPEC = r.str("NAMESPEC");
+    v.NAMESPEC = r("NAMESPEC");
     v.WHOLEDAY = r("WHOLEDAY");
     v.APPLIER = r("APPLIER");
     v.APPDEPT = r("APPDEPT");
@@ -226,7 +226,7 @@ blacklist::Entry blackListEntry(const VisitorRow& row)
             .S_NAME = row.GIVENNAME,
             .M_NAME = row.MIDNAME,
             .N_ORG = row.DEPTORENT,
-            .JOB = row.NAMESPEC,
+            .JOB = row.NAMESPEC.toString(),
             .PASSPORT = row.PASSPORT,
             .COMMENT = {}};
 }
@@ -268,7 +268,7 @@ Form fill(db::Database& database, int n)
     form.S_NAME = v.GIVENNAME;
     form.M_NAME = v.MIDNAME;
     form.DEPTORENT = v.DEPTORENT;
-    form.NAMESPEC = v.NAMESPEC;
+    form.NAMESPEC = v.NAMESPEC.toString();
     form.PASSPORT = v.PASSPORT;
     form.COMM = v.COMM;
     form.plant = plantOf(v.PLANT_ID);

@@ -1,27 +1,13 @@
 // An employee's card issue and a vehicle desk's issue of the same free card
-// at the same moment, each on its own connection and thread: the card never
-// ends with an employee and a vehicle both holding it, and every change
-// that committed has its command row.
+// at the same moment (vehiclecardrace.h).
 
-#include "cardissuesupport.h"
+#include "vehiclecardrace.h"
 
-#include "core/cardchange.h"
 #include "vehicles/desk/tempcard.h"
 
 #include <QTest>
 
-#include <latch>
-#include <thread>
-
-using namespace issuetest;
-
-namespace
-{
-
-const QDateTime Now(QDate(2025, 3, 15), QTime(10, 20, 30));
-constexpr int AutoType = 9;
-
-} // namespace
+using namespace vehiclerace;
 
 class TstDeskCardRace : public QObject
 {
@@ -35,76 +21,29 @@ void TstDeskCardRace::employeeAndVehicle()
 {
     const std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
     const std::unique_ptr<db::Database> d = t->connect();
-    exec(*d, QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (1, "
-                            "'Сотрудник', '1', 'С')"));
-    exec(*d,
-         QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (?, "
-                        "'Транспорт', '3', 'Т')"),
-         {AutoType});
-    exec(*d, QStringLiteral("insert into DOORSTAB (N, OPIS) values (1, 'Ворота')"));
+    prepare(*d);
     Office person(*t, Now);
     Office desk(*t, Now);
-    person.messages.defaultAnswer = IMessages::Answer::No;
-    desk.messages.defaultAnswer = IMessages::Answer::No;
-    int both = 0;
-    for (int round = 0; round < 200; ++round) {
-        const int n = 1000 + round;
-        const qint32 code = 0x10000 + round;
-        const int uid = 10000 + round;
-        const int vehicle = 20000 + round;
-        addCard(*d, n, code);
-        addPerson(*d, uid, QStringLiteral("1"), 1, QStringLiteral("Водитель%1").arg(round));
-        exec(*d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (?, ?, 1)"),
-             {vehicle, QStringLiteral("А%1").arg(round)});
-
-        tempcard::Input in;
-        {
-            db::Transaction tr(*d, db::Transaction::ReadOnly);
-            in.shown = readCardSnapshot(tr, n);
-            tr.commit();
-        }
-        in.hex = cardcode::toHex(code);
-        in.dec = code;
-        in.vehicleCode = vehicle;
-        in.plate = QStringLiteral("А%1").arg(round);
-        in.mark = QStringLiteral("КАМАЗ");
-        in.f = QStringLiteral("Иванов");
-        in.level = 5;
-        in.end = Now.addDays(1);
-        in.doorMask = QByteArray(64, '\0');
-        person.messages.clear();
-        desk.messages.clear();
-
-        bool personIssued = false, vehicleIssued = false;
-        std::latch go(2);
-        std::thread ta([&] {
-            go.arrive_and_wait();
-            personIssued =
-                person.issue(staff(uid, QStringLiteral("Водитель%1").arg(round), 1), typed(code)).issued;
+    run(
+        *d, person, desk,
+        [&](const Round& r) {
+            exec(*d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (?, ?, 1)"),
+                 {r.vehicle, r.plate});
+        },
+        [](CardDesk& o, const Round& r) {
+            tempcard::Input in;
+            in.shown = r.shown;
+            in.hex = cardcode::toHex(r.code);
+            in.dec = r.code;
+            in.vehicleCode = r.vehicle;
+            in.plate = r.plate;
+            in.mark = QStringLiteral("КАМАЗ");
+            in.f = QStringLiteral("Иванов");
+            in.level = 5;
+            in.end = Now.addDays(1);
+            in.doorMask = QByteArray(64, '\0');
+            return tempcard::issue(o, in, {.transportType = AutoType, .prefix = QStringLiteral("Т")});
         });
-        std::thread tb([&] {
-            go.arrive_and_wait();
-            CardDesk o = desk.office();
-            vehicleIssued =
-                tempcard::issue(o, in, {.transportType = AutoType, .prefix = QStringLiteral("Т")});
-        });
-        ta.join();
-        tb.join();
-        const QString where = QStringLiteral("round %1: %2 / %3")
-                                  .arg(round)
-                                  .arg(person.messages.texts().join(QLatin1Char('|')),
-                                       desk.messages.texts().join(QLatin1Char('|')));
-        const int personHolds =
-            count(*d, QStringLiteral("select count(*) from PERSONNEL where CLI_N=?"), {n});
-        const int vehicleHolds =
-            count(*d, QStringLiteral("select count(*) from AUTO_BOOK where CLI_N=?"), {n});
-        QVERIFY2(personHolds + vehicleHolds <= 1, qPrintable(where));
-        QVERIFY2(personIssued || vehicleIssued, qPrintable(where));
-        both += personIssued && vehicleIssued ? 1 : 0;
-        QCOMPARE(count(*d, QStringLiteral("select count(*) from DBCMDS where RECN=?"), {n}),
-                 int(personIssued) + int(vehicleIssued));
-    }
-    qInfo("both issued one after the other in %d of 200 rounds", both);
 }
 
 QTEST_GUILESS_MAIN(TstDeskCardRace)

@@ -1,9 +1,9 @@
 // Two workstations at the same moment, each on its own connection and
-// thread, both acting on what they showed before: the withdrawal of a
-// card's pass against a desk issuing the same card to the next visitor,
-// and two withdrawals of one pass (card and paper). Every round ends whole:
-// one winner, the other refused with no row of its own; an open card row
-// exactly while the card opens doors; one command row per change.
+// thread, both acting on what they showed before: two withdrawals of one
+// pass, a card's and a paper one (the withdrawal against a desk's issue is
+// tst_guestreturn_deskrace). Every round ends whole: one winner, the other
+// refused with no row of its own; an open card row exactly while the card
+// opens doors; one command row per change.
 
 #include "../guestsupport.h"
 
@@ -63,7 +63,6 @@ class TstGuestReturnConcurrency : public QObject
 
 private slots:
     void initTestCase();
-    void withdrawalAgainstIssue();
     void twoWithdrawalsOfACard();
     void twoWithdrawalsOfAPaperPass();
 
@@ -107,65 +106,6 @@ void TstGuestReturnConcurrency::checkWhole(int changes)
     QVERIFY(open <= 1);
     QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), changes);
     QCOMPARE(m_a->sent.size() + m_b->sent.size(), changes);
-}
-
-void TstGuestReturnConcurrency::withdrawalAgainstIssue()
-{
-    db::Database& d = *m_a->d;
-    int withdrawals = 0;
-    int issues = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        resetRound(d);
-        clearRecords();
-        CardDesk a = m_a->desk();
-        CardDesk b = m_b->desk();
-        const guestreturn::Shown shown = guestreturn::findPass(a, Code, true);
-        QVERIFY(shown.found.card.has_value());
-        const CardSnapshot deskShown = *shown.found.card;
-        cards::Outcome withdrawn = cards::Outcome::Cancelled;
-        bool issuedNow = false;
-        QString issueRefusal;
-        bool issueLock = true;
-        together(
-            [&] {
-                withdrawn = guestreturn::returnPass(a, shown, Code, {}, QStringLiteral("00:00"),
-                                                    QStringLiteral("Гостевая"))
-                                .outcome;
-            },
-            [&] {
-                try {
-                    issueCard(*m_b->d, b.send, deskShown, Code, QStringLiteral("Белова"), 7,
-                              Issued.addSecs(3600));
-                    issuedNow = true;
-                } catch (const Refusal& r) {
-                    issueRefusal = r.text();
-                } catch (const db::Error& e) {
-                    issueRefusal = e.text();
-                    issueLock = e.isLockConflict();
-                }
-            });
-        QVERIFY2(issueLock, qPrintable(issueRefusal));
-        QVERIFY2(done(withdrawn) != issuedNow, qPrintable(QStringLiteral("round %1").arg(round)));
-        checkWhole(1);
-        const int rowsNow = count(d, QStringLiteral("select count(*) from CARDLOG where CARDCODE=?"), {Code});
-        if (issuedNow) {
-            ++issues;
-            QCOMPARE(rowsNow, 2);
-            QCOMPARE(value(d, QStringLiteral("select F_NAME from CLITAB where N=?"), {Card}).toString(),
-                     QStringLiteral("Белова"));
-            QCOMPARE(m_a->sent, QList<int>{});
-            QVERIFY(m_a->messages.last() == CardChange::changedText() ||
-                    m_a->messages.last() == CardChange::busyText());
-        } else {
-            ++withdrawals;
-            QCOMPARE(rowsNow, 1);
-            QCOMPARE(value(d, QStringLiteral("select F_NAME from CLITAB where N=?"), {Card}).toString(),
-                     QStringLiteral("Гостевая"));
-            QCOMPARE(m_a->sentCommitted, QList<int>{1});
-            QVERIFY(!issueRefusal.isEmpty());
-        }
-    }
-    qInfo("withdrawals won %d, issues won %d", withdrawals, issues);
 }
 
 void TstGuestReturnConcurrency::twoWithdrawalsOfACard()

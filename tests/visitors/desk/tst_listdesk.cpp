@@ -135,10 +135,10 @@ void TstListDesk::reasonOneRows_data()
     QTest::addColumn<QString>("card");    // F_NAME|S_NAME|M_NAME|DEPAR
     QTest::addColumn<QString>("journal"); // DEPARTMENT_ID|ORG_ID|WRPHONE
     QTest::newRow("no CliGuest, empty NameGuest, department, in writing")
-        << false << "" << int(listvisitor::DestKind::Department) << 0 << "Разовый пропуск|<null>|<null>|Лютик"
+        << false << "" << int(listvisitor::DestKind::Department) << 0 << "Разовый пропуск|||Лютик"
         << "10|<null>|W";
     QTest::newRow("no CliGuest, NameGuest, organisation, by telephone")
-        << false << "Гость" << int(listvisitor::DestKind::Organisation) << 1 << "Гость|<null>|<null>|Лютик"
+        << false << "Гость" << int(listvisitor::DestKind::Organisation) << 1 << "Гость|||Лютик"
         << "<null>|20|P";
     QTest::newRow("CliGuest, no destination, other")
         << true << "Гость" << int(listvisitor::DestKind::None) << 2 << "Сидоров|Семен|Семенович|Лютик"
@@ -184,8 +184,9 @@ void TstListDesk::reasonOneRows()
     QCOMPARE(value(d, QStringLiteral("select FIO_APPLIER from CARDLOG")).toString(), QString(180, u'з'));
     QCOMPARE(
         dump(d, QStringLiteral("select FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT, PLANT_ID, COMM, "
-                               "APPLIER, WHOLEDAY from VISITORS")),
-        QStringList{QStringLiteral("Сидоров|Семен|Семенович|Лютик|4500 111111|1|к главному|77|1")});
+                               "APPLIER, WHOLEDAY, WRPHONE, NAMESPEC from VISITORS")),
+        QStringList{QStringLiteral("Сидоров|Семен|Семенович|Лютик|4500 111111|1|к главному|77|1|") +
+                    journal.section(u'|', 2) + QStringLiteral("|<null>")});
     QCOMPARE(dump(d, QStringLiteral("select TAB_ID, REC_ID from PHOTOTAB")),
              QStringList{QStringLiteral("1|%1").arg(n)});
     QCOMPARE(count(d, QStringLiteral("select count(*) from PHOTOS where CLI_N=1")), cliGuest ? 1 : 0);

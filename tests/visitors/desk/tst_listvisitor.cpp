@@ -219,6 +219,7 @@ void TstListVisitor::decisionTable()
         QCOMPARE(row.at(9).toInt(), 20);
         QCOMPARE(row.at(10).toInt(), 0);
         QCOMPARE(row.at(11).toInt(), 1);
+        QVERIFY(row.at(12).isNull()); // NAMESPEC: none when registered here
         QCOMPARE(visitor(existing), before);
     } else if (outcome == u"updated") {
         const QVariantList row = visitor(existing).value(0);
@@ -351,7 +352,8 @@ void TstListVisitor::updateKeepsWhatIsNotTyped()
     QCOMPARE(row.at(3).toString(), QStringLiteral("Ромашка"));
     QCOMPARE(row.at(4).toString(), QStringLiteral("паспорт 1"));
     QCOMPARE(row.at(6).toString(), QStringLiteral("старое"));
-    QCOMPARE(row.at(7).toString(), QString());
+    QVERIFY(row.at(7).isNull());  // WRPHONE "другое": NULL, not ''
+    QVERIFY(row.at(12).isNull()); // NAMESPEC NULL stays NULL
     QCOMPARE(row.at(9).toInt(), 10);
     QCOMPARE(row.at(10).toInt(), 1);
     QCOMPARE(row.at(5).toInt(), 4);
