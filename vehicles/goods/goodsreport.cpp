@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <future>
+
 namespace goodsreport
 {
 
@@ -68,27 +70,38 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, printing::Excel
         messages.error(wrongTime);
         return nullptr;
     }
-    db::Transaction tr(database, db::Transaction::ReadOnly);
-    const std::optional<int> cardN = usesCard(keys) ? findCardN(tr, keys.cardCode) : std::nullopt;
-    const QList<ReportDoc> docs = readReportDocs(tr, keys, cardN, needsPassLog(ticks), ticks[ChFr]);
-    tr.commit();
+    // The documents are read while the office starts: the database is
+    // touched by the reading thread alone until the result is taken.
+    std::future<QList<ReportDoc>> reading = std::async(std::launch::async, [&] {
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        const std::optional<int> cardN = usesCard(keys) ? findCardN(tr, keys.cardCode) : std::nullopt;
+        QList<ReportDoc> read = readReportDocs(tr, keys, cardN, needsPassLog(ticks), ticks[ChFr]);
+        tr.commit();
+        return read;
+    });
+    // A failed read is reported before anything else goes wrong.
+    const auto stop = [&](const QString& text) {
+        reading.get();
+        messages.error(text);
+        return nullptr;
+    };
 
     const QString templ = exeDir + QString::fromUtf8(TemplateName);
-    if (!QFileInfo::exists(templ)) {
-        messages.error(QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!"));
-        return nullptr;
-    }
+    if (!QFileInfo::exists(templ))
+        return stop(QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!"));
     const QString target = targetPath(exeDir, keys.direction, today);
     try {
         printing::copyTemplate(templ, target);
     } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") +
-                       e.text());
-        return nullptr;
+        return stop(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") + e.text());
     }
     if (start)
+        start(-1);
+    const bool started = excel.renew();
+    const QList<ReportDoc> docs = reading.get();
+    if (start)
         start(static_cast<int>(docs.size()));
-    if (!excel.renew()) {
+    if (!started) {
         messages.error(QStringLiteral("Нет связи с MS Excel!"));
         return nullptr;
     }
