@@ -70,8 +70,24 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, printing::Excel
         messages.error(wrongTime);
         return nullptr;
     }
-    // The documents are read while the office starts: the database is
-    // touched by the reading thread alone until the result is taken.
+    const QString templ = exeDir + QString::fromUtf8(TemplateName);
+    if (!QFileInfo::exists(templ)) {
+        messages.error(QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!"));
+        return nullptr;
+    }
+    const QString target = targetPath(exeDir, keys.direction, today);
+    try {
+        printing::copyTemplate(templ, target);
+    } catch (const printing::SpreadsheetError& e) {
+        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") +
+                       e.text());
+        return nullptr;
+    }
+    if (start)
+        start(-1);
+    // The documents are read while the office starts. Until the result is
+    // taken the database is the reading thread's alone: nothing here runs
+    // the event loop meanwhile.
     std::future<QList<ReportDoc>> reading = std::async(std::launch::async, [&] {
         db::Transaction tr(database, db::Transaction::ReadOnly);
         const std::optional<int> cardN = usesCard(keys) ? findCardN(tr, keys.cardCode) : std::nullopt;
@@ -79,25 +95,8 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, printing::Excel
         tr.commit();
         return read;
     });
-    // A failed read is reported before anything else goes wrong.
-    const auto stop = [&](const QString& text) {
-        reading.get();
-        messages.error(text);
-        return nullptr;
-    };
-
-    const QString templ = exeDir + QString::fromUtf8(TemplateName);
-    if (!QFileInfo::exists(templ))
-        return stop(QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!"));
-    const QString target = targetPath(exeDir, keys.direction, today);
-    try {
-        printing::copyTemplate(templ, target);
-    } catch (const printing::SpreadsheetError& e) {
-        return stop(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") + e.text());
-    }
-    if (start)
-        start(-1);
     const bool started = excel.renew();
+    // A failed read is reported before a failed start.
     const QList<ReportDoc> docs = reading.get();
     if (start)
         start(static_cast<int>(docs.size()));
