@@ -47,6 +47,7 @@
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include <algorithm>
+#include <map>
 
 namespace printing::office
 {
@@ -240,11 +241,56 @@ public:
         }
         call([&] {
             Reference<sheet::XCellRangeData>(rangeAt(r), UNO_QUERY_THROW)->setDataArray(data);
-            for (const Run& run : runs) {
-                const CellRange rr{top + run.first, left + run.column, top + run.last, left + run.column};
-                // The run takes a date format when its first cell is general.
-                applyDateFormat(Reference<uno::XInterface>(rangeAt(rr), UNO_QUERY), run.kind,
-                                Reference<uno::XInterface>(cellAt(rr.top, rr.left), UNO_QUERY));
+            if (runs.empty())
+                return;
+            // A run takes a date format when its first cell is general. The
+            // formats of a column's cells are read in one call, each format
+            // looked at once.
+            std::map<sal_Int32, bool> general;
+            std::map<DateKind, sal_Int32> wanted;
+            std::stable_sort(runs.begin(), runs.end(),
+                             [](const Run& a, const Run& b) { return a.column < b.column; });
+            for (auto from = runs.begin(); from != runs.end();) {
+                const auto to =
+                    std::find_if(from, runs.end(), [&](const Run& x) { return x.column != from->column; });
+                const int column = left + from->column;
+                std::vector<std::pair<table::CellRangeAddress, sal_Int32>> parts;
+                Reference<container::XIndexAccess> ranges(
+                    Reference<sheet::XCellFormatRangesSupplier>(
+                        rangeAt({top + from->first, column, top + std::prev(to)->last, column}),
+                        UNO_QUERY_THROW)
+                        ->getCellFormatRanges(),
+                    UNO_QUERY_THROW);
+                for (sal_Int32 p = 0; p < ranges->getCount(); ++p) {
+                    Reference<uno::XInterface> part(ranges->getByIndex(p), UNO_QUERY_THROW);
+                    sal_Int32 key = 0;
+                    props(part)->getPropertyValue(OUString("NumberFormat")) >>= key;
+                    parts.emplace_back(
+                        Reference<sheet::XCellRangeAddressable>(part, UNO_QUERY_THROW)->getRangeAddress(),
+                        key);
+                }
+                for (auto run = from; run != to; ++run) {
+                    const sal_Int32 row = top + run->first - 1; // as the office counts
+                    const auto part = std::find_if(parts.begin(), parts.end(), [&](const auto& x) {
+                        return x.first.StartRow <= row && row <= x.first.EndRow;
+                    });
+                    if (part == parts.end()) {
+                        if (!generalFormat(props(cellAt(row + 1, column))))
+                            continue;
+                    } else {
+                        auto known = general.find(part->second);
+                        if (known == general.end())
+                            known = general.emplace(part->second, generalKey(part->second)).first;
+                        if (!known->second)
+                            continue;
+                    }
+                    auto key = wanted.find(run->kind);
+                    if (key == wanted.end())
+                        key = wanted.emplace(run->kind, dateFormatKey(run->kind)).first;
+                    props(rangeAt({top + run->first, column, top + run->last, column}))
+                        ->setPropertyValue(OUString("NumberFormat"), Any(key->second));
+                }
+                from = to;
             }
         });
     }
@@ -847,6 +893,11 @@ private:
     {
         sal_Int32 key = 0;
         cells->getPropertyValue(OUString("NumberFormat")) >>= key;
+        return generalKey(key);
+    }
+
+    bool generalKey(sal_Int32 key) const
+    {
         const Reference<util::XNumberFormats> formats = numberFormats();
         Reference<beans::XPropertySet> format = props(formats->getByKey(key));
         lang::Locale locale;
@@ -870,18 +921,21 @@ private:
 
     // A date written into a cell still in the general format gets a date
     // format; a cell formatted by its template keeps its own.
-    void applyDateFormat(const Reference<uno::XInterface>& target, DateKind kind,
-                         const Reference<uno::XInterface>& probe = {}) const
+    void applyDateFormat(const Reference<uno::XInterface>& target, DateKind kind) const
     {
-        if (kind == DateKind::None || !generalFormat(props(probe.is() ? probe : target)))
+        if (kind == DateKind::None || !generalFormat(props(target)))
             return;
+        props(target)->setPropertyValue(OUString("NumberFormat"), Any(dateFormatKey(kind)));
+    }
+
+    // The document's key of the date format of a kind, added when missing.
+    sal_Int32 dateFormatKey(DateKind kind) const
+    {
         const OUString wanted = ou(dateFormatCode(kind));
         const lang::Locale locale(OUString("en"), OUString("US"), OUString());
         const Reference<util::XNumberFormats> formats = numberFormats();
-        sal_Int32 wantedKey = formats->queryKey(wanted, locale, false);
-        if (wantedKey < 0)
-            wantedKey = formats->addNew(wanted, locale);
-        props(target)->setPropertyValue(OUString("NumberFormat"), Any(wantedKey));
+        const sal_Int32 key = formats->queryKey(wanted, locale, false);
+        return key < 0 ? formats->addNew(wanted, locale) : key;
     }
 
     std::shared_ptr<Office> m_office;

@@ -22,6 +22,7 @@ private slots:
 
     void valuesReadBackFromXls();
     void datesReadBackFromXls();
+    void blockDatesFollowFirstCellFormat();
     void officeSpeaksRussian();
     void blockShapeIsChecked();
     void deleteRowsAndCells();
@@ -205,6 +206,36 @@ void TestSpreadsheet::datesReadBackFromXls()
         {QStringLiteral("31.12.1999"), QStringLiteral("Иванов"), QStringLiteral("7"), QString(), QString()},
     };
     QCOMPARE(sh->cellTexts(QStringLiteral("A1:E2")), shown);
+    wb->close();
+}
+
+// A block's dates: each unbroken run of one kind in a column takes a date
+// format when its first cell is general, and keeps the cells' own formats
+// when that cell has one (as a template's rows have).
+void TestSpreadsheet::blockDatesFollowFirstCellFormat()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setNumberFormat(QStringLiteral("A2"), QStringLiteral("0.00"));
+    sh->setNumberFormat(QStringLiteral("A4"), QStringLiteral("DD.MM.YY"));
+    sh->setNumberFormat(QStringLiteral("B1:B3"), QStringLiteral("YYYY-MM-DD"));
+    const QDate d(2025, 3, 4);
+    const QDateTime m(QDate(2025, 3, 4), QTime(7, 5));
+    sh->setValues(
+        1, 1, {{d, d}, {d, QVariant()}, {QVariant(), d}, {d, d}, {d, m}, {QVariant(), m}, {m, QVariant()}});
+    const QList<QStringList> shown{
+        {QStringLiteral("04.03.2025"), QStringLiteral("2025-03-04")},
+        // The run of A1:A2 starts general: its second cell is formatted too.
+        {QStringLiteral("04.03.2025"), QString()},
+        {QString(), QStringLiteral("2025-03-04")},
+        // The runs of A4:A5 and B3:B4 start formatted: their general cells
+        // stay general.
+        {QStringLiteral("04.03.25"), QStringLiteral("45720")},
+        {QStringLiteral("45720"), QStringLiteral("04.03.2025 07:05")},
+        {QString(), QStringLiteral("04.03.2025 07:05")},
+        {QStringLiteral("04.03.2025 07:05"), QString()},
+    };
+    QCOMPARE(sh->cellTexts(QStringLiteral("A1:B7")), shown);
     wb->close();
 }
 

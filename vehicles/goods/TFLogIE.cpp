@@ -230,6 +230,8 @@ void TFLogIE::reopen(bool toLast)
             if (toLast)
                 m_head[tab]->fetchAll();
             const int rows = m_head[tab]->rowCount();
+            // Widths by the rows read, not only by the titles.
+            m_grids[tab]->resizeColumnsToContents();
             if (rows > 0)
                 m_grids[tab]->selectRow(toLast ? rows - 1 : 0);
         } catch (const db::Error& e) {

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace goodsfilter;
 
 namespace
@@ -144,7 +146,8 @@ void TFRepTMC::BBNextClick()
         goodsreport::make(
             m_database, m_excel, m_session.ExeDir, m_clock.now().date(), Keys->keys(), ticks(), m_messages,
             [&progress](int total) {
-                progress.start(QStringLiteral("Идет построение отчета ..."), total);
+                // A busy bar while the count is not known.
+                progress.start(QStringLiteral("Идет построение отчета ..."), std::max(total, 0));
                 progress.show();
             },
             [&progress] { progress.stepIt(); });

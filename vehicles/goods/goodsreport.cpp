@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <future>
+
 namespace goodsreport
 {
 
@@ -68,11 +70,6 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, printing::Excel
         messages.error(wrongTime);
         return nullptr;
     }
-    db::Transaction tr(database, db::Transaction::ReadOnly);
-    const std::optional<int> cardN = usesCard(keys) ? findCardN(tr, keys.cardCode) : std::nullopt;
-    const QList<ReportDoc> docs = readReportDocs(tr, keys, cardN, needsPassLog(ticks), ticks[ChFr]);
-    tr.commit();
-
     const QString templ = exeDir + QString::fromUtf8(TemplateName);
     if (!QFileInfo::exists(templ)) {
         messages.error(QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!"));
@@ -87,8 +84,23 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, printing::Excel
         return nullptr;
     }
     if (start)
+        start(-1);
+    // The documents are read while the office starts. Until the result is
+    // taken the database is the reading thread's alone: nothing here runs
+    // the event loop meanwhile.
+    std::future<QList<ReportDoc>> reading = std::async(std::launch::async, [&] {
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        const std::optional<int> cardN = usesCard(keys) ? findCardN(tr, keys.cardCode) : std::nullopt;
+        QList<ReportDoc> read = readReportDocs(tr, keys, cardN, needsPassLog(ticks), ticks[ChFr]);
+        tr.commit();
+        return read;
+    });
+    const bool started = excel.renew();
+    // A failed read is reported before a failed start.
+    const QList<ReportDoc> docs = reading.get();
+    if (start)
         start(static_cast<int>(docs.size()));
-    if (!excel.renew()) {
+    if (!started) {
         messages.error(QStringLiteral("Нет связи с MS Excel!"));
         return nullptr;
     }

@@ -47,8 +47,10 @@ int fill(printing::Sheet& sheet, const goodsfilter::Keys& keys, const QList<QVar
 
 // The whole build: time check, documents, template copy, the application
 // renewed (a report held before is quit and left with the operator), the
-// fill, the application shown. Messages through messages; null when the
-// build stopped.
+// fill, the application shown. The documents are read while the application
+// starts. start runs with -1 as the application starts (the count not known
+// yet), then with the documents' count; step once a row. Messages through
+// messages; null when the build stopped.
 std::unique_ptr<printing::Workbook>
 make(db::Database& database, printing::ExcelTemplateReport& excel, const QString& exeDir, const QDate& today,
      const goodsfilter::Keys& keys, const goodsfilter::Ticks& ticks, IMessages& messages,

@@ -90,6 +90,9 @@ void TstGoodsWindows::journalTabs()
     QCOMPARE(m->index(0, ratify).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QVERIFY(!m->index(0, 0).data(Qt::ForegroundRole).isValid());
     QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("15.03.25 10:20"));
+    // The moment is shown whole, not cut to its title's width.
+    QVERIFY(w.DBGridImp->columnWidth(0) >=
+            w.DBGridImp->fontMetrics().horizontalAdvance(QStringLiteral("15.03.25 10:20")));
     QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Транспортное средство\nНомер"));
     QVERIFY(w.DBGridImp->isColumnHidden(w.headers(0).columnOf(QStringLiteral("CODE"))));
     QCOMPARE(w.lines(0).rowCount(), 2);
