@@ -31,7 +31,10 @@ public:
     int columnOf(const QString& name) const;
     QVariant valueAt(int row, const QString& column) const;
     QVariant valueAt(int row, int column) const;
-    // Reads every remaining row.
+    // Counts every row. Without a row limit every remaining row is read;
+    // with one the rest are counted by a count of the same select in its
+    // snapshot and read a page at a time when asked for, so that the list
+    // goes to its last row without reading the rows above it.
     void fetchAll();
     // Ends the cursor and commits the model's transaction; the rows stay
     // counted but are no longer read. Throws what the commit threw.
@@ -76,6 +79,10 @@ private:
     // Reads up to max rows from the cursor; with a test, stops after the
     // first row that satisfies it and returns its number (else -1).
     int readRows(int max, const std::function<bool(const QVariantList&)>* test);
+    // With a row limit: counts the rows the cursor has not read yet and ends
+    // the cursor; false when the count could not run and the rows are to be
+    // read instead.
+    bool countRest();
     int maxPages() const;
 
     db::Database& m_db;
