@@ -109,9 +109,10 @@ int main(int argc, char** argv)
     const double isqlMs = 1000 * benchsupport::isqlScript(fixture.path(), first100 + QStringLiteral(";\n"));
     out << "isql-fb first 100: " << isqlMs << " ms" << Qt::endl;
     const double isqlLastMs =
-        1000 * benchsupport::isqlScript(fixture.path(), statement.text() + QStringLiteral(" rows %1 to %2;\n")
-                                                                               .arg(std::max(1, passes - 99))
-                                                                               .arg(passes));
+        1000 *
+        benchsupport::isqlScript(
+            fixture.path(),
+            statement.text() + QStringLiteral(" rows %1 to %2;\n").arg(std::max(1, passes - 99)).arg(passes));
     out << "isql-fb last 100: " << isqlLastMs << " ms" << Qt::endl;
 
     auto database = fixture.connect();

@@ -159,8 +159,8 @@ bool QueryModel::countRest()
     QStringList names;
     for (int i = 1; i <= m_columns.size(); ++i)
         names << QStringLiteral("C%1").arg(i);
-    const QString text = QStringLiteral("select count(*) from (\n") + m_sql + QStringLiteral("\n) as COUNTED (") +
-                         names.join(u',') + u')';
+    const QString text = QStringLiteral("select count(*) from (\n") + m_sql +
+                         QStringLiteral("\n) as COUNTED (") + names.join(u',') + u')';
     int total = 0;
     try {
         db::Query q(*m_tr, text);

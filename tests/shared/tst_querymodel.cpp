@@ -209,8 +209,8 @@ private slots:
         QueryModel model(*m_db);
         model.setRowLimit(QueryModel::BatchSize);
         model.setQuery(QStringLiteral("select N from DOORSTAB order by N"));
-        other->execute(
-            QStringLiteral("insert into DOORSTAB (N, OPIS, SNSN, FIRM_ID) values (1001, 'Дверь 1001', 2001, 1)"));
+        other->execute(QStringLiteral(
+            "insert into DOORSTAB (N, OPIS, SNSN, FIRM_ID) values (1001, 'Дверь 1001', 2001, 1)"));
         model.fetchAll();
         QCOMPARE(model.rowCount(), 1000);
         QCOMPARE(model.valueAt(999, 0).toInt(), 1000);
@@ -225,9 +225,10 @@ private slots:
         // Columns without a name or with the same name are counted too.
         QueryModel model(*m_db);
         model.setRowLimit(QueryModel::BatchSize);
-        model.setQuery(QStringLiteral("select N, N, 'Д' || OPIS, (select count(*) from DOORSTAB) from DOORSTAB "
-                                      "where OPIS like ? order by 1"),
-                       {QStringLiteral("Дверь 5%")});
+        model.setQuery(
+            QStringLiteral("select N, N, 'Д' || OPIS, (select count(*) from DOORSTAB) from DOORSTAB "
+                           "where OPIS like ? order by 1"),
+            {QStringLiteral("Дверь 5%")});
         model.fetchAll();
         QCOMPARE(model.rowCount(), 111);
         QCOMPARE(model.valueAt(110, 0).toInt(), 599);
