@@ -129,6 +129,8 @@ int main(int argc, char** argv)
     TFLogAuto journal(LogAutoContext{*database, session, messages, errors, clock, office});
     journal.resize(1400, 900);
     journal.show();
+    // The window laid out and painted: the grid has read the rows it shows.
+    app.processEvents();
     journal.DBGrid->viewport()->repaint();
     const double openMs = t.nsecsElapsed() / 1e6;
     const double atOpen = residentMb();
@@ -138,6 +140,7 @@ int main(int argc, char** argv)
         << Qt::endl;
     t.restart();
     journal.SetFilterClick();
+    app.processEvents();
     journal.DBGrid->viewport()->repaint();
     const double firstMs = t.nsecsElapsed() / 1e6;
     const double atFirst = residentMb();

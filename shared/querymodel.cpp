@@ -10,7 +10,7 @@ QueryModel::QueryModel(db::Database& database, QObject* parent) : QAbstractTable
 
 QueryModel::~QueryModel() = default;
 
-void QueryModel::setQuery(const QString& sql, const QVariantList& params)
+void QueryModel::setQuery(const QString& sql, const QVariantList& params, const QString& countSql)
 {
     beginResetModel();
     m_query.reset();
@@ -22,6 +22,7 @@ void QueryModel::setQuery(const QString& sql, const QVariantList& params)
     m_columns.clear();
     m_sql = sql;
     m_params = params;
+    m_countSql = countSql;
     m_atEnd = true;
     try {
         m_tr = std::make_unique<db::Transaction>(m_db, m_limit > 0 ? db::Transaction::ReadOnlySnapshot
@@ -154,13 +155,16 @@ bool QueryModel::countRest()
 {
     if (!m_tr || !m_tr->active() || !m_query)
         return false;
-    // The select as a derived table: its columns are named here, since
-    // its own may be unnamed or repeated.
-    QStringList names;
-    for (int i = 1; i <= m_columns.size(); ++i)
-        names << QStringLiteral("C%1").arg(i);
-    const QString text = QStringLiteral("select count(*) from (\n") + m_sql +
-                         QStringLiteral("\n) as COUNTED (") + names.join(u',') + u')';
+    QString text = m_countSql;
+    if (text.isEmpty()) {
+        // The select as a derived table: its columns are named here, since
+        // its own may be unnamed or repeated.
+        QStringList names;
+        for (int i = 1; i <= m_columns.size(); ++i)
+            names << QStringLiteral("C%1").arg(i);
+        text = QStringLiteral("select count(*) from (\n") + m_sql + QStringLiteral("\n) as COUNTED (") +
+               names.join(u',') + u')';
+    }
     int total = 0;
     try {
         db::Query q(*m_tr, text);

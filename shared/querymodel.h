@@ -19,9 +19,12 @@ public:
     explicit QueryModel(db::Database& database, QObject* parent = nullptr);
     ~QueryModel() override;
 
-    // Runs the select with its parameters and shows the first rows.
-    void setQuery(const QString& sql, const QVariantList& params = {});
-    void refresh() { setQuery(m_sql, m_params); }
+    // Runs the select with its parameters and shows the first rows. With a
+    // row limit, countSql counts the same rows with the same parameters
+    // (select count(*) ...) for fetchAll; without it the select is counted
+    // as it stands.
+    void setQuery(const QString& sql, const QVariantList& params = {}, const QString& countSql = {});
+    void refresh() { setQuery(m_sql, m_params, m_countSql); }
     QString sql() const { return m_sql; }
     QVariantList params() const { return m_params; }
     // The select's column names in order.
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<db::Query> m_query;
     QString m_sql;
     QVariantList m_params;
+    QString m_countSql;
     QStringList m_columns;
     QHash<QString, QString> m_captions;
     QList<QVariantList> m_rows; // every row, without a limit

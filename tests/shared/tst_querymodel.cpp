@@ -201,6 +201,31 @@ private slots:
             QCOMPARE(model.valueAt(r, 0).toInt(), r + 1);
     }
 
+    void boundedCountByTheCallersStatement_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::newRow("given") << "select count(*) from DOORSTAB where N > ?";
+        QTest::newRow("failing: the rows are read") << "select count(*) from NOPE where 1 > ?";
+    }
+
+    void boundedCountByTheCallersStatement()
+    {
+        QFETCH(QString, count);
+        QueryModel model(*m_db);
+        RecordingReporter reporter;
+        model.setErrorReporter(&reporter);
+        model.setRowLimit(QueryModel::BatchSize);
+        model.setQuery(QStringLiteral("select N, OPIS from DOORSTAB where N > ? order by N"), {400}, count);
+        model.fetchAll();
+        QVERIFY(reporter.texts.isEmpty());
+        QCOMPARE(model.rowCount(), 600);
+        QCOMPARE(model.valueAt(599, 0).toInt(), 1000);
+        QCOMPARE(model.valueAt(0, 0).toInt(), 401);
+        model.refresh();
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 600);
+    }
+
     void boundedCountReadsTheSnapshot()
     {
         // Rows another workstation adds after the list was opened are not
