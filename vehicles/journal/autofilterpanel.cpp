@@ -72,7 +72,8 @@ QLineEdit* timeEdit(const QString& value, QWidget* parent)
     auto* e = new QLineEdit(parent);
     e->setInputMask(QStringLiteral("99:99;_"));
     e->setText(value);
-    e->setMaximumWidth(60);
+    // Wide enough for hh:mm however little room the window leaves.
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000:000")) + 12);
     return e;
 }
 

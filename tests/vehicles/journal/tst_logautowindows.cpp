@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -270,6 +271,13 @@ void TstLogAutoWindows::modelNarrowsThePlates()
 void TstLogAutoWindows::reportWindow()
 {
     TFRepAutoCard w(context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The times are shown whole in the window as it opens.
+    for (QLineEdit* time : {w.Keys->METStart, w.Keys->METEnd}) {
+        const int frame = time->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, time);
+        QVERIFY(time->width() >= time->fontMetrics().horizontalAdvance(time->text()) + 2 * frame + 4);
+    }
     // The date couplings.
     AutoFilterPanel::setDate(w.Keys->DTPStart, QDate(2026, 3, 5));
     emit w.Keys->DTPStart->editingFinished();
