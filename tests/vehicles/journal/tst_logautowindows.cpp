@@ -12,6 +12,7 @@
 #include "vehicles/journal/autofilterpanel.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -278,6 +279,14 @@ void TstLogAutoWindows::reportWindow()
         const int frame = time->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, time);
         QVERIFY(time->width() >= time->fontMetrics().horizontalAdvance(time->text()) + 2 * frame + 4);
     }
+    // An empty date's calendar opens at today's month.
+    QTest::mouseClick(w.Keys->DTPStart, Qt::LeftButton, {},
+                      QPoint(w.Keys->DTPStart->width() - 5, w.Keys->DTPStart->height() / 2));
+    QTRY_VERIFY(w.Keys->DTPStart->calendarWidget()->isVisible());
+    QCOMPARE(w.Keys->DTPStart->calendarWidget()->yearShown(), QDate::currentDate().year());
+    QCOMPARE(w.Keys->DTPStart->calendarWidget()->monthShown(), QDate::currentDate().month());
+    QTest::keyClick(w.Keys->DTPStart->calendarWidget(), Qt::Key_Escape);
+    QVERIFY(!AutoFilterPanel::dateOf(w.Keys->DTPStart).isValid());
     // The date couplings.
     AutoFilterPanel::setDate(w.Keys->DTPStart, QDate(2026, 3, 5));
     emit w.Keys->DTPStart->editingFinished();
