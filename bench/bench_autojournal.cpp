@@ -1,14 +1,16 @@
 // The vehicle pass journal over 100,000 passes, half of them card passes:
-// the time from opening the journal to its first screen against isql-fb
-// fetching "select first 100" of the same statement in the same run, the
-// memory while it is scrolled to the end and back; and the full report
+// the time from opening the journal to its screen on the newest pass, as the
+// operator sees it, against isql-fb fetching "select first 100" of the same
+// statement in the same run (the first screen after a filter and isql's
+// last 100 rows shown beside), the memory while it is scrolled to the end
+// and back; and the full report
 // against a raw write of the same typed cells into a copy of the template
 // in one range, in the same run.
 //
-// velcora_bench_autojournal [passes]
+// velcora_bench_autojournal [passes [journal]]
 //
 // Prints the figures, then "ratio autojournal VALUE goal 1.5" and
-// "ratio autoreport VALUE goal 1.3".
+// "ratio autoreport VALUE goal 1.3"; with "journal" the report is left out.
 
 #include "isqlscript.h"
 
@@ -31,6 +33,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace
 {
@@ -86,6 +90,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int passes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const bool journalOnly = argc > 2 && QString::fromLocal8Bit(argv[2]) == u"journal";
 
     testsupport::TestDb fixture;
     {
@@ -103,6 +108,12 @@ int main(int argc, char** argv)
     first100.insert(int(QStringLiteral("select ").size()), QStringLiteral("first 100 "));
     const double isqlMs = 1000 * benchsupport::isqlScript(fixture.path(), first100 + QStringLiteral(";\n"));
     out << "isql-fb first 100: " << isqlMs << " ms" << Qt::endl;
+    const double isqlLastMs =
+        1000 *
+        benchsupport::isqlScript(
+            fixture.path(),
+            statement.text() + QStringLiteral(" rows %1 to %2;\n").arg(std::max(1, passes - 99)).arg(passes));
+    out << "isql-fb last 100: " << isqlLastMs << " ms" << Qt::endl;
 
     auto database = fixture.connect();
     TOperatorSession session;
@@ -118,22 +129,29 @@ int main(int argc, char** argv)
     TFLogAuto journal(LogAutoContext{*database, session, messages, errors, clock, office});
     journal.resize(1400, 900);
     journal.show();
+    // The window laid out and painted: the grid has read the rows it shows.
+    app.processEvents();
     journal.DBGrid->viewport()->repaint();
     const double openMs = t.nsecsElapsed() / 1e6;
     const double atOpen = residentMb();
     out << "journal open on its last row: " << openMs << " ms, rows " << journal.work().rowCount()
-        << ", memory before " << before << " MB, open " << atOpen << " MB" << Qt::endl;
+        << ", current row " << journal.DBGrid->currentIndex().row() + 1 << ", rows held "
+        << journal.work().rowsHeld() << ", memory before " << before << " MB, open " << atOpen << " MB"
+        << Qt::endl;
     t.restart();
     journal.SetFilterClick();
+    app.processEvents();
     journal.DBGrid->viewport()->repaint();
     const double firstMs = t.nsecsElapsed() / 1e6;
     const double atFirst = residentMb();
-    out << "journal first screen (Установить фильтр): " << firstMs << " ms, " << atFirst << " MB" << Qt::endl;
+    out << "journal first screen (Установить фильтр): " << firstMs << " ms, " << atFirst << " MB, "
+        << firstMs / isqlMs << " of the anchor" << Qt::endl;
+    out << "journal open on its last row against isql-fb last 100: " << openMs / isqlLastMs << Qt::endl;
+    journal.work().fetchAll();
     for (int r = 0; r < journal.work().rowCount(); r += 5000) {
         journal.DBGrid->scrollTo(journal.DBGrid->model()->index(r, 0));
         journal.DBGrid->viewport()->repaint();
     }
-    journal.work().fetchAll();
     journal.DBGrid->scrollToBottom();
     journal.DBGrid->viewport()->repaint();
     const double atEnd = residentMb();
@@ -141,6 +159,12 @@ int main(int argc, char** argv)
     journal.DBGrid->viewport()->repaint();
     out << "scrolled to row " << journal.work().rowCount() << ": " << atEnd << " MB, back: " << residentMb()
         << " MB, rows held " << journal.work().rowsHeld() << Qt::endl;
+
+    if (journalOnly) {
+        out << "ratio autojournal " << openMs / isqlMs << " goal 1.5" << Qt::endl;
+        journal.reject();
+        return 0;
+    }
 
     // The report.
     {
@@ -169,7 +193,7 @@ int main(int argc, char** argv)
     out << "raw write of the same cells: " << rawMs << " ms" << Qt::endl;
     rawBook->close();
 
-    out << "ratio autojournal " << firstMs / isqlMs << " goal 1.5" << Qt::endl;
+    out << "ratio autojournal " << openMs / isqlMs << " goal 1.5" << Qt::endl;
     out << "ratio autoreport " << reportMs / rawMs << " goal 1.3" << Qt::endl;
     journal.reject();
     return 0;

@@ -10,7 +10,7 @@ QueryModel::QueryModel(db::Database& database, QObject* parent) : QAbstractTable
 
 QueryModel::~QueryModel() = default;
 
-void QueryModel::setQuery(const QString& sql, const QVariantList& params)
+void QueryModel::setQuery(const QString& sql, const QVariantList& params, const QString& countSql)
 {
     beginResetModel();
     m_query.reset();
@@ -22,6 +22,7 @@ void QueryModel::setQuery(const QString& sql, const QVariantList& params)
     m_columns.clear();
     m_sql = sql;
     m_params = params;
+    m_countSql = countSql;
     m_atEnd = true;
     try {
         m_tr = std::make_unique<db::Transaction>(m_db, m_limit > 0 ? db::Transaction::ReadOnlySnapshot
@@ -144,8 +145,56 @@ QVariant QueryModel::valueAt(int row, const QString& column) const
 
 void QueryModel::fetchAll()
 {
+    if (m_limit > 0 && canFetchMore() && countRest())
+        return;
     while (canFetchMore())
         fetchMore();
+}
+
+bool QueryModel::countRest()
+{
+    if (!m_tr || !m_tr->active() || !m_query)
+        return false;
+    QString text = m_countSql;
+    if (text.isEmpty()) {
+        // The select as a derived table: its columns are named here, since
+        // its own may be unnamed or repeated.
+        QStringList names;
+        for (int i = 1; i <= m_columns.size(); ++i)
+            names << QStringLiteral("C%1").arg(i);
+        text = QStringLiteral("select count(*) from (\n") + m_sql + QStringLiteral("\n) as COUNTED (") +
+               names.join(u',') + u')';
+    }
+    int total = 0;
+    try {
+        db::Query q(*m_tr, text);
+        total = q.scalar(m_params).toInt();
+    } catch (const db::Error& e) {
+        if (!e.isConnectionLost())
+            return false; // a select that cannot be counted so is read through
+        m_atEnd = true;
+        m_query.reset();
+        m_tr.reset();
+        if (!m_errors)
+            throw;
+        m_errors->report(e);
+        return true;
+    }
+    // The snapshot holds the rows read and the rest; every page is read
+    // again from it.
+    m_query.reset();
+    m_atEnd = true;
+    if (m_count % BatchSize != 0) {
+        // The page the cursor was filling holds only part of its rows.
+        m_pages.remove(m_count / BatchSize);
+        m_recent.removeOne(m_count / BatchSize);
+    }
+    if (total > m_count) {
+        beginInsertRows({}, m_count, total - 1);
+        m_count = total;
+        endInsertRows();
+    }
+    return true;
 }
 
 void QueryModel::close()

@@ -19,9 +19,12 @@ public:
     explicit QueryModel(db::Database& database, QObject* parent = nullptr);
     ~QueryModel() override;
 
-    // Runs the select with its parameters and shows the first rows.
-    void setQuery(const QString& sql, const QVariantList& params = {});
-    void refresh() { setQuery(m_sql, m_params); }
+    // Runs the select with its parameters and shows the first rows. With a
+    // row limit, countSql counts the same rows with the same parameters
+    // (select count(*) ...) for fetchAll; without it the select is counted
+    // as it stands.
+    void setQuery(const QString& sql, const QVariantList& params = {}, const QString& countSql = {});
+    void refresh() { setQuery(m_sql, m_params, m_countSql); }
     QString sql() const { return m_sql; }
     QVariantList params() const { return m_params; }
     // The select's column names in order.
@@ -31,7 +34,10 @@ public:
     int columnOf(const QString& name) const;
     QVariant valueAt(int row, const QString& column) const;
     QVariant valueAt(int row, int column) const;
-    // Reads every remaining row.
+    // Counts every row. Without a row limit every remaining row is read;
+    // with one the rest are counted by a count of the same select in its
+    // snapshot and read a page at a time when asked for, so that the list
+    // goes to its last row without reading the rows above it.
     void fetchAll();
     // Ends the cursor and commits the model's transaction; the rows stay
     // counted but are no longer read. Throws what the commit threw.
@@ -76,6 +82,10 @@ private:
     // Reads up to max rows from the cursor; with a test, stops after the
     // first row that satisfies it and returns its number (else -1).
     int readRows(int max, const std::function<bool(const QVariantList&)>* test);
+    // With a row limit: counts the rows the cursor has not read yet and ends
+    // the cursor; false when the count could not run and the rows are to be
+    // read instead.
+    bool countRest();
     int maxPages() const;
 
     db::Database& m_db;
@@ -84,6 +94,7 @@ private:
     std::unique_ptr<db::Query> m_query;
     QString m_sql;
     QVariantList m_params;
+    QString m_countSql;
     QStringList m_columns;
     QHash<QString, QString> m_captions;
     QList<QVariantList> m_rows; // every row, without a limit

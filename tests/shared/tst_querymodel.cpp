@@ -139,6 +139,143 @@ private slots:
             QStringLiteral("insert into DOORSTAB (N, OPIS, SNSN, FIRM_ID) values (2, 'Дверь 2', 102, 1)"));
     }
 
+    void boundedModelGoesToItsEndWithoutReadingAll()
+    {
+        // Counted to its end, the list reads its last page only; the rows
+        // above are read when they are shown.
+        QueryModel model(*m_db);
+        model.setRowLimit(2 * QueryModel::BatchSize);
+        QTableView view;
+        view.setModel(&model);
+        view.show();
+        model.setQuery(QStringLiteral("select N, OPIS from DOORSTAB where N > ? order by N"), {0});
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 1000);
+        QVERIFY(!model.canFetchMore());
+        // The rest arrive at once, not batch by batch.
+        QCOMPARE(inserted.size(), 1);
+        view.selectRow(999);
+        view.scrollTo(model.index(999, 0));
+        QCOMPARE(view.currentIndex().row(), 999);
+        QCOMPARE(model.data(view.currentIndex()).toInt(), 1000);
+        QCOMPARE(model.valueAt(999, 1).toString(), QStringLiteral("Дверь 1000"));
+        QVERIFY(model.rowsHeld() <= 2 * QueryModel::BatchSize);
+        view.scrollToTop();
+        for (int r : {0, 1, 255, 256, 600, 998})
+            QCOMPARE(model.valueAt(r, 0).toInt(), r + 1);
+        QVERIFY(model.rowsHeld() <= 2 * QueryModel::BatchSize);
+        QCOMPARE(model.findRow(0, [](const QVariantList& v) { return v.value(0).toInt() == 700; }), 699);
+
+        // Another filter is counted anew.
+        model.setQuery(model.sql(), {900});
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 100);
+        QCOMPARE(model.valueAt(99, 0).toInt(), 1000);
+        QCOMPARE(model.valueAt(0, 0).toInt(), 901);
+        model.setQuery(model.sql(), {1000});
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void boundedCountKeepsTheRowsReadSoFar_data()
+    {
+        QTest::addColumn<int>("found");
+        QTest::newRow("first page whole") << QueryModel::BatchSize;
+        QTest::newRow("within a page") << 300;
+    }
+
+    void boundedCountKeepsTheRowsReadSoFar()
+    {
+        // The cursor stopped part way through a page: that page is read
+        // again whole once the rest are counted.
+        QFETCH(int, found);
+        QueryModel model(*m_db);
+        model.setRowLimit(4 * QueryModel::BatchSize);
+        model.setQuery(QStringLiteral("select N, OPIS from DOORSTAB order by N"));
+        QCOMPARE(model.findRow(0, [found](const QVariantList& v) { return v.value(0).toInt() == found; }),
+                 found - 1);
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 1000);
+        for (int r = 0; r < 1000; ++r)
+            QCOMPARE(model.valueAt(r, 0).toInt(), r + 1);
+    }
+
+    void boundedCountByTheCallersStatement_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::newRow("given") << "select count(*) from DOORSTAB where N > ?";
+        QTest::newRow("failing: the rows are read") << "select count(*) from NOPE where 1 > ?";
+    }
+
+    void boundedCountByTheCallersStatement()
+    {
+        QFETCH(QString, count);
+        QueryModel model(*m_db);
+        RecordingReporter reporter;
+        model.setErrorReporter(&reporter);
+        model.setRowLimit(QueryModel::BatchSize);
+        model.setQuery(QStringLiteral("select N, OPIS from DOORSTAB where N > ? order by N"), {400}, count);
+        model.fetchAll();
+        QVERIFY(reporter.texts.isEmpty());
+        QCOMPARE(model.rowCount(), 600);
+        QCOMPARE(model.valueAt(599, 0).toInt(), 1000);
+        QCOMPARE(model.valueAt(0, 0).toInt(), 401);
+        model.refresh();
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 600);
+    }
+
+    void boundedCountReadsTheSnapshot()
+    {
+        // Rows another workstation adds after the list was opened are not
+        // counted: the count agrees with the pages read.
+        auto other = m_fixture->connect();
+        QueryModel model(*m_db);
+        model.setRowLimit(QueryModel::BatchSize);
+        model.setQuery(QStringLiteral("select N from DOORSTAB order by N"));
+        other->execute(QStringLiteral(
+            "insert into DOORSTAB (N, OPIS, SNSN, FIRM_ID) values (1001, 'Дверь 1001', 2001, 1)"));
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 1000);
+        QCOMPARE(model.valueAt(999, 0).toInt(), 1000);
+        model.refresh();
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 1001);
+        other->execute(QStringLiteral("delete from DOORSTAB where N = 1001"));
+    }
+
+    void boundedCountOfUnnamedColumns()
+    {
+        // Columns without a name or with the same name are counted too.
+        QueryModel model(*m_db);
+        model.setRowLimit(QueryModel::BatchSize);
+        model.setQuery(
+            QStringLiteral("select N, N, 'Д' || OPIS, (select count(*) from DOORSTAB) from DOORSTAB "
+                           "where OPIS like ? order by 1"),
+            {QStringLiteral("Дверь 5%")});
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 111);
+        QCOMPARE(model.valueAt(110, 0).toInt(), 599);
+        QCOMPARE(model.valueAt(110, 2).toString(), QStringLiteral("ДДверь 599"));
+    }
+
+    void lostConnectionWhileCountingIsReported()
+    {
+        auto database = m_fixture->connect();
+        QueryModel model(*database);
+        RecordingReporter reporter;
+        model.setErrorReporter(&reporter);
+        model.setRowLimit(QueryModel::BatchSize);
+        model.setQuery(QStringLiteral("select N from DOORSTAB order by N"));
+        testsupport::killConnection(*m_fixture, *database);
+        model.fetchAll();
+        QCOMPARE(reporter.texts.size(), 1);
+        QVERIFY(reporter.lost);
+        QVERIFY(!model.canFetchMore());
+        QCOMPARE(model.rowCount(), QueryModel::BatchSize);
+    }
+
     void findRowReadsOnWithoutHolding_data()
     {
         QTest::addColumn<int>("limit");

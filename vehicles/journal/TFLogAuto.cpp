@@ -224,7 +224,8 @@ TFLogAuto::~TFLogAuto() = default;
 
 void TFLogAuto::reopen(bool toLast)
 {
-    m_work->setQuery(autojournal::gridText(m_statement), m_statement.params);
+    m_work->setQuery(autojournal::gridText(m_statement), m_statement.params,
+                     autojournal::countText(m_statement));
     if (toLast)
         m_work->fetchAll();
     const int row = toLast ? m_work->rowCount() - 1 : 0;

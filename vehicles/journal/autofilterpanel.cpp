@@ -1,8 +1,10 @@
 #include "vehicles/journal/autofilterpanel.h"
 
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -56,6 +58,25 @@ int keyOf(const QComboBox* c)
     return c->currentIndex() < 0 ? -1 : c->currentData().toInt();
 }
 
+// An empty date's calendar opens at today's month, not at the empty mark's.
+class OpenAtToday : public QObject
+{
+public:
+    OpenAtToday(QDateEdit* edit) : QObject(edit), m_edit(edit) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_edit->date() == noDate)
+            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
+                const QDate today = QDate::currentDate();
+                calendar->setCurrentPage(today.year(), today.month());
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDateEdit* m_edit;
+};
+
 QDateEdit* dateEdit(QWidget* parent)
 {
     auto* e = new QDateEdit(parent);
@@ -64,6 +85,7 @@ QDateEdit* dateEdit(QWidget* parent)
     e->setMinimumDate(noDate);
     e->setSpecialValueText(QStringLiteral(" "));
     e->setDate(noDate);
+    e->calendarWidget()->installEventFilter(new OpenAtToday(e));
     return e;
 }
 
@@ -72,7 +94,8 @@ QLineEdit* timeEdit(const QString& value, QWidget* parent)
     auto* e = new QLineEdit(parent);
     e->setInputMask(QStringLiteral("99:99;_"));
     e->setText(value);
-    e->setMaximumWidth(60);
+    // Wide enough for hh:mm however little room the window leaves.
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000:000")) + 12);
     return e;
 }
 

@@ -169,6 +169,14 @@ QString gridText(const Statement& statement)
     return statement.lines.last().endsWith(QLatin1String("CODE")) ? text : text + QStringLiteral(", CODE");
 }
 
+QString countText(const Statement& statement)
+{
+    // The conditions name the journal's own columns only.
+    QStringList lines = statement.lines.mid(1, statement.lines.size() - 2);
+    lines.prepend(QStringLiteral("select count(*) from CARDLOG_AUTO"));
+    return lines.join(u'\n');
+}
+
 QString passTypeName(const QVariant& tp, TypeNames names)
 {
     const QString t = tp.toString().trimmed();

@@ -79,6 +79,9 @@ bool sortBy(Statement& statement, const QString& field);
 // The statement as the grid runs it: ties in the order broken by CODE, so
 // that every page of a long list reads its rows in the same order.
 QString gridText(const Statement& statement);
+// A count of the statement's rows, taking its parameters: the grid goes to
+// its last row without reading the rows above.
+QString countText(const Statement& statement);
 
 // Calculated columns.
 enum class TypeNames { Journal, Report };

@@ -162,6 +162,7 @@ void TstAutoJournal::keysFindTheirRows()
     const autojournal::Statement s = autojournal::buildStatement(keys);
     QCOMPARE(s.filtered(), keys.any());
     QCOMPARE(codes(autojournal::readRows(*m_db->d, s)), expected);
+    QCOMPARE(value(*m_db->d, autojournal::countText(s), s.params).toInt(), expected.size());
     // Nothing was run from a value: the checkpoint book is still there.
     QCOMPARE(value(*m_db->d, QStringLiteral("select count(*) from KPP")).toInt(), 0);
 }

@@ -12,6 +12,7 @@
 #include "vehicles/journal/autofilterpanel.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -43,6 +45,7 @@ private slots:
     void init();
 
     void opensOnTheNewestPass();
+    void opensOnTheNewestOfManyPasses();
     void reportCommandOnlyWithT();
     void filterButtons();
     void laterPassAfterSetFilter();
@@ -114,6 +117,43 @@ void TstLogAutoWindows::opensOnTheNewestPass()
     QVERIFY(!w.DBGrid->model()->index(0, 1).data(Qt::ForegroundRole).isValid());
     QCOMPARE(w.DBGrid->model()->index(0, 1).data().toString(), QStringLiteral("Бумажный"));
     QCOMPARE(w.DBGrid->model()->index(1, 18).data().toString(), QStringLiteral("03.03.2026 09:00"));
+}
+
+void TstLogAutoWindows::opensOnTheNewestOfManyPasses()
+{
+    // More passes than the grid holds: it opens on the newest without
+    // reading the rest, and every row stays reachable.
+    exec(*m_db->d, QStringLiteral("execute block as declare i integer = 10; begin "
+                                  "while (i < 2010) do begin "
+                                  "insert into CARDLOG_AUTO (CODE, TP, NUMBER_, NUM, FIO_OPER) "
+                                  "values (:i, iif(mod(:i, 2) = 0, '1', '0'), :i, 'Х' || :i, "
+                                  "iif(mod(:i, 10) = 0, 'Сидоров', 'Кузнецов')); "
+                                  "i = i + 1; end end"));
+    {
+        TFLogAuto w(context());
+        QVERIFY(m_errors.reported.isEmpty());
+        QCOMPARE(w.work().rowCount(), 2003);
+        QCOMPARE(current(w), 2002);
+        QCOMPARE(codeAt(w, current(w)), 2009);
+        QCOMPARE(w.DBGrid->model()->index(2002, 0).data().toString(), QStringLiteral("2009"));
+        QVERIFY(w.work().rowsHeld() <= TFLogAuto::RowLimit);
+        w.DBGrid->scrollToTop();
+        QCOMPARE(codeAt(w, 0), 1);
+        QCOMPARE(codeAt(w, 3), 10);
+        QCOMPARE(w.DBGrid->model()->index(1000, 1).data().toString(), QStringLiteral("Бумажный"));
+        QCOMPARE(codeAt(w, 1000), 1007);
+        QVERIFY(w.work().rowsHeld() <= TFLogAuto::RowLimit);
+        // Another filter reads its rows anew, from the first.
+        w.Keys->DBLCBOper->setEditText(QStringLiteral("Сидоров"));
+        w.BSetFilter->click();
+        QCOMPARE(w.work().rowCount(), 200);
+        QCOMPARE(current(w), 0);
+        QCOMPARE(codeAt(w, 199), 2000);
+        w.BNoFilter->click();
+        QCOMPARE(w.work().rowCount(), 2003);
+        QCOMPARE(codeAt(w, current(w)), 2009);
+    }
+    exec(*m_db->d, QStringLiteral("delete from CARDLOG_AUTO where CODE >= 10"));
 }
 
 void TstLogAutoWindows::reportCommandOnlyWithT()
@@ -232,6 +272,21 @@ void TstLogAutoWindows::modelNarrowsThePlates()
 void TstLogAutoWindows::reportWindow()
 {
     TFRepAutoCard w(context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The times are shown whole in the window as it opens.
+    for (QLineEdit* time : {w.Keys->METStart, w.Keys->METEnd}) {
+        const int frame = time->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, time);
+        QVERIFY(time->width() >= time->fontMetrics().horizontalAdvance(time->text()) + 2 * frame + 4);
+    }
+    // An empty date's calendar opens at today's month.
+    QTest::mouseClick(w.Keys->DTPStart, Qt::LeftButton, {},
+                      QPoint(w.Keys->DTPStart->width() - 5, w.Keys->DTPStart->height() / 2));
+    QTRY_VERIFY(w.Keys->DTPStart->calendarWidget()->isVisible());
+    QCOMPARE(w.Keys->DTPStart->calendarWidget()->yearShown(), QDate::currentDate().year());
+    QCOMPARE(w.Keys->DTPStart->calendarWidget()->monthShown(), QDate::currentDate().month());
+    QTest::keyClick(w.Keys->DTPStart->calendarWidget(), Qt::Key_Escape);
+    QVERIFY(!AutoFilterPanel::dateOf(w.Keys->DTPStart).isValid());
     // The date couplings.
     AutoFilterPanel::setDate(w.Keys->DTPStart, QDate(2026, 3, 5));
     emit w.Keys->DTPStart->editingFinished();
