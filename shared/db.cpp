@@ -1096,6 +1096,23 @@ QVariant scalar(Database& database, const QString& sql, const QVariantList& para
     return v;
 }
 
+QString repeatedBlock(const QString& fixedParams, const QString& rowParams, const QString& body, int rows,
+                      const QString& returns)
+{
+    QStringList params;
+    if (!fixedParams.isEmpty())
+        params << fixedParams;
+    QString statements;
+    for (int i = 0; i < rows; ++i) {
+        params << rowParams.arg(i);
+        statements += body.arg(i) + QLatin1Char(' ');
+    }
+    QString text = QStringLiteral("execute block (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!returns.isEmpty())
+        text += QStringLiteral(" returns (") + returns + QLatin1Char(')');
+    return text + QStringLiteral(" as begin ") + statements + QStringLiteral("end");
+}
+
 QString identifier(const QString& name)
 {
     auto letter = [](QChar c) {

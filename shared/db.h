@@ -233,6 +233,13 @@ QVariant scalar(Transaction& tr, const QString& sql, const QVariantList& params 
 // The same, read in a read-only transaction of its own.
 QVariant scalar(Database& database, const QString& sql, const QVariantList& params = {});
 
+// An execute block that does body for each of rows rows at one request:
+// fixedParams (declared, may be empty), then rowParams once a row, then body
+// once a row; "%1" in rowParams and body is the row's number from 0.
+// returns, when not empty, declares the block's output columns.
+QString repeatedBlock(const QString& fixedParams, const QString& rowParams, const QString& body, int rows,
+                      const QString& returns = {});
+
 // A table, column or generator name that is to be written into a statement's
 // text (DDL and gen_id take no parameters): returned unchanged when it is a
 // plain identifier (a Latin letter, then Latin letters, digits, "_" or "$",

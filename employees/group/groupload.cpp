@@ -66,11 +66,15 @@ public:
             add({q.value(0).toInt(), optionalInt(q.value(1)), q.value(2).toString()});
     }
 
-    void add(const Person& p)
+    // Adds p and returns its place.
+    qsizetype add(const Person& p)
     {
         m_people.append(p);
         m_byName[p.key].append(static_cast<int>(m_people.size() - 1));
+        return m_people.size() - 1;
     }
+    // The number of the person added at place at, once written.
+    void setUserId(qsizetype at, int userId) { m_people[at].userId = userId; }
 
     // A person taken into an organisation.
     void transfer(Person& p, int org)
@@ -183,14 +187,68 @@ QString names(const FormRow& r)
     return r.F_NAME + QLatin1Char(' ') + r.S_NAME + QLatin1Char(' ') + r.M_NAME;
 }
 
-// The statements of a file's load, prepared once a file.
-struct LoadStatements {
-    explicit LoadStatements(db::Transaction& tr)
-        : ins(tr, QString::fromUtf8(sql::QInsUser)), upd(tr, QString::fromUtf8(sql::QUpdUser))
+constexpr int InsertBatch = 16;
+
+// The statements of a file's load, prepared once a file. New people wait
+// and go in InsertBatch at a time; the engine numbers them in file order.
+class LoadStatements
+{
+public:
+    LoadStatements(db::Transaction& tr, PeopleIndex& people, int cliKind, int org)
+        : upd(tr, QString::fromUtf8(sql::QUpdUser)), m_tr(tr), m_people(people), m_cliKind(cliKind),
+          m_org(org)
     {
     }
-    db::Query ins;
+
+    void insert(const FormRow& r)
+    {
+        m_rows.append(r);
+        m_places.append(m_people.add({0, m_org, nameKey(r.F_NAME, r.S_NAME, r.M_NAME)}));
+        if (m_rows.size() == InsertBatch)
+            flush();
+    }
+
+    // Writes the people waiting; before a question, so that the operator is
+    // never asked about a file that cannot load.
+    void flush()
+    {
+        if (m_rows.isEmpty())
+            return;
+        if (!m_ins)
+            m_ins = std::make_unique<db::Query>(
+                m_tr, db::repeatedBlock(
+                          QString::fromUtf8(sql::QInsUsersFixed), QString::fromUtf8(sql::QInsUsersParams),
+                          QString::fromUtf8(sql::QInsUsersRow), InsertBatch, QStringLiteral("ID integer")));
+        QVariantList values{QStringLiteral("0"), m_cliKind, 0, 0, m_org};
+        for (int i = 0; i < InsertBatch; ++i) {
+            if (i < m_rows.size()) {
+                const FormRow& r = m_rows[i];
+                values << 1 << r.F_NAME << r.S_NAME << r.M_NAME << r.H_ADDR << r.P_NUM << r.P_ISSUED << r.JOB;
+            } else {
+                for (int k = 0; k < 8; ++k)
+                    values << QVariant();
+            }
+        }
+        m_ins->exec(values);
+        for (qsizetype at : m_places) {
+            if (!m_ins->next())
+                throw std::runtime_error("a person was not inserted");
+            m_people.setUserId(at, m_ins->value(0).toInt());
+        }
+        m_rows.clear();
+        m_places.clear();
+    }
+
     db::Query upd;
+
+private:
+    db::Transaction& m_tr;
+    PeopleIndex& m_people;
+    int m_cliKind;
+    int m_org;
+    std::unique_ptr<db::Query> m_ins;
+    QList<FormRow> m_rows;
+    QList<qsizetype> m_places;
 };
 
 // One row of the load in the file's transaction.
@@ -199,11 +257,15 @@ void loadRow(db::Transaction& tr, LoadStatements& st, PeopleIndex& people, const
 {
     const QString q = QStringLiteral("\"");
     if (people.inOrg(org.id, r)) {
+        st.flush();
         if (!messages.question(QStringLiteral("Сотрудник ") + names(r) +
                                QStringLiteral(" уже есть в организации ") + q + orgName + q +
                                QStringLiteral(". Добавить еще раз?")))
             return;
     } else if (Person* found = people.anywhere(r)) {
+        // Only people of other organisations or of the staff get here: those
+        // waiting belong to this one.
+        st.flush();
         QString text;
         if (found->orgId) {
             const QString where =
@@ -223,11 +285,7 @@ void loadRow(db::Transaction& tr, LoadStatements& st, PeopleIndex& people, const
         }
         return;
     }
-    st.ins.exec({QStringLiteral("0"), r.F_NAME, r.S_NAME, r.M_NAME, cliKind, r.H_ADDR, r.P_NUM, r.P_ISSUED, 0,
-                 0, org.id, r.JOB});
-    st.ins.next();
-    const int userId = st.ins.value(0).toInt();
-    people.add({userId, org.id, nameKey(r.F_NAME, r.S_NAME, r.M_NAME)});
+    st.insert(r);
 }
 
 // The people read again in a file's transaction, by number.
@@ -237,7 +295,7 @@ struct PersonNow {
     QString key;
 };
 
-constexpr int NowChunk = 100;
+constexpr int NowChunk = 10;
 
 // The people of ids as they stand now (QUsersNow, NowChunk at a time; the
 // unused places bound to null match nobody).
@@ -467,18 +525,22 @@ int load(db::Database& database, printing::Spreadsheet* excel, const QString& fo
     return eachFile(
         database, excel, folder, QStringLiteral("Идет загрузка списка сотрудников ..."), messages, progress,
         [&](db::Transaction& tr, const QString&, const FileForm& form, const Org& org) {
-            if (!everybody && !form.rows.isEmpty()) {
+            if (form.rows.isEmpty()) {
+                tr.commit();
+                return true;
+            }
+            if (!everybody) {
                 PeopleIndex all;
                 all.read(tr, sql::QDublUser);
                 all.settle();
                 everybody = std::move(all);
             }
-            LoadStatements st(tr);
+            LoadStatements st(tr, *everybody, cliKind, org.id);
             for (const FormRow& r : form.rows)
                 loadRow(tr, st, *everybody, org, form.org, cliKind, r, messages);
+            st.flush();
             tr.commit();
-            if (everybody)
-                everybody->settle();
+            everybody->settle();
             return true;
         },
         [&] {

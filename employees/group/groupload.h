@@ -74,13 +74,25 @@ inline const char* const QDublUser =
     "select USER_ID, ORG_ID, trim(trailing from coalesce(F_NAME, '')) || ascii_char(31) || "
     "trim(trailing from coalesce(S_NAME, '')) || ascii_char(31) || trim(trailing from coalesce(M_NAME, '')) "
     "from PERSONNEL";
-// pInd, pF, pS, pM, pKind, pAddr, pPNum, pPIssued, pSts, pPlant, pOrg, pJob; the person
-// gets the next GEN_PERSONNEL number, which comes back; every other column
-// stays null.
-inline const char* const QInsUser =
-    "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, CLI_KIND, H_ADDR, P_NUM, P_ISSUED, "
-    "CARD_STS, PLANT_ID, ORG_ID, JOB) values (gen_id(GEN_PERSONNEL, 1), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-    "returning USER_ID";
+// The person insert for several people at once (db::repeatedBlock): pInd,
+// pKind, pSts, pPlant, pOrg, then each person's u, pF, pS, pM, pAddr, pPNum,
+// pPIssued, pJob (a null u: no person there). Each person gets the next
+// GEN_PERSONNEL number, which comes back as a row, in order; every other
+// column stays null.
+inline const char* const QInsUsersFixed =
+    "pInd type of column PERSONNEL.INDICATION = ?, pKind type of column PERSONNEL.CLI_KIND = ?, "
+    "pSts type of column PERSONNEL.CARD_STS = ?, pPlant type of column PERSONNEL.PLANT_ID = ?, "
+    "pOrg type of column PERSONNEL.ORG_ID = ?";
+inline const char* const QInsUsersParams =
+    "u%1 smallint = ?, pF%1 type of column PERSONNEL.F_NAME = ?, pS%1 type of column PERSONNEL.S_NAME = ?, "
+    "pM%1 type of column PERSONNEL.M_NAME = ?, pAddr%1 type of column PERSONNEL.H_ADDR = ?, "
+    "pPNum%1 type of column PERSONNEL.P_NUM = ?, pPIssued%1 type of column PERSONNEL.P_ISSUED = ?, "
+    "pJob%1 type of column PERSONNEL.JOB = ?";
+inline const char* const QInsUsersRow =
+    "if (u%1 is not null) then begin insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, "
+    "CLI_KIND, H_ADDR, P_NUM, P_ISSUED, CARD_STS, PLANT_ID, ORG_ID, JOB) values (gen_id(GEN_PERSONNEL, 1), "
+    ":pInd, :pF%1, :pS%1, :pM%1, :pKind, :pAddr%1, :pPNum%1, :pPIssued%1, :pSts, :pPlant, :pOrg, :pJob%1) "
+    "returning USER_ID into :ID; suspend; end";
 // pInd, pDep, pJob, pOrg, pJobText, pTabN, pKind, pPNum, pPIssued, pID
 inline const char* const QUpdUser =
     "update PERSONNEL set INDICATION=?, DEPARTMENT_ID=?, PROFESSION_ID=?, "

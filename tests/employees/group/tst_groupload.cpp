@@ -70,6 +70,7 @@ private slots:
     void errorCellsRefuseTheFile_data();
     void errorCellsRefuseTheFile();
     void rolledBackTransferIsAskedAgain();
+    void longFilesKeepTheirOrder();
     void personWithoutPatronymicStaysOne();
     void noFilesNoOffice();
     void secondRunReadsWhatTheFirstLeftOpen();
@@ -422,6 +423,47 @@ void TstGroupLoad::errorCellsRefuseTheFile()
         QCOMPARE(count(QStringLiteral("select count(*) from CLI_EXPIRE")), 0);
     else
         QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), taken ? 2 : 0);
+}
+
+// New people go to the engine several at a time: numbers still follow the
+// file, a question in the middle sees everybody above it, and a later file
+// transfers the very person an earlier one entered.
+void TstGroupLoad::longFilesKeepTheirOrder()
+{
+    auto worker = [](int i) {
+        return person(QStringLiteral("Рабочий%1").arg(i), QStringLiteral("Иван"), QStringLiteral("Иванович"));
+    };
+    QList<Cells> first;
+    QStringList order;
+    for (int i = 1; i <= 40; ++i) {
+        first << worker(i);
+        order << QStringLiteral("Рабочий%1").arg(i);
+        if (i == 19) {
+            first << worker(3);
+            order << QStringLiteral("Рабочий3");
+        }
+    }
+    writeForm(QStringLiteral("1.xls"), QStringLiteral("ООО \"Ромашка\""), first);
+    writeForm(QStringLiteral("2.xls"), QStringLiteral("ЗАО Лютик"), {worker(35)});
+    ScriptedMessages messages;
+    messages.answers = {Answer::Yes, Answer::Yes};
+    QCOMPARE(load(messages), 2);
+    QCOMPARE(messages.texts(),
+             (QStringList{QStringLiteral("Сотрудник Рабочий3 Иван Иванович уже есть в организации \"ООО "
+                                         "\"Ромашка\"\". Добавить еще раз?"),
+                          QStringLiteral("Сотрудник Рабочий35 Иван Иванович уже числится в организации \"ООО "
+                                         "\"Ромашка\"\". Перевести его в организацию \"ЗАО Лютик\" ?")}));
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    QStringList byNumber;
+    for (const QVariantList& r :
+         db::selectAll(tr, QStringLiteral("select F_NAME from PERSONNEL order by USER_ID")))
+        byNumber << r.value(0).toString();
+    QCOMPARE(byNumber, order);
+    const QList<QVariantList> moved =
+        db::selectAll(tr, QStringLiteral("select F_NAME, USER_ID from PERSONNEL where ORG_ID=11"));
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved[0][0].toString(), QStringLiteral("Рабочий35"));
+    QCOMPARE(db::scalar(tr, QStringLiteral("select count(*) from PERSONNEL where ORG_ID=10")).toInt(), 40);
 }
 
 void TstGroupLoad::rolledBackTransferIsAskedAgain()
