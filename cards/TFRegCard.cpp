@@ -29,8 +29,6 @@ namespace
 {
 constexpr int HelpRegCard = 110;
 constexpr int RegTimeout = 500; // this window polls faster than the others
-constexpr int DayMs = 86400000; // a hold of a day or more is no time of day
-constexpr int FallbackHold = 20000;
 
 QString noCardText()
 {
@@ -146,7 +144,7 @@ void TFRegCard::readSettings()
     const ReaderSettings s = ReaderSettings::read(*m_desk.session.Ini, RegTimeout);
     Prt = s.port;
     HID = s.hid;
-    DHold = s.hold >= DayMs ? FallbackHold : s.hold;
+    DHold = s.holdTime;
     Timer1->setInterval(s.timeout);
 }
 

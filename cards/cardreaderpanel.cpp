@@ -18,25 +18,28 @@
 namespace
 {
 
-QString sectionUserCard()
-{
-    return QStringLiteral("TFUserCard");
-}
-
 QString keyManual()
 {
     return QStringLiteral("Manual");
 }
-
-constexpr int MsPerDay = 24 * 60 * 60 * 1000;
 
 } // namespace
 
 CardReaderPanel::CardReaderPanel(CardReader& reader, IClock& clock, IMessages& messages, IniFile& ini,
                                  const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec,
                                  QCheckBox* ChManual, QObject* parent)
+    : CardReaderPanel(reader, clock, messages, ini, session, EHex, EDec, ChManual,
+                      QStringLiteral("TFUserCard"), DefaultInterval, parent)
+{
+}
+
+CardReaderPanel::CardReaderPanel(CardReader& reader, IClock& clock, IMessages& messages, IniFile& ini,
+                                 const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec,
+                                 QCheckBox* ChManual, QString manualSection, int defaultInterval,
+                                 QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), m_reader(reader), m_clock(clock), m_messages(messages),
-      m_ini(ini), m_session(session), m_hex(EHex), m_dec(EDec), m_manual(ChManual)
+      m_ini(ini), m_session(session), m_hex(EHex), m_dec(EDec), m_manual(ChManual),
+      m_manualSection(std::move(manualSection)), m_defaultInterval(defaultInterval)
 {
     m_hex->setValidator(new cardcode::HexValidator(m_hex));
     m_dec->setValidator(
@@ -64,15 +67,14 @@ void CardReaderPanel::setUp()
     m_set = true;
     DInp = QDateTime();
     Prt = m_ini.readString(section(), keyPort()).trimmed();
-    const int hold = m_ini.readInteger(section(), keyHold(), DefaultHold);
-    DHold = hold >= 0 && hold < MsPerDay ? hold : InvalidHold;
-    int interval = m_ini.readInteger(section(), keyTimeout(), DefaultInterval);
+    DHold = holdTime(m_ini);
+    int interval = m_ini.readInteger(section(), keyTimeout(), m_defaultInterval);
     if (interval < 1)
-        interval = DefaultInterval;
+        interval = m_defaultInterval;
     Timer1->setInterval(interval);
     if (m_session.ManualCardEntry) {
         m_manual->setEnabled(true);
-        m_manual->setChecked(m_ini.readBool(sectionUserCard(), keyManual(), false));
+        m_manual->setChecked(m_ini.readBool(m_manualSection, keyManual(), false));
         ChManualClick();
     } else if (!Prt.isEmpty()) {
         openReader();
@@ -114,9 +116,16 @@ void CardReaderPanel::Timer1Timer()
         if (HID)
             code = rotateHid(code);
         m_hex->setText(code);
-        m_dec->setText(QString::number(TMainDM::Hex2Dec(code)));
+        const qint32 value = TMainDM::Hex2Dec(code);
+        m_dec->setText(QString::number(value));
         DInp = now;
+        if (onCard)
+            onCard(code, value);
     } else if (DInp.isValid() && DInp.msecsTo(now) > DHold) {
+        if (onHoldExpired) {
+            onHoldExpired();
+            return;
+        }
         m_hex->setText(noCardText());
         m_dec->clear();
     }
@@ -157,7 +166,7 @@ void CardReaderPanel::close()
 {
     if (m_set) {
         try {
-            m_ini.writeBool(sectionUserCard(), keyManual(), m_manual->isChecked());
+            m_ini.writeBool(m_manualSection, keyManual(), m_manual->isChecked());
         } catch (const IniWriteError&) {
             // Only a remembered choice: the window closes all the same.
         }

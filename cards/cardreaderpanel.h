@@ -1,12 +1,14 @@
 #pragma once
-// The reader group "Считыватель" of the employee card editor: the card on
-// the reader (EHex, EDec) or typed by hand (ChManual, only when manual entry
-// is allowed), polled on a timer.
+// The reader group "Считыватель" of a card window: the card on the reader
+// (EHex, EDec) or typed by hand (ChManual, only when manual entry is
+// allowed), polled on a timer.
 //
 // [Считыватель]: "Порт" (empty: no reader), "Задержка" (ms a card stays
 // shown, 10000; a value that is no time of day gives 20 s), "Тайм аут"
-// (timer interval, ms, 500), HID (codes rotated). [TFUserCard] "Manual":
-// manual entry ticked when the window opened last (written on closing).
+// (timer interval, ms; the window's default, 500 in the employee card
+// editor), HID (codes rotated). [<window's section>] "Manual": manual entry
+// ticked when the window opened last (written on closing; [TFUserCard] in
+// the employee card editor).
 //
 // Manual entry on: the reader is closed and both fields are typed, each
 // converting into the other. Off: the fields are read-only and the reader is
@@ -19,6 +21,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class CardReader;
@@ -62,9 +65,14 @@ class CardReaderPanel : public QObject
 {
     Q_OBJECT
 public:
+    // The employee card editor's: [TFUserCard], 500 ms.
     CardReaderPanel(CardReader& reader, IClock& clock, IMessages& messages, IniFile& ini,
                     const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec, QCheckBox* ChManual,
                     QObject* parent = nullptr);
+    // Another window's: its section for "Manual" and its default interval.
+    CardReaderPanel(CardReader& reader, IClock& clock, IMessages& messages, IniFile& ini,
+                    const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec, QCheckBox* ChManual,
+                    QString manualSection, int defaultInterval, QObject* parent = nullptr);
     ~CardReaderPanel() override;
 
     static QString noCardText() { return QStringLiteral("Нет карты"); }
@@ -91,6 +99,12 @@ public:
     // What the issue reads of the group.
     cards::ReaderInput input() const;
 
+    // Called after a code read is shown (its hex text, rotated, and value).
+    std::function<void(const QString& hex, qint32 code)> onCard;
+    // Called on each tick past the hold time instead of the group's own
+    // "Нет карты".
+    std::function<void()> onHoldExpired;
+
     QTimer* Timer1;
     QString Prt;
     bool FStart = false;
@@ -111,5 +125,7 @@ private:
     QLineEdit* m_hex;
     QLineEdit* m_dec;
     QCheckBox* m_manual;
+    QString m_manualSection;
+    int m_defaultInterval;
     bool m_set = false;
 };

@@ -23,8 +23,15 @@ ReaderSettings ReaderSettings::read(const IniFile& ini, int defaultTimeout)
     s.hold = ini.readInteger(section(), keyHold(), DefaultHold);
     if (s.hold < 1)
         s.hold = DefaultHold;
+    s.holdTime = readersettings::holdTime(ini);
     s.hid = ini.readBool(section(), keyHid(), false);
     return s;
+}
+
+int readersettings::holdTime(const IniFile& ini)
+{
+    const int ms = ini.readInteger(section(), keyHold(), DefaultHold);
+    return ms >= 0 && ms < DayMs ? ms : InvalidHold;
 }
 
 QString rotateHid(const QString& code)
@@ -141,7 +148,7 @@ void CardPolling::tick()
             onCard(m_last);
         return;
     }
-    if (m_shown && m_last.moment.msecsTo(now) > m_settings.hold) {
+    if (m_shown && m_last.moment.msecsTo(now) > m_settings.holdTime) {
         clearCode();
         if (onHoldExpired)
             onHoldExpired();

@@ -53,6 +53,12 @@ inline QString keyHid()
 }
 constexpr int DefaultTimeout = 3000;
 constexpr int DefaultHold = 10000;
+constexpr int InvalidHold = 20000;
+constexpr int DayMs = 24 * 60 * 60 * 1000;
+// The hold time of a window that holds a shown card: "Задержка" (10000 when
+// not set or not a number) taken as a time of day; a value that makes none
+// (below 0, a day or more) gives 20 s.
+int holdTime(const IniFile& ini);
 inline QString defaultType()
 {
     return QStringLiteral("ЗРН");
@@ -63,7 +69,8 @@ struct ReaderSettings {
     QString port;
     QString type;
     int timeout = readersettings::DefaultTimeout;
-    int hold = readersettings::DefaultHold;
+    int hold = readersettings::DefaultHold;     // as set, for the settings window
+    int holdTime = readersettings::DefaultHold; // readersettings::holdTime
     bool hid = false;
 
     // An interval or hold time below 1 ms falls back to its default.

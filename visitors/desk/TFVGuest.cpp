@@ -1,9 +1,10 @@
 #include "visitors/desk/TFVGuest.h"
 
+#include "cards/cardreaderpanel.h"
 #include "core/TDMOper.h"
 #include "core/cardmodel.h"
 #include "core/params/factors.h"
-#include "core/reader/cardpolling.h"
+#include "core/reader/cardreader.h"
 #include "core/session.h"
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
@@ -41,6 +42,8 @@ QString section()
 {
     return QStringLiteral("TFVGuest");
 }
+
+constexpr int ReaderInterval = 3000; // ms, when "Тайм аут" is not set
 
 void fillCombo(QComboBox* box, const QList<requests::Choice>& items)
 {
@@ -121,20 +124,18 @@ TFVGuest::TFVGuest(Env env, QWidget* parent) : QDialog(parent), m_env(std::move(
     METime->setText(m_tEnd);
     m_excel = std::make_unique<printing::ExcelTemplateReport>(m_env.starter, printing::ReleaseKind::Quit);
 
-    if (m_env.reader) {
-        m_polling =
-            std::make_unique<CardPolling>(*m_env.reader, m_env.clock, m_env.desk.messages, m_env.ini,
-                                          CardPolling::Options{.defaultTimeout = 3000, .keepCode = false});
-        m_polling->onCard = [this](const CardRead& read) { cardRead(read); };
-        m_polling->onHoldExpired = [this] { holdExpired(); };
+    CardReader* cardReader = m_env.reader;
+    if (!cardReader) {
+        m_noReader = std::make_unique<NoCardReader>();
+        cardReader = m_noReader.get();
     }
-    ChManual->setEnabled(s.ManualCardEntry);
-    if (s.ManualCardEntry && m_env.ini.readBool(section(), QStringLiteral("Manual"), false)) {
-        ChManual->setChecked(true);
+    m_reader = new CardReaderPanel(*cardReader, m_env.clock, m_env.desk.messages, m_env.ini, s, EHex, EDec,
+                                   ChManual, section(), ReaderInterval, this);
+    m_reader->onCard = [this](const QString& hex, qint32 code) { cardRead(hex, code); };
+    m_reader->onHoldExpired = [this] { holdExpired(); };
+    m_reader->setUp();
+    if (ChManual->isChecked())
         ChManualClick();
-    } else if (m_polling) {
-        m_polling->attach(this);
-    }
     openList();
 }
 
@@ -253,11 +254,8 @@ void TFVGuest::build()
     auto* rf = new QFormLayout(reader);
     EHex = new QLineEdit(this);
     EHex->setText(guestdesk::noCardShown());
-    EHex->setValidator(new cardcode::HexValidator(EHex));
     EDec = new QLineEdit(this);
     ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), this);
-    EHex->setEnabled(false);
-    EDec->setEnabled(false);
     rf->addRow(QStringLiteral("hex:"), EHex);
     rf->addRow(QStringLiteral("dec:"), EDec);
     rf->addRow(ChManual);
@@ -339,13 +337,6 @@ void TFVGuest::build()
     for (DateField* f : {DEStart, DEExp})
         connect(f, &QLineEdit::editingFinished, this, [this, f] { checkDate(f); });
     connect(ChManual, &QCheckBox::clicked, this, &TFVGuest::ChManualClick);
-    connect(EHex, &QLineEdit::textEdited, this,
-            [this](const QString& t) { EDec->setText(QString::number(quint32(cardcode::fromHex(t)))); });
-    connect(EDec, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const cardcode::Decimal d = cardcode::fromDecimal(t);
-        if (d.code)
-            EHex->setText(cardcode::toHex(*d.code));
-    });
     connect(EHex, &QLineEdit::editingFinished, this, &TFVGuest::typedCode);
     connect(EDec, &QLineEdit::editingFinished, this, &TFVGuest::typedCode);
     setPicture({}, {});
@@ -418,15 +409,15 @@ void TFVGuest::lookUp(const QString& hex, int dec)
         m_held = l.card;
         ECard->setText(l.cardText);
         EHex->setText(l.hexText);
-        EDec->setText(QString::number(quint32(dec)));
+        EDec->setText(QString::number(dec));
     } catch (const std::exception& e) {
         m_env.errors.report(e);
     }
 }
 
-void TFVGuest::cardRead(const CardRead& read)
+void TFVGuest::cardRead(const QString& hex, qint32 code)
 {
-    lookUp(read.hex, read.code);
+    lookUp(hex, code);
 }
 
 void TFVGuest::holdExpired()
@@ -448,31 +439,21 @@ void TFVGuest::typedCode()
 
 void TFVGuest::ChManualClick()
 {
-    const bool manual = ChManual->isChecked();
-    if (manual) {
-        EHex->clear();
-        EDec->clear();
+    // The reader group does the rest.
+    if (ChManual->isChecked()) {
         ECard->clear();
         m_held = {};
-        if (m_polling)
-            m_polling->stop();
-    } else if (m_polling) {
-        m_polling->start();
     }
-    EHex->setEnabled(manual);
-    EDec->setEnabled(manual);
 }
 
 void TFVGuest::pause()
 {
-    if (m_polling)
-        m_polling->pause();
+    m_reader->pause();
 }
 
 void TFVGuest::resume()
 {
-    if (m_polling && !ChManual->isChecked())
-        m_polling->resume();
+    m_reader->resume();
 }
 
 guestdesk::Photo TFVGuest::photoToStore()
@@ -713,16 +694,13 @@ void TFVGuest::done(int result)
 {
     if (!m_closed) {
         m_closed = true;
-        if (m_polling)
-            m_polling->stop();
         try {
             m_env.ini.writeBool(QStringLiteral("Выдача пропуска"), QStringLiteral("Поиск"),
                                 ChFind->isChecked());
-            if (ChManual->isEnabled())
-                m_env.ini.writeBool(section(), QStringLiteral("Manual"), ChManual->isChecked());
         } catch (const std::exception&) {
             // the window closes whatever the settings file says
         }
+        m_reader->close();
         if (m_excel && m_excel->IXLS())
             m_excel->ReleaseExcel();
         try {

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-class CardPolling;
 class CardReader;
+class CardReaderPanel;
 class DateField;
 class IClock;
 class IErrorReporter;
@@ -30,7 +30,6 @@ class QTableView;
 class QToolButton;
 class QueryModel;
 class TDMOper;
-struct CardRead;
 
 namespace printing
 {
@@ -114,11 +113,11 @@ public:
     bool FAdd() const { return m_context.canAdd; }
     bool FPhoto() const { return m_fPhoto; }
     QString NGuest() const { return m_context.nGuest; }
-    CardPolling* polling() const { return m_polling.get(); }
+    CardReaderPanel* reader() const { return m_reader; }
 
     void openList();
     void applyFilter();
-    void cardRead(const CardRead& read);
+    void cardRead(const QString& hex, qint32 code);
     void holdExpired();
     void typedCode(); // leaving EHex or EDec
     void ChManualClick();
@@ -156,7 +155,8 @@ private:
     QImage m_picture;
     QByteArray m_pictureJpeg;
     QueryModel* m_source = nullptr;
-    std::unique_ptr<CardPolling> m_polling;
+    std::unique_ptr<CardReader> m_noReader;
+    CardReaderPanel* m_reader = nullptr;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     bool m_closed = false;
 };

@@ -16,8 +16,8 @@
 #include <functional>
 #include <memory>
 
-class CardPolling;
 class CardReader;
+class CardReaderPanel;
 class DateField;
 class IClock;
 class IErrorReporter;
@@ -33,7 +33,6 @@ class QTableView;
 class QTimer;
 class QueryModel;
 class TDMOper;
-struct CardRead;
 
 namespace printing
 {
@@ -138,13 +137,13 @@ public:
     const guestdesk::HeldCard& held() const { return m_held; }
     int LGuest() const { return m_held.held() ? m_held.level.value_or(0) : 25; }
     bool FPhoto() const { return m_fPhoto; }
-    CardPolling* polling() const { return m_polling.get(); }
+    CardReaderPanel* reader() const { return m_reader; }
 
     void openList();
     void refresh(); // Timer2
     void moveToN(int n);
     void applyFilter();
-    void cardRead(const CardRead& read);
+    void cardRead(const QString& hex, qint32 code);
     void holdExpired();
     void typedCode(); // leaving EHex or EDec
     void ChManualClick();
@@ -184,7 +183,8 @@ private:
     QByteArray m_pictureJpeg;
     QueryModel* m_source = nullptr;
     GuestRequestModel* m_model = nullptr;
-    std::unique_ptr<CardPolling> m_polling;
+    std::unique_ptr<CardReader> m_noReader;
+    CardReaderPanel* m_reader = nullptr;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     bool m_closed = false;
     bool m_ready = false; // the opening steps are done

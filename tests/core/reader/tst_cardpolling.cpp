@@ -56,6 +56,8 @@ private slots:
     void tick_data();
     void tick();
     void holdTimeForgetsTheCard();
+    void holdTimeOfDay_data();
+    void holdTimeOfDay();
     void keptCodeIsReportedOnce();
     void unopenablePortToldOnce();
     void closingTheWindowClosesTheReader();
@@ -181,6 +183,40 @@ void TstCardPolling::holdTimeForgetsTheCard()
     QCOMPARE(f.forgotten, 1);
     f.clock.at = t0.addMSecs(20000);
     p->tick();
+    QCOMPARE(f.forgotten, 1);
+}
+
+void TstCardPolling::holdTimeOfDay_data()
+{
+    QTest::addColumn<QString>("hold");
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("set") << QStringLiteral("2500") << 2500;
+    QTest::newRow("zero") << QStringLiteral("0") << 0;
+    QTest::newRow("a day") << QStringLiteral("86400000") << 20000;
+    QTest::newRow("negative") << QStringLiteral("-4") << 20000;
+    QTest::newRow("not a number") << QStringLiteral("x") << 10000;
+}
+
+// The shown card is forgotten after "Задержка" as a time of day, 20 s when
+// the value makes none.
+void TstCardPolling::holdTimeOfDay()
+{
+    QFETCH(QString, hold);
+    QFETCH(int, holdMs);
+    Fixture f;
+    f.set(readersettings::keyHold(), hold);
+    auto p = f.poller();
+    QCOMPARE(p->settings().holdTime, holdMs);
+    p->start();
+    const QDateTime t0 = f.clock.at;
+    f.reader.waiting = QStringLiteral("00A1B2C1");
+    p->tick();
+    f.clock.at = t0.addMSecs(holdMs);
+    p->tick();
+    QVERIFY(p->hasShownCard());
+    f.clock.at = t0.addMSecs(holdMs + 1);
+    p->tick();
+    QVERIFY(!p->hasShownCard());
     QCOMPARE(f.forgotten, 1);
 }
 

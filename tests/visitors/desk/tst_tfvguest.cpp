@@ -6,6 +6,7 @@
 
 #include "guestsupport.h"
 
+#include "cards/cardreaderpanel.h"
 #include "core/TDMOper.h"
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
@@ -28,6 +29,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace guesttest;
@@ -60,6 +62,7 @@ private slots:
     void filter_data();
     void filter();
     void issueThroughF2();
+    void readerGroup();
     void findVisButtons_data();
     void findVisButtons();
 
@@ -246,7 +249,7 @@ void TstTFVGuest::issueThroughF2()
     QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Поднесите карту к считывателю!")});
     m_st->messages.clear();
     m_reader.waiting = QStringLiteral("0000000A");
-    w->polling()->tick();
+    w->reader()->Timer1Timer();
     QCOMPARE(w->held().shown.cliN, 1);
     w->NGet->trigger();
     QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
@@ -310,6 +313,42 @@ void TstTFVGuest::findVisButtons()
     QCOMPARE(int(w.answer().choice), choice);
     QCOMPARE(w.UI, withUi ? 12 : 0);
     QCOMPARE(w.answer().ui, w.UI);
+}
+
+// The reader group under this window's own section, with its interval and
+// the hold time of a card shown.
+void TstTFVGuest::readerGroup()
+{
+    m_st->session.ManualCardEntry = true;
+    m_ini->writeBool(QStringLiteral("TFVGuest"), QStringLiteral("Manual"), true);
+    m_ini->writeString(readersettings::section(), readersettings::keyHold(), QStringLiteral("86400000"));
+    auto w = window();
+    QCOMPARE(w->reader()->Timer1->interval(), 3000);
+    QCOMPARE(w->reader()->DHold, 20000);
+    QVERIFY(w->ChManual->isChecked());
+    QVERIFY(w->EHex->isEnabled());
+    QCOMPARE(m_reader.opened, 0);
+    w->EHex->setFocus();
+    QTest::keyClicks(w->EHex, QStringLiteral("a"));
+    QCOMPARE(w->EDec->text(), QStringLiteral("10"));
+    w->typedCode();
+    QCOMPARE(w->held().shown.cliN, 1);
+    // Off: the reader opens, the typed card is gone after the hold time.
+    w->ChManual->click();
+    QCOMPARE(m_reader.opened, 1);
+    QVERIFY(!w->EHex->isEnabled());
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    QCOMPARE(w->held().shown.cliN, 1);
+    m_readerClock.at = m_readerClock.at.addSecs(21);
+    w->reader()->Timer1Timer();
+    QCOMPARE(w->held().shown.cliN, 0);
+    w->reject();
+    QCOMPARE(m_reader.closed, 1);
+    QCOMPARE(m_ini->readBool(QStringLiteral("TFVGuest"), QStringLiteral("Manual"), true), false);
+    QVERIFY(!m_ini->valueExists(QStringLiteral("TFUserCard"), QStringLiteral("Manual")));
+    m_st->session.ManualCardEntry = false;
+    m_readerClock.at = QDateTime(QDate(2025, 3, 15), QTime(10, 20));
 }
 
 QTEST_MAIN(TstTFVGuest)

@@ -1,24 +1,30 @@
 // The guest desk by request on the offscreen platform: its opening, the
 // reader with a stand-in reader and a test clock (hold time, HID, typed
 // codes), the list's filter with hostile inputs, the refresh that keeps a
-// row far down a long list, the fill and an issue through F2.
+// row far down a long list, the fill, an issue through F2 and a paper pass
+// through F3 on a headless office.
 
 #include "guestsupport.h"
 
+#include "cards/cardreaderpanel.h"
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "core/updatedb.h"
+#include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
 #include "shared/querymodel.h"
 #include "shared/settings.h"
+#include "tests/printing/sharedoffice.h"
 #include "visitors/desk/TFVRequest.h"
+#include "visitors/desk/paperpass.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,16 +60,20 @@ private slots:
 
     void opening();
     void readerHoldAndHid();
+    void holdSetting_data();
+    void holdSetting();
+    void readerIntervalAndSection();
     void typedCodes();
     void filter_data();
     void filter();
     void issueThroughF2();
+    void paperPassThroughF3();
     void refreshKeepsTheRowFarDown();
     void periodCoupling();
     void photoAndEditor();
 
 private:
-    std::unique_ptr<TFVRequest> window();
+    std::unique_ptr<TFVRequest> window(printing::SpreadsheetStarter* starter = nullptr);
     int listed(TFVRequest& w) const { return w.grid().source()->rowCount(); }
 
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -125,14 +135,14 @@ void TstTFVRequest::cleanup()
     QVERIFY2(m_errors.reported.isEmpty(), qPrintable(m_errors.reported.join(QLatin1Char('\n'))));
 }
 
-std::unique_ptr<TFVRequest> TstTFVRequest::window()
+std::unique_ptr<TFVRequest> TstTFVRequest::window(printing::SpreadsheetStarter* starter)
 {
     auto w = std::make_unique<TFVRequest>(TFVRequest::Env{.oper = *m_oper,
                                                           .errors = m_errors,
                                                           .clock = m_readerClock,
                                                           .desk = m_st->env(),
                                                           .reader = &m_reader,
-                                                          .starter = m_starter,
+                                                          .starter = starter ? *starter : m_starter,
                                                           .ini = *m_ini});
     return w;
 }
@@ -168,23 +178,23 @@ void TstTFVRequest::readerHoldAndHid()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     m_reader.waiting = QStringLiteral("0000000A");
-    w->polling()->tick();
+    w->reader()->Timer1Timer();
     QCOMPARE(w->ECard->text(), QStringLiteral("Г1"));
     QCOMPARE(w->EHex->text(), QStringLiteral("0000000A"));
     QCOMPARE(w->EDec->text(), QStringLiteral("10"));
     QCOMPARE(w->LGuest(), 5);
     // Held for the hold time, then dropped.
     m_readerClock.at = m_readerClock.at.addSecs(9);
-    w->polling()->tick();
+    w->reader()->Timer1Timer();
     QCOMPARE(w->held().shown.cliN, 1);
     m_readerClock.at = m_readerClock.at.addSecs(2);
-    w->polling()->tick();
+    w->reader()->Timer1Timer();
     QCOMPARE(w->held().shown.cliN, 0);
     QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
     QCOMPARE(w->LGuest(), 25);
     // Not a guest card.
     m_reader.waiting = QStringLiteral("00000050");
-    w->polling()->tick();
+    w->reader()->Timer1Timer();
     QCOMPARE(w->ECard->text(), QStringLiteral("не гостевая карта"));
     QCOMPARE(w->held().shown.cliN, 0);
     w->reject();
@@ -195,9 +205,80 @@ void TstTFVRequest::readerHoldAndHid()
     hid->show();
     QVERIFY(QTest::qWaitForWindowExposed(hid.get()));
     m_reader.waiting = QStringLiteral("00000A00");
-    hid->polling()->tick();
+    hid->reader()->Timer1Timer();
     QCOMPARE(hid->ECard->text(), QStringLiteral("Г1"));
     hid->reject();
+}
+
+void TstTFVRequest::holdSetting_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<qint64>("hold");
+    QTest::newRow("not set") << QString() << qint64(10000);
+    QTest::newRow("10 s") << QStringLiteral("10000") << qint64(10000);
+    QTest::newRow("3 s") << QStringLiteral("3000") << qint64(3000);
+    QTest::newRow("zero") << QStringLiteral("0") << qint64(0);
+    QTest::newRow("last moment of a day") << QStringLiteral("86399999") << qint64(86399999);
+    QTest::newRow("a day") << QStringLiteral("86400000") << qint64(20000);
+    QTest::newRow("two days") << QStringLiteral("172800000") << qint64(20000);
+    QTest::newRow("negative") << QStringLiteral("-1") << qint64(20000);
+    QTest::newRow("too big for a number") << QStringLiteral("99999999999") << qint64(10000);
+    QTest::newRow("not a number") << QStringLiteral("долго") << qint64(10000);
+}
+
+// A card stays held for "Задержка" taken as a time of day, 20 s when the
+// value makes no time of day.
+void TstTFVRequest::holdSetting()
+{
+    QFETCH(QString, setting);
+    QFETCH(qint64, hold);
+    if (setting.isNull())
+        m_ini->deleteKey(readersettings::section(), readersettings::keyHold());
+    else
+        m_ini->writeString(readersettings::section(), readersettings::keyHold(), setting);
+    auto w = window();
+    const QDateTime read = m_readerClock.at;
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    QCOMPARE(w->held().shown.cliN, 1);
+    m_readerClock.at = read.addMSecs(hold);
+    w->reader()->Timer1Timer();
+    QCOMPARE(w->held().shown.cliN, 1);
+    QCOMPARE(w->ECard->text(), QStringLiteral("Г1"));
+    m_readerClock.at = read.addMSecs(hold + 1);
+    w->reader()->Timer1Timer();
+    QCOMPARE(w->held().shown.cliN, 0);
+    QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w->EHex->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w->EDec->text(), QString());
+    QCOMPARE(w->LGuest(), 25);
+    w->reject();
+}
+
+// The reader group polls every "Тайм аут" ms (3000 here when not set) and
+// keeps manual entry under this window's own section.
+void TstTFVRequest::readerIntervalAndSection()
+{
+    {
+        auto w = window();
+        QCOMPARE(w->reader()->Timer1->interval(), 3000);
+        QVERIFY(w->reader()->Timer1->isActive());
+        w->reject();
+    }
+    m_ini->writeInteger(readersettings::section(), readersettings::keyTimeout(), 700);
+    m_st->session.ManualCardEntry = true;
+    m_ini->writeBool(QStringLiteral("TFUserCard"), QStringLiteral("Manual"), true);
+    auto w = window();
+    QCOMPARE(w->reader()->Timer1->interval(), 700);
+    QVERIFY(w->ChManual->isEnabled());
+    QVERIFY(!w->ChManual->isChecked());
+    QVERIFY(w->reader()->Timer1->isActive());
+    w->ChManual->click();
+    QVERIFY(!w->reader()->Timer1->isActive());
+    QCOMPARE(m_reader.closed, 2);
+    w->reject();
+    QCOMPARE(m_ini->readBool(QStringLiteral("TFVRequest"), QStringLiteral("Manual"), false), true);
+    QCOMPARE(m_ini->readBool(QStringLiteral("TFUserCard"), QStringLiteral("Manual"), false), true);
 }
 
 void TstTFVRequest::typedCodes()
@@ -287,7 +368,7 @@ void TstTFVRequest::issueThroughF2()
     QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Поднесите карту к считывателю!")});
     m_st->messages.clear();
     m_reader.waiting = QStringLiteral("0000000A");
-    w->polling()->tick();
+    w->reader()->Timer1Timer();
     w->NGet->trigger();
     QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
     QCOMPARE(m_st->sent, QList<int>{1});
@@ -300,6 +381,74 @@ void TstTFVRequest::issueThroughF2()
     QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
     QCOMPARE(listed(*w), 2);
     w->reject();
+}
+
+// F3 with a request chosen and a card held: the number drawn, the journal
+// row and the used request, the template's copy filled and printed, the card
+// untouched, no notice, the window cleared.
+void TstTFVRequest::paperPassThroughF3()
+{
+    db::Database& d = m_st->d();
+    const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+    const QString exeDir = m_dir.path() + QLatin1Char('/');
+    m_st->session.ExeDir = exeDir;
+    {
+        auto wb = office->open(QFINDTESTDATA("../../../visitors/templates/Template_GuestCard.fods"));
+        wb->saveAs(guestpaper::templatePath(exeDir));
+        wb->close();
+    }
+    testsupport::SharedStarter starter(*office);
+    auto w = window(&starter);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QStringList printed;
+    QStringList copiesAtPrint;
+    const QStringList copyPattern{QStringLiteral("Временный пропуск_*")};
+    w->printPass = [&](printing::Sheet& sheet, const QString& area) {
+        printed << area;
+        for (const guestpaper::Cell& c : guestpaper::cells({}))
+            printed << sheet.cellText(c.row, c.column);
+        printed << sheet.cellText(10, 3);
+        copiesAtPrint = QDir(exeDir).entryList(copyPattern, QDir::Files);
+    };
+    w->moveToN(101);
+    w->NFill->trigger();
+    w->EBlank->setText(QStringLiteral("0042"));
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    QCOMPARE(w->held().shown.cliN, 1);
+    const QStringList cardRows = dump(d, QStringLiteral("select * from CLITAB order by N"));
+    const int last = value(d, QStringLiteral("select gen_id(GEN_BP_NUM, 0) from RDB$DATABASE")).toInt();
+
+    w->NImit->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{guestpaper::issuedText()});
+    const QString number = QString::number(last + 1);
+    QCOMPARE(printed, (QStringList{QStringLiteral("A1:E16"), QStringLiteral("Разовый пропуск № ") + number,
+                                   QStringLiteral("15.03.2025 08:30"), QStringLiteral("16.03.2025 18:00"),
+                                   QStringLiteral("Иванов Иван Иванович"), QStringLiteral("4500 123456"),
+                                   QStringLiteral("Цех")}));
+    QCOMPARE(copiesAtPrint.size(), 1);
+    QVERIFY(QDir(exeDir).entryList(copyPattern, QDir::Files).isEmpty());
+    QCOMPARE(dump(d, QStringLiteral("select FAMNAME, CARDNUM, CARDCODE, REASON, REASON_ID, BLANK, DT_RETURN "
+                                    "from CARDLOG")),
+             QStringList{QStringLiteral("Иванов|NoCard|%1|2|101|42|<null>").arg(number)});
+    QCOMPARE(count(d, QStringLiteral("select count(*) from BP_REQUEST where N=101 and USE_DT is not null")),
+             1);
+    // The held card is not touched and nothing is told.
+    QCOMPARE(dump(d, QStringLiteral("select * from CLITAB order by N")), cardRows);
+    QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), 0);
+    QVERIFY(m_st->sent.isEmpty());
+    // Cleared; the used request is gone from the list.
+    QCOMPARE(w->EF_Name->text(), QString());
+    QCOMPARE(w->EBlank->text(), QString());
+    QCOMPARE(w->held().shown.cliN, 0);
+    QCOMPARE(listed(*w), 2);
+    // The office stays with the desk, hidden, until it closes.
+    QCOMPARE(starter.starts, 1);
+    QVERIFY(!starter.last->released());
+    QVERIFY(!starter.last->visible());
+    w->reject();
+    m_st->session.ExeDir.clear();
 }
 
 void TstTFVRequest::refreshKeepsTheRowFarDown()
