@@ -3,10 +3,28 @@
 
 #include "printing/spreadsheet.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <memory>
 
 namespace testsupport
 {
+
+// A template source saved as target by the office. The source is copied
+// first: suites run at once, and an office locks the file it opens.
+inline void saveTemplateCopy(printing::Spreadsheet& office, const QString& source, const QString& target)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QFileInfo(source).fileName());
+    if (!QFile::copy(source, copy))
+        throw printing::SpreadsheetError(QStringLiteral("cannot copy ") + source);
+    auto wb = office.open(copy);
+    wb->saveAs(target);
+    wb->close();
+}
 
 // An application that is always the same headless office, never released
 // by the window or report: the test reads back what it wrote.

@@ -145,9 +145,8 @@ inline void fill(db::Database& d)
 // The template's text form converted by the office into exeDir as .xls.
 inline void convertTemplate(printing::Spreadsheet& office, const QString& fods, const QString& exeDir)
 {
-    auto wb = office.open(fods);
-    wb->saveAs(QDir(exeDir).filePath(QFileInfo(fods).completeBaseName() + QStringLiteral(".xls")));
-    wb->close();
+    testsupport::saveTemplateCopy(
+        office, fods, QDir(exeDir).filePath(QFileInfo(fods).completeBaseName() + QStringLiteral(".xls")));
 }
 
 using testsupport::SharedOffice;

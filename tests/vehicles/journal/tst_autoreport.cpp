@@ -3,6 +3,7 @@
 // order of what was written, the sentence, and the copy refused while the
 // first report's workbook is open.
 
+#include "tests/printing/sharedoffice.h"
 #include "vehiclesupport.h"
 
 #include "printing/spreadsheet.h"
@@ -57,9 +58,8 @@ void TstAutoReport::initTestCase()
     QVERIFY(!source.isEmpty());
     {
         std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
-        auto wb = office->open(source);
-        wb->saveAs(QDir(exeDir()).filePath(QString::fromUtf8(autoreport::TemplateName)));
-        wb->close();
+        testsupport::saveTemplateCopy(*office, source,
+                                      QDir(exeDir()).filePath(QString::fromUtf8(autoreport::TemplateName)));
     }
     m_db = std::make_unique<VehicleDb>();
     m_db->clear();

@@ -3,6 +3,7 @@
 // and the journal's report command with the keys the journal applied, not
 // the ones typed since, in the journal's order.
 
+#include "tests/printing/sharedoffice.h"
 #include "vehiclesupport.h"
 
 #include "printing/spreadsheet.h"
@@ -73,9 +74,8 @@ void TstLogAutoReport::initTestCase()
     QVERIFY(!source.isEmpty());
     m_reader = printing::startHeadlessOffice();
     {
-        auto wb = m_reader->open(source);
-        wb->saveAs(QDir(m_exe.path()).filePath(QString::fromUtf8(autoreport::TemplateName)));
-        wb->close();
+        testsupport::saveTemplateCopy(
+            *m_reader, source, QDir(m_exe.path()).filePath(QString::fromUtf8(autoreport::TemplateName)));
     }
     m_db = std::make_unique<VehicleDb>();
     m_db->clear();

@@ -7,6 +7,8 @@
 
 #include "../guestrows.h"
 #include "core/coresupport.h"
+#include "tests/printing/sharedoffice.h"
+#include "visitors/desk/paperpass.h"
 
 #include "core/TMainDM.h"
 #include "core/cardchange.h"
@@ -22,6 +24,12 @@
 
 namespace guesttest
 {
+
+// The guest pass template saved as the desks' .xls in exeDir.
+inline void saveGuestTemplate(printing::Spreadsheet& office, const QString& source, const QString& exeDir)
+{
+    testsupport::saveTemplateCopy(office, source, guestpaper::templatePath(exeDir));
+}
 
 constexpr int GuestKind = 4;   // level 5
 constexpr int NoLevelType = 6; // a guest type without GUEST_PARAM

@@ -95,9 +95,7 @@ void TstListPaper::initTestCase()
     QVERIFY(m_excel->ensureStarted());
     const QString source = QFINDTESTDATA("../../../visitors/templates/Template_GuestCard.fods");
     QVERIFY(!source.isEmpty());
-    auto wb = m_excel->Excel().open(source);
-    wb->saveAs(guestpaper::templatePath(m_st->session.ExeDir));
-    wb->close();
+    guesttest::saveGuestTemplate(m_excel->Excel(), source, m_st->session.ExeDir);
 }
 
 void TstListPaper::init()

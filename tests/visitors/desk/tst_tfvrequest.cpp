@@ -392,11 +392,8 @@ void TstTFVRequest::paperPassThroughF3()
     const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
     const QString exeDir = m_dir.path() + QLatin1Char('/');
     m_st->session.ExeDir = exeDir;
-    {
-        auto wb = office->open(QFINDTESTDATA("../../../visitors/templates/Template_GuestCard.fods"));
-        wb->saveAs(guestpaper::templatePath(exeDir));
-        wb->close();
-    }
+    guesttest::saveGuestTemplate(
+        *office, QFINDTESTDATA("../../../visitors/templates/Template_GuestCard.fods"), exeDir);
     testsupport::SharedStarter starter(*office);
     auto w = window(&starter);
     w->show();
