@@ -256,6 +256,10 @@ void TFVGuest::build()
     EHex->setText(guestdesk::noCardShown());
     EDec = new QLineEdit(this);
     ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), this);
+    m_shown.card = ECard;
+    m_shown.hex = EHex;
+    m_shown.dec = EDec;
+    m_shown.manual = ChManual;
     rf->addRow(QStringLiteral("hex:"), EHex);
     rf->addRow(QStringLiteral("dec:"), EDec);
     rf->addRow(ChManual);
@@ -388,62 +392,24 @@ void TFVGuest::applyFilter()
         openList();
 }
 
-void TFVGuest::showNoCard(const QString& card, const QString& hex)
-{
-    m_held = {};
-    ECard->setText(card);
-    EHex->setText(hex);
-    EDec->clear();
-}
-
-void TFVGuest::lookUp(const QString& hex, int dec)
-{
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const guestdesk::LookUp l = guestdesk::lookUp(tr, m_env.desk.session, m_types, hex);
-        tr.commit();
-        if (l.found != guestdesk::Found::Held) {
-            showNoCard(l.cardText, l.hexText);
-            return;
-        }
-        m_held = l.card;
-        ECard->setText(l.cardText);
-        EHex->setText(l.hexText);
-        EDec->setText(QString::number(dec));
-    } catch (const std::exception& e) {
-        m_env.errors.report(e);
-    }
-}
-
 void TFVGuest::cardRead(const QString& hex, qint32 code)
 {
-    lookUp(hex, code);
+    m_shown.lookUp(m_env.desk, m_types, m_env.errors, hex, code);
 }
 
 void TFVGuest::holdExpired()
 {
-    if (ECard->text() != guestdesk::noCardShown())
-        showNoCard(guestdesk::noCardShown(), guestdesk::noCardShown());
+    m_shown.holdExpired();
 }
 
 void TFVGuest::typedCode()
 {
-    if (!ChManual->isChecked())
-        return;
-    const cardcode::Decimal d = cardcode::fromDecimal(EDec->text());
-    if (!d.code || *d.code == 0)
-        return;
-    // a typed code passes the same look-up, firm check included
-    lookUp(EHex->text(), *d.code);
+    m_shown.typedCode(m_env.desk, m_types, m_env.errors);
 }
 
 void TFVGuest::ChManualClick()
 {
-    // The reader group does the rest.
-    if (ChManual->isChecked()) {
-        ECard->clear();
-        m_held = {};
-    }
+    m_shown.manualClicked();
 }
 
 void TFVGuest::pause()
@@ -515,8 +481,8 @@ void TFVGuest::BBGetClick()
             RGMask0->setChecked(true);
         m_env.ini.writeInteger(section(), QStringLiteral("RGMask_ItemIndex"), RGMask1->isChecked() ? 1 : 0);
         listdesk::Typed t = typed();
-        const guestdesk::Photo photo = m_held.held() ? photoToStore() : guestdesk::Photo{};
-        const bool issued = listdesk::issue(m_env.desk, m_context, m_held, t, photo, {hits, findVis});
+        const guestdesk::Photo photo = m_shown.held.held() ? photoToStore() : guestdesk::Photo{};
+        const bool issued = listdesk::issue(m_env.desk, m_context, m_shown.held, t, photo, {hits, findVis});
         takeBack(t);
         if (issued) {
             m_fPhoto = false;
@@ -536,10 +502,10 @@ void TFVGuest::BBImitClick()
     pause();
     try {
         listdesk::Typed t = typed();
-        const guestdesk::Photo photo = m_held.held() ? photoToStore() : guestdesk::Photo{};
+        const guestdesk::Photo photo = m_shown.held.held() ? photoToStore() : guestdesk::Photo{};
         guestpaper::Printing p{*m_excel, printPass};
         const guestpaper::Issued issued =
-            listdesk::paper(m_env.desk, p, m_context, m_held, t, photo, {hits, findVis});
+            listdesk::paper(m_env.desk, p, m_context, m_shown.held, t, photo, {hits, findVis});
         takeBack(t);
         if (!issued.number.isEmpty()) {
             m_fPhoto = false;
@@ -621,7 +587,7 @@ void TFVGuest::BBClearClick()
     setPicture({}, {});
     m_fPhoto = false;
     m_photoRemoved = false;
-    m_held = {};
+    m_shown.held = {};
     const QDate today = m_env.desk.clock.now().date();
     DEStart->setDate(today);
     DEExp->setDate(today);

@@ -7,6 +7,7 @@
 
 #include "core/carddesk.h"
 #include "visitors/desk/listdesk.h"
+#include "visitors/desk/showncard.h"
 
 #include <QDialog>
 
@@ -109,7 +110,7 @@ public:
 
     QueryModel& list() const { return *m_source; }
     int currentRow() const;
-    const guestdesk::HeldCard& held() const { return m_held; }
+    const guestdesk::HeldCard& held() const { return m_shown.held; }
     bool FAdd() const { return m_context.canAdd; }
     bool FPhoto() const { return m_fPhoto; }
     QString NGuest() const { return m_context.nGuest; }
@@ -134,8 +135,6 @@ protected:
 
 private:
     void build();
-    void lookUp(const QString& hex, int dec);
-    void showNoCard(const QString& card, const QString& hex);
     void pause();
     void resume();
     void checkDate(DateField* box);
@@ -151,7 +150,7 @@ private:
     QString m_tStart = QStringLiteral("09:00");
     QString m_tEnd = QStringLiteral("19:00");
     QList<guestdesk::GuestType> m_types;
-    guestdesk::HeldCard m_held;
+    guestdesk::ShownCard m_shown;
     QImage m_picture;
     QByteArray m_pictureJpeg;
     QueryModel* m_source = nullptr;

@@ -334,6 +334,10 @@ void TFVRequest::build()
     EHex->setText(guestdesk::noCardShown());
     EDec = new QLineEdit(this);
     ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), this);
+    m_shown.card = ECard;
+    m_shown.hex = EHex;
+    m_shown.dec = EDec;
+    m_shown.manual = ChManual;
     rf->addRow(QStringLiteral("Код карты, hex:"), EHex);
     rf->addRow(QStringLiteral("Код карты, dec:"), EDec);
     rf->addRow(ChManual);
@@ -485,61 +489,24 @@ void TFVRequest::applyFilter()
     moveToN(n);
 }
 
-void TFVRequest::showNoCard(const QString& card, const QString& hex)
-{
-    m_held = {};
-    ECard->setText(card);
-    EHex->setText(hex);
-    EDec->clear();
-}
-
-void TFVRequest::lookUp(const QString& hex, int dec)
-{
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const guestdesk::LookUp l = guestdesk::lookUp(tr, m_env.desk.session, m_types, hex);
-        tr.commit();
-        if (l.found != guestdesk::Found::Held) {
-            showNoCard(l.cardText, l.hexText);
-            return;
-        }
-        m_held = l.card;
-        ECard->setText(l.cardText);
-        EHex->setText(l.hexText);
-        EDec->setText(QString::number(dec));
-    } catch (const std::exception& e) {
-        m_env.errors.report(e);
-    }
-}
-
 void TFVRequest::cardRead(const QString& hex, qint32 code)
 {
-    lookUp(hex, code);
+    m_shown.lookUp(m_env.desk, m_types, m_env.errors, hex, code);
 }
 
 void TFVRequest::holdExpired()
 {
-    if (ECard->text() != guestdesk::noCardShown())
-        showNoCard(guestdesk::noCardShown(), guestdesk::noCardShown());
+    m_shown.holdExpired();
 }
 
 void TFVRequest::typedCode()
 {
-    if (!ChManual->isChecked())
-        return;
-    const cardcode::Decimal d = cardcode::fromDecimal(EDec->text());
-    if (!d.code || *d.code == 0)
-        return;
-    lookUp(EHex->text(), *d.code);
+    m_shown.typedCode(m_env.desk, m_types, m_env.errors);
 }
 
 void TFVRequest::ChManualClick()
 {
-    // The reader group does the rest.
-    if (ChManual->isChecked()) {
-        ECard->clear();
-        m_held = {};
-    }
+    m_shown.manualClicked();
 }
 
 void TFVRequest::pauseTimers()
@@ -586,7 +553,7 @@ void TFVRequest::BBGetClick()
     pauseTimers();
     try {
         guestdesk::RequestIssue in;
-        in.card = m_held;
+        in.card = m_shown.held;
         in.request = currentRequest();
         in.typed = {EF_Name->text(), ES_Name->text(), EM_Name->text(), ComboOrg->currentText(),
                     REPass->text(),  EComm->text(),   METime->text(),  DEExp->date()};
@@ -620,7 +587,7 @@ void TFVRequest::BBImitClick()
     pauseTimers();
     try {
         guestpaper::RequestPaper in;
-        in.card = m_held;
+        in.card = m_shown.held;
         in.request = currentRequest();
         in.typed = {EF_Name->text(), ES_Name->text(), EM_Name->text(), ComboOrg->currentText(),
                     REPass->text(),  EComm->text(),   METime->text(),  DEExp->date()};
@@ -708,7 +675,7 @@ void TFVRequest::BBClearClick()
     setPicture({}, {});
     m_fPhoto = false;
     m_photoRemoved = false;
-    m_held = {};
+    m_shown.held = {};
     const QDate today = m_env.desk.clock.now().date();
     DEStart->setDate(today);
     DEExp->setDate(today);

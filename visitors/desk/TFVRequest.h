@@ -8,6 +8,7 @@
 #include "core/carddesk.h"
 #include "visitors/desk/guestdesk.h"
 #include "visitors/desk/requestlist.h"
+#include "visitors/desk/showncard.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -134,8 +135,8 @@ public:
     GuestRequestModel& grid() const { return *m_model; }
     int currentRow() const;
     int currentN() const;
-    const guestdesk::HeldCard& held() const { return m_held; }
-    int LGuest() const { return m_held.held() ? m_held.level.value_or(0) : 25; }
+    const guestdesk::HeldCard& held() const { return m_shown.held; }
+    int LGuest() const { return m_shown.held.held() ? m_shown.held.level.value_or(0) : 25; }
     bool FPhoto() const { return m_fPhoto; }
     CardReaderPanel* reader() const { return m_reader; }
 
@@ -159,8 +160,6 @@ protected:
 
 private:
     void build();
-    void lookUp(const QString& hex, int dec);
-    void showNoCard(const QString& card, const QString& hex);
     void afterClick();
     void pauseTimers();
     void resumeTimers();
@@ -178,7 +177,7 @@ private:
     QString m_tStart = QStringLiteral("09:00");
     QString m_tEnd = QStringLiteral("19:00");
     QList<guestdesk::GuestType> m_types;
-    guestdesk::HeldCard m_held;
+    guestdesk::ShownCard m_shown;
     QImage m_picture;
     QByteArray m_pictureJpeg;
     QueryModel* m_source = nullptr;
