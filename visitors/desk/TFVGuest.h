@@ -43,15 +43,7 @@ class TFVGuest : public QDialog
 {
     Q_OBJECT
 public:
-    struct Env {
-        TDMOper& oper;
-        IErrorReporter& errors;
-        IClock& clock; // the reader's
-        CardDesk desk;
-        CardReader* reader = nullptr; // none: no reader
-        printing::SpreadsheetStarter& starter;
-        IniFile& ini;
-    };
+    using Env = guestdesk::DeskEnv;
     TFVGuest(Env env, QWidget* parent = nullptr);
     ~TFVGuest() override;
 

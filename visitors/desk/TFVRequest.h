@@ -70,15 +70,7 @@ class TFVRequest : public QDialog
 {
     Q_OBJECT
 public:
-    struct Env {
-        TDMOper& oper;
-        IErrorReporter& errors;
-        IClock& clock; // the reader's
-        CardDesk desk;
-        CardReader* reader = nullptr; // none: no reader
-        printing::SpreadsheetStarter& starter;
-        IniFile& ini;
-    };
+    using Env = guestdesk::DeskEnv;
     TFVRequest(Env env, QWidget* parent = nullptr);
     ~TFVRequest() override;
 

@@ -1,16 +1,36 @@
 #pragma once
-// The card a guest desk shows: "Карта №:", its codes, the manual tick and
-// the card they stand for, kept together through reads, typing and the hold.
+// What the two guest desk windows share: their surroundings, and the card
+// shown ("Карта №:", its codes, the manual tick and the card they stand
+// for) kept together through reads, typing and the hold.
 
+#include "core/carddesk.h"
 #include "visitors/desk/guestdesk.h"
 
-struct CardDesk;
+class CardReader;
+class IClock;
 class IErrorReporter;
+class IniFile;
+class TDMOper;
+namespace printing
+{
+class SpreadsheetStarter;
+}
 class QCheckBox;
 class QLineEdit;
 
 namespace guestdesk
 {
+
+// A guest desk window's surroundings.
+struct DeskEnv {
+    TDMOper& oper;
+    IErrorReporter& errors;
+    IClock& clock; // the reader's
+    CardDesk desk;
+    CardReader* reader = nullptr; // none: no reader
+    printing::SpreadsheetStarter& starter;
+    IniFile& ini;
+};
 
 struct ShownCard {
     QLineEdit* card = nullptr;
