@@ -37,4 +37,8 @@ private:
 // Starts a headless office right away (tests, benchmarks, batch tools).
 std::unique_ptr<Spreadsheet> startHeadlessOffice();
 
+// The version of the office in programDir ("7.4") as its settings name it;
+// empty when they do not.
+QString officeVersion(const QString& programDir);
+
 } // namespace printing

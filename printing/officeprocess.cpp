@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
 #include <QUuid>
+#include <QXmlStreamReader>
 
 #include <cppuhelper/bootstrap.hxx>
 
@@ -163,16 +165,20 @@ const char* const WatcherScript = "profile=$1; shift\n"
 
 } // namespace
 
-QByteArray profileSettings()
+QByteArray profileSettings(const QString& version)
 {
-    return QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-        "<item oor:path=\"/org.openoffice.Office.Linguistic/General\">"
-        "<prop oor:name=\"UILocale\" oor:op=\"fuse\"><value>ru-RU</value></prop></item>\n"
-        "</oor:items>\n");
+    QByteArray xcu =
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                          "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                          "<item oor:path=\"/org.openoffice.Office.Linguistic/General\">"
+                          "<prop oor:name=\"UILocale\" oor:op=\"fuse\"><value>ru-RU</value></prop></item>\n");
+    if (!version.isEmpty())
+        xcu += "<item oor:path=\"/org.openoffice.Setup/Product\">"
+               "<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>" +
+               version.toHtmlEscaped().toUtf8() + "</value></prop></item>\n";
+    return xcu + "</oor:items>\n";
 }
 
 QString profilePipeName(const QString& profileUrl)
@@ -261,12 +267,19 @@ StartedOffice startOffice(const LibreOfficeOptions& options)
         env.insert(QStringLiteral("LC_CTYPE"), QStringLiteral("C.UTF-8"));
     }
 
-    // The office's own texts in Russian.
+    // The office's own texts in Russian. The profile counts as used by this
+    // version already: a first start of a version spends seconds testing
+    // its graphics.
+    static QHash<QString, QString> versions;
+    if (!versions.contains(programDir))
+        versions.insert(programDir, officeVersion(programDir));
+    const QString version = versions.value(programDir);
     if (!QDir(profile->path()).mkpath(QStringLiteral("user")))
         throw SpreadsheetError(
             QStringLiteral("Не удалось создать профиль LibreOffice: %1").arg(profile->path()));
     QFile settings(QDir(profile->path()).filePath(QStringLiteral("user/registrymodifications.xcu")));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(profileSettings()) < 0 || !settings.flush())
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(profileSettings(version)) < 0 ||
+        !settings.flush())
         throw SpreadsheetError(settings.errorString());
     settings.close();
 
@@ -372,6 +385,28 @@ std::unique_ptr<Spreadsheet> startHeadlessOffice()
 {
     LibreOfficeStarter starter;
     return starter.start();
+}
+
+QString officeVersion(const QString& programDir)
+{
+    QFile file(QDir(programDir).filePath(QStringLiteral("../share/registry/main.xcd")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader xml(&file);
+    bool inVersion = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("prop")) {
+            inVersion = xml.attributes().value(QLatin1String("oor:name")) == QLatin1String("ooSetupVersion");
+        } else if (inVersion && xml.name() == QLatin1String("value")) {
+            const QString v = xml.readElementText().trimmed();
+            if (!v.isEmpty())
+                return v;
+            inVersion = false;
+        }
+    }
+    return {};
 }
 
 QString officeProgram(const QString& programDir)

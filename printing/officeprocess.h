@@ -49,8 +49,9 @@ struct StartedOffice {
 // cannot (the office is then ended again).
 StartedOffice startOffice(const LibreOfficeOptions& options);
 
-// The settings a new profile starts with: the office's own texts in Russian.
-QByteArray profileSettings();
+// The settings a new profile starts with: the office's own texts in Russian
+// and, when known, version as the one that last ran on it.
+QByteArray profileSettings(const QString& version);
 
 // The name of the pipe an office guards its profile with: the MD5 of the
 // profile's URL in UTF-16, each byte in hex, unpadded.

@@ -42,6 +42,7 @@ private slots:
     void officeDyingMidwayIsAnError();
     void startFailureIsReported();
     void windowHoldStartsOnceAndReleases();
+    void officeVersionFromItsSettings();
 };
 
 void TestOfficeLifecycle::cleanup()
@@ -159,6 +160,31 @@ void TestOfficeLifecycle::windowHoldStartsOnceAndReleases()
     }
     QCOMPARE(testsupport::childOffices(), QList<qint64>());
     QVERIFY(!shown); // a headless office shows nothing
+}
+
+void TestOfficeLifecycle::officeVersionFromItsSettings()
+{
+    const QString installed = QFileInfo(officeProgram()).absolutePath();
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+$")).match(officeVersion(installed)).hasMatch());
+
+    // The schema's empty value comes first; the data's value counts.
+    QTemporaryDir office;
+    QVERIFY(QDir(office.path()).mkpath(QStringLiteral("program")));
+    const QString program = QDir(office.path()).filePath(QStringLiteral("program"));
+    QCOMPARE(officeVersion(program), QString());
+    QVERIFY(QDir(office.path()).mkpath(QStringLiteral("share/registry")));
+    QFile xcd(QDir(office.path()).filePath(QStringLiteral("share/registry/main.xcd")));
+    QVERIFY(xcd.open(QIODevice::WriteOnly));
+    xcd.write("<?xml version=\"1.0\"?>\n<oor:data xmlns:oor=\"http://openoffice.org/2001/registry\">"
+              "<oor:component-schema oor:name=\"Setup\"><component><group oor:name=\"Product\">"
+              "<prop oor:name=\"ooSetupVersion\" oor:type=\"xs:string\"><value/></prop>"
+              "<prop oor:name=\"ooSetupLastVersion\" oor:type=\"xs:string\"/></group></component>"
+              "</oor:component-schema><oor:component-data oor:name=\"Setup\"><node oor:name=\"Product\">"
+              "<prop oor:name=\"ooName\"><value>Офис</value></prop>"
+              "<prop oor:name=\"ooSetupVersion\"><value>9.1</value></prop>"
+              "</node></oor:component-data></oor:data>\n");
+    xcd.close();
+    QCOMPARE(officeVersion(program), QStringLiteral("9.1"));
 }
 
 QTEST_GUILESS_MAIN(TestOfficeLifecycle)
