@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/refusal.h"
+#include "shared/rowbatch.h"
 
 namespace cardpush
 {
@@ -132,10 +133,15 @@ void DoorWriter::write(int cliN, const DoorSet& doors)
     }
 }
 
-JournalWriter::JournalWriter(db::Transaction& tr, const TOperatorSession& session, const IClock& clock)
-    : m_session(session), m_clock(clock),
-      m_q(std::make_unique<db::Query>(tr, QString::fromUtf8(histuser::QInsHUser)))
+JournalWriter::JournalWriter(db::Transaction& tr, const TOperatorSession& session, const IClock& clock,
+                             int rows)
+    : m_session(session), m_clock(clock)
 {
+    QStringList types;
+    for (const char* column : {"DT", "COD_EVENT", "NUM_KD", "FIO_USER", "UIN", "USER_ID", "AUTO_NUM",
+                               "FIO_OPER", "EVENT_", "COMM"})
+        types << QStringLiteral("type of column HIST_USER.") + QLatin1String(column);
+    m_rows = std::make_unique<db::RowBatch>(tr, QString::fromUtf8(histuser::QInsHUser), types, rows);
 }
 
 JournalWriter::~JournalWriter() = default;
@@ -143,16 +149,21 @@ JournalWriter::~JournalWriter() = default;
 void JournalWriter::write(const histuser::Row& r)
 {
     using namespace histuser;
-    m_q->exec({m_clock.now(), r.CEv, cut(r.SHex, len::NUM_KD), cut(r.FIO, len::FIO_USER),
-               cut(r.UIN, len::UIN), r.UID > 0 ? QVariant(r.UID) : QVariant(), cut(r.NAuto, len::AUTO_NUM),
-               cut(m_session.OperFio, len::FIO_OPER), cut(r.Ev, len::EVENT_), cut(r.Comm, len::COMM)});
+    m_rows->add({m_clock.now(), r.CEv, cut(r.SHex, len::NUM_KD), cut(r.FIO, len::FIO_USER),
+                 cut(r.UIN, len::UIN), r.UID > 0 ? QVariant(r.UID) : QVariant(), cut(r.NAuto, len::AUTO_NUM),
+                 cut(m_session.OperFio, len::FIO_OPER), cut(r.Ev, len::EVENT_), cut(r.Comm, len::COMM)});
+}
+
+void JournalWriter::flush()
+{
+    m_rows->flush();
 }
 
 Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders, int event, const QString& ev,
                  const std::function<bool(const Holder&)>& write)
 {
     ctx.progress.start(int(holders.size()));
-    JournalWriter journal(change.transaction(), ctx.session, ctx.clock);
+    JournalWriter journal(change.transaction(), ctx.session, ctx.clock, holders.size() < 8 ? 1 : 8);
     for (const Holder& h : holders) {
         if (write(h)) {
             change.touchSameHolder(h.cliN);
@@ -161,6 +172,7 @@ Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders,
         }
         ctx.progress.next();
     }
+    journal.flush();
     Result r;
     r.changed = int(change.touched().size());
     r.sent = change.commit();

@@ -18,6 +18,11 @@
 #include <memory>
 #include <optional>
 
+namespace db
+{
+class RowBatch;
+}
+
 class IClock;
 struct TOperatorSession;
 
@@ -144,14 +149,17 @@ private:
 class JournalWriter
 {
 public:
-    JournalWriter(db::Transaction& tr, const TOperatorSession& session, const IClock& clock);
+    // rows above 1: the rows wait and go in that many at a time; flush()
+    // before the commit.
+    JournalWriter(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int rows = 1);
     ~JournalWriter();
     void write(const histuser::Row& row);
+    void flush();
 
 private:
     const TOperatorSession& m_session;
     const IClock& m_clock;
-    std::unique_ptr<db::Query> m_q;
+    std::unique_ptr<db::RowBatch> m_rows;
 };
 
 // The result of a push.

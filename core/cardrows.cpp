@@ -2,6 +2,7 @@
 
 #include "core/TMainDM.h"
 #include "shared/db.h"
+#include "shared/rowbatch.h"
 
 #include <utility>
 
@@ -139,15 +140,25 @@ int insertPeriod(db::Transaction& tr, const CardIssuePeriod& p)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-ValidityWriter::ValidityWriter(db::Transaction& tr) : m_tr(tr) {}
+ValidityWriter::ValidityWriter(db::Transaction& tr, int rows) : m_tr(tr), m_rows(rows) {}
 
 ValidityWriter::~ValidityWriter() = default;
 
 void ValidityWriter::write(int cliN, const QDateTime& until)
 {
-    if (!m_write)
-        m_write = std::make_unique<db::Query>(m_tr, QString::fromUtf8(sql::QExp));
-    m_write->exec({cliN, momentOrNull(until)});
+    if (!m_write) {
+        const QString card = QStringLiteral("type of column CLI_EXPIRE.CLI_N");
+        m_write = std::make_unique<db::RowBatch>(
+            m_tr, QString::fromUtf8(sql::QExp),
+            QStringList{card, card, QStringLiteral("type of column CLI_EXPIRE.EXPDATETIME")}, m_rows);
+    }
+    m_write->add({cliN, cliN, momentOrNull(until)});
+}
+
+void ValidityWriter::flush()
+{
+    if (m_write)
+        m_write->flush();
 }
 
 bool ValidityWriter::update(int cliN, const QDateTime& until)

@@ -23,6 +23,7 @@
 namespace db
 {
 class Query;
+class RowBatch;
 class Transaction;
 } // namespace db
 
@@ -57,10 +58,10 @@ inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where N=?";
 inline const char* const QHist =
     "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, REASON, CELLPOSITION, "
     "FIO_OPER, FIO_OPER_END) values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, ?, ?, ?, ?, ?) returning HIST_ID";
-// pCli, pDat: the card's validity row replaced in one statement
+// pCli, pCli, pDat: the card's validity row replaced (run as one execute
+// block, for one card or several)
 inline const char* const QExp =
-    "execute block (pCli integer = ?, pDat date = ?) as begin delete from CLI_EXPIRE where CLI_N=:pCli; "
-    "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (:pCli, :pDat); end";
+    "delete from CLI_EXPIRE where CLI_N=?; insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)";
 // pDat, pCli
 inline const char* const QUpdExp = "update CLI_EXPIRE set EXPDATETIME=? where CLI_N=?";
 // A guest card issued: pL, pDT, pPurpose, pN
@@ -205,18 +206,23 @@ int insertPeriod(db::Transaction& tr, const CardIssuePeriod& period);
 void writeValidity(db::Transaction& tr, int cliN, const QDateTime& until);
 // The validity of a card that has one changed; false when it has none.
 bool updateValidity(db::Transaction& tr, int cliN, const QDateTime& until);
-// The same two, prepared once for many cards.
+// The same two, prepared once for many cards. rows above 1: the rows
+// write() replaces wait and go in that many at a time; flush() before the
+// commit.
 class ValidityWriter
 {
 public:
-    explicit ValidityWriter(db::Transaction& tr);
+    explicit ValidityWriter(db::Transaction& tr, int rows = 1);
     ~ValidityWriter();
     void write(int cliN, const QDateTime& until);
+    void flush();
     bool update(int cliN, const QDateTime& until);
 
 private:
     db::Transaction& m_tr;
-    std::unique_ptr<db::Query> m_write, m_upd;
+    int m_rows;
+    std::unique_ptr<db::RowBatch> m_write;
+    std::unique_ptr<db::Query> m_upd;
 };
 
 // The person's stored photo (JPEG bytes): the row changed, or added when

@@ -2,6 +2,7 @@
 
 #include "core/TMainDM.h"
 #include "shared/db.h"
+#include "shared/rowbatch.h"
 
 void changesequence::writeAcsCommand(db::Transaction& tr, int n)
 {
@@ -14,9 +15,12 @@ QList<int> changesequence::commitAndNotify(db::Transaction& tr, const QList<int>
 {
     try {
         {
-            db::Query q(tr, QString::fromUtf8(mdmsql::QInsDb));
+            // Many cards: their rows go in 16 a statement, in order.
+            db::RowBatch rows(tr, QString::fromUtf8(mdmsql::QInsDb),
+                              {QStringLiteral("type of column DBCMDS.RECN")}, cards.size() < 16 ? 1 : 16);
             for (int n : cards)
-                q.exec({n});
+                rows.add({n});
+            rows.flush();
         }
         tr.commit();
     } catch (...) {

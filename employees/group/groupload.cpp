@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <future>
 #include <optional>
 #include <stdexcept>
 
@@ -136,6 +137,23 @@ private:
     qsizetype m_mark = 0;
     QList<Person> m_changed;
 };
+
+// The people of sqlText read in a transaction of their own, beside the
+// office; a failed read leaves it to the first file's transaction, which
+// reports it as that file's error.
+void readEarly(db::Database& database, const char* sqlText, std::optional<PeopleIndex>& into)
+{
+    try {
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        PeopleIndex all;
+        all.read(tr, sqlText);
+        tr.commit();
+        all.settle();
+        into = std::move(all);
+    } catch (const std::exception&) {
+        into.reset();
+    }
+}
 
 // What a file-form holds, read before anything is written.
 struct FileForm {
@@ -379,9 +397,15 @@ bool runFile(db::Database& database, IMessages& messages, const QString& name, c
 }
 
 // The frame both commands share: the files of the folder, one step each.
+// The office reads a file while the database takes the one before: the
+// step of a file runs on this thread (it may ask the operator) while a
+// thread of its own has the office read the next. early, when given, reads
+// the database on a thread of its own while the office reads the first
+// file. Each side has its resource to itself, and both are done before the
+// next file begins.
 int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString& folder,
              const QString& caption, IMessages& messages, const Progress& progress, const FileStep& step,
-             const std::function<void()>& failed = {})
+             const std::function<void()>& failed = {}, const std::function<void()>& early = {})
 {
     const QStringList files = formFiles(folder);
     if (files.isEmpty()) {
@@ -394,25 +418,39 @@ int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString
     }
     if (progress.start)
         progress.start(caption, static_cast<int>(files.size()));
+    // A file the office could not read comes back empty.
+    const auto read = [&](const QString& name) -> std::optional<FileForm> {
+        try {
+            return readForm(*excel, QDir(folder).filePath(name));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
     int done = 0;
-    for (const QString& name : files) {
+    std::future<std::optional<FileForm>> next;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& name = files[i];
         // A file is the unit of work: a stop request ends the run between two.
         stopIfRequested();
-        FileForm form;
-        bool read = false;
-        try {
-            form = readForm(*excel, QDir(folder).filePath(name));
-            read = true;
-        } catch (const std::exception&) {
-            messages.error(wrongFileText(name));
+        std::optional<FileForm> form;
+        if (next.valid()) {
+            form = next.get();
+        } else {
+            std::future<void> beside;
+            if (early)
+                beside = std::async(std::launch::async, early);
+            form = read(name);
+            if (beside.valid())
+                beside.get();
         }
-        if (read && form.org.trimmed().isEmpty()) {
-            // Not a file-form: C1 names no organisation.
+        if (i + 1 < files.size())
+            next = std::async(std::launch::async, read, files[i + 1]);
+        if (!form || form->org.trimmed().isEmpty()) {
+            // Unreadable, or not a file-form: C1 names no organisation.
             messages.error(wrongFileText(name));
-            read = false;
-        }
-        if (read && runFile(database, messages, name, form, step, failed))
+        } else if (runFile(database, messages, name, *form, step, failed)) {
             ++done;
+        }
         if (progress.step)
             progress.step();
     }
@@ -528,9 +566,9 @@ QString noDateText(const QString& org, const QString& fileName)
 int load(db::Database& database, printing::Spreadsheet* excel, const QString& folder, int cliKind,
          IMessages& messages, const Progress& progress)
 {
-    // Everybody is read once a run, in the first file's transaction, and
-    // kept up to date with what the run writes; a file rolled back takes
-    // its changes out again.
+    // Everybody is read once a run, while the office reads the first file
+    // (else in the first file's transaction), and kept up to date with what
+    // the run writes; a file rolled back takes its changes out again.
     std::optional<PeopleIndex> everybody;
     return eachFile(
         database, excel, folder, QStringLiteral("Идет загрузка списка сотрудников ..."), messages, progress,
@@ -556,7 +594,8 @@ int load(db::Database& database, printing::Spreadsheet* excel, const QString& fo
         [&] {
             if (everybody)
                 everybody->revert();
-        });
+        },
+        [&] { readEarly(database, sql::QDublUser, everybody); });
 }
 
 QDateTime expiryOf(const QDate& date, const QDateTime& orgEnd)
@@ -572,52 +611,56 @@ QDateTime expiryOf(const QDate& date, const QDateTime& orgEnd)
 int extend(db::Database& database, printing::Spreadsheet* excel, const QString& folder, const QDate& date,
            const NoticeSender& send, IMessages& messages, const Progress& progress)
 {
-    // The staff is read once a run; each match is read again in its file's
+    // The staff is read once a run, while the office reads the first file
+    // (else in the first file's transaction); each match is read again in its file's
     // transaction, so a person moved, renamed or given another card since
     // counts as he stands now.
     std::optional<PeopleIndex> outside;
-    return eachFile(database, excel, folder, QStringLiteral("Идет продление пропусков сотрудникам ..."),
-                    messages, progress,
-                    [&](db::Transaction& tr, const QString& name, const FileForm& form, const Org& org) {
-                        const QDateTime expiry = expiryOf(date, org.end);
-                        if (!expiry.isValid()) {
-                            tr.rollback();
-                            messages.error(noDateText(form.org, name));
-                            return false;
-                        }
-                        if (!outside) {
-                            PeopleIndex all;
-                            all.read(tr, sql::QFindUser);
-                            outside = std::move(all);
-                        }
-                        QList<QList<Person>> matches;
-                        QList<int> ids;
-                        QSet<int> asked;
-                        for (const FormRow& r : form.rows) {
-                            matches.append(outside->allInOrg(org.id, r));
-                            for (const Person& p : matches.last())
-                                if (!asked.contains(p.userId)) {
-                                    asked.insert(p.userId);
-                                    ids.append(p.userId);
-                                }
-                        }
-                        const QHash<int, PersonNow> now = peopleNow(tr, ids);
-                        cardrows::ValidityWriter validity(tr);
-                        QList<int> cards;
-                        QSet<int> seen;
-                        for (const QList<Person>& m : matches) {
-                            const int cliN = cardOf(now, m, org.id);
-                            if (cliN == 0 || seen.contains(cliN))
-                                continue;
-                            validity.write(cliN, expiry);
-                            cards.append(cliN);
-                            seen.insert(cliN);
-                        }
-                        // Holders, levels and doors stay: the file's expiries and their
-                        // command rows commit together, then the notices go.
-                        changesequence::commitAndNotify(tr, cards, send);
-                        return true;
-                    });
+    return eachFile(
+        database, excel, folder, QStringLiteral("Идет продление пропусков сотрудникам ..."), messages,
+        progress,
+        [&](db::Transaction& tr, const QString& name, const FileForm& form, const Org& org) {
+            const QDateTime expiry = expiryOf(date, org.end);
+            if (!expiry.isValid()) {
+                tr.rollback();
+                messages.error(noDateText(form.org, name));
+                return false;
+            }
+            if (!outside) {
+                PeopleIndex all;
+                all.read(tr, sql::QFindUser);
+                outside = std::move(all);
+            }
+            QList<QList<Person>> matches;
+            QList<int> ids;
+            QSet<int> asked;
+            for (const FormRow& r : form.rows) {
+                matches.append(outside->allInOrg(org.id, r));
+                for (const Person& p : matches.last())
+                    if (!asked.contains(p.userId)) {
+                        asked.insert(p.userId);
+                        ids.append(p.userId);
+                    }
+            }
+            const QHash<int, PersonNow> now = peopleNow(tr, ids);
+            cardrows::ValidityWriter validity(tr, 16);
+            QList<int> cards;
+            QSet<int> seen;
+            for (const QList<Person>& m : matches) {
+                const int cliN = cardOf(now, m, org.id);
+                if (cliN == 0 || seen.contains(cliN))
+                    continue;
+                validity.write(cliN, expiry);
+                cards.append(cliN);
+                seen.insert(cliN);
+            }
+            validity.flush();
+            // Holders, levels and doors stay: the file's expiries and their
+            // command rows commit together, then the notices go.
+            changesequence::commitAndNotify(tr, cards, send);
+            return true;
+        },
+        {}, [&] { readEarly(database, sql::QFindUser, outside); });
 }
 
 Settings readSettings(const IniFile& ini, const QString& exeDir)

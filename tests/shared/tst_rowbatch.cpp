@@ -1,0 +1,128 @@
+// One statement for many rows through execute blocks, on a real database.
+#include "shared/rowbatch.h"
+#include "support/testdb.h"
+
+#include <QtTest>
+
+class TestRowBatch : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestDb> m_fixture;
+    std::unique_ptr<db::Database> m_db;
+
+    QList<QVariantList> rows()
+    {
+        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+        return db::selectAll(tr, QStringLiteral("select SEQ, N, NAME, MOMENT from T_BATCH order by SEQ"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<testsupport::TestDb>();
+        m_db = m_fixture->connect();
+        m_db->execute(QStringLiteral("create table T_BATCH (SEQ integer not null primary key, N integer, "
+                                     "NAME varchar(20), MOMENT date)"));
+        m_db->execute(
+            QStringLiteral("create table T_LAST (N integer not null primary key, NAME varchar(20))"));
+        m_db->execute(QStringLiteral("create generator G_BATCH"));
+    }
+
+    void init()
+    {
+        m_db->execute(QStringLiteral("delete from T_BATCH"));
+        m_db->execute(QStringLiteral("delete from T_LAST"));
+        m_db->execute(QStringLiteral("set generator G_BATCH to 0"));
+    }
+
+    // Whatever the batch size and however many rows wait at the flush, every
+    // row goes in once, in the order added, with its values (nulls too).
+    void rowsInOrder_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("count");
+        QTest::newRow("one a block") << 1 << 3;
+        QTest::newRow("none") << 4 << 0;
+        QTest::newRow("fewer than a block") << 4 << 3;
+        QTest::newRow("one full block") << 4 << 4;
+        QTest::newRow("two blocks and a part") << 4 << 9;
+    }
+    void rowsInOrder()
+    {
+        QFETCH(int, size);
+        QFETCH(int, count);
+        const QDateTime at(QDate(2026, 3, 5), QTime(10, 20));
+        db::Transaction tr(*m_db);
+        db::RowBatch batch(
+            tr,
+            QStringLiteral("insert into T_BATCH (SEQ, N, NAME, MOMENT) values (gen_id(G_BATCH, 1), ?, "
+                           "?, ?)"),
+            {QStringLiteral("integer"), QStringLiteral("type of column T_BATCH.NAME"),
+             QStringLiteral("type of column T_BATCH.MOMENT")},
+            size);
+        for (int i = 1; i <= count; ++i)
+            batch.add(
+                {i * 10, i % 2 ? QVariant(QStringLiteral("Имя %1").arg(i)) : QVariant(), at.addDays(i)});
+        batch.flush();
+        batch.flush(); // nothing waits: nothing more
+        tr.commit();
+        const QList<QVariantList> stored = rows();
+        QCOMPARE(stored.size(), count);
+        for (int i = 1; i <= count; ++i) {
+            const QVariantList& r = stored[i - 1];
+            QCOMPARE(r[0].toInt(), i);
+            QCOMPARE(r[1].toInt(), i * 10);
+            QCOMPARE(r[2], i % 2 ? QVariant(QStringLiteral("Имя %1").arg(i)) : QVariant());
+            QCOMPARE(r[3].toDateTime(), at.addDays(i));
+        }
+    }
+
+    // Several statements a row, a parameter used twice: a row replaced.
+    void severalStatementsARow()
+    {
+        m_db->execute(QStringLiteral("insert into T_LAST (N, NAME) values (2, 'старое')"));
+        db::Transaction tr(*m_db);
+        const QString n = QStringLiteral("type of column T_LAST.N");
+        db::RowBatch batch(
+            tr, QStringLiteral("delete from T_LAST where N=?; insert into T_LAST (N, NAME) values (?, ?)"),
+            {n, n, QStringLiteral("type of column T_LAST.NAME")}, 16);
+        for (int i = 1; i <= 3; ++i)
+            batch.add({i, i, QStringLiteral("новое %1").arg(i)});
+        batch.flush();
+        tr.commit();
+        db::Transaction read(*m_db, db::Transaction::ReadOnly);
+        QCOMPARE(db::selectAll(read, QStringLiteral("select N, NAME from T_LAST order by N")),
+                 (QList<QVariantList>{{1, QStringLiteral("новое 1")},
+                                      {2, QStringLiteral("новое 2")},
+                                      {3, QStringLiteral("новое 3")}}));
+    }
+
+    // A failing row fails its block; the rows that waited are not run again.
+    void failingRowFailsTheFlush()
+    {
+        db::Transaction tr(*m_db);
+        db::RowBatch batch(tr, QStringLiteral("insert into T_LAST (N, NAME) values (?, ?)"),
+                           {QStringLiteral("integer"), QStringLiteral("varchar(20)")}, 4);
+        batch.add({1, QStringLiteral("первый")});
+        batch.add({1, QStringLiteral("тот же номер")});
+        QVERIFY_THROWS_EXCEPTION(db::Error, batch.flush());
+        batch.flush();
+        tr.rollback();
+    }
+
+    void wrongCountsAreRefused()
+    {
+        db::Transaction tr(*m_db);
+        db::RowBatch batch(tr, QStringLiteral("insert into T_LAST (N, NAME) values (?, ?)"),
+                           {QStringLiteral("integer")}, 4);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, batch.add({1, QStringLiteral("x")}));
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            db::RowBatch::blockText(QStringLiteral("insert into T_LAST (N) values (?)"),
+                                    {QStringLiteral("integer"), QStringLiteral("integer")}, 2));
+        tr.rollback();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowBatch)
+#include "tst_rowbatch.moc"
