@@ -240,22 +240,7 @@ public:
             out[i] = std::move(line);
         }
         call([&] {
-            // The array goes in without an undo copy of the range it
-            // replaces: nobody takes a report's fill back cell by cell.
-            Reference<beans::XPropertySet> document(m_doc, UNO_QUERY_THROW);
-            bool undo = false;
-            document->getPropertyValue(OUString("IsUndoEnabled")) >>= undo;
-            if (undo)
-                document->setPropertyValue(OUString("IsUndoEnabled"), Any(false));
-            try {
-                Reference<sheet::XCellRangeData>(rangeAt(r), UNO_QUERY_THROW)->setDataArray(data);
-            } catch (...) {
-                if (undo)
-                    document->setPropertyValue(OUString("IsUndoEnabled"), Any(true));
-                throw;
-            }
-            if (undo)
-                document->setPropertyValue(OUString("IsUndoEnabled"), Any(true));
+            Reference<sheet::XCellRangeData>(rangeAt(r), UNO_QUERY_THROW)->setDataArray(data);
             if (runs.empty())
                 return;
             // A run takes a date format when its first cell is general. The

@@ -612,9 +612,9 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
            const NoticeSender& send, IMessages& messages, const Progress& progress)
 {
     // The staff is read once a run, while the office reads the first file
-    // (else in the first file's transaction); each match is read again in its file's
-    // transaction, so a person moved, renamed or given another card since
-    // counts as he stands now.
+    // (else in the first file's transaction); each match is read again in
+    // its file's transaction, so a person moved, renamed or given another
+    // card since counts as he stands now.
     std::optional<PeopleIndex> outside;
     return eachFile(
         database, excel, folder, QStringLiteral("Идет продление пропусков сотрудникам ..."), messages,

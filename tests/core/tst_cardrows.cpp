@@ -240,6 +240,24 @@ void TstCardRows::validity()
     write([&](db::Transaction& tr) { QVERIFY(cardrows::updateValidity(tr, 7, until.addYears(1))); });
     QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=7")).toDateTime(),
              until.addYears(1));
+
+    // Many cards a statement: a card twice in one block is replaced, the
+    // rows past the last full block go in with the flush.
+    write([&](db::Transaction& tr) {
+        cardrows::ValidityWriter validity(tr, 4);
+        validity.write(7, until.addDays(1));
+        validity.write(7, until.addDays(2));
+        for (int n = 20; n < 25; ++n)
+            validity.write(n, until.addDays(n));
+        validity.flush();
+    });
+    QCOMPARE(value(QStringLiteral("select count(*) from CLI_EXPIRE where CLI_N=7")).toInt(), 1);
+    QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=7")).toDateTime(),
+             until.addDays(2));
+    for (int n = 20; n < 25; ++n)
+        QCOMPARE(
+            value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=%1").arg(n)).toDateTime(),
+            until.addDays(n));
 }
 
 void TstCardRows::photos()
