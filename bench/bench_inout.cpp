@@ -160,6 +160,8 @@ double ours(const QString& path, const inout::Request& r, int* moves)
 
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? args[1].toInt() : 2;
