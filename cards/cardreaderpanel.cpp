@@ -25,7 +25,7 @@ QString keyManual()
 
 } // namespace
 
-CardReaderPanel::CardReaderPanel(CardReader& reader, IClock& clock, IMessages& messages, IniFile& ini,
+CardReaderPanel::CardReaderPanel(CardReader* reader, IClock& clock, IMessages& messages, IniFile& ini,
                                  const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec,
                                  QCheckBox* ChManual, QObject* parent)
     : CardReaderPanel(reader, clock, messages, ini, session, EHex, EDec, ChManual,
@@ -33,12 +33,14 @@ CardReaderPanel::CardReaderPanel(CardReader& reader, IClock& clock, IMessages& m
 {
 }
 
-CardReaderPanel::CardReaderPanel(CardReader& reader, IClock& clock, IMessages& messages, IniFile& ini,
+CardReaderPanel::CardReaderPanel(CardReader* reader, IClock& clock, IMessages& messages, IniFile& ini,
                                  const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec,
                                  QCheckBox* ChManual, QString manualSection, int defaultInterval,
                                  QObject* parent)
-    : QObject(parent), Timer1(new QTimer(this)), m_reader(reader), m_clock(clock), m_messages(messages),
-      m_ini(ini), m_session(session), m_hex(EHex), m_dec(EDec), m_manual(ChManual),
+    : QObject(parent), Timer1(new QTimer(this)),
+      m_noReader(reader ? nullptr : std::make_unique<NoCardReader>()),
+      m_reader(reader ? *reader : *m_noReader), m_clock(clock), m_messages(messages), m_ini(ini),
+      m_session(session), m_hex(EHex), m_dec(EDec), m_manual(ChManual),
       m_manualSection(std::move(manualSection)), m_defaultInterval(defaultInterval)
 {
     m_hex->setValidator(new cardcode::HexValidator(m_hex));

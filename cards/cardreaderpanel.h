@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CardReader;
@@ -65,12 +66,14 @@ class CardReaderPanel : public QObject
 {
     Q_OBJECT
 public:
+    // reader null: the workstation has none (the group stays closed, manual
+    // entry as allowed).
     // The employee card editor's: [TFUserCard], 500 ms.
-    CardReaderPanel(CardReader& reader, IClock& clock, IMessages& messages, IniFile& ini,
+    CardReaderPanel(CardReader* reader, IClock& clock, IMessages& messages, IniFile& ini,
                     const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec, QCheckBox* ChManual,
                     QObject* parent = nullptr);
     // Another window's: its section for "Manual" and its default interval.
-    CardReaderPanel(CardReader& reader, IClock& clock, IMessages& messages, IniFile& ini,
+    CardReaderPanel(CardReader* reader, IClock& clock, IMessages& messages, IniFile& ini,
                     const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec, QCheckBox* ChManual,
                     QString manualSection, int defaultInterval, QObject* parent = nullptr);
     ~CardReaderPanel() override;
@@ -117,6 +120,7 @@ private:
     void closeReader();
     void setFields(bool manual);
 
+    std::unique_ptr<CardReader> m_noReader;
     CardReader& m_reader;
     IClock& m_clock;
     IMessages& m_messages;

@@ -10,7 +10,6 @@
 #include "core/cardmodel.h"
 #include "core/org/TFFindDep.h"
 #include "core/org/TFSprDep.h"
-#include "core/reader/cardreader.h"
 #include "core/session.h"
 #include "employees/cardeditor/cardops.h"
 #include "employees/cardeditor/usercarddialogs.h"
@@ -482,19 +481,14 @@ void TFUserCard::FormCreate()
 
 void TFUserCard::setUpReader()
 {
-    CardReader* reader = m_main.cardReader();
-    if (!reader) {
-        m_noReader = std::make_unique<NoCardReader>();
-        reader = m_noReader.get();
-    }
     TOperatorSession& s = m_main.session();
     IniFile* ini = s.Ini;
     if (!ini) {
         m_ownIni = std::make_unique<IniFile>(settings::filePath(s.ExeDir));
         ini = m_ownIni.get();
     }
-    Reader =
-        new CardReaderPanel(*reader, m_main.clock(), m_main.messages(), *ini, s, EHex, EDec, ChManual, this);
+    Reader = new CardReaderPanel(m_main.cardReader(), m_main.clock(), m_main.messages(), *ini, s, EHex, EDec,
+                                 ChManual, this);
     Reader->HID = HID;
     Reader->setUp();
     FStart = Reader->FStart;

@@ -271,8 +271,7 @@ private:
     bool m_shownOnce = false;
     bool m_filling = false;
     QHash<QObject*, QAction*> m_follow;
-    std::unique_ptr<IniFile> m_ownIni;      // the settings when the session has none
-    std::unique_ptr<CardReader> m_noReader; // the workstation has no reader
+    std::unique_ptr<IniFile> m_ownIni; // the settings when the session has none
     std::unique_ptr<UserCardDialogs> m_dialogs;
     std::unique_ptr<UserCardIssue> m_issue;
     std::unique_ptr<UserCardOps> m_ops;

@@ -81,7 +81,7 @@ void TstCardIssueReader::make()
     m_hex = new QLineEdit(m_window.get());
     m_dec = new QLineEdit(m_window.get());
     m_manual = new QCheckBox(QStringLiteral("Ручной ввод"), m_window.get());
-    m_panel = new CardReaderPanel(m_reader, m_clock, m_messages, *m_ini, m_session, m_hex, m_dec, m_manual,
+    m_panel = new CardReaderPanel(&m_reader, m_clock, m_messages, *m_ini, m_session, m_hex, m_dec, m_manual,
                                   m_window.get());
     m_panel->setUp();
 }

@@ -146,7 +146,6 @@ private:
     QImage m_picture;
     QByteArray m_pictureJpeg;
     QueryModel* m_source = nullptr;
-    std::unique_ptr<CardReader> m_noReader;
     CardReaderPanel* m_reader = nullptr;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     bool m_closed = false;

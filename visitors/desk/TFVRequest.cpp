@@ -4,7 +4,6 @@
 #include "core/TDMOper.h"
 #include "core/cardmodel.h"
 #include "core/params/factors.h"
-#include "core/reader/cardreader.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
@@ -212,12 +211,7 @@ TFVRequest::TFVRequest(Env env, QWidget* parent) : QDialog(parent), m_env(std::m
     METime->setText(m_tEnd);
     m_excel = std::make_unique<printing::ExcelTemplateReport>(m_env.starter, printing::ReleaseKind::Quit);
 
-    CardReader* cardReader = m_env.reader;
-    if (!cardReader) {
-        m_noReader = std::make_unique<NoCardReader>();
-        cardReader = m_noReader.get();
-    }
-    m_reader = new CardReaderPanel(*cardReader, m_env.clock, m_env.desk.messages, m_env.ini, s, EHex, EDec,
+    m_reader = new CardReaderPanel(m_env.reader, m_env.clock, m_env.desk.messages, m_env.ini, s, EHex, EDec,
                                    ChManual, section(), ReaderInterval, this);
     m_reader->onCard = [this](const QString& hex, qint32 code) { cardRead(hex, code); };
     m_reader->onHoldExpired = [this] { holdExpired(); };

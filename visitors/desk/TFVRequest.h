@@ -174,7 +174,6 @@ private:
     QByteArray m_pictureJpeg;
     QueryModel* m_source = nullptr;
     GuestRequestModel* m_model = nullptr;
-    std::unique_ptr<CardReader> m_noReader;
     CardReaderPanel* m_reader = nullptr;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     bool m_closed = false;
