@@ -5,6 +5,7 @@
 
 #include "desksupport.h"
 
+#include "support/together.h"
 #include "vehicles/desk/paperpass.h"
 #include "vehicles/desk/tempcard.h"
 #include "vehicles/desk/withdrawal.h"
@@ -46,20 +47,7 @@ struct Station {
     QList<int> sent;
 };
 
-template <typename A, typename B> void together(A a, B b)
-{
-    std::latch go(2);
-    std::thread ta([&] {
-        go.arrive_and_wait();
-        a();
-    });
-    std::thread tb([&] {
-        go.arrive_and_wait();
-        b();
-    });
-    ta.join();
-    tb.join();
-}
+using testsupport::together;
 
 void reset(db::Database& d)
 {

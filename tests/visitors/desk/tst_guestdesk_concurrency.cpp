@@ -5,11 +5,9 @@
 // own written.
 
 #include "guestsupport.h"
+#include "support/together.h"
 
 #include <QTest>
-
-#include <latch>
-#include <thread>
 
 using namespace guesttest;
 using namespace guestdesk;
@@ -19,20 +17,7 @@ namespace
 
 constexpr int Rounds = 200;
 
-template <typename A, typename B> void together(A a, B b)
-{
-    std::latch go(2);
-    std::thread ta([&] {
-        go.arrive_and_wait();
-        a();
-    });
-    std::thread tb([&] {
-        go.arrive_and_wait();
-        b();
-    });
-    ta.join();
-    tb.join();
-}
+using testsupport::together;
 
 void reset(db::Database& d)
 {

@@ -7,12 +7,10 @@
 
 #include "../guestsupport.h"
 
+#include "support/together.h"
 #include "visitors/desk/withdrawal.h"
 
 #include <QTest>
-
-#include <latch>
-#include <thread>
 
 using namespace guesttest;
 
@@ -25,20 +23,7 @@ constexpr qint32 Code = 3340110;
 constexpr qint32 Paper = 51;
 const QDateTime Issued(QDate(2025, 3, 15), QTime(9, 0));
 
-template <typename A, typename B> void together(A a, B b)
-{
-    std::latch go(2);
-    std::thread ta([&] {
-        go.arrive_and_wait();
-        a();
-    });
-    std::thread tb([&] {
-        go.arrive_and_wait();
-        b();
-    });
-    ta.join();
-    tb.join();
-}
+using testsupport::together;
 
 // A card issued with one open row and a paper pass out, nothing else.
 void resetRound(db::Database& d)

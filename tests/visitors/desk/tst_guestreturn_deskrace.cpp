@@ -8,13 +8,11 @@
 
 #include "guestsupport.h"
 
+#include "support/together.h"
 #include "visitors/desk/listdesk.h"
 #include "visitors/desk/withdrawal.h"
 
 #include <QTest>
-
-#include <latch>
-#include <thread>
 
 using namespace guesttest;
 
@@ -25,20 +23,7 @@ constexpr int Rounds = 200;
 constexpr int Card = 1;
 constexpr int Code = Card * 10;
 
-template <typename A, typename B> void together(A a, B b)
-{
-    std::latch go(2);
-    std::thread ta([&] {
-        go.arrive_and_wait();
-        a();
-    });
-    std::thread tb([&] {
-        go.arrive_and_wait();
-        b();
-    });
-    ta.join();
-    tb.join();
-}
+using testsupport::together;
 
 } // namespace
 

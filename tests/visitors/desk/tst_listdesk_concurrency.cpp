@@ -6,12 +6,10 @@
 
 #include "guestsupport.h"
 
+#include "support/together.h"
 #include "visitors/desk/listdesk.h"
 
 #include <QTest>
-
-#include <latch>
-#include <thread>
 
 using namespace guesttest;
 
@@ -20,20 +18,7 @@ namespace
 
 constexpr int Rounds = 200;
 
-template <typename A, typename B> void together(A a, B b)
-{
-    std::latch go(2);
-    std::thread ta([&] {
-        go.arrive_and_wait();
-        a();
-    });
-    std::thread tb([&] {
-        go.arrive_and_wait();
-        b();
-    });
-    ta.join();
-    tb.join();
-}
+using testsupport::together;
 
 } // namespace
 
