@@ -213,14 +213,48 @@ TFLogAuto::TFLogAuto(LogAutoContext context, QWidget* parent)
     BReport->setVisible(reports);
 
     try {
-        Keys->setLookups(autojournal::readLookups(m_ctx.database));
         reopen(true);
     } catch (const db::Error& e) {
         m_ctx.errors.report(e);
+        return;
     }
+    // The lists take whole scans of the journal, so the grid does not wait
+    // for them. Until the window is gone the reading thread may post to it.
+    m_lookupRead = std::async(std::launch::async, [this, params = m_ctx.database.params()] {
+        struct Posted {
+            TFLogAuto* w;
+            ~Posted() { QMetaObject::invokeMethod(w, &TFLogAuto::takeLookups, Qt::QueuedConnection); }
+        } posted{this};
+        db::Database own;
+        own.connect(params);
+        return autojournal::readLookups(own);
+    });
 }
 
-TFLogAuto::~TFLogAuto() = default;
+TFLogAuto::~TFLogAuto()
+{
+    if (m_lookupRead.valid())
+        m_lookupRead.wait();
+}
+
+void TFLogAuto::takeLookups()
+{
+    if (!m_lookupRead.valid())
+        return;
+    autojournal::Lookups lookups;
+    try {
+        lookups = m_lookupRead.get();
+    } catch (const db::Error&) {
+        // No second connection: the window's own reads them.
+        try {
+            lookups = autojournal::readLookups(m_ctx.database);
+        } catch (const db::Error& e) {
+            m_ctx.errors.report(e);
+            return;
+        }
+    }
+    Keys->setLookups(lookups);
+}
 
 void TFLogAuto::reopen(bool toLast)
 {
@@ -237,6 +271,7 @@ void TFLogAuto::reopen(bool toLast)
 
 void TFLogAuto::SetFilterClick()
 {
+    takeLookups();
     QString error;
     const std::optional<autojournal::Keys> keys = Keys->keys(&error);
     if (!keys) {

@@ -12,6 +12,8 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+#include <future>
+
 class AutoFilterPanel;
 class IClock;
 class IErrorReporter;
@@ -88,6 +90,10 @@ public:
     void titleClick(const QString& field);
     // The report of what is shown.
     void ReportClick();
+    // The lists of the filter keys are read on a connection of their own
+    // while the window opens; this puts them in the boxes, first waiting
+    // for them when they are not in yet. Once only.
+    void takeLookups();
 
     const autojournal::Statement& statement() const { return m_statement; }
     const autojournal::Keys& applied() const { return m_applied; }
@@ -106,4 +112,5 @@ private:
     autojournal::Statement m_statement;
     autojournal::Keys m_applied;
     printing::ExcelTemplateReport m_excel;
+    std::future<autojournal::Lookups> m_lookupRead;
 };

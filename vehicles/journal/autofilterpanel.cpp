@@ -176,6 +176,14 @@ AutoFilterPanel::AutoFilterPanel(QWidget* parent) : QGroupBox(QStringLiteral("К
 
 void AutoFilterPanel::setLookups(const autojournal::Lookups& lookups)
 {
+    // What the boxes show already stays: the lists may come in after the
+    // operator has begun to type. The model goes back first, since it
+    // refills the plates.
+    const QList<QComboBox*> boxes{DBLCBModel,    DBLCBNAuto, DBLCBPurp, DBLCBPlant,
+                                  DBLCBAlienOrg, DBLCBPart,  DBLCBKpp,  DBLCBOper};
+    QStringList texts;
+    for (const QComboBox* b : boxes)
+        texts << b->currentText();
     m_lookups = lookups;
     fillKeyed(DBLCBModel, lookups.models);
     DBLCBModel->setEditText({});
@@ -186,6 +194,15 @@ void AutoFilterPanel::setLookups(const autojournal::Lookups& lookups)
     fillKeyed(DBLCBPart, lookups.partners);
     fillTexts(DBLCBKpp, lookups.checkpoints);
     fillTexts(DBLCBOper, lookups.operators);
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        if (texts[i].isEmpty())
+            continue;
+        const int found = boxes[i]->findText(texts[i]);
+        if (found >= 0)
+            boxes[i]->setCurrentIndex(found);
+        else if (boxes[i]->isEditable())
+            boxes[i]->setEditText(texts[i]);
+    }
 }
 
 void AutoFilterPanel::modelChanged()

@@ -53,6 +53,7 @@ private slots:
     void badTimesChangeNothing();
     void sortKeepsTheFilter();
     void modelNarrowsThePlates();
+    void typedKeysOutlastTheLists();
     void reportWindow();
 
 private:
@@ -260,13 +261,31 @@ void TstLogAutoWindows::modelNarrowsThePlates()
 {
     TFLogAuto w(context());
     QComboBox* model = w.Keys->DBLCBModel;
-    QCOMPARE(w.Keys->DBLCBNAuto->count(), 2);
+    // The lists come in on their own once the window runs.
+    QTRY_COMPARE(w.Keys->DBLCBNAuto->count(), 2);
     model->setCurrentIndex(model->findText(QStringLiteral("ГАЗ")));
     QCOMPARE(w.Keys->DBLCBNAuto->count(), 1);
     QCOMPARE(w.Keys->DBLCBNAuto->itemText(0), QStringLiteral("А111АА"));
     QVERIFY(w.Keys->DBLCBNAuto->currentText().isEmpty());
     model->setEditText({});
     QCOMPARE(w.Keys->DBLCBNAuto->count(), 2);
+}
+
+void TstLogAutoWindows::typedKeysOutlastTheLists()
+{
+    TFLogAuto w(context());
+    w.Keys->DBLCBModel->setEditText(QStringLiteral("ГАЗ"));
+    w.Keys->DBLCBOper->setEditText(QStringLiteral("Сид"));
+    w.takeLookups();
+    QCOMPARE(w.Keys->DBLCBModel->currentText(), QStringLiteral("ГАЗ"));
+    QVERIFY(w.Keys->DBLCBModel->currentIndex() >= 0);
+    QCOMPARE(w.Keys->DBLCBNAuto->count(), 1);
+    QCOMPARE(w.Keys->DBLCBOper->currentText(), QStringLiteral("Сид"));
+    QVERIFY(w.Keys->DBLCBOper->count() > 0);
+    // Taken once: what the reading thread posts later changes nothing.
+    w.Keys->DBLCBOper->setEditText(QStringLiteral("Петров"));
+    QTest::qWait(50);
+    QCOMPARE(w.Keys->DBLCBOper->currentText(), QStringLiteral("Петров"));
 }
 
 void TstLogAutoWindows::reportWindow()
