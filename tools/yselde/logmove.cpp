@@ -2,6 +2,7 @@
 
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/rowbatch.h"
 
 #include <QVariantList>
 
@@ -17,15 +18,24 @@ namespace
 
 const QString kMaxLog = QStringLiteral("select max(N) MN from LOGTAB");
 
+constexpr int kColumns = 15;
+const QStringList kLogColumns{"N",         "DT",       "LOGTYPE", "EV_N",    "OBJ_N",
+                              "POBJ_T",    "POBJ_N",   "CLI_N",   "EV_TEXT", "OBJ_TEXT",
+                              "POBJ_TEXT", "CLI_TEXT", "NUM_KD",  "NUMBER_", "DTNOW"};
+const QString kInsLog = QStringLiteral("insert into LOGTAB(") + kLogColumns.join(QStringLiteral(", ")) +
+                        QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 // The events of one window, in the insert's column order.
 const QString kWindowRows =
-    QStringLiteral("select N, DT, LOGTYPE, EV_N, OBJ_N, POBJ_T, POBJ_N, CLI_N, EV_TEXT, OBJ_TEXT, POBJ_TEXT, "
-                   "CLI_TEXT, NUM_KD, "
-                   "NUMBER_, DTNOW from LOGTAB where ((N > ?) and (N <= ?)) and (EV_N in (7,8,9,10))");
-const QString kInsLog = QStringLiteral(
-    "insert into LOGTAB(N, DT, LOGTYPE, EV_N, OBJ_N, POBJ_T, POBJ_N, CLI_N, EV_TEXT, OBJ_TEXT, POBJ_TEXT, "
-    "CLI_TEXT, NUM_KD, NUMBER_, DTNOW) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-constexpr int kColumns = 15;
+    QStringLiteral("select ") + kLogColumns.join(QStringLiteral(", ")) +
+    QStringLiteral(" from LOGTAB where ((N > ?) and (N <= ?)) and (EV_N in (7,8,9,10))");
+
+QStringList logColumnTypes()
+{
+    QStringList types;
+    for (const QString& c : kLogColumns)
+        types << QStringLiteral("type of column LOGTAB.") + c;
+    return types;
+}
 
 // What the check compares, in number order.
 const QString kTargetKeys = QStringLiteral("select N, DT, EV_N, CLI_N from LOGTAB where N <= ? order by N");
@@ -187,7 +197,7 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
         };
         readAhead(p);
         db::Transaction load(target);
-        db::Query ins(load, kInsLog);
+        db::RowBatch ins(load, kInsLog, logColumnTypes(), 16);
         while (p <= b) {
             if (stop()) {
                 stopped = true;
@@ -210,9 +220,7 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                         stopped = true;
                         break;
                     }
-                    for (int i = 0; i < kColumns; ++i)
-                        ins.bind(i, row[i]);
-                    ins.exec();
+                    ins.add(row);
                     if (++done % kProgressStep == 0 && hooks.rowsCopied)
                         hooks.rowsCopied(done);
                 }
@@ -220,6 +228,7 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                     load.rollback();
                     break;
                 }
+                ins.flush();
                 load.commit();
                 if (hooks.rowsCopied)
                     hooks.rowsCopied(done);
