@@ -109,13 +109,16 @@ void lockCard(CardChange& change, int cliN)
     }
 }
 
-DoorWriter::DoorWriter(db::Transaction& tr, bool rowForm) : m_rowForm(rowForm)
+DoorWriter::DoorWriter(db::Transaction& tr, bool rowForm, int rows) : m_rowForm(rowForm)
 {
     if (rowForm) {
         m_del = std::make_unique<db::Query>(tr, QString::fromUtf8(doorsql::QDelDoors));
         m_ins = std::make_unique<db::Query>(tr, QString::fromUtf8(doorsql::QInsDoor));
     } else {
-        m_ins = std::make_unique<db::Query>(tr, QString::fromUtf8(sql::QPutDoors));
+        const QString card = QStringLiteral("type of column CLIDOORACCESS.CLI_N");
+        m_masks = std::make_unique<db::RowBatch>(
+            tr, QString::fromUtf8(sql::QPutDoors),
+            QStringList{card, card, QStringLiteral("varchar(64) character set OCTETS")}, rows);
     }
 }
 
@@ -129,8 +132,14 @@ void DoorWriter::write(int cliN, const DoorSet& doors)
             if (n > 0)
                 m_ins->exec({cliN, n});
     } else {
-        m_ins->exec({cliN, doors.mask});
+        m_masks->add({cliN, cliN, doors.mask});
     }
+}
+
+void DoorWriter::flush()
+{
+    if (m_masks)
+        m_masks->flush();
 }
 
 JournalWriter::JournalWriter(db::Transaction& tr, const TOperatorSession& session, const IClock& clock,

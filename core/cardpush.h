@@ -111,13 +111,11 @@ inline const char* const QLockOrgCards =
     "execute block (pKey integer = ?) as declare variable n integer; declare variable x integer; begin "
     "for select CLI_N from PERSONNEL where ORG_ID=:pKey and CLI_N>0 into :n do "
     "for select N from CLITAB where N=:n with lock into :x do x = x; end";
-// pCli, pDoors: the card's mask replaced in one statement; the mask passes
-// as 64 bytes without a character set, so no conversion touches it and no
-// blob is made for the parameter.
+// pCli, pCli, pDoors: the card's mask replaced, run as a batch (db::RowBatch)
+// whose mask parameter is 64 bytes without a character set, so no
+// conversion touches it and no blob is made for it.
 inline const char* const QPutDoors =
-    "execute block (pCli integer = ?, pDoors varchar(64) character set OCTETS = ?) as begin "
-    "delete from CLIDOORACCESS where CLI_N=:pCli; "
-    "insert into CLIDOORACCESS (CLI_N, DOORS) values (:pCli, :pDoors); end";
+    "delete from CLIDOORACCESS where CLI_N=?; insert into CLIDOORACCESS (CLI_N, DOORS) values (?, ?)";
 } // namespace sql
 
 // Reads the holders of a department or organisation (no lock).
@@ -131,18 +129,21 @@ QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const 
 void lockCard(CardChange& change, int cliN);
 
 // Replaces card cliN's doors in the given form, with prepared statements
-// kept for the next card.
+// kept for the next card. rows above 1: masks wait and go in that many at
+// a time; flush() before the commit and before anything reads them.
 class DoorWriter
 {
 public:
-    DoorWriter(db::Transaction& tr, bool rowForm);
+    DoorWriter(db::Transaction& tr, bool rowForm, int rows = 1);
     ~DoorWriter();
     void write(int cliN, const DoorSet& doors);
+    void flush();
 
 private:
     bool m_rowForm;
     std::unique_ptr<db::Query> m_del;
     std::unique_ptr<db::Query> m_ins;
+    std::unique_ptr<db::RowBatch> m_masks;
 };
 
 // Journal rows (HIST_USER) in the push's transaction, prepared once.

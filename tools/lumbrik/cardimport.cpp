@@ -517,8 +517,8 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
         CardChange change(desk.database, desk.send);
         db::Transaction& tr = change.transaction();
         CardWriter writer(tr);
-        cardrows::ValidityWriter validity(tr);
-        cardpush::DoorWriter doorWriter(tr, rowForm);
+        cardrows::ValidityWriter validity(tr, 16);
+        cardpush::DoorWriter doorWriter(tr, rowForm, 16);
         const cardpush::DoorSet doorSet = cardpush::DoorSet::fromTicks(doors, ticks);
         const QDateTime expires(desk.clock.now().date().addDays(365), QTime(0, 0));
         QList<int> inserted(pass.plan.size(), 0);
@@ -547,6 +547,8 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
             if (progress.step)
                 progress.step();
         }
+        validity.flush();
+        doorWriter.flush();
         change.commit();
         out.cards = static_cast<int>(change.touched().size());
         return true;
