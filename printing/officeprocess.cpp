@@ -18,6 +18,8 @@
 
 #include <cppuhelper/bootstrap.hxx>
 
+#include <mutex>
+
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
@@ -270,10 +272,15 @@ StartedOffice startOffice(const LibreOfficeOptions& options)
     // The office's own texts in Russian. The profile counts as used by this
     // version already: a first start of a version spends seconds testing
     // its graphics.
+    static std::mutex versionsLock;
     static QHash<QString, QString> versions;
-    if (!versions.contains(programDir))
-        versions.insert(programDir, officeVersion(programDir));
-    const QString version = versions.value(programDir);
+    QString version;
+    {
+        const std::lock_guard<std::mutex> lock(versionsLock);
+        if (!versions.contains(programDir))
+            versions.insert(programDir, officeVersion(programDir));
+        version = versions.value(programDir);
+    }
     if (!QDir(profile->path()).mkpath(QStringLiteral("user")))
         throw SpreadsheetError(
             QStringLiteral("Не удалось создать профиль LibreOffice: %1").arg(profile->path()));
