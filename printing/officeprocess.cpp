@@ -115,7 +115,18 @@ SpreadsheetError endedAtStart(const QProcess& process)
                : endedAtStart();
 }
 
-// Starts an office as this program's child: it never outlives the program.
+// Marks every descriptor of this process above the standard three
+// close-on-exec, so that a program started next inherits none of them: the
+// database engine opens its database file and its lock files without the
+// mark, and an office holding them keeps the database locked after the
+// program ended. Safe between fork and exec (one system call).
+void closeOnExec()
+{
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+}
+
+// Starts an office as this program's child: it never outlives the program
+// and inherits no descriptor of it.
 void startChildOffice(QProcess& process, const QString& soffice, const QStringList& args,
                       const QProcessEnvironment& env)
 {
@@ -124,7 +135,10 @@ void startChildOffice(QProcess& process, const QString& soffice, const QStringLi
     process.setArguments(args);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.setChildProcessModifier([] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        closeOnExec();
+    });
     process.start();
     if (!process.waitForStarted(10000))
         throw SpreadsheetError(
@@ -313,6 +327,8 @@ StartedOffice startOffice(const LibreOfficeOptions& options)
                               args);
         launcher.setStandardOutputFile(QProcess::nullDevice());
         launcher.setStandardErrorFile(officeLog.fileName());
+        // A detached start runs no child modifier: the marks are set here.
+        closeOnExec();
         if (!launcher.startDetached(&watcherPid))
             throw SpreadsheetError(QStringLiteral("Не удалось запустить LibreOffice"));
     }

@@ -4,6 +4,8 @@
 
 #include "printing/libreoffice.h"
 
+#include "shared/db.h"
+#include "support/testdb.h"
 #include "tests/printing/officeprocesses.h"
 
 #include <QtTest>
@@ -104,6 +106,8 @@ private slots:
     void profileGoesWithOffice_data();
     void profileGoesWithOffice();
     void officeEndingAtStartIsReported();
+    void officeHoldsNoDatabase_data();
+    void officeHoldsNoDatabase();
 
 private:
     void endOffices();
@@ -366,6 +370,45 @@ void TestVisibleOffice::officeEndingAtStartIsReported()
     QVERIFY(!startVisible(error, options));
     QCOMPARE(error, QStringLiteral(
                         "LibreOffice завершился при запуске: soffice.bin X11 error: Cannot open display"));
+}
+
+// An office started while the program works on its database inherits none
+// of the program's descriptors: it stays open with the workbooks after the
+// program ended its connection, and another process opens the database.
+void TestVisibleOffice::officeHoldsNoDatabase_data()
+{
+    QTest::addColumn<bool>("headless");
+    QTest::newRow("the operator's office") << false;
+    QTest::newRow("headless office") << true;
+}
+
+void TestVisibleOffice::officeHoldsNoDatabase()
+{
+    QFETCH(bool, headless);
+    testsupport::TestDb fixture;
+    std::unique_ptr<db::Database> database = fixture.connect();
+    QCOMPARE(db::scalar(*database, QStringLiteral("select count(*) from RDB$DATABASE")).toInt(), 1);
+    QString error;
+    LibreOfficeOptions options;
+    options.headless = headless;
+    std::unique_ptr<Spreadsheet> app = headless ? LibreOfficeStarter(options).start() : startVisible(error);
+    QVERIFY2(app, qPrintable(error));
+    auto wb = app->addWorkbook();
+    wb->sheet(1)->setCell(1, 1, QStringLiteral("Загружено"));
+
+    QList<qint64> pids;
+    if (headless)
+        pids = testsupport::childOffices();
+    else
+        for (const OfficeProcess& office : officesOn(m_display))
+            pids << office.pid;
+    QVERIFY(!pids.isEmpty());
+    for (qint64 pid : pids)
+        QCOMPARE(testsupport::databaseDescriptors(pid, fixture.path()), QStringList());
+
+    database->disconnect();
+    QCOMPARE(testsupport::openFromAnotherProcess(fixture.path()), QString());
+    app->release(ReleaseKind::ShowAndRelease);
 }
 
 QTEST_GUILESS_MAIN(TestVisibleOffice)

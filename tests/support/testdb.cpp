@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <stdexcept>
 
@@ -47,6 +48,50 @@ std::unique_ptr<db::Database> TestDb::connect() const
     auto database = std::make_unique<db::Database>();
     database->connect(params());
     return database;
+}
+
+void setReadOnly(const QString& path)
+{
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-mode"), QStringLiteral("read_only"),
+                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+    if (!gfix.waitForFinished(60000) || gfix.exitCode() != 0)
+        throw std::runtime_error("gfix: " + gfix.readAllStandardError().toStdString());
+}
+
+QString openFromAnotherProcess(const QString& path)
+{
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                           QStringLiteral("-q"), QStringLiteral("-bail"), path});
+    if (!isql.waitForStarted(30000))
+        return QStringLiteral("isql-fb: ") + isql.errorString();
+    isql.write("select count(*) from RDB$DATABASE;\n");
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(60000)) {
+        isql.kill();
+        isql.waitForFinished();
+        return QStringLiteral("isql-fb did not end");
+    }
+    const QString said = QString::fromLocal8Bit(isql.readAll()).trimmed();
+    if (isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0 &&
+        said.contains(QLatin1String("COUNT")) && !said.contains(QLatin1String("SQLSTATE")))
+        return {};
+    return said.isEmpty() ? QStringLiteral("isql-fb: exit code %1").arg(isql.exitCode()) : said;
+}
+
+QStringList databaseDescriptors(qint64 pid, const QString& path)
+{
+    QStringList held;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString& fd : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(folder + QLatin1Char('/') + fd);
+        if (target == canonical || target.contains(QLatin1String("/firebird/fb")))
+            held << target;
+    }
+    return held;
 }
 
 void killConnection(const TestDb& fixture, db::Database& victim)

@@ -36,6 +36,18 @@ private:
 // lost connection.
 void killConnection(const TestDb& fixture, db::Database& victim);
 
+// Puts the database file into the engine's read-only mode (gfix); no
+// connection may be open to it.
+void setReadOnly(const QString& path);
+
+// Opens the database in another process (isql) and reads from it; empty
+// when that worked, else what the engine said.
+QString openFromAnotherProcess(const QString& path);
+
+// The descriptors process pid holds on the database file at path or on
+// the engine's lock files, as their targets.
+QStringList databaseDescriptors(qint64 pid, const QString& path);
+
 // Path of a file under tests/fixtures.
 QString fixturePath(const QString& name);
 
