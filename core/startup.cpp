@@ -71,12 +71,6 @@ QString updaterFileName()
     return QStringLiteral("Brisgow");
 }
 
-QString readOnlyText()
-{
-    return QStringLiteral("База данных открыта только для чтения! Программа не может работать с ней и "
-                          "будет закрыта.");
-}
-
 QStringList missingSchema(db::Database& database, bool columns, const QStringList& later)
 {
     QHash<QString, QSet<QString>> present;
@@ -204,7 +198,7 @@ bool TStartup::checkWritable()
 {
     if (!m_dm.database().readOnly())
         return true;
-    m_messages.error(readOnlyText());
+    m_messages.error(connection::readOnlyText());
     return false;
 }
 

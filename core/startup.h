@@ -56,10 +56,6 @@ bool IsAdmin();
 // The updater's program file in the program folder.
 QString updaterFileName();
 
-// "База данных открыта только для чтения! …": a database nothing can be
-// written to is told once, before the login, and the program ends.
-QString readOnlyText();
-
 // What the database lacks of the catalogue the workstation needs
 // (firstrun::neededTables()), one message line each: a missing table
 // ("В базе данных нет таблицы …. Запустите Ostrand."), a missing column.

@@ -40,6 +40,17 @@ bool TFirstRun::startUp(const QString& exeDir)
     h.ask = m_hooks.connectionDialog;
     if (!connection::connectOrAsk(*m_ini, m_messages, h))
         return false;
+    try {
+        // Every step of the tool writes: a read-only database is told
+        // before anything runs.
+        if (m_db.readOnly()) {
+            m_messages.error(connection::readOnlyText());
+            return false;
+        }
+    } catch (const db::Error& e) {
+        m_messages.error(e.text());
+        return false;
+    }
 
     NGuest = m_ini->readString(settings::sectionParams(), QStringLiteral("Гость"),
                                QStringLiteral("Гостевая карта"));

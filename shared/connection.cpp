@@ -8,6 +8,9 @@
 
 #include <QLabel>
 
+#include <cerrno>
+#include <vector>
+
 namespace connection
 {
 
@@ -31,6 +34,26 @@ QString tryConnect(const Hooks& hooks, const settings::Connection& c)
     }
 }
 
+// The on-disk structure the file has and the one the engine takes: found
+// major, minor, supported major, minor.
+QString odsReason(const std::vector<long>& n)
+{
+    if (n.size() < 4)
+        return QStringLiteral("Файл базы данных старого формата или формата другой версии сервера Firebird. "
+                              "Переведите базу на текущую версию сервера (резервная копия и восстановление "
+                              "утилитой gbak).");
+    const QString found = QStringLiteral("%1.%2").arg(n[0]).arg(n[1]);
+    const QString supported = QStringLiteral("%1.%2").arg(n[2]).arg(n[3]);
+    if (n[0] < n[2])
+        return QStringLiteral("Файл базы данных старого формата (ODS %1): его создала прежняя версия сервера "
+                              "Firebird, а эта работает с форматом ODS %2. Переведите базу на новый формат: "
+                              "сделайте резервную копию утилитой gbak прежней версии и восстановите её этой.")
+            .arg(found, supported);
+    return QStringLiteral("Файл базы данных нового формата (ODS %1): его создала более новая версия сервера "
+                          "Firebird, а эта работает с форматом ODS %2. Подключитесь к серверу той версии.")
+        .arg(found, supported);
+}
+
 } // namespace
 
 QString noConnectionText()
@@ -51,6 +74,15 @@ QString failureReason(const std::exception& error)
     if (!e)
         return QString::fromUtf8(error.what());
     using namespace db::code;
+    if (e->hasCode(AlreadyOpened) ||
+        (e->hasCode(IoError) && (e->osError() == EWOULDBLOCK || e->osError() == EAGAIN)))
+        return QStringLiteral("База данных используется другой программой: её файл открыт другим процессом "
+                              "этого компьютера. Закройте ту программу и подключитесь снова.");
+    if (e->hasCode(IoError) && (e->osError() == EACCES || e->osError() == EPERM))
+        return QStringLiteral("Нет прав на чтение файла базы данных у пользователя, под которым работает "
+                              "программа или сервер базы данных. Проверьте права доступа к файлу.");
+    if (e->hasCode(WrongOds))
+        return odsReason(e->numbers());
     if (e->hasCode(BadDbFormat))
         return QStringLiteral("Файл не является базой данных.");
     if (e->hasCode(NoPrivilege) || (e->hasCode(IoError) && e->hasCode(IoAccessError)))
@@ -66,6 +98,12 @@ QString failureReason(const std::exception& error)
         e->hasCode(Unavailable))
         return QStringLiteral("Сервер базы данных недоступен.");
     return e->text();
+}
+
+QString readOnlyText()
+{
+    return QStringLiteral("База данных открыта только для чтения! Программа не может работать с ней и "
+                          "будет закрыта.");
 }
 
 QString withReason(const QString& text, const QString& reason)

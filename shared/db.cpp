@@ -71,12 +71,20 @@ Error toError(const FbException& e)
     char buf[2048];
     util()->formatStatus(buf, sizeof buf, s);
     std::vector<long> codes;
+    std::vector<long> numbers;
+    int osError = 0;
     const intptr_t* v = s->getErrors();
     while (v && *v != isc_arg_end) {
         const intptr_t type = *v++;
         switch (type) {
         case isc_arg_gds:
             codes.push_back(static_cast<long>(*v++));
+            break;
+        case isc_arg_number:
+            numbers.push_back(static_cast<long>(*v++));
+            break;
+        case isc_arg_unix:
+            osError = static_cast<int>(*v++);
             break;
         case isc_arg_cstring:
             v += 2;
@@ -86,7 +94,7 @@ Error toError(const FbException& e)
             break;
         }
     }
-    return Error(fromCp1251(QByteArray(buf)), std::move(codes));
+    return Error(fromCp1251(QByteArray(buf)), std::move(codes), std::move(numbers), osError);
 }
 
 Error ownError(const QString& text, long code = 0)
@@ -282,8 +290,9 @@ QString fromCp1251(const QByteArray& b)
 
 // ---------------------------------------------------------------- Error
 
-Error::Error(const QString& text, std::vector<long> codes)
-    : std::runtime_error(text.toStdString()), m_text(text), m_codes(std::move(codes))
+Error::Error(const QString& text, std::vector<long> codes, std::vector<long> numbers, int osError)
+    : std::runtime_error(text.toStdString()), m_text(text), m_codes(std::move(codes)),
+      m_numbers(std::move(numbers)), m_osError(osError)
 {
 }
 

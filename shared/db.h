@@ -56,21 +56,27 @@ constexpr long Login = 335544472;           // user name and password are not de
 constexpr long Unavailable = 335544375;     // unavailable database
 constexpr long ConnectReject = 335544421;   // connection rejected by remote interface
 constexpr long NetConnectError = 335544722; // failed to establish a connection
+constexpr long AlreadyOpened = 335545107;   // database already opened by an engine of another process
+constexpr long WrongOds = 335544379;        // unsupported on-disk structure (found, supported: numbers)
 // Text the layer refuses to pass (raised before the statement runs).
 constexpr long Transliteration = 335544565; // a character the character set cannot hold
 constexpr long MalformedString = 335544849; // a NUL in a text
 } // namespace code
 
 // A database error with the Firebird error codes (every isc_arg_gds of the
-// status vector, outermost first) and the formatted text.
+// status vector, outermost first) and the formatted text; beside them the
+// numbers the errors carry (isc_arg_number, in order) and the system's error
+// number of a failed file operation (errno; 0 when none).
 class Error : public std::runtime_error
 {
 public:
-    Error(const QString& text, std::vector<long> codes);
+    Error(const QString& text, std::vector<long> codes, std::vector<long> numbers = {}, int osError = 0);
     QString text() const { return m_text; }
     // The first Firebird error code, or 0 for errors raised by this layer.
     long code() const { return m_codes.empty() ? 0 : m_codes.front(); }
     const std::vector<long>& codes() const { return m_codes; }
+    const std::vector<long>& numbers() const { return m_numbers; }
+    int osError() const { return m_osError; }
     bool hasCode(long c) const;
     bool isForeignKey() const { return hasCode(code::ForeignKey); }
     bool isUnique() const { return hasCode(code::UniqueKey) || hasCode(code::NoDup); }
@@ -83,6 +89,8 @@ public:
 private:
     QString m_text;
     std::vector<long> m_codes;
+    std::vector<long> m_numbers;
+    int m_osError = 0;
 };
 
 struct ConnectParams {

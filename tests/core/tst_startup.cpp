@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "core/startup.h"
 #include "shared/clock.h"
+#include "shared/connection.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -634,16 +635,6 @@ void TstStartup::lostConnectionAfterLoginEndsTheProgram()
 namespace
 {
 
-// The database file in the read-only mode of the engine.
-void setReadOnly(const QString& path)
-{
-    QProcess gfix;
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-mode"), QStringLiteral("read_only"),
-                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
-    if (!gfix.waitForFinished(60000) || gfix.exitCode() != 0)
-        throw std::runtime_error("gfix: " + gfix.readAllStandardError().toStdString());
-}
-
 // What a start-up could have written: the catalogue, the recorded version,
 // the rights masks.
 QStringList written(const testsupport::TestDb& t)
@@ -679,8 +670,8 @@ void TstStartup::badDatabase_data()
     QTest::newRow("text file") << "text" << noDatabase << noConnection + noDatabase;
     QTest::newRow("truncated database") << "truncated" << damaged << noConnection + damaged;
     QTest::newRow("file without permission") << "no permission" << noAccess << noConnection + noAccess;
-    QTest::newRow("read-only, current schema") << "read-only" << QString() << readOnlyText();
-    QTest::newRow("read-only, older schema") << "read-only older" << QString() << readOnlyText();
+    QTest::newRow("read-only, current schema") << "read-only" << QString() << connection::readOnlyText();
+    QTest::newRow("read-only, older schema") << "read-only older" << QString() << connection::readOnlyText();
     QTest::newRow("HIST_USER dropped")
         << "HIST_USER" << QString()
         << QStringLiteral("В базе данных нет таблицы HIST_USER. Запустите Ostrand.");
@@ -727,7 +718,7 @@ void TstStartup::badDatabase()
             database->execute(QStringLiteral("drop table %1").arg(kind));
         database->disconnect();
         if (kind.startsWith(QLatin1String("read-only")))
-            setReadOnly(path);
+            testsupport::setReadOnly(path);
     }
     {
         IniFile ini(f.exeDir + settings::fileName());

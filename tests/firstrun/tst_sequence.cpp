@@ -4,6 +4,7 @@
 #include "firstrun/sequence.h"
 #include "schema/schema.h"
 #include "shared/atscript.h"
+#include "shared/connection.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -82,6 +83,21 @@ private slots:
         QVERIFY(!r.run.startUp(r.exeDir.path()));
         QVERIFY(!r.database.connected());
         QVERIFY(r.messages.shown.isEmpty());
+    }
+
+    // A read-only database is told before the tool runs anything, and the
+    // program ends.
+    void readOnlyDatabaseEndsAtStartUp()
+    {
+        testsupport::TestDb fixture;
+        testsupport::setReadOnly(fixture.path());
+        Run r(fixture.path());
+        int asked = 0;
+        r.run.hooks().connectionDialog = [&](const QString&) { return ++asked, false; };
+        QVERIFY(!r.run.startUp(r.exeDir.path()));
+        QCOMPARE(asked, 0);
+        QCOMPARE(r.messages.texts(), QStringList{connection::readOnlyText()});
+        QCOMPARE(r.messages.shown.first().kind, IMessages::Kind::Error);
     }
 
     // Every statement of both scripts is reported while the wait window

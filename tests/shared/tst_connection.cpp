@@ -9,15 +9,35 @@
 #include "shared/settings.h"
 #include "tests/support/testdb.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <thread>
 
 namespace
 {
 
 const QString kSharePath = QStringLiteral("\\\\server\\share\\acs.fdb");
+
+// The calling thread stops bypassing file permissions, as a program that
+// does not run as root (nothing changes for one that does not).
+void dropFileCapabilities()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    ::syscall(SYS_capset, &header, data);
+}
 
 } // namespace
 
@@ -32,6 +52,8 @@ private slots:
     void connectOrAsk_data();
     void connectOrAsk();
     void dialogShowsTheSettingsAndTheError();
+    void reasonsByTheEnginesCodes_data();
+    void reasonsByTheEnginesCodes();
 
 private:
     std::unique_ptr<testsupport::TestDb> m_fixture;
@@ -128,6 +150,86 @@ void TstConnection::connectOrAsk()
             QCOMPARE(s.text, shown[i]);
             QCOMPARE(s.kind, IMessages::Kind::Warning);
         }
+    }
+}
+
+// The reason the dialog and the error give for three ordinary failures,
+// told by the engine's codes: the database held by another process, a file
+// the user may not read, a file of an older on-disk structure.
+void TstConnection::reasonsByTheEnginesCodes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("in use by another process")
+        << "in use"
+        << QStringLiteral("База данных используется другой программой: её файл открыт другим процессом "
+                          "этого компьютера. Закройте ту программу и подключитесь снова.");
+    QTest::newRow("file without read permission")
+        << "no permission"
+        << QStringLiteral("Нет прав на чтение файла базы данных у пользователя, под которым работает "
+                          "программа или сервер базы данных. Проверьте права доступа к файлу.");
+    QTest::newRow("older on-disk structure")
+        << "older"
+        << QStringLiteral("Файл базы данных старого формата (ODS 11.0): его создала прежняя версия сервера "
+                          "Firebird, а эта работает с форматом ODS 12.2. Переведите базу на новый формат: "
+                          "сделайте резервную копию утилитой gbak прежней версии и восстановите её этой.");
+}
+
+void TstConnection::reasonsByTheEnginesCodes()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("acs.fdb"));
+    QVERIFY(QFile::copy(m_fixture->path(), path));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    QProcess holder;
+    if (kind == QLatin1String("in use")) {
+        // Another program works on the database with its own engine.
+        holder.setProcessChannelMode(QProcess::MergedChannels);
+        holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+        QVERIFY(holder.waitForStarted());
+        holder.write("select 'attached' from RDB$DATABASE;\n");
+        QByteArray said;
+        while (!said.contains("\nattached") && holder.waitForReadyRead(30000))
+            said += holder.readAll();
+        QVERIFY2(said.contains("\nattached"), said.constData());
+    } else if (kind == QLatin1String("no permission")) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    } else {
+        // The header's on-disk structure as an older engine wrote it: 11.0.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(18));
+        QCOMPARE(file.write(QByteArray::fromHex("0b80")), qint64(2));
+    }
+
+    IniFile ini(dir.filePath(settings::fileName()));
+    settings::writeConnection(ini, {path, QStringLiteral("SYSDBA"), QString()});
+    ScriptedMessages messages;
+    QStringList reasons;
+    bool connected = true;
+    // On a thread of its own: a file the user may not read stays so for a
+    // test run as root.
+    std::thread([&] {
+        if (kind == QLatin1String("no permission"))
+            dropFileCapabilities();
+        db::Database database;
+        connection::Hooks h;
+        h.connect = [&](const db::ConnectParams& p) { database.connect(p); };
+        h.ask = [&](const QString& why) {
+            reasons << why;
+            return false;
+        };
+        connected = connection::connectOrAsk(ini, messages, h);
+    }).join();
+    QVERIFY(!connected);
+    QCOMPARE(reasons, QStringList{reason});
+    if (holder.state() != QProcess::NotRunning) {
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(30000));
     }
 }
 
