@@ -113,6 +113,39 @@ QString singleLine(const QString& text)
     return out;
 }
 
+QString oneLine(const QString& text)
+{
+    const QString t = composed(text);
+    QString out;
+    out.reserve(t.size());
+    bool gap = false;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (isLineBreak(u) || u == u'\t') {
+            if (!gap)
+                out += QLatin1Char(' ');
+            gap = true;
+            continue;
+        }
+        gap = false;
+        out += c;
+    }
+    return out;
+}
+
+QString shownInField(const QString& text, Lines lines)
+{
+    QString out = lines == Lines::Single ? oneLine(text) : composed(text);
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u == u'\t')
+            c = QLatin1Char(' ');
+        else if (isControl(u) && !(lines == Lines::Multi && isLineBreak(u)))
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
 QString capitalised(const QString& name, Rest rest)
 {
     QString t = name.trimmed();

@@ -35,6 +35,20 @@ QString controlCharacters(const QString& text, Lines lines);
 // characters dropped.
 QString singleLine(const QString& text);
 
+// A single-line value that did not come from typing (a spreadsheet cell, a
+// row stored before the text rule) as a field takes it: composed, each run
+// of line breaks and tabs one blank. Other control characters stay, for
+// check() to refuse.
+QString oneLine(const QString& text);
+
+// A stored text as its field shows it: a single-line one as oneLine()
+// gives it, a tab in a multi-line one a blank; every other control
+// character (the substitute byte SUB that text outside the code page became
+// before the text rule, or another) the replacement mark U+FFFD, which the
+// field shows and check() refuses by that mark, so the operator sees what to
+// correct.
+QString shownInField(const QString& text, Lines lines = Lines::Single);
+
 // A name as the windows store it: trimmed, its first character upper-cased
 // and the rest kept as typed or lowered.
 enum class Rest { Kept, Lowered };

@@ -21,6 +21,7 @@
 #include "photo/pictops.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
+#include "shared/fieldtext.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -142,6 +143,13 @@ QVariant column(const QVariantMap& row, const char* name)
         if (it.key().compare(key, Qt::CaseInsensitive) == 0)
             return it.value();
     return {};
+}
+
+// A stored text as its field shows it: a character the text rule refuses,
+// written before that rule, shows as the mark the refusal names.
+QString shown(const QVariantMap& row, const char* name, fieldtext::Lines lines = fieldtext::Lines::Single)
+{
+    return fieldtext::shownInField(column(row, name).toString(), lines);
 }
 
 QDate dateOf(const QVariant& v)
@@ -977,10 +985,10 @@ void TFUserCard::fillFromRow(const QVariantMap& row, bool presetPlant)
     if (ComboTip->currentIndex() >= 0)
         ComboTipChange();
     const bool staff = column(row, "INDICATION").toString().trimmed().toInt() == 1;
-    ETabN->setText((staff ? column(row, "TABN") : column(row, "NUM")).toString());
-    EF_Name->setText(column(row, "F_NAME").toString());
-    ES_Name->setText(column(row, "S_NAME").toString());
-    EM_Name->setText(column(row, "M_NAME").toString());
+    ETabN->setText(shown(row, staff ? "TABN" : "NUM"));
+    EF_Name->setText(shown(row, "F_NAME"));
+    ES_Name->setText(shown(row, "S_NAME"));
+    EM_Name->setText(shown(row, "M_NAME"));
     setDate(DEBrs, dateOf(column(row, "DATE_BRS")));
     const QVariant plantId = column(row, "PLANT_ID");
     if (presetPlant && !plantId.isNull() && ComboPlant->findData(plantId.toInt()) >= 0) {
@@ -1004,15 +1012,15 @@ void TFUserCard::fillFromRow(const QVariantMap& row, bool presetPlant)
     const QVariant org = column(row, "ORG_ID");
     if (!org.isNull())
         selectData(ComboOrg, org);
-    ComboAlJob->setEditText(column(row, "JOB").toString());
-    REAddr->setPlainText(column(row, "H_ADDR").toString());
-    EDt->setText(column(row, "H_PHONE").toString());
-    ERt->setText(column(row, "W_PHONE").toString());
-    EMt->setText(column(row, "M_PHONE").toString());
-    ESerNum->setText(column(row, "P_NUM").toString());
+    ComboAlJob->setEditText(shown(row, "JOB"));
+    REAddr->setPlainText(shown(row, "H_ADDR", fieldtext::Lines::Multi));
+    EDt->setText(shown(row, "H_PHONE"));
+    ERt->setText(shown(row, "W_PHONE"));
+    EMt->setText(shown(row, "M_PHONE"));
+    ESerNum->setText(shown(row, "P_NUM"));
     setDate(DEIsDat, dateOf(column(row, "P_ISSUEDAY")));
-    EIssued->setText(column(row, "P_ISSUED").toString());
-    REReg->setPlainText(column(row, "REGISTRATION").toString());
+    EIssued->setText(shown(row, "P_ISSUED"));
+    REReg->setPlainText(shown(row, "REGISTRATION", fieldtext::Lines::Multi));
     const QVariant sts = column(row, "CARD_STS");
     if (!sts.isNull())
         setStatus(sts.toInt());
@@ -1021,7 +1029,7 @@ void TFUserCard::fillFromRow(const QVariantMap& row, bool presetPlant)
     const QDate got = dateOf(column(row, "GETTINGDATE"));
     if (got.isValid())
         setDate(DEGet, got);
-    REDecision->setPlainText(column(row, "DECISION").toString());
+    REDecision->setPlainText(shown(row, "DECISION", fieldtext::Lines::Multi));
     SpinLevel->setValue(column(row, "LREAL").toInt());
     SpinLost->setValue(column(row, "LOST_KD").toInt());
     if (column(row, "BLACK_LIST").toString().trimmed() == QLatin1String("1"))

@@ -4,6 +4,7 @@
 #include "core/cardrows.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
@@ -396,6 +397,36 @@ bool runFile(db::Database& database, IMessages& messages, const QString& name, c
     }
 }
 
+// The load's texts as the database must hold them, by the rule typed text
+// follows: the first field of the file-form it cannot hold refuses the
+// file, naming the row, the field and the characters; empty when all fit.
+QString textRefusal(FileForm& form, const QString& fileName)
+{
+    const auto refused = [&](int row, const QString& why) {
+        QString text = why;
+        if (!text.isEmpty())
+            text[0] = text[0].toLower();
+        return QStringLiteral("Файл %1, строка %2: %3. Файл не обработан.").arg(fileName).arg(row).arg(text);
+    };
+    QString org = form.org;
+    QString why = fieldtext::check({{QStringLiteral("Организация"), &org}});
+    if (!why.isEmpty())
+        return refused(1, why);
+    for (qsizetype i = 0; i < form.rows.size(); ++i) {
+        FormRow& r = form.rows[i];
+        why = fieldtext::check({{QStringLiteral("Фамилия"), &r.F_NAME},
+                                {QStringLiteral("Имя"), &r.S_NAME},
+                                {QStringLiteral("Отчество"), &r.M_NAME},
+                                {QStringLiteral("Должность"), &r.JOB},
+                                {QStringLiteral("Серия / номер"), &r.P_NUM},
+                                {QStringLiteral("Кем выдан"), &r.P_ISSUED},
+                                {QStringLiteral("Домашний адрес"), &r.H_ADDR}});
+        if (!why.isEmpty())
+            return refused(FirstRow + static_cast<int>(i), why);
+    }
+    return {};
+}
+
 // The frame both commands share: the files of the folder, one step each.
 // The office reads a file while the database takes the one before: the
 // step of a file runs on this thread (it may ask the operator) while a
@@ -405,7 +436,8 @@ bool runFile(db::Database& database, IMessages& messages, const QString& name, c
 // next file begins.
 int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString& folder,
              const QString& caption, IMessages& messages, const Progress& progress, const FileStep& step,
-             const std::function<void()>& failed = {}, const std::function<void()>& early = {})
+             bool checkText, const std::function<void()>& failed = {},
+             const std::function<void()>& early = {})
 {
     const QStringList files = formFiles(folder);
     if (files.isEmpty()) {
@@ -445,9 +477,12 @@ int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString
         }
         if (i + 1 < files.size())
             next = std::async(std::launch::async, read, files[i + 1]);
+        QString refusal;
         if (!form || form->org.trimmed().isEmpty()) {
             // Unreadable, or not a file-form: C1 names no organisation.
             messages.error(wrongFileText(name));
+        } else if (checkText && !(refusal = textRefusal(*form, name)).isEmpty()) {
+            messages.error(refusal);
         } else if (runFile(database, messages, name, *form, step, failed)) {
             ++done;
         }
@@ -461,7 +496,7 @@ int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString
 
 QString cellText(const QVariant& value)
 {
-    return untrimmedText(value).trimmed();
+    return fieldtext::oneLine(untrimmedText(value)).trimmed();
 }
 
 QString untrimmedText(const QVariant& value)
@@ -591,6 +626,7 @@ int load(db::Database& database, printing::Spreadsheet* excel, const QString& fo
             everybody->settle();
             return true;
         },
+        true,
         [&] {
             if (everybody)
                 everybody->revert();
@@ -660,7 +696,7 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
             changesequence::commitAndNotify(tr, cards, send);
             return true;
         },
-        {}, [&] { readEarly(database, sql::QFindUser, outside); });
+        false, {}, [&] { readEarly(database, sql::QFindUser, outside); });
 }
 
 Settings readSettings(const IniFile& ini, const QString& exeDir)

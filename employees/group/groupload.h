@@ -6,9 +6,12 @@
 //   C surname, D first name, E patronymic (may be empty), F job,
 //   G and H the two parts of the passport number, I passport issuer,
 //   J home address.
-// Cells are read as values, turned into text, trimmed and cut to their
-// columns (64; passport number and issuer 50, the number after joining
-// G + " " + H).
+// Cells are read as values, turned into text, each run of line breaks and
+// tabs made one blank (fieldtext::oneLine), trimmed and cut to their columns
+// (64; passport number and issuer 50, the number after joining G + " " + H).
+// The load refuses a file whose text the database cannot hold (another
+// control character, a character outside CP1251) before it writes anything,
+// naming the row, the field and the characters.
 //
 // Each file is one unit of work: its rows commit together after the file, a
 // failure rolls back that file alone and the run goes on. The load reads
@@ -31,8 +34,6 @@
 
 class IMessages;
 class IniFile;
-class TFMain;
-class QWidget;
 
 namespace db
 {
@@ -42,7 +43,6 @@ namespace printing
 {
 class Sheet;
 class Spreadsheet;
-class SpreadsheetStarter;
 } // namespace printing
 
 namespace groupload
@@ -119,7 +119,7 @@ struct FormRow {
 // A cell value as text: numbers without a fraction as integers ("4512"),
 // dates as dd.mm.yyyy, text as it stands.
 QString untrimmedText(const QVariant& value);
-// The same, trimmed.
+// The same on one line (fieldtext::oneLine), trimmed.
 QString cellText(const QVariant& value);
 // One row of cells C..J as the load takes it.
 FormRow formRow(const QVariantList& cells);
@@ -170,12 +170,3 @@ void writeLoadSettings(IniFile& ini, const QString& files, int type);
 void writeExtensionSettings(IniFile& ini, const QString& folder);
 
 } // namespace groupload
-
-// The employee list's two commands (letter У): the dialog, then the run over
-// its folder with the progress window; reread re-reads the list on its
-// current person at the end (also when nothing was done but the dialog was
-// accepted).
-void openStOrg(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner,
-               const std::function<void()>& reread);
-void openPropOrg(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner,
-                 const std::function<void()>& reread);

@@ -142,6 +142,40 @@ private slots:
         QCOMPARE(fieldtext::singleLine(QStringLiteral("Müller")), QStringLiteral("Müller"));
     }
 
+    // Values from elsewhere: line breaks and tabs one blank, other control
+    // characters left for check(); a stored text as its field shows it.
+    void oneLineAndShown_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("oneLine");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line break") << QStringLiteral("Иванов\r\nПетр") << QStringLiteral("Иванов Петр")
+                                    << QStringLiteral("Иванов Петр");
+        QTest::newRow("tabs and breaks")
+            << QStringLiteral("\tИв\t\n ан") << QStringLiteral(" Ив  ан") << QStringLiteral(" Ив  ан");
+        QTest::newRow("substitute byte")
+            << QStringLiteral("M") + QChar(0x1a) + QStringLiteral("ller")
+            << QStringLiteral("M") + QChar(0x1a) + QStringLiteral("ller")
+            << QStringLiteral("M") + QChar(QChar::ReplacementCharacter) + QStringLiteral("ller");
+        QTest::newRow("decomposed") << QStringLiteral("Андреи") + kDecomposedI.right(1)
+                                    << QStringLiteral("Андрей") << QStringLiteral("Андрей");
+    }
+    void oneLineAndShown()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, oneLine);
+        QFETCH(QString, shown);
+        QCOMPARE(fieldtext::oneLine(stored), oneLine);
+        QCOMPARE(fieldtext::shownInField(stored), shown);
+        // The mark is refused by its own look.
+        QString text = fieldtext::shownInField(stored);
+        const QString refusal = fieldtext::check({{QStringLiteral("Фамилия"), &text}});
+        if (shown.contains(QChar(QChar::ReplacementCharacter)))
+            QCOMPARE(refusal, QStringLiteral("Недопустимые символы в поле \"Фамилия\": \uFFFD"));
+        else
+            QCOMPARE(refusal, QString());
+    }
+
     // A paste drops what typing would not put in; text edits keep their
     // lines; spin boxes keep their own validators.
     void pasteIntoLineEdits()

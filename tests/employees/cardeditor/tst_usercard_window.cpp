@@ -153,6 +153,7 @@ private slots:
     void addThroughTheWindow();
     void addModeOpensPlain();
     void editFromListRowAndSave();
+    void storedSubstituteShownAndCorrected();
     void demoPersonAddedThroughTheOpener();
     void viewDisablesChanging_data();
     void viewDisablesChanging();
@@ -533,6 +534,57 @@ void TstUserCardWindow::editFromListRowAndSave()
              QStringLiteral("22-22|9|Цех|П-15"));
     QCOMPARE(f.scalar("select count(*) from DBCMDS where RECN=100").toInt(), 1);
     QVERIFY(!card.FLevel);
+}
+
+// A surname stored before the text rule with the substitute byte (SUB) of a
+// character outside CP1251, and a first name with a tab: the field shows the
+// mark the refusal names and a blank for the tab; the operator corrects the
+// mark and saves.
+void TstUserCardWindow::storedSubstituteShownAndCorrected()
+{
+    Fixture f;
+    f.exec(
+        "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID, TABN, CLI_KIND, "
+        "PLANT_ID, CARD_STS) values (5, '1', 'M' || ascii_char(26) || 'ller', 'Анна' || ascii_char(9) || "
+        "'Мария', 'Ивановна', 10, 'Т-9', 1, 1, 0)");
+    QVariantMap row;
+    {
+        db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
+        db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=5"));
+        q.exec();
+        QVERIFY(q.next());
+        for (int i = 0; i < q.columnCount(); ++i)
+            row.insert(q.columnName(i), q.value(i));
+    }
+    lineinput::filterEveryLine();
+    TFUserCard card(*f.main);
+    card.NewCard = false;
+    card.UID = 5;
+    card.CliTp = 1;
+    card.fillFromRow(row, true);
+    card.ManualCreate();
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    const QString mark(QChar::ReplacementCharacter);
+    QCOMPARE(card.EF_Name->text(), QStringLiteral("M") + mark + QStringLiteral("ller"));
+    QCOMPARE(card.ES_Name->text(), QStringLiteral("Анна Мария"));
+
+    card.BBSaveClick();
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Недопустимые символы в поле \"Фамилия\": ") + mark});
+    QCOMPARE(f.scalar("select octet_length(F_NAME) from PERSONNEL where USER_ID=5").toInt(), 6);
+
+    // The operator puts the letter in place of the mark.
+    f.messages.clear();
+    card.EF_Name->setFocus();
+    card.EF_Name->setCursorPosition(2);
+    QTest::keyClick(card.EF_Name, Qt::Key_Backspace);
+    QTest::keyClicks(card.EF_Name, QStringLiteral("u"));
+    QCOMPARE(card.EF_Name->text(), QStringLiteral("Muller"));
+    card.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    QCOMPARE(f.scalar("select F_NAME||'|'||S_NAME from PERSONNEL where USER_ID=5").toString(),
+             QStringLiteral("Muller|Анна Мария"));
 }
 
 void TstUserCardWindow::demoPersonAddedThroughTheOpener()

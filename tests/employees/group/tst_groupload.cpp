@@ -61,6 +61,7 @@ private slots:
     void cellsAreCut();
 
     void newPeopleAreEntered();
+    void sheetTextFollowsTheTypedRule();
     void firstCheckAsks_data();
     void firstCheckAsks();
     void transferKeepsPersonCardAndHistory_data();
@@ -237,6 +238,40 @@ void TstGroupLoad::newPeopleAreEntered()
     QCOMPARE(rows[1][7].toString(), QStringLiteral("АБ 0012"));
     // The workbook stays open for the operator.
     QCOMPARE(m_office->workbookCount(), 1);
+}
+
+// Cells follow the rule of typed text: a line break or a tab is one blank;
+// a character the database cannot hold, or another control character,
+// refuses its file before anything of it is written, naming the row, the
+// field and the character.
+void TstGroupLoad::sheetTextFollowsTheTypedRule()
+{
+    Cells broken =
+        person(QStringLiteral("Иванов"), QStringLiteral("Анна\nМария"), QStringLiteral("Ивановна"));
+    broken[3] = QStringLiteral("Монтажник\tвысотник");
+    broken[7] = QStringLiteral("ул. Ленина,\r\nд. 1");
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""), {broken});
+    writeForm(QStringLiteral("b.xls"), QStringLiteral("ЗАО Лютик"),
+              {person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович")),
+               person(QStringLiteral("Müller"), QStringLiteral("Hans"), QString())});
+    writeForm(QStringLiteral("c.xls"), QStringLiteral("ЗАО Лютик"),
+              {person(QStringLiteral("Сид") + QChar(0x1b) + QStringLiteral("оров"), QStringLiteral("Иван"),
+                      QStringLiteral("Иванович"))});
+    ScriptedMessages messages;
+    QCOMPARE(load(messages), 1);
+    QCOMPARE(messages.texts(),
+             (QStringList{QStringLiteral("Файл b.xls, строка 8: недопустимые символы в поле \"Фамилия\": ü. "
+                                         "Файл не обработан."),
+                          QStringLiteral("Файл c.xls, строка 7: недопустимые символы в поле \"Фамилия\": "
+                                         "U+001B. Файл не обработан.")}));
+    for (const auto& shown : messages.shown)
+        QCOMPARE(shown.kind, IMessages::Kind::Error);
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    QCOMPARE(db::selectAll(tr, QStringLiteral("select F_NAME, S_NAME, JOB, H_ADDR, ORG_ID from PERSONNEL")),
+             (QList<QVariantList>{{QStringLiteral("Иванов"), QStringLiteral("Анна Мария"),
+                                   QStringLiteral("Монтажник высотник"), QStringLiteral("ул. Ленина, д. 1"),
+                                   10}}));
+    tr.commit();
 }
 
 void TstGroupLoad::firstCheckAsks_data()
