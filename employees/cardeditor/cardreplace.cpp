@@ -191,7 +191,7 @@ ReplaceResult BBChangeClick(CardDesk& desk, cardissue::IssueQuestions& questions
             questions, cardissue::validityRule(a.card.date, today, tp == 0, person.orgName, leaseEnd));
 
         res.issueDate = a.card.date;
-        res.issueDay = person.row.P_ISSUEDAY.isValid() ? person.row.P_ISSUEDAY : QDate(2000, 1, 1);
+        res.issueDay = person.row.P_ISSUEDAY; // an empty passport date stays empty
         res.lost = rp.lost + 1;
         res.passNumber = newPassNumber(desk.database, person.row.CLI_KIND.value_or(0));
         res.number = tp == 1 ? person.row.TABN : person.row.NUM;

@@ -66,6 +66,8 @@ private slots:
     void outsideEmployeeGetsTheOrganisationsDoors();
     void cardTakesTheDepartmentsShortName();
     void shortHexJournalledAsTheCardKeepsIt();
+    void passportDateAsShown_data();
+    void passportDateAsShown();
     void refusals_data();
     void refusals();
     void failureAtTheLastRowLeavesNothing();
@@ -231,6 +233,38 @@ void TstCardReplace::staffKeepsTheShownDoors()
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from LOGTAB where POBJ_N=20")), 1);
     QCOMPARE(value(*m_db, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=20")).toDateTime(),
              QDateTime(QDate(2026, 3, 15), QTime(11, 20)));
+}
+
+// The passport date goes to the person and the new card as the editor shows
+// it: an empty one stays empty (null), as in the issue.
+void TstCardReplace::passportDateAsShown_data()
+{
+    QTest::addColumn<QString>("indication");
+    QTest::addColumn<QDate>("issueDay");
+    QTest::newRow("staff, no passport date") << QStringLiteral("1") << QDate();
+    QTest::newRow("outside, no passport date") << QStringLiteral("0") << QDate();
+    QTest::newRow("staff, passport date") << QStringLiteral("1") << QDate(2011, 4, 5);
+}
+
+void TstCardReplace::passportDateAsShown()
+{
+    QFETCH(QString, indication);
+    QFETCH(QDate, issueDay);
+    holdCard(1, indication, 10, 0x1F4);
+    addCard(*m_db, 20, 0x2000);
+    exec(*m_db, QStringLiteral("update PERSONNEL set P_ISSUEDAY=? where USER_ID=1"),
+         {issueDay.isValid() ? QVariant(issueDay) : QVariant()});
+    Office o(*m_t, Now.addSecs(3600));
+    cardreplace::ReplacePerson rp = shown(1, indication);
+    rp.person.row.P_ISSUEDAY = issueDay;
+    const cardreplace::ReplaceResult r = replace(o, rp, 0x2000);
+    QVERIFY2(r.replaced, qPrintable(o.messages.texts().join(QLatin1Char('|'))));
+    for (const char* sql :
+         {"select P_ISSUEDAY from PERSONNEL where USER_ID=1", "select ISSUEDAY from CLITAB where N=20"}) {
+        const QVariant stored = value(*m_db, QString::fromLatin1(sql));
+        QVERIFY2(stored.isNull() == !issueDay.isValid(), sql);
+        QCOMPARE(stored.toDate(), issueDay);
+    }
 }
 
 void TstCardReplace::outsideEmployeeGetsTheOrganisationsDoors()
