@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "shared/db.h"
 #include "shared/rowbatch.h"
+#include "shared/termination.h"
 
 void changesequence::writeAcsCommand(db::Transaction& tr, int n)
 {
@@ -36,7 +37,15 @@ QList<int> changesequence::commitAndNotify(db::Transaction& tr, const QList<int>
     }
     QList<int> results;
     results.reserve(cards.size());
-    for (int n : cards)
+    for (int n : cards) {
+        // A stop request ends the sending: the change and its command rows
+        // are committed, and the server reads the cards not told from DBCMDS
+        // as it reads those of a notice that failed.
+        if (terminationRequested()) {
+            results.append(0);
+            continue;
+        }
         results.append(send ? send(n) : 0);
+    }
     return results;
 }

@@ -5,7 +5,8 @@
 // one CardChangedNotice per card goes out, in the order given. A failure
 // before the commit rolls the whole change back and sends nothing; a notice
 // that fails leaves the committed change and its rows, which the server
-// still reads from DBCMDS.
+// still reads from DBCMDS. A stop request (shared/termination.h) ends the
+// sending the same way: the notices not sent yet are left to DBCMDS.
 
 #include <QList>
 
@@ -28,7 +29,8 @@ void writeAcsCommand(db::Transaction& tr, int n);
 
 // Writes the AcsCommand rows of cards in tr, commits tr, then sends one
 // notice per card. Throws what the writes or the commit threw, after
-// rolling tr back. The send results, in the order of cards.
+// rolling tr back. The send results, in the order of cards (0 for a notice
+// a stop request left unsent).
 QList<int> commitAndNotify(db::Transaction& tr, const QList<int>& cards, const NoticeSender& send);
 
 } // namespace changesequence

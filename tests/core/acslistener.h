@@ -23,12 +23,16 @@ public:
     AcsListener& operator=(const AcsListener&) = delete;
 
     // Starts the listener and waits until it listens; false when it did not
-    // within 10 s.
-    bool start(quint16 port = 0)
+    // within 10 s. delayMs: each answer waits that long; logFile: the card
+    // numbers go there instead of to nextCard().
+    bool start(quint16 port = 0, int delayMs = 0, const QString& logFile = {})
     {
         m_errors.clear();
-        m_process.start(QStringLiteral(VELCORA_ACSLISTENER),
-                        {QStringLiteral("--port"), QString::number(port)});
+        QStringList args{QStringLiteral("--port"), QString::number(port), QStringLiteral("--delay-ms"),
+                         QString::number(delayMs)};
+        if (!logFile.isEmpty())
+            args << QStringLiteral("--log") << logFile;
+        m_process.start(QStringLiteral(VELCORA_ACSLISTENER), args);
         if (!m_process.waitForStarted(10000))
             return false;
         const QDeadlineTimer deadline(10000);

@@ -6,9 +6,12 @@
 // after "done" it waits in its event loop for the signal.
 //
 // velcora_stop_child DATABASE push DOORS  (doors 1..DOORS ticked)
+// velcora_stop_child DATABASE push DOORS PORT  (the notices go over TCP to
+//     the listener on 127.0.0.1:PORT; "sending" when the first goes)
 // velcora_stop_child DATABASE expiry
 
 #include "core/cardpush.h"
+#include "core/serverlink.h"
 #include "core/session.h"
 #include "employees/defaults/deptdefaults.h"
 #include "employees/expiry/checkblock.h"
@@ -55,7 +58,20 @@ int main(int argc, char** argv)
             for (const Door& d : doors)
                 ticks << (d.n <= args.value(3).toInt());
             ScriptedMessages messages;
-            cardpush::Context ctx{{database, session, messages, clock, [](int) { return 1; }}};
+            NoticeSender send = [](int) { return 1; };
+            TcpServerLink link(static_cast<quint16>(args.value(4).toUInt()));
+            if (args.size() > 4) {
+                session.ServerAddress = QStringLiteral("127.0.0.1/tavren_srv");
+                if (ConnectServer(link, session) < 1)
+                    return 3;
+                send = [&, first = true](int n) mutable {
+                    if (first)
+                        say("sending");
+                    first = false;
+                    return ipnsend(link, session, messages, n);
+                };
+            }
+            cardpush::Context ctx{{database, session, messages, clock, send}};
             say("start");
             deptdefaults::pushMask(ctx, 7, QStringLiteral("Цех"), cardpush::DoorSet::fromTicks(doors, ticks));
         } else {

@@ -11,12 +11,14 @@
 #include "core/cardpush.h"
 #include "core/journal/histuser.h"
 
+#include "core/acslistener.h"
 #include "support/cardinvariants.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -84,9 +86,9 @@ struct Round {
     bool stopped = false;
 };
 
-// Starts the child, sends SIGTERM after delayMs from its "start", waits for
-// its end.
-Round signalled(const QStringList& args, int delayMs)
+// Starts the child, sends SIGTERM after delayMs from the line `mark` (its
+// "start" unless given), waits for its end.
+Round signalled(const QStringList& args, int delayMs, const QByteArray& mark = "start\n")
 {
     Round r;
     QProcess child;
@@ -95,9 +97,9 @@ Round signalled(const QStringList& args, int delayMs)
     if (!child.waitForStarted())
         return r;
     QByteArray out;
-    while (!out.contains("start\n") && child.waitForReadyRead(120000))
+    while (!out.contains(mark) && child.waitForReadyRead(120000))
         out += child.readAll();
-    if (!out.contains("start\n")) {
+    if (!out.contains(mark)) {
         QTest::qFail(out.constData(), __FILE__, __LINE__);
         return r;
     }
@@ -170,6 +172,7 @@ private slots:
         m_random.seed(seed);
     }
     void maskPush();
+    void pushWithSlowLink();
     void expiryPass();
 
 private:
@@ -253,6 +256,91 @@ void TstStopSignal::maskPush()
     qInfo("mask push: %d of %d rounds stopped in the work; longest signal to end %lld ms", stopped, Rounds,
           longest);
     QVERIFY(stopped > 0);
+}
+
+// The push's notices go to a server that answers in 2 ms a notice (40 s
+// for the 20,000 cards): a signal while they go ends the sending, and the
+// program, within 10 s; the change and all its command rows stay committed
+// (the server reads the cards not told from DBCMDS). One signal 10 s after
+// the start, two soon after the first notice.
+void TstStopSignal::pushWithSlowLink()
+{
+    std::unique_ptr<testsupport::TestDb> t = holdersDb(false);
+    QTemporaryDir dir;
+    const QString told = dir.filePath(QStringLiteral("told.txt"));
+    coretest::AcsListener listener;
+    QVERIFY(listener.start(0, 2, told));
+    const QString port = QString::number(listener.port());
+
+    std::unique_ptr<db::Database> d = t->connect();
+    QList<QByteArray> pushed;
+    {
+        db::Transaction tr(*d, db::Transaction::ReadOnly);
+        const QList<Door> doors = doormask::readDoors(tr);
+        for (int last : {3, 6}) {
+            QList<bool> ticks;
+            for (const Door& door : doors)
+                ticks << (door.n <= last);
+            pushed << cardpush::DoorSet::fromTicks(doors, ticks).mask;
+        }
+    }
+    d->disconnect();
+
+    struct Shot {
+        int push;
+        QByteArray mark;
+        int delayMs;
+    };
+    const QList<Shot> shots{{0, "start\n", 10000},
+                            {1, "sending\n", m_random.bounded(2000)},
+                            {0, "sending\n", m_random.bounded(2000)}};
+    int commands = 0;
+    qint64 lines = 0;
+    int stoppedSending = 0;
+    qint64 longest = 0;
+    for (int round = 0; round < shots.size(); ++round) {
+        const Shot& shot = shots[round];
+        const QString doors = shot.push == 0 ? QStringLiteral("3") : QStringLiteral("6");
+        const Round r = signalled({t->path(), QStringLiteral("push"), doors, port}, shot.delayMs, shot.mark);
+        if (QTest::currentTestFailed())
+            return;
+        longest = std::max(longest, r.endedMs);
+        const QString at = QStringLiteral("round %1, signal %2 ms after \"%3\"")
+                               .arg(round + 1)
+                               .arg(shot.delayMs)
+                               .arg(QString::fromLatin1(shot.mark.trimmed()));
+
+        d->connect(t->params());
+        const int nowCommands = count(*d, QStringLiteral("select count(*) from DBCMDS"));
+        const bool committed = nowCommands - commands == Holders;
+        QVERIFY2(committed || nowCommands == commands, qPrintable(at));
+        if (committed) {
+            int withMask = 0;
+            db::Transaction tr(*d, db::Transaction::ReadOnly);
+            for (const QVariantList& row : db::selectAll(tr, QStringLiteral("select DOORS from CLIDOORACCESS")))
+                withMask += row.value(0).toByteArray() == pushed[shot.push] ? 1 : 0;
+            tr.commit();
+            QVERIFY2(withMask == Holders, qPrintable(at));
+        }
+        cardInvariants(*d, at);
+        d->disconnect();
+        if (QTest::currentTestFailed())
+            return;
+        // The notices the server was told in this round: after the commit,
+        // fewer than the cards when the signal stopped the sending.
+        QFile log(told);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const qint64 total = log.readAll().count('\n');
+        const qint64 sent = total - lines;
+        QVERIFY2(sent <= (committed ? Holders : 0), qPrintable(at));
+        if (committed && sent < Holders)
+            ++stoppedSending;
+        lines = total;
+        commands = nowCommands;
+    }
+    qInfo("push with a slow link: %d of %lld rounds stopped while sending; longest signal to end %lld ms",
+          stoppedSending, static_cast<long long>(shots.size()), longest);
+    QVERIFY(stoppedSending > 0);
 }
 
 void TstStopSignal::expiryPass()

@@ -1,9 +1,10 @@
-// velcora_acslistener [--port N] [--log FILE]: stands in for the ACS
+// velcora_acslistener [--port N] [--log FILE] [--delay-ms N]: stands in for the ACS
 // server's network service on the loopback interface. It takes the frames
 // of core/cardnotice.h, checks each (header 16, 14, 14; body of 14 bytes
 // and kind 115), writes the card number of each notice as one line to
 // standard output (or appends it to FILE), flushed, and only then answers
-// Ack. A malformed notice is refused and told on standard error; a frame
+// Ack (N ms later with --delay-ms: a server that answers slowly). A
+// malformed notice is refused and told on standard error; a frame
 // whose header is broken also ends its connection. Port 0 takes a free
 // port; the line "listening 127.0.0.1:PORT" on standard error tells which.
 
@@ -15,6 +16,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <cstdio>
 
@@ -30,7 +32,7 @@ void tell(const QString& line)
 class Listener : public QObject
 {
 public:
-    explicit Listener(QFile& out) : m_out(out)
+    Listener(QFile& out, int delayMs) : m_out(out), m_delayMs(delayMs)
     {
         connect(&m_server, &QTcpServer::newConnection, this, &Listener::accept);
     }
@@ -79,11 +81,14 @@ private:
             }
             m_out.write(QByteArray::number(notice->N) + '\n');
             m_out.flush();
+            if (m_delayMs > 0)
+                QThread::msleep(static_cast<unsigned long>(m_delayMs));
             s.putChar(noticewire::Ack);
         }
     }
 
     QFile& m_out;
+    int m_delayMs = 0;
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
@@ -101,8 +106,12 @@ int main(int argc, char* argv[])
     QCommandLineOption logOption(QStringLiteral("log"),
                                  QStringLiteral("file the card numbers are appended to"),
                                  QStringLiteral("file"));
+    QCommandLineOption delayOption(QStringLiteral("delay-ms"),
+                                   QStringLiteral("milliseconds each answer waits"), QStringLiteral("ms"),
+                                   QStringLiteral("0"));
     parser.addOption(portOption);
     parser.addOption(logOption);
+    parser.addOption(delayOption);
     parser.process(app);
 
     bool ok = false;
@@ -120,7 +129,7 @@ int main(int argc, char* argv[])
         tell(QStringLiteral("cannot write %1").arg(out.fileName()));
         return 1;
     }
-    Listener listener(out);
+    Listener listener(out, parser.value(delayOption).toInt());
     if (!listener.listen(static_cast<quint16>(port))) {
         tell(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(listener.error()));
         return 1;
