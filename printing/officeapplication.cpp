@@ -110,6 +110,19 @@ public:
 
     bool released() const override { return !m_office->alive; }
 
+    bool answers() const override
+    {
+        if (!m_office->alive)
+            return false;
+        try {
+            m_office->desktop->getComponents();
+            return true;
+        } catch (const uno::Exception&) {
+            // The bridge went down with the office.
+            return false;
+        }
+    }
+
 private:
     // readOnly: the document is opened read-only and takes no lock.
     std::unique_ptr<Workbook> load(const OUString& url, bool readOnly = false)

@@ -306,6 +306,11 @@ void ExcelTemplateReport::ReleaseExcel()
 
 bool ExcelTemplateReport::ensureStarted()
 {
+    if (m_excel && !m_excel->answers()) {
+        // Nothing is left to show: the office and its workbooks are gone.
+        m_excel->release(m_releaseKind);
+        m_excel.reset();
+    }
     return m_excel ? true : StartExcel();
 }
 

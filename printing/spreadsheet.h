@@ -270,6 +270,9 @@ public:
     // operator by this release.
     virtual bool release(ReleaseKind kind = ReleaseKind::ShowAndRelease) = 0;
     virtual bool released() const = 0;
+    // Never throws. False once the application is gone: released, or
+    // closed by the operator (its link answers no more).
+    virtual bool answers() const { return !released(); }
 };
 
 // Starts a new spreadsheet application; throws SpreadsheetError when it
@@ -315,7 +318,8 @@ public:
     // Releases the held application by this window's release kind; the
     // shown callback runs when open workbooks were made visible.
     void ReleaseExcel();
-    // StartExcel unless held.
+    // StartExcel unless held; an application that no longer answers (the
+    // operator closed it) is let go and a new one started, silently.
     bool ensureStarted();
     // ReleaseExcel when held, then StartExcel.
     bool renew();

@@ -40,12 +40,15 @@ public:
     {
         if (m_inner->released())
             return false;
+        if (!m_inner->answers())
+            return m_inner->release(kind); // closed under the window: nothing to keep
         wasVisible = m_inner->visible();
         if (!m_saveTo.isEmpty() && m_inner->workbookCount() > 0)
             m_inner->workbook(1)->saveAs(m_saveTo);
         return m_inner->release(kind);
     }
     bool released() const override { return m_inner->released(); }
+    bool answers() const override { return m_inner->answers(); }
     bool wasVisible = false;
 
 private:

@@ -16,6 +16,8 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
+#include "tests/printing/officeprocesses.h"
+#include "tests/printing/teststarter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <signal.h>
 
 namespace
 {
@@ -69,6 +73,7 @@ private slots:
     void titleSortKeepsTheFilter();
     void groupWorkRereadsAnEmptyList();
     void blackListedRowsAreRed();
+    void exportAfterTheOfficeWasClosed();
 
     void editRequest();
     void addRequest();
@@ -76,7 +81,8 @@ private slots:
     void blackListFromTheWindow();
 
 private:
-    std::unique_ptr<TFListUsers> makeList(const QString& letters, bool superadmin, int plant = 0);
+    std::unique_ptr<TFListUsers> makeList(const QString& letters, bool superadmin, int plant = 0,
+                                          printing::SpreadsheetStarter* starter = nullptr);
 
     std::unique_ptr<testsupport::TestDb> m_t;
     std::unique_ptr<db::Database> m_db;
@@ -116,7 +122,8 @@ void TstListUsersWindow::init()
     m_sent.clear();
 }
 
-std::unique_ptr<TFListUsers> TstListUsersWindow::makeList(const QString& letters, bool superadmin, int plant)
+std::unique_ptr<TFListUsers> TstListUsersWindow::makeList(const QString& letters, bool superadmin, int plant,
+                                                          printing::SpreadsheetStarter* starter)
 {
     m_session.OperPriv = letters;
     m_session.IsSuperAdmin = superadmin;
@@ -132,7 +139,7 @@ std::unique_ptr<TFListUsers> TstListUsersWindow::makeList(const QString& letters
         .messages = m_messages,
         .errors = m_errors,
         .clock = m_clock,
-        .starter = m_office,
+        .starter = starter ? *starter : static_cast<printing::SpreadsheetStarter&>(m_office),
         .send =
             [this](int n) {
                 m_sent << n;
@@ -364,13 +371,14 @@ void TstListUsersWindow::lostConnectionAtClose()
     auto database = m_t->connect();
     m_session.IsSuperAdmin = true;
     m_session.OperPriv = QStringLiteral("SI");
-    TFListUsers list(ListUsersContext{.database = *database,
-                                      .session = m_session,
-                                      .messages = m_messages,
-                                      .errors = m_errors,
-                                      .clock = m_clock,
-                                      .starter = m_office,
-                                      .send = [](int) { return 1; }});
+    TFListUsers list(
+        ListUsersContext{.database = *database,
+                         .session = m_session,
+                         .messages = m_messages,
+                         .errors = m_errors,
+                         .clock = m_clock,
+                         .starter = starter ? *starter : static_cast<printing::SpreadsheetStarter&>(m_office),
+                         .send = [](int) { return 1; }});
     list.open();
     testsupport::killConnection(*m_t, *database);
     list.reject();
@@ -561,6 +569,32 @@ void TstListUsersWindow::searchByCard()
         QCOMPARE(again->currentUserId(), 3);
     }
     m_db->execute(QStringLiteral("update CLITAB set CODE=51, NUM_KD='00000033' where N=3"));
+}
+
+// The operator closes the exported sheet and its office: the next export
+// starts a new office, without a word.
+void TstListUsersWindow::exportAfterTheOfficeWasClosed()
+{
+    QTemporaryDir out;
+    testsupport::TestStarter starter;
+    auto list = makeList(QStringLiteral("U"), false, 0, &starter);
+    list->SBNoFiltrClick();
+    list->SBExcelClick();
+    QCOMPARE(starter.starts, 1);
+    const QList<qint64> offices = testsupport::childOffices();
+    QCOMPARE(offices.size(), 1);
+    for (qint64 pid : offices)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::childOffices().isEmpty(), 10000);
+
+    starter.saveTo = out.filePath(QStringLiteral("second.ods"));
+    list->SBExcelClick();
+    QCOMPARE(starter.starts, 2);
+    QCOMPARE(m_messages.texts(), QStringList());
+    QCOMPARE(m_errors.texts, QStringList());
+    list->close();
+    QVERIFY(QFileInfo::exists(starter.saveTo));
+    QCOMPARE(testsupport::childOffices(), QList<qint64>());
 }
 
 void TstListUsersWindow::groupWorkRereadsAnEmptyList()
