@@ -130,9 +130,18 @@ void setLevel(db::Transaction& tr, int cliN, int level)
     LevelWriter(tr).write(cliN, level);
 }
 
+QString sql::periodInsert(const QString& values)
+{
+    return QStringLiteral(
+               "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, "
+               "REASON, CELLPOSITION, FIO_OPER, FIO_OPER_END) values (gen_id(GEN_HIST_PCARD, 1), ") +
+           values + QLatin1Char(')');
+}
+
 int insertPeriod(db::Transaction& tr, const CardIssuePeriod& p)
 {
-    db::Query q(tr, QString::fromUtf8(sql::QHist));
+    db::Query q(tr, sql::periodInsert(QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?")) +
+                        QStringLiteral(" returning HIST_ID"));
     q.exec({p.userId, p.cliN != 0 ? QVariant(p.cliN) : QVariant(), momentOrNull(p.start), p.status,
             momentOrNull(p.end), textOrNull(p.reason, len::Reason),
             textOrNull(p.cellPosition, len::CellPosition), textOrNull(p.operFio, len::OperFio),
@@ -244,10 +253,16 @@ void writeGuestEditorRow(db::Transaction& tr, const GuestEditorRow& r)
             r.typeName.left(len::Name), r.firmId, r.cliN});
 }
 
+void setPassNumber(db::Transaction& tr, int cliN, const QString& passNumber, bool asNumber)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QPassNumber));
+    q.exec({passNumber.left(len::CellPosition),
+            asNumber ? QVariant(passNumber.left(len::Number)) : QVariant(), cliN});
+}
+
 void setGuestNumber(db::Transaction& tr, int cliN, const QString& number)
 {
-    db::Query q(tr, QString::fromUtf8(sql::QUpdNumCli));
-    q.exec({number.left(len::CellPosition), number.left(len::Number), cliN});
+    setPassNumber(tr, cliN, number, true);
 }
 
 } // namespace cardrows

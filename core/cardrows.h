@@ -53,11 +53,10 @@ inline const char* const QUpdCli =
     "ISSUED=?, CLI_KIND=?, LEVEL_KD=?, CELLPOSITION=?, FIRM_ID=? where N=?";
 // pL, pN
 inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where N=?";
-// USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, REASON, CELLPOSITION,
-// FIO_OPER, FIO_OPER_END; the new HIST_ID comes back
-inline const char* const QHist =
-    "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, REASON, CELLPOSITION, "
-    "FIO_OPER, FIO_OPER_END) values (gen_id(GEN_HIST_PCARD, 1), ?, ?, ?, ?, ?, ?, ?, ?, ?) returning HIST_ID";
+// The one period insert: the new HIST_ID from GEN_HIST_PCARD, then values
+// for USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, REASON, CELLPOSITION,
+// FIO_OPER, FIO_OPER_END (parameters, or an execute block's variables).
+QString periodInsert(const QString& values);
 // pCli, pCli, pDat: the card's validity row replaced (run as one execute
 // block, for one card or several)
 inline const char* const QExp =
@@ -98,8 +97,9 @@ inline const char* const QGuestLost =
 inline const char* const QGuestEditorRow =
     "update CLITAB set F_NAME=?, S_NAME=?, M_NAME=?, NUMBER_=?, DEPAR=?, "
     "CLI_KIND=?, LEVEL_KD=?, OFF_KD=?, FIRM_ID=? where N=?";
-// A guest card's pass number: CELLPOSITION, NUMBER_, pN
-inline const char* const QUpdNumCli = "update CLITAB set CELLPOSITION=?, NUMBER_=? where N=?";
+// A card's pass number: CELLPOSITION, NUMBER_ (null: kept), pN
+inline const char* const QPassNumber =
+    "update CLITAB set CELLPOSITION=?, NUMBER_=coalesce(?, NUMBER_) where N=?";
 } // namespace sql
 
 // Widths of the text columns written here.
@@ -257,6 +257,10 @@ struct GuestEditorRow {
     int firmId = 0;
 };
 void writeGuestEditorRow(db::Transaction& tr, const GuestEditorRow& row);
+// The pass number of card cliN (CELLPOSITION): the one writer of it alone.
+// A guest card's number (NUMBER_) is its pass number too: asNumber writes
+// both.
+void setPassNumber(db::Transaction& tr, int cliN, const QString& passNumber, bool asNumber = false);
 // A guest card's pass number (CELLPOSITION and NUMBER_).
 void setGuestNumber(db::Transaction& tr, int cliN, const QString& number);
 

@@ -30,8 +30,6 @@ inline const char* const QNumPers = "update PERSONNEL set CELLPOSITION=? where U
 // pNum, pID: the pass number as the number field of an outside employee
 // that has none
 inline const char* const QNumOrg = "update PERSONNEL set NUM=? where USER_ID=? and (NUM is null or NUM='')";
-// pNum, pN
-inline const char* const QNumCard = "update CLITAB set CELLPOSITION=? where N=?";
 // pNew, pOld, pID
 inline const char* const QNumHist = "update HIST_PCARD set CELLPOSITION=? where CELLPOSITION=? and "
                                     "USER_ID=? and DATE_END is null";
@@ -300,8 +298,7 @@ Result changeNumber(CardDesk& desk, const ShownCard& shown, const QString& newNu
                 q.setSql(QString::fromUtf8(opsql::QNumOrg));
                 q.exec({newNumber, shown.uid});
             }
-            q.setSql(QString::fromUtf8(opsql::QNumCard));
-            q.exec({newNumber, shown.cliN});
+            cardrows::setPassNumber(tr, shown.cliN, newNumber);
             q.setSql(QString::fromUtf8(opsql::QNumHist));
             q.exec({newNumber, shown.passNumber, shown.uid});
             cards::adjustCounter(tr, tp, db::scalar(tr, QString::fromUtf8(mdmsql::QPrefics), {tp}).toString(),

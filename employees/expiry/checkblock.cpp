@@ -1,6 +1,7 @@
 #include "employees/expiry/checkblock.h"
 
 #include "core/cardmodel.h"
+#include "core/cardrows.h"
 #include "shared/clock.h"
 #include "shared/termination.h"
 
@@ -8,6 +9,27 @@
 #include <QSet>
 
 #include <optional>
+
+QString checkblocksql::QBlockCard()
+{
+    return QStringLiteral(
+               "execute block (u integer = ?, n integer = ?, d date = ?, fio varchar(70) = ?, bycard "
+               "smallint = "
+               "?) returns (done smallint) as declare variable cell type of column PERSONNEL.CELLPOSITION; "
+               "begin done = 0; "
+               "update PERSONNEL p set p.CARD_STS = 2 where p.USER_ID = :u and p.CLI_N = :n and p.CARD_STS "
+               "in "
+               "(1, 3) and exists (select 1 from CLITAB c where c.N = :n and c.LEVEL_KD = 32) "
+               "and exists (select 1 from CLI_EXPIRE e where e.CLI_N = :n and e.EXPDATETIME <= :d); "
+               "if (row_count = 1) then begin "
+               "if (bycard = 1) then update HIST_PCARD set DATE_END = :d, REASON = null, FIO_OPER_END = :fio "
+               "where CLI_N = :n and DATE_END is null; "
+               "else update HIST_PCARD set DATE_END = :d, REASON = null, FIO_OPER_END = :fio "
+               "where USER_ID = :u and CLI_N = :n and DATE_END is null; "
+               "select CELLPOSITION from PERSONNEL where USER_ID = :u into :cell; ") +
+           cardrows::sql::periodInsert(QStringLiteral(":u, :n, :d, 2, null, null, :cell, :fio, null")) +
+           QStringLiteral("; done = 1; end suspend; end");
+}
 
 namespace checkblock
 {
@@ -37,10 +59,7 @@ struct Blocked {
 class Walker
 {
 public:
-    explicit Walker(db::Database& database)
-        : m_tr(database), m_block(m_tr, QString::fromUtf8(checkblocksql::QBlockCard))
-    {
-    }
+    explicit Walker(db::Database& database) : m_tr(database), m_block(m_tr, checkblocksql::QBlockCard()) {}
 
     // The cards with an open period of a person who is not their holder.
     void readOpenPeriods(const QList<Blocked>& due)

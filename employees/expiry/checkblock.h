@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -34,21 +35,11 @@ inline const char* const QOpenHist = "select HIST_ID, CLI_N, USER_ID from HIST_P
 // holder, status 1 or 3, level 32, validity passed; the update also locks
 // the person row every card change locks); the open periods closed (by
 // card when another person has one open, else by the holder's index); the
-// blocked period opened. done is 1 when written, 0 when no longer due.
+// blocked period opened with the holder's pass number, by the one period
+// insert (cardrows::sql::periodInsert). done is 1 when written, 0 when no
+// longer due.
 // pUser, pCli, pDat, pFio, pByCard
-inline const char* const QBlockCard =
-    "execute block (u integer = ?, n integer = ?, d date = ?, fio varchar(70) = ?, bycard smallint = ?) "
-    "returns (done smallint) as begin done = 0; "
-    "update PERSONNEL p set p.CARD_STS = 2 where p.USER_ID = :u and p.CLI_N = :n and p.CARD_STS in (1, 3) "
-    "and exists (select 1 from CLITAB c where c.N = :n and c.LEVEL_KD = 32) "
-    "and exists (select 1 from CLI_EXPIRE e where e.CLI_N = :n and e.EXPDATETIME <= :d); "
-    "if (row_count = 1) then begin "
-    "if (bycard = 1) then update HIST_PCARD set DATE_END = :d, REASON = null, FIO_OPER_END = :fio "
-    "where CLI_N = :n and DATE_END is null; "
-    "else update HIST_PCARD set DATE_END = :d, REASON = null, FIO_OPER_END = :fio "
-    "where USER_ID = :u and CLI_N = :n and DATE_END is null; "
-    "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, FIO_OPER) "
-    "values (gen_id(GEN_HIST_PCARD, 1), :u, :n, :d, 2, :fio); done = 1; end suspend; end";
+QString QBlockCard();
 } // namespace checkblocksql
 
 namespace checkblock

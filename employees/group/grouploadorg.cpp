@@ -3,6 +3,7 @@
 
 #include "employees/group/TFStOrg.h"
 #include "employees/group/groupload.h"
+#include "employees/wiring.h"
 
 #include "core/TFMain.h"
 #include "core/TMainDM.h"

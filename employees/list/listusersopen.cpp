@@ -8,8 +8,8 @@
 #include "core/org/TFFindDep.h"
 #include "core/session.h"
 #include "employees/cardeditor/usercardrequest.h"
-#include "employees/group/groupload.h"
 #include "employees/list/TFListUsers.h"
+#include "employees/wiring.h"
 #include "visitors/blacklist/TFAddBlack.h"
 
 #include <QApplication>

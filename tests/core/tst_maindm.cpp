@@ -479,7 +479,7 @@ void TstMainDm::lookupsPrepare()
         mdmsql::QProtoUser,  mdmsql::QProtoCard,     mdmsql::QProtoAuto,   mdmsql::QProtoOper,
         mdmsql::QInsDb,      cardrows::sql::QLevel,  mdmsql::QPassB,       mdmsql::QRegEdit,
         mdmsql::QNumProp,    mdmsql::QNumPropInsert, mdmsql::QSeqUser,     mdmsql::QInsUser,
-        mdmsql::QUpdUser,    mdmsql::QEndHist,       cardrows::sql::QHist,
+        mdmsql::QUpdUser,    mdmsql::QEndHist,
     };
     // QParam reads ShowNotice, which the start-up upgrade adds.
     exec(f.dm->database(), QStringLiteral("alter table OperFactors add SHOWNOTICE char(1)"));

@@ -42,17 +42,6 @@ namespace
 using windowtest::NoOffice;
 using windowtest::Reporter;
 
-class NoReader : public CardReader
-{
-public:
-    bool open(const QString&, QString&) override { return true; }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    QString code() const override { return {}; }
-    QString takeCode() override { return {}; }
-    void clearCode() override {}
-};
-
 // What the operator cannot read whole in a grid as shown: each column's own
 // title (the lower one of two rows) and shared upper title within its
 // width, each value within its column (but the description's, which may be
@@ -121,7 +110,7 @@ private:
     Reporter m_errors;
     SystemClock m_clock;
     NoOffice m_office;
-    NoReader m_reader;
+    ScriptedCardReader m_reader;
 };
 
 void TstGridsWindow::initTestCase()

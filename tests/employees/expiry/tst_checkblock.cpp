@@ -24,6 +24,7 @@ private slots:
     void cardsDue_data();
     void cardsDue();
     void twoExpiredCardsOfTwoHolders();
+    void blockedPeriodKeepsThePassNumber();
     void noRowsShowsNoProgress();
     void openPeriodOfAnotherPersonIsClosed();
     void failureInTheLastWriteLeavesTheCardUntouched();
@@ -137,6 +138,22 @@ void TstCheckBlock::twoExpiredCardsOfTwoHolders()
         count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CARD_STS=2 and DATE_END is null")),
         2);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where CLI_N=12")), 1);
+}
+
+// The blocked period carries the holder's pass number, as every period the
+// card changes open: a later change of the number finds it.
+void TstCheckBlock::blockedPeriodKeepsThePassNumber()
+{
+    blocked(10, 1, 1, m_now.addDays(-1));
+    m_db->execute(QStringLiteral("update PERSONNEL set CELLPOSITION='С0007' where USER_ID=1"));
+    m_db->execute(QStringLiteral("update HIST_PCARD set CELLPOSITION='С0007'"));
+    QCOMPARE(checkblock::CheckBlock(*m_db, m_clock).blocked, 1);
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    const QList<QVariantList> periods = db::selectAll(
+        tr, QStringLiteral("select CARD_STS, DATE_END, CELLPOSITION from HIST_PCARD order by HIST_ID"));
+    tr.commit();
+    QCOMPARE(periods, (QList<QVariantList>{{1, m_now, QStringLiteral("С0007")},
+                                           {2, QVariant(), QStringLiteral("С0007")}}));
 }
 
 void TstCheckBlock::noRowsShowsNoProgress()
