@@ -14,7 +14,7 @@ TFChTpGuest::TFChTpGuest(db::Database& database, const TOperatorSession& session
                          const ScopedStatement& plants, IMessages& messages, QWidget* parent)
     : QDialog(parent), m_messages(messages)
 {
-    setWindowTitle(QStringLiteral("Тип гостевой карты"));
+    setWindowTitle(QStringLiteral("Выберите тип гостевой карты"));
     CBType = new QComboBox(this);
     CBPlant = new QComboBox(this);
     db::Transaction tr(database, db::Transaction::ReadOnly);

@@ -1,6 +1,8 @@
 #include "shared/gridcolumns.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOptionHeader>
@@ -260,4 +262,14 @@ void fitColumnsWhenFilled(QTableView* view, int stretchColumn)
         QObject::connect(model, &QAbstractItemModel::rowsInserted, fitter,
                          [fitter] { fitter->rowsArrived(); });
     }
+}
+
+QSize boldTextSize(const QString& text)
+{
+    QFont bold;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // the cell's margins on both sides, as the item delegate draws them
+    constexpr int Margins = 12;
+    return {metrics.horizontalAdvance(text) + Margins, metrics.height() + 4};
 }

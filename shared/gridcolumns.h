@@ -45,3 +45,8 @@ void fitColumns(QTableView* view, int stretchColumn = -1);
 // filled anew (reset, then its first rows), and the stretch column to the
 // width whenever the grid is resized.
 void fitColumnsWhenFilled(QTableView* view, int stretchColumn = -1);
+
+// The room a cell's text takes drawn bold (a cell's Qt::SizeHintRole): a
+// grid whose rows may be drawn bold gives it for its dates, so that a bold
+// value is never wrapped or cut by a column fitted to plain rows.
+QSize boldTextSize(const QString& text);

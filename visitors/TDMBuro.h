@@ -82,9 +82,14 @@ inline const char* const QPostFoto = "update PHOTOTAB set IMAGE=? where TAB_ID=?
 inline const char* const QDelFoto = "delete from PHOTOTAB where TAB_ID=? and REC_ID=?";
 // pTab, pN
 inline const char* const QInsFoto = "insert into PHOTOTAB (TAB_ID, REC_ID) values (?, ?)";
+// The rows of cards in CARDLOG (not a paper pass's "NoCard"), one rule for the
+// desks, the withdrawal and the reports: a card without a pass number is
+// journalled with CARDNUM null, and its rows are closed and locked as any.
+#define BURO_CARD_ROW "((CARDNUM is null) or (CARDNUM<>'NoCard'))"
+inline const char* const CardRow = BURO_CARD_ROW;
 // pCd
 inline const char* const QFCardL =
-    "select * from CARDLOG where CARDCODE=? and CARDNUM <> 'NoCard' order by DT";
+    "select * from CARDLOG where CARDCODE=? and " BURO_CARD_ROW " order by DT, N";
 // QFCardL's post: DT_RETURN, FIO_OPER_RETURN, COMP_RETURN, COMM, N
 inline const char* const QPostCardL =
     "update CARDLOG set DT_RETURN=?, FIO_OPER_RETURN=?, COMP_RETURN=?, COMM=? where N=?";

@@ -8,6 +8,7 @@
 #include "core/org/TFFindDep.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
+#include "passprint/wiring.h"
 #include "photo/TFLPhoto.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/TFAddBlack.h"
@@ -205,6 +206,9 @@ void wireVisitors(TFMain& window, printing::SpreadsheetStarter& starter, [[maybe
                 return;
             TFGCards list(window.cardDesk(), readerOf(window), window.appException(), starter,
                           window.oper().QMyPlant, owner);
+            list.printCard = [&window, &list](const cards::PrintCardRequest& r) {
+                passprint::openPrintCard(window, r, &list);
+            };
             if (!list.openList())
                 return;
             list.exec();

@@ -4,6 +4,7 @@
 #include "printing/spreadsheet.h"
 #include "reports/visitors/repguest.h"
 #include "shared/messages.h"
+#include "visitors/TDMBuro.h"
 
 namespace repvguest
 {
@@ -45,7 +46,7 @@ guestlog::Clause filter(const guestlog::VisitorJournal& journal, const Request& 
         c.add(QStringLiteral(" and (DEPTORENT=?)"), {r.orgP});
     if (r.chTp)
         c.add(r.tp == 0 ? QStringLiteral(" and (CARDNUM='NoCard')")
-                        : QStringLiteral(" and (CARDNUM<>'NoCard')"));
+                        : QStringLiteral(" and ") + QString::fromUtf8(burosql::CardRow));
     if (r.chIz)
         c.add(QStringLiteral(" and (DT_RETURN is not null)"));
     else if (r.chNIz)

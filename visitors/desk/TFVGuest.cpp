@@ -11,6 +11,7 @@
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
@@ -138,6 +139,7 @@ TFVGuest::~TFVGuest() = default;
 void TFVGuest::build()
 {
     setWindowTitle(QStringLiteral("Выдача гостевых карт по списку"));
+    help::setHelpContext(this, HelpContext);
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     root->addLayout(top);

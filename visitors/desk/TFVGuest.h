@@ -43,6 +43,7 @@ class TFVGuest : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int HelpContext = 134;
     using Env = guestdesk::DeskEnv;
     TFVGuest(Env env, QWidget* parent = nullptr);
     ~TFVGuest() override;

@@ -10,6 +10,8 @@
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/gridcolumns.h"
+#include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
@@ -127,6 +129,8 @@ QVariant GuestRequestModel::data(const QModelIndex& index, int role) const
         }
         return {};
     }
+    if (role == Qt::SizeHintRole && field.startsWith(QLatin1String("DATE_")))
+        return boldTextSize(data(index, Qt::DisplayRole).toString());
     if (field == QLatin1String("REPEATED")) {
         if (role == Qt::CheckStateRole)
             return value(row, "REPEATED").toInt() == 1 ? Qt::Checked : Qt::Unchecked;
@@ -228,6 +232,7 @@ TFVRequest::~TFVRequest() = default;
 void TFVRequest::build()
 {
     setWindowTitle(QStringLiteral("Выдача гостевых карт по заявке"));
+    help::setHelpContext(this, HelpContext);
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     root->addLayout(top);
@@ -370,6 +375,9 @@ void TFVRequest::build()
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     DBGridEh1->setColumnWidth(0, 240);
     DBGridEh1->setColumnWidth(1, 160);
+    // the dates of a multi-use request are drawn bold
+    for (int c : {2, 3})
+        DBGridEh1->setColumnWidth(c, boldTextSize(QStringLiteral("00.00.00 00:00")).width());
 
     const auto action = [this](const QString& text, QKeySequence key, auto slot) {
         auto* a = new QAction(text, this);
@@ -552,8 +560,6 @@ void TFVRequest::BBGetClick()
         in.typed = {EF_Name->text(), ES_Name->text(), EM_Name->text(), ComboOrg->currentText(),
                     REPass->text(),  EComm->text(),   METime->text(),  DEExp->date()};
         in.rgMask = RGMask1->isChecked() ? 1 : 0;
-        in.plantId = ComboPlant->currentIndex() < 0 ? 0 : ComboPlant->currentData().toInt();
-        in.toDepartment = RBDep->isChecked();
         in.cliGuest = m_fCli;
         const QString refusal =
             guestdesk::requestRefusal(in.card, in.request, in.typed, m_env.desk.clock.now(), nullptr);
@@ -588,10 +594,6 @@ void TFVRequest::BBImitClick()
         in.startDate = DEStart->date();
         in.startTime = MEStart->text();
         in.blank = EBlank->text();
-        in.plantId = ComboPlant->currentIndex() < 0 ? 0 : ComboPlant->currentData().toInt();
-        in.toDepartment = RBDep->isChecked();
-        if (in.request && in.request->APPDEPT.toInt() != 0)
-            in.destination = (RBDep->isChecked() ? ComboDep : ComboAlOrg)->currentText();
         if (in.card.held() && in.request)
             in.photo = photoToStore();
         guestpaper::Printing p{*m_excel, printPass};

@@ -70,6 +70,7 @@ class TFVRequest : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int HelpContext = 132;
     using Env = guestdesk::DeskEnv;
     TFVRequest(Env env, QWidget* parent = nullptr);
     ~TFVRequest() override;

@@ -136,6 +136,17 @@ QString noLevelText()
         "Для этого типа гостевых карт не задан уровень доступа! Укажите его в окне \"Параметры\".");
 }
 
+QString lostCardText()
+{
+    return QStringLiteral("Карту нельзя выдать, т.к. она отмечена как утерянная (неисправная)!");
+}
+
+QString noDoorsText()
+{
+    return QStringLiteral("Для карты не определены двери: маска турникетов предприятия (подразделения) не "
+                          "задана! Карта не выдана.");
+}
+
 QString usedText()
 {
     return QStringLiteral("Заявка уже использована на другом рабочем месте! Операция не выполнена.");
@@ -179,6 +190,11 @@ QString badDateText(const QString& text)
 QString noCardShown()
 {
     return QStringLiteral("нет карты");
+}
+
+bool isLost(const HeldCard& card)
+{
+    return card.shown.fName == CardStateName(CardState::Lost);
 }
 
 QList<GuestType> guestTypes(db::Transaction& tr)
@@ -253,6 +269,19 @@ std::optional<Request> readRequest(db::Transaction& tr, int n)
     return requestBy(tr, sql::QRequest, n);
 }
 
+bool toDepartment(const Request& request)
+{
+    return request.INDICATION != QLatin1String("0");
+}
+
+int requestPlant(const Request& request, const TOperatorSession& session)
+{
+    const int plant = request.PLANT_ID.toInt();
+    if (plant != 0)
+        return plant;
+    return request.INDICATION == QLatin1String("1") ? session.OperPlantId : 0;
+}
+
 QString applierName(db::Transaction& tr, const QVariant& applier)
 {
     if (applier.isNull())
@@ -282,19 +311,55 @@ QString requestRefusal(const HeldCard& card, const std::optional<Request>& reque
         return expiredText();
     if (!card.level)
         return noLevelText();
+    if (isLost(card))
+        return lostCardText();
     if (end)
         *end = until;
     return {};
 }
 
-QByteArray guestMask(db::Transaction& tr, const MaskChoice& choice)
+QByteArray guestMask(db::Transaction& tr, const TOperatorSession& session, const MaskChoice& choice)
 {
-    if (choice.rgMask != 1)
-        return db::scalar(tr, sqlText(sql::QPlantDoors), {choice.plantId}).toByteArray();
+    if (choice.rgMask != 1) {
+        const int plant = choice.plantId != 0 ? choice.plantId : session.OperPlantId;
+        return db::scalar(tr, sqlText(sql::QPlantDoors), {plant}).toByteArray();
+    }
     if (choice.appDept == 0)
         return {};
     const char* statement = choice.toDepartment ? orgsql::QFindDepDoor : mdmsql::QOrgDoors;
     return db::scalar(tr, sqlText(statement), {choice.appDept}).toByteArray();
+}
+
+QByteArray doorMaskOrRefuse(db::Transaction& tr, const TOperatorSession& session, const MaskChoice& choice)
+{
+    const QByteArray mask = guestMask(tr, session, choice);
+    const QList<bool> ticks = doormask::ticksFromBlob(doormask::readDoors(tr), mask);
+    if (!ticks.contains(true))
+        throw Refusal(noDoorsText());
+    return mask;
+}
+
+MaskChoice requestMask(const Request& request, int rgMask, const TOperatorSession& session)
+{
+    return {.rgMask = rgMask == 1 ? 1 : 0,
+            .plantId = requestPlant(request, session),
+            .toDepartment = toDepartment(request),
+            .appDept = request.APPDEPT.toInt()};
+}
+
+QString cardRefusal(db::Database& database, const TOperatorSession& session, const HeldCard& card,
+                    const MaskChoice& choice)
+{
+    if (isLost(card))
+        return lostCardText();
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    try {
+        doorMaskOrRefuse(tr, session, choice);
+    } catch (const Refusal& r) {
+        return r.text();
+    }
+    tr.commit();
+    return {};
 }
 
 void insertLog(db::Transaction& tr, const LogRow& r)
@@ -309,7 +374,7 @@ void insertLog(db::Transaction& tr, const LogRow& r)
             cutOrNull(j.fioApplier, len::FioApplier)});
 }
 
-void requestJournal(db::Transaction& tr, const Request& request, bool toDepartment, Journal& j)
+void requestJournal(db::Transaction& tr, const TOperatorSession& session, const Request& request, Journal& j)
 {
     j.deptOrEnt = request.N_ORG;
     j.fam = request.F_NAME;
@@ -320,7 +385,8 @@ void requestJournal(db::Transaction& tr, const Request& request, bool toDepartme
     j.orgId.reset();
     const int appDept = request.APPDEPT.toInt();
     if (appDept != 0)
-        (toDepartment ? j.departmentId : j.orgId) = appDept;
+        (toDepartment(request) ? j.departmentId : j.orgId) = appDept;
+    j.plantId = requestPlant(request, session);
     j.fioApplier = applierName(tr, request.APPLIER);
 }
 
@@ -384,6 +450,8 @@ void write(CardDesk& desk, CardChange& change, const Issue& in)
     if (!card.level)
         throw Refusal(noLevelText());
 
+    if (isLost(card))
+        throw Refusal(lostCardText());
     change.lock(card.shown);
     {
         db::Query q(tr, sqlText(sql::QCardAgain));
@@ -400,15 +468,14 @@ void write(CardDesk& desk, CardChange& change, const Issue& in)
         request = useRequest(tr, *in.request);
         recordN = request->N;
     }
+    // The doors before any row: a card that would open none is refused.
+    const MaskChoice mask = request ? requestMask(*request, in.mask.rgMask, session) : in.mask;
+    const QByteArray doors = doorMaskOrRefuse(tr, session, mask);
     if (in.inUnit)
         recordN = in.inUnit(change);
 
-    if (recordN != 0) {
-        if (in.photo.kind == Photo::Store)
-            TDMBuro::storePhoto(tr, in.photoTab, recordN, in.photo.jpeg);
-        else if (in.photo.kind == Photo::Remove)
-            TDMBuro::deletePhoto(tr, in.photoTab, recordN);
-    }
+    if (recordN != 0 && in.photo.kind == Photo::Store)
+        TDMBuro::storePhoto(tr, in.photoTab, recordN, in.photo.jpeg);
     TDMBuro::ClearPhoto(tr, cliN);
     if (in.photoOnCard && in.photo.kind == Photo::Store)
         TDMBuro::NewPhoto(tr, cliN, in.photo.jpeg);
@@ -439,16 +506,13 @@ void write(CardDesk& desk, CardChange& change, const Issue& in)
     cardrows::writeGuestCard(tr, row);
     cardrows::writeValidity(tr, cliN, in.end);
 
-    MaskChoice mask = in.mask;
-    if (request)
-        mask.appDept = request->APPDEPT.toInt();
-    writeDoors(tr, cliN, guestMask(tr, mask), session.HasUsrDoorAccess);
+    writeDoors(tr, cliN, doors, session.HasUsrDoorAccess);
 
     LogRow logRow;
     logRow.dt = at;
     logRow.journal = in.journal;
     if (request)
-        requestJournal(tr, *request, in.mask.toDepartment, logRow.journal);
+        requestJournal(tr, session, *request, logRow.journal);
     logRow.cardNum = card.number;
     logRow.cardCode = card.code;
     logRow.reason = in.reason;
@@ -474,7 +538,7 @@ Photo photoToStore(bool set, bool removed, const photo::Picture& picture, QStrin
     if (!set)
         return {};
     if (removed)
-        return {Photo::Remove, {}};
+        return {Photo::Store, photo::noPhotoJpeg()};
     try {
         return {Photo::Store, photo::pictureBytes(picture)};
     } catch (const std::exception& e) {
@@ -498,6 +562,12 @@ bool issueByRequest(CardDesk& desk, const RequestIssue& in, const RequestHooks& 
     QString comm = in.typed.comm.trimmed();
     bool goOn = true;
     const cards::Outcome checked = cards::run(desk, failureText, [&] {
+        const QString refused =
+            cardRefusal(desk.database, desk.session, in.card, requestMask(*in.request, in.rgMask, desk.session));
+        if (!refused.isEmpty()) {
+            desk.messages.error(refused);
+            return false;
+        }
         bool hit = false;
         goOn = blacklist::check(desk.database, f, s, m, [&](const QList<TDMBuro::BlackListHit>& rows) {
             hit = true;
@@ -526,10 +596,9 @@ bool issueByRequest(CardDesk& desk, const RequestIssue& in, const RequestHooks& 
     issue.org = in.typed.org.trimmed();
     issue.writeNames = issue.writeDepar = issue.photoOnCard = in.cliGuest;
     issue.end = end;
-    issue.mask = {.rgMask = in.rgMask == 1 ? 1 : 0, .plantId = in.plantId, .toDepartment = in.toDepartment};
+    issue.mask.rgMask = in.rgMask == 1 ? 1 : 0;
     issue.photo = in.photo;
     issue.photoTab = TDMBuro::PhotoTab::Request;
-    issue.journal.plantId = in.plantId;
     issue.journal.comm = comm;
     return guestdesk::issue(desk, issue);
 }

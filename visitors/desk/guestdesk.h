@@ -84,6 +84,8 @@ QString orgText(); // "Несовпадение названия организ�
 QString timeText(); // "Некорректно указано время!"
 QString expiredText(); // "Попытка выдать пропуск с истекшим сроком действия!"
 QString noLevelText();                            // the card's type has no guest level
+QString lostCardText();                           // the card is marked lost (faulty)
+QString noDoorsText();                            // the mask gives the card no door
 QString usedText();                               // the request was used on another workstation
 QString requestGoneText();                        // the request was removed meanwhile
 QString issuedText();                             // "Карта выдана."
@@ -119,6 +121,8 @@ struct HeldCard {
 
     bool held() const { return shown.cliN != 0; }
 };
+// The card is marked lost ("Карта утеряна (неисправна)"): no desk issues it.
+bool isLost(const HeldCard& card);
 
 // What a code read or typed finds.
 enum class Found { Held, NotRegistered, NotGuest, OtherFirm };
@@ -147,6 +151,12 @@ struct Request {
     int REPEATED = 0;
 };
 std::optional<Request> readRequest(db::Transaction& tr, int n);
+// Where a request sends its visitor, as the desk's fill shows it: to a
+// department unless INDICATION is "0".
+bool toDepartment(const Request& request);
+// The enterprise of a request as the fill chooses it: its PLANT_ID, or for
+// a staff visit without one the operator's enterprise; 0 when none.
+int requestPlant(const Request& request, const TOperatorSession& session);
 // FioZ: the names of the employee visited joined by blanks; empty when none.
 QString applierName(db::Transaction& tr, const QVariant& applier);
 
@@ -158,34 +168,45 @@ struct Typed {
     QDate endDate;
 };
 // The refusals of the issue in their order, before anything is asked: no
-// card, no request, surname, organisation, end time, expired, no level.
-// Empty when the issue may go on; end is set then.
+// card, no request, surname, organisation, end time, expired, no level, a
+// lost card. Empty when the issue may go on; end is set then.
 QString requestRefusal(const HeldCard& card, const std::optional<Request>& request, const Typed& typed,
                        const QDateTime& now, QDateTime* end);
 
 // --- the issue --------------------------------------------------------------
 
-// The door mask: RGMask 0 the enterprise's guest mask (PLANTS.GDOORS), 1 the
-// mask of the department (RBDep) or outside organisation visited; empty for
-// appDept 0 or a missing row.
+// The door mask: RGMask 0 the enterprise's guest mask (PLANTS.GDOORS; no
+// enterprise chosen: the operator's), 1 the mask of the department
+// (toDepartment) or outside organisation visited; empty for appDept 0 or a
+// missing row.
 struct MaskChoice {
     int rgMask = 0;
-    int plantId = 0;
+    int plantId = 0; // 0: none chosen
     bool toDepartment = true;
     int appDept = 0;
 };
-QByteArray guestMask(db::Transaction& tr, const MaskChoice& choice);
+QByteArray guestMask(db::Transaction& tr, const TOperatorSession& session, const MaskChoice& choice);
+// The mask of a choice; Refusal(noDoorsText()) when it opens none of the
+// doors of DOORSTAB.
+QByteArray doorMaskOrRefuse(db::Transaction& tr, const TOperatorSession& session, const MaskChoice& choice);
+// The desk by request's mask choice: the destination and enterprise of the
+// request row.
+MaskChoice requestMask(const Request& request, int rgMask, const TOperatorSession& session);
+// The card refusals a desk makes before its questions (read-only): a lost
+// card, a mask without a door. Empty when none.
+QString cardRefusal(db::Database& database, const TOperatorSession& session, const HeldCard& card,
+                    const MaskChoice& choice);
 
-// The photo chosen at the desk: kept as stored, replaced by JPEG bytes, or
-// removed (the chooser confirmed with no picture).
+// The photo chosen at the desk: kept as stored, or replaced by JPEG bytes
+// (a removed photo: the placeholder picture).
 struct Photo {
-    enum Kind { Keep, Store, Remove } kind = Keep;
+    enum Kind { Keep, Store } kind = Keep;
     QByteArray jpeg;
 };
 
 // The CARDLOG columns the desk decides. The desk by request takes the
-// request's columns (organisation, names, phone, destination, applicant)
-// from the row locked in the change.
+// request's columns (organisation, names, phone, destination, enterprise,
+// applicant) from the row locked in the change.
 struct Journal {
     QString deptOrEnt;
     QString fam, given, mid;
@@ -252,16 +273,17 @@ void insertLog(db::Transaction& tr, const LogRow& row);
 // passport and names fill its empty ones. The request as it now stands.
 Request useRequest(db::Transaction& tr, const RequestUse& use);
 
-// The journal columns of a request (after its completion) with the
-// destination chosen at the desk.
-void requestJournal(db::Transaction& tr, const Request& request, bool toDepartment, Journal& journal);
+// The journal columns of a request (after its completion): its destination
+// and enterprise as the fill shows them.
+void requestJournal(db::Transaction& tr, const TOperatorSession& session, const Request& request,
+                    Journal& journal);
 
 // --- the desk by request's click ----------------------------------------------
 
 // The photo to store from the picture shown when the desk is to store one
-// (FPhoto): its bytes, or Remove for a removed photo. A picture that does
-// not convert keeps the stored photo: Keep, and error gets
-// photoErrorText(reason).
+// (FPhoto): its bytes, or the placeholder picture for a removed photo. A
+// picture that does not convert keeps the stored photo: Keep, and error
+// gets photoErrorText(reason).
 Photo photoToStore(bool set, bool removed, const photo::Picture& picture, QString* error);
 
 // What the desk by request gives its issue.
@@ -270,8 +292,6 @@ struct RequestIssue {
     std::optional<Request> request; // the current request, as listed
     Typed typed;
     int rgMask = 0;
-    int plantId = 0;          // ComboPlant; 0 none
-    bool toDepartment = true; // RBDep
     bool cliGuest = false;
     Photo photo;
 };
@@ -283,7 +303,8 @@ struct RequestHooks {
 };
 // BBGetClick without its window: the refusals (shown as errors), the mask
 // choice saved, the black-list check (a confirmed hit marks the note), then
-// issue(). True when the card was issued.
+// issue(). The destination and enterprise come from the request, not from
+// the window. True when the card was issued.
 bool issueByRequest(CardDesk& desk, const RequestIssue& in, const RequestHooks& hooks);
 
 } // namespace guestdesk

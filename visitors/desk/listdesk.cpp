@@ -102,14 +102,24 @@ listvisitor::Typed visitorOf(const Typed& typed, const QString& comm)
     return v;
 }
 
-// The black-list check and the look-up of similar visitors with the choice:
-// the decision, none when the click ends (a message was shown or the
-// operator said no). comm takes the black-list mark.
+// The card's refusals (a card issue: mask set), the black-list check and
+// the look-up of similar visitors with the choice: the decision, none when
+// the click ends (a message was shown or the operator said no). comm takes
+// the black-list mark.
 std::optional<listvisitor::Decision> ask(CardDesk& desk, const Context& context, const Typed& typed,
-                                         QString& comm, const Questions& questions)
+                                         QString& comm, const Questions& questions,
+                                         const guestdesk::HeldCard& card,
+                                         const std::optional<guestdesk::MaskChoice>& mask)
 {
     std::optional<listvisitor::Decision> decision;
     const cards::Outcome outcome = cards::run(desk, guestdesk::failureText, [&] {
+        if (mask) {
+            const QString refused = guestdesk::cardRefusal(desk.database, desk.session, card, *mask);
+            if (!refused.isEmpty()) {
+                desk.messages.error(refused);
+                return false;
+            }
+        }
         bool hit = false;
         const bool goOn = blacklist::check(desk.database, typed.f, typed.s, typed.m,
                                            [&](const QList<TDMBuro::BlackListHit>& rows) {
@@ -160,13 +170,22 @@ bool issue(CardDesk& desk, const Context& context, const guestdesk::HeldCard& ca
         desk.messages.error(guestdesk::noLevelText());
         return false;
     }
+    if (guestdesk::isLost(card)) {
+        desk.messages.error(guestdesk::lostCardText());
+        return false;
+    }
     if (!hasDestination(typed)) {
         typed.dest = {};
         if (!desk.messages.question(noDestinationCardQuestion()))
             return false;
     }
+    const guestdesk::MaskChoice mask{.rgMask = typed.rgMask == 1 ? 1 : 0,
+                                     .plantId = typed.plant,
+                                     .toDepartment = typed.dest.kind != listvisitor::DestKind::Organisation,
+                                     .appDept = typed.dest.code};
     QString comm = typed.comm.trimmed();
-    const std::optional<listvisitor::Decision> decision = ask(desk, context, typed, comm, questions);
+    const std::optional<listvisitor::Decision> decision =
+        ask(desk, context, typed, comm, questions, card, mask);
     if (!decision)
         return false;
 
@@ -190,10 +209,7 @@ bool issue(CardDesk& desk, const Context& context, const guestdesk::HeldCard& ca
     in.writeDepar = true;
     in.photoOnCard = context.cliGuest;
     in.end = *end;
-    in.mask = {.rgMask = typed.rgMask == 1 ? 1 : 0,
-               .plantId = typed.plant,
-               .toDepartment = typed.dest.kind != listvisitor::DestKind::Organisation,
-               .appDept = typed.dest.code};
+    in.mask = mask;
     in.photo = photo;
     in.photoTab = TDMBuro::PhotoTab::Visitor;
     in.journal = journal(typed, comm);
@@ -244,7 +260,8 @@ guestpaper::Issued paper(CardDesk& desk, guestpaper::Printing& printing, const C
         return {};
     }
     QString comm = typed.comm.trimmed();
-    const std::optional<listvisitor::Decision> decision = ask(desk, context, typed, comm, questions);
+    const std::optional<listvisitor::Decision> decision =
+        ask(desk, context, typed, comm, questions, card, std::nullopt);
     if (!decision)
         return {};
 
@@ -252,7 +269,6 @@ guestpaper::Issued paper(CardDesk& desk, guestpaper::Printing& printing, const C
     guestpaper::Pass pass;
     pass.card = card;
     pass.reason = guestdesk::ReasonList;
-    pass.toDepartment = typed.dest.kind != listvisitor::DestKind::Organisation;
     pass.inTransaction = [&desk, &context, &visitor, d = *decision](db::Transaction& tr) {
         return listvisitor::write(desk.database, tr, context.fApplier, d, visitor);
     };

@@ -1,5 +1,6 @@
 #include "visitors/desk/paperpass.h"
 
+#include "core/TDMFirm.h"
 #include "core/TMainDM.h"
 #include "core/doormask.h"
 #include "core/session.h"
@@ -152,8 +153,26 @@ QString what(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-// The pass's rows in one transaction; its number.
-QString writePass(CardDesk& desk, const Pass& pass)
+// The shown name of a request's destination: the department's (its full
+// name when the departments show theirs) or the outside organisation's.
+QString destinationName(db::Transaction& tr, const TOperatorSession& session,
+                        const guestdesk::Request& request)
+{
+    const int code = request.APPDEPT.toInt();
+    if (code == 0)
+        return {};
+    if (!guestdesk::toDepartment(request))
+        return db::scalar(tr, QString::fromUtf8(orgsql::QFNOrg), {code}).toString();
+    const QList<QVariantList> dep = db::selectAll(tr, QString::fromUtf8(orgsql::QFNDep), {code});
+    if (dep.isEmpty())
+        return {};
+    const QString full = dep[0].value(1).toString();
+    return session.FullDepNames && !full.isEmpty() ? full : dep[0].value(0).toString();
+}
+
+// The pass's rows in one transaction; its number. The desk by request's
+// destination comes from the request row (view.destination).
+QString writePass(CardDesk& desk, const Pass& pass, PassView& view)
 {
     db::Transaction tr(desk.database);
     int recordN = pass.recordN;
@@ -162,16 +181,13 @@ QString writePass(CardDesk& desk, const Pass& pass)
     if (pass.request) {
         request = guestdesk::useRequest(tr, *pass.request);
         recordN = request->N;
-        guestdesk::requestJournal(tr, *request, pass.toDepartment, journal);
+        guestdesk::requestJournal(tr, desk.session, *request, journal);
+        view.destination = destinationName(tr, desk.session, *request);
     }
     if (pass.inTransaction)
         recordN = pass.inTransaction(tr);
-    if (recordN != 0) {
-        if (pass.photo.kind == guestdesk::Photo::Store)
-            TDMBuro::storePhoto(tr, pass.photoTab, recordN, pass.photo.jpeg);
-        else if (pass.photo.kind == guestdesk::Photo::Remove)
-            TDMBuro::deletePhoto(tr, pass.photoTab, recordN);
-    }
+    if (recordN != 0 && pass.photo.kind == guestdesk::Photo::Store)
+        TDMBuro::storePhoto(tr, pass.photoTab, recordN, pass.photo.jpeg);
     const QDateTime at = desk.clock.now();
     const int number = db::scalar(tr, QString::fromUtf8(guestdesk::sql::QNPaper)).toInt();
     guestdesk::LogRow row;
@@ -231,9 +247,10 @@ Issued issue(CardDesk& desk, Printing& p, const Pass& pass)
         messages.error(QStringLiteral("Ошибка MS Excel!"));
         return {};
     }
+    PassView view = pass.view;
     QString number;
     try {
-        number = writePass(desk, pass);
+        number = writePass(desk, pass, view);
     } catch (const Refusal& r) {
         messages.warning(r.text());
         return {};
@@ -242,7 +259,6 @@ Issued issue(CardDesk& desk, Printing& p, const Pass& pass)
             messages.error(QStringLiteral("Ошибка записи в архив! ") + e.text());
         return {};
     }
-    PassView view = pass.view;
     view.number = number;
     try {
         for (const Cell& c : cells(view))
@@ -315,16 +331,13 @@ Issued issueByRequest(CardDesk& desk, Printing& printing, const RequestPaper& in
                                          .passport = in.typed.passport.trimmed(),
                                          .sName = s,
                                          .mName = m};
-    pass.toDepartment = in.toDepartment;
     pass.photo = in.photo;
-    pass.journal.plantId = in.plantId;
     pass.journal.comm = comm;
     pass.journal.blank = blank;
     pass.view.start = start;
     pass.view.end = end;
     pass.view.fio = personName(f, s, m);
     pass.view.passport = in.typed.passport.trimmed();
-    pass.view.destination = in.destination;
     pass.surname = f;
     return issue(desk, printing, pass);
 }

@@ -81,9 +81,9 @@ struct Pass {
     int reason = guestdesk::ReasonRequest;
     int recordN = 0;
     // The desk by request: the request locked, checked again, completed and
-    // marked used in the pass's transaction.
+    // marked used in the pass's transaction; its destination, enterprise and
+    // the destination's name on the pass come from that row.
     std::optional<guestdesk::RequestUse> request;
-    bool toDepartment = true;
     // The list desk: its visitor found, updated or registered in the pass's
     // transaction; returns the record's N (replaces recordN).
     std::function<int(db::Transaction& tr)> inTransaction;
@@ -114,9 +114,6 @@ struct RequestPaper {
     QDate startDate;
     QString startTime;
     QString blank;
-    int plantId = 0;
-    bool toDepartment = true;
-    QString destination; // the shown name of the department or organisation
     guestdesk::Photo photo;
 };
 // BBImitClick of the desk by request without its window: the refusals, the

@@ -23,6 +23,7 @@
 #include "core/carddesk.h"
 
 #include "cards/runner.h"
+#include "visitors/TDMBuro.h"
 
 #include <QDateTime>
 #include <QString>
@@ -43,15 +44,15 @@ inline const char* const QFCard = "select N, DT, DEPTORENT, FAMNAME, GIVENNAME, 
 // pCd: the card rows of a code
 inline const char* const QFCardCards =
     "select N, DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, BLANK, DT_RETURN "
-    "from CARDLOG where (CARDCODE=?) and ((CARDNUM is null) or (CARDNUM<>'NoCard')) order by DT, N";
+    "from CARDLOG where (CARDCODE=?) and " BURO_CARD_ROW " order by DT, N";
 // pCd: the paper pass rows of a number
 inline const char* const QFCardPaper =
     "select N, DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, BLANK, DT_RETURN "
     "from CARDLOG where (CARDCODE=?) and (CARDNUM='NoCard') order by DT, N";
 // pCd: the rows of either kind
 inline const char* const QKinds =
-    "select count(case when CARDNUM='NoCard' then 1 end), count(case when (CARDNUM is null) or "
-    "(CARDNUM<>'NoCard') then 1 end) from CARDLOG where CARDCODE=?";
+    "select count(case when CARDNUM='NoCard' then 1 end), count(case when " BURO_CARD_ROW
+    " then 1 end) from CARDLOG where CARDCODE=?";
 // pCD
 inline const char* const QFindCli = "select N from CLITAB where CODE=?";
 // pN: the row locked as the withdrawal finds it

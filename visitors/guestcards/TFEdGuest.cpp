@@ -29,9 +29,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 constexpr int HelpGuest = 117;
+// "Дата, время", "Событие", "Дверь" (the owner takes the rest).
+constexpr int MoveColumns = 3;
+constexpr int MoveWidths[MoveColumns] = {120, 90, 200};
 const QString Section = QStringLiteral("TFEdGuest");
 
 QLineEdit* timeEdit(QWidget* parent, const QString& text)
@@ -92,6 +97,8 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     ImageF->setAlignment(Qt::AlignCenter);
     BBClearPhoto = new QPushButton(QStringLiteral("Очистить фото - F12"), this);
     Doors = new DoorCheckList(this);
+    Doors->BBCheck->setText(QStringLiteral("Выделить все - F7"));
+    Doors->BBUnCheck->setText(QStringLiteral("Снять все - F8"));
     DE1 = new DateField(this);
     DE2 = new DateField(this);
     ME1 = timeEdit(this, QStringLiteral("00:00"));
@@ -104,6 +111,8 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     GridMove->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridMove->verticalHeader()->hide();
     GridMove->horizontalHeader()->setStretchLastSection(true);
+    for (int c = 0; c < MoveColumns; ++c)
+        GridMove->setColumnWidth(c, MoveWidths[c]);
     BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
     BBReturn = new QPushButton(QStringLiteral("Изъять - F6"), this);
     BBReturn->setVisible(guestreturn::mayWithdraw(session));
@@ -342,7 +351,11 @@ void TFEdGuest::BBEventsClick()
         for (int c = 0; c < cells.size(); ++c)
             GridMove->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
-    GridMove->resizeColumnsToContents();
+    // Wider for long texts, never narrower than the titles' room.
+    for (int c = 0; c < MoveColumns; ++c) {
+        GridMove->resizeColumnToContents(c);
+        GridMove->setColumnWidth(c, std::max(MoveWidths[c], GridMove->columnWidth(c)));
+    }
 }
 
 void TFEdGuest::BBReturnClick()

@@ -74,7 +74,7 @@ QVariant GuestCardModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     // "Upper|lower" titles are drawn in two rows by the grid header
-    return guestcards::gridTitles().value(section).replace(u'|', u'\n');
+    return guestcards::sheetTitles().value(section);
 }
 
 bool GuestCardModel::canFetchMore(const QModelIndex& parent) const
@@ -377,7 +377,7 @@ void TFGCards::NExcelClick()
         rows << line;
     }
     try {
-        m_workbook = guestcards::exportList(m_excel.Excel(), guestcards::gridTitles(), rows);
+        m_workbook = guestcards::exportList(m_excel.Excel(), guestcards::sheetTitles(), rows);
         m_excel.Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
         m_workbook.reset();

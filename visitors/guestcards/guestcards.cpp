@@ -146,6 +146,14 @@ QString cardNotFoundText()
     return QStringLiteral("Карта не найдена!");
 }
 
+QStringList sheetTitles()
+{
+    QStringList titles = gridTitles();
+    for (QString& t : titles)
+        t.replace(u'|', u'\n');
+    return titles;
+}
+
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QStringList& titles,
                                                const QList<QStringList>& rows)
 {

@@ -93,6 +93,9 @@ enum Column {
 // The grid's columns: QGCard's columns shown, in grid order, and titles.
 QList<int> gridColumns();
 QStringList gridTitles();
+// The titles of the Excel list: a two-row title ("Код карты|dec") in two
+// lines of its cell.
+QStringList sheetTitles();
 
 // The where line and its values for the operator: every guest card for a
 // superadmin, firms 0 and his own, or firm 0 without a firm.

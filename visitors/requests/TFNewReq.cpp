@@ -8,6 +8,8 @@
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/errorreport.h"
+#include "shared/formposition.h"
+#include "shared/gridcolumns.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -80,6 +82,9 @@ private:
 
 namespace
 {
+
+// The window's place in the settings file.
+const QString Section = QStringLiteral("TFNewReq");
 
 void fillChoices(QComboBox* combo, const QList<Choice>& choices)
 {
@@ -238,8 +243,9 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->verticalHeader()->hide();
+    // names and organisation whole; the organisation takes what is left
+    fitColumnsWhenFilled(DBGrid1, 3);
     BBFill = new QPushButton(QStringLiteral("Заполнить поля - F7"), this);
     BBFill->setShortcut(Qt::Key_F7);
     BBClear = new QPushButton(QStringLiteral("Очистить поля - F12"), this);
@@ -314,6 +320,7 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
         // the search is a help: without it the request is still typed in full
     }
     setForm(fill(m_s.database, Filling::New, 0, m_defaults));
+    formposition::restore(this, m_s.ini, Section);
 }
 
 TFNewReq::~TFNewReq() = default;
@@ -613,6 +620,7 @@ void TFNewReq::BBNoVisClick()
 
 void TFNewReq::done(int result)
 {
+    formposition::save(this, m_s.ini, Section);
     if (m_s.ini) {
         try {
             m_s.ini->writeBool(QStringLiteral("Заявки"), QStringLiteral("Поиск"), ChFind->isChecked());

@@ -127,6 +127,9 @@ QVariant RequestListModel::data(const QModelIndex& index, int role) const
         }
         return {};
     }
+    const bool date = field == u"DATE_START" || field == u"DATE_END" || field == u"GIVE_DT" || field == u"USE_DT";
+    if (role == Qt::SizeHintRole && date)
+        return boldTextSize(data(index, Qt::DisplayRole).toString());
     if (field == u"REPEATED") {
         if (role == Qt::CheckStateRole)
             return value(row, "REPEATED").toInt() == 1 ? Qt::Checked : Qt::Unchecked;
@@ -135,7 +138,7 @@ QVariant RequestListModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     const QVariant v = m_source->valueAt(row, field);
-    if (field == u"DATE_START" || field == u"DATE_END" || field == u"GIVE_DT" || field == u"USE_DT")
+    if (date)
         return v.isNull() ? QVariant() : QVariant(v.toDateTime().toString(QStringLiteral("dd.MM.yy hh:mm")));
     return v;
 }

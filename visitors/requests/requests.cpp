@@ -291,6 +291,11 @@ QString duplicateQuestion(const Form& form, const TDMBuro::RequestPeriod& found)
            QStringLiteral(" . Отменить запись новой заявки?");
 }
 
+QString deletedText()
+{
+    return QStringLiteral("Заявка удалена на другом рабочем месте! Изменения не записаны.");
+}
+
 SaveResult save(db::Database& database, const TOperatorSession& session, const IClock& clock, Form& form,
                 const SaveHooks& hooks)
 {
@@ -347,6 +352,9 @@ SaveResult save(db::Database& database, const TOperatorSession& session, const I
             db::Query q(tr, text(sql::QUpdReq));
             q.exec({start, end, form.F_NAME, form.S_NAME, form.M_NAME, org, job, pass, wt, comment, applier,
                     appDept, ind, oper, session.OperNick, multi, form.plant, n});
+            // Deleted meanwhile: nothing is written, the typed request stays.
+            if (q.rowsAffected() == 0)
+                return {Outcome::Failed, deletedText(), {}};
             tr.commit();
         } catch (const db::Error& e) {
             if (e.isConnectionLost())

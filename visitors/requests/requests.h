@@ -159,7 +159,7 @@ struct SaveHooks {
 enum class Outcome {
     Refused,   // input error: message shown, nothing written
     Cancelled, // duplicate or black list: nothing written
-    Failed,    // the row was not written: message shown, input kept
+    Failed,    // the row was not written (or is gone): message shown, input kept
     Saved      // written; photoError set when the photo was not
 };
 struct SaveResult {
@@ -172,6 +172,8 @@ struct SaveResult {
 // A new request's CodVis and FEdit are set only once its row is written.
 SaveResult save(db::Database& database, const TOperatorSession& session, const IClock& clock, Form& form,
                 const SaveHooks& hooks);
+// The request edited was deleted on another workstation.
+QString deletedText();
 // "В системе уже найдена заявка на посетителя …".
 QString duplicateQuestion(const Form& form, const TDMBuro::RequestPeriod& found);
 

@@ -9,7 +9,8 @@
 // archive holds one text file; the recorded version is the workstation's own,
 // so the workstation starts as usual and Brisgow is started by hand.
 // The vehicle books hold checkpoints (one for this host), passage schemes,
-// vehicles (one black-listed), goods and partners.
+// vehicles (one black-listed), goods and partners. Operator 2 "bureau"
+// (password "demo") works the guest desks for the enterprise "Северный".
 // An existing demo database is replaced.
 
 #include "core/reader/cardpolling.h"
@@ -112,6 +113,19 @@ int main(int argc, char* argv[])
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guestdesk_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/listdesk_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/guestreturn_demo.sql"));
+        {
+            // The guest desks' operator: "bureau" (password "demo") of the
+            // enterprise "Северный", not a superadmin, with the desks' rights
+            // (D, W, L); the enterprise's guest doors are the checkpoint's
+            // entrance and exit (doors 1 and 2).
+            database.execute(QStringLiteral("insert into TabOper (OPER_ID, Nickname, F_NAME, S_NAME, M_NAME, PRIV, "
+                                            "PASSW, SA, PLANT_ID) values (2, 'bureau', 'Кузнецова', 'Ольга', "
+                                            "'Ивановна', ?, ?, '0', 1)"),
+                             {XorEncodeText(QStringLiteral("DLW")), XorEncodeText(QStringLiteral("demo"))});
+            QByteArray guestDoors(64, '\0');
+            guestDoors[0] = char(0x03);
+            database.execute(QStringLiteral("update PLANTS set GDOORS=? where PLANT_ID=1"), {guestDoors});
+        }
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehicles_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/vehiclecards_demo.sql"));
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/autojournal_demo.sql"));

@@ -175,7 +175,6 @@ struct Station {
         in.typed.comm = QStringLiteral("  к директору ");
         in.typed.endDate = QDate(2025, 3, 15);
         in.typed.endTime = QStringLiteral("19:00");
-        in.plantId = Plant;
         return in;
     }
 

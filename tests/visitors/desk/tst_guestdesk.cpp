@@ -307,10 +307,8 @@ void TstGuestDesk::issueTable_data()
                                                   << "1,2"
                                                   << "<null>"
                                                   << "20";
-        QTest::newRow(form + "no destination") << perDoor << true << 1 << 103 << "none"
-                                               << ""
-                                               << "<null>"
-                                               << "<null>";
+        // A request without a destination under the department mask gives no
+        // door: refused (tst_guestdoors).
     }
 }
 
@@ -341,7 +339,6 @@ void TstGuestDesk::issueTable()
     RequestIssue in = s.st->input(1, request);
     in.cliGuest = cliGuest;
     in.rgMask = rgMask;
-    in.toDepartment = in.request->INDICATION == QLatin1String("1");
     int saved = -1;
     CardDesk desk = s.st->env();
     QVERIFY(issueByRequest(desk, in, {.saveMask = [&](int m) { saved = m; }, .hits = {}}));
@@ -560,13 +557,16 @@ void TstGuestDesk::photos()
     QCOMPARE(value(d, QStringLiteral("select PHOTO from PHOTOS where CLI_N=1")).toByteArray(), jpeg);
     QCOMPARE(value(d, QStringLiteral("select PHOTO from PHOTOS_BIG where CLI_N=1")).toByteArray(), jpeg);
 
-    // Removed: the request's photo goes, the card's old ones are cleared.
+    // Removed: the placeholder picture stands as the request's and the card's.
     RequestIssue removed = s.st->input(2, 104);
     removed.cliGuest = true;
-    removed.photo = {Photo::Remove, {}};
+    removed.photo = photoToStore(true, true, {}, nullptr);
     QVERIFY(issueByRequest(desk, removed, {}));
-    QCOMPARE(count(d, QStringLiteral("select count(*) from PHOTOTAB where REC_ID=104")), 0);
-    QCOMPARE(count(d, QStringLiteral("select count(*) from PHOTOS where CLI_N=2")), 0);
+    QCOMPARE(
+        value(d, QStringLiteral("select IMAGE from PHOTOTAB where TAB_ID=2 and REC_ID=104")).toByteArray(),
+        photo::noPhotoJpeg());
+    QCOMPARE(value(d, QStringLiteral("select PHOTO from PHOTOS where CLI_N=2")).toByteArray(),
+             photo::noPhotoJpeg());
 }
 
 void TstGuestDesk::photoThatDoesNotConvertKeepsTheStoredOne()
@@ -576,7 +576,9 @@ void TstGuestDesk::photoThatDoesNotConvertKeepsTheStoredOne()
     QCOMPARE(int(p.kind), int(Photo::Keep));
     QVERIFY2(error.startsWith(QStringLiteral("Ошибка записи фотографии: ")), qPrintable(error));
     QCOMPARE(int(photoToStore(false, false, {}, nullptr).kind), int(Photo::Keep));
-    QCOMPARE(int(photoToStore(true, true, {}, nullptr).kind), int(Photo::Remove));
+    const Photo removed = photoToStore(true, true, {}, nullptr);
+    QCOMPARE(int(removed.kind), int(Photo::Store));
+    QCOMPARE(removed.jpeg, photo::noPhotoJpeg());
     const Photo stored = photoToStore(true, false, {picture(Qt::green), {}}, &error);
     QCOMPARE(int(stored.kind), int(Photo::Store));
     QVERIFY(stored.jpeg.startsWith("\xFF\xD8"));
@@ -600,5 +602,5 @@ void TstGuestDesk::longTextsCutInTheJournalOnly()
              QStringList{longName + QLatin1Char('|') + longName});
 }
 
-QTEST_GUILESS_MAIN(TstGuestDesk)
+QTEST_MAIN(TstGuestDesk)
 #include "tst_guestdesk.moc"

@@ -1,8 +1,9 @@
 // Two guest desks at the same moment, each on its own connection and
 // thread: one guest card to two requests, and one single-use request on two
-// cards. Every round ends whole: one issue with one open journal row, one
-// command row and one notice; the other desk refused with nothing of its
-// own written.
+// cards, each with cards that carry a pass number and cards without one
+// (whose earlier open row has no CARDNUM). Every round ends whole: one issue
+// with one open journal row, one command row and one notice; the other desk
+// refused with nothing of its own written.
 
 #include "guestsupport.h"
 #include "support/together.h"
@@ -19,13 +20,20 @@ constexpr int Rounds = 200;
 
 using testsupport::together;
 
-void reset(db::Database& d)
+// The cards, numbered or not; an unnumbered card 1 is still out on an
+// earlier issue (its row without CARDNUM).
+void reset(db::Database& d, bool numbered)
 {
     for (const char* table :
          {"CARDLOG", "DBCMDS", "LOGTAB", "CLI_EXPIRE", "CLIDOORACCESS", "CLIGRPIN", "BP_REQUEST", "CLITAB"})
         exec(d, QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
     addCard(d, 1);
     addCard(d, 2);
+    if (!numbered) {
+        exec(d, QStringLiteral("update CLITAB set NUMBER_=null"));
+        exec(d, QStringLiteral("insert into CARDLOG (N, DT, CARDCODE, REASON, REASON_ID) values (900, "
+                               "'2025-03-14 09:00', 10, 2, 99)"));
+    }
     addRequest(d, {.n = 101});
     addRequest(d, {.n = 102, .f = QStringLiteral("Сидоров")});
 }
@@ -38,7 +46,9 @@ class TstGuestDeskConcurrency : public QObject
 
 private slots:
     void initTestCase();
+    void oneCardToTwoRequests_data();
     void oneCardToTwoRequests();
+    void oneRequestOnTwoCards_data();
     void oneRequestOnTwoCards();
 
 private:
@@ -64,11 +74,20 @@ void TstGuestDeskConcurrency::clearStations()
     }
 }
 
+void TstGuestDeskConcurrency::oneCardToTwoRequests_data()
+{
+    QTest::addColumn<bool>("numbered");
+    QTest::newRow("pass number") << true;
+    QTest::newRow("no pass number") << false;
+}
+
 void TstGuestDeskConcurrency::oneCardToTwoRequests()
 {
+    QFETCH(bool, numbered);
     db::Database& d = m_a->d();
+    const int earlier = numbered ? 0 : 1;
     for (int round = 0; round < Rounds; ++round) {
-        reset(d);
+        reset(d, numbered);
         clearStations();
         const RequestIssue inA = m_a->input(1, 101);
         const RequestIssue inB = m_b->input(1, 102);
@@ -79,7 +98,8 @@ void TstGuestDeskConcurrency::oneCardToTwoRequests()
         QVERIFY2(a != b, qPrintable(QStringLiteral("round %1: %2 %3").arg(round).arg(a).arg(b)));
         Station& loser = a ? *m_b : *m_a;
         const int lost = a ? 102 : 101;
-        QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG")), 1);
+        QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG")), 1 + earlier);
+        QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG where DT_RETURN is null")), 1);
         QCOMPARE(count(d,
                        QStringLiteral("select count(*) from CARDLOG where DT_RETURN is null and REASON_ID=?"),
                        {a ? 101 : 102}),
@@ -96,11 +116,17 @@ void TstGuestDeskConcurrency::oneCardToTwoRequests()
     }
 }
 
+void TstGuestDeskConcurrency::oneRequestOnTwoCards_data()
+{
+    oneCardToTwoRequests_data();
+}
+
 void TstGuestDeskConcurrency::oneRequestOnTwoCards()
 {
+    QFETCH(bool, numbered);
     db::Database& d = m_a->d();
     for (int round = 0; round < Rounds; ++round) {
-        reset(d);
+        reset(d, numbered);
         clearStations();
         const RequestIssue inA = m_a->input(1, 101);
         const RequestIssue inB = m_b->input(2, 101);
@@ -111,8 +137,11 @@ void TstGuestDeskConcurrency::oneRequestOnTwoCards()
         QVERIFY2(a != b, qPrintable(QStringLiteral("round %1: %2 %3").arg(round).arg(a).arg(b)));
         const int won = a ? 1 : 2, lost = a ? 2 : 1;
         Station& loser = a ? *m_b : *m_a;
-        QCOMPARE(dump(d, QStringLiteral("select CARDCODE, REASON_ID from CARDLOG")),
+        QCOMPARE(dump(d, QStringLiteral("select CARDCODE, REASON_ID from CARDLOG where REASON_ID=101")),
                  QStringList{QStringLiteral("%1|101").arg(won * 10)});
+        // the earlier row of an unnumbered card 1 closed only when card 1 won
+        if (!numbered)
+            QCOMPARE(value(d, QStringLiteral("select DT_RETURN from CARDLOG where N=900")).isNull(), !a);
         QCOMPARE(dump(d, QStringLiteral("select RECN from DBCMDS")), QStringList{QString::number(won)});
         QCOMPARE(value(d, QStringLiteral("select LEVEL_KD from CLITAB where N=?"), {lost}).toInt(), 32);
         QCOMPARE(count(d, QStringLiteral("select count(*) from CLI_EXPIRE where CLI_N=?"), {lost}), 0);

@@ -42,6 +42,7 @@ private slots:
     void noOffice();
     void failingJournal();
     void usedMeanwhile();
+    void destinationFromTheRequest();
 
 private:
     guestpaper::RequestPaper input(int card, int request);
@@ -82,6 +83,7 @@ void TstGuestPaperPass::init()
     addRequest(d, {.n = 104, .repeated = 1});
     addRequest(d, {.n = 105, .s = QString(), .m = QString(), .passport = QVariant()});
     addRequest(d, {.n = 106, .f = QStringLiteral("Сбой")});
+    addRequest(d, {.n = 107, .indication = QStringLiteral("0"), .appDept = Org, .plant = 0});
     m_st->messages.clear();
     m_st->messages.answers.clear();
     m_st->sent.clear();
@@ -99,9 +101,6 @@ guestpaper::RequestPaper TstGuestPaperPass::input(int card, int request)
     in.startDate = QDate(2025, 3, 15);
     in.startTime = QStringLiteral("09:00");
     in.blank = QStringLiteral("0042");
-    in.plantId = Plant;
-    in.toDepartment = true;
-    in.destination = QStringLiteral("Цех");
     return in;
 }
 
@@ -318,6 +317,22 @@ void TstGuestPaperPass::usedMeanwhile()
     QCOMPARE(footprint(), before);
     QVERIFY(m_printed.isEmpty());
     QVERIFY(copiesLeft(m_st->session.ExeDir).isEmpty());
+}
+
+void TstGuestPaperPass::destinationFromTheRequest()
+{
+    // A request to an outside organisation, issued without "Заполнить поля":
+    // the pass and its row name the organisation, not a department.
+    db::Database& d = m_st->d();
+    m_st->session.OperPlantId = Plant;
+    guestpaper::Printing p = recording();
+    CardDesk desk = m_st->env();
+    const guestpaper::Issued issued = guestpaper::issueByRequest(desk, p, input(1, 107), {});
+    m_st->session.OperPlantId = 0;
+    QVERIFY(issued.printed);
+    QCOMPARE(m_printed.last(), QStringLiteral("Подрядчик"));
+    QCOMPARE(dump(d, QStringLiteral("select DEPARTMENT_ID, ORG_ID, PLANT_ID from CARDLOG")),
+             QStringList{QStringLiteral("<null>|%1|0").arg(Org)});
 }
 
 QTEST_MAIN(TstGuestPaperPass)

@@ -2,7 +2,8 @@
 // connection and thread, issue one guest card at the same moment: every
 // round one of them wins with one open journal row, one command row and one
 // notice; the other is refused with nothing of its own written (no visitor
-// registered, the request unused).
+// registered, the request unused). The card carries a pass number or has
+// none and is still out on an earlier issue.
 
 #include "guestsupport.h"
 
@@ -28,6 +29,7 @@ class TstListDeskConcurrency : public QObject
 
 private slots:
     void initTestCase();
+    void listAndRequestOnOneCard_data();
     void listAndRequestOnOneCard();
 
 private:
@@ -44,8 +46,16 @@ void TstListDeskConcurrency::initTestCase()
     prepare(m_list->d());
 }
 
+void TstListDeskConcurrency::listAndRequestOnOneCard_data()
+{
+    QTest::addColumn<bool>("numbered");
+    QTest::newRow("pass number") << true;
+    QTest::newRow("no pass number") << false;
+}
+
 void TstListDeskConcurrency::listAndRequestOnOneCard()
 {
+    QFETCH(bool, numbered);
     db::Database& d = m_list->d();
     const listdesk::Context context =
         listdesk::context(m_list->session, ScopedStatement{opersql::QFindList(), 0}, true, QString());
@@ -54,6 +64,11 @@ void TstListDeskConcurrency::listAndRequestOnOneCard()
                                   "BP_REQUEST", "VISITORS", "PHOTOTAB", "CLITAB"})
             exec(d, QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
         addCard(d, 1);
+        if (!numbered) {
+            exec(d, QStringLiteral("update CLITAB set NUMBER_=null"));
+            exec(d, QStringLiteral("insert into CARDLOG (N, DT, CARDCODE, REASON, REASON_ID) values (900, "
+                                   "'2025-03-14 09:00', 10, 2, 99)"));
+        }
         addRequest(d, {.n = 101});
         for (Station* s : {m_list.get(), m_req.get()}) {
             s->messages.clear();
@@ -79,7 +94,8 @@ void TstListDeskConcurrency::listAndRequestOnOneCard()
         QVERIFY2(l != r, qPrintable(QStringLiteral("round %1: %2 %3").arg(round).arg(l).arg(r)));
         Station& loser = l ? *m_req : *m_list;
         QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG where DT_RETURN is null")), 1);
-        QCOMPARE(value(d, QStringLiteral("select REASON from CARDLOG")).toInt(), l ? 1 : 2);
+        QCOMPARE(value(d, QStringLiteral("select REASON from CARDLOG where N<>900")).toInt(), l ? 1 : 2);
+        QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG")), numbered ? 1 : 2);
         QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), 1);
         QCOMPARE((l ? m_list : m_req)->sentCommitted, QList<int>{1});
         QVERIFY(loser.sent.isEmpty());

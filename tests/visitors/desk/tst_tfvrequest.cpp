@@ -67,6 +67,7 @@ private slots:
     void filter_data();
     void filter();
     void issueThroughF2();
+    void issueThroughF2WithoutF7();
     void paperPassThroughF3();
     void refreshKeepsTheRowFarDown();
     void periodCoupling();
@@ -100,6 +101,9 @@ void TstTFVRequest::initTestCase()
         TUpdateDB(*upgrade, upgradeMessages).UpdateDB();
     }
     prepare(m_st->d());
+    // an outside organisation numbered as the department, with its own door
+    exec(m_st->d(), QStringLiteral("insert into AlienOrg (ORG_ID, NAME, DOORS) values (?, 'Соседи', ?)"),
+         {Department, mask({2})});
     exec(m_st->d(), QStringLiteral("delete from OperFactors"));
     exec(m_st->d(),
          QStringLiteral("insert into OperFactors (NameGuest, GetImit, CliGuest, GUEST_START, GUEST_END) "
@@ -380,6 +384,35 @@ void TstTFVRequest::issueThroughF2()
     QCOMPARE(w->held().shown.cliN, 0);
     QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
     QCOMPARE(listed(*w), 2);
+    w->reject();
+}
+
+// F2 on a request to an outside organisation chosen by typing its visitor's
+// name (no "Заполнить поля"): the organisation's doors and ORG_ID, not those
+// of the department with the same number.
+void TstTFVRequest::issueThroughF2WithoutF7()
+{
+    addRequest(m_st->d(), {.n = 104,
+                           .f = QStringLiteral("Сидоров"),
+                           .org = QStringLiteral("Лютик"),
+                           .indication = QStringLiteral("0"),
+                           .plant = 0});
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->RGMask1->setChecked(true);
+    w->EF_Name->setText(QStringLiteral("Сидоров"));
+    w->ComboOrg->setEditText(QStringLiteral("Лютик"));
+    QCOMPARE(w->currentN(), 104);
+    QVERIFY(w->RBDep->isChecked());
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    w->NGet->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(dump(m_st->d(), QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=1")),
+             dump(m_st->d(), QStringLiteral("select DOORS from AlienOrg where ORG_ID=?"), {Department}));
+    QCOMPARE(dump(m_st->d(), QStringLiteral("select DEPARTMENT_ID, ORG_ID from CARDLOG")),
+             QStringList{QStringLiteral("<null>|%1").arg(Department)});
     w->reject();
 }
 

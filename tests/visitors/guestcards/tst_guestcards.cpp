@@ -562,14 +562,16 @@ void TstGuestCards::exportReadBack()
     const QString saved = m_dir.filePath(QStringLiteral("гостевые карты.xls"));
     {
         auto office = printing::startHeadlessOffice();
-        auto wb = guestcards::exportList(*office, guestcards::gridTitles(), cells);
+        auto wb = guestcards::exportList(*office, guestcards::sheetTitles(), cells);
         wb->saveAs(saved);
         office->release();
     }
     auto office = printing::startHeadlessOffice();
     auto sh = office->open(saved)->sheet(1);
     QCOMPARE(sh->cell(1, 1), QVariant(QStringLiteral("Список гостевых карт")));
-    QCOMPARE(sh->cellTexts(QStringLiteral("A3:J3")), QList<QStringList>{guestcards::gridTitles()});
+    QCOMPARE(sh->cellTexts(QStringLiteral("A3:J3")), QList<QStringList>{guestcards::sheetTitles()});
+    // A two-row grid title stands in two lines of its cell, without the "|".
+    QCOMPARE(sh->cell(3, 1), QVariant(QStringLiteral("Код карты\ndec")));
     QCOMPARE(sh->cell(3, 11), QVariant());
     QCOMPARE(sh->cellTexts(QStringLiteral("A4:J4")),
              (QList<QStringList>{

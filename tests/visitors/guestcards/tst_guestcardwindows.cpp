@@ -1,22 +1,34 @@
 // "Гостевые карты" and "Редактирование гостевой карты" on the offscreen
 // platform over a real database: the editor offered with D or W only,
-// "Пропуск" present but disabled with its request, the search, marking
-// lost, the editor filled, saved and re-read by the list, "Изменить" for a
-// superadmin only, and the editor's withdrawal.
+// "Печать пропуска" opening the print window for the card chosen when the
+// workstation's wiring opens the list, the search, marking lost, the editor
+// filled, saved and re-read by the list, "Изменить" for a superadmin only,
+// and the editor's withdrawal.
 
 #include "../guestsupport.h"
 
 #include "cards/TFFindCard.h"
 #include "cards/TFNewNumP.h"
 #include "core/DoorCheckList.h"
+#include "core/TDMFirm.h"
 #include "core/TDMOper.h"
+#include "core/TFMain.h"
+#include "core/TMainDM.h"
+#include "core/appexception.h"
 #include "core/reader/cardreader.h"
 #include "core/scopedsql.h"
+#include "passprint/TFPrintCard.h"
 #include "printing/spreadsheet.h"
+#include "shared/launcher.h"
 #include "shared/errorreport.h"
 #include "shared/querymodel.h"
 #include "visitors/guestcards/TFEdGuest.h"
+#include "visitors/TDMBuro.h"
 #include "visitors/guestcards/TFGCards.h"
+#include "visitors/wiring.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,7 +63,7 @@ private slots:
     void init();
     void editorOfferedWithDOrW_data();
     void editorOfferedWithDOrW();
-    void passPrintingRequest();
+    void passPrintingFromTheWiring();
     void search();
     void markLost();
     void editorFilledSavedAndReread();
@@ -133,19 +145,61 @@ void TstGuestCardWindows::editorOfferedWithDOrW()
     QCOMPARE(returnOffered, offered);
 }
 
-void TstGuestCardWindows::passPrintingRequest()
+void TstGuestCardWindows::passPrintingFromTheWiring()
 {
-    auto w = list();
-    QVERIFY(w);
-    QVERIFY(!w->NPrint->isEnabled());
-    w->moveTo(rowOf(*w, 2));
-    const std::optional<cards::PrintCardRequest> r = w->BBPrintClick();
-    QVERIFY(r.has_value());
-    QCOMPARE(r->CLI_N, 2);
-    QCOMPARE(r->UID, 0);
-    exec(*m_s->d, QStringLiteral("delete from CLITAB"));
-    w->openList();
-    QVERIFY(!w->BBPrintClick().has_value());
+    // The workstation as the program wires it, on the suite's database.
+    TOperatorSession session;
+    session.TestMode = true;
+    session.IsSuperAdmin = true;
+    session.OperPriv = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    session.ExeDir = m_t->folder() + u'/';
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock;
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(m_t->params());
+    TDMFirm firm(dm);
+    TDMOper oper(dm);
+    TAppException handler(messages, &dm);
+    printing::NoOfficeStarter office;
+    TFMain main(dm, firm, oper, session, messages, launcher, clock, &handler);
+    TDMBuro buro(dm);
+    wireVisitors(main, office, buro);
+
+    // The list: card 2 chosen, "Печать пропуска"; the print window: its card.
+    QStringList opened;
+    bool enabledBefore = true, enabled = false;
+    int printedCard = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* list = qobject_cast<TFGCards*>(w)) {
+            if (!opened.isEmpty() && opened.last() == QLatin1String("TFGCards")) {
+                list->reject();
+                return;
+            }
+            opened << QStringLiteral("TFGCards");
+            list->moveTo(0);
+            enabledBefore = list->NPrint->isEnabled() && list->grid().rowCount() > 0;
+            list->moveTo(rowOf(*list, 2));
+            enabled = list->NPrint->isEnabled();
+            QMetaObject::invokeMethod(list->NPrint, &QAction::trigger, Qt::QueuedConnection);
+        } else if (auto* print = qobject_cast<TFPrintCard*>(w)) {
+            opened << QStringLiteral("TFPrintCard");
+            printedCard = print->request().CLI_N;
+            QCOMPARE(print->request().UID, 0);
+            print->reject();
+            opened << QStringLiteral("TFGCards");
+        }
+    });
+    closer.start(0);
+    main.openers().open(QStringLiteral("NGCards"), &main);
+    closer.stop();
+    QCOMPARE(opened, (QStringList{QStringLiteral("TFGCards"), QStringLiteral("TFPrintCard"),
+                                  QStringLiteral("TFGCards")}));
+    QVERIFY(enabledBefore);
+    QVERIFY(enabled);
+    QCOMPARE(printedCard, 2);
 }
 
 void TstGuestCardWindows::search()

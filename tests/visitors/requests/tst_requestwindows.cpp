@@ -51,6 +51,7 @@ private slots:
     void editorEndorse();
     void editorSearchAndFill();
     void editorPhotoRemoved();
+    void editorSaveAfterDeletionElsewhere();
     void filterCouplings();
     void filterWarnings();
     void listRights_data();
@@ -313,6 +314,28 @@ void TstRequestWindows::editorPhotoRemoved()
     };
     w->BBPhotoClick();
     QVERIFY(w->form().photo.startsWith("\xff\xd8"));
+}
+
+void TstRequestWindows::editorSaveAfterDeletionElsewhere()
+{
+    const int n = insertRequest(QStringLiteral("Орлов"));
+    auto w = editor();
+    w->setForm(fill(m_dm->database(), Filling::Edit, n, m_defaults));
+    w->show();
+    w->EF_Name->setText(QStringLiteral("Орлова"));
+    w->choosePhoto = [](QImage&) { return 2; };
+    w->BBPhotoClick();
+    m_dm->database().execute(QStringLiteral("delete from BP_REQUEST where N=?"), {n});
+    m_messages.clear();
+    w->BBSaveClick();
+    QCOMPARE(m_messages.texts(), QStringList{requests::deletedText()});
+    QCOMPARE(m_messages.shown[0].kind, IMessages::Kind::Error);
+    // Nothing written, the typed request still in the open editor.
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->FChange);
+    QCOMPARE(w->EF_Name->text(), QStringLiteral("Орлова"));
+    QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST")), 0);
+    QCOMPARE(rows(QStringLiteral("select * from PHOTOTAB")), 0);
 }
 
 void TstRequestWindows::filterCouplings()
