@@ -9,8 +9,8 @@
 
 #include <optional>
 
+class DateField;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QRadioButton;
 
@@ -22,7 +22,7 @@ public:
 
     void setLookups(const autojournal::Lookups& lookups);
     // The keys with the names shown; none, with the message in error, when
-    // a time does not convert.
+    // a date or a time does not convert (a wrong date takes the focus).
     std::optional<autojournal::Keys> keys(QString* error) const;
     // "Очистить условия".
     void clear();
@@ -38,9 +38,9 @@ public:
     QComboBox* CBTpP;
     QLineEdit* ENumber;
     QLineEdit* EBlank;
-    QDateEdit* DTPStart;
+    DateField* DTPStart;
     QLineEdit* METStart;
-    QDateEdit* DTPEnd;
+    DateField* DTPEnd;
     QLineEdit* METEnd;
     QComboBox* DBLCBAlienOrg;
     QComboBox* DBLCBPart;
@@ -48,10 +48,6 @@ public:
     QComboBox* DBLCBOper;
     QRadioButton* RBReturned;
     QRadioButton* RBOut;
-
-    // A date edit's date; null when it is empty.
-    static QDate dateOf(const QDateEdit* edit);
-    static void setDate(QDateEdit* edit, const QDate& date);
 
 private:
     void modelChanged();
