@@ -4,6 +4,7 @@
 #include "core/cardmodel.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
+#include "shared/timefield.h"
 #include "visitors/TDMBuro.h"
 
 #include <QButtonGroup>
@@ -134,13 +135,11 @@ DateField* dateEdit(QWidget* parent, const char* name)
     return e;
 }
 
-QLineEdit* timeEdit(QWidget* parent, const char* name, const QString& value)
+TimeField* timeEdit(QWidget* parent, const char* name, const QString& value)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new TimeField(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setInputMask(QStringLiteral("99:99;_"));
     e->setText(value);
-    e->setMaximumWidth(60);
     return e;
 }
 
@@ -391,8 +390,8 @@ goodsfilter::Keys GoodsKeysPanel::keys() const
     k.d1 = DE1->date();
     k.d2 = DE2->date();
     if (ME1) {
-        k.t1 = QTime::fromString(ME1->text(), QStringLiteral("hh:mm"));
-        k.t2 = QTime::fromString(ME2->text(), QStringLiteral("hh:mm"));
+        k.t1 = ME1->time();
+        k.t2 = ME2->time();
     }
     k.dep = keyOf(ComboDep);
     k.depName = k.dep ? ComboDep->currentText() : QString();

@@ -11,6 +11,7 @@
 #include <optional>
 
 class DateField;
+class TimeField;
 class IMessages;
 class QComboBox;
 class QLineEdit;
@@ -65,9 +66,9 @@ public:
     QComboBox* ComboVV = nullptr; // report
     QComboBox* ComboFr;
     DateField* DE1;
-    QLineEdit* ME1 = nullptr; // report
+    TimeField* ME1 = nullptr; // report
     DateField* DE2;
-    QLineEdit* ME2 = nullptr; // report
+    TimeField* ME2 = nullptr; // report
     QGroupBox* GrBDep;
     QRadioButton* RBDep;
     QComboBox* ComboDep;

@@ -1,6 +1,7 @@
 #include "vehicles/journal/autofilterpanel.h"
 
 #include "shared/datefield.h"
+#include "shared/timefield.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -56,10 +57,9 @@ int keyOf(const QComboBox* c)
     return c->currentIndex() < 0 ? -1 : c->currentData().toInt();
 }
 
-QLineEdit* timeEdit(const QString& value, QWidget* parent)
+TimeField* timeEdit(const QString& value, QWidget* parent)
 {
-    auto* e = new QLineEdit(parent);
-    e->setInputMask(QStringLiteral("99:99;_"));
+    auto* e = new TimeField(parent);
     e->setText(value);
     // Wide enough for hh:mm however little room the window leaves.
     e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000:000")) + 12);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class DateField;
+class TimeField;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -39,9 +40,9 @@ public:
     QLineEdit* ENumber;
     QLineEdit* EBlank;
     DateField* DTPStart;
-    QLineEdit* METStart;
+    TimeField* METStart;
     DateField* DTPEnd;
-    QLineEdit* METEnd;
+    TimeField* METEnd;
     QComboBox* DBLCBAlienOrg;
     QComboBox* DBLCBPart;
     QComboBox* DBLCBKpp;

@@ -300,6 +300,13 @@ void TstGoodsWindows::reportWithoutTemplate()
     w.Keys->ME1->setText(QStringLiteral("25:00"));
     w.BBNext->click();
     QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("Некорректно указано время начала периода!")});
+    // A time without its leading zeros is a time: the build goes on to the template.
+    f->messages.clear();
+    w.Keys->ME1->setText(QStringLiteral("9:5"));
+    QCOMPARE(w.Keys->keys().t1, QTime(9, 5));
+    w.BBNext->click();
+    QCOMPARE(f->messages.texts(),
+             QStringList{QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!")});
 }
 
 QTEST_MAIN(TstGoodsWindows)

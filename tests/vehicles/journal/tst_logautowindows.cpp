@@ -53,6 +53,8 @@ private slots:
     void badTimesChangeNothing();
     void typedDates_data();
     void typedDates();
+    void typedTimes_data();
+    void typedTimes();
     void sortKeepsTheFilter();
     void modelNarrowsThePlates();
     void typedKeysOutlastTheLists();
@@ -281,6 +283,45 @@ void TstLogAutoWindows::typedDates()
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Tab);
     }
+    w.BSetFilter->click();
+    QCOMPARE(m_messages.texts().join(u'\n'), message);
+    QTEST(w.work().rowCount(), "rows");
+}
+
+void TstLogAutoWindows::typedTimes_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rows");
+    // "Петров" has a pass starting on 2 March at 09:00.
+    QTest::newRow("hour without its zero") << "9:00"
+                                           << "" << 1;
+    QTest::newRow("after it") << "9:30"
+                              << "" << 0;
+    QTest::newRow("minutes without their zero") << "8:5"
+                                                << "" << 1;
+    QTest::newRow("no such hour") << "24:00"
+                                  << "Некорректно указано время начала периода!" << 2;
+}
+
+void TstLogAutoWindows::typedTimes()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, message);
+    TFLogAuto w(context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Keys->DBLCBOper->setEditText(QStringLiteral("Петров"));
+    w.BSetFilter->click();
+    QCOMPARE(w.work().rowCount(), 2);
+    w.Keys->DTPStart->setDate(QDate(2026, 3, 2));
+    w.Keys->DTPEnd->setDate(QDate(2026, 3, 2));
+    w.Keys->METStart->setFocus();
+    w.Keys->METStart->selectAll();
+    QTest::keyClick(w.Keys->METStart, Qt::Key_Delete);
+    w.Keys->METStart->setCursorPosition(0);
+    QTest::keyClicks(w.Keys->METStart, start);
+    QTest::keyClick(w.Keys->METStart, Qt::Key_Tab);
     w.BSetFilter->click();
     QCOMPARE(m_messages.texts().join(u'\n'), message);
     QTEST(w.work().rowCount(), "rows");
