@@ -302,7 +302,9 @@ void TstGoodsWindows::reportWithoutTemplate()
     QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("Некорректно указано время начала периода!")});
     // A time without its leading zeros is a time: the build goes on to the template.
     f->messages.clear();
-    w.Keys->ME1->setText(QStringLiteral("9:5"));
+    w.Keys->ME1->clear();
+    w.Keys->ME1->setCursorPosition(0);
+    QTest::keyClicks(w.Keys->ME1, QStringLiteral("9:5"));
     QCOMPARE(w.Keys->keys().t1, QTime(9, 5));
     w.BBNext->click();
     QCOMPARE(f->messages.texts(),

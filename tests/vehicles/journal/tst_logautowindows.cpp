@@ -317,8 +317,7 @@ void TstLogAutoWindows::typedTimes()
     w.Keys->DTPStart->setDate(QDate(2026, 3, 2));
     w.Keys->DTPEnd->setDate(QDate(2026, 3, 2));
     w.Keys->METStart->setFocus();
-    w.Keys->METStart->selectAll();
-    QTest::keyClick(w.Keys->METStart, Qt::Key_Delete);
+    w.Keys->METStart->clear();
     w.Keys->METStart->setCursorPosition(0);
     QTest::keyClicks(w.Keys->METStart, start);
     QTest::keyClick(w.Keys->METStart, Qt::Key_Tab);
