@@ -26,7 +26,8 @@ QString decimalOfHex(const QString& text)
 void setCodeValidators(QLineEdit* hex, QLineEdit* dec)
 {
     hex->setValidator(new cardcode::HexValidator(hex));
-    dec->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), dec));
+    dec->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), dec));
 }
 
 } // namespace cards

@@ -47,8 +47,8 @@ public:
     QToolButton* NavPost;
     QToolButton* NavCancel;
     QToolButton* NavRefresh = nullptr; // the books that have it (addRefresh)
-    QPushButton* BBSelect; // "Выбрать"
-    QPushButton* BBExit;   // "Выход"
+    QPushButton* BBSelect;             // "Выбрать"
+    QPushButton* BBExit;               // "Выход"
 
     // The CODE "Выбрать" chose; 0 when none.
     int chosen() const { return m_chosen; }

@@ -446,7 +446,8 @@ void TFInOutTM::buildPaperTab()
                               QKeySequence(Qt::Key_F4), [this] { BBImitClick(true); });
     command(tab, P.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
             [this] { BBFillClick(false); });
-    command(tab, P.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12), [this] { BBClearClick(); });
+    command(tab, P.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+            [this] { BBClearClick(); });
     exitItem(tab, this);
     // Destination boxes of the paper tab set the enterprise.
     connect(P.ComboDep, &QComboBox::activated, tab, [this] {
@@ -1523,7 +1524,8 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     // Commands and their pop-up items.
     command(tab, g.BBFind, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
             [this, dir] { BBFindClick(dir); });
-    command(tab, g.BBSave, QStringLiteral("Сохранить"), QKeySequence(Qt::Key_F9), [this, dir] { BBSaveClick(dir); });
+    command(tab, g.BBSave, QStringLiteral("Сохранить"), QKeySequence(Qt::Key_F9),
+            [this, dir] { BBSaveClick(dir); });
     command(tab, g.BBArch, QStringLiteral("Отправить в архив"), QKeySequence(Qt::Key_F10),
             [this, dir] { BBArchClick(dir); });
     command(tab, g.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
@@ -1575,7 +1577,8 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     connect(g.SBPart, &QPushButton::clicked, tab, [this, dir] {
         int picked = 0;
         {
-            TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini, this);
+            TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini,
+                         this);
             if (execPicker(w) == QDialog::Accepted)
                 picked = w.CP();
         }
@@ -1755,7 +1758,8 @@ void TFInOutTM::lineEdited(goodsdoc::Direction dir, int row)
     } catch (const db::Error& e) {
         m_env.errors.report(e);
         // The grid shows the lines as stored once the editor has gone.
-        QMetaObject::invokeMethod(this, [this, dir] { showLines(dir); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, dir] { showLines(dir); }, Qt::QueuedConnection);
     }
 }
 

@@ -49,7 +49,8 @@ void GoodsLineDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
         quantity->setValue(index.data(goodslines::QuantityRole).toDouble());
 }
 
-void GoodsLineDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void GoodsLineDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const
 {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
         // A line keeps its goods: there is no line without goods.

@@ -272,8 +272,9 @@ void TstSchemes::lostConnectionAtClosing()
     testsupport::killConnection(*m_db->t, *database);
     m_messages.answers = {IMessages::Answer::Yes};
     w.reject();
-    QCOMPARE(m_messages.texts(), (QStringList{QStringLiteral("Сохранить изменения?"),
-                                              QStringLiteral("Потеря связи с БД! Перезапустите программу.")}));
+    QCOMPARE(m_messages.texts(),
+             (QStringList{QStringLiteral("Сохранить изменения?"),
+                          QStringLiteral("Потеря связи с БД! Перезапустите программу.")}));
     QVERIFY(m_errors.reported.isEmpty());
     QVERIFY(!w.isVisible());
 }

@@ -14,8 +14,8 @@
 #include "shared/inifile.h"
 #include "vehicles/desk/TFInOutTM.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -320,14 +320,13 @@ void TstInOutTM::popupMenus_data()
     QTest::addColumn<QStringList>("keys");
     QTest::newRow("paper") << "GO"
                            << "TSCard"
-                           << QStringList{"Выдать бумажный пропуск", "Выдать БП и перейти в ТМЦ", "Заполнить поля",
-                                          "Очистить поля", "Выход"}
+                           << QStringList{"Выдать бумажный пропуск", "Выдать БП и перейти в ТМЦ",
+                                          "Заполнить поля", "Очистить поля", "Выход"}
                            << QStringList{"F3", "F4", "F7", "F12", "Esc"};
-    QTest::newRow("paper without goods") << "G"
-                                         << "TSCard"
-                                         << QStringList{"Выдать бумажный пропуск", "Заполнить поля",
-                                                        "Очистить поля", "Выход"}
-                                         << QStringList{"F3", "F7", "F12", "Esc"};
+    QTest::newRow("paper without goods")
+        << "G"
+        << "TSCard" << QStringList{"Выдать бумажный пропуск", "Заполнить поля", "Очистить поля", "Выход"}
+        << QStringList{"F3", "F7", "F12", "Esc"};
     QTest::newRow("card") << "HO"
                           << "TSCardP"
                           << QStringList{"Выдать карту", "Перейти в ТМЦ", "Заполнить поля", "Очистить поля",
@@ -338,7 +337,8 @@ void TstInOutTM::popupMenus_data()
                                 << QStringList{"Ctrl+F", "F6", "Esc"};
     QTest::newRow("goods in") << "O"
                               << "TSIn"
-                              << QStringList{"Найти", "Сохранить", "Отправить в архив", "Очистить поля", "Выход"}
+                              << QStringList{"Найти", "Сохранить", "Отправить в архив", "Очистить поля",
+                                             "Выход"}
                               << QStringList{"Ctrl+F", "F9", "F10", "F12", "Esc"};
 }
 
@@ -394,18 +394,21 @@ void TstInOutTM::typedCodeTakenOnLeaving_data()
     QTest::newRow("hex, Tab") << true << "32" << tab << 5 << "00000032"
                               << "50"
                               << "";
-    QTest::newRow("hex with the high bit, lower case") << true << "a1b2c3d4" << tab << 7 << "A1B2C3D4" << highBit
-                                                       << "";
-    QTest::newRow("dec with the high bit, unsigned") << false << "2712847316" << tab << 7 << "A1B2C3D4" << highBit
-                                                     << "";
-    QTest::newRow("dec with the high bit, signed") << false << highBit << tab << 7 << "A1B2C3D4" << highBit << "";
+    QTest::newRow("hex with the high bit, lower case")
+        << true << "a1b2c3d4" << tab << 7 << "A1B2C3D4" << highBit << "";
+    QTest::newRow("dec with the high bit, unsigned")
+        << false << "2712847316" << tab << 7 << "A1B2C3D4" << highBit << "";
+    QTest::newRow("dec with the high bit, signed")
+        << false << highBit << tab << 7 << "A1B2C3D4" << highBit << "";
     QTest::newRow("FFFFFFFF") << true << "FFFFFFFF" << tab << 8 << "FFFFFFFF"
                               << "-1"
                               << "";
     QTest::newRow("not registered") << false << "51" << tab << 0 << ""
-                                    << "" << "Не зарегистрированная карта!";
+                                    << ""
+                                    << "Не зарегистрированная карта!";
     QTest::newRow("beyond 32 bits") << false << "4294967296" << tab << 0 << ""
-                                    << "" << "Код карты вне допустимых пределов (от -2147483648 до 4294967295)!";
+                                    << ""
+                                    << "Код карты вне допустимых пределов (от -2147483648 до 4294967295)!";
 }
 
 void TstInOutTM::typedCodeTakenOnLeaving()
@@ -419,10 +422,12 @@ void TstInOutTM::typedCodeTakenOnLeaving()
     f.session.ManualCardEntry = true;
     addCard(f.d(), 5, 0, QStringLiteral("Т0042"));
     exec(f.d(),
-         QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, FIRM_ID) values (?, ?, ?, ?, 32, 0)"),
+         QStringLiteral(
+             "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, FIRM_ID) values (?, ?, ?, ?, 32, 0)"),
          {7, qint32(0xA1B2C3D4u), QStringLiteral("A1B2C3D4"), CardStateName(CardState::Free)});
     exec(f.d(),
-         QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, FIRM_ID) values (?, ?, ?, ?, 32, 0)"),
+         QStringLiteral(
+             "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, FIRM_ID) values (?, ?, ?, ?, 32, 0)"),
          {8, -1, QStringLiteral("FFFFFFFF"), CardStateName(CardState::Free)});
     Window win(f, QStringLiteral("H"));
     TFInOutTM& w = *win.w;
@@ -523,7 +528,8 @@ void TstInOutTM::typedDates()
     QCOMPARE(f.messages.texts().join(u'\n'), message);
     QVERIFY(date->hasFocus() || !w.isVisible());
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 1);
-    QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO where DT_RETURN is not null")), 0);
+    QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO where DT_RETURN is not null")),
+             0);
 }
 
 QTEST_MAIN(TstInOutTM)

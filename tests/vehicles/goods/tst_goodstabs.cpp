@@ -289,8 +289,9 @@ void TstGoodsTabs::lineCorrected()
     QCOMPARE(g.DBGridEh->item(0, 2)->text(), QStringLiteral("шт"));
     // Saved and confirmed, the corrected line stays.
     key(g.ENumDoc, Qt::Key_F10);
-    QCOMPARE(count(f.d(), QStringLiteral("select count(*) from POS_IMPEXP where COD_FR=2 and QUANTITY=1250.5")),
-             1);
+    QCOMPARE(
+        count(f.d(), QStringLiteral("select count(*) from POS_IMPEXP where COD_FR=2 and QUANTITY=1250.5")),
+        1);
 }
 
 void TstGoodsTabs::hexConvertedOnSave()

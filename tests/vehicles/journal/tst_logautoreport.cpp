@@ -7,9 +7,9 @@
 #include "vehiclesupport.h"
 
 #include "printing/spreadsheet.h"
+#include "shared/datefield.h"
 #include "shared/querymodel.h"
 #include "tests/printing/teststarter.h"
-#include "shared/datefield.h"
 #include "vehicles/journal/TFLogAuto.h"
 #include "vehicles/journal/TFRepAutoCard.h"
 #include "vehicles/journal/autofilterpanel.h"
