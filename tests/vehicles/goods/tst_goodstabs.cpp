@@ -287,6 +287,15 @@ void TstGoodsTabs::lineCorrected()
     QCOMPARE(g.DBGridEh->item(0, 0)->text(), QStringLiteral("Кирпич"));
     QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("1250,50"));
     QCOMPARE(g.DBGridEh->item(0, 2)->text(), QStringLiteral("шт"));
+    // Esc in the grid's editor drops the edit, not the desk.
+    g.DBGridEh->editItem(quantityItem);
+    quantityBox = g.DBGridEh->viewport()->findChild<QuantityBox*>();
+    QVERIFY(quantityBox);
+    QTest::keyClicks(quantityBox, QStringLiteral("7"));
+    QTest::keyClick(quantityBox, Qt::Key_Escape);
+    QTRY_VERIFY(!g.DBGridEh->viewport()->findChild<QuantityBox*>());
+    QVERIFY(w.isVisible());
+    QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("1250,50"));
     // Saved and confirmed, the corrected line stays.
     key(g.ENumDoc, Qt::Key_F10);
     QCOMPARE(
