@@ -1,15 +1,16 @@
 // The vehicle pass journal over 100,000 passes, half of them card passes:
 // the time from opening the journal to its screen on the newest pass, as the
-// operator sees it, against isql-fb fetching "select first 100" of the same
-// statement in the same run (the first screen after a filter and isql's
-// last 100 rows shown beside), the memory while it is scrolled to the end
-// and back; and the full report
-// against a raw write of the same typed cells into a copy of the template
-// in one range, in the same run.
+// operator sees it, against isql-fb doing the journal's own reads in the same
+// run: the count of the passes and the last page of the journal's statement
+// in CODE order, in one script (the first screen after a filter is shown
+// beside, against isql's "select first 100"); the memory while it is
+// scrolled to the end and back; and the full report against a raw write of
+// the same typed cells into a copy of the template in one range, in the same
+// run.
 //
 // velcora_bench_autojournal [passes [journal]]
 //
-// Prints the figures, then "ratio autojournal VALUE goal 1.5" and
+// Prints the figures, then "ratio autojournal VALUE goal 1.3" and
 // "ratio autoreport VALUE goal 1.3"; with "journal" the report is left out.
 
 #include "isqlscript.h"
@@ -101,19 +102,23 @@ int main(int argc, char** argv)
     out << "passes: " << passes << Qt::endl;
     const autojournal::Statement statement = autojournal::unfiltered();
 
-    // The anchor: isql-fb in its own process, the file opened embedded.
+    // The anchor: isql-fb in its own process, the file opened embedded,
+    // reading what the journal reads to open on its newest pass: the count
+    // and the last page of the grid's statement.
     QElapsedTimer t;
+    const int lastPage = std::max(0, passes - 1) / QueryModel::BatchSize;
+    const QString anchorScript = autojournal::countText(statement) + QStringLiteral(";\n") +
+                                 autojournal::gridText(statement) +
+                                 QStringLiteral("\nrows %1 to %2;\n")
+                                     .arg(lastPage * QueryModel::BatchSize + 1)
+                                     .arg(std::max(1, passes));
+    const double anchorMs = 1000 * benchsupport::isqlScript(fixture.path(), anchorScript);
+    out << "isql-fb count and last page: " << anchorMs << " ms" << Qt::endl;
     // "first 100" on the outer select only; the sub-selects keep theirs.
     QString first100 = statement.text();
     first100.insert(int(QStringLiteral("select ").size()), QStringLiteral("first 100 "));
     const double isqlMs = 1000 * benchsupport::isqlScript(fixture.path(), first100 + QStringLiteral(";\n"));
     out << "isql-fb first 100: " << isqlMs << " ms" << Qt::endl;
-    const double isqlLastMs =
-        1000 *
-        benchsupport::isqlScript(
-            fixture.path(),
-            statement.text() + QStringLiteral(" rows %1 to %2;\n").arg(std::max(1, passes - 99)).arg(passes));
-    out << "isql-fb last 100: " << isqlLastMs << " ms" << Qt::endl;
 
     auto database = fixture.connect();
     TOperatorSession session;
@@ -145,8 +150,9 @@ int main(int argc, char** argv)
     const double firstMs = t.nsecsElapsed() / 1e6;
     const double atFirst = residentMb();
     out << "journal first screen (Установить фильтр): " << firstMs << " ms, " << atFirst << " MB, "
-        << firstMs / isqlMs << " of the anchor" << Qt::endl;
-    out << "journal open on its last row against isql-fb last 100: " << openMs / isqlLastMs << Qt::endl;
+        << firstMs / isqlMs << " of isql-fb first 100" << Qt::endl;
+    out << "journal open on its last row against isql-fb count and last page: " << openMs / anchorMs
+        << Qt::endl;
     journal.work().fetchAll();
     for (int r = 0; r < journal.work().rowCount(); r += 5000) {
         journal.DBGrid->scrollTo(journal.DBGrid->model()->index(r, 0));
@@ -161,7 +167,7 @@ int main(int argc, char** argv)
         << " MB, rows held " << journal.work().rowsHeld() << Qt::endl;
 
     if (journalOnly) {
-        out << "ratio autojournal " << openMs / isqlMs << " goal 1.5" << Qt::endl;
+        out << "ratio autojournal " << openMs / anchorMs << " goal 1.3" << Qt::endl;
         journal.reject();
         return 0;
     }
@@ -193,7 +199,7 @@ int main(int argc, char** argv)
     out << "raw write of the same cells: " << rawMs << " ms" << Qt::endl;
     rawBook->close();
 
-    out << "ratio autojournal " << openMs / isqlMs << " goal 1.5" << Qt::endl;
+    out << "ratio autojournal " << openMs / anchorMs << " goal 1.3" << Qt::endl;
     out << "ratio autoreport " << reportMs / rawMs << " goal 1.3" << Qt::endl;
     journal.reject();
     return 0;

@@ -1,5 +1,7 @@
 #include "cards/cardreaderpanel.h"
 
+#include "cards/cardcodeboxes.h"
+
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
 #include "core/reader/cardpolling.h"
@@ -12,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 namespace
@@ -43,9 +44,7 @@ CardReaderPanel::CardReaderPanel(CardReader* reader, IClock& clock, IMessages& m
       m_session(session), m_hex(EHex), m_dec(EDec), m_manual(ChManual),
       m_manualSection(std::move(manualSection)), m_defaultInterval(defaultInterval)
 {
-    m_hex->setValidator(new cardcode::HexValidator(m_hex));
-    m_dec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), m_dec));
+    cards::setCodeValidators(m_hex, m_dec);
     m_hex->setEnabled(false);
     m_dec->setEnabled(false);
     m_manual->setEnabled(false);
@@ -151,17 +150,14 @@ void CardReaderPanel::EDecChange()
 {
     if (FStart)
         return;
-    const QString text = m_dec->text().trimmed();
-    const cardcode::Decimal typed = cardcode::fromDecimal(text);
-    m_hex->setText(text.isEmpty() || !typed.code ? QString() : cardcode::toHex(*typed.code));
+    m_hex->setText(cards::hexOfDecimal(m_dec->text()));
 }
 
 void CardReaderPanel::EHexChange()
 {
     if (FStart)
         return;
-    const QString text = m_hex->text().trimmed();
-    m_dec->setText(text.isEmpty() ? QString() : QString::number(TMainDM::Hex2Dec(text)));
+    m_dec->setText(cards::decimalOfHex(m_hex->text()));
 }
 
 void CardReaderPanel::close()

@@ -70,7 +70,7 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
         w.exec();
     });
     allowed(window, "NPartn", [&window, &d](QWidget* owner) {
-        TFPartners w(d, window.messages(), window.appException(), owner);
+        TFPartners w(d, window.messages(), window.appException(), window.session().Ini, owner);
         w.exec();
     });
     allowed(window, "NTDoc", [&window, &d](QWidget* owner) {

@@ -11,6 +11,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
+#include "support/demochecks.h"
 
 #include <QFile>
 #include <QProcess>
@@ -104,6 +105,40 @@ void TstDemo::dataTellNoLies_data()
     QTest::newRow("vehicle card passes hold a card") << QStringLiteral(
         "select l.NUMBER_ from CARDLOG_AUTO l where l.TP = '1' and not exists (select 1 from "
         "CLITAB c where c.N = l.CLI_N)");
+
+    // The rows agree with one another.
+    QTest::newRow("generators stand past the rows") << QStringLiteral(
+        "select 'GEN_BPReq' from RDB$DATABASE where gen_id(GEN_BPReq, 0) < (select max(N) from "
+        "(select N from BP_REQUEST union all select N from VISITORS)) "
+        "union all select 'GEN_BP_NUM' from RDB$DATABASE where gen_id(GEN_BP_NUM, 0) < "
+        "(select max(CARDCODE) from CARDLOG where CARDNUM = 'NoCard') "
+        "union all select 'GEN_AUTO_BP_NUM' from RDB$DATABASE where gen_id(GEN_AUTO_BP_NUM, 0) < "
+        "(select max(cast(NUMBER_ as integer)) from CARDLOG_AUTO where TP = '0') "
+        "union all select 'G_CLITAB_N' from RDB$DATABASE where gen_id(G_CLITAB_N, 0) < (select max(N) from "
+        "CLITAB) "
+        "union all select 'G_CARDLOG_N' from RDB$DATABASE where gen_id(G_CARDLOG_N, 0) < (select max(N) "
+        "from CARDLOG) "
+        "union all select 'GEN_LOGAUTO' from RDB$DATABASE where gen_id(GEN_LOGAUTO, 0) < (select max(CODE) "
+        "from CARDLOG_AUTO) "
+        "union all select 'GEN_AUTO' from RDB$DATABASE where gen_id(GEN_AUTO, 0) < (select max(CODE) from "
+        "AUTO_BOOK) "
+        "union all select 'GEN_PERSONNEL' from RDB$DATABASE where gen_id(GEN_PERSONNEL, 0) < (select "
+        "max(USER_ID) from PERSONNEL) "
+        "union all select 'GEN_IMP_EXP' from RDB$DATABASE where gen_id(GEN_IMP_EXP, 0) < (select max(CODE) "
+        "from IMP_EXP_FREIGHT) "
+        "union all select 'GEN_POS_IMPEXP' from RDB$DATABASE where gen_id(GEN_POS_IMPEXP, 0) < (select "
+        "max(CODE) from POS_IMPEXP) "
+        "union all select 'GEN_KPP' from RDB$DATABASE where gen_id(GEN_KPP, 0) < (select max(CODE) from "
+        "(select CODE from KPP union all select CODE from SCHEME_KPP))");
+    QTest::newRow("a guest card is out once at a time")
+        << QStringLiteral("select CARDCODE, count(*) from CARDLOG where DT_RETURN is null and CARDNUM <> "
+                          "'NoCard' group by CARDCODE having count(*) > 1");
+    QTest::newRow("passages go their door's way") << QString::fromUtf8(demochecks::WrongWayPassages);
+    QTest::newRow("an issued vehicle card opens its scheme's doors") << QStringLiteral(
+        "select c.NUMBER_, s.NAME from CLITAB c join CLITYPES t on t.CLI_KIND = c.CLI_KIND and t.INDICATION "
+        "= '3' join SCHEME_KPP s on s.NAME = c.H_PHONE left join CLIDOORACCESS a on a.CLI_N = c.N where "
+        "c.F_NAME <> 'Свободная карта' and s.DOORS is not null and (a.DOORS is null or cast(a.DOORS as "
+        "char(64) character set OCTETS) <> cast(s.DOORS as char(64) character set OCTETS))");
 }
 
 void TstDemo::dataTellNoLies()

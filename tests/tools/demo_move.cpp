@@ -23,13 +23,19 @@
 namespace
 {
 
-// Two passages a card a working day, a door alarm (kind 5) each day.
+// Two passages a card a working day, in at the first door and out at the
+// first whose name says exit (the first door when none does), a door alarm
+// (kind 5) each day.
 const QString kPassages = QStringLiteral(
     "execute block as "
     "declare d integer = 0; declare c integer; declare k varchar(8); declare num varchar(6); "
     "declare fio varchar(64); declare door integer; declare doorText varchar(32); declare t date; "
+    "declare exitDoor integer; declare exitText varchar(32); "
     "begin "
     "  select first 1 coalesce(SNSN, N), OPIS from DOORSTAB order by N into :door, :doorText; "
+    "  exitDoor = door; exitText = doorText; "
+    "  select first 1 coalesce(SNSN, N), OPIS from DOORSTAB where OPIS containing 'выход' order by N "
+    "    into :exitDoor, :exitText; "
     "  while (d < 60) do begin "
     "    t = cast('today' as date) - 60 + d; "
     "    if (extract(weekday from t) between 1 and 5) then begin "
@@ -41,8 +47,8 @@ const QString kPassages = QStringLiteral(
     "          :doorText, :fio, :k, :num, dateadd(480 + mod(:c * 7, 50) minute to :t)); "
     "        insert into LOGTAB (N, DT, LOGTYPE, EV_N, OBJ_N, POBJ_T, POBJ_N, CLI_N, EV_TEXT, OBJ_TEXT, "
     "          POBJ_TEXT, CLI_TEXT, NUM_KD, NUMBER_, DTNOW) values (0, "
-    "          dateadd(1020 + mod(:c * 11, 40) minute to :t), 'P', 8, 1, 2, :door, :c, 'выход', 'Проходная', "
-    "          :doorText, :fio, :k, :num, dateadd(1020 + mod(:c * 11, 40) minute to :t)); "
+    "          dateadd(1020 + mod(:c * 11, 40) minute to :t), 'P', 8, 1, 2, :exitDoor, :c, 'выход', "
+    "          'Проходная', :exitText, :fio, :k, :num, dateadd(1020 + mod(:c * 11, 40) minute to :t)); "
     "      end "
     "    end "
     "    insert into LOGTAB (N, DT, LOGTYPE, EV_N, OBJ_N, POBJ_T, POBJ_N, EV_TEXT, OBJ_TEXT, POBJ_TEXT) "

@@ -4,6 +4,7 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/formposition.h"
 #include "shared/help.h"
 #include "shared/messages.h"
 #include "vehicles/books/TFSpr_Auto.h"
@@ -19,6 +20,7 @@ namespace
 {
 
 constexpr int ReasonLength = 255;
+const QString Section = QStringLiteral("FAddAutoBlack");
 
 } // namespace
 
@@ -69,6 +71,13 @@ TFAddAutoBlack::TFAddAutoBlack(db::Database& database, const TOperatorSession& s
     connect(BBSave, &QPushButton::clicked, this, &TFAddAutoBlack::BBSaveClick);
     connect(BBCancel, &QPushButton::clicked, this, &TFAddAutoBlack::reject);
     fillVehicles(-1);
+    formposition::restore(this, m_session.Ini, Section);
+}
+
+void TFAddAutoBlack::done(int result)
+{
+    formposition::save(this, m_session.Ini, Section);
+    QDialog::done(result);
 }
 
 void TFAddAutoBlack::fillVehicles(int keepCode)

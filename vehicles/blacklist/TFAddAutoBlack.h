@@ -2,7 +2,8 @@
 // "Добавление в черный список": enters the chosen vehicle with the reason
 // (InsMod), or changes the reason of entry CB ("Редактирование записи в
 // черном списке"). "Записать" closes with OK, also after a failure it told;
-// NM is the plate entered.
+// NM is the plate entered. Its place on the screen is kept in the settings
+// file ([FAddAutoBlack]).
 
 #include "vehicles/blacklist/autoblack.h"
 
@@ -44,6 +45,9 @@ public:
     void BBSaveClick();
     // The vehicle book's modal run; tests replace it.
     std::function<int(TFSpr_Auto&)> execBook;
+
+protected:
+    void done(int result) override;
 
 private:
     void fillVehicles(int keepCode);

@@ -10,5 +10,6 @@ TFModel::TFModel(db::Database& database, IMessages& messages, IErrorReporter& er
     setWindowTitle(QStringLiteral("Справочник марок автомобилей"));
     help::setHelpContext(this, 148);
     resize(480, 520);
+    addRefresh();
     reload();
 }

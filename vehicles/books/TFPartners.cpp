@@ -1,5 +1,6 @@
 #include "vehicles/books/TFPartners.h"
 
+#include "shared/formposition.h"
 #include "shared/help.h"
 #include "vehicles/books/refbooks.h"
 
@@ -7,8 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TFPartners::TFPartners(db::Database& database, IMessages& messages, IErrorReporter& errors, QWidget* parent)
-    : BookDialog(database, messages, errors, refbooks::partnersBook(), parent)
+namespace
+{
+const QString Section = QStringLiteral("FPartners");
+} // namespace
+
+TFPartners::TFPartners(db::Database& database, IMessages& messages, IErrorReporter& errors, IniFile* ini,
+                       QWidget* parent)
+    : BookDialog(database, messages, errors, refbooks::partnersBook(), parent), m_ini(ini)
 {
     setObjectName(QStringLiteral("FPartners"));
     setWindowTitle(QStringLiteral("Справочник контрагентов"));
@@ -26,6 +33,13 @@ TFPartners::TFPartners(db::Database& database, IMessages& messages, IErrorReport
             });
     });
     reload();
+    formposition::restore(this, m_ini, Section);
+}
+
+void TFPartners::done(int result)
+{
+    formposition::save(this, m_ini, Section);
+    BookDialog::done(result);
 }
 
 QString TFPartners::checkRow(vbook::Row& row)

@@ -1,17 +1,20 @@
 #pragma once
 // "Справочник контрагентов": the partners, with the search by short name;
 // a partner needs a name, and gets it as its full name when that is empty.
-// A picker whose CP is the chosen CODE (0 when none).
+// A picker whose CP is the chosen CODE (0 when none). Its place on the
+// screen is kept in the settings file ([FPartners]).
 
 #include "vehicles/books/bookdialog.h"
 
+class IniFile;
 class QLineEdit;
 
 class TFPartners : public BookDialog
 {
     Q_OBJECT
 public:
-    TFPartners(db::Database& database, IMessages& messages, IErrorReporter& errors,
+    // ini: the settings file; none keeps no place.
+    TFPartners(db::Database& database, IMessages& messages, IErrorReporter& errors, IniFile* ini,
                QWidget* parent = nullptr);
     int CP() const { return chosen(); }
 
@@ -19,4 +22,8 @@ public:
 
 protected:
     QString checkRow(vbook::Row& row) override;
+    void done(int result) override;
+
+private:
+    IniFile* m_ini;
 };

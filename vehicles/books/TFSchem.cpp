@@ -11,6 +11,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -89,7 +90,9 @@ TFSchem::TFSchem(db::Database& database, TDMOper& oper, const TOperatorSession& 
     };
     QLabel* lSch = nullptr;
     QVBoxLayout* schLayout = panel(QStringLiteral(" Схемы проезда"), lSch);
+    m_schPanel = Splitter->widget(0);
     QVBoxLayout* kppLayout = panel(QStringLiteral(" КПП"), LKpp);
+    m_kppPanel = Splitter->widget(1);
     QVBoxLayout* maskLayout = panel(QStringLiteral(" Маска проходов"), LMask);
 
     GridSch = grid(
@@ -173,6 +176,17 @@ TFSchem::TFSchem(db::Database& database, TDMOper& oper, const TOperatorSession& 
         }
         showScheme();
     });
+    // Leaving a panel posts the row inserted there.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!now || m_leaving || !old)
+            return;
+        m_leaving = true;
+        if (m_schPanel->isAncestorOf(old) && !m_schPanel->isAncestorOf(now) && InsMod && m_schEdit >= 0)
+            postScheme();
+        else if (m_kppPanel->isAncestorOf(old) && !m_kppPanel->isAncestorOf(now) && m_kppInserting)
+            postLink();
+        m_leaving = false;
+    });
     reloadSchemes(-1);
 }
 
@@ -191,6 +205,11 @@ void TFSchem::setCurrent(int row)
 
 void TFSchem::report(const std::exception& e)
 {
+    const auto* lost = dynamic_cast<const db::Error*>(&e);
+    if (m_closing && lost && lost->isConnectionLost()) {
+        m_lostOnClosing = true;
+        return;
+    }
     m_errors.report(e);
 }
 
@@ -482,7 +501,14 @@ void TFSchem::deleteLink()
 void TFSchem::reject()
 {
     const int r = current();
-    if (r >= 0 && r == m_shown && !leaveScheme(r))
+    m_closing = true;
+    m_lostOnClosing = false;
+    const bool left = r < 0 || r != m_shown || leaveScheme(r);
+    m_closing = false;
+    if (m_lostOnClosing)
+        // The window's own message; it closes all the same.
+        m_messages.error(QStringLiteral("Потеря связи с БД! Перезапустите программу."));
+    else if (!left)
         return;
     if (m_session.Ini) {
         const QList<int> sizes = Splitter->sizes();

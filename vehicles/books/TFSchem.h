@@ -5,7 +5,10 @@
 // most 10 characters. Ticks are saved with the scheme's post, or on "Да" to
 // "Сохранить изменения?" when the operator leaves the scheme or the window.
 // Doors of other firms stay as stored for an operator who is not a
-// superadmin. The panels' widths are kept in the settings file.
+// superadmin. The panels' widths are kept in the settings file. Leaving the
+// schemes or the checkpoints panel posts the row inserted there. A lost
+// connection while closing is told as "Потеря связи с БД! Перезапустите
+// программу." and the window closes.
 
 #include <QDialog>
 #include <QList>
@@ -95,4 +98,9 @@ private:
     int m_kppEdit = -1;
     bool m_kppInserting = false;
     bool m_filling = false;
+    QWidget* m_schPanel = nullptr;
+    QWidget* m_kppPanel = nullptr;
+    bool m_leaving = false;
+    bool m_closing = false;
+    bool m_lostOnClosing = false;
 };

@@ -105,8 +105,16 @@ TFSpr_Auto::TFSpr_Auto(db::Database& database, const TOperatorSession& session, 
     });
 
     setChoices("TP", refbooks::autoKinds());
+    addRefresh();
     refreshModels();
     reload();
+}
+
+void TFSpr_Auto::refresh()
+{
+    // A make added elsewhere is offered too.
+    refreshModels();
+    BookDialog::refresh();
 }
 
 TFSpr_Auto::~TFSpr_Auto() = default;

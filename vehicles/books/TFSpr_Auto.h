@@ -56,6 +56,8 @@ public:
     std::function<int(TFFindAuto&)> execFind;
     std::function<int(TFFiltrAMod&)> execFilter;
 
+    void refresh() override;
+
 protected:
     QString checkRow(vbook::Row& row) override;
     void newRow(vbook::Row& row) override;

@@ -322,14 +322,32 @@ bool BookDialog::locate(const std::function<bool(const vbook::Row&)>& match, int
     return false;
 }
 
+void BookDialog::addRefresh()
+{
+    NavRefresh = bookwindow::tool(QStringLiteral("NavRefresh"), QStringLiteral("↻"),
+                                  QStringLiteral("Обновить данные"), this);
+    m_tools->insertWidget(m_tools->indexOf(NavCancel) + 1, NavRefresh);
+    NavRefresh->setVisible(!m_readOnly);
+    connect(NavRefresh, &QToolButton::clicked, this, &BookDialog::refresh);
+}
+
+void BookDialog::refresh()
+{
+    if (editing() && !post())
+        return;
+    const int r = current();
+    reload(r >= 0 && r < m_rows.size() ? m_rows[r].code : -1);
+}
+
 void BookDialog::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     Grid->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                          QAbstractItemView::AnyKeyPressed);
-    for (QToolButton* b : {NavInsert, NavDelete, NavEdit, NavPost, NavCancel})
-        b->setVisible(!readOnly);
+    for (QToolButton* b : {NavInsert, NavDelete, NavEdit, NavPost, NavCancel, NavRefresh})
+        if (b)
+            b->setVisible(!readOnly);
 }
 
 void BookDialog::report(const std::exception& e)

@@ -46,8 +46,9 @@ public:
     QToolButton* NavEdit;
     QToolButton* NavPost;
     QToolButton* NavCancel;
-    QPushButton* BBSelect; // "Выбрать"
-    QPushButton* BBExit;   // "Выход"
+    QToolButton* NavRefresh = nullptr; // the books that have it (addRefresh)
+    QPushButton* BBSelect;             // "Выбрать"
+    QPushButton* BBExit;               // "Выход"
 
     // The CODE "Выбрать" chose; 0 when none.
     int chosen() const { return m_chosen; }
@@ -77,6 +78,9 @@ public:
 
     // Read-only picker: no editing, only the four moving buttons.
     void setReadOnly(bool readOnly);
+    // The navigator's refresh: a row under edit is posted first (kept when
+    // refused), then the rows are read again and the current one stays.
+    virtual void refresh();
     // Rows the filter refuses are hidden; none shows every row.
     void setRowFilter(std::function<bool(const vbook::Row&)> keep);
     // Makes the first shown row at or after `from` that `match` accepts
@@ -84,6 +88,8 @@ public:
     bool locate(const std::function<bool(const vbook::Row&)>& match, int from = 0);
 
 protected:
+    // A refresh button after the record buttons.
+    void addRefresh();
     // The choices of a key column (its names shown, its key kept).
     void setChoices(const char* field, const QList<std::pair<int, QString>>& choices);
     // The values offered for a text column, typed text still taken.

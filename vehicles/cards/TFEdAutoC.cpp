@@ -1,6 +1,7 @@
 #include "vehicles/cards/TFEdAutoC.h"
 
 #include "cards/TFEnterDat.h"
+#include "cards/cardcodeboxes.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
@@ -226,10 +227,12 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
 
     auto* reader = new QGroupBox(QStringLiteral("Считыватель"), this);
     EHex = edit(reader, "EHex");
-    EHex->setReadOnly(true);
     EHex->setText(vehicleeditor::noReadText());
     EDec = edit(reader, "EDec");
-    EDec->setReadOnly(true);
+    m_codeBoxes = new CardCodeBoxes(EHex, EDec, m_env.desk.messages, this);
+    m_codeBoxes->onCode = [this](const QString& hex, qint32 code) {
+        cardRead({hex, code, m_env.desk.clock.now()});
+    };
     // Typed codes where the ACS allows them, looked up as a read card.
     ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), reader);
     ChManual->setObjectName(QStringLiteral("ChManual"));
@@ -239,17 +242,17 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     rf->addRow(QStringLiteral("dec:"), EDec);
     rf->addRow(ChManual);
     connect(ChManual, &QCheckBox::toggled, this, [this](bool on) {
-        EDec->setReadOnly(!on);
+        m_codeBoxes->setTyping(on);
         if (on) {
             if (m_polling)
                 m_polling->pause();
+            EHex->clear();
             EDec->clear();
             EDec->setFocus();
         } else if (m_polling) {
             m_polling->resume();
         }
     });
-    connect(EDec, &QLineEdit::returnPressed, this, &TFEdAutoC::typedCode);
 
     auto* doors = new QGroupBox(QStringLiteral("Маска турникетов"), this);
     ChDoors = new DoorCheckList(doors);
@@ -509,7 +512,7 @@ void TFEdAutoC::pickPartner()
 {
     int cp = 0;
     {
-        TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
+        TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini, this);
         if (execPicker(w) == QDialog::Accepted)
             cp = w.CP();
     }
@@ -593,18 +596,6 @@ void TFEdAutoC::cardRead(const CardRead& read)
     }
     if (m_polling && !ChManual->isChecked())
         m_polling->resume();
-}
-
-void TFEdAutoC::typedCode()
-{
-    if (!ChManual->isChecked())
-        return;
-    const cardcode::Decimal typed = cardcode::fromDecimal(EDec->text().trimmed());
-    if (!typed.code) {
-        m_env.desk.messages.warning(typed.error);
-        return;
-    }
-    cardRead({cardcode::toHex(*typed.code), *typed.code, m_env.desk.clock.now()});
 }
 
 void TFEdAutoC::holdExpired()

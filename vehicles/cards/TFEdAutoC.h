@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class CardCodeBoxes;
 class CardPolling;
 class CardReader;
 class DateField;
@@ -81,8 +82,6 @@ public:
     // A code from the reader.
     void cardRead(const CardRead& read);
     void holdExpired();
-    // Enter in EDec with "Ручной ввод" on.
-    void typedCode();
 
     // What F5 hands the pass printing.
     cards::PrintCardRequest printRequest() const;
@@ -165,5 +164,6 @@ private:
 
     Env m_env;
     std::unique_ptr<CardPolling> m_polling;
+    CardCodeBoxes* m_codeBoxes = nullptr;
     QList<TDMBuro::AutoRow> m_book;
 };

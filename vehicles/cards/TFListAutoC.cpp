@@ -1,6 +1,7 @@
 #include "vehicles/cards/TFListAutoC.h"
 
 #include "core/org/alienorg.h"
+#include "core/org/bookwindow.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace
@@ -108,6 +110,16 @@ TFListAutoC::TFListAutoC(db::Database& database, const TOperatorSession& session
     QAction* exit = menu->addAction(QStringLiteral(" Выход "));
 
     auto* tools = new QToolBar(this);
+    const bookwindow::NavButtons nav = bookwindow::navButtons(this);
+    NavFirst = nav.first;
+    NavPrior = nav.prior;
+    NavNext = nav.next;
+    NavLast = nav.last;
+    for (QToolButton* b : {nav.insert, nav.remove, nav.edit, nav.post, nav.cancel})
+        delete b;
+    for (QToolButton* b : {NavFirst, NavPrior, NavNext, NavLast})
+        tools->addWidget(b);
+    tools->addSeparator();
     for (QAction* a : {NGet, NEdit, NFind, NFindNext, NFilter, NNoFilter, NExcel, NRefresh})
         tools->addAction(a);
 
@@ -139,6 +151,10 @@ TFListAutoC::TFListAutoC(db::Database& database, const TOperatorSession& session
     connect(NNoFilter, &QAction::triggered, this, &TFListAutoC::NNoFilterClick);
     connect(NExcel, &QAction::triggered, this, &TFListAutoC::NExcelClick);
     connect(NRefresh, &QAction::triggered, this, [this] { reload(currentN()); });
+    connect(NavFirst, &QToolButton::clicked, this, [this] { setCurrentRow(0); });
+    connect(NavPrior, &QToolButton::clicked, this, [this] { setCurrentRow(std::max(0, currentRow() - 1)); });
+    connect(NavNext, &QToolButton::clicked, this, [this] { setCurrentRow(currentRow() + 1); });
+    connect(NavLast, &QToolButton::clicked, this, [this] { setCurrentRow(m_model->rowCount() - 1); });
     connect(exit, &QAction::triggered, this, &TFListAutoC::reject);
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         sortBy(QString::fromLatin1(vehiclelist::columns().value(section).field));

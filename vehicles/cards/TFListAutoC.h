@@ -18,6 +18,7 @@ class IErrorReporter;
 class IMessages;
 class QAction;
 class QTableView;
+class QToolButton;
 class QueryModel;
 class TFFiltrAC;
 class TFFindAC;
@@ -58,6 +59,11 @@ public:
     QAction* NNoFilter; // "Отменить фильтр", F10
     QAction* NExcel;    // "Создать отчет в формате MSExcel"
     QAction* NRefresh;  // "Обновить данные"
+    // The navigator: first, prior, next, last.
+    QToolButton* NavFirst;
+    QToolButton* NavPrior;
+    QToolButton* NavNext;
+    QToolButton* NavLast;
 
     QueryModel& model() { return *m_model; }
     const vehiclelist::Selection& selection() const { return m_selection; }

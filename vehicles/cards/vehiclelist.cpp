@@ -234,6 +234,8 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
     } catch (const SpreadsheetError&) {
         // Widths and page set-up are looks; the page set-up needs a printer.
     }
+    // The titles wrap in the narrowed columns: row 3 grows to show them whole.
+    sh->autoFitRows(QStringLiteral("A3:M3"));
     return wb;
 }
 

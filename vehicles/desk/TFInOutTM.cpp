@@ -1,15 +1,18 @@
 #include "vehicles/desk/TFInOutTM.h"
 
+#include "cards/cardcodeboxes.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
 #include "core/org/TFFindDep.h"
+#include "core/params/factors.h"
 #include "core/reader/cardpolling.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
@@ -26,13 +29,13 @@
 #include "vehicles/desk/tempcard.h"
 #include "vehicles/goods/TFFreight.h"
 #include "vehicles/goods/freight.h"
+#include "vehicles/goods/goodslines.h"
 #include "visitors/blacklist/TFFInBlack.h"
 #include "visitors/blacklist/blacklist.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -100,12 +103,10 @@ QLineEdit* timeEdit(QWidget* parent, const char* name)
     return e;
 }
 
-QDateEdit* dateEdit(QWidget* parent, const char* name)
+DateField* dateEdit(QWidget* parent, const char* name)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new DateField(parent);
     d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return d;
 }
 
@@ -117,18 +118,32 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
-// A command of a tab: the key works while the focus is inside it.
-void command(QWidget* tab, QPushButton* b, const QKeySequence& key, const std::function<void()>& run)
+// A command of a tab: its button and its item of the tab's pop-up menu,
+// whose key works while the focus is inside the tab.
+QAction* command(QWidget* tab, QPushButton* b, const QString& item, const QKeySequence& key,
+                 const std::function<void()>& run)
 {
-    auto* a = new QAction(b->text(), tab);
+    auto* a = new QAction(item, tab);
     a->setShortcut(key);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     tab->addAction(a);
+    tab->setContextMenuPolicy(Qt::ActionsContextMenu);
     QObject::connect(a, &QAction::triggered, b, [b, run] {
         if (b->isVisible() && b->isEnabled())
             run();
     });
     QObject::connect(b, &QPushButton::clicked, b, run);
+    return a;
+}
+
+// The last item of a tab's pop-up menu: "Выход" (Esc) closes the desk.
+void exitItem(QWidget* tab, QDialog* desk)
+{
+    auto* exit = new QAction(QStringLiteral("Выход"), tab);
+    exit->setShortcut(QKeySequence(Qt::Key_Escape));
+    exit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(exit, &QAction::triggered, desk, &QDialog::reject);
+    tab->addAction(exit);
 }
 
 int code(const QComboBox* c)
@@ -218,6 +233,8 @@ TFInOutTM::TFInOutTM(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
             w->setParent(this), w->hide();
     BBtoTMC->setVisible(m_tabs.toGoods);
     BBToTMCc->setVisible(m_tabs.toGoods);
+    for (QAction* a : m_toGoodsItems)
+        a->setVisible(m_tabs.toGoods);
     if (const std::optional<desk::Tab> active = m_tabs.active())
         PageControl1->setCurrentWidget(*active == desk::Tab::Paper  ? TSCard
                                        : *active == desk::Tab::Card ? TSCardP
@@ -300,7 +317,6 @@ TFInOutTM::VehicleBoxes TFInOutTM::vehicleBoxes(QWidget* tab, bool paper)
     connect(b.ComboMod, &QComboBox::currentIndexChanged, tab, filter);
     connect(b.SBDep, &QPushButton::clicked, tab, [this, paper] { pickDepartment(paper ? P : C); });
     connect(b.SBPart, &QPushButton::clicked, tab, [this, paper] { pickPartner(paper ? P : C); });
-    command(tab, b.BBFill, QKeySequence(Qt::Key_F7), [this, paper] { BBFillClick(!paper); });
     return b;
 }
 
@@ -424,9 +440,15 @@ void TFInOutTM::buildPaperTab()
     v->addLayout(buttons);
     v->addWidget(gridWithFind(tab, P), 1);
 
-    command(tab, BBImit, QKeySequence(Qt::Key_F3), [this] { BBImitClick(false); });
-    command(tab, BBtoTMC, QKeySequence(Qt::Key_F4), [this] { BBImitClick(true); });
-    command(tab, P.BBClear, QKeySequence(Qt::Key_F12), [this] { BBClearClick(); });
+    command(tab, BBImit, QStringLiteral("Выдать бумажный пропуск"), QKeySequence(Qt::Key_F3),
+            [this] { BBImitClick(false); });
+    m_toGoodsItems << command(tab, BBtoTMC, QStringLiteral("Выдать БП и перейти в ТМЦ"),
+                              QKeySequence(Qt::Key_F4), [this] { BBImitClick(true); });
+    command(tab, P.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
+            [this] { BBFillClick(false); });
+    command(tab, P.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+            [this] { BBClearClick(); });
+    exitItem(tab, this);
     // Destination boxes of the paper tab set the enterprise.
     connect(P.ComboDep, &QComboBox::activated, tab, [this] {
         const QVariant plant = P.ComboDep->currentData(Qt::UserRole + 1);
@@ -453,9 +475,13 @@ void TFInOutTM::buildCardTab()
     ECardNum->setReadOnly(true);
     ECardNum->setText(noCardText());
     EDec = edit(tab, "EDec");
-    EDec->setReadOnly(!m_env.desk.session.ManualCardEntry);
     EHex = edit(tab, "EHex");
-    EHex->setReadOnly(true);
+    // Manual entry: a code typed in either box is read as the reader's.
+    m_codeBoxes = new CardCodeBoxes(EHex, EDec, m_env.desk.messages, tab);
+    m_codeBoxes->setTyping(m_env.desk.session.ManualCardEntry);
+    m_codeBoxes->onCode = [this](const QString& hex, qint32 code) {
+        cardRead({hex, code, m_env.desk.clock.now()});
+    };
     ChDoors = new DoorCheckList(tab);
     ChDoors->setObjectName(QStringLiteral("ChDoors"));
     ChDoors->setEnabled(false);
@@ -501,19 +527,15 @@ void TFInOutTM::buildCardTab()
     v->addLayout(buttons);
     v->addWidget(gridWithFind(tab, C), 1);
 
-    command(tab, BBGet, QKeySequence(Qt::Key_F2), [this] { BBGetClick(); });
-    command(tab, C.BBClear, QKeySequence(Qt::Key_F12), [this] { bbClearCPClick(); });
-    command(tab, BBToTMCc, QKeySequence(Qt::Key_F4), [this] { bbToTabInClick(); });
+    command(tab, BBGet, QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2), [this] { BBGetClick(); });
+    m_toGoodsItems << command(tab, BBToTMCc, QStringLiteral("Перейти в ТМЦ"), QKeySequence(Qt::Key_F4),
+                              [this] { bbToTabInClick(); });
+    command(tab, C.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
+            [this] { BBFillClick(true); });
+    command(tab, C.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+            [this] { bbClearCPClick(); });
+    exitItem(tab, this);
     connect(ComboSchC, &QComboBox::activated, tab, [this] { ComboCardSchChange(); });
-    // Manual entry: a typed code is read as the reader's.
-    connect(EDec, &QLineEdit::returnPressed, tab, [this] {
-        if (!m_env.desk.session.ManualCardEntry)
-            return;
-        bool ok = false;
-        const qint32 dec = EDec->text().trimmed().toInt(&ok);
-        if (ok)
-            cardRead({cardcode::toHex(dec), dec, m_env.desk.clock.now()});
-    });
 }
 
 void TFInOutTM::buildReturnTab()
@@ -533,9 +555,6 @@ void TFInOutTM::buildReturnTab()
     BBFindCard = button(tab, "BBFindCard", QStringLiteral("Найти - Ctrl+F"));
     BBReturn = button(tab, "BBReturn", QStringLiteral("Изъять - F6"));
     DERet = dateEdit(tab, "DERet");
-    DERet->setSpecialValueText(QStringLiteral(" "));
-    DERet->setMinimumDate(QDate(1900, 1, 1));
-    DERet->setDate(DERet->minimumDate());
     ETRet = timeEdit(tab, "ETRet");
     ETRet->setText(QStringLiteral("00:00"));
     ECommRet = edit(tab, "ECommRet", 255);
@@ -571,8 +590,10 @@ void TFInOutTM::buildReturnTab()
     v->addLayout(comm);
     v->addWidget(MRes, 1);
 
-    command(tab, BBFindCard, QKeySequence(Qt::CTRL | Qt::Key_F), [this] { BBFindCardClick(); });
-    command(tab, BBReturn, QKeySequence(Qt::Key_F6), [this] { BBReturnClick(); });
+    command(tab, BBFindCard, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+            [this] { BBFindCardClick(); });
+    command(tab, BBReturn, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6), [this] { BBReturnClick(); });
+    exitItem(tab, this);
 
     // Box coupling.
     connect(ERetB, &QLineEdit::textEdited, tab, [this] {
@@ -623,8 +644,9 @@ void TFInOutTM::openLookups()
     try {
         db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
         const QVariant guestEnd = db::scalar(tr, QStringLiteral("select GUEST_END from OperFactors"));
+        // No end time set: the guest desks' default.
         const QString end = guestEnd.isNull()
-                                ? QStringLiteral("00:00")
+                                ? factors::Params().guestEnd
                                 : guestEnd.toDateTime().time().toString(QStringLiteral("hh:mm"));
         ETEnd->setText(end);
         ETEndC->setText(end);
@@ -779,7 +801,7 @@ void TFInOutTM::pickPartner(VehicleBoxes& b)
 {
     int chosen = 0;
     {
-        TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
+        TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini, this);
         if (execPicker(w) == QDialog::Accepted)
             chosen = w.CP();
     }
@@ -829,6 +851,17 @@ void TFInOutTM::bbClearCPClick()
     clearVehicle(C);
     setCode(ComboPlantC, 0);
     DEEndC->setDate(m_env.desk.clock.now().date());
+}
+
+bool TFInOutTM::requiredDates(std::initializer_list<DateField*> fields)
+{
+    for (DateField* f : fields)
+        if (f->isEmpty()) {
+            m_env.desk.messages.error(datefield::errorText(f->text()));
+            f->setFocus();
+            return false;
+        }
+    return checkDates(m_env.desk.messages, fields);
 }
 
 bool TFInOutTM::checkDriver(VehicleBoxes& b, QString& plate)
@@ -910,6 +943,8 @@ void TFInOutTM::BBImitClick(bool toGoodsTab)
         QString purpose;
         const std::optional<int> dest = destination(P, purpose);
         if (!dest && !messages.question(desk::noDestinationQuestion()))
+            return;
+        if (!requiredDates({DEStart, DEEnd}))
             return;
         const std::optional<QDateTime> start = desk::moment(DEStart->date(), ETStart->text());
         if (!start) {
@@ -1115,6 +1150,8 @@ void TFInOutTM::BBGetClick()
         const std::optional<int> dest = destination(C, purpose);
         if (!dest && !messages.question(desk::noDestinationQuestion()))
             return;
+        if (!checkDates(messages, {DEEndC}))
+            return;
         const std::optional<QDateTime> end =
             tempcard::endMoment(DEEndC->date(), ETEndC->text(), m_env.desk.clock.now());
         if (!end) {
@@ -1196,7 +1233,7 @@ void TFInOutTM::BBFindCardClick()
 {
     m_found.reset();
     MRes->clear();
-    DERet->setDate(DERet->minimumDate());
+    DERet->clear();
     ECommRet->clear();
     ETRet->setText(QStringLiteral("00:00"));
     withdrawal::Search s;
@@ -1242,7 +1279,9 @@ void TFInOutTM::BBReturnClick()
         messages.error(QStringLiteral("Сначала найдите пропуск!"));
         return;
     }
-    const QDate date = DERet->date() == DERet->minimumDate() ? QDate() : DERet->date();
+    if (!checkDates(messages, {DERet}))
+        return;
+    const QDate date = DERet->date();
     const std::optional<QDateTime> at = withdrawal::returnMoment(date, ETRet->text(), m_env.desk.clock.now());
     if (!at) {
         messages.error(QStringLiteral("Некорректно указано время изъятия!"));
@@ -1281,16 +1320,6 @@ namespace
 std::optional<int> chosen(const QComboBox* c)
 {
     return c->currentIndex() < 0 ? std::nullopt : std::optional<int>(c->currentData().toInt());
-}
-
-QString quantityText(const QVariant& q)
-{
-    if (q.isNull())
-        return {};
-    QString t = QString::number(q.toDouble(), 'f', 3);
-    if (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    return t;
 }
 
 } // namespace
@@ -1365,7 +1394,19 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     g.DBGridEh->setObjectName(in ? QStringLiteral("DBGridEhI") : QStringLiteral("DBGridEhO"));
     g.DBGridEh->setHorizontalHeaderLabels(
         {QStringLiteral("ТМЦ"), QStringLiteral("Количество"), QStringLiteral("Ед.измерения")});
-    g.DBGridEh->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A line's goods and quantity are corrected in the grid.
+    g.DBGridEh->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::SelectedClicked);
+    auto* lineEditors = new GoodsLineDelegate(
+        [this] {
+            QList<goodslines::Goods> out;
+            for (const TDMBuro::Freight& f : m_freights)
+                out << goodslines::Goods{f.CODE, f.NAME};
+            return out;
+        },
+        g.DBGridEh);
+    lineEditors->onEdited = [this, dir](int row) { lineEdited(dir, row); };
+    g.DBGridEh->setItemDelegate(lineEditors);
     g.DBGridEh->setSelectionBehavior(QAbstractItemView::SelectRows);
     g.DBGridEh->setSelectionMode(QAbstractItemView::SingleSelection);
     g.DBGridEh->verticalHeader()->hide();
@@ -1373,10 +1414,8 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     g.ComboFr = new QComboBox(tab);
     named(g.ComboFr, "ComboFr");
     g.ComboFr->setMaxVisibleItems(10);
-    g.EQuantity = new QDoubleSpinBox(tab);
+    g.EQuantity = new QuantityBox(tab);
     named(g.EQuantity, "EQuantity");
-    g.EQuantity->setDecimals(3);
-    g.EQuantity->setRange(0, 1e8);
     g.BBAddLine = button(tab, in ? "BBAddLineI" : "BBAddLineO", QStringLiteral("Добавить"));
     g.BBDelLine = button(tab, in ? "BBDelLineI" : "BBDelLineO", QStringLiteral("Удалить"));
     g.SBFr = button(tab, in ? "SBFr" : "SBFrO", QStringLiteral("..."));
@@ -1483,20 +1522,15 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     g.RBDep->setChecked(true);
 
     // Commands and their pop-up items.
-    tab->setContextMenuPolicy(Qt::ActionsContextMenu);
-    // Each key's action is the pop-up's item.
-    const auto item = [tab](const QString& text) { tab->actions().last()->setText(text); };
-    command(tab, g.BBFind, QKeySequence(Qt::CTRL | Qt::Key_F), [this, dir] { BBFindClick(dir); });
-    item(QStringLiteral("Найти"));
-    command(tab, g.BBSave, QKeySequence(Qt::Key_F9), [this, dir] { BBSaveClick(dir); });
-    item(QStringLiteral("Сохранить"));
-    command(tab, g.BBArch, QKeySequence(Qt::Key_F10), [this, dir] { BBArchClick(dir); });
-    item(QStringLiteral("Отправить в архив"));
-    command(tab, g.BBClear, QKeySequence(Qt::Key_F12), [this, dir] { BBClearGoodsClick(dir); });
-    item(QStringLiteral("Очистить поля"));
-    auto* exit = new QAction(QStringLiteral("Выход"), tab);
-    connect(exit, &QAction::triggered, this, &QDialog::reject);
-    tab->addAction(exit);
+    command(tab, g.BBFind, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+            [this, dir] { BBFindClick(dir); });
+    command(tab, g.BBSave, QStringLiteral("Сохранить"), QKeySequence(Qt::Key_F9),
+            [this, dir] { BBSaveClick(dir); });
+    command(tab, g.BBArch, QStringLiteral("Отправить в архив"), QKeySequence(Qt::Key_F10),
+            [this, dir] { BBArchClick(dir); });
+    command(tab, g.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+            [this, dir] { BBClearGoodsClick(dir); });
+    exitItem(tab, this);
     connect(g.SBFr, &QPushButton::clicked, tab, [this, dir] { SBFrClick(dir); });
     connect(g.SBTDoc, &QPushButton::clicked, tab, [this, dir] { SBTDocClick(dir); });
     connect(g.SBMark, &QPushButton::clicked, tab, [this, dir] { SBMarkClick(dir); });
@@ -1543,7 +1577,8 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     connect(g.SBPart, &QPushButton::clicked, tab, [this, dir] {
         int picked = 0;
         {
-            TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
+            TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini,
+                         this);
             if (execPicker(w) == QDialog::Accepted)
                 picked = w.CP();
         }
@@ -1665,12 +1700,16 @@ void TFInOutTM::showLines(goodsdoc::Direction dir)
     for (int r = 0; r < rows.size(); ++r) {
         const goodsdoc::Line& l = rows[r];
         auto* name = new QTableWidgetItem(l.name);
-        name->setData(Qt::UserRole, l.code);
-        g.DBGridEh->setItem(r, 0, name);
-        auto* q = new QTableWidgetItem(quantityText(l.quantity ? QVariant(*l.quantity) : QVariant()));
+        name->setData(goodslines::LineRole, l.code);
+        name->setData(goodslines::GoodsRole, l.goods);
+        g.DBGridEh->setItem(r, goodslines::GoodsColumn, name);
+        auto* q = new QTableWidgetItem(l.quantity ? freight::numberText(*l.quantity) : QString());
+        q->setData(goodslines::QuantityRole, l.quantity ? QVariant(*l.quantity) : QVariant());
         q->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g.DBGridEh->setItem(r, 1, q);
-        g.DBGridEh->setItem(r, 2, new QTableWidgetItem(l.units));
+        g.DBGridEh->setItem(r, goodslines::QuantityColumn, q);
+        auto* units = new QTableWidgetItem(l.units);
+        units->setFlags(units->flags() & ~Qt::ItemIsEditable);
+        g.DBGridEh->setItem(r, 2, units);
     }
 }
 
@@ -1699,6 +1738,29 @@ void TFInOutTM::addLineClick(goodsdoc::Direction dir)
         m_env.errors.report(e);
     }
     showLines(dir);
+}
+
+void TFInOutTM::lineEdited(goodsdoc::Direction dir, int row)
+{
+    QTableWidget* grid = goods(dir).DBGridEh;
+    const QTableWidgetItem* name = grid->item(row, goodslines::GoodsColumn);
+    const QTableWidgetItem* quantity = grid->item(row, goodslines::QuantityColumn);
+    if (cod(dir) == 0 || !name || !quantity)
+        return;
+    const int goodsCode = name->data(goodslines::GoodsRole).toInt();
+    const QVariant q = quantity->data(goodslines::QuantityRole);
+    try {
+        goodsdoc::editLine(m_env.desk.database, name->data(goodslines::LineRole).toInt(), goodsCode,
+                           q.isNull() ? std::nullopt : std::optional<double>(q.toDouble()));
+        for (const TDMBuro::Freight& f : m_freights)
+            if (f.CODE == goodsCode)
+                grid->item(row, 2)->setText(f.UNITS);
+    } catch (const db::Error& e) {
+        m_env.errors.report(e);
+        // The grid shows the lines as stored once the editor has gone.
+        QMetaObject::invokeMethod(
+            this, [this, dir] { showLines(dir); }, Qt::QueuedConnection);
+    }
 }
 
 void TFInOutTM::deleteLineClick(goodsdoc::Direction dir)

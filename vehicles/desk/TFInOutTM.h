@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+class CardCodeBoxes;
+class QAction;
 class CardPolling;
 class CardReader;
 class DoorCheckList;
@@ -26,8 +28,8 @@ class IClock;
 class IErrorReporter;
 class IniFile;
 class QCheckBox;
+class DateField;
 class QComboBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -153,9 +155,9 @@ public:
 
     // Paper tab.
     VehicleBoxes P;
-    QDateEdit* DEStart;
+    DateField* DEStart;
     QLineEdit* ETStart;
-    QDateEdit* DEEnd;
+    DateField* DEEnd;
     QLineEdit* ETEnd;
     QComboBox* ComboSch;
     QComboBox* ComboPlant;
@@ -165,7 +167,7 @@ public:
 
     // Card tab.
     VehicleBoxes C;
-    QDateEdit* DEEndC;
+    DateField* DEEndC;
     QLineEdit* ETEndC;
     QComboBox* ComboSchC;
     QSpinBox* SELevel;
@@ -186,7 +188,7 @@ public:
     QLineEdit* ERetHex;
     QPushButton* BBFindCard;
     QPushButton* BBReturn;
-    QDateEdit* DERet;
+    DateField* DERet;
     QLineEdit* ETRet;
     QLineEdit* ECommRet;
     QPlainTextEdit* MRes;
@@ -241,6 +243,8 @@ public:
     void SBAutoClick();
     void addLineClick(goodsdoc::Direction dir);
     void deleteLineClick(goodsdoc::Direction dir);
+    // A line's goods or quantity corrected in the grid: written at once.
+    void lineEdited(goodsdoc::Direction dir, int row);
     void bbToTabInClick();
     GoodsBoxes& goods(goodsdoc::Direction dir) { return dir == goodsdoc::Direction::In ? GI : GO; }
     int& cod(goodsdoc::Direction dir) { return dir == goodsdoc::Direction::In ? CodI : CodO; }
@@ -263,6 +267,8 @@ private:
     void openLookups();
     void fillAutos();
     void setUpReader();
+    // Dates that must be given: each set and a date.
+    bool requiredDates(std::initializer_list<DateField*> fields);
     bool checkDriver(VehicleBoxes& b, QString& plate);
     std::optional<int> destination(const VehicleBoxes& b, QString& name) const;
     int checkVehicle(const VehicleBoxes& b, const QString& plate);
@@ -290,6 +296,8 @@ private:
     QList<TDMBuro::AutoRow> m_autos;
     QList<TDMBuro::Freight> m_freights;
     std::unique_ptr<CardPolling> m_polling;
+    CardCodeBoxes* m_codeBoxes = nullptr;
+    QList<QAction*> m_toGoodsItems; // the pop-up items of the "ТМЦ" buttons
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     std::optional<withdrawal::Found> m_found;
     bool m_coupling = false;

@@ -4,6 +4,7 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/querymodel.h"
+#include "vehicles/goods/freight.h"
 #include "vehicles/goods/goodsjournal.h"
 #include "vehicles/goods/goodskeyspanel.h"
 
@@ -30,11 +31,7 @@ QString formatted(const QVariant& v, const QString& format)
     if (format.startsWith(u'd'))
         return v.toDateTime().toString(format);
     // "0.00#" and "0.00##": two decimals at least, the rest only when set.
-    const int most = int(format.size() - 2);
-    QString t = QString::number(v.toDouble(), 'f', most);
-    while (t.size() > 0 && most > 2 && t.endsWith(u'0') && t.size() - t.indexOf(u'.') - 1 > 2)
-        t.chop(1);
-    return t;
+    return freight::numberText(v.toDouble(), int(format.size() - 2));
 }
 
 } // namespace
@@ -261,6 +258,8 @@ void TFLogIE::showLines(int tab)
 
 void TFLogIE::SetFilterClick()
 {
+    if (!Keys->checkDates(m_messages))
+        return;
     m_applied = Keys->keys();
     reopen(false);
 }
@@ -279,7 +278,7 @@ void TFLogIE::ClearClick()
 
 void TFLogIE::ReportClick()
 {
-    if (!m_session.OperPriv.contains(QLatin1Char('X')) || !openReport)
+    if (!m_session.OperPriv.contains(QLatin1Char('X')) || !openReport || !Keys->checkDates(m_messages))
         return;
     openReport(goodsjournal::reportKeys(Keys->keys(), PageControl->currentIndex()));
 }

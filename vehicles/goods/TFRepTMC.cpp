@@ -139,6 +139,8 @@ goodsfilter::Ticks TFRepTMC::ticks() const
 
 void TFRepTMC::BBNextClick()
 {
+    if (!Keys->checkDates(m_messages))
+        return;
     Keys->ENum->setText(Keys->ENum->text().toUpper());
     TFProgress progress(this);
     try {

@@ -2,6 +2,8 @@
 
 #include "shared/db.h"
 
+#include <QLocale>
+
 namespace freight
 {
 
@@ -36,6 +38,17 @@ QStringList units(db::Database& database)
 QString noGoodsText()
 {
     return QStringLiteral("Выберите груз!");
+}
+
+QString numberText(double value, int most)
+{
+    QLocale russian(QLocale::Russian, QLocale::Russia);
+    russian.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString t = russian.toString(value, 'f', most);
+    const qsizetype point = t.indexOf(u',');
+    while (point >= 0 && t.size() - point - 1 > 2 && t.endsWith(u'0'))
+        t.chop(1);
+    return t;
 }
 
 } // namespace freight

@@ -15,4 +15,9 @@ QStringList units(db::Database& database);
 // "Выберите груз!"
 QString noGoodsText();
 
+// A quantity or a weight as the goods windows show it, in the Russian form
+// of the display format "0.00#" (most 3) or "0.00##" (most 4): two decimals
+// at least, the others only when set ("40,00", "2,50", "1,125").
+QString numberText(double value, int most = 3);
+
 } // namespace freight

@@ -2,12 +2,13 @@
 
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
+#include "shared/datefield.h"
 #include "shared/db.h"
+#include "shared/timefield.h"
 #include "visitors/TDMBuro.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,8 +78,6 @@ QStringList platesOf(const Lookups& lookups, int model)
 namespace
 {
 
-const QDate noDate(1899, 12, 30);
-
 QComboBox* keyCombo(QWidget* parent, bool editable)
 {
     auto* c = new QComboBox(parent);
@@ -129,31 +128,26 @@ void setShown(QComboBox* c, const QString& text)
         c->setEditText(text);
 }
 
-QDateEdit* dateEdit(QWidget* parent, const char* name)
+DateField* dateEdit(QWidget* parent, const char* name)
 {
-    auto* e = new QDateEdit(parent);
+    auto* e = new DateField(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    e->setMinimumDate(noDate);
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setDate(noDate);
     return e;
 }
 
-QLineEdit* timeEdit(QWidget* parent, const char* name, const QString& value)
+TimeField* timeEdit(QWidget* parent, const char* name, const QString& value)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new TimeField(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setInputMask(QStringLiteral("99:99;_"));
     e->setText(value);
-    e->setMaximumWidth(60);
     return e;
 }
 
-void uncheck(QRadioButton* a, QRadioButton* b)
+void uncheck(std::initializer_list<QRadioButton*> buttons)
 {
-    for (QRadioButton* r : {a, b}) {
+    for (QRadioButton* r : buttons) {
+        if (!r)
+            continue;
         r->setAutoExclusive(false);
         r->setChecked(false);
         r->setAutoExclusive(true);
@@ -161,16 +155,6 @@ void uncheck(QRadioButton* a, QRadioButton* b)
 }
 
 } // namespace
-
-QDate GoodsKeysPanel::dateOf(const QDateEdit* edit)
-{
-    return edit->date() == noDate ? QDate() : edit->date();
-}
-
-void GoodsKeysPanel::setDate(QDateEdit* edit, const QDate& date)
-{
-    edit->setDate(date.isValid() ? date : noDate);
-}
 
 GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
     : QGroupBox(form == goodsfilter::Form::Report ? QStringLiteral("Условия отбора")
@@ -212,7 +196,13 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
     ComboPart = keyCombo(GrBPart, false);
     ComboPart->setObjectName(QStringLiteral("ComboPart"));
     auto* pg = new QHBoxLayout(GrBPart);
-    pg->addWidget(new QLabel(QStringLiteral("организация-контрагент"), GrBPart));
+    if (report) {
+        RBPart = new QRadioButton(QStringLiteral("организация-контрагент"), GrBPart);
+        RBPart->setObjectName(QStringLiteral("RBPart"));
+        pg->addWidget(RBPart);
+    } else {
+        pg->addWidget(new QLabel(QStringLiteral("организация-контрагент"), GrBPart));
+    }
     pg->addWidget(ComboPart, 1);
     ComboPlant = keyCombo(this, false);
     ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
@@ -314,6 +304,8 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
         RBAlien->setChecked(true);
         ComboDep->setCurrentIndex(-1);
     });
+    if (RBPart)
+        connect(ComboPart, &QComboBox::activated, RBPart, [this] { RBPart->setChecked(true); });
     connect(ComboMod, &QComboBox::currentIndexChanged, this, &GoodsKeysPanel::modelChanged);
     if (ENum)
         connect(ComboNum, &QComboBox::activated, this, [this] { ENum->setText(ComboNum->currentText()); });
@@ -349,15 +341,15 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
         if (!hex.isEmpty())
             RBMulti->setChecked(true);
     });
-    connect(DE1, &QDateEdit::editingFinished, this, [this] {
-        const QDate s = dateOf(DE1), e = dateOf(DE2);
+    connect(DE1, &QLineEdit::editingFinished, this, [this] {
+        const QDate s = DE1->date(), e = DE2->date();
         if (s.isValid() && (!e.isValid() || e < s))
-            setDate(DE2, s);
+            DE2->setDate(s);
     });
-    connect(DE2, &QDateEdit::editingFinished, this, [this] {
-        const QDate s = dateOf(DE1), e = dateOf(DE2);
+    connect(DE2, &QLineEdit::editingFinished, this, [this] {
+        const QDate s = DE1->date(), e = DE2->date();
         if (e.isValid() && (!s.isValid() || s > e))
-            setDate(DE1, e);
+            DE1->setDate(e);
     });
 }
 
@@ -395,11 +387,11 @@ goodsfilter::Keys GoodsKeysPanel::keys() const
         k.direction = ComboVV->currentIndex() == 1 ? 1 : 0;
     k.goods = keyOf(ComboFr);
     k.goodsName = k.goods ? ComboFr->currentText() : QString();
-    k.d1 = dateOf(DE1);
-    k.d2 = dateOf(DE2);
+    k.d1 = DE1->date();
+    k.d2 = DE2->date();
     if (ME1) {
-        k.t1 = QTime::fromString(ME1->text(), QStringLiteral("hh:mm"));
-        k.t2 = QTime::fromString(ME2->text(), QStringLiteral("hh:mm"));
+        k.t1 = ME1->time();
+        k.t2 = ME2->time();
     }
     k.dep = keyOf(ComboDep);
     k.depName = k.dep ? ComboDep->currentText() : QString();
@@ -427,8 +419,8 @@ void GoodsKeysPanel::setKeys(const goodsfilter::Keys& k)
     if (ComboVV)
         ComboVV->setCurrentIndex(k.direction);
     setKey(ComboFr, k.goods);
-    setDate(DE1, k.d1);
-    setDate(DE2, k.d2);
+    DE1->setDate(k.d1);
+    DE2->setDate(k.d2);
     setKey(ComboDep, k.dep);
     setKey(ComboAlOrg, k.org);
     if (k.dep)
@@ -436,6 +428,8 @@ void GoodsKeysPanel::setKeys(const goodsfilter::Keys& k)
     else if (k.org)
         RBAlien->setChecked(true);
     setKey(ComboPart, k.partner);
+    if (RBPart && k.partner)
+        RBPart->setChecked(true);
     setKey(ComboPlant, k.plant);
     setKey(ComboMod, k.model);
     setShown(ComboNum, k.plate);
@@ -450,10 +444,15 @@ void GoodsKeysPanel::setKeys(const goodsfilter::Keys& k)
         EDec->setText(QString::number(k.cardCode));
 }
 
+bool GoodsKeysPanel::checkDates(IMessages& messages) const
+{
+    return ::checkDates(messages, {DE1, DE2});
+}
+
 void GoodsKeysPanel::clear()
 {
-    setDate(DE1, {});
-    setDate(DE2, {});
+    DE1->clear();
+    DE2->clear();
     if (ME1) {
         ME1->setText(QStringLiteral("00:00"));
         ME2->setText(QStringLiteral("23:59"));
@@ -467,5 +466,5 @@ void GoodsKeysPanel::clear()
     for (QLineEdit* e : {ENum, CENum, EDec, EHex})
         if (e)
             e->clear();
-    uncheck(RBDep, RBAlien);
+    uncheck({RBDep, RBAlien, RBPart});
 }

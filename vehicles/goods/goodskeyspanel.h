@@ -10,8 +10,10 @@
 
 #include <optional>
 
+class DateField;
+class TimeField;
+class IMessages;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QRadioButton;
 struct TOperatorSession;
@@ -57,19 +59,23 @@ public:
     void setKeys(const goodsfilter::Keys& keys);
     // "Очистить условия".
     void clear();
+    // The period's dates are empty or dates; else the first wrong one is
+    // told and takes the focus.
+    bool checkDates(IMessages& messages) const;
 
     QComboBox* ComboVV = nullptr; // report
     QComboBox* ComboFr;
-    QDateEdit* DE1;
-    QLineEdit* ME1 = nullptr; // report
-    QDateEdit* DE2;
-    QLineEdit* ME2 = nullptr; // report
+    DateField* DE1;
+    TimeField* ME1 = nullptr; // report
+    DateField* DE2;
+    TimeField* ME2 = nullptr; // report
     QGroupBox* GrBDep;
     QRadioButton* RBDep;
     QComboBox* ComboDep;
     QRadioButton* RBAlien;
     QComboBox* ComboAlOrg;
     QGroupBox* GrBPart;
+    QRadioButton* RBPart = nullptr; // report
     QComboBox* ComboPart;
     QComboBox* ComboPlant;
     QComboBox* ComboMod;
@@ -83,9 +89,6 @@ public:
     QRadioButton* RBMulti;
     QLineEdit* EDec;
     QLineEdit* EHex;
-
-    static QDate dateOf(const QDateEdit* edit);
-    static void setDate(QDateEdit* edit, const QDate& date);
 
 private:
     void modelChanged();

@@ -1,10 +1,10 @@
 #include "vehicles/journal/autofilterpanel.h"
 
+#include "shared/datefield.h"
+#include "shared/timefield.h"
+
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -15,7 +15,6 @@
 namespace
 {
 
-const QDate noDate(1899, 12, 30);
 const QString startTime = QStringLiteral("00:00");
 const QString endTime = QStringLiteral("23:59");
 
@@ -58,41 +57,9 @@ int keyOf(const QComboBox* c)
     return c->currentIndex() < 0 ? -1 : c->currentData().toInt();
 }
 
-// An empty date's calendar opens at today's month, not at the empty mark's.
-class OpenAtToday : public QObject
+TimeField* timeEdit(const QString& value, QWidget* parent)
 {
-public:
-    OpenAtToday(QDateEdit* edit) : QObject(edit), m_edit(edit) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && m_edit->date() == noDate)
-            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
-                const QDate today = QDate::currentDate();
-                calendar->setCurrentPage(today.year(), today.month());
-            }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QDateEdit* m_edit;
-};
-
-QDateEdit* dateEdit(QWidget* parent)
-{
-    auto* e = new QDateEdit(parent);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    e->setMinimumDate(noDate);
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setDate(noDate);
-    e->calendarWidget()->installEventFilter(new OpenAtToday(e));
-    return e;
-}
-
-QLineEdit* timeEdit(const QString& value, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setInputMask(QStringLiteral("99:99;_"));
+    auto* e = new TimeField(parent);
     e->setText(value);
     // Wide enough for hh:mm however little room the window leaves.
     e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000:000")) + 12);
@@ -116,9 +83,11 @@ AutoFilterPanel::AutoFilterPanel(QWidget* parent) : QGroupBox(QStringLiteral("К
     ENumber->setMaxLength(11);
     EBlank = new QLineEdit(this);
     EBlank->setValidator(new QIntValidator(0, 2147483647, EBlank));
-    DTPStart = dateEdit(this);
+    DTPStart = new DateField(this);
+    DTPStart->setObjectName(QStringLiteral("DTPStart"));
     METStart = timeEdit(startTime, this);
-    DTPEnd = dateEdit(this);
+    DTPEnd = new DateField(this);
+    DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
     METEnd = timeEdit(endTime, this);
     DBLCBAlienOrg = textCombo(this, false);
     DBLCBPart = textCombo(this, false);
@@ -211,20 +180,17 @@ void AutoFilterPanel::modelChanged()
     fillTexts(DBLCBNAuto, autojournal::platesOf(m_lookups, model));
 }
 
-QDate AutoFilterPanel::dateOf(const QDateEdit* edit)
-{
-    return edit->date() == noDate ? QDate() : edit->date();
-}
-
-void AutoFilterPanel::setDate(QDateEdit* edit, const QDate& date)
-{
-    edit->setDate(date.isValid() ? date : noDate);
-}
-
 std::optional<autojournal::Keys> AutoFilterPanel::keys(QString* error) const
 {
+    for (DateField* d : {DTPStart, DTPEnd})
+        if (!d->acceptable()) {
+            if (error)
+                *error = datefield::errorText(d->text());
+            d->setFocus();
+            return std::nullopt;
+        }
     const autojournal::Period p =
-        autojournal::periodBounds(dateOf(DTPStart), METStart->text(), dateOf(DTPEnd), METEnd->text());
+        autojournal::periodBounds(DTPStart->date(), METStart->text(), DTPEnd->date(), METEnd->text());
     if (!p.error.isEmpty()) {
         if (error)
             *error = p.error;
@@ -272,24 +238,24 @@ void AutoFilterPanel::clear()
     }
     for (QLineEdit* e : {ETrailer, ENumber, EBlank})
         e->clear();
-    setDate(DTPStart, {});
-    setDate(DTPEnd, {});
+    DTPStart->clear();
+    DTPEnd->clear();
     METStart->setText(startTime);
     METEnd->setText(endTime);
 }
 
 void AutoFilterPanel::coupleDates()
 {
-    connect(DTPStart, &QDateEdit::editingFinished, this, [this] {
-        const QDate s = dateOf(DTPStart);
-        const QDate e = dateOf(DTPEnd);
+    connect(DTPStart, &QLineEdit::editingFinished, this, [this] {
+        const QDate s = DTPStart->date();
+        const QDate e = DTPEnd->date();
         if (s.isValid() && (!e.isValid() || s > e))
-            setDate(DTPEnd, s);
+            DTPEnd->setDate(s);
     });
-    connect(DTPEnd, &QDateEdit::editingFinished, this, [this] {
-        const QDate s = dateOf(DTPStart);
-        const QDate e = dateOf(DTPEnd);
+    connect(DTPEnd, &QLineEdit::editingFinished, this, [this] {
+        const QDate s = DTPStart->date();
+        const QDate e = DTPEnd->date();
         if (e.isValid() && (!s.isValid() || e < s))
-            setDate(DTPStart, e);
+            DTPStart->setDate(e);
     });
 }

@@ -9,8 +9,9 @@
 
 #include <optional>
 
+class DateField;
+class TimeField;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QRadioButton;
 
@@ -22,7 +23,7 @@ public:
 
     void setLookups(const autojournal::Lookups& lookups);
     // The keys with the names shown; none, with the message in error, when
-    // a time does not convert.
+    // a date or a time does not convert (a wrong date takes the focus).
     std::optional<autojournal::Keys> keys(QString* error) const;
     // "Очистить условия".
     void clear();
@@ -38,20 +39,16 @@ public:
     QComboBox* CBTpP;
     QLineEdit* ENumber;
     QLineEdit* EBlank;
-    QDateEdit* DTPStart;
-    QLineEdit* METStart;
-    QDateEdit* DTPEnd;
-    QLineEdit* METEnd;
+    DateField* DTPStart;
+    TimeField* METStart;
+    DateField* DTPEnd;
+    TimeField* METEnd;
     QComboBox* DBLCBAlienOrg;
     QComboBox* DBLCBPart;
     QComboBox* DBLCBKpp;
     QComboBox* DBLCBOper;
     QRadioButton* RBReturned;
     QRadioButton* RBOut;
-
-    // A date edit's date; null when it is empty.
-    static QDate dateOf(const QDateEdit* edit);
-    static void setDate(QDateEdit* edit, const QDate& date);
 
 private:
     void modelChanged();

@@ -2,6 +2,7 @@
 
 #include "core/TDMFirm.h"
 #include "core/org/alienorg.h"
+#include "shared/timefield.h"
 
 #include <QTime>
 
@@ -50,7 +51,7 @@ QDateTime endOfMinute(const QDateTime& t)
 
 std::optional<QTime> timeOf(const QString& text)
 {
-    const QTime t = QTime::fromString(text.trimmed(), QStringLiteral("hh:mm"));
+    const QTime t = timefield::read(text).time;
     if (!t.isValid())
         return std::nullopt;
     return t;

@@ -140,6 +140,8 @@ int main(int argc, char* argv[])
         database.execute(QStringLiteral("update SCHEME_KPP set DOORS=? where NAME='Основная'"), {gates});
         gates[0] = char(0x15);
         database.execute(QStringLiteral("update SCHEME_KPP set DOORS=? where NAME='Склад'"), {gates});
+        // Last of the rows: generators past them, cards and schemes agreeing.
+        testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/consistency_demo.sql"));
         // The update lies in the network folder; the version is the
         // workstation's own.
         const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));

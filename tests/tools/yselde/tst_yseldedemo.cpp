@@ -8,6 +8,7 @@
 #include "shared/messages.h"
 #include "shared/settings.h"
 #include "shared/toolconnection.h"
+#include "support/demochecks.h"
 #include "tools/yselde/logmove.h"
 #include "yselde/logmovesupport.h"
 
@@ -36,6 +37,19 @@ private slots:
         QVERIFY(m_demo.isValid());
         run(VELCORA_DEMO_DB);
         run(VELCORA_DEMO_MOVE);
+    }
+
+    void passagesGoTheirDoorsWay()
+    {
+        db::ConnectParams p;
+        p.database = QDir(m_demo.path()).filePath(QStringLiteral("velcora.fdb"));
+        db::Database demo;
+        demo.connect(p);
+        db::Transaction tr(demo, db::Transaction::ReadOnly);
+        QVERIFY(db::scalar(tr, QStringLiteral("select count(*) from LOGTAB where EV_N = 8")).toInt() > 0);
+        const QList<QVariantList> wrong = db::selectAll(tr, QString::fromUtf8(demochecks::WrongWayPassages));
+        tr.commit();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.first().value(2).toString()));
     }
 
     void movesThePassagesOnce()

@@ -6,6 +6,7 @@
 
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
+#include "shared/inifile.h"
 #include "vehicles/blacklist/TFAddAutoBlack.h"
 #include "vehicles/blacklist/TFAutoBlackL.h"
 #include "vehicles/blacklist/TFFAutoBL.h"
@@ -42,6 +43,7 @@ private slots:
     void workbook_data();
     void workbook();
     void noOffice();
+    void entryDialogKeepsItsPlace();
 
 private:
     std::unique_ptr<TFAutoBlackL> list(printing::SpreadsheetStarter& starter)
@@ -338,6 +340,22 @@ void TstAutoBlack::noOffice()
     w->NExcel->trigger();
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Нет связи с MS Excel!")});
     QVERIFY(!w->lastWorkbook());
+}
+
+void TstAutoBlack::entryDialogKeepsItsPlace()
+{
+    QTemporaryDir folder;
+    IniFile ini(folder.filePath(QStringLiteral("Velcora.INI")));
+    m_session.Ini = &ini;
+    {
+        TFAddAutoBlack w(*m_db->d, m_session, m_messages, m_errors, m_clock);
+        w.move(123, 145);
+        w.reject();
+    }
+    QCOMPARE(ini.readInteger(QStringLiteral("FAddAutoBlack"), QStringLiteral("Left"), 0), 123);
+    TFAddAutoBlack w(*m_db->d, m_session, m_messages, m_errors, m_clock);
+    QCOMPARE(w.pos(), QPoint(123, 145));
+    m_session.Ini = nullptr;
 }
 
 QTEST_MAIN(TstAutoBlack)

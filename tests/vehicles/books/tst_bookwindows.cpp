@@ -4,6 +4,7 @@
 
 #include "vehiclesupport.h"
 
+#include "shared/inifile.h"
 #include "vehicles/blacklist/TFFiltrAMod.h"
 #include "vehicles/books/TFFindAuto.h"
 #include "vehicles/books/TFKpp.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace vehicletest;
@@ -50,6 +52,7 @@ private slots:
     void vehicleBookSearch();
     void vehicleBookTakesMakeFromModelBook();
     void checkpointBookPicksComputer();
+    void refreshInVehicleAndMakeBooks();
 
 private:
     std::unique_ptr<TFSpr_Auto> autoBook()
@@ -85,7 +88,7 @@ void TstBookWindows::selectOnEmptyBooks()
     else if (book == QLatin1String("tpdoc"))
         w = std::make_unique<TFTpDoc>(*m_db->d, m_messages, m_errors);
     else if (book == QLatin1String("partners"))
-        w = std::make_unique<TFPartners>(*m_db->d, m_messages, m_errors);
+        w = std::make_unique<TFPartners>(*m_db->d, m_messages, m_errors, nullptr);
     else
         w = autoBook();
     QCOMPARE(w->Grid->rowCount(), 0);
@@ -100,7 +103,7 @@ void TstBookWindows::selectOnEmptyBooks()
 
 void TstBookWindows::partnerPost()
 {
-    TFPartners w(*m_db->d, m_messages, m_errors);
+    TFPartners w(*m_db->d, m_messages, m_errors, nullptr);
     w.NavInsert->click();
     QVERIFY(!w.post());
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Укажите наименование организации!")});
@@ -109,6 +112,18 @@ void TstBookWindows::partnerPost()
     QCOMPARE(rows(*m_db->d, QStringLiteral("select NAME, FULL_NAME from PARTNERS_BOOK")),
              (QList<QVariantList>{
                  {QStringLiteral("ООО \"Ромашка\" 'и' 100%"), QStringLiteral("ООО \"Ромашка\" 'и' 100%")}}));
+    // Its place on the screen is kept.
+    {
+        QTemporaryDir folder;
+        IniFile ini(folder.filePath(QStringLiteral("Velcora.INI")));
+        {
+            TFPartners placed(*m_db->d, m_messages, m_errors, &ini);
+            placed.move(77, 88);
+            placed.reject();
+        }
+        TFPartners placed(*m_db->d, m_messages, m_errors, &ini);
+        QCOMPARE(placed.pos(), QPoint(77, 88));
+    }
     // The search edit positions on the name's beginning.
     QCoreApplication::processEvents();
     w.EFind->setText(QStringLiteral("ооо \"р"));
@@ -320,6 +335,44 @@ void TstBookWindows::checkpointBookPicksComputer()
     w.setValue(w.editRow(), "COMP", QStringLiteral("KPP-NORTH"));
     QVERIFY(!w.post());
     QCOMPARE(m_errors.reported.size(), 1);
+}
+
+void TstBookWindows::refreshInVehicleAndMakeBooks()
+{
+    db::Database& d = *m_db->d;
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (20, 'Б200', 3)"));
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (21, 'В300', 3)"));
+    auto w = autoBook();
+    QVERIFY(w->NavRefresh && !w->NavRefresh->isHidden());
+    w->setCurrent(w->rowOf(21));
+    // Rows written elsewhere show after the refresh; the current row stays.
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (22, 'А100', 6)"));
+    exec(d, QStringLiteral("update AUTO_BOOK set FIO_OWN='Новый' where CODE=21"));
+    w->NavRefresh->click();
+    QCOMPARE(w->rows().size(), 3);
+    QCOMPARE(w->rows().at(w->current()).code, 21);
+    QCOMPARE(w->value(w->current(), "FIO_OWN").toString(), QStringLiteral("Новый"));
+    // A row under edit is posted first.
+    w->setValue(w->current(), "FIO_OWN", QStringLiteral("Правка"));
+    w->NavRefresh->click();
+    QVERIFY(!w->editing());
+    QCOMPARE(value(d, QStringLiteral("select FIO_OWN from AUTO_BOOK where CODE=21")).toString(),
+             QStringLiteral("Правка"));
+    // The read-only picker only moves.
+    w->setPicker(QStringLiteral("Б200"), true);
+    QVERIFY(w->NavRefresh->isHidden());
+
+    TFModel models(d, m_messages, m_errors);
+    QVERIFY(models.NavRefresh);
+    const int before = int(models.rows().size());
+    exec(d, QStringLiteral("insert into MODEL_BOOK (CODE, NAME) values (90, 'Урал')"));
+    models.NavRefresh->click();
+    QCOMPARE(int(models.rows().size()), before + 1);
+    QVERIFY(models.rowOf(90) >= 0);
+    // The goods, partner and document-type books have none.
+    TFPartners partners(d, m_messages, m_errors, nullptr);
+    QVERIFY(!partners.NavRefresh);
+    QVERIFY(m_errors.reported.isEmpty());
 }
 
 QTEST_MAIN(TstBookWindows)

@@ -33,6 +33,8 @@ private slots:
     void otherFirmsDoorKeptThroughSave();
     void leavingAskedNoKeepsMask();
     void newSchemeWithCheckpoints();
+    void leavingAPanelPostsItsNewRow();
+    void lostConnectionAtClosing();
 
 private:
     QByteArray storedMask(int code)
@@ -220,6 +222,61 @@ void TstSchemes::newSchemeWithCheckpoints()
     w->setCurrent(r);
     w->deleteScheme();
     QCOMPARE(value(d, QStringLiteral("select count(*) from SCHEME_KPP_STR")).toInt(), 0);
+}
+
+void TstSchemes::leavingAPanelPostsItsNewRow()
+{
+    m_session.IsSuperAdmin = true;
+    db::Database& d = *m_db->d;
+    exec(d, QStringLiteral("insert into KPP (CODE, COMP, NUM) values (100, 'pc1', 'Северный')"));
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->GridSch->setFocus();
+    w->SchInsert->click();
+    const int r = w->current();
+    w->GridSch->item(r, TFSchem::ColName)->setText(QStringLiteral("Западная"));
+    // The focus goes to the checkpoints: the new scheme is posted.
+    w->GridKpp->setFocus();
+    QVERIFY(!w->InsMod);
+    const int code = w->schemeRows()[r].code;
+    QCOMPARE(value(d, QStringLiteral("select NAME from SCHEME_KPP where CODE=?"), {code}).toString(),
+             QStringLiteral("Западная"));
+    // A checkpoint row inserted, then the focus goes to the door mask.
+    w->KppInsert->click();
+    w->setLinkKpp(0, 100);
+    w->Doors->ChDoors->setFocus();
+    QCOMPARE(rows(d, QStringLiteral("select COD_SCH, COD_KPP from SCHEME_KPP_STR")),
+             (QList<QVariantList>{{code, 100}}));
+    // An edit that is no insert waits for its post.
+    w->GridSch->setFocus();
+    w->setCurrent(r);
+    w->GridSch->item(r, TFSchem::ColLevel)->setText(QStringLiteral("9"));
+    w->GridKpp->setFocus();
+    QVERIFY(value(d, QStringLiteral("select LEVEL_KD from SCHEME_KPP where CODE=?"), {code}).isNull());
+    QVERIFY(m_errors.reported.isEmpty());
+    QVERIFY(m_messages.shown.isEmpty());
+    w->cancelScheme();
+    w->reject();
+}
+
+void TstSchemes::lostConnectionAtClosing()
+{
+    m_session.IsSuperAdmin = true;
+    auto database = m_db->t->connect();
+    TFSchem w(*database, *m_oper, m_session, m_messages, m_errors);
+    w.show();
+    w.setCurrent(0);
+    w.Doors->ChDoors->item(0)->setCheckState(Qt::Checked);
+    QVERIFY(w.FSave);
+    testsupport::killConnection(*m_db->t, *database);
+    m_messages.answers = {IMessages::Answer::Yes};
+    w.reject();
+    QCOMPARE(m_messages.texts(),
+             (QStringList{QStringLiteral("Сохранить изменения?"),
+                          QStringLiteral("Потеря связи с БД! Перезапустите программу.")}));
+    QVERIFY(m_errors.reported.isEmpty());
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(TstSchemes)

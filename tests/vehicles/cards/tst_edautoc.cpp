@@ -107,6 +107,8 @@ private slots:
     void readerFirmCheck_data();
     void readerFirmCheck();
     void hidRotation();
+    void typedCodeTakenOnLeaving_data();
+    void typedCodeTakenOnLeaving();
     void issueSaveBlock();
     void validityTime();
     void leaseTable_data();
@@ -184,6 +186,43 @@ void TstEdAutoC::readerFirmCheck()
         w.BBGetClick();
         QCOMPARE(f.messages.last(), QStringLiteral("Поднесите карту к считывателю!"));
     }
+}
+
+void TstEdAutoC::typedCodeTakenOnLeaving_data()
+{
+    QTest::addColumn<bool>("inHex");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::newRow("hex, Tab") << true << "32" << int(Qt::Key_Tab);
+    QTest::newRow("dec, Tab") << false << "50" << int(Qt::Key_Tab);
+    QTest::newRow("dec, Enter") << false << "50" << int(Qt::Key_Return);
+}
+
+void TstEdAutoC::typedCodeTakenOnLeaving()
+{
+    QFETCH(bool, inHex);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    Desk f;
+    f.session.ManualCardEntry = true;
+    addCard(f.d(), 5);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Read-only until "Ручной ввод" is ticked.
+    QVERIFY(w.EHex->isReadOnly() && w.EDec->isReadOnly());
+    w.ChManual->click();
+    QLineEdit* box = inHex ? w.EHex : w.EDec;
+    QVERIFY(!box->isReadOnly());
+    box->setFocus();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key(key));
+    QCOMPARE(w.RCliN, 5);
+    QCOMPARE(w.EHex->text(), QStringLiteral("00000032"));
+    QCOMPARE(w.EDec->text(), QStringLiteral("50"));
+    QVERIFY(f.messages.shown.isEmpty());
+    w.reject();
 }
 
 void TstEdAutoC::hidRotation()

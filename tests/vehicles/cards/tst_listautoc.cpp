@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QToolButton>
 
 using namespace vehicletest;
 
@@ -114,6 +115,19 @@ void TstListAutoC::sortAndRefresh()
     w->setCurrentRow(2);
     w->NRefresh->trigger();
     QCOMPARE(w->currentN(), 3);
+    // The navigator moves in the list.
+    w->NavFirst->click();
+    QCOMPARE(w->currentN(), 1);
+    w->NavPrior->click();
+    QCOMPARE(w->currentN(), 1);
+    w->NavNext->click();
+    QCOMPARE(w->currentN(), 2);
+    w->NavLast->click();
+    QCOMPARE(w->currentN(), 3);
+    w->NavNext->click();
+    QCOMPARE(w->currentN(), 3);
+    w->NavPrior->click();
+    QCOMPARE(w->currentN(), 2);
 }
 
 void TstListAutoC::issueAndEditOpenTheEditor()

@@ -10,12 +10,13 @@
 #include "core/TDMOper.h"
 #include "core/reader/cardpolling.h"
 #include "printing/spreadsheet.h"
+#include "shared/datefield.h"
 #include "shared/inifile.h"
 #include "vehicles/desk/TFInOutTM.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -99,6 +100,14 @@ private slots:
     void holdExpiredAsksForCard();
     void paperTabRefusals();
     void driverOnBlackList();
+    void popupMenus_data();
+    void popupMenus();
+    void typedCodeTakenOnLeaving_data();
+    void typedCodeTakenOnLeaving();
+    void defaultEndTime_data();
+    void defaultEndTime();
+    void typedDates_data();
+    void typedDates();
 };
 
 void TstInOutTM::tabsByLetters_data()
@@ -301,6 +310,226 @@ void TstInOutTM::driverOnBlackList()
     QVERIFY(win.w->checkPerson(QStringLiteral("Сидоров"), QStringLiteral("Петр"), QString()));
     closer.stop();
     QCOMPARE(captions, QStringList{QStringLiteral("Проверка водителя по \"чёрному списку\"")});
+}
+
+void TstInOutTM::popupMenus_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("paper") << "GO"
+                           << "TSCard"
+                           << QStringList{"Выдать бумажный пропуск", "Выдать БП и перейти в ТМЦ",
+                                          "Заполнить поля", "Очистить поля", "Выход"}
+                           << QStringList{"F3", "F4", "F7", "F12", "Esc"};
+    QTest::newRow("paper without goods")
+        << "G"
+        << "TSCard" << QStringList{"Выдать бумажный пропуск", "Заполнить поля", "Очистить поля", "Выход"}
+        << QStringList{"F3", "F7", "F12", "Esc"};
+    QTest::newRow("card") << "HO"
+                          << "TSCardP"
+                          << QStringList{"Выдать карту", "Перейти в ТМЦ", "Заполнить поля", "Очистить поля",
+                                         "Выход"}
+                          << QStringList{"F2", "F4", "F7", "F12", "Esc"};
+    QTest::newRow("withdrawal") << "H"
+                                << "TSReturn" << QStringList{"Найти", "Изъять", "Выход"}
+                                << QStringList{"Ctrl+F", "F6", "Esc"};
+    QTest::newRow("goods in") << "O"
+                              << "TSIn"
+                              << QStringList{"Найти", "Сохранить", "Отправить в архив", "Очистить поля",
+                                             "Выход"}
+                              << QStringList{"Ctrl+F", "F9", "F10", "F12", "Esc"};
+}
+
+void TstInOutTM::popupMenus()
+{
+    QFETCH(QString, letters);
+    QFETCH(QString, tab);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, keys);
+    Desk f;
+    Window win(f, letters);
+    TFInOutTM& w = *win.w;
+    auto* page = w.findChild<QWidget*>(tab);
+    QVERIFY(page);
+    QCOMPARE(page->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList shownItems, shownKeys;
+    for (const QAction* a : page->actions())
+        if (a->isVisible()) {
+            shownItems << a->text();
+            shownKeys << a->shortcut().toString();
+        }
+    QCOMPARE(shownItems, items);
+    QCOMPARE(shownKeys, keys);
+    // "Выход" (Esc) from inside the tab closes the desk.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.PageControl1->setCurrentWidget(page);
+    auto* box = page->findChild<QLineEdit*>();
+    QVERIFY(box);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY(!w.isVisible());
+}
+
+void TstInOutTM::typedCodeTakenOnLeaving_data()
+{
+    QTest::addColumn<bool>("inHex");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("rCliN");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("dec");
+    QTest::addColumn<QString>("message");
+    const int tab = Qt::Key_Tab;
+    const int enter = Qt::Key_Return;
+    const QString highBit = QString::number(qint32(0xA1B2C3D4u));
+    QTest::newRow("dec, Tab") << false << "50" << tab << 5 << "00000032"
+                              << "50"
+                              << "";
+    QTest::newRow("dec, Enter") << false << "50" << enter << 5 << "00000032"
+                                << "50"
+                                << "";
+    QTest::newRow("hex, Tab") << true << "32" << tab << 5 << "00000032"
+                              << "50"
+                              << "";
+    QTest::newRow("hex with the high bit, lower case")
+        << true << "a1b2c3d4" << tab << 7 << "A1B2C3D4" << highBit << "";
+    QTest::newRow("dec with the high bit, unsigned")
+        << false << "2712847316" << tab << 7 << "A1B2C3D4" << highBit << "";
+    QTest::newRow("dec with the high bit, signed")
+        << false << highBit << tab << 7 << "A1B2C3D4" << highBit << "";
+    QTest::newRow("FFFFFFFF") << true << "FFFFFFFF" << tab << 8 << "FFFFFFFF"
+                              << "-1"
+                              << "";
+    QTest::newRow("not registered") << false << "51" << tab << 0 << ""
+                                    << ""
+                                    << "Не зарегистрированная карта!";
+    QTest::newRow("beyond 32 bits") << false << "4294967296" << tab << 0 << ""
+                                    << ""
+                                    << "Код карты вне допустимых пределов (от -2147483648 до 4294967295)!";
+}
+
+void TstInOutTM::typedCodeTakenOnLeaving()
+{
+    QFETCH(bool, inHex);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(int, rCliN);
+    QFETCH(QString, message);
+    Desk f;
+    f.session.ManualCardEntry = true;
+    addCard(f.d(), 5, 0, QStringLiteral("Т0042"));
+    exec(f.d(),
+         QStringLiteral(
+             "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, FIRM_ID) values (?, ?, ?, ?, 32, 0)"),
+         {7, qint32(0xA1B2C3D4u), QStringLiteral("A1B2C3D4"), CardStateName(CardState::Free)});
+    exec(f.d(),
+         QStringLiteral(
+             "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, FIRM_ID) values (?, ?, ?, ?, 32, 0)"),
+         {8, -1, QStringLiteral("FFFFFFFF"), CardStateName(CardState::Free)});
+    Window win(f, QStringLiteral("H"));
+    TFInOutTM& w = *win.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QLineEdit* box = inHex ? w.EHex : w.EDec;
+    QVERIFY(!box->isReadOnly());
+    box->setFocus();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key(key));
+    QCOMPARE(f.messages.texts().join(u'\n'), message);
+    QCOMPARE(w.RCliN, rCliN);
+    if (rCliN) {
+        QTEST(w.EHex->text(), "hex");
+        QTEST(w.EDec->text(), "dec");
+    }
+    // Taken once: leaving the other box does not read it again.
+    f.messages.clear();
+    (inHex ? w.EDec : w.EHex)->setFocus();
+    w.C.ENum->setFocus();
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstInOutTM::defaultEndTime_data()
+{
+    QTest::addColumn<QVariant>("guestEnd");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none set") << QVariant() << "19:00";
+    QTest::newRow("set") << QVariant(QDateTime(QDate(2000, 1, 1), QTime(17, 30))) << "17:30";
+}
+
+void TstInOutTM::defaultEndTime()
+{
+    QFETCH(QVariant, guestEnd);
+    Desk f;
+    exec(f.d(), QStringLiteral("delete from OperFactors"));
+    exec(f.d(), QStringLiteral("insert into OperFactors (GUEST_END) values (?)"), {guestEnd});
+    Window win(f, QStringLiteral("GH"));
+    QTEST(win.w->ETEnd->text(), "shown");
+    QTEST(win.w->ETEndC->text(), "shown");
+}
+
+void TstInOutTM::typedDates_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("paper start empty") << "DEStart"
+                                       << ""
+                                       << "Некорректная дата \"\"";
+    QTest::newRow("paper end no such day") << "DEEnd"
+                                           << "30.02.2025"
+                                           << "Некорректная дата \"30.02.2025\"";
+    QTest::newRow("card end cut short") << "DEEndC"
+                                        << "16.03.25"
+                                        << "Некорректная дата \"16.03.25\"";
+    QTest::newRow("withdrawal no such day") << "DERet"
+                                            << "32.03.2025"
+                                            << "Некорректная дата \"32.03.2025\"";
+}
+
+void TstInOutTM::typedDates()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    Desk f;
+    addCard(f.d(), 5);
+    Window win(f, QStringLiteral("GH"));
+    TFInOutTM& w = *win.w;
+    auto* date = w.findChild<DateField*>(field);
+    QVERIFY(date);
+    // A paper pass ready but for its date.
+    w.P.ENum->setText(QStringLiteral("А1"));
+    choose(w.P.ComboMod, QStringLiteral("ЗИЛ"));
+    w.P.EF->setText(QStringLiteral("Петров"));
+    // A card pass likewise.
+    w.PageControl1->setCurrentWidget(w.TSCardP);
+    w.cardRead({cardcode::toHex(50), 50, f.clock.now()});
+    w.C.ENum->setText(QStringLiteral("А1"));
+    choose(w.C.ComboMod, QStringLiteral("ЗИЛ"));
+    w.C.EF->setText(QStringLiteral("Петров"));
+    // A paper pass out, found on the withdrawal tab.
+    exec(f.d(), QStringLiteral("insert into CARDLOG_AUTO (CODE, TP, NUMBER_, NUM, DT, DT_END) values "
+                               "(1, '0', '7', 'А1', '15.03.2025 09:00', '15.03.2025 19:00')"));
+    w.ERetB->setText(QStringLiteral("7"));
+    w.BBFindCardClick();
+    QVERIFY(w.found() && w.found()->pass);
+    date->setText(typed);
+    f.messages.clear();
+    f.messages.defaultAnswer = IMessages::Answer::Yes;
+    if (date == w.DERet)
+        w.BBReturnClick();
+    else if (date == w.DEEndC)
+        w.BBGetClick();
+    else
+        w.BBImitClick();
+    QCOMPARE(f.messages.texts().join(u'\n'), message);
+    QVERIFY(date->hasFocus() || !w.isVisible());
+    QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 1);
+    QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO where DT_RETURN is not null")),
+             0);
 }
 
 QTEST_MAIN(TstInOutTM)

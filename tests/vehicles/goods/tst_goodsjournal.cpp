@@ -7,6 +7,7 @@
 
 #include "shared/querymodel.h"
 #include "vehicles/TDMAuto.h"
+#include "vehicles/goods/freight.h"
 #include "vehicles/goods/goodsjournal.h"
 
 #include <QTest>
@@ -27,6 +28,8 @@ private slots:
     void gridOverQueryModel();
     void columns();
     void keysForTheReport();
+    void numberForm_data();
+    void numberForm();
 
 private:
     QList<QVariantList> header(const Keys& k);
@@ -152,6 +155,26 @@ void TstGoodsJournal::keysForTheReport()
     // The group captions follow the direction set by the journal.
     QCOMPARE(caption(out), QStringLiteral("Отправитель: Цех №1 Тр.средство: А123ВС "));
     QCOMPARE(reportKeys(k, 0).direction, 0);
+}
+
+void TstGoodsJournal::numberForm_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole") << 40.0 << 3 << "40,00";
+    QTest::newRow("one decimal") << 2.5 << 3 << "2,50";
+    QTest::newRow("three decimals") << 1.125 << 3 << "1,125";
+    QTest::newRow("rounded to the format") << 1.12549 << 4 << "1,1255";
+    QTest::newRow("thousands ungrouped") << 12500.0 << 3 << "12500,00";
+    QTest::newRow("zero") << 0.0 << 3 << "0,00";
+}
+
+void TstGoodsJournal::numberForm()
+{
+    QFETCH(double, value);
+    QFETCH(int, most);
+    QTEST(freight::numberText(value, most), "shown");
 }
 
 QTEST_MAIN(TstGoodsJournal)

@@ -12,6 +12,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/inifile.h"
 #include "vehicles/desk/TFInOutTM.h"
+#include "vehicles/goods/goodslines.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -123,6 +124,7 @@ private slots:
     void tabsAndHelp();
     void documentThroughTheBoxes();
     void clearNoKeepsDocument();
+    void lineCorrected();
     void hexConvertedOnSave();
     void cardTabToGoods();
     void closing_data();
@@ -200,7 +202,7 @@ void TstGoodsTabs::documentThroughTheBoxes()
     g.EQuantity->setValue(1000);
     key(g.ENumDoc, Qt::Key_F9);
     QCOMPARE(g.DBGridEh->rowCount(), 2);
-    QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("2.50"));
+    QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("2,50"));
     QCOMPARE(g.DBGridEh->item(1, 2)->text(), QStringLiteral("шт"));
     const int doc = w.CodI;
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from POS_IMPEXP where COD_IE=?"), {doc}), 2);
@@ -239,6 +241,66 @@ void TstGoodsTabs::clearNoKeepsDocument()
     typeAndSave(w, g);
     QCOMPARE(w.CodI, doc);
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from IMP_EXP_FREIGHT")), 1);
+}
+
+void TstGoodsTabs::lineCorrected()
+{
+    Desk& f = *m_desk;
+    Window win(f);
+    TFInOutTM& w = *win.w;
+    shown(w);
+    w.PageControl1->setCurrentWidget(w.TSIn);
+    TFInOutTM::GoodsBoxes& g = w.GI;
+    typeAndSave(w, g);
+    choose(g.ComboFr, QStringLiteral("Цемент, т"));
+    g.EQuantity->setValue(40);
+    // The box and the grid show one number form.
+    QCOMPARE(g.EQuantity->text(), QStringLiteral("40,00"));
+    QTest::mouseClick(g.BBAddLine, Qt::LeftButton);
+    QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("40,00"));
+
+    // The goods changed in the grid: chosen in its box, taken on Enter.
+    QTableWidgetItem* goodsItem = g.DBGridEh->item(0, goodslines::GoodsColumn);
+    g.DBGridEh->setCurrentItem(goodsItem);
+    g.DBGridEh->editItem(goodsItem);
+    auto* goodsBox = g.DBGridEh->viewport()->findChild<QComboBox*>();
+    QVERIFY(goodsBox);
+    QCOMPARE(goodsBox->currentText(), QStringLiteral("Цемент"));
+    goodsBox->setCurrentIndex(goodsBox->findText(QStringLiteral("Кирпич")));
+    QTest::keyClick(goodsBox, Qt::Key_Return);
+    QTRY_VERIFY(!g.DBGridEh->viewport()->findChild<QComboBox*>());
+    // The quantity typed in the grid, taken on leaving.
+    QTableWidgetItem* quantityItem = g.DBGridEh->item(0, goodslines::QuantityColumn);
+    g.DBGridEh->setCurrentItem(quantityItem);
+    g.DBGridEh->editItem(quantityItem);
+    auto* quantityBox = g.DBGridEh->viewport()->findChild<QuantityBox*>();
+    QVERIFY(quantityBox);
+    quantityBox->selectAll();
+    QTest::keyClicks(quantityBox, QStringLiteral("1250,5"));
+    QTest::keyClick(quantityBox, Qt::Key_Return);
+    QTRY_VERIFY(!g.DBGridEh->viewport()->findChild<QuantityBox*>());
+
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.texts().join('\n')));
+    QVERIFY(win.errors.reported.isEmpty());
+    QCOMPARE(dump(f.d(), QStringLiteral("select COD_FR, QUANTITY from POS_IMPEXP where COD_IE=?"), {w.CodI}),
+             QStringList{QStringLiteral("2|1250.5")});
+    QCOMPARE(g.DBGridEh->item(0, 0)->text(), QStringLiteral("Кирпич"));
+    QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("1250,50"));
+    QCOMPARE(g.DBGridEh->item(0, 2)->text(), QStringLiteral("шт"));
+    // Esc in the grid's editor drops the edit, not the desk.
+    g.DBGridEh->editItem(quantityItem);
+    quantityBox = g.DBGridEh->viewport()->findChild<QuantityBox*>();
+    QVERIFY(quantityBox);
+    QTest::keyClicks(quantityBox, QStringLiteral("7"));
+    QTest::keyClick(quantityBox, Qt::Key_Escape);
+    QTRY_VERIFY(!g.DBGridEh->viewport()->findChild<QuantityBox*>());
+    QVERIFY(w.isVisible());
+    QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("1250,50"));
+    // Saved and confirmed, the corrected line stays.
+    key(g.ENumDoc, Qt::Key_F10);
+    QCOMPARE(
+        count(f.d(), QStringLiteral("select count(*) from POS_IMPEXP where COD_FR=2 and QUANTITY=1250.5")),
+        1);
 }
 
 void TstGoodsTabs::hexConvertedOnSave()

@@ -6,6 +6,7 @@
 #include "../desk/desksupport.h"
 #include "goodssupport.h"
 
+#include "shared/datefield.h"
 #include "shared/inifile.h"
 #include "shared/querymodel.h"
 #include "vehicles/goods/TFLogIE.h"
@@ -14,12 +15,14 @@
 #include "vehicles/goods/goodskeyspanel.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -34,6 +37,8 @@ private slots:
     void initTestCase();
     void journalTabs();
     void journalKeys();
+    void journalTypedDates_data();
+    void journalTypedDates();
     void journalReportRight();
     void reportBoxes();
     void reportTicksRemembered();
@@ -99,7 +104,7 @@ void TstGoodsWindows::journalTabs()
     QCOMPARE(w.PanelNE->text(), QStringLiteral("накладная №12"));
     const QAbstractItemModel* lines = w.DBGridE->model();
     QCOMPARE(lines->index(0, w.lines(0).columnOf(QStringLiteral("QUANTITY"))).data().toString(),
-             QStringLiteral("100.00"));
+             QStringLiteral("100,00"));
     QCOMPARE(lines->index(0, w.lines(0).columnOf(QStringLiteral("NAME"))).data().toString(),
              QStringLiteral("Кирпич"));
     // Moving the current row shows that document's lines.
@@ -126,6 +131,64 @@ void TstGoodsWindows::journalKeys()
     QCOMPARE(w.headers(0).rowCount(), 2);
     QCOMPARE(w.Keys->ComboNum->currentIndex(), -1);
     QVERIFY(w.Keys->ComboDriv->currentText().isEmpty());
+    QVERIFY(errors.reported.isEmpty());
+}
+
+void TstGoodsWindows::journalTypedDates_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rowsIn");
+    // Both documents in were saved on 15.03.2025.
+    QTest::newRow("the day") << "15.03.2025"
+                             << "15032025"
+                             << "" << 2;
+    QTest::newRow("the day after") << "16.03.2025"
+                                   << "16.03.2025"
+                                   << "" << 0;
+    QTest::newRow("no such day") << "15.03.2025"
+                                 << "32.03.2025"
+                                 << "Некорректная дата \"32.03.2025\"" << 1;
+    QTest::newRow("year cut short") << "15.03.25"
+                                    << ""
+                                    << "Некорректная дата \"15.03.25\"" << 1;
+}
+
+void TstGoodsWindows::journalTypedDates()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, message);
+    f->session.OperPriv = QStringLiteral("Y");
+    f->messages.clear();
+    TFLogIE w(f->d(), f->session, f->messages, errors);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // An empty date's calendar opens at today's month.
+    w.Keys->DE1->setFocus();
+    QTest::keyClick(w.Keys->DE1, Qt::Key_F4);
+    QTRY_VERIFY(w.Keys->DE1->calendar() && w.Keys->DE1->calendar()->isVisible());
+    QCOMPARE(w.Keys->DE1->calendar()->yearShown(), QDate::currentDate().year());
+    QCOMPARE(w.Keys->DE1->calendar()->monthShown(), QDate::currentDate().month());
+    QTest::keyClick(w.Keys->DE1->calendar(), Qt::Key_Escape);
+    QVERIFY(w.Keys->DE1->text().isEmpty());
+    // A filter that leaves one document in.
+    w.Keys->ComboNum->setCurrentIndex(w.Keys->ComboNum->findText(QStringLiteral("А123ВС")));
+    w.SetFilterClick();
+    QCOMPARE(w.headers(0).rowCount(), 1);
+    w.Keys->ComboNum->setCurrentIndex(-1);
+    // Typed as an operator does, each field left with Tab; the end first,
+    // so that the start's coupling does not fill it.
+    for (DateField* field : {w.Keys->DE2, w.Keys->DE1}) {
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, field == w.Keys->DE1 ? start : end);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    w.BSetFilter->click();
+    QCOMPARE(f->messages.texts().join(u'\n'), message);
+    QTEST(w.headers(0).rowCount(), "rowsIn");
     QVERIFY(errors.reported.isEmpty());
 }
 
@@ -183,7 +246,14 @@ void TstGoodsWindows::reportBoxes()
     QVERIFY(back.paper);
     QCOMPARE(back.goods, std::optional<int>(2));
     QCOMPARE(back.goodsName, QStringLiteral("Кирпич"));
+    // The partner's radio follows the chosen partner.
+    QVERIFY(w.Keys->RBPart && !w.Keys->RBPart->isChecked());
+    QCOMPARE(w.Keys->RBPart->text(), QStringLiteral("организация-контрагент"));
+    w.Keys->ComboPart->setCurrentIndex(0);
+    emit w.Keys->ComboPart->activated(0);
+    QVERIFY(w.Keys->RBPart->isChecked());
     w.BBClear->click();
+    QVERIFY(!w.Keys->RBPart->isChecked());
     QCOMPARE(w.Keys->keys().goods, std::optional<int>());
     QVERIFY(w.Keys->keys().plate.isEmpty());
     f->session.Ini = nullptr;
@@ -219,11 +289,26 @@ void TstGoodsWindows::reportWithoutTemplate()
     QCOMPARE(w.Keys->ENum->text(), QStringLiteral("А123ВС"));
     QCOMPARE(f->messages.texts(),
              QStringList{QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!")});
+    // A date that is none stops the build first.
+    f->messages.clear();
+    w.Keys->DE1->setText(QStringLiteral("30.02.2025"));
+    w.BBNext->click();
+    QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("Некорректная дата \"30.02.2025\"")});
+    w.Keys->DE1->clear();
     // A start time that does not convert stops the build first.
     f->messages.clear();
     w.Keys->ME1->setText(QStringLiteral("25:00"));
     w.BBNext->click();
     QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("Некорректно указано время начала периода!")});
+    // A time without its leading zeros is a time: the build goes on to the template.
+    f->messages.clear();
+    w.Keys->ME1->clear();
+    w.Keys->ME1->setCursorPosition(0);
+    QTest::keyClicks(w.Keys->ME1, QStringLiteral("9:5"));
+    QCOMPARE(w.Keys->keys().t1, QTime(9, 5));
+    w.BBNext->click();
+    QCOMPARE(f->messages.texts(),
+             QStringList{QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!")});
 }
 
 QTEST_MAIN(TstGoodsWindows)

@@ -7,6 +7,7 @@
 #include "vehiclesupport.h"
 
 #include "printing/spreadsheet.h"
+#include "shared/datefield.h"
 #include "shared/querymodel.h"
 #include "tests/printing/teststarter.h"
 #include "vehicles/journal/TFLogAuto.h"
@@ -145,7 +146,7 @@ void TstLogAutoReport::fromTheReportWindow()
         QVERIFY(m_errors.reported.isEmpty());
         w.Keys->CBTpP->setCurrentIndex(1);
         w.Keys->DBLCBKpp->setCurrentIndex(w.Keys->DBLCBKpp->findText(QStringLiteral("КПП-1")));
-        AutoFilterPanel::setDate(w.Keys->DTPStart, QDate(2026, 3, 2));
+        w.Keys->DTPStart->setDate(QDate(2026, 3, 2));
         w.BCreate->click();
         QCOMPARE(m_messages.texts(), QStringList());
         QCOMPARE(m_starter.starts, 1);

@@ -5,6 +5,7 @@
 
 #include "vehiclesupport.h"
 
+#include "shared/datefield.h"
 #include "shared/querymodel.h"
 #include "tests/printing/teststarter.h"
 #include "vehicles/journal/TFLogAuto.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -51,6 +51,10 @@ private slots:
     void laterPassAfterSetFilter();
     void badTimesChangeNothing_data();
     void badTimesChangeNothing();
+    void typedDates_data();
+    void typedDates();
+    void typedTimes_data();
+    void typedTimes();
     void sortKeepsTheFilter();
     void modelNarrowsThePlates();
     void typedKeysOutlastTheLists();
@@ -231,14 +235,95 @@ void TstLogAutoWindows::badTimesChangeNothing()
     w.Keys->DBLCBOper->setEditText(QStringLiteral("Петров"));
     w.BSetFilter->click();
     const autojournal::Statement before = w.statement();
-    AutoFilterPanel::setDate(w.Keys->DTPStart, QDate(2026, 3, 1));
-    AutoFilterPanel::setDate(w.Keys->DTPEnd, QDate(2026, 3, 2));
+    w.Keys->DTPStart->setDate(QDate(2026, 3, 1));
+    w.Keys->DTPEnd->setDate(QDate(2026, 3, 2));
     w.Keys->METStart->setText(start);
     w.Keys->METEnd->setText(end);
     w.BSetFilter->click();
     QTEST(m_messages.texts().join(u'\n'), "message");
     QCOMPARE(w.statement().lines, before.lines);
     QCOMPARE(w.work().rowCount(), 2);
+}
+
+void TstLogAutoWindows::typedDates_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rows");
+    // Rows start on the 1st, 2nd and 3rd of March 2026; "Петров" holds two.
+    QTest::newRow("both typed") << "02.03.2026"
+                                << "02032026"
+                                << "" << 1;
+    QTest::newRow("start only") << "03.03.2026"
+                                << ""
+                                << "" << 1;
+    QTest::newRow("no such day") << "31.02.2026"
+                                 << ""
+                                 << "Некорректная дата \"31.02.2026\"" << 2;
+    QTest::newRow("end cut short") << ""
+                                   << "01.03.26"
+                                   << "Некорректная дата \"01.03.26\"" << 2;
+}
+
+void TstLogAutoWindows::typedDates()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, message);
+    TFLogAuto w(context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Keys->DBLCBOper->setEditText(QStringLiteral("Петров"));
+    w.BSetFilter->click();
+    QCOMPARE(w.work().rowCount(), 2);
+    // Typed as an operator does, each field left with Tab.
+    for (const auto& [field, text] : {std::pair{w.Keys->DTPEnd, end}, std::pair{w.Keys->DTPStart, start}}) {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    w.BSetFilter->click();
+    QCOMPARE(m_messages.texts().join(u'\n'), message);
+    QTEST(w.work().rowCount(), "rows");
+}
+
+void TstLogAutoWindows::typedTimes_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rows");
+    // "Петров" has a pass starting on 2 March at 09:00.
+    QTest::newRow("hour without its zero") << "9:00"
+                                           << "" << 1;
+    QTest::newRow("after it") << "9:30"
+                              << "" << 0;
+    QTest::newRow("minutes without their zero") << "8:5"
+                                                << "" << 1;
+    QTest::newRow("no such hour") << "24:00"
+                                  << "Некорректно указано время начала периода!" << 2;
+}
+
+void TstLogAutoWindows::typedTimes()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, message);
+    TFLogAuto w(context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Keys->DBLCBOper->setEditText(QStringLiteral("Петров"));
+    w.BSetFilter->click();
+    QCOMPARE(w.work().rowCount(), 2);
+    w.Keys->DTPStart->setDate(QDate(2026, 3, 2));
+    w.Keys->DTPEnd->setDate(QDate(2026, 3, 2));
+    w.Keys->METStart->setFocus();
+    w.Keys->METStart->clear();
+    w.Keys->METStart->setCursorPosition(0);
+    QTest::keyClicks(w.Keys->METStart, start);
+    QTest::keyClick(w.Keys->METStart, Qt::Key_Tab);
+    w.BSetFilter->click();
+    QCOMPARE(m_messages.texts().join(u'\n'), message);
+    QTEST(w.work().rowCount(), "rows");
 }
 
 void TstLogAutoWindows::sortKeepsTheFilter()
@@ -299,22 +384,22 @@ void TstLogAutoWindows::reportWindow()
         QVERIFY(time->width() >= time->fontMetrics().horizontalAdvance(time->text()) + 2 * frame + 4);
     }
     // An empty date's calendar opens at today's month.
-    QTest::mouseClick(w.Keys->DTPStart, Qt::LeftButton, {},
-                      QPoint(w.Keys->DTPStart->width() - 5, w.Keys->DTPStart->height() / 2));
-    QTRY_VERIFY(w.Keys->DTPStart->calendarWidget()->isVisible());
-    QCOMPARE(w.Keys->DTPStart->calendarWidget()->yearShown(), QDate::currentDate().year());
-    QCOMPARE(w.Keys->DTPStart->calendarWidget()->monthShown(), QDate::currentDate().month());
-    QTest::keyClick(w.Keys->DTPStart->calendarWidget(), Qt::Key_Escape);
-    QVERIFY(!AutoFilterPanel::dateOf(w.Keys->DTPStart).isValid());
+    w.Keys->DTPStart->setFocus();
+    QTest::keyClick(w.Keys->DTPStart, Qt::Key_F4);
+    QTRY_VERIFY(w.Keys->DTPStart->calendar() && w.Keys->DTPStart->calendar()->isVisible());
+    QCOMPARE(w.Keys->DTPStart->calendar()->yearShown(), QDate::currentDate().year());
+    QCOMPARE(w.Keys->DTPStart->calendar()->monthShown(), QDate::currentDate().month());
+    QTest::keyClick(w.Keys->DTPStart->calendar(), Qt::Key_Escape);
+    QVERIFY(!w.Keys->DTPStart->date().isValid());
     // The date couplings.
-    AutoFilterPanel::setDate(w.Keys->DTPStart, QDate(2026, 3, 5));
+    w.Keys->DTPStart->setDate(QDate(2026, 3, 5));
     emit w.Keys->DTPStart->editingFinished();
-    QCOMPARE(AutoFilterPanel::dateOf(w.Keys->DTPEnd), QDate(2026, 3, 5));
-    AutoFilterPanel::setDate(w.Keys->DTPEnd, QDate(2026, 3, 1));
+    QCOMPARE(w.Keys->DTPEnd->date(), QDate(2026, 3, 5));
+    w.Keys->DTPEnd->setDate(QDate(2026, 3, 1));
     emit w.Keys->DTPEnd->editingFinished();
-    QCOMPARE(AutoFilterPanel::dateOf(w.Keys->DTPStart), QDate(2026, 3, 1));
+    QCOMPARE(w.Keys->DTPStart->date(), QDate(2026, 3, 1));
     w.BClear->click();
-    QVERIFY(!AutoFilterPanel::dateOf(w.Keys->DTPStart).isValid());
+    QVERIFY(!w.Keys->DTPStart->date().isValid());
     QCOMPARE(w.Keys->METEnd->text(), QStringLiteral("23:59"));
     // No template in the program folder.
     w.Keys->CBTpP->setCurrentIndex(1);
