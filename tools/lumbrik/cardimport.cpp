@@ -520,7 +520,7 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
         cardrows::ValidityWriter validity(tr, 16);
         cardpush::DoorWriter doorWriter(tr, rowForm, 16);
         const cardpush::DoorSet doorSet = cardpush::DoorSet::fromTicks(doors, ticks);
-        const QDateTime expires(desk.clock.now().date().addDays(365), QTime(0, 0));
+        const QDateTime expires(desk.clock.now().date().addDays(365), QTime(0, 0), Qt::UTC);
         QList<int> inserted(pass.plan.size(), 0);
         for (qsizetype i = 0; i < pass.plan.size(); ++i) {
             const Planned& p = pass.plan[i];
@@ -590,7 +590,8 @@ bool clear(CardDesk& desk)
             db::Query(tr, QStringLiteral("delete from ") + t).exec();
         db::Query(tr, QString::fromUtf8(sql::QFirst)).exec();
         change.commit();
-        database.execute(QStringLiteral("set generator G_CLITAB_N to 0"));
+        // Card 1 stands: the ACS numbers the next card 2.
+        database.execute(QStringLiteral("set generator G_CLITAB_N to 1"));
         return true;
     });
     return result == cards::Outcome::Done;

@@ -71,6 +71,8 @@ bool sameEvents(db::Database& target, db::Database& source, qint64 upTo)
     db::Transaction ts(source, db::Transaction::ReadOnlySnapshot);
     db::Query qt(tt, kTargetKeys);
     db::Query qs(ts, kSourceKeys);
+    qt.setExactTimestamps(true);
+    qs.setExactTimestamps(true);
     qt.exec({upTo});
     qs.exec({upTo});
     for (;;) {
@@ -89,6 +91,7 @@ Rows readWindow(db::Database& source, qint64 p)
 {
     db::Transaction tr(source, db::Transaction::ReadOnly);
     db::Query q(tr, kWindowRows);
+    q.setExactTimestamps(true);
     q.exec({p, p + kWindow});
     Rows rows;
     while (q.next()) {

@@ -17,7 +17,8 @@
 // off: at the end, after an error and after a stop. Every failure is shown
 // with the database's text; nothing is thrown.
 //
-// Values pass as db::Query reads them: NULL stays NULL.
+// Values pass as db::Query reads them: NULL stays NULL, a timestamp to its
+// 1/10000 s.
 
 #include <QString>
 #include <QStringList>

@@ -447,7 +447,7 @@ void TstLumbrik::clearLeavesPlaceholder()
                              "where N=1"))
             .toString(),
         QStringLiteral("?\?\?\?\?\?/00000000/Не определен/1"));
-    QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 1);
     for (const char* t : {"CLI_EXPIRE", "PHOTOS", "PHOTOS_BIG", "CLIDOORACCESS"})
         QCOMPARE(count(QStringLiteral("select count(*) from ") + QLatin1String(t)), 0);
     if (rowForm)
@@ -455,6 +455,10 @@ void TstLumbrik::clearLeavesPlaceholder()
     QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS where TABN=3 and ACT=2 and RECN in (4, 9)")),
              2);
     QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 2);
+
+    // The next card the ACS trigger numbers takes 2, beside the placeholder.
+    m_db->execute(QStringLiteral("insert into CLITAB (CODE, F_NAME) values (77, 'Новая')"));
+    QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=77")).toInt(), 2);
 }
 
 void TstLumbrik::clearRefusedWhileEmployeesHoldCards()
