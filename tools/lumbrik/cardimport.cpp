@@ -114,12 +114,15 @@ RowValues rowValues(const sheetimport::SheetRow& r, const Columns& c)
     return v;
 }
 
+// The address may hold line breaks, as the employee editor's does.
 QString unfitOf(const RowValues& v)
 {
     QString unfit;
     for (const Field& f : v.fields)
         if (f.value.typeId() == QMetaType::QString)
-            for (const QChar ch : sheetimport::unfitCharacters(f.value.toString()))
+            for (const QChar ch : sheetimport::unfitCharacters(
+                     f.value.toString(), qstrcmp(f.column, "H_ADDR") == 0 ? fieldtext::Lines::Multi
+                                                                          : fieldtext::Lines::Single))
                 if (!unfit.contains(ch))
                     unfit += ch;
     return unfit;
@@ -502,6 +505,7 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
     const cards::Outcome result = cards::run(desk, errorOf, [&] {
         sheetimport::SheetData data;
         {
+            sheetimport::requireWorkbookFile(settings.file);
             std::unique_ptr<printing::Workbook> wb = excel->openToRead(settings.file);
             std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
             data = sheetimport::readSheet(*sheet, settings.firstRow, std::max(c.width(), 1), 1,
