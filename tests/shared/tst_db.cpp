@@ -1,5 +1,6 @@
 // The database layer on a real embedded database built from the ACS fixture.
 #include "shared/db.h"
+#include "support/localzone.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -28,6 +29,75 @@ private slots:
         m_db->execute(QStringLiteral("create generator G_TEST"));
         m_db->execute(
             QStringLiteral("create table T_TEXT (ID integer not null primary key, NAME varchar(40))"));
+        m_db->execute(QStringLiteral("create table T_TIME (ID integer not null primary key, AT date)"));
+    }
+
+    // Stored timestamps have no zone: whatever the local zone, a value is
+    // written and read with its own fields, to the 1/10000 s when asked.
+    void timestampsKeepTheirFields_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<db::Timestamp>("stamp");
+        QTest::addColumn<QString>("stored"); // as the engine prints it
+        QTest::addColumn<bool>("gap");       // the local zone has no such time
+        for (const testsupport::GapMoment& g : testsupport::gapMoments)
+            QTest::addRow("%s spring gap", g.zone)
+                << QByteArray(g.zone) << testsupport::exactMoment(g.date, 2, 30, 0, 1234)
+                << g.date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 02:30:00.1234") << true;
+        QTest::newRow("a fraction below the millisecond")
+            << QByteArray("Europe/Berlin") << testsupport::exactMoment(QDate(2024, 1, 15), 12, 0, 0, 1234)
+            << QStringLiteral("2024-01-15 12:00:00.1234") << false;
+        QTest::newRow("the last tick of a day")
+            << QByteArray("Europe/Moscow") << testsupport::exactMoment(QDate(2024, 12, 31), 23, 59, 59, 9999)
+            << QStringLiteral("2024-12-31 23:59:59.9999") << false;
+        QTest::newRow("autumn hour taken twice")
+            << QByteArray("Europe/Berlin") << testsupport::exactMoment(QDate(2023, 10, 29), 2, 30, 0, 5)
+            << QStringLiteral("2023-10-29 02:30:00.0005") << false;
+    }
+
+    void timestampsKeepTheirFields()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(db::Timestamp, stamp);
+        QFETCH(QString, stored);
+        QFETCH(bool, gap);
+        testsupport::LocalZone local(zone);
+        const QTime shown = db::Timestamp::timeOf(stamp.ticks);
+        QCOMPARE(testsupport::LocalZone::inLocalGap(stamp.date, shown), gap);
+
+        m_db->execute(QStringLiteral("delete from T_TIME"));
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, AT) values (1, ?)"), {QVariant::fromValue(stamp)});
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, AT) values (2, ?)"), {stamp.toDateTime()});
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, AT) values (3, ?)"),
+                      {stamp.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))});
+        Transaction tr(*m_db, Transaction::ReadOnly);
+        const auto printed = [&](int id) {
+            return db::scalar(tr, QStringLiteral("select cast(AT as varchar(30)) from T_TIME where ID = ?"), {id})
+                .toString();
+        };
+        QCOMPARE(printed(1), stored);
+        QCOMPARE(printed(2), stored.left(stored.size() - 1) + QLatin1Char('0')); // the millisecond kept
+        QCOMPARE(printed(3), stored.left(19) + QStringLiteral(".0000"));
+
+        Query q(tr, QStringLiteral("select AT from T_TIME where ID = 1"));
+        const QDateTime read = q.scalar().toDateTime();
+        QVERIFY(read.isValid());
+        QCOMPARE(read.timeSpec(), Qt::UTC);
+        QCOMPARE(read.date(), stamp.date);
+        QCOMPARE(read.time(), shown);
+        QCOMPARE(read.toString(QStringLiteral("dd.MM.yyyy hh:mm")), stamp.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+        q.setExactTimestamps(true);
+        const QVariant exact = q.scalar();
+        QCOMPARE(exact.value<db::Timestamp>(), stamp);
+        QCOMPARE(exact.toDateTime(), read);
+        QCOMPARE(exact.toDate(), stamp.date);
+
+        // A copy through the exact value changes nothing.
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, AT) values (4, ?)"), {exact});
+        QCOMPARE(db::scalar(*m_db, QStringLiteral("select count(*) from T_TIME where ID = 4 and AT = (select AT "
+                                                  "from T_TIME where ID = 1)"))
+                     .toInt(),
+                 1);
     }
 
     void dialectOneDoubleQuotedLiteral()
