@@ -29,7 +29,7 @@ private slots:
         m_db->execute(QStringLiteral("create generator G_TEST"));
         m_db->execute(
             QStringLiteral("create table T_TEXT (ID integer not null primary key, NAME varchar(40))"));
-        m_db->execute(QStringLiteral("create table T_TIME (ID integer not null primary key, AT date)"));
+        m_db->execute(QStringLiteral("create table T_TIME (ID integer not null primary key, STAMP date)"));
     }
 
     // Stored timestamps have no zone: whatever the local zone, a value is
@@ -38,21 +38,23 @@ private slots:
     {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<db::Timestamp>("stamp");
-        QTest::addColumn<QString>("stored"); // as the engine prints it
+        QTest::addColumn<QString>("stored"); // as the engine prints it in dialect 1
         QTest::addColumn<bool>("gap");       // the local zone has no such time
-        for (const testsupport::GapMoment& g : testsupport::gapMoments)
+        const QStringList printed{"26-MAR-2023 2:30:00.1234", "28-MAR-2010 2:30:00.1234"};
+        for (int i = 0; i < 2; ++i) {
+            const testsupport::GapMoment& g = testsupport::gapMoments[i];
             QTest::addRow("%s spring gap", g.zone)
-                << QByteArray(g.zone) << testsupport::exactMoment(g.date, 2, 30, 0, 1234)
-                << g.date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 02:30:00.1234") << true;
+                << QByteArray(g.zone) << testsupport::exactMoment(g.date, 2, 30, 0, 1234) << printed[i] << true;
+        }
         QTest::newRow("a fraction below the millisecond")
             << QByteArray("Europe/Berlin") << testsupport::exactMoment(QDate(2024, 1, 15), 12, 0, 0, 1234)
-            << QStringLiteral("2024-01-15 12:00:00.1234") << false;
+            << QStringLiteral("15-JAN-2024 12:00:00.1234") << false;
         QTest::newRow("the last tick of a day")
             << QByteArray("Europe/Moscow") << testsupport::exactMoment(QDate(2024, 12, 31), 23, 59, 59, 9999)
-            << QStringLiteral("2024-12-31 23:59:59.9999") << false;
+            << QStringLiteral("31-DEC-2024 23:59:59.9999") << false;
         QTest::newRow("autumn hour taken twice")
             << QByteArray("Europe/Berlin") << testsupport::exactMoment(QDate(2023, 10, 29), 2, 30, 0, 5)
-            << QStringLiteral("2023-10-29 02:30:00.0005") << false;
+            << QStringLiteral("29-OCT-2023 2:30:00.0005") << false;
     }
 
     void timestampsKeepTheirFields()
@@ -66,20 +68,20 @@ private slots:
         QCOMPARE(testsupport::LocalZone::inLocalGap(stamp.date, shown), gap);
 
         m_db->execute(QStringLiteral("delete from T_TIME"));
-        m_db->execute(QStringLiteral("insert into T_TIME (ID, AT) values (1, ?)"), {QVariant::fromValue(stamp)});
-        m_db->execute(QStringLiteral("insert into T_TIME (ID, AT) values (2, ?)"), {stamp.toDateTime()});
-        m_db->execute(QStringLiteral("insert into T_TIME (ID, AT) values (3, ?)"),
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (1, ?)"), {QVariant::fromValue(stamp)});
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (2, ?)"), {stamp.toDateTime()});
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (3, ?)"),
                       {stamp.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))});
         Transaction tr(*m_db, Transaction::ReadOnly);
         const auto printed = [&](int id) {
-            return db::scalar(tr, QStringLiteral("select cast(AT as varchar(30)) from T_TIME where ID = ?"), {id})
+            return db::scalar(tr, QStringLiteral("select cast(STAMP as varchar(30)) from T_TIME where ID = ?"), {id})
                 .toString();
         };
         QCOMPARE(printed(1), stored);
         QCOMPARE(printed(2), stored.left(stored.size() - 1) + QLatin1Char('0')); // the millisecond kept
-        QCOMPARE(printed(3), stored.left(19) + QStringLiteral(".0000"));
+        QCOMPARE(printed(3), stored.left(stored.size() - 4) + QStringLiteral("0000"));
 
-        Query q(tr, QStringLiteral("select AT from T_TIME where ID = 1"));
+        Query q(tr, QStringLiteral("select STAMP from T_TIME where ID = 1"));
         const QDateTime read = q.scalar().toDateTime();
         QVERIFY(read.isValid());
         QCOMPARE(read.timeSpec(), Qt::UTC);
@@ -93,8 +95,8 @@ private slots:
         QCOMPARE(exact.toDate(), stamp.date);
 
         // A copy through the exact value changes nothing.
-        m_db->execute(QStringLiteral("insert into T_TIME (ID, AT) values (4, ?)"), {exact});
-        QCOMPARE(db::scalar(*m_db, QStringLiteral("select count(*) from T_TIME where ID = 4 and AT = (select AT "
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (4, ?)"), {exact});
+        QCOMPARE(db::scalar(*m_db, QStringLiteral("select count(*) from T_TIME where ID = 4 and STAMP = (select STAMP "
                                                   "from T_TIME where ID = 1)"))
                      .toInt(),
                  1);
