@@ -170,8 +170,8 @@ private:
 struct Timestamp {
     static constexpr quint32 TicksPerSecond = 10000;
     static constexpr quint32 TicksPerDay = 86400 * TicksPerSecond;
-    QDate date;         // invalid: no value
-    quint32 ticks = 0;  // 1/10000 s since midnight
+    QDate date;        // invalid: no value
+    quint32 ticks = 0; // 1/10000 s since midnight
 
     bool isValid() const { return date.isValid(); }
     QDateTime toDateTime() const;

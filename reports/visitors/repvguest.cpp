@@ -2,8 +2,8 @@
 
 #include "core/session.h"
 #include "printing/spreadsheet.h"
-#include "reports/visitors/repguest.h"
 #include "reports/templatereport.h"
+#include "reports/visitors/repguest.h"
 #include "shared/fieldtext.h"
 #include "shared/messages.h"
 

@@ -44,7 +44,8 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             const testsupport::GapMoment& g = testsupport::gapMoments[i];
             QTest::addRow("%s spring gap", g.zone)
-                << QByteArray(g.zone) << testsupport::exactMoment(g.date, 2, 30, 0, 1234) << printed[i] << true;
+                << QByteArray(g.zone) << testsupport::exactMoment(g.date, 2, 30, 0, 1234) << printed[i]
+                << true;
         }
         QTest::newRow("a fraction below the millisecond")
             << QByteArray("Europe/Berlin") << testsupport::exactMoment(QDate(2024, 1, 15), 12, 0, 0, 1234)
@@ -68,13 +69,15 @@ private slots:
         QCOMPARE(testsupport::LocalZone::inLocalGap(stamp.date, shown), gap);
 
         m_db->execute(QStringLiteral("delete from T_TIME"));
-        m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (1, ?)"), {QVariant::fromValue(stamp)});
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (1, ?)"),
+                      {QVariant::fromValue(stamp)});
         m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (2, ?)"), {stamp.toDateTime()});
         m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (3, ?)"),
                       {stamp.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))});
         Transaction tr(*m_db, Transaction::ReadOnly);
         const auto printed = [&](int id) {
-            return db::scalar(tr, QStringLiteral("select cast(STAMP as varchar(30)) from T_TIME where ID = ?"), {id})
+            return db::scalar(
+                       tr, QStringLiteral("select cast(STAMP as varchar(30)) from T_TIME where ID = ?"), {id})
                 .toString();
         };
         QCOMPARE(printed(1), stored);
@@ -87,7 +90,8 @@ private slots:
         QCOMPARE(read.timeSpec(), Qt::UTC);
         QCOMPARE(read.date(), stamp.date);
         QCOMPARE(read.time(), shown);
-        QCOMPARE(read.toString(QStringLiteral("dd.MM.yyyy hh:mm")), stamp.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+        QCOMPARE(read.toString(QStringLiteral("dd.MM.yyyy hh:mm")),
+                 stamp.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
         q.setExactTimestamps(true);
         const QVariant exact = q.scalar();
         QCOMPARE(exact.value<db::Timestamp>(), stamp);
@@ -96,8 +100,9 @@ private slots:
 
         // A copy through the exact value changes nothing.
         m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (4, ?)"), {exact});
-        QCOMPARE(db::scalar(*m_db, QStringLiteral("select count(*) from T_TIME where ID = 4 and STAMP = (select STAMP "
-                                                  "from T_TIME where ID = 1)"))
+        QCOMPARE(db::scalar(*m_db, QStringLiteral(
+                                       "select count(*) from T_TIME where ID = 4 and STAMP = (select STAMP "
+                                       "from T_TIME where ID = 1)"))
                      .toInt(),
                  1);
     }

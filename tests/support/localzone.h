@@ -16,8 +16,7 @@ namespace testsupport
 class LocalZone
 {
 public:
-    explicit LocalZone(const QByteArray& zone)
-        : m_had(qEnvironmentVariableIsSet("TZ")), m_was(qgetenv("TZ"))
+    explicit LocalZone(const QByteArray& zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_was(qgetenv("TZ"))
     {
         qputenv("TZ", zone);
         tzset();

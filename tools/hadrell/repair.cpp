@@ -79,9 +79,11 @@ QString futureDateText()
 
 QString earlyDateText(const QDate& d, const QString& employee, const QDateTime& start)
 {
-    return QStringLiteral("Дата перезаливки БД %1 раньше начала периода выдачи карты (%2 с %3)! Период не может "
-                          "закрыться раньше, чем начался.")
-        .arg(d.toString(QStringLiteral("dd.MM.yyyy")), employee, start.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    return QStringLiteral(
+               "Дата перезаливки БД %1 раньше начала периода выдачи карты (%2 с %3)! Период не может "
+               "закрыться раньше, чем начался.")
+        .arg(d.toString(QStringLiteral("dd.MM.yyyy")), employee,
+             start.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
 }
 
 std::optional<QString> dateRefusal(const QDate& d, const IClock& clock)

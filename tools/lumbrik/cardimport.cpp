@@ -121,8 +121,8 @@ QString unfitOf(const RowValues& v)
     for (const Field& f : v.fields)
         if (f.value.typeId() == QMetaType::QString)
             for (const QChar ch : sheetimport::unfitCharacters(
-                     f.value.toString(), qstrcmp(f.column, "H_ADDR") == 0 ? fieldtext::Lines::Multi
-                                                                          : fieldtext::Lines::Single))
+                     f.value.toString(),
+                     qstrcmp(f.column, "H_ADDR") == 0 ? fieldtext::Lines::Multi : fieldtext::Lines::Single))
                 if (!unfit.contains(ch))
                     unfit += ch;
     return unfit;

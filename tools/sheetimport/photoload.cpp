@@ -61,7 +61,8 @@ QStringList photoFiles(const QString& folder)
 {
     const QDir dir(folder);
     QStringList files;
-    for (const QString& name : dir.entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden, QDir::Name))
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden, QDir::Name))
         if (isRegularFile(dir.filePath(name)))
             files << name;
     return files;
@@ -91,7 +92,8 @@ QString noNumberText(const QString& fileName)
 QString tooLargeText(const QString& path)
 {
     return QStringLiteral("Файл ") + QDir::toNativeSeparators(path) +
-           QStringLiteral(" слишком большой для фотографии (больше %1 МБ)!").arg(MaxPhotoBytes / (1024 * 1024));
+           QStringLiteral(" слишком большой для фотографии (больше %1 МБ)!")
+               .arg(MaxPhotoBytes / (1024 * 1024));
 }
 
 QString writeErrorText(const QString& error)

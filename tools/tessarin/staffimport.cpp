@@ -159,7 +159,8 @@ sheetimport::SheetData readFile(printing::Spreadsheet& excel, const QString& pat
 QString unfitOf(const sheetimport::SheetRow& r, const Columns& c)
 {
     QString unfit;
-    for (int col : {c.TabN, c.Fn, c.Sn, c.Mn, c.Dep, c.Job, c.KodDep, c.KodJob, c.Rt, c.Dt, c.Num, c.Iss, c.Addr})
+    for (int col :
+         {c.TabN, c.Fn, c.Sn, c.Mn, c.Dep, c.Job, c.KodDep, c.KodJob, c.Rt, c.Dt, c.Num, c.Iss, c.Addr})
         if (col > 0)
             for (const QChar ch : sheetimport::unfitCharacters(
                      r.text(col), col == c.Addr ? fieldtext::Lines::Multi : fieldtext::Lines::Single))

@@ -184,7 +184,8 @@ std::optional<QTime> readTime(const QString& text)
 std::optional<QDateTime> returnMoment(const QDate& date, const QString& time, const QDateTime& now)
 {
     if (!date.isValid())
-        return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()), Qt::UTC);
+        return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()),
+                         Qt::UTC);
     const std::optional<QTime> t = readTime(time);
     if (!t)
         return std::nullopt;

@@ -365,8 +365,9 @@ void TstVisitorJournal::zonelessTimesRead()
     const auto moment = [&](int h, int m, int s, quint32 ticks) {
         return QVariant::fromValue(testsupport::exactMoment(day, h, m, s, ticks));
     };
-    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (?, ?, ?, 'x', 3)"),
-                  {n, n, QStringLiteral("0000%1").arg(n)});
+    m_db->execute(
+        QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (?, ?, ?, 'x', 3)"),
+        {n, n, QStringLiteral("0000%1").arg(n)});
     guestfixture::insert(*m_db, QStringLiteral("CARDLOG"),
                          {{QStringLiteral("N"), n},
                           {QStringLiteral("CARDNUM"), QStringLiteral("600")},
@@ -399,7 +400,8 @@ void TstVisitorJournal::zonelessTimesRead()
     QVERIFY(w);
     const QList<PassageEvent> events = run.events(*w, false);
     QCOMPARE(events.size(), 1);
-    QCOMPARE(timeText(events.first().DT), day.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" 02:30"));
+    QCOMPARE(timeText(events.first().DT),
+             day.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" 02:30"));
 }
 
 void TstVisitorJournal::texts()

@@ -167,7 +167,8 @@ void TstPomarelWindow::runListsFailuresOnTheKeptConnection()
     w.messages.clear();
     w.listed.clear();
     w.form.BBSkript->click();
-    QCOMPARE(w.messages.texts(), QStringList{"Выполнение скрипта завершено.\nБаза данных: " + m_fixture->path()});
+    QCOMPARE(w.messages.texts(),
+             QStringList{"Выполнение скрипта завершено.\nБаза данных: " + m_fixture->path()});
     QVERIFY(w.listed.isEmpty());
     QCOMPARE(db::scalar(w.database, QStringLiteral("select sum(X) from T_WIN")).toInt(), 3);
 

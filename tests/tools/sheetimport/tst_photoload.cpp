@@ -219,9 +219,10 @@ void TstPhotoLoad::onlyRegularFilesOfAPhotosSize()
     ScriptedMessages messages;
     const QStringList report = load(PhotoTarget::Card, messages);
     const QString path35 = QDir::toNativeSeparators(dir.filePath(QStringLiteral("35.jpg")));
-    QCOMPARE(report, (QStringList{sheetimport::writeErrorText(sheetimport::tooLargeText(dir.filePath(QStringLiteral("33.jpg")))),
-                                  sheetimport::writeErrorText(QStringLiteral("Не удалось открыть файл ") + path35 +
-                                                              QStringLiteral(" !"))}));
+    QCOMPARE(report, (QStringList{sheetimport::writeErrorText(
+                                      sheetimport::tooLargeText(dir.filePath(QStringLiteral("33.jpg")))),
+                                  sheetimport::writeErrorText(QStringLiteral("Не удалось открыть файл ") +
+                                                              path35 + QStringLiteral(" !"))}));
     QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS_BIG where CLI_N=?"), 34), jpeg(34));
     QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS_BIG")), 1);
 }

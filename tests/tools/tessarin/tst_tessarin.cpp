@@ -423,7 +423,6 @@ void TstTessarin::refusalsBeforeTheSheet()
     tessarin::run(
         *m_db, [] { return nullptr; }, s, Mode::Add, messages);
     QCOMPARE(messages.texts(), QStringList{tessarin::noOfficeText()});
-
 }
 
 void TstTessarin::notAWorkbookRefused_data()
@@ -436,7 +435,8 @@ void TstTessarin::notAWorkbookRefused_data()
         b = static_cast<char>(noise.bounded(256));
     QTest::newRow("random bytes") << random << int(Mode::Add);
     QTest::newRow("a text file named .xls")
-        << QStringLiteral("Табельный;Фамилия\n1;Иванов\n2;Петров\n").repeated(40).toUtf8() << int(Mode::Replace);
+        << QStringLiteral("Табельный;Фамилия\n1;Иванов\n2;Петров\n").repeated(40).toUtf8()
+        << int(Mode::Replace);
     QTest::newRow("a cut workbook") << QByteArray() << int(Mode::Replace);
     QTest::newRow("an empty file") << QByteArray("") << int(Mode::Add);
 }
@@ -447,7 +447,8 @@ void TstTessarin::notAWorkbookRefused()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, mode);
-    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (900, '900', 'Старый')"));
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (900, '900', 'Старый')"));
     const QString path = QDir(m_dir->path()).filePath(QStringLiteral("не книга.xls"));
     if (bytes.isNull()) {
         QFile whole(writeSheet({person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))}));

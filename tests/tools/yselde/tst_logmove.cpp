@@ -317,13 +317,14 @@ void TstLogMove::zonelessTimesMoveUnchanged()
     Pair d;
     setTrigger(*d.source, false);
     using testsupport::exactMoment;
-    const QList<db::Timestamp> moments{exactMoment(day, 2, 0, 0, 0),     exactMoment(day, 2, 30, 0, 1234),
+    const QList<db::Timestamp> moments{exactMoment(day, 2, 0, 0, 0), exactMoment(day, 2, 30, 0, 1234),
                                        exactMoment(day, 2, 59, 59, 9999), exactMoment(day, 3, 0, 0, 1),
                                        exactMoment(day, 12, 0, 0, 1234)};
     for (int i = 0; i < moments.size(); ++i)
-        d.source->execute(QStringLiteral("insert into LOGTAB (N, DT, EV_N, CLI_N, DTNOW) values (?, ?, ?, 5, ?)"),
-                          {i + 1, QVariant::fromValue(moments[i]), 7 + i % 2,
-                           QVariant::fromValue(moments[moments.size() - 1 - i])});
+        d.source->execute(
+            QStringLiteral("insert into LOGTAB (N, DT, EV_N, CLI_N, DTNOW) values (?, ?, ?, 5, ?)"),
+            {i + 1, QVariant::fromValue(moments[i]), 7 + i % 2,
+             QVariant::fromValue(moments[moments.size() - 1 - i])});
     setTrigger(*d.source, true);
 
     ScriptedMessages messages;
