@@ -38,7 +38,7 @@ int lockLostCard(CardChange& change)
 
 QDateTime newCardExpiry(const QDate& today)
 {
-    return QDateTime(today.addYears(1), QTime(0, 0));
+    return QDateTime(today.addYears(1), QTime(0, 0), Qt::UTC);
 }
 
 QString knownText()
@@ -92,7 +92,7 @@ Result registerCard(db::Database& database, const NoticeSender& send, const TOpe
         db::Query q(tr, QString::fromUtf8(regcardsql::QChangeCard));
         q.exec({request.code, hex, freeName, r.cliN});
     } else {
-        const QDateTime day(QDate(2000, 1, 1), QTime(0, 0));
+        const QDateTime day(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
         db::Query q(tr, QString::fromUtf8(regcardsql::QRegCard));
         r.cliN = q.scalar({request.code, hex, freeName, day, day, day}).toInt();
         cardrows::writeValidity(tr, r.cliN, newCardExpiry(clock.now().date()));

@@ -29,7 +29,7 @@ QVariant textOrNull(const QString& text, int width)
 
 QVariant dateOrNull(const QDate& d)
 {
-    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0), Qt::UTC)) : QVariant();
 }
 
 QVariant momentOrNull(const QDateTime& moment)

@@ -24,11 +24,11 @@ const QString kNotConverted = QStringLiteral("Перенос карточек н
 
 QDateTime dayZero()
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
 }
 QDateTime defaultDate()
 {
-    return QDateTime(QDate(2003, 1, 1), QTime(0, 0));
+    return QDateTime(QDate(2003, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
 // The columns of CLITAB the conversion carries, in this order.
@@ -645,7 +645,7 @@ bool Conversion::run()
         }
 
         m_now = m_clock.now();
-        m_monthStart = QDateTime(QDate(m_now.date().year(), m_now.date().month(), 1), QTime(0, 0));
+        m_monthStart = QDateTime(QDate(m_now.date().year(), m_now.date().month(), 1), QTime(0, 0), Qt::UTC);
         for (KeyCounter* k : {&m_personKeys, &m_depJobKeys, &m_historyKeys, &m_histCardKeys, &m_orgKeys})
             k->start = k->last = generatorValue(*m_tr, k->generator);
         for (const auto& [table, key, cache] :
@@ -838,7 +838,7 @@ QDateTime IssueDate(const QVariant& dateKd)
 {
     if (!dateKd.isNull()) {
         const QDateTime d = dateKd.toDateTime();
-        if (d.isValid() && d >= QDateTime(QDate(1900, 1, 1), QTime(0, 0)))
+        if (d.isValid() && d >= QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC))
             return d;
     }
     return defaultDate();

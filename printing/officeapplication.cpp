@@ -3,7 +3,9 @@
 
 #include <QFileInfo>
 
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
@@ -13,6 +15,27 @@ namespace printing::office
 
 namespace
 {
+
+// The import filter the office took a document with; empty when unknown.
+QString filterOf(const Reference<lang::XComponent>& component)
+{
+    Reference<frame::XModel> model(component, UNO_QUERY);
+    if (!model.is())
+        return {};
+    OUString filter;
+    for (const beans::PropertyValue& a : model->getArgs())
+        if (a.Name == "FilterName")
+            a.Value >>= filter;
+    return qs(filter);
+}
+
+// A file the office could read only as text (its CSV and text import) is no
+// workbook: random bytes, a cut file.
+bool readAsText(const QString& filter)
+{
+    return filter.contains(QLatin1String("Text"), Qt::CaseInsensitive) ||
+           filter.contains(QLatin1String("csv"), Qt::CaseInsensitive);
+}
 
 class LoSpreadsheet final : public Spreadsheet
 {
@@ -137,7 +160,7 @@ private:
             Reference<lang::XComponent> component =
                 loader->loadComponentFromURL(url, OUString("_blank"), 0, args);
             Reference<sheet::XSpreadsheetDocument> doc(component, UNO_QUERY);
-            if (!doc.is()) {
+            if (!doc.is() || (readOnly && readAsText(filterOf(component)))) {
                 Reference<util::XCloseable> closeable(component, UNO_QUERY);
                 if (closeable.is())
                     closeable->close(true);

@@ -151,7 +151,7 @@ QDateTime fromSerial(double serial)
         date = date.addDays(1);
         ms -= 86400000;
     }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::UTC);
 }
 
 // --- sheet conveniences ------------------------------------------------------

@@ -255,7 +255,9 @@ public:
     virtual std::unique_ptr<Workbook> addWorkbook() = 0;
     virtual std::unique_ptr<Workbook> open(const QString& path) = 0;
     // Opens a file only to read it: read-only, without a lock of its own,
-    // so a file another office holds open (and locked) is read as saved.
+    // so a file another office holds open (and locked) is read as saved. A
+    // file the office can read only as text (CSV, plain text) is refused as
+    // no spreadsheet.
     virtual std::unique_ptr<Workbook> openToRead(const QString& path) = 0;
     virtual int workbookCount() const = 0;
     // One of the open workbooks, 1-based.

@@ -11,6 +11,6 @@ CardState cardState(db::Transaction& tr, const QVariant& cliN, const QVariant& c
     s.card = true;
     s.blocked = cardSts.toInt() == 2;
     const QVariant exp = db::scalar(tr, QString::fromUtf8(mdmsql::QExpire), {cliN});
-    s.expired = !exp.isNull() && QDateTime(today, QTime(0, 0)) > exp.toDateTime();
+    s.expired = !exp.isNull() && QDateTime(today, QTime(0, 0), Qt::UTC) > exp.toDateTime();
     return s;
 }

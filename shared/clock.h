@@ -1,5 +1,9 @@
 #pragma once
-// The current date and time, passed in so that tests can fix it.
+// The current date and time, passed in so that tests can fix it. Both give
+// the wall clock without a zone, as stored timestamps read
+// (shared/walltime.h).
+
+#include "shared/walltime.h"
 
 #include <QDateTime>
 
@@ -13,7 +17,7 @@ public:
 class SystemClock : public IClock
 {
 public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QDateTime now() const override { return wallNow(); }
 };
 
 class FixedClock : public IClock
@@ -21,5 +25,5 @@ class FixedClock : public IClock
 public:
     explicit FixedClock(const QDateTime& at = {}) : at(at) {}
     QDateTime at;
-    QDateTime now() const override { return at; }
+    QDateTime now() const override { return wallTime(at); }
 };

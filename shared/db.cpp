@@ -1,6 +1,7 @@
 #include "shared/db.h"
 
 #include "shared/fieldtext.h"
+#include "shared/walltime.h"
 
 #include <firebird/Interface.h>
 
@@ -531,6 +532,7 @@ struct Query::Impl {
     std::vector<QVariant> row;
     bool singletonPending = false; // execute procedure / returning: one row to hand out
     bool rawBlobs = false;
+    bool exactTimes = false;
     int affected = 0;
     bool affectedPending = false; // affected not asked of the engine yet
 
@@ -671,7 +673,7 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const
             return v.toByteArray();
         if (v.typeId() == QMetaType::QDate)
             return v.toDate().toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
-        if (v.typeId() == QMetaType::QDateTime)
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == qMetaTypeId<Timestamp>())
             return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")).toLatin1();
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? "1" : "0";
@@ -697,30 +699,36 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const
             throw ownError(QStringLiteral("Значение \"%1\" не является числом").arg(v.toString()));
         return static_cast<qint64>(std::llround(d * static_cast<double>(pow10(-scale))));
     };
-    auto dateTimeOf = [&]() -> QDateTime {
-        QDateTime dt;
-        if (v.typeId() == QMetaType::QDateTime)
-            dt = v.toDateTime();
+    // The value's wall-clock fields; a QDateTime of any time spec gives its
+    // own date and time, unconverted.
+    auto timestampOf = [&]() -> Timestamp {
+        Timestamp ts;
+        if (v.typeId() == qMetaTypeId<Timestamp>())
+            ts = v.value<Timestamp>();
+        else if (v.typeId() == QMetaType::QDateTime)
+            ts = Timestamp::fromDateTime(v.toDateTime());
         else if (v.typeId() == QMetaType::QDate)
-            dt = QDateTime(v.toDate(), QTime(0, 0));
-        else if (v.typeId() == QMetaType::QTime)
-            dt = QDateTime(QDate(1899, 12, 30), v.toTime());
-        else if (isText) {
+            ts.date = v.toDate();
+        else if (v.typeId() == QMetaType::QTime) {
+            ts.date = QDate(1899, 12, 30);
+            ts.ticks = Timestamp::ticksOf(v.toTime());
+        } else if (isText) {
             const QString s = v.toString().trimmed();
             for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy",
                                   "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
-                dt = QDateTime::fromString(s, QString::fromLatin1(f));
-                if (dt.isValid())
+                ts = Timestamp::fromDateTime(wallTimeFromString(s, QString::fromLatin1(f)));
+                if (ts.isValid())
                     break;
             }
         }
-        if (!dt.isValid())
+        if (!ts.isValid() || ts.ticks >= Timestamp::TicksPerDay)
             throw ownError(QStringLiteral("Значение \"%1\" не является датой").arg(v.toString()));
-        return dt;
+        return ts;
     };
     auto encDate = [&](const QDate& d) { return util()->encodeDate(d.year(), d.month(), d.day()); };
-    auto encTime = [&](const QTime& t) {
-        return util()->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
+    auto encTime = [&](quint32 ticks) {
+        const unsigned s = ticks / Timestamp::TicksPerSecond;
+        return util()->encodeTime(s / 3600, s / 60 % 60, s % 60, ticks % Timestamp::TicksPerSecond);
     };
 
     switch (type) {
@@ -780,20 +788,20 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const
         break;
     }
     case SQL_TIMESTAMP: {
-        const QDateTime dt = dateTimeOf();
+        const Timestamp at = timestampOf();
         ISC_TIMESTAMP ts;
-        ts.timestamp_date = encDate(dt.date());
-        ts.timestamp_time = encTime(dt.time());
+        ts.timestamp_date = encDate(at.date);
+        ts.timestamp_time = encTime(at.ticks);
         std::memcpy(p, &ts, sizeof ts);
         break;
     }
     case SQL_TYPE_DATE: {
-        const ISC_DATE d = encDate(dateTimeOf().date());
+        const ISC_DATE d = encDate(timestampOf().date);
         std::memcpy(p, &d, sizeof d);
         break;
     }
     case SQL_TYPE_TIME: {
-        const ISC_TIME t = encTime(dateTimeOf().time());
+        const ISC_TIME t = encTime(timestampOf().ticks);
         std::memcpy(p, &t, sizeof t);
         break;
     }
@@ -832,7 +840,7 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const
 }
 
 QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const Field& f,
-                   const unsigned char* buf, bool rawBlobs = false)
+                   const unsigned char* buf, bool rawBlobs = false, bool exactTimes = false)
 {
     if (*reinterpret_cast<const short*>(buf + f.nullOffset))
         return {};
@@ -846,11 +854,12 @@ QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, 
             return x;
         return static_cast<double>(x) / static_cast<double>(pow10(-scale));
     };
-    auto decTime = [&](ISC_TIME t) {
+    auto decTicks = [&](ISC_TIME t) {
         unsigned h, m, s, frac;
         util()->decodeTime(t, &h, &m, &s, &frac);
-        return QTime(h, m, s, frac / 10);
+        return ((h * 60 + m) * 60 + s) * Timestamp::TicksPerSecond + frac;
     };
+    auto decTime = [&](ISC_TIME t) { return Timestamp::timeOf(decTicks(t)); };
     auto decDate = [&](ISC_DATE d) {
         unsigned y, m, dd;
         util()->decodeDate(d, &y, &m, &dd);
@@ -902,7 +911,8 @@ QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, 
     case SQL_TIMESTAMP: {
         ISC_TIMESTAMP ts;
         std::memcpy(&ts, p, sizeof ts);
-        return QDateTime(decDate(ts.timestamp_date), decTime(ts.timestamp_time));
+        const Timestamp at{decDate(ts.timestamp_date), decTicks(ts.timestamp_time)};
+        return exactTimes ? QVariant::fromValue(at) : QVariant(at.toDateTime());
     }
     case SQL_TYPE_DATE: {
         ISC_DATE d;
@@ -1018,7 +1028,7 @@ void Query::readRow()
         d->row.assign(n, QVariant());
         for (size_t i = 0; i < n; ++i)
             d->row[i] = getColumn(&st, m_tr.database().attachment(), m_tr.handle(), d->outFields[i],
-                                  d->outBuf.data(), d->rawBlobs);
+                                  d->outBuf.data(), d->rawBlobs, d->exactTimes);
     });
 }
 
@@ -1090,6 +1100,53 @@ void Query::setRawBlobs(bool raw)
 {
     d->rawBlobs = raw;
 }
+
+void Query::setExactTimestamps(bool exact)
+{
+    d->exactTimes = exact;
+}
+
+// ---------------------------------------------------------------- Timestamp
+
+QTime Timestamp::timeOf(quint32 ticks)
+{
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ticks / (TicksPerSecond / 1000)));
+}
+
+quint32 Timestamp::ticksOf(const QTime& time)
+{
+    return static_cast<quint32>(time.msecsSinceStartOfDay()) * (TicksPerSecond / 1000);
+}
+
+QDateTime Timestamp::toDateTime() const
+{
+    return date.isValid() ? wallTime(date, timeOf(ticks)) : QDateTime();
+}
+
+Timestamp Timestamp::fromDateTime(const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return {};
+    return {moment.date(), ticksOf(moment.time())};
+}
+
+QString Timestamp::toString() const
+{
+    const QString fraction = QStringLiteral("%1").arg(ticks % TicksPerSecond, 4, 10, QLatin1Char('0'));
+    return toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.")) + fraction;
+}
+
+namespace
+{
+// An exact timestamp still reads as QDateTime, QDate and text where a
+// QVariant is converted.
+const bool timestampConverters = [] {
+    QMetaType::registerConverter<Timestamp, QDateTime>(&Timestamp::toDateTime);
+    QMetaType::registerConverter<Timestamp, QDate>([](const Timestamp& t) { return t.date; });
+    QMetaType::registerConverter<Timestamp, QString>(&Timestamp::toString);
+    return true;
+}();
+} // namespace
 
 QVariant scalar(Transaction& tr, const QString& sql, const QVariantList& params)
 {

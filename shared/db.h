@@ -171,18 +171,41 @@ private:
     Firebird::ITransaction* m_tra = nullptr;
 };
 
+// A timestamp as the database stores it: a date and a time of day in
+// 1/10000 s, with no zone. A copy binds it back unchanged. As QDateTime it is
+// a wall-clock moment without a zone (shared/walltime.h), the part below a
+// millisecond cut.
+struct Timestamp {
+    static constexpr quint32 TicksPerSecond = 10000;
+    static constexpr quint32 TicksPerDay = 86400 * TicksPerSecond;
+    QDate date;        // invalid: no value
+    quint32 ticks = 0; // 1/10000 s since midnight
+
+    bool isValid() const { return date.isValid(); }
+    QDateTime toDateTime() const;
+    // "dd.MM.yyyy hh:mm:ss.zzzz"
+    QString toString() const;
+    static Timestamp fromDateTime(const QDateTime& moment);
+    static QTime timeOf(quint32 ticks); // cut to the millisecond
+    static quint32 ticksOf(const QTime& time);
+    friend bool operator==(const Timestamp&, const Timestamp&) = default;
+};
+
 // A statement with positional parameters. Binding a QVariant:
 //   null QVariant      -> NULL
 //   QString            -> text (CP1251, composed first), or parsed for
 //                         numeric/date columns; a character CP1251 cannot
 //                         hold and a NUL are refused (Error::isUnfitText)
 //   int/qint64/double  -> numbers; bool -> 1/0 or boolean
-//   QDate/QDateTime/QTime -> date, timestamp, time
+//   QDate/QDateTime/QTime -> date, timestamp, time: the value's own date
+//                         and time fields, never converted between zones
+//   Timestamp          -> the timestamp exactly, 1/10000 s included
 //   QByteArray         -> BLOB bytes (or raw bytes for a text column)
 // Reading: integers as int/qint64, scaled numbers and floats as double,
-// text as QString (CHAR padding trimmed), DATE (dialect 1: timestamp) as
-// QDateTime, text BLOBs as QString, other BLOBs as QByteArray, NULL as a
-// null QVariant.
+// text as QString (CHAR padding trimmed), DATE (dialect 1: timestamp) as a
+// wall-clock QDateTime without a zone (shared/walltime.h; in the millisecond,
+// or as Timestamp after setExactTimestamps), text BLOBs as QString, other
+// BLOBs as QByteArray, NULL as a null QVariant.
 class Query
 {
 public:
@@ -221,6 +244,9 @@ public:
     // BLOBs of every sub-type read as QByteArray, untouched (a text sub-type
     // is not decoded): for columns that hold bytes whatever they were declared.
     void setRawBlobs(bool raw);
+    // Timestamps read as Timestamp, to the 1/10000 s: for a copy that must
+    // carry every value unchanged.
+    void setExactTimestamps(bool exact);
 
 private:
     void prepare();
@@ -257,3 +283,5 @@ QString fromCp1251(const QByteArray& b);
 bool cp1251Holds(char16_t c);
 
 } // namespace db
+
+Q_DECLARE_METATYPE(db::Timestamp)

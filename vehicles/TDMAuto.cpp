@@ -49,7 +49,7 @@ TDMAuto::TDMAuto(TMainDM& mainDM) : execMess([](TFMess& m) { return m.exec(); })
 
 void TDMAuto::QAnnul(db::Transaction& tr, const Annul& card)
 {
-    const QDateTime day(QDate(2000, 1, 1), QTime(0, 0));
+    const QDateTime day(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
     run(tr, autosql::QAnnul,
         {CardStateName(CardState::Free), QVariant(), QVariant(), QVariant(), QVariant(), opt(card.cliKind),
          day, cardlevel::Blocked, QStringLiteral("0"), day, QVariant(), QVariant(), day, QVariant(),

@@ -42,5 +42,5 @@ int main(int argc, char* argv[])
     yselde::TFMain window(target, source, messages);
     messages.setParent(&window);
     window.exec();
-    return 0;
+    return window.connectionLost() || errors.connectionLost() ? 1 : 0;
 }

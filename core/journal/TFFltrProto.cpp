@@ -219,8 +219,8 @@ void TFFltrProto::BBFiltrClick()
         end = QTime(23, 59);
         MEk->setText(QStringLiteral("23:59"));
     }
-    DN = QDateTime(DEn->date(), start);
-    DK = QDateTime(DEk->date(), end);
+    DN = QDateTime(DEn->date(), start, Qt::UTC);
+    DK = QDateTime(DEk->date(), end, Qt::UTC);
     if (DN > DK) {
         m_messages.error(QStringLiteral("Задан некорректный период!"));
         return;

@@ -98,7 +98,7 @@ ProtoCondition buildProtoCondition(const ProtoFilter& f)
     ProtoCondition c;
     if (!f.DN.isNull()) {
         // The end is given to the minute and that minute counts whole.
-        const QDateTime endMinute(f.DK.date(), QTime(f.DK.time().hour(), f.DK.time().minute()));
+        const QDateTime endMinute(f.DK.date(), QTime(f.DK.time().hour(), f.DK.time().minute()), Qt::UTC);
         clauses << QStringLiteral("((DT >= ?) and (DT < ?))");
         c.params << f.DN << endMinute.addSecs(60);
         c.title = QStringLiteral(" c ") + f.DN.toString(periodFormat) + QStringLiteral(" по ") +

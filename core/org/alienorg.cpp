@@ -164,7 +164,7 @@ cardpush::Result pushTypeAndDate(cardpush::Context& ctx, const Org& org, bool ty
     db::Query pers(tr, QString::fromUtf8(sql::QUpdPers));
     db::Query cli(tr, QString::fromUtf8(sql::QUpdCli));
     cardrows::ValidityWriter validity(tr);
-    const QDateTime expiry(org.end, QTime(0, 0));
+    const QDateTime expiry(org.end, QTime(0, 0), Qt::UTC);
     for (const cardpush::Holder& h : holders) {
         bool changed = false;
         if (type) {

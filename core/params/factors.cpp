@@ -132,7 +132,7 @@ QDateTime guestTime(const QDate& day, const QString& text, const QTime& fallback
     QTime t = QTime::fromString(text.trimmed(), QStringLiteral("hh:mm"));
     if (!t.isValid())
         t = QTime::fromString(text.trimmed(), QStringLiteral("h:mm"));
-    return QDateTime(day, t.isValid() ? t : fallback);
+    return QDateTime(day, t.isValid() ? t : fallback, Qt::UTC);
 }
 
 void save(db::Database& database, TOperatorSession& session, IniFile& ini, const IClock& clock, Params& p)

@@ -838,7 +838,7 @@ void TFUserCard::StatusChange()
     if (s == csBlockedDelayed) {
         const QDate d = readDate(DEExp);
         const std::optional<QTime> t = usercard::readExpiryTime(METime->displayText());
-        if (d.isValid() && QDateTime(d, t.value_or(QTime(0, 0))) <= m_main.clock().now())
+        if (d.isValid() && QDateTime(d, t.value_or(QTime(0, 0)), Qt::UTC) <= m_main.clock().now())
             BBBlock->setText(QStringLiteral("Разблокировать"));
     }
     // Availability: the blocking operation sets it when it is wired in.

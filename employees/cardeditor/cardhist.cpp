@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/walltime.h"
 
 namespace cardhist
 {
@@ -42,9 +43,9 @@ QString dateText(const QDateTime& dt)
 QDateTime readDate(const QString& text)
 {
     const QString t = text.trimmed();
-    QDateTime dt = QDateTime::fromString(t, format);
+    QDateTime dt = wallTimeFromString(t, format);
     if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(t, QStringLiteral("dd.MM.yyyy")), QTime(0, 0));
+        dt = wallTimeFromString(t, QStringLiteral("dd.MM.yyyy"));
     return dt.date().isValid() ? dt : QDateTime();
 }
 

@@ -92,7 +92,7 @@ Validity validityRule(const QDate& issueDate, const QDate& today, bool outside, 
 
 QDateTime validityMoment(const QDate& until, const QDateTime& now)
 {
-    return QDateTime(until, QTime(now.time().hour(), now.time().minute()));
+    return QDateTime(until, QTime(now.time().hour(), now.time().minute()), Qt::UTC);
 }
 
 void writeValidity(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,

@@ -239,7 +239,7 @@ void DatExpireCard(db::Transaction& tr, const CardDesk& env, const Fields& f, co
     const std::optional<QTime> time = readExpiryTime(f.expTime);
     if (!time)
         throw Refusal(timeErrorText());
-    const QDateTime until(f.expDate, *time);
+    const QDateTime until(f.expDate, *time, Qt::UTC);
     cardrows::writeValidity(tr, state.CliN, until);
     journal(tr, env, state, f, histuser::heExpiryChanged,
             QStringLiteral("новый срок действия карты пользователя по ") +

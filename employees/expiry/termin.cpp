@@ -79,8 +79,8 @@ Selection selection(Group group, const TOperatorSession& session)
 Period period(bool expired, int days, const QDateTime& now)
 {
     if (expired)
-        return {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), now};
-    return {now, QDateTime(now.date().addDays(days), QTime(23, 59, 59, 59))};
+        return {QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC), now};
+    return {now, QDateTime(now.date().addDays(days), QTime(23, 59, 59, 59), Qt::UTC)};
 }
 
 QString orderBy(const QString& field)
@@ -176,7 +176,7 @@ void extend(db::Database& database, const NoticeSender& send, const TOperatorSes
         r.Ev = QStringLiteral("новый уровень доступа - %1").arg(level);
         histuser::InsHistUser(tr, session, clock, r);
     }
-    const QDateTime expiry(newDate, QTime(0, 0));
+    const QDateTime expiry(newDate, QTime(0, 0), Qt::UTC);
     if (!cardrows::updateValidity(tr, row.cliN, expiry))
         throw Refusal(CardChange::changedText());
     histuser::Row r = journal;

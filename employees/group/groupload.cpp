@@ -641,7 +641,7 @@ QDateTime expiryOf(const QDate& date, const QDateTime& orgEnd)
         day = orgEnd.date();
     if (!day.isValid())
         return {};
-    return QDateTime(day, QTime(0, 1));
+    return QDateTime(day, QTime(0, 1), Qt::UTC);
 }
 
 int extend(db::Database& database, printing::Spreadsheet* excel, const QString& folder, const QDate& date,

@@ -105,7 +105,7 @@ QString title(const Request& r)
 QPair<QDateTime, QDateTime> span(const QDate& d1, const QDate& d2)
 {
     const QTime end(23, 59, 59, 59);
-    return {QDateTime(d1.addDays(-1), end), QDateTime(d2, end)};
+    return {QDateTime(d1.addDays(-1), end, Qt::UTC), QDateTime(d2, end, Qt::UTC)};
 }
 
 QString reportPath(const QString& exeDir, const Request& r, const QLocale& locale)

@@ -19,7 +19,7 @@ namespace
 QVariant dateCell(const QVariant& v)
 {
     const QDateTime dt = v.toDateTime();
-    if (v.isNull() || !dt.isValid() || dt <= QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
+    if (v.isNull() || !dt.isValid() || dt <= QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC))
         return {};
     return dt.date();
 }

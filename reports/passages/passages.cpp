@@ -8,7 +8,7 @@ namespace passages
 
 Period days(const QDate& d1, const QDate& d2)
 {
-    return {QDateTime(d1, QTime(0, 0)), QDateTime(d2.addDays(1), QTime(0, 0))};
+    return {QDateTime(d1, QTime(0, 0), Qt::UTC), QDateTime(d2.addDays(1), QTime(0, 0), Qt::UTC)};
 }
 
 QList<Holding> cardsHeld(db::Transaction& tr, int userId, const Period& period)

@@ -167,7 +167,7 @@ QList<User> collect(db::Transaction& tr, const Prepared& p, const Request& r, co
         QVariant expires;
         if (p.boxes[ChExp]) {
             const QVariant e = db::scalar(tr, QString::fromUtf8(mdmsql::QExpire), {c[0]});
-            if (!e.isNull() && e.toDateTime() > QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
+            if (!e.isNull() && e.toDateTime() > QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC))
                 expires = e.toDateTime();
         }
         QString phones;

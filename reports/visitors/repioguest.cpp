@@ -17,7 +17,7 @@ BoundResult searchBound(const QDate& date, const QString& time, const QDateTime&
         b.error = QStringLiteral("Некорректно указано время в группе \"Искать входы-выходы до\"!");
         return b;
     }
-    b.bound = QDateTime(date, *t);
+    b.bound = QDateTime(date, *t, Qt::UTC);
     if (b.bound <= periodStart)
         b.error = QStringLiteral("Некорректная дата окончания поиска событий!");
     return b;

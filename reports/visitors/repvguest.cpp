@@ -2,7 +2,9 @@
 
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "reports/templatereport.h"
 #include "reports/visitors/repguest.h"
+#include "shared/fieldtext.h"
 #include "shared/messages.h"
 #include "visitors/TDMBuro.h"
 
@@ -30,7 +32,12 @@ QString check(const Request& r)
         return QStringLiteral("Укажите предприятие!");
     if (r.chTp && (r.tp < 0 || r.tp > 1))
         return QStringLiteral("Укажите тип пропуска!");
-    return {};
+    // The keys the statement binds: a text its column cannot hold fails the
+    // statement, so it is refused before any file is made.
+    QString fio = r.chFio ? r.fio.trimmed() : QString();
+    QString orgP = r.chOrgP ? r.orgP : QString();
+    return fieldtext::check({{QStringLiteral("По фамилии"), &fio, FamNameLength},
+                             {QStringLiteral("По организации посетителя"), &orgP, DeptOrEntLength}});
 }
 
 guestlog::Clause filter(const guestlog::VisitorJournal& journal, const Request& r)
@@ -120,15 +127,15 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
     const QString target = reportPath(journal.session().ExeDir, r);
     if (!repguest::copyGuestTemplate(journal.session().ExeDir, target, messages))
         return nullptr;
-    if (!excel.renew())
-        return nullptr;
-    std::unique_ptr<printing::Workbook> wb = excel.Excel().open(target);
-    guestlog::JournalRun run(journal);
-    const QList<QVariantList> lines = collect(run, r, period.period, hooks.start, hooks.step);
-    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-    fill(*sheet, period.period, lines);
-    excel.Excel().setVisible(true);
-    return wb;
+    return templatereport::openAndFill(
+        excel, target, QStringLiteral("Не удается вызвать MS Excel!"), templatereport::StartBox::Error,
+        messages,
+        [&](printing::Workbook& wb) {
+            guestlog::JournalRun run(journal);
+            const QList<QVariantList> lines = collect(run, r, period.period, hooks.start, hooks.step);
+            fill(*wb.sheet(1), period.period, lines);
+        },
+        templatereport::Start::Renew);
 }
 
 } // namespace repvguest

@@ -52,9 +52,15 @@ struct Request {
     int sort = 0; // ComboSort, -1 none
 };
 
+// Characters CARDLOG.FAMNAME and CARDLOG.DEPTORENT take.
+constexpr int FamNameLength = 32;
+constexpr int DeptOrEntLength = 100;
+
 // "order by ..." of ComboSort's item (0 to 7).
 QString orderLine(int sort);
-// The warning of an unfilled ticked filter; empty when none.
+// The warning of an unfilled ticked filter, or of a surname or visitor
+// organisation its column cannot hold (too long, a character outside CP1251,
+// a control character); empty when none.
 QString check(const Request& request);
 // The conditions of the ticked filters after the enterprise scope.
 guestlog::Clause filter(const guestlog::VisitorJournal& journal, const Request& request);
@@ -67,7 +73,8 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& request, c
 void fill(printing::Sheet& sheet, const guestlog::Period& period, const QList<QVariantList>& lines);
 
 // The whole report: warnings, the template copy (errors), a renewed
-// application (silent when it cannot start), the fill.
+// application ("Не удается вызвать MS Excel!" when it cannot start), the fill
+// (the application shown however it ends).
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, Request request,
                                          IMessages& messages, const guestlog::Hooks& hooks = {});

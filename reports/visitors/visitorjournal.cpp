@@ -68,10 +68,16 @@ PeriodResult reportPeriod(const QDate& d1, const QString& t1, const QDate& d2, c
         r.error = QStringLiteral("Некорректный период!");
         return r;
     }
-    r.period = {QDateTime(d1, *a), QDateTime(d2, *b)};
+    r.period = {QDateTime(d1, *a, Qt::UTC), QDateTime(d2, *b, Qt::UTC)};
     if (r.period.end < r.period.start)
         r.error = QStringLiteral("Некорректный период!");
     return r;
+}
+
+QDateTime afterMinute(const QDateTime& minute)
+{
+    const QTime t = minute.time();
+    return QDateTime(minute.date(), QTime(t.hour(), t.minute()), Qt::UTC).addSecs(60);
 }
 
 QDate de1AfterDe2Exit(const QDate& de1, const QDate& de2)
@@ -89,7 +95,7 @@ QString JournalStatement::sql() const
 
 QVariantList JournalStatement::params() const
 {
-    return QVariantList{period.start, period.end} + filter.params;
+    return QVariantList{period.start, period.after()} + filter.params;
 }
 
 Clause plantScopeFilter(const TOperatorSession& session, std::optional<int> chosen,
@@ -340,8 +346,14 @@ std::optional<UseWindow> JournalRun::useWindow(const JournalRow& row, const QDat
         w.end = row.DT_RETURN;
     } else {
         db::Query& q = query(sql::QFindEnd, QString::fromUtf8(sql::QFindEnd));
-        q.exec({row.CARDCODE, row.DT, bound});
-        w.end = q.next() ? dateTimeOf(q.value(0)) : bound;
+        const QDateTime after = afterMinute(bound);
+        q.exec({row.CARDCODE, row.DT, after});
+        if (q.next()) {
+            w.end = dateTimeOf(q.value(0));
+        } else {
+            w.end = after;
+            w.endExcluded = true;
+        }
         q.close();
     }
     db::Query& card = query(mdmsql::QFindCard, QString::fromUtf8(mdmsql::QFindCard));
@@ -353,15 +365,19 @@ std::optional<UseWindow> JournalRun::useWindow(const JournalRow& row, const QDat
     if (!found)
         return std::nullopt;
     const QTime t = row.DT.time();
-    w.start = QDateTime(row.DT.date(), QTime(t.hour(), t.minute()));
+    w.start = QDateTime(row.DT.date(), QTime(t.hour(), t.minute()), Qt::UTC);
     return w;
 }
 
 QList<PassageEvent> JournalRun::events(const UseWindow& window, bool withDevice)
 {
     const char* head = withDevice ? sql::QLogWithDevice : sql::QLogShort;
-    db::Query& q = query(head, QString::fromUtf8(head) + QLatin1Char('\n') + m_eventLine + QLatin1Char('\n') +
-                                   QString::fromUtf8(sql::QLogTail));
+    const char* tail = window.endExcluded ? sql::QLogTailOpen : sql::QLogTail;
+    // One prepared statement per head and tail.
+    const char* key = withDevice ? (window.endExcluded ? "device, open" : "device")
+                                 : (window.endExcluded ? "short, open" : "short");
+    db::Query& q = query(key, QString::fromUtf8(head) + QLatin1Char('\n') + m_eventLine + QLatin1Char('\n') +
+                                  QString::fromUtf8(tail));
     q.exec(m_eventParams + QVariantList{window.start, window.end, window.cliN});
     QList<PassageEvent> out;
     while (q.next()) {

@@ -38,12 +38,13 @@ namespace guestlog
 namespace sql
 {
 inline const char* const QCardLog = "select * from CARDLOG";
-// pD1, pD2; the filter line closes the bracket
-inline const char* const PeriodOpen = "where ((DT>=?) and (DT<=?)";
-// pD1, pD2; the filter line starts " and"
-inline const char* const PeriodClosed = "where ((DT>=?) and (DT<=?))";
-// pC, pD1, pD2
-inline const char* const QFindEnd = "select DT from CARDLOG\nwhere (CARDCODE=?)\nand ((DT>?) and (DT<=?))\n"
+// pD1, pD2 (the first moment after the period); the filter line closes the
+// bracket
+inline const char* const PeriodOpen = "where ((DT>=?) and (DT<?)";
+// pD1, pD2 (the first moment after the period); the filter line starts " and"
+inline const char* const PeriodClosed = "where ((DT>=?) and (DT<?))";
+// pC, pD1, pD2 (the first moment after the bound)
+inline const char* const QFindEnd = "select DT from CARDLOG\nwhere (CARDCODE=?)\nand ((DT>?) and (DT<?))\n"
                                     "order by DT";
 inline const char* const QEventR = "select distinct EV_N\nfrom CARD_RETURN\norder by EV_N";
 // The passage events of a card; the event line follows.
@@ -51,6 +52,8 @@ inline const char* const QLogWithDevice = "select N, DT, EV_N, POBJ_N, POBJ_TEXT
 inline const char* const QLogShort = "select N, DT, EV_N, POBJ_N, CLI_TEXT from LOGTAB";
 // pD1, pD2, pCli
 inline const char* const QLogTail = "and ((DT>=?) and (DT<=?))\nand (CLI_N=?)\norder by DT,N";
+// The same up to pD2 excluded.
+inline const char* const QLogTailOpen = "and ((DT>=?) and (DT<?))\nand (CLI_N=?)\norder by DT,N";
 } // namespace sql
 
 // The event numbers of an entry and of an exit.
@@ -67,9 +70,15 @@ QString fileDate(const QDate& date);
 // typed); empty when it is not a valid time.
 std::optional<QTime> readTime(const QString& text);
 
+// The first moment after a typed minute: the next minute (the next midnight
+// after 23:59), so every second of the typed minute counts.
+QDateTime afterMinute(const QDateTime& minute);
+
+// Start and end as typed, each to the minute; the end's minute counts whole.
 struct Period {
     QDateTime start;
     QDateTime end;
+    QDateTime after() const { return afterMinute(end); }
 };
 
 // The report period from the date edits and the time texts, or the message
@@ -168,6 +177,7 @@ struct UseWindow {
     int cliN = 0;
     QDateTime start;
     QDateTime end;
+    bool endExcluded = false; // the end is the first moment after the bound
 };
 
 // The event list: entries, exits and the collectors' event numbers.
@@ -222,6 +232,7 @@ public:
     QString placeDepartmentFirst(const JournalRow& row);
     // The place, " / ", the applicant; the enterprise and " / " first.
     QString placeWithApplicant(const JournalRow& row, const QString& applicant);
+    // bound: a typed minute, counted whole.
     std::optional<UseWindow> useWindow(const JournalRow& row, const QDateTime& bound);
     // withDevice: POBJ_TEXT is read too.
     QList<PassageEvent> events(const UseWindow& window, bool withDevice);

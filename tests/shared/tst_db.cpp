@@ -1,5 +1,6 @@
 // The database layer on a real embedded database built from the ACS fixture.
 #include "shared/db.h"
+#include "support/localzone.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -28,6 +29,82 @@ private slots:
         m_db->execute(QStringLiteral("create generator G_TEST"));
         m_db->execute(
             QStringLiteral("create table T_TEXT (ID integer not null primary key, NAME varchar(40))"));
+        m_db->execute(QStringLiteral("create table T_TIME (ID integer not null primary key, STAMP date)"));
+    }
+
+    // Stored timestamps have no zone: whatever the local zone, a value is
+    // written and read with its own fields, to the 1/10000 s when asked.
+    void timestampsKeepTheirFields_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<db::Timestamp>("stamp");
+        QTest::addColumn<QString>("stored"); // as the engine prints it in dialect 1
+        QTest::addColumn<bool>("gap");       // the local zone has no such time
+        const QStringList printed{"26-MAR-2023 2:30:00.1234", "28-MAR-2010 2:30:00.1234"};
+        for (int i = 0; i < 2; ++i) {
+            const testsupport::GapMoment& g = testsupport::gapMoments[i];
+            QTest::addRow("%s spring gap", g.zone)
+                << QByteArray(g.zone) << testsupport::exactMoment(g.date, 2, 30, 0, 1234) << printed[i]
+                << true;
+        }
+        QTest::newRow("a fraction below the millisecond")
+            << QByteArray("Europe/Berlin") << testsupport::exactMoment(QDate(2024, 1, 15), 12, 0, 0, 1234)
+            << QStringLiteral("15-JAN-2024 12:00:00.1234") << false;
+        QTest::newRow("the last tick of a day")
+            << QByteArray("Europe/Moscow") << testsupport::exactMoment(QDate(2024, 12, 31), 23, 59, 59, 9999)
+            << QStringLiteral("31-DEC-2024 23:59:59.9999") << false;
+        QTest::newRow("autumn hour taken twice")
+            << QByteArray("Europe/Berlin") << testsupport::exactMoment(QDate(2023, 10, 29), 2, 30, 0, 5)
+            << QStringLiteral("29-OCT-2023 2:30:00.0005") << false;
+    }
+
+    void timestampsKeepTheirFields()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(db::Timestamp, stamp);
+        QFETCH(QString, stored);
+        QFETCH(bool, gap);
+        testsupport::LocalZone local(zone);
+        const QTime shown = db::Timestamp::timeOf(stamp.ticks);
+        QCOMPARE(testsupport::LocalZone::inLocalGap(stamp.date, shown), gap);
+
+        m_db->execute(QStringLiteral("delete from T_TIME"));
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (1, ?)"),
+                      {QVariant::fromValue(stamp)});
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (2, ?)"), {stamp.toDateTime()});
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (3, ?)"),
+                      {stamp.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))});
+        Transaction tr(*m_db, Transaction::ReadOnly);
+        const auto printed = [&](int id) {
+            return db::scalar(
+                       tr, QStringLiteral("select cast(STAMP as varchar(30)) from T_TIME where ID = ?"), {id})
+                .toString();
+        };
+        QCOMPARE(printed(1), stored);
+        QCOMPARE(printed(2), stored.left(stored.size() - 1) + QLatin1Char('0')); // the millisecond kept
+        QCOMPARE(printed(3), stored.left(stored.size() - 4) + QStringLiteral("0000"));
+
+        Query q(tr, QStringLiteral("select STAMP from T_TIME where ID = 1"));
+        const QDateTime read = q.scalar().toDateTime();
+        QVERIFY(read.isValid());
+        QCOMPARE(read.timeSpec(), Qt::UTC);
+        QCOMPARE(read.date(), stamp.date);
+        QCOMPARE(read.time(), shown);
+        QCOMPARE(read.toString(QStringLiteral("dd.MM.yyyy hh:mm")),
+                 stamp.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+        q.setExactTimestamps(true);
+        const QVariant exact = q.scalar();
+        QCOMPARE(exact.value<db::Timestamp>(), stamp);
+        QCOMPARE(exact.toDateTime(), read);
+        QCOMPARE(exact.toDate(), stamp.date);
+
+        // A copy through the exact value changes nothing.
+        m_db->execute(QStringLiteral("insert into T_TIME (ID, STAMP) values (4, ?)"), {exact});
+        QCOMPARE(db::scalar(*m_db, QStringLiteral(
+                                       "select count(*) from T_TIME where ID = 4 and STAMP = (select STAMP "
+                                       "from T_TIME where ID = 1)"))
+                     .toInt(),
+                 1);
     }
 
     void dialectOneDoubleQuotedLiteral()

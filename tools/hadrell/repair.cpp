@@ -33,6 +33,38 @@ QString names(const Employee& e)
     return e.fName + QLatin1Char(' ') + e.sName + QLatin1Char(' ') + e.mName;
 }
 
+// The latest start of the open periods, per employee and card.
+const char* const QOpenStarts =
+    "select USER_ID, CLI_N, max(DATE_START) from HIST_PCARD where DATE_END is null group by USER_ID, CLI_N";
+
+// Refuses when a period the steps close started after closeAt: it would end
+// before it began.
+void refuseEarlyClose(db::Transaction& tr, const QList<Step>& steps, const QDateTime& closeAt)
+{
+    QHash<QPair<int, int>, QDateTime> ofCard;
+    QHash<int, QDateTime> ofEmployee;
+    db::Query q(tr, QString::fromUtf8(QOpenStarts));
+    q.exec();
+    while (q.next()) {
+        const QDateTime start = q.value(2).toDateTime();
+        const int userId = q.value(0).toInt();
+        ofCard.insert({userId, q.value(1).toInt()}, start);
+        QDateTime& latest = ofEmployee[userId];
+        if (!latest.isValid() || start > latest)
+            latest = start;
+    }
+    for (const Step& step : steps) {
+        const Employee& e = step.employee;
+        QDateTime start;
+        if (step.fix == Fix::Repoint)
+            start = ofCard.value({e.userId, e.cliN});
+        else if (step.fix == Fix::History)
+            start = ofEmployee.value(e.userId);
+        if (start.isValid() && start > closeAt)
+            throw Refusal(earlyDateText(closeAt.date(), names(e), start));
+    }
+}
+
 } // namespace
 
 QString operName()
@@ -43,6 +75,15 @@ QString operName()
 QString futureDateText()
 {
     return QStringLiteral("Дата перезаливки БД не может быть больше сегодняшней!");
+}
+
+QString earlyDateText(const QDate& d, const QString& employee, const QDateTime& start)
+{
+    return QStringLiteral(
+               "Дата перезаливки БД %1 раньше начала периода выдачи карты (%2 с %3)! Период не может "
+               "закрыться раньше, чем начался.")
+        .arg(d.toString(QStringLiteral("dd.MM.yyyy")), employee,
+             start.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
 }
 
 std::optional<QString> dateRefusal(const QDate& d, const IClock& clock)
@@ -162,8 +203,9 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
     if (readEmployees(tr) != s.employees)
         throw Refusal(CardChange::changedText());
 
-    const QDateTime closeAt(d, QTime(0, 0));
-    const QDateTime openAt(d, QTime(4, 48));
+    const QDateTime closeAt(d, QTime(0, 0), Qt::UTC);
+    refuseEarlyClose(tr, steps, closeAt);
+    const QDateTime openAt(d, QTime(4, 48), Qt::UTC);
     const QString oper = operName();
     QStringList lines;
     db::Query upd(tr, QString::fromUtf8(sql::QUpdPers));

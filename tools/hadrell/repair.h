@@ -11,13 +11,16 @@
 // A re-pointing after which a card would have two holders is left out (and
 // listed), repeated until none would, so cards swapped between employees
 // are still repaired.
-// Periods close at D 00:00 and open at D 04:48 by "переиндексация".
+// Periods close at D 00:00 and open at D 04:48 by "переиндексация"; a D
+// before the start of an open period it would close is refused, nothing
+// written.
 //
 // One run is one card change on the new database: the changed employees'
 // rows locked, every write, one AcsCommand row per card whose holder changes,
 // committed together or not at all. The old database is only read.
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -60,6 +63,9 @@ inline const char* const QUpdPers = "update PERSONNEL set CLI_N=? where USER_ID=
 QString operName();
 // "Дата перезаливки БД не может быть больше сегодняшней!"
 QString futureDateText();
+// The text refusing date d because an open period of employee it would close
+// started at start, after d 00:00.
+QString earlyDateText(const QDate& d, const QString& employee, const QDateTime& start);
 // The text refusing date d: none when d is today or earlier.
 std::optional<QString> dateRefusal(const QDate& d, const IClock& clock);
 
@@ -109,7 +115,8 @@ using Progress = std::function<void(int done, int total)>;
 // Plans and writes the repair in change (not committed); the list lines.
 QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, const Progress& progress);
 
-// The whole run: the date checked (Refusal with futureDateText()), one card
+// The whole run: the date checked (Refusal with futureDateText(), or
+// earlyDateText() once the periods are read), one card
 // change on newDb repaired and committed; the list lines. Throws after
 // rolling back.
 QStringList run(db::Database& newDb, db::Database& oldDb, const QDate& d, const IClock& clock,

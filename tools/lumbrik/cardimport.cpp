@@ -114,12 +114,15 @@ RowValues rowValues(const sheetimport::SheetRow& r, const Columns& c)
     return v;
 }
 
+// The address may hold line breaks, as the employee editor's does.
 QString unfitOf(const RowValues& v)
 {
     QString unfit;
     for (const Field& f : v.fields)
         if (f.value.typeId() == QMetaType::QString)
-            for (const QChar ch : sheetimport::unfitCharacters(f.value.toString()))
+            for (const QChar ch : sheetimport::unfitCharacters(
+                     f.value.toString(),
+                     qstrcmp(f.column, "H_ADDR") == 0 ? fieldtext::Lines::Multi : fieldtext::Lines::Single))
                 if (!unfit.contains(ch))
                     unfit += ch;
     return unfit;
@@ -502,6 +505,7 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
     const cards::Outcome result = cards::run(desk, errorOf, [&] {
         sheetimport::SheetData data;
         {
+            sheetimport::requireWorkbookFile(settings.file);
             std::unique_ptr<printing::Workbook> wb = excel->openToRead(settings.file);
             std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
             data = sheetimport::readSheet(*sheet, settings.firstRow, std::max(c.width(), 1), 1,
@@ -520,7 +524,7 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
         cardrows::ValidityWriter validity(tr, 16);
         cardpush::DoorWriter doorWriter(tr, rowForm, 16);
         const cardpush::DoorSet doorSet = cardpush::DoorSet::fromTicks(doors, ticks);
-        const QDateTime expires(desk.clock.now().date().addDays(365), QTime(0, 0));
+        const QDateTime expires(desk.clock.now().date().addDays(365), QTime(0, 0), Qt::UTC);
         QList<int> inserted(pass.plan.size(), 0);
         for (qsizetype i = 0; i < pass.plan.size(); ++i) {
             const Planned& p = pass.plan[i];
@@ -590,7 +594,8 @@ bool clear(CardDesk& desk)
             db::Query(tr, QStringLiteral("delete from ") + t).exec();
         db::Query(tr, QString::fromUtf8(sql::QFirst)).exec();
         change.commit();
-        database.execute(QStringLiteral("set generator G_CLITAB_N to 0"));
+        // Card 1 stands: the ACS numbers the next card 2.
+        database.execute(QStringLiteral("set generator G_CLITAB_N to 1"));
         return true;
     });
     return result == cards::Outcome::Done;

@@ -22,7 +22,7 @@
 //
 // The clearing empties the card tables as one change too (a command row a
 // deleted card), refused while employees hold cards, then leaves the
-// placeholder card 1 and G_CLITAB_N at 0.
+// placeholder card 1 and G_CLITAB_N at 1, so the ACS numbers the next card 2.
 
 #include "core/doormask.h"
 #include "tools/sheetimport/sheetrows.h"

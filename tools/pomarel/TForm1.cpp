@@ -127,13 +127,19 @@ void TForm1::FormCreate()
     FESkr->setText(m_ini.readString(sectionPomarel(), keyFESkr()));
 }
 
-bool TForm1::ConnectDB()
+db::ConnectParams TForm1::typedParams() const
 {
-    m_db.disconnect();
     db::ConnectParams p;
     p.database = databaseString(EServ->text(), EBase->text());
     p.user = EUser->text();
     p.password = EPass->text();
+    return p;
+}
+
+bool TForm1::ConnectDB()
+{
+    m_db.disconnect();
+    const db::ConnectParams p = typedParams();
     try {
         m_db.connect(p);
     } catch (const db::Error&) {
@@ -152,7 +158,9 @@ void TForm1::bbConnectClick()
 
 void TForm1::BBSkriptClick()
 {
-    if (!m_db.connected() && !ConnectDB()) {
+    // The script runs on the database the edits name: the open connection
+    // only while it is that database for that user.
+    if (!isTypedConnection(m_db, typedParams()) && !ConnectDB()) {
         m_messages.error(noConnectionText());
         return;
     }
@@ -167,7 +175,7 @@ void TForm1::BBSkriptClick()
         m_messages.error(outcomeText(run));
         return;
     }
-    m_messages.information(outcomeText(run));
+    m_messages.information(closingText(run, m_db.params().database));
     if (!run.hasErrors())
         return;
     TFErrList list(m_messages, this);

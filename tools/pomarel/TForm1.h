@@ -2,7 +2,9 @@
 // Pomarel's window: the connection edits filled from [LoginK], a connection
 // test, and the run of a script file with the list of statements that
 // failed. The run itself is script.h's; the connection, once made, is kept
-// for later runs.
+// for later runs while the edits name its database and user.
+
+#include "shared/db.h"
 
 #include <QDialog>
 
@@ -15,11 +17,6 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TFErrList;
-
-namespace db
-{
-class Database;
-}
 
 namespace pomarel
 {
@@ -47,7 +44,8 @@ public:
     bool ConnectDB();
     // "Подключение выполнено" or "Нет соединения с БД!".
     void bbConnectClick();
-    // Runs the script of FESkr, connecting first when needed.
+    // Runs the script of FESkr, connecting first when not connected to the
+    // database and user of the edits.
     void BBSkriptClick();
     // Offers a file for FESkr.
     void FESkrBrowseClick();
@@ -61,6 +59,8 @@ public:
     void done(int r) override;
 
 private:
+    db::ConnectParams typedParams() const;
+
     db::Database& m_db;
     IniFile& m_ini;
     IMessages& m_messages;

@@ -68,6 +68,17 @@ QString outcomeText(const ScriptRun& run)
                            : QStringLiteral("Выполнение скрипта завершено.");
 }
 
+QString closingText(const ScriptRun& run, const QString& database)
+{
+    return outcomeText(run) + QStringLiteral("\nБаза данных: ") + database;
+}
+
+bool isTypedConnection(const db::Database& database, const db::ConnectParams& wanted)
+{
+    return database.connected() && database.params().database == wanted.database &&
+           database.params().user.compare(wanted.user, Qt::CaseInsensitive) == 0;
+}
+
 QStringList errorListLines(const ScriptRun& run)
 {
     QStringList lines{QString(), QStringLiteral("Команды не выполнившиеся в базе Tavren")};

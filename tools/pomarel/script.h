@@ -18,7 +18,8 @@
 namespace db
 {
 class Database;
-}
+struct ConnectParams;
+} // namespace db
 
 namespace pomarel
 {
@@ -66,6 +67,13 @@ ScriptRun runScriptFile(db::Database& database, const QString& path);
 // "Выполнение скрипта завершено с ошибками!" or "Выполнение скрипта
 // завершено.".
 QString outcomeText(const ScriptRun& run);
+// The message after a run: outcomeText, a line break, "База данных: " and the
+// database the script ran on.
+QString closingText(const ScriptRun& run, const QString& database);
+
+// True when database is connected to the database and user of wanted (the
+// user in any letter case, as the server takes it).
+bool isTypedConnection(const db::Database& database, const db::ConnectParams& wanted);
 
 // The lines of the error list: an empty line, "Команды не выполнившиеся в
 // базе Tavren", for each failed statement an empty line, its lines and ";";

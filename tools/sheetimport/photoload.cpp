@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <filesystem>
 #include <optional>
 
 namespace sheetimport
@@ -26,6 +27,12 @@ bool isJpeg(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
     return !reader.read().isNull();
+}
+
+bool isRegularFile(const QString& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(path.toStdU16String()), error);
 }
 
 std::optional<int> findKey(db::Transaction& tr, PhotoTarget target, const QString& number)
@@ -52,8 +59,13 @@ QString photoNumber(const QString& fileName)
 
 QStringList photoFiles(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden | QDir::System,
-                                  QDir::Name);
+    const QDir dir(folder);
+    QStringList files;
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden, QDir::Name))
+        if (isRegularFile(dir.filePath(name)))
+            files << name;
+    return files;
 }
 
 QString noFolderText()
@@ -77,6 +89,13 @@ QString noNumberText(const QString& fileName)
            QStringLiteral(" нет табельного номера перед \".jpg\" или \".JPG\"!");
 }
 
+QString tooLargeText(const QString& path)
+{
+    return QStringLiteral("Файл ") + QDir::toNativeSeparators(path) +
+           QStringLiteral(" слишком большой для фотографии (больше %1 МБ)!")
+               .arg(MaxPhotoBytes / (1024 * 1024));
+}
+
 QString writeErrorText(const QString& error)
 {
     return QStringLiteral("Ошибка при записи фотографии: ") + error;
@@ -92,10 +111,21 @@ QString loadPhotoFile(db::Database& database, PhotoTarget target, const QString&
         const std::optional<int> key = findKey(tr, target, number);
         if (!key)
             return notFoundText(number);
+        // A regular file of a photo's size that starts as a JPEG is read
+        // whole; nothing else is read beyond its first bytes.
+        if (!isRegularFile(path))
+            return writeErrorText(photo::cannotOpenText(path));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return writeErrorText(photo::cannotOpenText(path));
-        const QByteArray bytes = file.readAll();
+        if (file.size() > MaxPhotoBytes)
+            return writeErrorText(tooLargeText(path));
+        if (!file.read(3).startsWith("\xFF\xD8\xFF"))
+            return writeErrorText(photo::cannotOpenText(path));
+        file.seek(0);
+        const QByteArray bytes = file.read(MaxPhotoBytes + 1);
+        if (bytes.size() > MaxPhotoBytes)
+            return writeErrorText(tooLargeText(path));
         if (!isJpeg(bytes))
             return writeErrorText(photo::cannotOpenText(path));
         if (target == PhotoTarget::Card)

@@ -7,9 +7,11 @@
 // Several rows with the number: the lowest key takes the photo.
 //
 // Each file is its own transaction: a card's PHOTOS_BIG and PHOTOS, or the
-// employee's PERSONNEL_PHOTOS, become the file's bytes unchanged. A file
-// that is not a JPEG, a number not found and a failed write are reported
-// and the load goes on; what other files stored stays.
+// employee's PERSONNEL_PHOTOS, become the file's bytes unchanged. Only
+// regular files are listed and read (no device, pipe or socket), and a file
+// is read whole only when its size fits a photo and it starts as a JPEG. A
+// file that is not a JPEG or too large, a number not found and a failed
+// write are reported and the load goes on; what other files stored stays.
 
 #include "tools/sheetimport/sheetrows.h"
 
@@ -39,9 +41,13 @@ inline const char* const QFindCardByNumber = "select N from CLITAB where NUMBER_
 inline const char* const QFindPersonByTabN = "select USER_ID from PERSONNEL where TABN = ? order by USER_ID";
 } // namespace sql
 
+// The largest photo file read, in bytes.
+constexpr qint64 MaxPhotoBytes = 16 * 1024 * 1024;
+
 // The personnel number of a photo file name; empty when there is none.
 QString photoNumber(const QString& fileName);
-// The photo files of a folder by name.
+// The photo files of a folder by name: regular files only (a link to one
+// counts).
 QStringList photoFiles(const QString& folder);
 
 // Messages of the load.
@@ -49,6 +55,7 @@ QString noFolderText();
 QString loadDoneText();
 QString notFoundText(const QString& number);
 QString noNumberText(const QString& fileName);
+QString tooLargeText(const QString& path);
 QString writeErrorText(const QString& error);
 
 // Stores one file; an empty text when it was stored, else the report line.

@@ -4,6 +4,9 @@
 #include "printing/spreadsheet.h"
 #include "shared/fieldtext.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace sheetimport
@@ -125,9 +128,33 @@ QString storedText(const QVariant& value)
     return s;
 }
 
-QString unfitCharacters(const QString& text)
+QString unfitCharacters(const QString& text, fieldtext::Lines lines)
 {
-    return fieldtext::outsideCp1251(fieldtext::composed(text));
+    const QString c = fieldtext::composed(text);
+    return fieldtext::controlCharacters(c, lines) + fieldtext::outsideCp1251(c);
+}
+
+QString notWorkbookText(const QString& path)
+{
+    return QStringLiteral("Файл ") + path + QStringLiteral(" не является книгой Excel!");
+}
+
+void requireWorkbookFile(const QString& path)
+{
+    static const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    static const QByteArray zip("PK\x03\x04", 4);
+    // The smallest workbook is far longer than one sector of 512 bytes.
+    constexpr qint64 shortest = 512;
+    QFile f(path);
+    const QFileInfo info(path);
+    QByteArray head;
+    if (info.isFile() && info.size() > shortest && f.open(QIODevice::ReadOnly))
+        head = f.read(64);
+    QByteArray text = head;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    if (!(head.startsWith(ole2) || head.startsWith(zip) || text.trimmed().startsWith("<?xml")))
+        throw printing::SpreadsheetError(notWorkbookText(path));
 }
 
 QString errorCellText(int row)
@@ -137,9 +164,9 @@ QString errorCellText(int row)
 
 QString unfitText(int row, const QString& characters)
 {
-    return QStringLiteral("В строке №%1 есть символы, которые БД не хранит: %2. Строка пропущена.")
+    return QStringLiteral("В строке №%1 есть недопустимые символы: %2. Строка пропущена.")
         .arg(row)
-        .arg(characters);
+        .arg(fieldtext::characterNames(characters));
 }
 
 QString stoppedText(const SheetData& data)

@@ -12,6 +12,8 @@
 // a text dd.MM.yyyy in any locale; anything else, or a date not after the
 // spreadsheet's zero day (30.12.1899), is no date.
 
+#include "shared/fieldtext.h"
+
 #include <QDate>
 #include <QList>
 #include <QSet>
@@ -69,9 +71,20 @@ QDate textDate(const QString& text);
 // A stored text as the database compares it: trailing blanks do not count.
 QString storedText(const QVariant& value);
 
-// The characters of a text the database cannot hold, each once; empty
-// when it fits.
-QString unfitCharacters(const QString& text);
+// The characters of a text the import refuses, each once: those the
+// database cannot hold and control characters (line breaks allowed in a
+// multi-line field, an address), by the editors' text rule; empty when it
+// fits.
+QString unfitCharacters(const QString& text, fieldtext::Lines lines = fieldtext::Lines::Single);
+
+// The import file checked before the office opens it: a workbook file
+// (.xls: an OLE2 compound file; .xlsx or .ods: a zip; a flat XML workbook)
+// of more than its signature. Throws printing::SpreadsheetError with
+// notWorkbookText() otherwise; the office then refuses what it can read only
+// as text.
+void requireWorkbookFile(const QString& path);
+// "Файл PATH не является книгой Excel!"
+QString notWorkbookText(const QString& path);
 
 // Row reports shared by both tools.
 QString errorCellText(int row);

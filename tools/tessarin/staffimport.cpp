@@ -144,6 +144,7 @@ QString stripQuotes(QString name)
 
 sheetimport::SheetData readFile(printing::Spreadsheet& excel, const QString& path, const Settings& s)
 {
+    sheetimport::requireWorkbookFile(path);
     std::unique_ptr<printing::Workbook> wb = excel.openToRead(path);
     std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
     sheetimport::SheetData data = sheetimport::readSheet(*sheet, s.firstRow, s.columns.width(), s.columns.Fn,
@@ -153,24 +154,18 @@ sheetimport::SheetData readFile(printing::Spreadsheet& excel, const QString& pat
     return data;
 }
 
-// The texts of a row that go into the database.
-QStringList rowTexts(const sheetimport::SheetRow& r, const Columns& c)
-{
-    QStringList t;
-    for (int col :
-         {c.TabN, c.Fn, c.Sn, c.Mn, c.Dep, c.Job, c.KodDep, c.KodJob, c.Rt, c.Dt, c.Num, c.Iss, c.Addr})
-        if (col > 0)
-            t << r.text(col);
-    return t;
-}
-
+// The characters a row's texts that go into the database cannot hold; the
+// address may hold line breaks, as the employee editor's does.
 QString unfitOf(const sheetimport::SheetRow& r, const Columns& c)
 {
     QString unfit;
-    for (const QString& t : rowTexts(r, c))
-        for (const QChar ch : sheetimport::unfitCharacters(t))
-            if (!unfit.contains(ch))
-                unfit += ch;
+    for (int col :
+         {c.TabN, c.Fn, c.Sn, c.Mn, c.Dep, c.Job, c.KodDep, c.KodJob, c.Rt, c.Dt, c.Num, c.Iss, c.Addr})
+        if (col > 0)
+            for (const QChar ch : sheetimport::unfitCharacters(
+                     r.text(col), col == c.Addr ? fieldtext::Lines::Multi : fieldtext::Lines::Single))
+                if (!unfit.contains(ch))
+                    unfit += ch;
     return unfit;
 }
 

@@ -151,6 +151,7 @@ void TFMain::Button1Click()
             Qt::QueuedConnection);
     };
     hooks.stopRequested = [this] { return m_stop.load() || terminationRequested(); };
+    hooks.connectionLost = [this] { m_lost = true; };
 
     m_thread.reset(QThread::create([this, hooks] {
         QueuedMessages messages(this, m_messages);
@@ -178,7 +179,9 @@ void TFMain::Button2Click()
 {
     if (copying())
         return;
-    restoreTrigger(m_target, m_messages);
+    MoveHooks hooks;
+    hooks.connectionLost = [this] { m_lost = true; };
+    restoreTrigger(m_target, m_messages, hooks);
 }
 
 void TFMain::done(int result)

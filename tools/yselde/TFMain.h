@@ -51,6 +51,8 @@ public:
     // The end step alone.
     void Button2Click();
     bool copying() const { return m_thread != nullptr; }
+    // A run or an end step lost a connection: the program ends with 1.
+    bool connectionLost() const { return m_lost.load(); }
 
 public slots:
     void done(int result) override;
@@ -67,6 +69,7 @@ private:
     IMessages& m_messages;
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_lost{false};
     bool m_closeAfterCopy = false;
     int m_closeResult = 0;
 };

@@ -58,6 +58,28 @@ QString errorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+bool isLost(const std::exception& e)
+{
+    const auto* d = dynamic_cast<const db::Error*>(&e);
+    return d && d->isConnectionLost();
+}
+
+// The failures of a run; lost: one of them was a lost connection.
+struct Failures {
+    QStringList texts;
+    bool lost = false;
+    void add(const std::exception& e)
+    {
+        texts << errorText(e);
+        lost = lost || isLost(e);
+    }
+    void tell(const MoveHooks& hooks) const
+    {
+        if (lost && hooks.connectionLost)
+            hooks.connectionLost();
+    }
+};
+
 qint64 highestN(db::Database& database)
 {
     return std::max<qint64>(0, db::scalar(database, kMaxLog).toLongLong());
@@ -71,6 +93,8 @@ bool sameEvents(db::Database& target, db::Database& source, qint64 upTo)
     db::Transaction ts(source, db::Transaction::ReadOnlySnapshot);
     db::Query qt(tt, kTargetKeys);
     db::Query qs(ts, kSourceKeys);
+    qt.setExactTimestamps(true);
+    qs.setExactTimestamps(true);
     qt.exec({upTo});
     qs.exec({upTo});
     for (;;) {
@@ -89,6 +113,7 @@ Rows readWindow(db::Database& source, qint64 p)
 {
     db::Transaction tr(source, db::Transaction::ReadOnly);
     db::Query q(tr, kWindowRows);
+    q.setExactTimestamps(true);
     q.exec({p, p + kWindow});
     Rows rows;
     while (q.next()) {
@@ -102,21 +127,21 @@ Rows readWindow(db::Database& source, qint64 p)
     return rows;
 }
 
-// The end step; the text of each part that failed.
-QStringList endStep(db::Database& target)
+// The end step; each part that failed.
+Failures endStep(db::Database& target)
 {
-    QStringList failures;
+    Failures failures;
     try {
         const qint64 top = highestN(target);
         if (top > 0)
             target.execute(QStringLiteral("set generator G_LOGTAB_N to ") + QString::number(top));
     } catch (const std::exception& e) {
-        failures << errorText(e);
+        failures.add(e);
     }
     try {
         target.execute(kTriggerOn);
     } catch (const std::exception& e) {
-        failures << errorText(e);
+        failures.add(e);
     }
     return failures;
 }
@@ -183,10 +208,13 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
         target.execute(kTriggerOff);
     } catch (const std::exception& e) {
         messages.error(errorText(e));
+        if (isLost(e) && hooks.connectionLost)
+            hooks.connectionLost();
         return MoveResult::Refused;
     }
 
     QString failure;
+    bool lost = false;
     bool stopped = false;
     {
         // The next window is read while one is written.
@@ -208,6 +236,7 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                 rows = next.get();
             } catch (const std::exception& e) {
                 failure = readFailedText(p, errorText(e));
+                lost = isLost(e);
                 break;
             }
             readAhead(p + kWindow);
@@ -240,6 +269,7 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                     // A transaction that cannot be rolled back is gone: the server drops its rows.
                 }
                 failure = copyFailedText(p, errorText(e));
+                lost = isLost(e);
                 break;
             }
             call(hooks.windowCommitted, p);
@@ -249,11 +279,14 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
             next.wait();
     }
 
-    const QStringList endFailures = endStep(target);
+    Failures ended = endStep(target);
+    ended.lost = ended.lost || lost;
+    const QStringList& endFailures = ended.texts;
     if (!failure.isEmpty())
         messages.error(failure);
     for (const QString& f : endFailures)
         messages.error(f);
+    ended.tell(hooks);
     if (!failure.isEmpty())
         return MoveResult::Failed;
     if (stopped)
@@ -264,14 +297,15 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
     return MoveResult::Done;
 }
 
-bool restoreTrigger(db::Database& target, IMessages& messages)
+bool restoreTrigger(db::Database& target, IMessages& messages, const MoveHooks& hooks)
 {
-    const QStringList failures = endStep(target);
-    for (const QString& f : failures)
+    const Failures failures = endStep(target);
+    for (const QString& f : failures.texts)
         messages.error(f);
-    if (failures.isEmpty())
+    failures.tell(hooks);
+    if (failures.texts.isEmpty())
         messages.information(doneText());
-    return failures.isEmpty();
+    return failures.texts.isEmpty();
 }
 
 } // namespace yselde

@@ -17,7 +17,8 @@
 // off: at the end, after an error and after a stop. Every failure is shown
 // with the database's text; nothing is thrown.
 //
-// Values pass as db::Query reads them: NULL stays NULL.
+// Values pass as db::Query reads them: NULL stays NULL, a timestamp to its
+// 1/10000 s.
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,8 @@ struct MoveHooks {
     // Asked between rows: true stops the run as an error does, without a
     // message (the window rolled back, the end step run).
     std::function<bool()> stopRequested;
+    // A failure of the run was a lost connection (called once, at its end).
+    std::function<void()> connectionLost;
 };
 
 enum class MoveResult {
@@ -60,8 +63,8 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                    const MoveHooks& hooks = {});
 
 // The end step alone: "Выполнено." or each failure's text. True when both
-// parts succeeded.
-bool restoreTrigger(db::Database& target, IMessages& messages);
+// parts succeeded. Of the hooks only connectionLost is called.
+bool restoreTrigger(db::Database& target, IMessages& messages, const MoveHooks& hooks = {});
 
 // The operator's texts.
 QString windowText(qint64 p);     // "Перенос событий от p до p+10000"

@@ -72,7 +72,7 @@ std::optional<QDateTime> typedEnd(const QDate& date, const QString& time)
     const QTime tm(h, m);
     if (!tm.isValid())
         return std::nullopt;
-    return QDateTime(date, tm);
+    return QDateTime(date, tm, Qt::UTC);
 }
 
 std::optional<QDateTime> validityEnd(db::Transaction& tr, const Validity& v, const QDate& today,
@@ -83,9 +83,9 @@ std::optional<QDateTime> validityEnd(db::Transaction& tr, const Validity& v, con
         const QDate end = org.isEmpty() ? QDate() : org.first().value(1).toDate();
         if (end.isValid()) {
             if (today < end)
-                return end.startOfDay();
+                return end.startOfDay(Qt::UTC);
             const QDate chosen = askDate(leaseEndedText(org.first().value(0).toString()), today.addDays(365));
-            return chosen.startOfDay();
+            return chosen.startOfDay(Qt::UTC);
         }
     }
     return typedEnd(v.date, v.time);

@@ -113,7 +113,7 @@ int bookVehicle(CardDesk& desk, const Form& form, const Hooks& hooks)
 QDateTime defaultEnd(const QDateTime& now)
 {
     const QDateTime end = now.addDays(365);
-    return QDateTime(end.date(), QTime(end.time().hour(), end.time().minute()));
+    return QDateTime(end.date(), QTime(end.time().hour(), end.time().minute()), Qt::UTC);
 }
 
 std::optional<Issued> issue(CardDesk& desk, Form& form, const Hooks& hooks)

@@ -124,7 +124,7 @@ std::optional<QDateTime> moment(const QDate& date, const QString& time)
     const QTime t = QTime::fromString(time.trimmed(), QStringLiteral("hh:mm"));
     if (!t.isValid() || !date.isValid())
         return std::nullopt;
-    return QDateTime(date, t);
+    return QDateTime(date, t, Qt::UTC);
 }
 
 QString validityError(const QDateTime& now, const QDateTime& start, const QDateTime& end)

@@ -29,16 +29,16 @@ std::optional<QString> keptNumber(const QString& shown, const QString& prefix)
 std::optional<QDateTime> endMoment(const QDate& date, const QString& time, const QDateTime& now)
 {
     if (!date.isValid())
-        return QDateTime(now.date().addDays(1), QTime(0, 0));
+        return QDateTime(now.date().addDays(1), QTime(0, 0), Qt::UTC);
     const QTime t = QTime::fromString(time.trimmed(), QStringLiteral("hh:mm"));
     if (!t.isValid())
         return std::nullopt;
-    return QDateTime(date, t);
+    return QDateTime(date, t, Qt::UTC);
 }
 
 QDateTime periodsClose(db::Transaction& tr, int cliN, const QDateTime& now)
 {
-    QDateTime at(now.date().addDays(-1), QTime(0, 0));
+    QDateTime at(now.date().addDays(-1), QTime(0, 0), Qt::UTC);
     const QVariant latest = db::scalar(
         tr, QStringLiteral("select max(DATE_START) from HIST_PCARD where CLI_N=? and DATE_END is null"),
         {cliN});

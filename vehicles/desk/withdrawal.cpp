@@ -129,11 +129,11 @@ bool stillNamed(const Search& boxes, const Pass& pass)
 std::optional<QDateTime> returnMoment(const QDate& date, const QString& time, const QDateTime& now)
 {
     if (!date.isValid())
-        return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+        return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()), Qt::UTC);
     const QTime t = QTime::fromString(time.trimmed(), QStringLiteral("hh:mm"));
     if (!t.isValid())
         return std::nullopt;
-    return QDateTime(date, t);
+    return QDateTime(date, t, Qt::UTC);
 }
 
 void freeVehicleCard(CardChange& change, const TOperatorSession& session, const IClock& clock, int cliN,

@@ -23,12 +23,12 @@ QString tp(int direction)
 
 QDateTime reportStart(const Keys& k)
 {
-    return QDateTime(k.d1, QTime(k.t1.hour(), k.t1.minute()));
+    return QDateTime(k.d1, QTime(k.t1.hour(), k.t1.minute()), Qt::UTC);
 }
 
 QDateTime reportEnd(const Keys& k)
 {
-    return QDateTime(k.d2, QTime(k.t2.hour(), k.t2.minute()));
+    return QDateTime(k.d2, QTime(k.t2.hour(), k.t2.minute()), Qt::UTC);
 }
 
 bool reportPeriod(const Keys& k)
@@ -79,8 +79,8 @@ Statement build(const Keys& k, Form form, std::optional<int> cardN)
     const bool journal = form == Form::Journal;
     if (journal && k.d2.isValid()) {
         if (k.d1.isValid())
-            add("and (i.DT >= ?)", QDateTime(k.d1, QTime(0, 0)));
-        add("and (i.DT < ?)", QDateTime(k.d2.addDays(1), QTime(0, 0)));
+            add("and (i.DT >= ?)", QDateTime(k.d1, QTime(0, 0), Qt::UTC));
+        add("and (i.DT < ?)", QDateTime(k.d2.addDays(1), QTime(0, 0), Qt::UTC));
     } else if (!journal && reportPeriod(k)) {
         add("and (i.DT >= ?)", reportStart(k));
         add("and (i.DT < ?)", reportEnd(k).addSecs(60));

@@ -46,7 +46,7 @@ QString quoted(const QString& s)
 // The moment just past the minute of t.
 QDateTime endOfMinute(const QDateTime& t)
 {
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())).addSecs(60);
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()), Qt::UTC).addSecs(60);
 }
 
 std::optional<QTime> timeOf(const QString& text)
@@ -75,13 +75,13 @@ Period periodBounds(const QDate& startDate, const QString& startTime, const QDat
         const std::optional<QTime> t = timeOf(startTime);
         if (!t)
             return {.error = QString::fromUtf8(BadStartTime)};
-        p.start = QDateTime(startDate, *t);
+        p.start = QDateTime(startDate, *t, Qt::UTC);
     }
     if (endDate.isValid()) {
         const std::optional<QTime> t = timeOf(endTime);
         if (!t)
             return {.error = QString::fromUtf8(BadEndTime)};
-        p.end = QDateTime(endDate, *t);
+        p.end = QDateTime(endDate, *t, Qt::UTC);
     }
     return p;
 }

@@ -306,7 +306,7 @@ QString requestRefusal(const HeldCard& card, const std::optional<Request>& reque
     const QTime t = typedTime(typed.endTime);
     if (!t.isValid() || !typed.endDate.isValid())
         return timeText();
-    const QDateTime until(typed.endDate, t);
+    const QDateTime until(typed.endDate, t, Qt::UTC);
     if (now > until)
         return expiredText();
     if (!card.level)

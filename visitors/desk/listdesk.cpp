@@ -83,7 +83,7 @@ std::optional<QDateTime> moment(const QDate& date, const QString& time)
     const QTime t = QTime::fromString(time.trimmed(), QStringLiteral("hh:mm"));
     if (!date.isValid() || !t.isValid())
         return std::nullopt;
-    return QDateTime(date, t);
+    return QDateTime(date, t, Qt::UTC);
 }
 
 listvisitor::Typed visitorOf(const Typed& typed, const QString& comm)

@@ -295,7 +295,7 @@ Issued issueByRequest(CardDesk& desk, Printing& printing, const RequestPaper& in
     const QTime endTime = QTime::fromString(in.typed.endTime.trimmed(), QStringLiteral("h:mm"));
     if (!endTime.isValid() || !in.typed.endDate.isValid())
         return refuse(endTimeText());
-    const QDateTime start(in.startDate, startTime), end(in.typed.endDate, endTime);
+    const QDateTime start(in.startDate, startTime, Qt::UTC), end(in.typed.endDate, endTime, Qt::UTC);
     if (desk.clock.now() > end)
         return refuse(guestdesk::expiredText());
     std::optional<int> blank;

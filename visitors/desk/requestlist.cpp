@@ -30,7 +30,7 @@ Statement statement(const TOperatorSession& session, bool visReq, const QDate& d
     if (!session.IsSuperAdmin)
         st.setScope(QStringLiteral("where ((PLANT_ID in (?,0)) and "), {session.OperPlantId});
     QVariantList params;
-    params << QDateTime(d2, QTime(23, 59, 59)) << QDateTime(d1, QTime(0, 0, 0, 1));
+    params << QDateTime(d2, QTime(23, 59, 59), Qt::UTC) << QDateTime(d1, QTime(0, 0, 0, 1), Qt::UTC);
     const std::pair<const char*, QString> inputs[] = {
         {"F_NAME", filter.f}, {"S_NAME", filter.s}, {"M_NAME", filter.m}, {"N_ORG", filter.org}};
     for (const auto& [column, typed] : inputs) {

@@ -184,11 +184,12 @@ std::optional<QTime> readTime(const QString& text)
 std::optional<QDateTime> returnMoment(const QDate& date, const QString& time, const QDateTime& now)
 {
     if (!date.isValid())
-        return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()),
+                         Qt::UTC);
     const std::optional<QTime> t = readTime(time);
     if (!t)
         return std::nullopt;
-    return QDateTime(date, *t);
+    return QDateTime(date, *t, Qt::UTC);
 }
 
 cards::Outcome withdraw(CardDesk& desk, const Withdrawal& w)

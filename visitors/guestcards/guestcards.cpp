@@ -283,7 +283,7 @@ SaveResult save(CardDesk& desk, const SaveInput& in)
     const std::optional<QTime> time = guestreturn::readTime(in.expTime);
     if (!time)
         return refused(desk.messages, QStringLiteral("Некорректно указано время в сроке действия!"), false);
-    const QDateTime expires(in.expDate, *time);
+    const QDateTime expires(in.expDate, *time, Qt::UTC);
     r.edited = true;
 
     cardrows::GuestEditorRow row;
@@ -351,7 +351,7 @@ cards::Outcome changeNumber(CardDesk& desk, const CardSnapshot& shown, int cliKi
 QDateTime periodMoment(const QDate& date, const QString& time)
 {
     const std::optional<QTime> t = guestreturn::readTime(time);
-    return QDateTime(date, t.value_or(QTime(0, 0)));
+    return QDateTime(date, t.value_or(QTime(0, 0)), Qt::UTC);
 }
 
 QList<Passage> passages(db::Transaction& tr, int cliN, const QDateTime& from, const QDateTime& to,

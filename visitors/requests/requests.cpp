@@ -323,7 +323,7 @@ SaveResult save(db::Database& database, const TOperatorSession& session, const I
     const QTime t1 = typedTime(form.T1), t2 = typedTime(form.T2);
     if (!t1.isValid() || !t2.isValid())
         return refused(QStringLiteral("Некорректно указано время!"));
-    const QDateTime start(form.D1, t1), end(form.D2, t2);
+    const QDateTime start(form.D1, t1, Qt::UTC), end(form.D2, t2, Qt::UTC);
     // 6: an outside organisation has no enterprise
     if (form.tp == OutsideEmployee || plantOf(form.plant) == 0)
         form.plant = 0;
@@ -492,7 +492,7 @@ Statement listStatement(const TOperatorSession& session, const ListState& state)
 {
     QStringList lines = sql::QWork();
     Statement st;
-    st.params << QDateTime(state.D2, QTime(23, 59, 59)) << QDateTime(state.D1, QTime(0, 0));
+    st.params << QDateTime(state.D2, QTime(23, 59, 59), Qt::UTC) << QDateTime(state.D1, QTime(0, 0), Qt::UTC);
     QString line;
     if (session.IsSuperAdmin) {
         line = QStringLiteral(")");

@@ -7,6 +7,7 @@
 
 #include "printing/libreoffice.h"
 #include "reports/visitors/repvguest.h"
+#include "shared/fieldtext.h"
 #include "shared/messages.h"
 
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ private slots:
     void checks();
     void reportReadBack();
     void emptyReport();
+    void officeFailureIsTold();
 
 private:
     QStringList surnames(const Request& r);
@@ -155,6 +157,24 @@ void TstRepVGuest::checks_data()
     r = day();
     r.d1 = QDate();
     QTest::newRow("empty date") << r << "Некорректный период!";
+    // Keys the journal's columns cannot hold: refused before the template's
+    // copy, as the statement would fail on them.
+    r = day();
+    r.chFio = true;
+    r.fio = QStringLiteral("Константинопольский-Преображенский-Ивано"); // 40
+    QTest::newRow("a 40-character surname")
+        << r << fieldtext::tooLongText(QStringLiteral("По фамилии"), repvguest::FamNameLength, r.fio);
+    r.fio = QStringLiteral("Müller");
+    QTest::newRow("a surname outside CP1251")
+        << r << fieldtext::badCharactersText(QStringLiteral("По фамилии"), QStringLiteral("ü"));
+    r.fio = QStringLiteral("Ива\nнов");
+    QTest::newRow("a line break in the surname")
+        << r << fieldtext::badCharactersText(QStringLiteral("По фамилии"), QStringLiteral("\n"));
+    r = day();
+    r.chOrgP = true;
+    r.orgP = QString(101, QChar(0x0416));
+    QTest::newRow("a visitor organisation longer than its column")
+        << r << fieldtext::tooLongText(QStringLiteral("По организации посетителя"), 100, r.orgP);
 }
 
 void TstRepVGuest::checks()
@@ -220,6 +240,20 @@ void TstRepVGuest::emptyReport()
     QCOMPARE(sheet->cellTexts(QStringLiteral("A5:O5")).first(), QStringList(15, QString()));
     QCOMPARE(sheet->format(5, 3).bottomStyle, printing::LineStyle::Continuous);
     m_f.office->closeAll();
+}
+
+void TstRepVGuest::officeFailureIsTold()
+{
+    printing::NoOfficeStarter none;
+    printing::ExcelTemplateReport excel(none);
+    ScriptedMessages messages;
+    QVERIFY(!repvguest::make(*m_f.journal, excel, day(), messages));
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+    QCOMPARE(messages.shown.first().text, QStringLiteral("Не удается вызвать MS Excel!"));
+    // The copy stays in the program folder.
+    QVERIFY(QFileInfo::exists(
+        m_f.exe.filePath(QStringLiteral("Выборочный отчет по посетителям 05.03.2024 - 05.03.2024.xls"))));
 }
 
 QTEST_MAIN(TstRepVGuest)

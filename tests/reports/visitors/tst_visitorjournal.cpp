@@ -5,6 +5,7 @@
 #include "guestfixture.h"
 
 #include "reports/visitors/visitorjournal.h"
+#include "support/localzone.h"
 
 #include <QTest>
 
@@ -44,6 +45,10 @@ private slots:
     void places();
     void useWindowAndEvents_data();
     void useWindowAndEvents();
+    void lastMinuteCounts_data();
+    void lastMinuteCounts();
+    void zonelessTimesRead_data();
+    void zonelessTimesRead();
     void texts();
 
 private:
@@ -61,6 +66,13 @@ void TstVisitorJournal::initTestCase()
     m_t = coretest::schemaDb();
     m_db = m_t->connect();
     guestfixture::fill(*m_db);
+    // 06.03.2024: card 508 issued at 23:59:30, out at 23:59:40; the next
+    // entry is the next day's first moment.
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (8, 1008, "
+                                 "'00001008', 'x', 3)"));
+    guestfixture::journal(*m_db, 8, QStringLiteral("508"), 1008, at(23, 59, 30, 6));
+    guestfixture::log(*m_db, 8, at(23, 59, 40, 6), 8, 100, QStringLiteral("Проходная"));
+    guestfixture::log(*m_db, 8, at(0, 0, 0, 7), 7, 100, QStringLiteral("Проходная"));
 }
 
 void TstVisitorJournal::period_data()
@@ -101,6 +113,7 @@ void TstVisitorJournal::period()
     if (error.isEmpty()) {
         QCOMPARE(r.period.start, QDateTime(d1, *readTime(t1)));
         QCOMPARE(r.period.end, QDateTime(d2, *readTime(t2)));
+        QCOMPARE(r.period.after(), QDateTime(d2, *readTime(t2)).addSecs(60));
     }
 }
 
@@ -234,14 +247,17 @@ void TstVisitorJournal::useWindowAndEvents_data()
         << 1 << dayEnd << at(10, 15) << at(12, 0) << QStringList{"10:15:10 E", "11:59 X"};
     QTest::newRow("reissued within the bound: ends there")
         << 2 << dayEnd << at(9, 0) << at(13, 0) << QStringList{"09:05 E", "10:30 X", "12:00 X"};
+    // A bound's minute counts whole: a window ending at the bound ends
+    // before the next minute.
+    const QDateTime nextDay = at(0, 0, 0, 6);
     QTest::newRow("the reissue runs to the bound")
-        << 3 << dayEnd << at(13, 0) << dayEnd << QStringList{"13:05 E", "14:00 X"};
+        << 3 << dayEnd << at(13, 0) << nextDay << QStringList{"13:05 E", "14:00 X"};
     QTest::newRow("bound before the next events")
-        << 3 << at(13, 30) << at(13, 0) << at(13, 30) << QStringList{"13:05 E"};
+        << 3 << at(13, 30) << at(13, 0) << at(13, 31) << QStringList{"13:05 E"};
     QTest::newRow("reissue after the bound: not an end")
-        << 2 << at(12, 30) << at(9, 0) << at(12, 30) << QStringList{"09:05 E", "10:30 X", "12:00 X"};
+        << 2 << at(12, 30) << at(9, 0) << at(12, 31) << QStringList{"09:05 E", "10:30 X", "12:00 X"};
     QTest::newRow("collector: own event only, listed device only")
-        << 4 << dayEnd << at(8, 0) << dayEnd << QStringList{"09:00 C"};
+        << 4 << dayEnd << at(8, 0) << nextDay << QStringList{"09:00 C"};
     QTest::newRow("no CLITAB card: no window") << 6 << dayEnd << QDateTime() << QDateTime() << QStringList{};
     QTest::newRow("paper pass: no window") << 5 << dayEnd << QDateTime() << QDateTime() << QStringList{};
 }
@@ -277,6 +293,115 @@ void TstVisitorJournal::useWindowAndEvents()
         }
         QCOMPARE(got, events);
     }
+}
+
+// The period as the reports bound it: the end's minute counted whole, to the
+// next minute (the next midnight after 23:59), excluded.
+void TstVisitorJournal::lastMinuteCounts_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("t2");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("events");
+    const int open = int(PeriodForm::Open), closed = int(PeriodForm::Closed);
+    QTest::newRow("visitor report, issued 23:59:30, out 23:59:40")
+        << open << "23:59" << QList<int>{8} << QStringList{"23:59:40 X"};
+    QTest::newRow("selective report, issued 23:59:30")
+        << closed << "23:59" << QList<int>{8} << QStringList{"23:59:40 X"};
+    QTest::newRow("period to 23:58: the last minute left out")
+        << open << "23:58" << QList<int>{} << QStringList{};
+}
+
+void TstVisitorJournal::lastMinuteCounts()
+{
+    QFETCH(int, form);
+    QFETCH(QString, t2);
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, events);
+    const QDate day(2024, 3, 6);
+    const PeriodResult period = reportPeriod(day, QStringLiteral("00:00"), day, t2);
+    QVERIFY(period.ok());
+    VisitorJournal journal(*m_db, m_session, m_plants);
+    JournalRun run(journal);
+    JournalStatement s;
+    s.form = PeriodForm(form);
+    s.period = period.period;
+    s.filter.add(s.form == PeriodForm::Open ? QStringLiteral(")") : QString());
+    QList<int> ns;
+    QStringList got;
+    for (const JournalRow& r : run.rows(s)) {
+        ns << r.N;
+        // The visitor report's window: to the period's end.
+        const std::optional<UseWindow> w = run.useWindow(r, period.period.end);
+        QVERIFY(w);
+        QCOMPARE(w->start, at(23, 59, 0, 6));
+        QCOMPARE(w->end, at(0, 0, 0, 7));
+        for (const PassageEvent& e : run.events(*w, true))
+            got << e.DT.toString(QStringLiteral("hh:mm:ss")) +
+                       (e.kind == PassageKind::Exit ? QStringLiteral(" X") : QStringLiteral(" E"));
+    }
+    QCOMPARE(ns, rows);
+    QCOMPARE(got, events);
+}
+
+// A pass issued in the spring-forward hour of the local zone is read with
+// its own time, its events found, its texts as stored.
+void TstVisitorJournal::zonelessTimesRead_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("n");
+    for (const testsupport::GapMoment& g : testsupport::gapMoments)
+        QTest::addRow("%s", g.zone) << QByteArray(g.zone) << g.date << int(g.date.year());
+}
+
+void TstVisitorJournal::zonelessTimesRead()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, day);
+    QFETCH(int, n);
+    testsupport::LocalZone local(zone);
+    QVERIFY(testsupport::LocalZone::inLocalGap(day, QTime(2, 30)));
+    const auto moment = [&](int h, int m, int s, quint32 ticks) {
+        return QVariant::fromValue(testsupport::exactMoment(day, h, m, s, ticks));
+    };
+    m_db->execute(
+        QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (?, ?, ?, 'x', 3)"),
+        {n, n, QStringLiteral("0000%1").arg(n)});
+    guestfixture::insert(*m_db, QStringLiteral("CARDLOG"),
+                         {{QStringLiteral("N"), n},
+                          {QStringLiteral("CARDNUM"), QStringLiteral("600")},
+                          {QStringLiteral("CARDCODE"), n},
+                          {QStringLiteral("DT"), moment(2, 30, 15, 1234)},
+                          {QStringLiteral("DT_RETURN"), moment(2, 45, 0, 9999)},
+                          {QStringLiteral("PLANT_ID"), 2}});
+    guestfixture::insert(*m_db, QStringLiteral("LOGTAB"),
+                         {{QStringLiteral("DT"), moment(2, 30, 5, 1)},
+                          {QStringLiteral("EV_N"), 7},
+                          {QStringLiteral("POBJ_N"), 100},
+                          {QStringLiteral("CLI_N"), n},
+                          {QStringLiteral("CLI_TEXT"), QStringLiteral("Гость %1").arg(n)}});
+
+    const PeriodResult period = reportPeriod(day, QStringLiteral("02:30"), day, QStringLiteral("02:30"));
+    QVERIFY(period.ok());
+    VisitorJournal journal(*m_db, m_session, m_plants);
+    JournalRun run(journal);
+    JournalStatement s;
+    s.period = period.period;
+    s.filter.add(QStringLiteral(") and (N=?)"), {n});
+    const QList<JournalRow> rows = run.rows(s);
+    QCOMPARE(rows.size(), 1);
+    const JournalRow& row = rows.first();
+    QVERIFY(row.DT.isValid());
+    QCOMPARE(row.DT.time(), QTime(2, 30, 15, 123));
+    QCOMPARE(timeText(row.DT), day.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" 02:30"));
+    QCOMPARE(timeText(row.DT_RETURN), day.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" 02:45"));
+    const std::optional<UseWindow> w = run.useWindow(row, period.period.end);
+    QVERIFY(w);
+    const QList<PassageEvent> events = run.events(*w, false);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(timeText(events.first().DT),
+             day.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" 02:30"));
 }
 
 void TstVisitorJournal::texts()

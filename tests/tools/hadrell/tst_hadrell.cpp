@@ -108,6 +108,8 @@ private slots:
     void secondRunWritesNothing();
     void futureDateRefused_data();
     void futureDateRefused();
+    void dateBeforePeriodsRefused_data();
+    void dateBeforePeriodsRefused();
     void failureLeavesBothDatabases_data();
     void failureLeavesBothDatabases();
     void windowRun();
@@ -295,6 +297,46 @@ void TstHadrell::futureDateRefused()
     QCOMPARE(dump(*d.newDb), before);
     QVERIFY_THROWS_EXCEPTION(Refusal, hadrell::run(*d.newDb, *d.oldDb, kNow.date().addDays(days), clock, {}));
     QCOMPARE(dump(*d.newDb), before);
+}
+
+void TstHadrell::dateBeforePeriodsRefused_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("a mistyped year") << QDate(2000, 3, 10);
+    QTest::newRow("the day before the periods") << kBefore.date().addDays(-1);
+    QTest::newRow("the periods' own day, before their hour") << kBefore.date();
+}
+
+void TstHadrell::dateBeforePeriodsRefused()
+{
+    QFETCH(QDate, date);
+    Databases& d = *m_fresh;
+    const QStringList newBefore = dump(*d.newDb);
+    const QStringList oldBefore = dump(*d.oldDb);
+    FixedClock clock(kNow);
+    // Власов is the first in list order whose open period would close.
+    const QString refusal = hadrell::earlyDateText(date, QStringLiteral("Власов Виктор Ильич"), kBefore);
+    QVERIFY(refusal.contains(date.toString(QStringLiteral("dd.MM.yyyy"))));
+    QVERIFY(refusal.contains(QStringLiteral("01.05.2025 09:00")));
+
+    ScriptedMessages messages;
+    hadrell::TFMain window(*d.newDb, *d.oldDb, messages, clock);
+    QStringList shownList;
+    window.showList = [&](const QStringList& l) { shownList = l; };
+    window.DE->setDate(date);
+    window.BSkript->click();
+    QCOMPARE(messages.texts(), QStringList{refusal});
+    QVERIFY(shownList.isEmpty());
+    QCOMPARE(dump(*d.newDb), newBefore);
+    QCOMPARE(dump(*d.oldDb), oldBefore);
+
+    try {
+        hadrell::run(*d.newDb, *d.oldDb, date, clock, {});
+        QFAIL("the run was not refused");
+    } catch (const Refusal& e) {
+        QCOMPARE(e.text(), refusal);
+    }
+    QCOMPARE(dump(*d.newDb), newBefore);
 }
 
 void TstHadrell::failureLeavesBothDatabases_data()

@@ -21,7 +21,9 @@
 #include "tools/sheetimport/importwidgets.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +82,8 @@ private slots:
     void clearLeavesPlaceholder();
     void clearRefusedWhileEmployeesHoldCards();
     void hostileRows();
+    void notAWorkbookRefused_data();
+    void notAWorkbookRefused();
     void windowImportsWithTickedDoors();
 
 private:
@@ -447,7 +451,7 @@ void TstLumbrik::clearLeavesPlaceholder()
                              "where N=1"))
             .toString(),
         QStringLiteral("?\?\?\?\?\?/00000000/Не определен/1"));
-    QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 1);
     for (const char* t : {"CLI_EXPIRE", "PHOTOS", "PHOTOS_BIG", "CLIDOORACCESS"})
         QCOMPARE(count(QStringLiteral("select count(*) from ") + QLatin1String(t)), 0);
     if (rowForm)
@@ -455,6 +459,10 @@ void TstLumbrik::clearLeavesPlaceholder()
     QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS where TABN=3 and ACT=2 and RECN in (4, 9)")),
              2);
     QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 2);
+
+    // The next card the ACS trigger numbers takes 2, beside the placeholder.
+    m_db->execute(QStringLiteral("insert into CLITAB (CODE, F_NAME) values (77, 'Новая')"));
+    QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=77")).toInt(), 2);
 }
 
 void TstLumbrik::clearRefusedWhileEmployeesHoldCards()
@@ -496,13 +504,15 @@ void TstLumbrik::hostileRows()
         row(QStringLiteral("T3"), 13.0, QString(), QStringLiteral("Müller ☃")),
         row(QStringLiteral("T4"), QVariant(), QStringLiteral(" 0F"), QStringLiteral("Пробел")),
         row(QString(40, QLatin1Char('7')), 15.0, QString(), QStringLiteral("Длинный номер")),
+        row(QStringLiteral("T6"), 16.0, QString(), QStringLiteral("Строка\nвторая")),
     };
     rows[0][7] = QStringLiteral("давно");
     ScriptedMessages messages;
     const lumbrik::Outcome out = import(messages, writeSheet(rows));
-    QCOMPARE(messages.texts(), QStringList{lumbrik::doneText(5)});
+    QCOMPARE(messages.texts(), QStringList{lumbrik::doneText(6)});
     QCOMPARE(out.report, (QStringList{sheetimport::unfitText(4, QStringLiteral("ü☃")),
-                                      lumbrik::badCodeText(QStringLiteral(" 0F"), 5)}));
+                                      lumbrik::badCodeText(QStringLiteral(" 0F"), 5),
+                                      sheetimport::unfitText(7, QStringLiteral("\n"))}));
     QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where CODE=11")).toString(),
              QStringLiteral("О'Нил \"Джо\"; delete from CLITAB"));
     QCOMPARE(value(QStringLiteral("select DATE_BRS from CLITAB where CODE=11")).toDate(), QDate(2000, 1, 1));
@@ -513,6 +523,50 @@ void TstLumbrik::hostileRows()
     QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where CODE=15")).toString(),
              QString(32, QLatin1Char('7')));
     QCOMPARE(count(QStringLiteral("select count(*) from CLITAB")), 3);
+}
+
+void TstLumbrik::notAWorkbookRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // null: a cut workbook
+    QByteArray random(3000, '\0');
+    QRandomGenerator noise(59);
+    for (char& b : random)
+        b = static_cast<char>(noise.bounded(256));
+    QTest::newRow("random bytes") << random;
+    QTest::newRow("a text file named .xls") << QStringLiteral("T1;1001;;Карта\n").repeated(60).toUtf8();
+    QTest::newRow("a cut workbook") << QByteArray();
+}
+
+// A file that is no workbook: the import's error before a row is read,
+// nothing written.
+void TstLumbrik::notAWorkbookRefused()
+{
+    QFETCH(QByteArray, bytes);
+    use(false);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (5, 1005, '000003ED', "
+                                 "'Старый')"));
+    if (bytes.isNull()) {
+        QList<Cells> rows;
+        for (int i = 1; i <= 20; ++i)
+            rows << row(QStringLiteral("T%1").arg(i), double(1000 + i), QString(), QStringLiteral("Карта"));
+        QFile whole(writeSheet(rows));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        bytes = whole.read(whole.size() / 2);
+        QVERIFY(bytes.size() > 512);
+    }
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("не книга.xls"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const QStringList was = footprint();
+    ScriptedMessages messages;
+    const lumbrik::Outcome out = import(messages, path);
+    QVERIFY(!out.imported);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+    QCOMPARE(messages.last(), lumbrik::failedText(sheetimport::notWorkbookText(path)));
+    QCOMPARE(footprint(), was);
 }
 
 void TstLumbrik::windowImportsWithTickedDoors()

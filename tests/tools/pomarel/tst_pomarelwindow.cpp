@@ -69,6 +69,8 @@ private slots:
     void fillsItsEdits();
     void connectMessages();
     void runListsFailuresOnTheKeptConnection();
+    void runGoesToTheTypedDatabase_data();
+    void runGoesToTheTypedDatabase();
     void scriptPathIsRemembered();
     void lostConnectionEndsTheProgram();
 };
@@ -152,26 +154,72 @@ void TstPomarelWindow::runListsFailuresOnTheKeptConnection()
                                                            "insert into T_WIN values (2)\n"));
     w.form.BBSkript->click();
     QVERIFY(w.database.connected());
-    QCOMPARE(w.messages.texts(), QStringList{"Выполнение скрипта завершено с ошибками!"});
+    QCOMPARE(w.messages.texts(),
+             QStringList{"Выполнение скрипта завершено с ошибками!\nБаза данных: " + m_fixture->path()});
     QCOMPARE(w.listed,
              (QStringList{"", "Команды не выполнившиеся в базе Tavren", "", "insert into T_NONE values (1)",
                           ";", "", "Не выполнено (нет строки с @):", "insert into T_WIN values (2)"}));
 
-    // Later runs keep the connection whatever the edits say.
-    w.form.EBase->setText(QStringLiteral("/nowhere.fdb"));
+    // A later run on the same database and user keeps the connection, even
+    // with another password typed.
+    w.form.EPass->setText(QStringLiteral("other"));
     w.form.FESkr->setText(script(QStringLiteral("w2.sql"), "insert into T_WIN values (3)@\n"));
     w.messages.clear();
     w.listed.clear();
     w.form.BBSkript->click();
-    QCOMPARE(w.messages.texts(), QStringList{"Выполнение скрипта завершено."});
+    QCOMPARE(w.messages.texts(),
+             QStringList{"Выполнение скрипта завершено.\nБаза данных: " + m_fixture->path()});
     QVERIFY(w.listed.isEmpty());
     QCOMPARE(db::scalar(w.database, QStringLiteral("select sum(X) from T_WIN")).toInt(), 3);
+
+    // Another path typed: the run connects there or runs nothing.
+    w.form.EBase->setText(QStringLiteral("/nowhere.fdb"));
+    w.form.FESkr->setText(script(QStringLiteral("w3.sql"), "insert into T_WIN values (4)@\n"));
+    w.messages.clear();
+    w.form.BBSkript->click();
+    QCOMPARE(w.messages.texts(), QStringList{kNoConnection});
+    QVERIFY(!w.database.connected());
+    QCOMPARE(db::scalar(*m_fixture->connect(), QStringLiteral("select sum(X) from T_WIN")).toInt(), 3);
 
     w.form.FESkr->setText(m_dir.filePath(QStringLiteral("absent.sql")));
     w.messages.clear();
     w.form.BBSkript->click();
     QCOMPARE(w.messages.texts(), QStringList{"Скрипт не найден!"});
     QCOMPARE(w.messages.shown.first().kind, IMessages::Kind::Error);
+}
+
+void TstPomarelWindow::runGoesToTheTypedDatabase_data()
+{
+    QTest::addColumn<bool>("otherUser");
+    QTest::newRow("other path") << false;
+    QTest::newRow("other path and user") << true;
+}
+
+void TstPomarelWindow::runGoesToTheTypedDatabase()
+{
+    QFETCH(bool, otherUser);
+    testsupport::TestDb a;
+    testsupport::TestDb b;
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(settings::fileName()));
+    settings::writeConnection(ini, {a.path(), QStringLiteral("SYSDBA"), QString()});
+    Window w(ini);
+    w.form.bbConnect->click();
+    QCOMPARE(w.database.params().database, a.path());
+
+    // Connected to A, B typed: the script runs on B.
+    w.form.EBase->setText(b.path());
+    // The embedded engine takes any user name as it is.
+    const QString user = otherUser ? QStringLiteral("POMAREL_B") : QStringLiteral("SYSDBA");
+    w.form.EUser->setText(user);
+    w.form.FESkr->setText(script(QStringLiteral("onb.sql"), "create table T_ON_B (X integer)@\n"));
+    w.messages.clear();
+    w.form.BBSkript->click();
+    QCOMPARE(w.messages.texts(), QStringList{"Выполнение скрипта завершено.\nБаза данных: " + b.path()});
+    QCOMPARE(w.database.params().database, b.path());
+    QCOMPARE(w.database.params().user, user);
+    QVERIFY(b.connect()->relationExists(QStringLiteral("T_ON_B")));
+    QVERIFY(!a.connect()->relationExists(QStringLiteral("T_ON_B")));
 }
 
 void TstPomarelWindow::scriptPathIsRemembered()

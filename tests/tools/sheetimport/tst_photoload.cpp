@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using sheetimport::PhotoTarget;
 
 namespace
@@ -46,6 +48,7 @@ private slots:
     void employeePhotos();
     void reportedFiles();
     void failingFileRolledBackAlone();
+    void onlyRegularFilesOfAPhotosSize();
     void emptyAndMissingFolder();
 
 private:
@@ -183,6 +186,45 @@ void TstPhotoLoad::failingFileRolledBackAlone()
     QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS_BIG where CLI_N=13")), 0);
     QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS where CLI_N=?"), 12), jpeg(12));
     QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS_BIG where CLI_N=?"), 14), jpeg(14));
+}
+
+void TstPhotoLoad::onlyRegularFilesOfAPhotosSize()
+{
+    for (int n : {31, 32, 33, 34, 35})
+        m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (?, ?, ?)"),
+                      {n, n, QString::number(n)});
+    const QDir dir(m_dir->path());
+    // A pipe nobody writes (reading it would wait for ever) and a link to an
+    // endless device.
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("31.jpg"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("32.jpg"))));
+    // A JPEG start, then far more than a photo (sparse: no disk taken).
+    {
+        QFile big(dir.filePath(QStringLiteral("33.jpg")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(jpeg(33));
+        QVERIFY(big.resize(sheetimport::MaxPhotoBytes + 1));
+    }
+    // A link to a photo is a photo; a text that is no JPEG is read no further.
+    put(QStringLiteral("photo.bin"), jpeg(34));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("photo.bin")), dir.filePath(QStringLiteral("34.jpg"))));
+    put(QStringLiteral("35.jpg"), QByteArray("GIF89a") + QByteArray(5000, 'x'));
+
+    QCOMPARE(sheetimport::photoFiles(dir.path()), (QStringList{"33.jpg", "34.jpg", "35.jpg"}));
+    const QString fifo = dir.filePath(QStringLiteral("31.jpg"));
+    QCOMPARE(sheetimport::loadPhotoFile(*m_db, PhotoTarget::Card, fifo),
+             sheetimport::writeErrorText(QStringLiteral("Не удалось открыть файл ") +
+                                         QDir::toNativeSeparators(fifo) + QStringLiteral(" !")));
+
+    ScriptedMessages messages;
+    const QStringList report = load(PhotoTarget::Card, messages);
+    const QString path35 = QDir::toNativeSeparators(dir.filePath(QStringLiteral("35.jpg")));
+    QCOMPARE(report, (QStringList{sheetimport::writeErrorText(
+                                      sheetimport::tooLargeText(dir.filePath(QStringLiteral("33.jpg")))),
+                                  sheetimport::writeErrorText(QStringLiteral("Не удалось открыть файл ") +
+                                                              path35 + QStringLiteral(" !"))}));
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS_BIG where CLI_N=?"), 34), jpeg(34));
+    QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS_BIG")), 1);
 }
 
 void TstPhotoLoad::emptyAndMissingFolder()

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,8 @@ private slots:
     void failureAtLastRowLeavesAll_data();
     void failureAtLastRowLeavesAll();
     void refusalsBeforeTheSheet();
+    void notAWorkbookRefused_data();
+    void notAWorkbookRefused();
     void windowImportsAndKeepsSettings();
 
 private:
@@ -290,15 +293,23 @@ void TstTessarin::hostileSheet()
         person(4.0, QStringLiteral("Ошибкин")),
         person(5.0, QStringLiteral("Датов"), QStringLiteral("Цех 1"), QStringLiteral("тридцатое февраля")),
         person(6.0, QStringLiteral("Числов"), QStringLiteral("Цех 1"), 27523.0),
+        person(7.0, QStringLiteral("Таб\tов")),
+        person(8.0, QStringLiteral("Адресов")),
     };
     rows[1][10] = QString(80, QChar(u'И'));
+    // A line break where the editor allows one (the address), a tab in a name.
+    rows[7][12] = QStringLiteral("ул. Мира,\nд. 1");
     const QString path = writeSheet(rows, 1, {{4, 9}});
     ScriptedMessages messages;
     const tessarin::Outcome out = run(messages, path);
     QCOMPARE(messages.texts(), QStringList{tessarin::doneText()});
     QCOMPARE(out.report,
-             (QStringList{sheetimport::unfitText(3, QStringLiteral("ü☃")), sheetimport::errorCellText(4)}));
-    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 4);
+             (QStringList{sheetimport::unfitText(3, QStringLiteral("ü☃")), sheetimport::errorCellText(4),
+                          sheetimport::unfitText(7, QStringLiteral("\t"))}));
+    QVERIFY(out.report.last().contains(QStringLiteral("табуляция")));
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 5);
+    QCOMPARE(value(QStringLiteral("select H_ADDR from PERSONNEL where TABN='8'")).toString(),
+             QStringLiteral("ул. Мира,\nд. 1"));
     QCOMPARE(value(QStringLiteral("select F_NAME from PERSONNEL where TABN='1'")).toString(),
              QStringLiteral("О'Брайен \"Джон\"; drop table PERSONNEL; --"));
     QCOMPARE(value(QStringLiteral("select F_NAME from PERSONNEL where TABN='2'")).toString(),
@@ -412,18 +423,53 @@ void TstTessarin::refusalsBeforeTheSheet()
     tessarin::run(
         *m_db, [] { return nullptr; }, s, Mode::Add, messages);
     QCOMPARE(messages.texts(), QStringList{tessarin::noOfficeText()});
+}
 
-    // A file that is no workbook: the office refuses it or reads no rows from it.
-    const QString junk = QDir(m_dir->path()).filePath(QStringLiteral("junk.xls"));
-    QFile f(junk);
+void TstTessarin::notAWorkbookRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: a cut workbook
+    QTest::addColumn<int>("mode");
+    QByteArray random(3000, '\0');
+    QRandomGenerator noise(59);
+    for (char& b : random)
+        b = static_cast<char>(noise.bounded(256));
+    QTest::newRow("random bytes") << random << int(Mode::Add);
+    QTest::newRow("a text file named .xls")
+        << QStringLiteral("Табельный;Фамилия\n1;Иванов\n2;Петров\n").repeated(40).toUtf8()
+        << int(Mode::Replace);
+    QTest::newRow("a cut workbook") << QByteArray() << int(Mode::Replace);
+    QTest::newRow("an empty file") << QByteArray("") << int(Mode::Add);
+}
+
+// A file that is no workbook is refused with the import's error before a
+// row is read; replace mode empties nothing.
+void TstTessarin::notAWorkbookRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, mode);
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (900, '900', 'Старый')"));
+    const QString path = QDir(m_dir->path()).filePath(QStringLiteral("не книга.xls"));
+    if (bytes.isNull()) {
+        QFile whole(writeSheet({person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))}));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        bytes = whole.read(whole.size() / 2);
+        QVERIFY(bytes.size() > 512);
+    }
+    QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(3000, '\x07'));
+    f.write(bytes);
     f.close();
-    messages.clear();
-    const tessarin::Outcome out = run(messages, junk);
+    const QStringList was = footprint();
+    ScriptedMessages messages;
+    messages.answers = {IMessages::Answer::Yes};
+    const tessarin::Outcome out = run(messages, path, Mode(mode));
+    QVERIFY(!out.imported);
     QCOMPARE(out.rows, 0);
-    QCOMPARE(messages.shown.size(), 1);
-    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 0);
+    QVERIFY(messages.shown.size() >= 1);
+    QCOMPARE(messages.shown.last().kind, IMessages::Kind::Warning);
+    QCOMPARE(messages.last(), tessarin::failedText(sheetimport::notWorkbookText(path)));
+    QCOMPARE(footprint(), was);
 }
 
 void TstTessarin::windowImportsAndKeepsSettings()

@@ -4,6 +4,7 @@
 // the end step alone.
 
 #include "shared/messages.h"
+#include "support/localzone.h"
 #include "support/testdb.h"
 #include "tools/yselde/logmove.h"
 #include "yselde/logmovesupport.h"
@@ -52,8 +53,29 @@ private slots:
     void badInputChangesNothing();
     void stopRollsBackTheWindowInHand();
     void endStepAlone();
+    void zonelessTimesMoveUnchanged_data();
+    void zonelessTimesMoveUnchanged();
+    void lostConnectionIsTold();
     void texts();
 };
+
+namespace
+{
+
+// N, DT and DTNOW of every event, the times to the 1/10000 s.
+QList<QVariantList> exactTimes(db::Database& d)
+{
+    db::Transaction tr(d, db::Transaction::ReadOnly);
+    db::Query q(tr, QStringLiteral("select N, DT, DTNOW from LOGTAB order by N"));
+    q.setExactTimestamps(true);
+    q.exec();
+    QList<QVariantList> out;
+    while (q.next())
+        out.append({q.value(0), q.value(1), q.value(2)});
+    return out;
+}
+
+} // namespace
 
 void TstLogMove::emptyTargetTakesThreeWindows()
 {
@@ -276,6 +298,88 @@ void TstLogMove::stopRollsBackTheWindowInHand()
     QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= 10000")));
     QCOMPARE(generator(*d.target), 10000);
     QCOMPARE(triggerInactive(*d.target), 0);
+}
+
+void TstLogMove::zonelessTimesMoveUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("day");
+    for (const testsupport::GapMoment& g : testsupport::gapMoments)
+        QTest::addRow("%s", g.zone) << QByteArray(g.zone) << g.date;
+}
+
+void TstLogMove::zonelessTimesMoveUnchanged()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, day);
+    testsupport::LocalZone local(zone);
+    QVERIFY(testsupport::LocalZone::inLocalGap(day, QTime(2, 30)));
+    Pair d;
+    setTrigger(*d.source, false);
+    using testsupport::exactMoment;
+    const QList<db::Timestamp> moments{exactMoment(day, 2, 0, 0, 0), exactMoment(day, 2, 30, 0, 1234),
+                                       exactMoment(day, 2, 59, 59, 9999), exactMoment(day, 3, 0, 0, 1),
+                                       exactMoment(day, 12, 0, 0, 1234)};
+    for (int i = 0; i < moments.size(); ++i)
+        d.source->execute(
+            QStringLiteral("insert into LOGTAB (N, DT, EV_N, CLI_N, DTNOW) values (?, ?, ?, 5, ?)"),
+            {i + 1, QVariant::fromValue(moments[i]), 7 + i % 2,
+             QVariant::fromValue(moments[moments.size() - 1 - i])});
+    setTrigger(*d.source, true);
+
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    const QList<QVariantList> moved = exactTimes(*d.target);
+    QCOMPARE(moved, exactTimes(*d.source));
+    QCOMPARE(moved.size(), moments.size());
+    for (int i = 0; i < moments.size(); ++i)
+        QCOMPARE(moved[i][1].value<db::Timestamp>(), moments[i]);
+
+    // A second run checks the moved events to the 1/10000 s: equal, nothing
+    // to copy; one tick apart, refused.
+    messages.clear();
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    db::Timestamp shifted = moments[1];
+    ++shifted.ticks;
+    d.target->execute(QStringLiteral("update LOGTAB set DT = ? where N = 2"), {QVariant::fromValue(shifted)});
+    messages.clear();
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Refused);
+    QCOMPARE(messages.texts(), QStringList{yselde::mismatchText(moments.size())});
+}
+
+void TstLogMove::lostConnectionIsTold()
+{
+    Pair d;
+    addEvents(*d.source, 1, 50);
+    int told = 0;
+    yselde::MoveHooks hooks;
+    hooks.connectionLost = [&] { ++told; };
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, hooks), MoveResult::Done);
+    QCOMPARE(told, 0);
+
+    testsupport::killConnection(d.targetDb, *d.target);
+    messages.clear();
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, hooks), MoveResult::Refused);
+    QCOMPARE(told, 1);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
+    messages.clear();
+    QVERIFY(!yselde::restoreTrigger(*d.target, messages, hooks));
+    QCOMPARE(told, 2);
+
+    // The source lost while the target copies: the run fails, the end step
+    // runs on the target, and the loss is told.
+    Pair e;
+    addEvents(*e.source, 1, 50);
+    testsupport::killConnection(e.sourceDb, *e.source);
+    told = 0;
+    messages.clear();
+    QCOMPARE(yselde::moveLog(*e.target, *e.source, messages, hooks), MoveResult::Refused);
+    QCOMPARE(told, 1);
+    QCOMPARE(triggerInactive(*e.target), 0);
 }
 
 void TstLogMove::endStepAlone()

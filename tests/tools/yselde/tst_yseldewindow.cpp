@@ -40,6 +40,8 @@ private slots:
     void stoppedDuringACopy_data();
     void stoppedDuringACopy();
     void destroyedDuringACopy();
+    void lostConnectionEndsWithOne_data();
+    void lostConnectionEndsWithOne();
 };
 
 void TstYseldeWindow::followsTheCopy()
@@ -109,6 +111,35 @@ void TstYseldeWindow::restoresTheTrigger()
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
     QVERIFY(messages.last().contains(QStringLiteral("TR_LOGTAB_N")));
+    QVERIFY(!window.connectionLost()); // a failure, not a lost connection
+}
+
+// The program's exit code is 1 when the window lost a connection.
+void TstYseldeWindow::lostConnectionEndsWithOne_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("a copy") << true;
+    QTest::newRow("the end step") << false;
+}
+
+void TstYseldeWindow::lostConnectionEndsWithOne()
+{
+    QFETCH(bool, copy);
+    Pair d;
+    addEvents(*d.source, 1, 30);
+    ScriptedMessages messages;
+    yselde::TFMain window(*d.target, *d.source, messages);
+    testsupport::killConnection(d.targetDb, *d.target);
+    if (copy) {
+        QSignalSpy finished(&window, &yselde::TFMain::copyFinished);
+        window.Button1->click();
+        QVERIFY(finished.wait(60000));
+    } else {
+        window.Button2->click();
+    }
+    QVERIFY(!messages.shown.isEmpty());
+    QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
+    QVERIFY(window.connectionLost());
 }
 
 void TstYseldeWindow::stoppedDuringACopy_data()
