@@ -74,6 +74,22 @@ std::unique_ptr<testsupport::TestDb> holdersDb(bool blocked)
     return t;
 }
 
+// The mask each push gives (doors 1..3, 1..6).
+QList<QByteArray> pushedMasks(db::Database& d)
+{
+    QList<QByteArray> pushed;
+    db::Transaction tr(d, db::Transaction::ReadOnly);
+    const QList<Door> doors = doormask::readDoors(tr);
+    for (int last : {3, 6}) {
+        QList<bool> ticks;
+        for (const Door& door : doors)
+            ticks << (door.n <= last);
+        pushed << cardpush::DoorSet::fromTicks(doors, ticks).mask;
+    }
+    tr.commit();
+    return pushed;
+}
+
 // The checks of the kill test.
 void cardInvariants(db::Database& d, const QString& at)
 {
@@ -190,18 +206,7 @@ void TstStopSignal::maskPush()
     qInfo("push of %d cards: %lld ms", Holders, duration);
 
     std::unique_ptr<db::Database> d = t->connect();
-    // The mask each push gives (doors 1..3, 1..6).
-    QList<QByteArray> pushed;
-    {
-        db::Transaction tr(*d, db::Transaction::ReadOnly);
-        const QList<Door> doors = doormask::readDoors(tr);
-        for (int last : {3, 6}) {
-            QList<bool> ticks;
-            for (const Door& door : doors)
-                ticks << (door.n <= last);
-            pushed << cardpush::DoorSet::fromTicks(doors, ticks).mask;
-        }
-    }
+    const QList<QByteArray> pushed = pushedMasks(*d);
     auto masks = [&] {
         QHash<QByteArray, int> byMask;
         db::Transaction tr(*d, db::Transaction::ReadOnly);
@@ -273,17 +278,7 @@ void TstStopSignal::pushWithSlowLink()
     const QString port = QString::number(listener.port());
 
     std::unique_ptr<db::Database> d = t->connect();
-    QList<QByteArray> pushed;
-    {
-        db::Transaction tr(*d, db::Transaction::ReadOnly);
-        const QList<Door> doors = doormask::readDoors(tr);
-        for (int last : {3, 6}) {
-            QList<bool> ticks;
-            for (const Door& door : doors)
-                ticks << (door.n <= last);
-            pushed << cardpush::DoorSet::fromTicks(doors, ticks).mask;
-        }
-    }
+    const QList<QByteArray> pushed = pushedMasks(*d);
     d->disconnect();
 
     struct Shot {
@@ -317,7 +312,8 @@ void TstStopSignal::pushWithSlowLink()
         if (committed) {
             int withMask = 0;
             db::Transaction tr(*d, db::Transaction::ReadOnly);
-            for (const QVariantList& row : db::selectAll(tr, QStringLiteral("select DOORS from CLIDOORACCESS")))
+            for (const QVariantList& row :
+                 db::selectAll(tr, QStringLiteral("select DOORS from CLIDOORACCESS")))
                 withMask += row.value(0).toByteArray() == pushed[shot.push] ? 1 : 0;
             tr.commit();
             QVERIFY2(withMask == Holders, qPrintable(at));

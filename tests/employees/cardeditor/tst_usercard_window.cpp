@@ -100,6 +100,19 @@ struct Fixture {
     {
         return db::scalar(dm->database(), QString::fromUtf8(sql), params);
     }
+    // The list's row of person uid, as the list hands it to the editor
+    // (empty when there is none).
+    QVariantMap listRow(int uid)
+    {
+        QVariantMap row;
+        db::Transaction tr(dm->database(), db::Transaction::ReadOnly);
+        db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=?"));
+        q.exec({uid});
+        if (q.next())
+            for (int i = 0; i < q.columnCount(); ++i)
+                row.insert(q.columnName(i), q.value(i));
+        return row;
+    }
 };
 
 void choose(QComboBox* c, int key)
@@ -492,15 +505,8 @@ void TstUserCardWindow::editFromListRowAndSave()
     f.exec("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (100, '01.06.2025 17:45')");
     f.exec("insert into CLIDOORACCESS (CLI_N, DOORS) values (100, ?)", {QByteArray("\x02", 1)});
     f.exec("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (5, ?)", {photo::noPhotoJpeg()});
-    QVariantMap row;
-    {
-        db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
-        db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=5"));
-        q.exec();
-        QVERIFY(q.next());
-        for (int i = 0; i < q.columnCount(); ++i)
-            row.insert(q.columnName(i), q.value(i));
-    }
+    const QVariantMap row = f.listRow(5);
+    QVERIFY(!row.isEmpty());
     TFUserCard card(*f.main);
     card.NewCard = false;
     card.UID = 5;
@@ -547,15 +553,8 @@ void TstUserCardWindow::storedSubstituteShownAndCorrected()
         "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID, TABN, CLI_KIND, "
         "PLANT_ID, CARD_STS) values (5, '1', 'M' || ascii_char(26) || 'ller', 'Анна' || ascii_char(9) || "
         "'Мария', 'Ивановна', 10, 'Т-9', 1, 1, 0)");
-    QVariantMap row;
-    {
-        db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
-        db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=5"));
-        q.exec();
-        QVERIFY(q.next());
-        for (int i = 0; i < q.columnCount(); ++i)
-            row.insert(q.columnName(i), q.value(i));
-    }
+    const QVariantMap row = f.listRow(5);
+    QVERIFY(!row.isEmpty());
     lineinput::filterEveryLine();
     TFUserCard card(*f.main);
     card.NewCard = false;
