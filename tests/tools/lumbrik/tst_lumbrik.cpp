@@ -540,7 +540,8 @@ void TstLumbrik::notAWorkbookRefused()
     use(false);
     m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (5, 1005, '000003ED', "
                                  "'Старый')"));
-    if (bytes.isNull()) {
+    const bool cut = bytes.isNull();
+    if (cut) {
         QList<Cells> rows;
         for (int i = 1; i <= 20; ++i)
             rows << row(QStringLiteral("T%1").arg(i), double(1000 + i), QString(), QStringLiteral("Карта"));
@@ -558,7 +559,11 @@ void TstLumbrik::notAWorkbookRefused()
     QVERIFY(!out.imported);
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
-    QCOMPARE(messages.last(), lumbrik::failedText(sheetimport::notWorkbookText(path)));
+    // A cut workbook passes the signature; the office then finds no
+    // workbook in it.
+    QCOMPARE(messages.last(),
+             lumbrik::failedText(cut ? QStringLiteral("Файл не является электронной таблицей")
+                                     : sheetimport::notWorkbookText(path)));
     QCOMPARE(footprint(), was);
 }
 

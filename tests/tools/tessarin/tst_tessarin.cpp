@@ -445,7 +445,8 @@ void TstTessarin::notAWorkbookRefused()
     m_db->execute(
         QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (900, '900', 'Старый')"));
     const QString path = QDir(m_dir->path()).filePath(QStringLiteral("не книга.xls"));
-    if (bytes.isNull()) {
+    const bool cut = bytes.isNull();
+    if (cut) {
         bytes = importtest::firstHalf(
             writeSheet({person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))}));
         QVERIFY(bytes.size() > 512);
@@ -462,7 +463,11 @@ void TstTessarin::notAWorkbookRefused()
     QCOMPARE(out.rows, 0);
     QVERIFY(messages.shown.size() >= 1);
     QCOMPARE(messages.shown.last().kind, IMessages::Kind::Warning);
-    QCOMPARE(messages.last(), tessarin::failedText(sheetimport::notWorkbookText(path)));
+    // A cut workbook passes the signature; the office then finds no
+    // workbook in it.
+    QCOMPARE(messages.last(),
+             tessarin::failedText(cut ? QStringLiteral("Файл не является электронной таблицей")
+                                      : sheetimport::notWorkbookText(path)));
     QCOMPARE(footprint(), was);
 }
 
