@@ -3,6 +3,8 @@
 
 #include "shared/db.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QStringList>
 
 namespace importtest
@@ -23,6 +25,23 @@ inline QStringList footprint(db::Database& d, const QStringList& tables)
         }
     rows.sort();
     return rows;
+}
+
+// Fixed noise of size bytes: no workbook.
+inline QByteArray noise(int size)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(59);
+    for (char& b : bytes)
+        b = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+// The first half of a file: a workbook's signature, the rest cut off.
+inline QByteArray firstHalf(const QString& path)
+{
+    QFile whole(path);
+    return whole.open(QIODevice::ReadOnly) ? whole.read(whole.size() / 2) : QByteArray();
 }
 
 } // namespace importtest

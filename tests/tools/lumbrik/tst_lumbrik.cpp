@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -528,11 +527,7 @@ void TstLumbrik::hostileRows()
 void TstLumbrik::notAWorkbookRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // null: a cut workbook
-    QByteArray random(3000, '\0');
-    QRandomGenerator noise(59);
-    for (char& b : random)
-        b = static_cast<char>(noise.bounded(256));
-    QTest::newRow("random bytes") << random;
+    QTest::newRow("random bytes") << importtest::noise(3000);
     QTest::newRow("a text file named .xls") << QStringLiteral("T1;1001;;Карта\n").repeated(60).toUtf8();
     QTest::newRow("a cut workbook") << QByteArray();
 }
@@ -545,13 +540,12 @@ void TstLumbrik::notAWorkbookRefused()
     use(false);
     m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (5, 1005, '000003ED', "
                                  "'Старый')"));
-    if (bytes.isNull()) {
+    const bool cut = bytes.isNull();
+    if (cut) {
         QList<Cells> rows;
         for (int i = 1; i <= 20; ++i)
             rows << row(QStringLiteral("T%1").arg(i), double(1000 + i), QString(), QStringLiteral("Карта"));
-        QFile whole(writeSheet(rows));
-        QVERIFY(whole.open(QIODevice::ReadOnly));
-        bytes = whole.read(whole.size() / 2);
+        bytes = importtest::firstHalf(writeSheet(rows));
         QVERIFY(bytes.size() > 512);
     }
     const QString path = QDir(m_dir.path()).filePath(QStringLiteral("не книга.xls"));
@@ -565,7 +559,11 @@ void TstLumbrik::notAWorkbookRefused()
     QVERIFY(!out.imported);
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
-    QCOMPARE(messages.last(), lumbrik::failedText(sheetimport::notWorkbookText(path)));
+    // A cut workbook passes the signature; the office then finds no
+    // workbook in it.
+    QCOMPARE(messages.last(),
+             lumbrik::failedText(cut ? QStringLiteral("Файл не является электронной таблицей")
+                                     : sheetimport::notWorkbookText(path)));
     QCOMPARE(footprint(), was);
 }
 

@@ -181,6 +181,7 @@ void TstPomarelWindow::runListsFailuresOnTheKeptConnection()
     QVERIFY(!w.database.connected());
     QCOMPARE(db::scalar(*m_fixture->connect(), QStringLiteral("select sum(X) from T_WIN")).toInt(), 3);
 
+    w.form.EBase->setText(m_fixture->path());
     w.form.FESkr->setText(m_dir.filePath(QStringLiteral("absent.sql")));
     w.messages.clear();
     w.form.BBSkript->click();
@@ -200,6 +201,11 @@ void TstPomarelWindow::runGoesToTheTypedDatabase()
     QFETCH(bool, otherUser);
     testsupport::TestDb a;
     testsupport::TestDb b;
+    {
+        const std::unique_ptr<db::Database> onB = b.connect();
+        onB->execute(QStringLiteral("create table T_ON_B (X integer)"));
+        onB->execute(QStringLiteral("grant all on T_ON_B to public"));
+    }
     QTemporaryDir dir;
     IniFile ini(dir.filePath(settings::fileName()));
     settings::writeConnection(ini, {a.path(), QStringLiteral("SYSDBA"), QString()});
@@ -212,13 +218,13 @@ void TstPomarelWindow::runGoesToTheTypedDatabase()
     // The embedded engine takes any user name as it is.
     const QString user = otherUser ? QStringLiteral("POMAREL_B") : QStringLiteral("SYSDBA");
     w.form.EUser->setText(user);
-    w.form.FESkr->setText(script(QStringLiteral("onb.sql"), "create table T_ON_B (X integer)@\n"));
+    w.form.FESkr->setText(script(QStringLiteral("onb.sql"), "insert into T_ON_B values (1)@\n"));
     w.messages.clear();
     w.form.BBSkript->click();
     QCOMPARE(w.messages.texts(), QStringList{"Выполнение скрипта завершено.\nБаза данных: " + b.path()});
     QCOMPARE(w.database.params().database, b.path());
     QCOMPARE(w.database.params().user, user);
-    QVERIFY(b.connect()->relationExists(QStringLiteral("T_ON_B")));
+    QCOMPARE(db::scalar(*b.connect(), QStringLiteral("select count(*) from T_ON_B")).toInt(), 1);
     QVERIFY(!a.connect()->relationExists(QStringLiteral("T_ON_B")));
 }
 

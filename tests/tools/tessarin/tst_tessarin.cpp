@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -429,11 +428,7 @@ void TstTessarin::notAWorkbookRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // empty: a cut workbook
     QTest::addColumn<int>("mode");
-    QByteArray random(3000, '\0');
-    QRandomGenerator noise(59);
-    for (char& b : random)
-        b = static_cast<char>(noise.bounded(256));
-    QTest::newRow("random bytes") << random << int(Mode::Add);
+    QTest::newRow("random bytes") << importtest::noise(3000) << int(Mode::Add);
     QTest::newRow("a text file named .xls")
         << QStringLiteral("Табельный;Фамилия\n1;Иванов\n2;Петров\n").repeated(40).toUtf8()
         << int(Mode::Replace);
@@ -450,10 +445,10 @@ void TstTessarin::notAWorkbookRefused()
     m_db->execute(
         QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (900, '900', 'Старый')"));
     const QString path = QDir(m_dir->path()).filePath(QStringLiteral("не книга.xls"));
-    if (bytes.isNull()) {
-        QFile whole(writeSheet({person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))}));
-        QVERIFY(whole.open(QIODevice::ReadOnly));
-        bytes = whole.read(whole.size() / 2);
+    const bool cut = bytes.isNull();
+    if (cut) {
+        bytes = importtest::firstHalf(
+            writeSheet({person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))}));
         QVERIFY(bytes.size() > 512);
     }
     QFile f(path);
@@ -468,7 +463,11 @@ void TstTessarin::notAWorkbookRefused()
     QCOMPARE(out.rows, 0);
     QVERIFY(messages.shown.size() >= 1);
     QCOMPARE(messages.shown.last().kind, IMessages::Kind::Warning);
-    QCOMPARE(messages.last(), tessarin::failedText(sheetimport::notWorkbookText(path)));
+    // A cut workbook passes the signature; the office then finds no
+    // workbook in it.
+    QCOMPARE(messages.last(),
+             tessarin::failedText(cut ? QStringLiteral("Файл не является электронной таблицей")
+                                      : sheetimport::notWorkbookText(path)));
     QCOMPARE(footprint(), was);
 }
 
