@@ -125,6 +125,14 @@ TFPrintCard::TFPrintCard(const passprint::PrintCardEnv& env, QWidget* parent) : 
         if (currentCode() >= 0)
             build();
     });
+
+    // The printer chosen the last time, unless the caller chose one; one
+    // that is gone leaves the default.
+    if (m_env.printer.choice().isEmpty()) {
+        const passprint::PrinterChoice kept = passprint::readPrinterChoice(m_env.ini);
+        if (!kept.isEmpty())
+            m_env.printer.choose(kept);
+    }
 }
 
 TFPrintCard::~TFPrintCard()
@@ -266,8 +274,14 @@ void TFPrintCard::BBPrintClick()
 
 void TFPrintCard::BBSetPClick()
 {
-    if (m_env.printer.setup(this))
-        drawPreview();
+    if (!m_env.printer.setup(this))
+        return;
+    try {
+        passprint::writePrinterChoice(m_env.ini, m_env.printer.choice());
+    } catch (const std::exception& e) {
+        report(e);
+    }
+    drawPreview();
 }
 
 void TFPrintCard::report(const std::exception& e)

@@ -1,10 +1,14 @@
 #include "passprint/printer.h"
 
+#include "passprint/layout.h"
+#include "shared/inifile.h"
+
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace passprint
 {
@@ -52,6 +56,42 @@ bool QtPassPrinter::setup(QWidget* parent)
         return false;
     m_chosen = true;
     return true;
+}
+
+PrinterChoice QtPassPrinter::choice() const
+{
+    if (!m_chosen)
+        return {};
+    if (m_printer->outputFormat() == QPrinter::PdfFormat)
+        return {{}, m_printer->outputFileName()};
+    return {m_printer->printerName(), {}};
+}
+
+bool QtPassPrinter::choose(const PrinterChoice& choice)
+{
+    if (!choice.pdfFile.isEmpty()) {
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setOutputFileName(choice.pdfFile);
+    } else if (!choice.printer.isEmpty() && QPrinterInfo::availablePrinterNames().contains(choice.printer)) {
+        m_printer->setOutputFormat(QPrinter::NativeFormat);
+        m_printer->setPrinterName(choice.printer);
+    } else {
+        return false;
+    }
+    m_chosen = true;
+    return true;
+}
+
+PrinterChoice readPrinterChoice(const IniFile& ini)
+{
+    return {ini.readString(settingsSection(), QStringLiteral("Printer")),
+            ini.readString(settingsSection(), QStringLiteral("PrinterFile"))};
+}
+
+void writePrinterChoice(IniFile& ini, const PrinterChoice& choice)
+{
+    ini.writeStrings(settingsSection(), {{QStringLiteral("Printer"), choice.printer},
+                                         {QStringLiteral("PrinterFile"), choice.pdfFile}});
 }
 
 QString QtPassPrinter::print(const QImage& pass, QPoint at)

@@ -3,7 +3,8 @@
 // or the one chosen under "Принтер" (a PDF file included), at its native
 // resolution, one dpi for X and Y, coordinates from the printable area's
 // corner. Without an installed printer and none chosen, installed() is
-// false and nothing is printed.
+// false and nothing is printed. The choice is kept in the settings file, so
+// that a card printer that is not the default stays chosen.
 
 #include <QImage>
 #include <QList>
@@ -15,11 +16,25 @@
 #include <memory>
 #include <optional>
 
+class IniFile;
 class QPrinter;
 class QWidget;
 
 namespace passprint
 {
+
+// What was chosen under "Принтер": a printer by its name, or a PDF file.
+struct PrinterChoice {
+    QString printer;
+    QString pdfFile;
+    bool isEmpty() const { return printer.isEmpty() && pdfFile.isEmpty(); }
+    bool operator==(const PrinterChoice&) const = default;
+};
+
+// The choice kept in the pass printing window's section; empty when none.
+PrinterChoice readPrinterChoice(const IniFile& ini);
+// Throws IniWriteError.
+void writePrinterChoice(IniFile& ini, const PrinterChoice& choice);
 
 class IPassPrinter
 {
@@ -32,6 +47,11 @@ public:
     virtual int dpi() const = 0;
     // The printer set-up dialog; true when the operator chose.
     virtual bool setup(QWidget* parent) = 0;
+    // The printer chosen (by setup() or choose()); empty for the default.
+    virtual PrinterChoice choice() const = 0;
+    // Takes a kept choice; false, the printer left as it was, when that
+    // printer is not installed any more.
+    virtual bool choose(const PrinterChoice& choice) = 0;
     // One page with the picture at `at` (dots) in its own size. Returns the
     // reason when the job is refused, empty when printed.
     virtual QString print(const QImage& pass, QPoint at) = 0;
@@ -50,6 +70,8 @@ public:
     std::optional<QSizeF> pageMm() const override;
     int dpi() const override;
     bool setup(QWidget* parent) override;
+    PrinterChoice choice() const override;
+    bool choose(const PrinterChoice& choice) override;
     QString print(const QImage& pass, QPoint at) override;
 
     QPrinter& printer() { return *m_printer; }
@@ -75,6 +97,10 @@ public:
     int resolution = 300;
     QString refuse;
     bool chooseOnSetup = true;
+    // The printer the set-up dialog chooses; the printers installed.
+    PrinterChoice onSetup{QStringLiteral("Карточный принтер"), {}};
+    QList<QString> printers{QStringLiteral("Карточный принтер")};
+    PrinterChoice chosen;
     int setups = 0;
     QList<Job> jobs;
 
@@ -88,7 +114,18 @@ public:
     {
         ++setups;
         present = present || chooseOnSetup;
+        if (chooseOnSetup)
+            chosen = onSetup;
         return chooseOnSetup;
+    }
+    PrinterChoice choice() const override { return chosen; }
+    bool choose(const PrinterChoice& c) override
+    {
+        if (c.pdfFile.isEmpty() && !printers.contains(c.printer))
+            return false;
+        chosen = c;
+        present = true;
+        return true;
     }
     QString print(const QImage& pass, QPoint at) override
     {

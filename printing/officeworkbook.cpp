@@ -92,12 +92,18 @@ public:
             filter = OUString("Calc MS Excel 2007 XML");
         else if (suffix == u"ods")
             filter = OUString("calc8");
+        else if (suffix == u"pdf")
+            filter = OUString("calc_pdf_Export");
         else
             throw SpreadsheetError(QStringLiteral("Неизвестный формат файла: %1").arg(path));
         call([&] {
-            Reference<frame::XStorable>(m_doc, UNO_QUERY_THROW)
-                ->storeAsURL(fileUrl(path),
-                             seq({prop("FilterName", Any(filter)), prop("Overwrite", Any(true))}));
+            Reference<frame::XStorable> storable(m_doc, UNO_QUERY_THROW);
+            const auto args = seq({prop("FilterName", Any(filter)), prop("Overwrite", Any(true))});
+            // An export writes the file and leaves the workbook where it was.
+            if (suffix == u"pdf")
+                storable->storeToURL(fileUrl(path), args);
+            else
+                storable->storeAsURL(fileUrl(path), args);
         });
     }
 

@@ -300,8 +300,12 @@ void ExcelTemplateReport::ReleaseExcel()
     std::unique_ptr<Spreadsheet> excel = std::move(m_excel);
     const bool shown = excel->release(m_releaseKind);
     excel.reset();
-    if (shown && m_shown)
+    if (!shown)
+        return;
+    if (m_shown)
         m_shown();
+    else if (m_starter.shownCallback())
+        m_starter.shownCallback()();
 }
 
 bool ExcelTemplateReport::ensureStarted()

@@ -222,7 +222,8 @@ public:
     virtual bool isModified() const = 0;
 
     virtual void save() = 0;
-    // The format follows the extension: ".xls" Excel 97-2003, ".xlsx", ".ods".
+    // The format follows the extension: ".xls" Excel 97-2003, ".xlsx", ".ods";
+    // ".pdf" writes the printed pages and leaves the workbook's own file.
     virtual void saveAs(const QString& path) = 0;
     virtual void printOut(const PrintOptions& options = {}) = 0;
     // Closes without saving; later calls on it or its sheets throw.
@@ -284,6 +285,15 @@ class SpreadsheetStarter
 public:
     virtual ~SpreadsheetStarter() = default;
     virtual std::unique_ptr<Spreadsheet> start() = 0;
+
+    // Called after a window's release has shown workbooks to the operator,
+    // for every window that starts its application here and has no
+    // callback of its own (the workstation brings itself to the front).
+    void setShownCallback(std::function<void()> shown) { m_shown = std::move(shown); }
+    const std::function<void()>& shownCallback() const { return m_shown; }
+
+private:
+    std::function<void()> m_shown;
 };
 
 // A starter that never starts one (tests where no office may run).
@@ -330,7 +340,8 @@ public:
     Spreadsheet& Excel();
     QString lastError() const { return m_lastError; }
     // Called after a release has shown workbooks to the operator (the
-    // window brings its own program to the front there).
+    // window brings its own program to the front there); without one, the
+    // starter's.
     void setShownCallback(std::function<void()> shown) { m_shown = std::move(shown); }
 
 private:

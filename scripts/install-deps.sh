@@ -6,7 +6,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libsimpleini-dev
-  libarchive-dev
+  libarchive-dev unar
   qt6-serialport-dev
   qt6-multimedia-dev
   libsane-dev libsane1

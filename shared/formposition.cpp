@@ -2,6 +2,7 @@
 
 #include "shared/inifile.h"
 
+#include <QDialog>
 #include <QWidget>
 
 namespace formposition
@@ -24,6 +25,13 @@ void save(const QWidget* window, IniFile* ini, const QString& section)
     } catch (const std::exception&) {
         // An unwritable settings file only loses the position.
     }
+}
+
+void keep(QDialog* dialog, IniFile* ini, const QString& section)
+{
+    restore(dialog, ini, section);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, ini, section] { save(dialog, ini, section); });
 }
 
 } // namespace formposition

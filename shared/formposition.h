@@ -4,6 +4,7 @@
 // kept.
 
 class IniFile;
+class QDialog;
 class QString;
 class QWidget;
 
@@ -15,5 +16,8 @@ void restore(QWidget* window, const IniFile* ini, const QString& section);
 // Stores the window's place; a settings file that cannot be written only
 // loses it.
 void save(const QWidget* window, IniFile* ini, const QString& section);
+// Both for a dialog: restored now, saved when it is done (closed by any
+// button, Esc or its frame).
+void keep(QDialog* dialog, IniFile* ini, const QString& section);
 
 } // namespace formposition

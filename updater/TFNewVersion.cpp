@@ -1,5 +1,6 @@
 #include "updater/TFNewVersion.h"
 
+#include "shared/connection.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -11,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,9 +40,7 @@ TFNewVersion::TFNewVersion(const Build& build, IMessages& messages, const QStrin
     Label7->setBuddy(DENew);
     PBar = new QProgressBar(this);
     PBar->setObjectName(QStringLiteral("PBar"));
-    PBar->setRange(0, 1000);
-    PBar->setValue(0);
-    PBar->setTextVisible(false);
+    clearProgress();
     auto* buttons = new QDialogButtonBox(this);
     BBRenew = buttons->addButton(QStringLiteral("Выполнить"), QDialogButtonBox::ActionRole);
     BBRenew->setObjectName(QStringLiteral("BBRenew"));
@@ -65,27 +65,44 @@ TFNewVersion::TFNewVersion(const Build& build, IMessages& messages, const QStrin
 
 bool TFNewVersion::FormCreate()
 {
+    // Another updater at work in this folder would have its install undone
+    // by recover() below and mixed with this one's.
+    m_lock = lockFolder(m_exeDir);
+    if (!m_lock) {
+        m_messages.error(alreadyRunningText());
+        return false;
+    }
     try {
         recover(m_exeDir);
     } catch (const Failure& e) {
         m_messages.error(Updater::messageFor(e, m_updater.archivePath()));
     }
+    QString databasePath;
     try {
         const IniFile ini(settings::filePath(m_exeDir));
+        const settings::Connection c = settings::readConnection(ini);
+        databasePath = c.database;
         db::Database database;
-        database.connect(settings::readConnection(ini).params());
+        database.connect(c.params());
         const Location location = readLocation(database, m_updater.build());
         database.disconnect();
         m_mode = location.mode;
         DENew->setText(location.text);
-    } catch (const db::Error& e) {
-        m_messages.error(e.text());
-        return false;
     } catch (const std::exception& e) {
-        m_messages.error(QString::fromUtf8(e.what()));
+        // The reason in Russian, as every program tells it, and which
+        // database it was.
+        QString text = connection::withReason(connection::noConnectionText(), connection::failureReason(e));
+        if (!databasePath.isEmpty())
+            text = connection::withReason(text, QStringLiteral("База данных: ") + databasePath);
+        m_messages.error(text);
         return false;
     }
     return true;
+}
+
+QString TFNewVersion::alreadyRunningText()
+{
+    return QStringLiteral("Обновление уже выполняется другой копией программы обновления!");
 }
 
 void TFNewVersion::BBRenewClick()
@@ -108,14 +125,23 @@ void TFNewVersion::BBRenewClick()
             w.BBClose->setEnabled(true);
         }
     } running(*this);
-    PBar->setTextVisible(false);
-    PBar->setRange(0, 1000);
-    PBar->setValue(0);
+    clearProgress();
+    bool done = false;
     try {
-        m_updater.run(m_mode, DENew->text());
+        done = m_updater.run(m_mode, DENew->text());
     } catch (const std::exception& e) {
         m_messages.error(QString::fromUtf8(e.what()));
     }
+    // A refused run leaves no progress of its own behind.
+    if (!done)
+        clearProgress();
+}
+
+void TFNewVersion::clearProgress()
+{
+    PBar->setTextVisible(false);
+    PBar->setRange(0, 1000);
+    PBar->setValue(0);
 }
 
 void TFNewVersion::BBCloseClick()

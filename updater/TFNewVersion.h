@@ -8,6 +8,9 @@
 #include "updater/updater.h"
 
 #include <QDialog>
+#include <QLockFile>
+
+#include <memory>
 
 class IMessages;
 class QLabel;
@@ -30,10 +33,13 @@ public:
     QPushButton* BBRenew;
     QPushButton* BBClose;
 
-    // Undoes an update cut short, connects to the database of Velcora.INI in
-    // the program folder and shows the archive's location. False when there
-    // is no connection (its text has been shown): the program ends.
+    // Takes the program folder's lock, undoes an update cut short, connects
+    // to the database of Velcora.INI in the program folder and shows the
+    // archive's location. False when another updater holds the folder or
+    // there is no connection (its text has been shown): the program ends.
     bool FormCreate();
+    // The refusal of a second updater in the same folder.
+    static QString alreadyRunningText();
     // Runs the update for the location in DENew.
     void BBRenewClick();
     void BBCloseClick();
@@ -48,12 +54,14 @@ protected:
 
 private:
     void showProgress(Stage stage, qint64 done, qint64 total);
+    void clearProgress();
 
     IMessages& m_messages;
     QString m_exeDir;
     Updater m_updater;
     Mode m_mode = Mode::Folder;
     bool m_running = false;
+    std::unique_ptr<QLockFile> m_lock;
 };
 
 } // namespace updater

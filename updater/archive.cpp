@@ -2,10 +2,17 @@
 
 #include "updater/failure.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -13,9 +20,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <locale.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -88,6 +97,23 @@ QString errorOf(archive* a)
 {
     const char* text = archive_error_string(a);
     return text ? QString::fromUtf8(text) : QStringLiteral("ошибка %1").arg(archive_errno(a));
+}
+
+// libarchive's own words for what it cannot read (a solid RAR4 archive,
+// encryption, a method or filter it lacks), as against damage.
+bool saysUnsupported(const QString& text)
+{
+    return text.contains(QLatin1String("unsupported"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("not supported"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("support unavailable"), Qt::CaseInsensitive);
+}
+
+// A failure of libarchive: Unsupported where it says so, `kind` otherwise.
+Failure libraryFailure(Failure::Kind kind, archive* a, const QString& name = {})
+{
+    const QString text = errorOf(a);
+    return Failure(saysUnsupported(text) ? Failure::Unsupported : kind,
+                   name.isEmpty() ? text : name + QStringLiteral(": ") + text);
 }
 
 // RAR (both generations), zip and 7z, told by content; nothing else, not
@@ -163,6 +189,274 @@ std::optional<QStringList> resolveLink(const QString& link, const QString& targe
     return at;
 }
 
+// What kind of entry an archive holds, or a folder holds after unpacking.
+enum class EntryType { File, Folder, Link, Other };
+
+// The rules every entry of an archive passes, whoever reads it: a name that
+// stays inside, is none of `reserved` and passes through no link; a link
+// whose target stays inside without walking through another link; no device,
+// pipe or socket. Throws Failure (UnsafeEntry) with the entry's name.
+class EntryCheck
+{
+public:
+    explicit EntryCheck(const QStringList& reserved) : m_reserved(reserved) {}
+
+    void add(const QString& name, EntryType type, const QString& linkTarget = {},
+             const QString& hardlink = {})
+    {
+        const QString p = entryPath(name);
+        if (p.isEmpty() || m_reserved.contains(p.section(QLatin1Char('/'), 0, 0)))
+            throw Failure(Failure::UnsafeEntry, name);
+        if (!hardlink.isEmpty() && entryPath(hardlink).isEmpty())
+            throw Failure(Failure::UnsafeEntry, name);
+        switch (type) {
+        case EntryType::File:
+        case EntryType::Folder:
+            break;
+        case EntryType::Link:
+            if (!linkStaysInside(p, linkTarget))
+                throw Failure(Failure::UnsafeEntry, name);
+            m_links.append({name, p, linkTarget});
+            break;
+        case EntryType::Other:
+            throw Failure(Failure::UnsafeEntry, name);
+        }
+        m_entries.append({name, p});
+    }
+
+    // After the last entry: nothing lies below a link, no link walks
+    // through one.
+    void finish() const
+    {
+        QSet<QString> linkPaths;
+        for (const Link& l : m_links)
+            linkPaths.insert(l.path);
+        for (const auto& [name, p] : m_entries) {
+            const QStringList parts = p.split(QLatin1Char('/'));
+            for (qsizetype i = 1; i < parts.size(); ++i)
+                if (linkPaths.contains(parts.mid(0, i).join(QLatin1Char('/'))))
+                    throw Failure(Failure::UnsafeEntry, name);
+        }
+        for (const Link& l : m_links)
+            if (!resolveLink(l.path, l.target, linkPaths))
+                throw Failure(Failure::UnsafeEntry, l.name);
+    }
+
+private:
+    struct Link {
+        QString name;
+        QString path;
+        QString target;
+    };
+    QStringList m_reserved;
+    QList<QPair<QString, QString>> m_entries; // name, path
+    QList<Link> m_links;
+};
+
+EntryType typeOf(archive_entry* e)
+{
+    switch (archive_entry_filetype(e)) {
+    case AE_IFREG:
+        return EntryType::File;
+    case AE_IFDIR:
+        return EntryType::Folder;
+    case AE_IFLNK:
+        return EntryType::Link;
+    default: // devices, pipes, sockets
+        return EntryType::Other;
+    }
+}
+
+// The test through libarchive: every file's bytes read to the end, where the
+// checksum is tested; folders and links hold no bytes to read.
+void testWithLibrary(const QString& path, const QStringList& reserved, const Progress& progress)
+{
+    Utf8Names names;
+    Reader a = openArchive(path);
+    const qint64 total = QFileInfo(path).size();
+    EntryCheck check(reserved);
+    archive_entry* e = nullptr;
+    std::vector<char> buffer(blockSize);
+    for (;;) {
+        const int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r != ARCHIVE_OK)
+            throw libraryFailure(Failure::Damaged, a.get());
+        const QString name = nameOf(e);
+        const EntryType type = typeOf(e);
+        check.add(name, type, textOf(archive_entry_symlink_utf8(e), archive_entry_symlink(e)),
+                  textOf(archive_entry_hardlink_utf8(e), archive_entry_hardlink(e)));
+        if (archive_entry_is_encrypted(e))
+            throw Failure(Failure::Unsupported, name + QStringLiteral(": файл зашифрован"));
+        if (type != EntryType::File)
+            continue;
+        for (;;) {
+            const la_ssize_t n = archive_read_data(a.get(), buffer.data(), buffer.size());
+            if (n == 0)
+                break;
+            if (n < 0)
+                throw libraryFailure(Failure::Damaged, a.get(), name);
+            if (progress)
+                progress(archive_filter_bytes(a.get(), -1), total);
+        }
+    }
+    check.finish();
+    if (progress)
+        progress(total, total);
+}
+
+bool isRar(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(6) == QByteArray("Rar!\x1a\x07", 6);
+}
+
+// The free unpacker of the RAR formats that libarchive cannot read (solid
+// RAR4): unar, with lsar to list and test. Empty when not installed.
+QString unarTool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// Runs an unar tool to its end; each line it prints goes to `line`. Its
+// exit code, or -1 when it did not run or crashed; `output` gets what it
+// printed.
+int runTool(const QString& program, const QStringList& arguments, QByteArray& output,
+            const std::function<void(const QByteArray&)>& line = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments, QIODevice::ReadOnly);
+    if (!p.waitForStarted())
+        return -1;
+    QByteArray pending;
+    auto take = [&] {
+        pending += p.readAll();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray l = pending.left(end);
+            pending.remove(0, end + 1);
+            output += l + '\n';
+            if (line)
+                line(l);
+        }
+    };
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(-1);
+        take();
+    }
+    take();
+    output += pending;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The tool's words, trimmed, for a message.
+QString said(const QByteArray& output)
+{
+    return QString::fromUtf8(output).trimmed();
+}
+
+// The test through unar: its listing passes the entry rules, then every
+// entry is tested with its checksum. Progress is in entries.
+void testWithUnar(const QString& path, const QStringList& reserved, const Progress& progress)
+{
+    QByteArray listing;
+    if (runTool(unarTool("lsar"), {QStringLiteral("-j"), QStringLiteral("--"), path}, listing) != 0)
+        throw Failure(Failure::Damaged, said(listing));
+    const QJsonObject root = QJsonDocument::fromJson(listing).object();
+    if (!root.contains(QLatin1String("lsarContents")))
+        throw Failure(Failure::CannotOpen, said(listing));
+    const QJsonArray contents = root.value(QLatin1String("lsarContents")).toArray();
+    EntryCheck check(reserved);
+    for (const QJsonValue& v : contents) {
+        const QJsonObject o = v.toObject();
+        const QString name = o.value(QLatin1String("XADFileName")).toString();
+        auto flag = [&o](const char* key) { return o.value(QLatin1String(key)).toInt() != 0; };
+        if (flag("XADIsEncrypted"))
+            throw Failure(Failure::Unsupported, name + QStringLiteral(": файл зашифрован"));
+        const QString target = o.value(QLatin1String("XADLinkDestination")).toString();
+        if (flag("XADIsCharacterDevice") || flag("XADIsBlockDevice") || flag("XADIsFIFO"))
+            check.add(name, EntryType::Other);
+        else if (flag("XADIsHardLink"))
+            check.add(name, EntryType::File, {}, target);
+        else if (flag("XADIsLink"))
+            check.add(name, EntryType::Link, target);
+        else
+            check.add(name, flag("XADIsDirectory") ? EntryType::Folder : EntryType::File);
+    }
+    check.finish();
+
+    QByteArray output;
+    qint64 done = 0;
+    const qint64 total = contents.size();
+    const int code = runTool(unarTool("lsar"), {QStringLiteral("-t"), QStringLiteral("--"), path}, output,
+                             [&](const QByteArray& l) {
+                                 if (l.endsWith("OK.") && progress)
+                                     progress(++done, total);
+                             });
+    if (code != 0)
+        throw Failure(Failure::Damaged, said(output));
+}
+
+// What unar left in `target` passes the entry rules as an archive would.
+void checkUnpacked(const QString& target)
+{
+    EntryCheck check({});
+    const QDir root(target);
+    QDirIterator it(target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = root.relativeFilePath(path);
+        struct stat st {
+        };
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            throw Failure(Failure::Unpack,
+                          name + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
+        if (S_ISLNK(st.st_mode)) {
+            std::vector<char> buffer(size_t(st.st_size) + 1);
+            const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer.data(), buffer.size());
+            check.add(name, EntryType::Link,
+                      n < 0 ? QString() : QFile::decodeName(QByteArray(buffer.data(), n)));
+        } else {
+            check.add(name, S_ISREG(st.st_mode)   ? EntryType::File
+                            : S_ISDIR(st.st_mode) ? EntryType::Folder
+                                                  : EntryType::Other);
+        }
+    }
+    check.finish();
+}
+
+void unpackWithUnar(const QString& path, const QString& target, const Progress& progress)
+{
+    const QString unar = unarTool("unar");
+    if (unar.isEmpty())
+        throw Failure(Failure::Unsupported, QStringLiteral("программа unar не установлена"));
+    QByteArray output;
+    qint64 done = 0;
+    // Into the folder itself (no folder of the archive's name), no archive
+    // inside the archive unpacked, no Mac resource forks.
+    const int code =
+        runTool(unar,
+                {QStringLiteral("-D"), QStringLiteral("-no-recursion"), QStringLiteral("-k"),
+                 QStringLiteral("skip"), QStringLiteral("-o"), target, QStringLiteral("--"), path},
+                output, [&](const QByteArray& l) {
+                    if (l.endsWith("OK.") && progress)
+                        progress(++done, -1);
+                });
+    if (code != 0)
+        throw Failure(Failure::Unpack, said(output));
+    try {
+        checkUnpacked(target);
+    } catch (const Failure& f) {
+        throw Failure(Failure::Unpack, QStringLiteral("недопустимый путь: ") + f.detail);
+    }
+}
+
 } // namespace
 
 QString entryPath(const QString& name)
@@ -188,78 +482,29 @@ bool linkStaysInside(const QString& link, const QString& target)
     return resolveLink(link, target, {}).has_value();
 }
 
-void testArchive(const QString& path, const QStringList& reserved, const Progress& progress)
+Unpacker testArchive(const QString& path, const QStringList& reserved, const Progress& progress)
 {
-    Utf8Names names;
-    Reader a = openArchive(path);
-    const qint64 total = QFileInfo(path).size();
-    struct Link {
-        QString name;
-        QString path;
-        QString target;
-    };
-    QList<QPair<QString, QString>> entries; // name, path
-    QList<Link> links;
-    archive_entry* e = nullptr;
-    std::vector<char> buffer(blockSize);
-    for (;;) {
-        const int r = archive_read_next_header(a.get(), &e);
-        if (r == ARCHIVE_EOF)
-            break;
-        if (r != ARCHIVE_OK)
-            throw Failure(Failure::Damaged, errorOf(a.get()));
-        const QString name = nameOf(e);
-        const QString p = entryPath(name);
-        if (p.isEmpty() || reserved.contains(p.section(QLatin1Char('/'), 0, 0)))
-            throw Failure(Failure::UnsafeEntry, name);
-        const QString hardlink = textOf(archive_entry_hardlink_utf8(e), archive_entry_hardlink(e));
-        if (!hardlink.isEmpty() && entryPath(hardlink).isEmpty())
-            throw Failure(Failure::UnsafeEntry, name);
-        switch (archive_entry_filetype(e)) {
-        case AE_IFREG:
-        case AE_IFDIR:
-            break;
-        case AE_IFLNK: {
-            const QString target = textOf(archive_entry_symlink_utf8(e), archive_entry_symlink(e));
-            if (!linkStaysInside(p, target))
-                throw Failure(Failure::UnsafeEntry, name);
-            links.append({name, p, target});
-            break;
-        }
-        default: // devices, pipes, sockets
-            throw Failure(Failure::UnsafeEntry, name);
-        }
-        entries.append({name, p});
-        // Read to the end: the checksum is tested there.
-        for (;;) {
-            const la_ssize_t n = archive_read_data(a.get(), buffer.data(), buffer.size());
-            if (n == 0)
-                break;
-            if (n < 0)
-                throw Failure(Failure::Damaged, name + QStringLiteral(": ") + errorOf(a.get()));
-            if (progress)
-                progress(archive_filter_bytes(a.get(), -1), total);
-        }
+    try {
+        testWithLibrary(path, reserved, progress);
+        return Unpacker::Library;
+    } catch (const Failure& f) {
+        if (f.kind != Failure::Unsupported || !isRar(path))
+            throw;
+        if (unarTool("lsar").isEmpty() || unarTool("unar").isEmpty())
+            throw Failure(Failure::Unsupported,
+                          f.detail +
+                              QStringLiteral("\nДля такого архива нужна программа unar (пакет unar)."));
     }
-    // Nothing is unpacked through a link, nor does a link walk through one.
-    QSet<QString> linkPaths;
-    for (const Link& l : links)
-        linkPaths.insert(l.path);
-    for (const auto& [name, p] : entries) {
-        const QStringList parts = p.split(QLatin1Char('/'));
-        for (qsizetype i = 1; i < parts.size(); ++i)
-            if (linkPaths.contains(parts.mid(0, i).join(QLatin1Char('/'))))
-                throw Failure(Failure::UnsafeEntry, name);
-    }
-    for (const Link& l : links)
-        if (!resolveLink(l.path, l.target, linkPaths))
-            throw Failure(Failure::UnsafeEntry, l.name);
-    if (progress)
-        progress(total, total);
+    testWithUnar(path, reserved, progress);
+    return Unpacker::Unar;
 }
 
-void unpackArchive(const QString& path, const QString& target, const Progress& progress)
+void unpackArchive(const QString& path, const QString& target, Unpacker unpacker, const Progress& progress)
 {
+    if (unpacker == Unpacker::Unar) {
+        unpackWithUnar(path, target, progress);
+        return;
+    }
     Utf8Names names;
     Reader a = openArchive(path);
     const qint64 total = QFileInfo(path).size();
@@ -288,19 +533,22 @@ void unpackArchive(const QString& path, const QString& target, const Progress& p
             archive_entry_update_hardlink_utf8(e, entryPath(hardlink).toUtf8().constData());
         if (archive_write_header(disk.get(), e) != ARCHIVE_OK)
             fail(name, disk.get());
-        const void* block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        for (;;) {
-            const int rd = archive_read_data_block(a.get(), &block, &size, &offset);
-            if (rd == ARCHIVE_EOF)
-                break;
-            if (rd != ARCHIVE_OK)
-                fail(name, a.get());
-            if (archive_write_data_block(disk.get(), block, size, offset) != ARCHIVE_OK)
-                fail(name, disk.get());
-            if (progress)
-                progress(archive_filter_bytes(a.get(), -1), total);
+        // Only a file has bytes; a folder's are not read (RAR5 refuses it).
+        if (typeOf(e) == EntryType::File) {
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            for (;;) {
+                const int rd = archive_read_data_block(a.get(), &block, &size, &offset);
+                if (rd == ARCHIVE_EOF)
+                    break;
+                if (rd != ARCHIVE_OK)
+                    fail(name, a.get());
+                if (archive_write_data_block(disk.get(), block, size, offset) != ARCHIVE_OK)
+                    fail(name, disk.get());
+                if (progress)
+                    progress(archive_filter_bytes(a.get(), -1), total);
+            }
         }
         if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK)
             fail(name, disk.get());

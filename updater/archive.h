@@ -1,8 +1,10 @@
 #pragma once
 // The update archive: RAR, zip or 7z, told by its content. It is tested
-// whole before anything is unpacked: every entry read to its end with its
+// whole before anything is unpacked: every file read to its end with its
 // checksum, every name and link checked to stay inside the folder it is
-// unpacked into.
+// unpacked into. libarchive reads it; a RAR archive libarchive cannot read
+// (a solid RAR4 one) goes to the free unpacker unar (lsar lists and tests
+// it), when installed.
 
 #include "updater/fetch.h"
 
@@ -22,18 +24,25 @@ QString entryPath(const QString& name);
 // points inside the folder ("\" counts as "/" here too).
 bool linkStaysInside(const QString& link, const QString& target);
 
-// Tests the archive: throws Failure CannotOpen when it is no archive this
-// program reads, Damaged when an entry does not read to its end or its
+// Who unpacks a tested archive.
+enum class Unpacker { Library, Unar };
+
+// Tests the archive and tells who unpacks it: throws Failure CannotOpen when
+// it is no archive this program reads, Unsupported when it is one whose
+// format or method neither libarchive nor an installed unar reads (or an
+// encrypted one), Damaged when a file does not read to its end or its
 // checksum fails, UnsafeEntry (with the entry's name) for a name or link that
 // leaves the folder, a device, pipe or socket entry, an entry below a link,
-// or a name whose first part is one of `reserved`. Progress is in bytes of
-// the entries.
-void testArchive(const QString& path, const QStringList& reserved, const Progress& progress = {});
+// or a name whose first part is one of `reserved`. Folders are never read
+// for bytes. Progress is in bytes of the archive (in entries for unar).
+Unpacker testArchive(const QString& path, const QStringList& reserved, const Progress& progress = {});
 
-// Unpacks the tested archive into the empty folder `target` with libarchive's
-// secure extraction (no absolute names, no "..", nothing through links).
+// Unpacks the tested archive into the empty folder `target`: libarchive with
+// its secure extraction (no absolute names, no "..", nothing through links),
+// or unar, whose result is then checked by the same rules as the archive.
 // Throws Failure (Unpack) with the reason; what was unpacked stays for the
 // caller to remove.
-void unpackArchive(const QString& path, const QString& target, const Progress& progress = {});
+void unpackArchive(const QString& path, const QString& target, Unpacker unpacker,
+                   const Progress& progress = {});
 
 } // namespace updater

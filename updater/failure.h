@@ -15,6 +15,7 @@ public:
     enum Kind {
         Fetch,       // the archive was not fetched
         CannotOpen,  // the archive is no archive this program reads
+        Unsupported, // an archive whose format or method cannot be read here
         Damaged,     // an entry did not read to its end with its checksum
         UnsafeEntry, // an entry would leave the program folder; detail is its name
         Unpack,      // unpacking or putting the files in place failed

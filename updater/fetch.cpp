@@ -33,6 +33,111 @@ constexpr int stallMs = 60000;
     throw Failure(Failure::Fetch, reason);
 }
 
+// Why the system refused a file, in the operator's words.
+QString systemReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("на диске нет места");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет доступа");
+    case EROFS:
+        return QStringLiteral("диск доступен только для чтения");
+    case ENOENT:
+        return QStringLiteral("файл или папка не найдены");
+    case EISDIR:
+        return QStringLiteral("это папка");
+    case EIO:
+        return QStringLiteral("ошибка ввода-вывода");
+    default:
+        return QStringLiteral("ошибка %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+// Why a file could not be read or written: errno where the system set it,
+// else what Qt knows of it.
+QString fileReason(const QFileDevice& file, int error)
+{
+    if (error != 0)
+        return file.fileName() + QStringLiteral(": ") + systemReason(error);
+    switch (file.error()) {
+    case QFileDevice::ReadError:
+        return file.fileName() + QStringLiteral(": ошибка чтения");
+    case QFileDevice::WriteError:
+        return file.fileName() + QStringLiteral(": ошибка записи");
+    case QFileDevice::PermissionsError:
+        return file.fileName() + QStringLiteral(": нет доступа");
+    default:
+        return file.fileName() + QStringLiteral(": файл не открывается");
+    }
+}
+
+// What the server answered, when it was no file.
+QString statusReason(int status)
+{
+    switch (status) {
+    case 401:
+        return QStringLiteral("Сервер требует входа (HTTP 401).");
+    case 403:
+        return QStringLiteral("Сервер запретил доступ к файлу (HTTP 403).");
+    case 404:
+    case 410:
+        return QStringLiteral("Файл на сервере не найден (HTTP %1).").arg(status);
+    case 407:
+        return QStringLiteral("Прокси-сервер требует входа (HTTP 407).");
+    case 503:
+        return QStringLiteral("Сервер временно недоступен (HTTP 503).");
+    default:
+        if (status >= 500)
+            return QStringLiteral("Ошибка на сервере (HTTP %1).").arg(status);
+        return QStringLiteral("Сервер ответил кодом %1 вместо файла.").arg(status);
+    }
+}
+
+// Why the download failed, in Russian (Qt's own texts are English).
+QString networkReason(const QNetworkReply& reply)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Сервер %1 отказал в соединении.").arg(reply.url().host());
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Сервер закрыл соединение до конца передачи.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Сервер %1 не найден.").arg(reply.url().host());
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("Сервер не отвечает.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Не удалось установить защищённое соединение с сервером.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return QStringLiteral("Сеть недоступна.");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("Слишком много перенаправлений.");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("Сервер перенаправил загрузку на незащищённый адрес.");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("Прокси-сервер недоступен.");
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("Прокси-сервер требует входа.");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return status > 0 ? statusReason(status) : QStringLiteral("Ошибка протокола HTTP.");
+    default:
+        return status > 0 ? statusReason(status)
+                          : QStringLiteral("Ошибка сети (код %1).").arg(int(reply.error()));
+    }
+}
+
 // Writes all of `bytes`; false with the reason in `error` when the disk does
 // not take them (Qt's own text is empty of meaning there, errno is not).
 bool writeAll(QSaveFile& file, const char* bytes, qint64 size, QString& error)
@@ -40,9 +145,23 @@ bool writeAll(QSaveFile& file, const char* bytes, qint64 size, QString& error)
     errno = 0;
     if (file.write(bytes, size) == size)
         return true;
-    error = file.fileName() + QStringLiteral(": ") +
-            (errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString());
+    error = fileReason(file, errno);
     return false;
+}
+
+// Opens, and fails with the reason.
+void openOrFail(QFileDevice& file, QIODevice::OpenMode mode)
+{
+    errno = 0;
+    if (!file.open(mode))
+        fail(fileReason(file, errno));
+}
+
+void commitOrFail(QSaveFile& file)
+{
+    errno = 0;
+    if (!file.commit())
+        fail(fileReason(file, errno));
 }
 
 // The length the final response announced. After redirects Qt may keep the
@@ -64,18 +183,17 @@ bool getNetFile(const QString& source, const QString& archive, const Progress& p
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return false;
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        fail(source + QStringLiteral(": ") + in.errorString());
+    openOrFail(in, QIODevice::ReadOnly);
     QSaveFile out(archive);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(archive + QStringLiteral(": ") + out.errorString());
+    openOrFail(out, QIODevice::WriteOnly);
     const qint64 total = in.size();
     qint64 done = 0;
     QByteArray buffer(chunkSize, Qt::Uninitialized);
     for (;;) {
+        errno = 0;
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0)
-            fail(source + QStringLiteral(": ") + in.errorString());
+            fail(fileReason(in, errno));
         if (n == 0)
             break;
         QString error;
@@ -85,8 +203,7 @@ bool getNetFile(const QString& source, const QString& archive, const Progress& p
         if (progress)
             progress(done, total);
     }
-    if (!out.commit())
-        fail(archive + QStringLiteral(": ") + out.errorString());
+    commitOrFail(out);
     return true;
 }
 
@@ -105,8 +222,7 @@ void getInetFile(const QString& address, const QString& archive, const Progress&
         manager = own.get();
     }
     QSaveFile file(archive);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(archive + QStringLiteral(": ") + file.errorString());
+    openOrFail(file, QIODevice::WriteOnly);
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -150,18 +266,14 @@ void getInetFile(const QString& address, const QString& archive, const Progress&
     if (!writeError.isEmpty())
         fail(writeError);
     if (reply->error() != QNetworkReply::NoError)
-        fail(reply->errorString());
+        fail(networkReason(*reply));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200)
-        fail(QStringLiteral("HTTP %1 %2")
-                 .arg(status)
-                 .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
-                 .trimmed());
+        fail(statusReason(status));
     const std::optional<qint64> length = announcedLength(*reply);
     if (length && *length != received)
         fail(QStringLiteral("Получено %1 байт из %2.").arg(received).arg(*length));
-    if (!file.commit())
-        fail(archive + QStringLiteral(": ") + file.errorString());
+    commitOrFail(file);
 }
 
 } // namespace updater

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 #include <QSet>
 #include <QUrl>
 
@@ -35,9 +36,25 @@ QString journalName()
     return QStringLiteral(".update-journal");
 }
 
+QString lockName()
+{
+    return QStringLiteral(".update-lock");
+}
+
 QStringList workNames()
 {
-    return {stagingName(), keptName(), journalName()};
+    return {stagingName(), keptName(), journalName(), lockName()};
+}
+
+std::unique_ptr<QLockFile> lockFolder(const QString& folder)
+{
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(lockName()));
+    // Held for as long as the updater runs, however long that is; the lock
+    // of an updater that is gone is taken over (its process is checked).
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
 }
 
 namespace

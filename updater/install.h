@@ -11,10 +11,12 @@
 // same way, unless it records the end. When all is in place, the kept files,
 // the staging folder and the journal are removed.
 
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace updater
 {
@@ -23,8 +25,14 @@ namespace updater
 QString stagingName();
 QString keptName();
 QString journalName();
-// All three: no archive entry may take their names.
+// The lock file: one updater at a time works in a program folder.
+QString lockName();
+// All four: no archive entry may take their names.
 QStringList workNames();
+
+// Takes the program folder's lock for as long as the lock object lives;
+// null when another updater (of either build) holds it.
+std::unique_ptr<QLockFile> lockFolder(const QString& folder);
 
 struct InstallHooks {
     // Renames a file, folder or link, replacing nothing; false with errno set

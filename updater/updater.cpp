@@ -36,6 +36,8 @@ QString Updater::messageFor(const Failure& failure, const QString& archive)
         return QStringLiteral("Не удалось обновить файл!") + detail;
     case Failure::CannotOpen:
         return QStringLiteral("Ошибка при открытии архива ") + path + detail;
+    case Failure::Unsupported:
+        return QStringLiteral("Формат архива ") + path + QStringLiteral(" не поддерживается!") + detail;
     case Failure::Damaged:
         return QStringLiteral("Архив ") + path + QStringLiteral(" поврежден!") + detail;
     case Failure::UnsafeEntry:
@@ -74,11 +76,11 @@ bool Updater::unpack()
     const QString archive = archivePath();
     try {
         recover(m_exeDir);
-        testArchive(archive, workNames(),
-                    [this](qint64 done, qint64 total) { progress(Stage::Test, done, total); });
+        const Unpacker unpacker = testArchive(
+            archive, workNames(), [this](qint64 done, qint64 total) { progress(Stage::Test, done, total); });
         const QString staging = prepareStaging(m_exeDir);
         try {
-            unpackArchive(archive, staging,
+            unpackArchive(archive, staging, unpacker,
                           [this](qint64 done, qint64 total) { progress(Stage::Unpack, done, total); });
         } catch (const Failure&) {
             dropStaging(m_exeDir);

@@ -28,6 +28,8 @@
 #include "visitors/TDMBuro.h"
 #include "visitors/wiring.h"
 
+#include <QApplication>
+
 int main(int argc, char* argv[])
 {
     TApplication app(argc, argv);
@@ -65,6 +67,16 @@ int main(int argc, char* argv[])
     printing::LibreOfficeOptions officeOptions;
     officeOptions.headless = false; // the operator sees the workbooks
     printing::LibreOfficeStarter office(officeOptions);
+    // A report that leaves its workbooks with the operator brings the
+    // workstation (and the window the operator works in) back to the front.
+    office.setShownCallback([&mainWindow] {
+        mainWindow.raise();
+        QWidget* front = QApplication::activeModalWidget();
+        if (!front)
+            front = &mainWindow;
+        front->raise();
+        front->activateWindow();
+    });
     wireWorkstation(mainWindow, office);
     wireCards(mainWindow, office);
     // The pass-bureau module only holds statements: made before the start-up

@@ -8,6 +8,7 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/formposition.h"
 #include "shared/messages.h"
 
 #include <QComboBox>
@@ -32,6 +33,7 @@ TFRepOrg::TFRepOrg(TMainDM& dm, const TOperatorSession& session, IMessages& mess
       m_clock(clock), m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
 {
     setObjectName(QStringLiteral("FRepOrg"));
+    formposition::keep(this, session.Ini, QStringLiteral("TFRepOrg"));
     setWindowTitle(QStringLiteral("Отчет по сторонним организациям"));
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);

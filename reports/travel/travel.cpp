@@ -8,24 +8,25 @@
 namespace travel
 {
 
-QString check(const Request& r)
+QStringList checks(const Request& r)
 {
+    QStringList failed;
     if (r.userId <= 0)
-        return QStringLiteral("Выберите сотрудника!");
+        failed << QStringLiteral("Выберите сотрудника!");
     if (!r.to.isValid() || !r.from.isValid())
-        return QStringLiteral("Задайте период!");
-    if (r.to < r.from)
-        return QStringLiteral("Задан некорректный период!");
-    return {};
+        failed << QStringLiteral("Задайте период!");
+    else if (r.to < r.from)
+        failed << QStringLiteral("Задан некорректный период!");
+    return failed;
 }
 
 std::optional<QList<passages::Passage>> run(db::Database& database, const Request& r, IMessages& messages)
 {
-    const QString refused = check(r);
-    if (!refused.isEmpty()) {
-        messages.error(refused);
+    const QStringList refused = checks(r);
+    for (const QString& text : refused)
+        messages.error(text);
+    if (!refused.isEmpty())
         return std::nullopt;
-    }
     db::Transaction tr(database, db::Transaction::ReadOnly);
     tr.start();
     const passages::Period period = passages::days(r.from, r.to);

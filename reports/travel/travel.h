@@ -38,8 +38,9 @@ struct Request {
     bool permitted = false; // ChDozv: with events 9 and 10
 };
 
-// The error that stops a run; empty when it can run.
-QString check(const Request& request);
+// The errors that stop a run, each failing check's own (the employee, then
+// the period); empty when it can run.
+QStringList checks(const Request& request);
 
 // The passages of a run; nullopt (after the information message) when the
 // employee held no card in the period. Checks first, as errors.

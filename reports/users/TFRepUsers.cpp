@@ -8,6 +8,7 @@
 #include "shared/TFProgress.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/formposition.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
@@ -46,6 +47,7 @@ TFRepUsers::TFRepUsers(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
       m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
 {
     setObjectName(QStringLiteral("FRepUsers"));
+    formposition::keep(this, session.Ini, Section);
     setWindowTitle(QStringLiteral("Отчет о пользователях системы"));
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
+#include "shared/formposition.h"
 #include "shared/messages.h"
 
 #include <QButtonGroup>
@@ -52,6 +53,7 @@ TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
       m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
 {
     setObjectName(QStringLiteral("FRepGuest"));
+    formposition::keep(this, session.Ini, QStringLiteral("TFRepGuest"));
     setWindowTitle(QStringLiteral("Отчет о посетителях"));
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);

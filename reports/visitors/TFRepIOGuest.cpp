@@ -8,6 +8,7 @@
 #include "reports/visitors/reportwindow.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
+#include "shared/formposition.h"
 #include "shared/messages.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ TFRepIOGuest::TFRepIOGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& s
       m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
 {
     setObjectName(QStringLiteral("FRepIOGuest"));
+    formposition::keep(this, session.Ini, QStringLiteral("TFRepIOGuest"));
     setWindowTitle(QStringLiteral("Отчет о входах-выходах посетителей"));
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);

@@ -12,6 +12,7 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/formposition.h"
 #include "shared/messages.h"
 
 #include <QCheckBox>
@@ -51,6 +52,7 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
       m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
 {
     setObjectName(QStringLiteral("FRepVGuest"));
+    formposition::keep(this, session.Ini, QStringLiteral("TFRepVGuest"));
     setWindowTitle(QStringLiteral("Выборочный отчет по посетителям"));
     setProperty("helpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);

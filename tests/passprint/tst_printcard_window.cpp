@@ -1,6 +1,7 @@
 // "Печать пропуска" offscreen on a fixture database: the layout shown
 // first, the editors from the settings, the preview and the print with its
-// question, settings and NUMSCHEM.
+// question, settings and NUMSCHEM, the printer chosen under "Принтер" kept
+// for the next opening.
 
 #include "passfixture.h"
 
@@ -11,10 +12,13 @@
 #include "shared/messages.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace passprint;
@@ -95,6 +99,9 @@ private slots:
     void noWritesNothing();
     void yesPrintsAndRemembers();
     void noPrinterDoesNothing();
+    void printerChoiceKept_data();
+    void printerChoiceKept();
+    void pdfFileChoiceKept();
     void refusedJobKeepsTheLayout();
     void emptyAndBrokenLayouts();
 };
@@ -276,6 +283,75 @@ void TstPrintCardWindow::noPrinterDoesNothing()
     QVERIFY(f.messages.shown.isEmpty());
     QVERIFY(f.printer.jobs.isEmpty());
     QVERIFY(!f.ini.sectionExists(QStringLiteral("Печать пропуска")));
+}
+
+void TstPrintCardWindow::printerChoiceKept_data()
+{
+    QTest::addColumn<bool>("stillInstalled");
+    QTest::newRow("the card printer") << true;
+    QTest::newRow("a printer gone since") << false;
+}
+
+// A card printer that is not the default, chosen under "Принтер", is the
+// printer of the next opening; one gone since leaves the default.
+void TstPrintCardWindow::printerChoiceKept()
+{
+    QFETCH(bool, stillInstalled);
+    Fixture f;
+    f.printer.onSetup = {QStringLiteral("Evolis Primacy"), {}};
+    f.open(staffWithCard)->BBSetP->click();
+    QCOMPARE(f.setting(QStringLiteral("Printer")), QStringLiteral("Evolis Primacy"));
+
+    RecordingPassPrinter next; // as every opening makes it: the default
+    if (stillInstalled)
+        next.printers << QStringLiteral("Evolis Primacy");
+    TFPrintCard w({*f.database, f.messages, f.ini, next});
+    w.setRequest(staffWithCard);
+    w.QSchOpen();
+    w.FormShow();
+    const PrinterChoice expected =
+        stillInstalled ? PrinterChoice{QStringLiteral("Evolis Primacy"), {}} : PrinterChoice{};
+    QVERIFY(next.choice() == expected);
+    QVERIFY(w.locate(First));
+    w.BBPrint->click();
+    QCOMPARE(next.jobs.size(), 1);
+}
+
+// Qt's printer: a PDF file chosen in the set-up dialog is where the next
+// opening prints.
+void TstPrintCardWindow::pdfFileChoiceKept()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Пропуск.pdf"));
+    {
+        QtPassPrinter chosen;
+        chosen.execSetup = [&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        };
+        TFPrintCard w({*f.database, f.messages, f.ini, chosen});
+        w.BBSetP->click();
+    }
+    QCOMPARE(f.setting(QStringLiteral("PrinterFile")), pdf);
+
+    QtPassPrinter next;
+    next.execSetup = [](QPrinter&, QWidget*) { return int(QDialog::Rejected); };
+    TFPrintCard w({*f.database, f.messages, f.ini, next});
+    w.setRequest(staffWithCard);
+    w.QSchOpen();
+    w.FormShow();
+    QCOMPARE(next.choice().pdfFile, pdf);
+    QVERIFY(next.installed());
+    QVERIFY(w.locate(First));
+    w.BBPrint->click();
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(5), QByteArray("%PDF-"));
+    // A cancelled set-up dialog keeps the choice.
+    w.BBSetP->click();
+    QCOMPARE(f.setting(QStringLiteral("PrinterFile")), pdf);
 }
 
 void TstPrintCardWindow::refusedJobKeepsTheLayout()

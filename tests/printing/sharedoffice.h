@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -24,6 +25,20 @@ inline void saveTemplateCopy(printing::Spreadsheet& office, const QString& sourc
     auto wb = office.open(copy);
     wb->saveAs(target);
     wb->close();
+}
+
+// What the printed pages of a workbook show: the workbook saved as PDF and
+// read back with pdftotext, page after page.
+inline QString printedText(printing::Workbook& book)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    book.saveAs(pdf);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0)
+        throw printing::SpreadsheetError(QStringLiteral("pdftotext failed on ") + pdf);
+    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 // An application that is always the same headless office, never released

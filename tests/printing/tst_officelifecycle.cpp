@@ -1,5 +1,6 @@
 // Starting and releasing the office: nothing is left running, whatever way
-// the application ends.
+// the application ends; a release that shows workbooks calls the window's
+// callback, else the starter's (the workstation comes to the front).
 
 #include "printing/libreoffice.h"
 #include "tests/printing/officeprocesses.h"
@@ -29,6 +30,37 @@ private:
     LibreOfficeStarter m_real;
 };
 
+// An office whose release shows the workbooks it holds (a visible one).
+class ShowingOffice : public Spreadsheet
+{
+public:
+    bool headless() const override { return false; }
+    std::unique_ptr<Workbook> addWorkbook() override { return nullptr; }
+    std::unique_ptr<Workbook> open(const QString&) override { return nullptr; }
+    std::unique_ptr<Workbook> openToRead(const QString&) override { return nullptr; }
+    int workbookCount() const override { return 1; }
+    std::unique_ptr<Workbook> workbook(int) override { return nullptr; }
+    void closeAll() override {}
+    bool visible() const override { return m_visible; }
+    void setVisible(bool visible) override { m_visible = visible; }
+    bool release(ReleaseKind kind) override
+    {
+        m_released = true;
+        return kind == ReleaseKind::ShowAndRelease;
+    }
+    bool released() const override { return m_released; }
+
+private:
+    bool m_visible = false;
+    bool m_released = false;
+};
+
+class ShowingStarter : public SpreadsheetStarter
+{
+public:
+    std::unique_ptr<Spreadsheet> start() override { return std::make_unique<ShowingOffice>(); }
+};
+
 } // namespace
 
 class TestOfficeLifecycle : public QObject
@@ -42,6 +74,8 @@ private slots:
     void officeDyingMidwayIsAnError();
     void startFailureIsReported();
     void windowHoldStartsOnceAndReleases();
+    void shownReleaseCallsBack_data();
+    void shownReleaseCallsBack();
     void officeVersionFromItsSettings();
 };
 
@@ -160,6 +194,35 @@ void TestOfficeLifecycle::windowHoldStartsOnceAndReleases()
     }
     QCOMPARE(testsupport::childOffices(), QList<qint64>());
     QVERIFY(!shown); // a headless office shows nothing
+}
+
+void TestOfficeLifecycle::shownReleaseCallsBack_data()
+{
+    QTest::addColumn<bool>("windowCallback");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("called");
+    QTest::newRow("the starter's") << false << int(ReleaseKind::ShowAndRelease) << "starter";
+    QTest::newRow("the window's first") << true << int(ReleaseKind::ShowAndRelease) << "window";
+    QTest::newRow("nothing shown") << false << int(ReleaseKind::Quit) << "";
+}
+
+void TestOfficeLifecycle::shownReleaseCallsBack()
+{
+    QFETCH(bool, windowCallback);
+    QFETCH(int, kind);
+    QFETCH(QString, called);
+    ShowingStarter starter;
+    QString seen;
+    starter.setShownCallback([&] { seen += QStringLiteral("starter"); });
+    ExcelTemplateReport report(starter, ReleaseKind(kind));
+    if (windowCallback)
+        report.setShownCallback([&] { seen += QStringLiteral("window"); });
+    QVERIFY(report.ensureStarted());
+    report.ReleaseExcel();
+    QCOMPARE(seen, called);
+    // Released once: a second release shows nothing more.
+    report.ReleaseExcel();
+    QCOMPARE(seen, called);
 }
 
 void TestOfficeLifecycle::officeVersionFromItsSettings()

@@ -1,6 +1,6 @@
 // The tools in the demo folder of `make demo`: Wintrop and Pomarel work on
 // the demo database from the demo's Velcora.INI without the connection
-// dialog.
+// dialog; the card import's types are the demo's staff and visitor types.
 
 #include "core/appexception.h"
 #include "shared/connection.h"
@@ -33,6 +33,19 @@ private slots:
         builder.start(QStringLiteral(VELCORA_DEMO_DB), {m_demo.path()});
         QVERIFY(builder.waitForFinished(600000));
         QVERIFY2(builder.exitCode() == 0, builder.readAllStandardError().constData());
+    }
+
+    // The card import gives a row with a personnel number type 1 and one
+    // without type 3: the demo's type 3 is a visitors' type, not transport.
+    void cardImportTypesAreTheDemos()
+    {
+        db::Database database;
+        database.connect(settings::readConnection(IniFile(settings::filePath(m_demo.path()))).params());
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        QCOMPARE(db::selectAll(tr, QStringLiteral("select CLI_KIND, INDICATION, KIND_OPIS from CLITYPES "
+                                                  "where CLI_KIND in (1, 3) order by CLI_KIND")),
+                 (QList<QVariantList>{{1, QStringLiteral("1"), QStringLiteral("Сотрудники")},
+                                      {3, QStringLiteral("4"), QStringLiteral("Посетители")}}));
     }
 
     void wintropRunsWithoutTheDialog()

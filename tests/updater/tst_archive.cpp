@@ -1,6 +1,8 @@
 // The archive's test and unpack: the rules for entry names and links, good
-// archives of each format unpacked into the program folder, and archives
-// that are damaged, no archives or hostile, which change nothing and stay.
+// archives of each format unpacked into the program folder (zip and 7z made
+// here, RAR samples from fixtures/: solid RAR4 through unar, RAR5 with a
+// folder entry and links), and archives that are damaged, of a format not
+// read here, no archives or hostile, which change nothing and stay.
 #include "shared/messages.h"
 #include "updater/archive.h"
 #include "updater/build.h"
@@ -12,6 +14,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 using namespace updater;
 using namespace updatertest;
@@ -44,6 +47,25 @@ QByteArray flipped(const QString& path, const char* format, const char* options)
     bytes[at + 10] = char(bytes[at + 10] ^ 0x01);
     return bytes;
 }
+
+QString fixture(const char* name)
+{
+    return QFINDTESTDATA(QStringLiteral("fixtures/") + QString::fromLatin1(name));
+}
+
+// While it lives, no program is found on PATH (unar is not installed).
+class NoTools
+{
+public:
+    NoTools() : m_path(qgetenv("PATH")) { qputenv("PATH", QFile::encodeName(m_empty.path())); }
+    ~NoTools() { qputenv("PATH", m_path); }
+    NoTools(const NoTools&) = delete;
+    NoTools& operator=(const NoTools&) = delete;
+
+private:
+    QByteArray m_path;
+    QTemporaryDir m_empty;
+};
 
 } // namespace
 
@@ -194,6 +216,91 @@ private slots:
         QCOMPARE(readAll(d.filePath(QStringLiteral("Velcora.INI"))), QByteArray("[LoginK]\r\n"));
         for (const QString& work : workNames())
             QVERIFY2(!QFileInfo::exists(d.filePath(work)), qPrintable(work));
+    }
+
+    // The RAR samples: libarchive reads no solid RAR4 archive, unar does;
+    // libarchive reads the RAR5 one without reading its folders for bytes.
+    void rarArchive_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QByteArrayList>("starts"); // each file's first bytes
+        QTest::addColumn<QStringList>("folders");   // names of folders (or links to them)
+        QTest::addColumn<QStringList>("links");     // name, then the file it leads to
+        QTest::newRow("solid RAR4") << fixture("solid.rar")
+                                    << QStringList{QStringLiteral("testfile.png"),
+                                                   QStringLiteral("testfile.jpg")}
+                                    << QByteArrayList{"\x89PNG", "\xff\xd8\xff"} << QStringList{}
+                                    << QStringList{};
+        const QString file = QStringLiteral("𝒻𝒾𝓁𝑒.txt");
+        const QByteArray text = QStringLiteral("This is from %1").arg(file).toUtf8();
+        QTest::newRow("RAR5 with a folder and links")
+            << fixture("rar5-folders.rar") << QStringList{file, QStringLiteral("𝒽𝒶𝓇𝒹𝓁𝒾𝓃𝓀.txt")}
+            << QByteArrayList{text, text} << QStringList{QStringLiteral("𝒹𝒾𝓇"), QStringLiteral("𝒹𝒾𝓇_𝓈𝓎𝓂𝓁𝒾𝓃𝓀")}
+            << QStringList{QStringLiteral("𝓈𝓎𝓂𝓁𝒾𝓃𝓀.txt"), file};
+    }
+    void rarArchive()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, files);
+        QFETCH(QByteArrayList, starts);
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, links);
+        QVERIFY(!fixture.isEmpty());
+        QVERIFY(QFile::copy(fixture, archive()));
+        ScriptedMessages messages;
+        Updater u(brisgow(), m_folder, messages);
+        QVERIFY(u.unpack());
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Разархивация завершена.")});
+        const QDir d(m_folder);
+        QVERIFY(!QFileInfo::exists(archive()));
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QVERIFY2(readAll(d.filePath(files[i])).startsWith(starts[i]), qPrintable(files[i]));
+        for (const QString& f : folders)
+            QVERIFY2(QFileInfo(d.filePath(f)).isDir(), qPrintable(f));
+        for (qsizetype i = 0; i < links.size(); i += 2)
+            QCOMPARE(QFileInfo(d.filePath(links[i])).symLinkTarget(), d.filePath(links[i + 1]));
+        // What the archive does not hold stays; the run leaves nothing.
+        QCOMPARE(readAll(d.filePath(QStringLiteral("Velcora"))), QByteArray("old program"));
+        for (const QString& work : workNames())
+            QVERIFY2(!QFileInfo::exists(d.filePath(work)), qPrintable(work));
+    }
+
+    // Without unar a solid RAR4 archive is of a format not read here; a
+    // damaged one fails unar's test. Either way nothing changes.
+    void rarRefused_data()
+    {
+        QTest::addColumn<bool>("tools");
+        QTest::addColumn<int>("flipAt"); // -1: the sample as it is
+        QTest::addColumn<QString>("message");
+        QTest::newRow("solid RAR4 without unar")
+            << false << -1
+            << QStringLiteral("Формат архива %1 не поддерживается!\nRAR solid archive support unavailable.\n"
+                              "Для такого архива нужна программа unar (пакет unar).");
+        QTest::newRow("damaged solid RAR4") << true << 300 << QStringLiteral("Архив %1 поврежден!\n");
+    }
+    void rarRefused()
+    {
+        QFETCH(bool, tools);
+        QFETCH(int, flipAt);
+        QFETCH(QString, message);
+        QByteArray bytes = readAll(fixture("solid.rar"));
+        QVERIFY(!bytes.isEmpty());
+        if (flipAt >= 0)
+            bytes[flipAt] = char(bytes[flipAt] ^ 0x10);
+        writeAll(archive(), bytes);
+        const auto before = snapshot(m_folder);
+        ScriptedMessages messages;
+        {
+            std::optional<NoTools> none;
+            if (!tools)
+                none.emplace();
+            QVERIFY(!Updater(brisgow(), m_folder, messages).unpack());
+        }
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+        QVERIFY2(messages.last().startsWith(message.arg(archive())), qPrintable(messages.last()));
+        QCOMPARE(snapshot(m_folder), before);
     }
 
     void refused_data()

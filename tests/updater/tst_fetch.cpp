@@ -189,24 +189,39 @@ private slots:
             m_http.requests.last().contains("User-Agent: " + QCoreApplication::applicationName().toUtf8()));
     }
 
+    // The reason follows on the next line, in Russian. A body cut short is
+    // told by Qt as a closed connection or not at all (then by its length).
     void httpFailed_data()
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<bool>("keptArchive"); // an earlier failed archive lies there
-        QTest::newRow("404") << m_http.url("/none.zip") << false;
-        QTest::newRow("500") << m_http.url("/500") << false;
-        QTest::newRow("302 without a target") << m_http.url("/302") << false;
-        QTest::newRow("302 to ftp") << m_http.url("/302-ftp") << false;
-        QTest::newRow("cut mid-body") << m_http.url("/cut") << false;
-        QTest::newRow("shorter than its length") << m_http.url("/short") << true;
-        QTest::newRow("empty location") << QString() << false;
-        QTest::newRow("unknown host") << QStringLiteral("http://update.invalid/Velcora.zip") << true;
-        QTest::newRow("nothing listens") << QStringLiteral("http://127.0.0.1:1/Velcora.zip") << false;
+        QTest::addColumn<QString>("reason");   // or reasons, between "|"
+        QTest::newRow("404") << m_http.url("/none.zip") << false
+                             << QStringLiteral("Файл на сервере не найден (HTTP 404).");
+        QTest::newRow("500") << m_http.url("/500") << false
+                             << QStringLiteral("Ошибка на сервере (HTTP 500).");
+        QTest::newRow("302 without a target")
+            << m_http.url("/302") << false << QStringLiteral("Сервер ответил кодом 302 вместо файла.");
+        QTest::newRow("302 to ftp") << m_http.url("/302-ftp") << false
+                                    << QStringLiteral("Сервер ответил кодом 302 вместо файла.");
+        QTest::newRow("cut mid-body")
+            << m_http.url("/cut") << false << QStringLiteral("Сервер закрыл соединение до конца передачи.");
+        QTest::newRow("shorter than its length")
+            << m_http.url("/short") << true
+            << QStringLiteral("Сервер закрыл соединение до конца передачи.|Получено %1 байт из %2.")
+                   .arg(m_archive.size() / 2)
+                   .arg(m_archive.size());
+        QTest::newRow("empty location") << QString() << false << QStringLiteral("Неверный адрес: http://");
+        QTest::newRow("unknown host") << QStringLiteral("http://update.invalid/Velcora.zip") << true
+                                      << QStringLiteral("Сервер update.invalid не найден.");
+        QTest::newRow("nothing listens") << QStringLiteral("http://127.0.0.1:1/Velcora.zip") << false
+                                         << QStringLiteral("Сервер 127.0.0.1 отказал в соединении.");
     }
     void httpFailed()
     {
         QFETCH(QString, location);
         QFETCH(bool, keptArchive);
+        QFETCH(QString, reason);
         Program p;
         if (keptArchive)
             writeAll(p.archive(), "a damaged archive of an earlier try");
@@ -215,7 +230,9 @@ private slots:
         QVERIFY(!Updater(brisgow(), p.path(), messages).run(Mode::Http, location));
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
-        QVERIFY2(messages.last().startsWith(kFailed + QLatin1Char('\n')), qPrintable(messages.last()));
+        const QString said = messages.last();
+        QVERIFY2(said.startsWith(kFailed + QLatin1Char('\n')), qPrintable(said));
+        QVERIFY2(reason.split(QLatin1Char('|')).contains(said.mid(kFailed.size() + 1)), qPrintable(said));
         QCOMPARE(snapshot(p.path()), before);
     }
 
@@ -344,6 +361,10 @@ private slots:
         }
         QCOMPARE(messages.shown.size(), 1);
         QVERIFY2(messages.last().startsWith(kFailed + QLatin1Char('\n')), qPrintable(messages.last()));
+        // The system's reason in Russian.
+        const QString reason =
+            full ? QStringLiteral(": на диске нет места") : QStringLiteral(": нет доступа");
+        QVERIFY2(messages.last().endsWith(reason), qPrintable(messages.last()));
         QCOMPARE(snapshot(p.path()), before);
     }
 

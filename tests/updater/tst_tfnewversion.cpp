@@ -1,7 +1,8 @@
 // The updater's window offscreen: the location from the database for each
 // build, the edited location used, "Выполнить" off during a run and on after
-// it whatever happened, the window kept open while a run goes on, and a
-// failed connection shown before the program ends.
+// it whatever happened with the bar cleared after a refusal, the window kept
+// open while a run goes on, a failed connection shown in Russian before the
+// program ends, and one updater at a time in a program folder.
 #include "schema/schema.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
@@ -10,10 +11,12 @@
 #include "support/testdb.h"
 #include "updater/TFNewVersion.h"
 #include "updater/build.h"
+#include "updater/install.h"
 #include "updatersupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -150,7 +153,8 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
-    // A failed run, its archive kept: the button comes back all the same.
+    // A failed run, its archive kept: the button comes back all the same,
+    // and the bar tells nothing of the refused run.
     void renewComesBackAfterAFailure()
     {
         QTemporaryDir folder;
@@ -158,12 +162,22 @@ private slots:
         QTemporaryDir other;
         const QString junk = other.filePath(QStringLiteral("Velcora.zip"));
         writeAll(junk, "no archive");
+        // Damaged near its end: the test gets well under way first.
+        const QString damaged = other.filePath(QStringLiteral("damaged.zip"));
+        const QByteArray data = noise(400000);
+        makeArchive(damaged, {file(QStringLiteral("Velcora"), data)}, "zip", "zip:compression=store");
+        QByteArray bytes = readAll(damaged);
+        const qsizetype at = bytes.indexOf(data.right(64));
+        QVERIFY(at > 0);
+        bytes[at] = char(bytes[at] ^ 0x01);
+        writeAll(damaged, bytes);
         WindowMessages messages;
         TFNewVersion w(brisgow(), messages, folder.path());
         QVERIFY(w.FormCreate());
         w.show();
         messages.window = &w;
-        for (const QString& location : {QStringLiteral("/nonexistent/Velcora.zip"), junk}) {
+        QStringList starts;
+        for (const QString& location : {QStringLiteral("/nonexistent/Velcora.zip"), junk, damaged}) {
             messages.clear();
             messages.renewEnabled.clear();
             w.DENew->setText(location);
@@ -171,22 +185,86 @@ private slots:
             QVERIFY(!messages.renewEnabled.isEmpty());
             QVERIFY(!messages.renewEnabled.contains(true));
             QVERIFY(w.BBRenew->isEnabled());
+            QVERIFY2(!w.PBar->isTextVisible(), qPrintable(w.PBar->text()));
+            QCOMPARE(w.PBar->value(), 0);
+            starts << messages.last().section(QLatin1Char(' '), 0, 1);
         }
-        QVERIFY(messages.last().startsWith(QStringLiteral("Ошибка при открытии архива ")));
+        QCOMPARE(starts,
+                 (QStringList{QStringLiteral("Не удалось"), QStringLiteral("Ошибка при"),
+                              QStringLiteral("Архив ") + QDir(folder.path()).filePath("Velcora.zip")}));
     }
 
-    // The workstation has already ended: the reason is shown, then the
-    // program ends.
+    // The workstation has already ended: the reason is shown in Russian with
+    // the database, then the program ends.
     void failedConnectionIsShown()
     {
         QTemporaryDir folder;
-        makeProgramFolder(folder.path(), folder.filePath(QStringLiteral("missing.fdb")));
+        const QString missing = folder.filePath(QStringLiteral("missing.fdb"));
+        makeProgramFolder(folder.path(), missing);
         ScriptedMessages messages;
         TFNewVersion w(brisgow(), messages, folder.path());
         QVERIFY(!w.FormCreate());
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
-        QVERIFY2(messages.last().contains(QStringLiteral("missing.fdb")), qPrintable(messages.last()));
+        QCOMPARE(messages.last(), QStringLiteral("Нет соединения с БД \"Таврен\"!\n"
+                                                 "Файл базы данных не найден или не открывается.\n"
+                                                 "База данных: ") +
+                                      missing);
+    }
+
+    // Two updaters started at once in one folder: the second is refused
+    // before it touches anything (it would undo the first one's install);
+    // once the first is gone, or was killed, the next one works.
+    void secondUpdaterRefused_data()
+    {
+        QTest::addColumn<bool>("quellin"); // the second is the other build
+        QTest::newRow("two of Brisgow") << false;
+        QTest::newRow("Brisgow and Quellin") << true;
+    }
+    void secondUpdaterRefused()
+    {
+        QFETCH(bool, quellin);
+        QTemporaryDir folder;
+        makeProgramFolder(folder.path(), m_t->path());
+        // The first one's install under way: its journal.
+        const QString journal = QDir(folder.path()).filePath(journalName());
+        {
+            ScriptedMessages messages;
+            auto first = std::make_unique<TFNewVersion>(brisgow(), messages, folder.path());
+            QVERIFY(first->FormCreate());
+            writeAll(journal, "dir %2E%2Fnew\n");
+            const auto before = snapshot(folder.path());
+            ScriptedMessages secondMessages;
+            TFNewVersion second(quellin ? updater::quellin() : brisgow(), secondMessages, folder.path());
+            QVERIFY(!second.FormCreate());
+            QCOMPARE(secondMessages.texts(), QStringList{TFNewVersion::alreadyRunningText()});
+            QCOMPARE(secondMessages.shown.first().kind, IMessages::Kind::Error);
+            QCOMPARE(snapshot(folder.path()), before);
+            QFile::remove(journal);
+        }
+        ScriptedMessages messages;
+        TFNewVersion next(brisgow(), messages, folder.path());
+        QVERIFY(next.FormCreate());
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    // The lock of an updater that was killed is taken over.
+    void killedUpdatersLockTakenOver()
+    {
+        QTemporaryDir folder;
+        makeProgramFolder(folder.path(), m_t->path());
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        // QLockFile's own form: process, program, host, machine, boot.
+        writeAll(QDir(folder.path()).filePath(lockName()),
+                 QByteArray::number(pid) + "\nBrisgow\n" + QSysInfo::machineHostName().toUtf8() + '\n' +
+                     QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n');
+        ScriptedMessages messages;
+        TFNewVersion w(brisgow(), messages, folder.path());
+        QVERIFY2(w.FormCreate(), qPrintable(messages.texts().join('\n')));
     }
 };
 

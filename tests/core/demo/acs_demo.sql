@@ -15,13 +15,15 @@ insert into CLITYPES (CLI_KIND, KIND_OPIS) values (1, 'Сотрудники')
 @
 insert into CLITYPES (CLI_KIND, KIND_OPIS) values (2, 'Сторонние организации')
 @
-insert into CLITYPES (CLI_KIND, KIND_OPIS) values (3, 'Транспорт')
+insert into CLITYPES (CLI_KIND, KIND_OPIS) values (3, 'Посетители')
 @
 insert into CLITYPES (CLI_KIND, KIND_OPIS) values (4, 'Выбывшие')
 @
 insert into CLITYPES (CLI_KIND, KIND_OPIS) values (5, 'Гости')
 @
-set generator G_CLITYPES_N to 5
+insert into CLITYPES (CLI_KIND, KIND_OPIS) values (6, 'Транспорт')
+@
+set generator G_CLITYPES_N to 6
 @
 -- Card 1 of every ACS: no holder, no code.
 insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME) values (0, 0, '00000000', '??????', 'Не определен')
@@ -79,7 +81,7 @@ insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, DEPAR, JOB
 @
 insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, DEPAR, JOB, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (0, 3100106, '002F4DCA', 'Г-1', 'Гость', '', '', '', '', 5, 5, '0', null, 0, 1)
 @
-insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, DEPAR, JOB, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (0, 3100107, '002F4DCB', 'Т-9', 'А123ВС 77', 'Смирнов', '', 'ООО "Ромашка"', 'ГАЗель', 5, 3, '0', '2022-02-02', 0, 1)
+insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, DEPAR, JOB, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (0, 3100107, '002F4DCB', 'Т-9', 'А123ВС 77', 'Смирнов', '', 'ООО "Ромашка"', 'ГАЗель', 5, 6, '0', '2022-02-02', 0, 1)
 @
 -- The demo's ACS server is the listener program on this computer.
 update COMPTAB set COMPNAME='127.0.0.1'

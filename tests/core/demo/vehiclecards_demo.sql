@@ -3,19 +3,19 @@
 -- card of the type the list leaves out.
 -- Format: a statement ends with a line that holds only "@".
 
-insert into CLITAB (N, CODE, NUM_KD, NUMBER_, CELLPOSITION, F_NAME, S_NAME, M_NAME, DEPAR, JOB, H_PHONE, H_ADDR, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), 3400101, '0033E1A5', 'Т0101', 'Т0101', 'А123ВС', 'ООО "Монтажстрой"', 'Смирнов Павел Игоревич', 'Монтажстрой', 'КАМАЗ', 'Основная', 'Договор 12/24', 3, 3, '0', '2026-01-10 09:00', 0, 1)
+insert into CLITAB (N, CODE, NUM_KD, NUMBER_, CELLPOSITION, F_NAME, S_NAME, M_NAME, DEPAR, JOB, H_PHONE, H_ADDR, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), 3400101, '0033E1A5', 'Т0101', 'Т0101', 'А123ВС', 'ООО "Монтажстрой"', 'Смирнов Павел Игоревич', 'Монтажстрой', 'КАМАЗ', 'Основная', 'Договор 12/24', 3, 6, '0', '2026-01-10 09:00', 0, 1)
 @
 insert into CLI_EXPIRE (CLI_N, EXPDATETIME) select N, '2027-12-31' from CLITAB where CODE = 3400101
 @
 update AUTO_BOOK set CLI_N = (select N from CLITAB where CODE = 3400101) where NUM = 'А123ВС'
 @
-insert into CLITAB (N, CODE, NUM_KD, NUMBER_, CELLPOSITION, F_NAME, S_NAME, M_NAME, JOB, H_PHONE, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), 3400102, '0033E1A6', 'Т0102', 'Т0102', 'В777ОР', 'Орлов Д.А.', 'Орлов Денис Андреевич', 'ВАЗ', 'Склад', 32, 3, '0', '2024-05-20 14:30', 0, 1)
+insert into CLITAB (N, CODE, NUM_KD, NUMBER_, CELLPOSITION, F_NAME, S_NAME, M_NAME, JOB, H_PHONE, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), 3400102, '0033E1A6', 'Т0102', 'Т0102', 'В777ОР', 'Орлов Д.А.', 'Орлов Денис Андреевич', 'ВАЗ', 'Склад', 32, 6, '0', '2024-05-20 14:30', 0, 1)
 @
 insert into CLI_EXPIRE (CLI_N, EXPDATETIME) select N, '2025-05-20' from CLITAB where CODE = 3400102
 @
 update AUTO_BOOK set CLI_N = (select N from CLITAB where CODE = 3400102) where NUM = 'В777ОР'
 @
-insert into CLITAB (N, CODE, NUM_KD, NUMBER_, CELLPOSITION, F_NAME, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), 3400103, '0033E1A7', 'Т0103', 'Т0103', 'Свободная карта', 32, 3, '0', '2000-01-01', 0, 1)
+insert into CLITAB (N, CODE, NUM_KD, NUMBER_, CELLPOSITION, F_NAME, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), 3400103, '0033E1A7', 'Т0103', 'Т0103', 'Свободная карта', 32, 6, '0', '2000-01-01', 0, 1)
 @
 -- Two free cards to issue in the editor by a typed code ("Ручной ввод",
 -- dec 3380101 or 3380102).

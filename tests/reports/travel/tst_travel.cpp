@@ -107,6 +107,12 @@ void TstTravel::checks_data()
     QTest::newRow("end empty") << 1 << d1 << QDate() << QStringList{"Задайте период!"} << -1;
     QTest::newRow("end before start")
         << 1 << d1 << d1.addDays(-1) << QStringList{"Задан некорректный период!"} << -1;
+    // Every failing check says so.
+    QTest::newRow("no employee, end empty")
+        << 0 << d1 << QDate() << QStringList{"Выберите сотрудника!", "Задайте период!"} << -1;
+    QTest::newRow("no employee, end before start")
+        << 0 << d1 << d1.addDays(-1) << QStringList{"Выберите сотрудника!", "Задан некорректный период!"}
+        << -1;
     QTest::newRow("no card") << 2 << d1 << QDate(2024, 3, 31)
                              << QStringList{"В указанный период сотруднику не была выдана карта."} << -1;
     QTest::newRow("card, no passages") << 1 << QDate(2024, 3, 6) << QDate(2024, 3, 7) << QStringList{} << 0;
@@ -224,6 +230,12 @@ void TstTravel::window()
     w.BBDoItClick();
     QCOMPARE(messages.texts(), QStringList{"Выберите сотрудника!"});
     messages.clear();
+    // Every failing check is told, in the order of the checks.
+    w.DEk->setDate(QDate(2024, 3, 1));
+    w.BBDoItClick();
+    QCOMPARE(messages.texts(), (QStringList{"Выберите сотрудника!", "Задан некорректный период!"}));
+    messages.clear();
+    w.DEk->setDate(QDate(2024, 3, 13));
 
     w.ComboTab->setCurrentIndex(w.ComboTab->findText(QStringLiteral("0012")));
     QCOMPARE(w.ComboSotr->currentText(), QStringLiteral("О'Нил Шон /Петрович"));

@@ -349,6 +349,10 @@ void TstTessarin::replaceAsks()
     const QString path = writeSheet({person(1.0, QStringLiteral("Новый"))});
 
     if (asked) {
+        // The question names the buttons of the box as they read.
+        QVERIFY(tessarin::replaceQuestion().contains(QStringLiteral("нажмите \"Да\"")));
+        QVERIFY(tessarin::replaceQuestion().contains(QStringLiteral("нажмите \"Нет\"")));
+        QVERIFY(!tessarin::replaceQuestion().contains(QStringLiteral("YES")));
         // "Нет" leaves everything.
         ScriptedMessages no;
         no.answers = {IMessages::Answer::No};

@@ -1,11 +1,13 @@
 // The paper vehicle pass with a headless office: the journal row, the
-// filled copy read back at printing, the working copy gone on every path,
+// filled copy read back at printing, the printed page without the office's
+// header and footer, the working copy gone on every path,
 // the printing failure and a second pass asked about.
 
 #include "desksupport.h"
 
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
+#include "tests/printing/sharedoffice.h"
 #include "vehicles/TFMess.h"
 #include "vehicles/desk/paperpass.h"
 
@@ -58,6 +60,7 @@ private slots:
     void initTestCase();
     void init();
     void issuedAndPrinted();
+    void printedWithoutHeaderOrFooter();
     void formNumberStored();
     void noPrinter();
     void journalFailure();
@@ -116,6 +119,30 @@ void TstPaperPass::issuedAndPrinted()
                                    "PLANT_ID, KPP, COMM, PURPOSE, FIO_OWN, COD_PART from CARDLOG_AUTO")),
         QStringList{QStringLiteral("0|1|А123ВС|КАМАЗ|Иванов Петр |<null>|<null>|<null>|<null>|0|КПП-1|"
                                    "Тр.средство из черного списка! рейс|Склад|<null>|<null>")});
+}
+
+// The page as printed: the pass alone, without the sheet's name on top nor
+// a page number below.
+void TstPaperPass::printedWithoutHeaderOrFooter()
+{
+    Desk& f = *m_desk;
+    QString text;
+    paperpass::Printing p{*m_excel, [&](printing::Sheet&, const QString&) {
+                              printing::Spreadsheet& office = m_excel->Excel();
+                              text = testsupport::printedText(*office.workbook(office.workbookCount()));
+                          }};
+    const paperpass::Input in = input();
+    const paperpass::Issued issued = paperpass::issue(f.d(), f.session, f.clock, f.messages, p, in, view(in));
+    QVERIFY(issued.printed);
+    QVERIFY2(text.contains(QStringLiteral("пропуск № ") + issued.number), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("А123ВС")), qPrintable(text));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        l = l.trimmed();
+    QVERIFY2(!lines.contains(QStringLiteral("Пропуск")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Page")) && !text.contains(QStringLiteral("Страница")),
+             qPrintable(text));
+    QCOMPARE(lines.first(), QStringLiteral("Служба безопасности предприятия"));
 }
 
 void TstPaperPass::formNumberStored()

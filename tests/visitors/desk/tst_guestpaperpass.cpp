@@ -1,7 +1,8 @@
 // The paper guest pass with a headless office and a recorded print step:
 // the journal row, the request completed and used in the same transaction,
-// the cells read back at printing, consecutive numbers, the blank number,
-// and the failures that write nothing, print nothing and leave no copy.
+// the cells read back at printing, the printed page without the office's
+// header and footer, consecutive numbers, the blank number, and the failures that write nothing, print
+// nothing and leave no copy.
 
 #include "guestsupport.h"
 
@@ -33,6 +34,7 @@ private slots:
     void initTestCase();
     void init();
     void issuedAndPrinted();
+    void printedWithoutHeaderOrFooter();
     void consecutiveNumbers();
     void blankNumber_data();
     void blankNumber();
@@ -167,6 +169,28 @@ void TstGuestPaperPass::issuedAndPrinted()
     QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), 0);
     QCOMPARE(count(d, QStringLiteral("select count(*) from CLI_EXPIRE")), 0);
     QVERIFY(m_st->sent.isEmpty());
+}
+
+// The page as printed: the pass alone, without the sheet's name on top nor
+// a page number below.
+void TstGuestPaperPass::printedWithoutHeaderOrFooter()
+{
+    QString text;
+    guestpaper::Printing p{*m_excel, [&](printing::Sheet&, const QString&) {
+                               printing::Spreadsheet& office = m_excel->Excel();
+                               text = testsupport::printedText(*office.workbook(office.workbookCount()));
+                           }};
+    CardDesk desk = m_st->env();
+    const guestpaper::Issued issued = guestpaper::issueByRequest(desk, p, input(1, 104), {});
+    QVERIFY(issued.printed);
+    QVERIFY2(text.contains(QStringLiteral("Разовый пропуск № ") + issued.number), qPrintable(text));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        l = l.trimmed();
+    QVERIFY2(!lines.contains(QStringLiteral("Пропуск")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Page")) && !text.contains(QStringLiteral("Страница")),
+             qPrintable(text));
+    QCOMPARE(lines.first(), QStringLiteral("Служба безопасности предприятия"));
 }
 
 void TstGuestPaperPass::consecutiveNumbers()
