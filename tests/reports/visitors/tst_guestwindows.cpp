@@ -72,7 +72,7 @@ private slots:
 
     void repGuestOpensAndTellsStartFailure();
     void repVGuestFilters();
-    void repVGuestSilentWithoutOffice();
+    void repVGuestToldWithoutOffice();
     void repIOGuestDatesAndRunningButton();
     void menuOpeners();
 
@@ -205,7 +205,7 @@ void TstGuestWindows::repVGuestFilters()
         QCOMPARE(c->currentIndex(), -1);
 }
 
-void TstGuestWindows::repVGuestSilentWithoutOffice()
+void TstGuestWindows::repVGuestToldWithoutOffice()
 {
     QFile templ(m_exe.filePath(QStringLiteral("Template_Guest.xls")));
     QVERIFY(templ.open(QIODevice::WriteOnly));
@@ -223,7 +223,10 @@ void TstGuestWindows::repVGuestSilentWithoutOffice()
     m_messages.shown.clear();
     w.BBNext->click();
     QCOMPARE(starter.starts, 1);
-    QVERIFY(m_messages.shown.isEmpty());
+    // An office that does not start is told, not passed over in silence.
+    QCOMPARE(m_messages.shown.size(), 1);
+    QCOMPARE(m_messages.shown.first().text, QStringLiteral("Не удается вызвать MS Excel!"));
+    QCOMPARE(m_messages.shown.first().kind, IMessages::Kind::Error);
     QVERIFY(QFileInfo::exists(
         m_exe.filePath(QStringLiteral("Выборочный отчет по посетителям 05.03.2024 - 06.03.2024.xls"))));
     templ.remove();
