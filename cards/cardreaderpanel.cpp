@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 namespace
@@ -43,9 +42,7 @@ CardReaderPanel::CardReaderPanel(CardReader* reader, IClock& clock, IMessages& m
       m_session(session), m_hex(EHex), m_dec(EDec), m_manual(ChManual),
       m_manualSection(std::move(manualSection)), m_defaultInterval(defaultInterval)
 {
-    m_hex->setValidator(new cardcode::HexValidator(m_hex));
-    m_dec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), m_dec));
+    cardcode::setUpBoxes(m_hex, m_dec);
     m_hex->setEnabled(false);
     m_dec->setEnabled(false);
     m_manual->setEnabled(false);

@@ -1,9 +1,11 @@
 #include "reports/visitors/repvguest.h"
 
+#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "reports/visitors/repguest.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 namespace repvguest
 {
@@ -73,8 +75,7 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& r, const g
     QList<QVariantList> lines;
     int n = 0;
     for (const guestlog::JournalRow& row : rows) {
-        if (step)
-            step();
+        stepOrStop(step);
         const guestlog::VisitorDetails d = run.details(row);
         lines.append({++n, row.DT.isValid() ? QVariant(row.DT) : QVariant(), row.fio(), d.passport,
                       row.DEPTORENT, d.job, run.placeDepartmentFirst(row), d.applicant,
@@ -96,8 +97,7 @@ void fill(printing::Sheet& sheet, const guestlog::Period& period, const QList<QV
     const int n = static_cast<int>(lines.size());
     if (n > 1)
         sheet.copy(QStringLiteral("A5:O5"), QStringLiteral("A5:O%1").arg(n + 4));
-    if (n > 0)
-        sheet.setValues(5, 1, lines);
+    officerun::setRows(sheet, 5, 1, lines);
 }
 
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
@@ -121,11 +121,12 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
         return nullptr;
     if (!excel.renew())
         return nullptr;
-    std::unique_ptr<printing::Workbook> wb = excel.Excel().open(target);
-    guestlog::JournalRun run(journal);
-    const QList<QVariantList> lines = collect(run, r, period.period, hooks.start, hooks.step);
-    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-    fill(*sheet, period.period, lines);
+    std::unique_ptr<printing::Workbook> wb =
+        officerun::openAndFill(excel, target, [&](printing::Workbook& book) {
+            guestlog::JournalRun run(journal);
+            const QList<QVariantList> lines = collect(run, r, period.period, hooks.start, hooks.step);
+            fill(*book.sheet(1), period.period, lines);
+        });
     excel.Excel().setVisible(true);
     return wb;
 }
