@@ -21,7 +21,9 @@
 #include "visitors/desk/TFGReturn.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +44,18 @@ struct Box {
     QLineEdit* edit;
     std::function<std::optional<qint32>()> code;
 };
+
+// Types text key by key as the keyboard does (QTest::keyClicks takes
+// Latin-1 only).
+void type(QLineEdit* edit, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
+}
 
 std::optional<qint32> hexCode(const QString& text)
 {
@@ -146,7 +160,7 @@ void TstCodeBoxes::typed()
     QLineEdit panelHex;
     QLineEdit panelDec;
     QCheckBox panelManual;
-    m_session.IsSuperAdmin = true;
+    m_session.ManualCardEntry = true;
     CardReaderPanel panel(nullptr, m_clock, m_messages, *m_ini, m_session, &panelHex, &panelDec,
                           &panelManual);
     panel.setUp();
@@ -212,7 +226,7 @@ void TstCodeBoxes::typed()
         if (int(box.kind) != kind)
             continue;
         box.edit->clear();
-        QTest::keyClicks(box.edit, typed);
+        type(box.edit, typed);
         QVERIFY2(box.edit->text() == kept, qPrintable(box.name + QStringLiteral(": ") + box.edit->text()));
         const std::optional<qint32> read = box.code();
         QVERIFY2(read.has_value() == accepted, qPrintable(box.name));

@@ -46,7 +46,7 @@ struct Round {
 
 bool readUntil(QProcess& child, QByteArray& out, const QByteArray& line)
 {
-    while (!out.contains(line) && child.waitForReadyRead(300000))
+    while (!out.contains(line) && !out.contains("failed") && child.waitForReadyRead(300000))
         out += child.readAll();
     return out.contains(line);
 }
