@@ -20,8 +20,8 @@
 #include "shared/messages.h"
 #include "visitors/desk/TFGReturn.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
