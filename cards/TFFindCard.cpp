@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,10 +26,8 @@ TFFindCard::TFFindCard(const IniFile* ini, IMessages& messages, CardReader& read
     RBDec = new QRadioButton(QStringLiteral("Код карты, dec"), this);
     RBHex->setChecked(true);
     EHex = new QLineEdit(this);
-    EHex->setValidator(new cardcode::HexValidator(EHex));
     EDec = new QLineEdit(this);
-    EDec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), EDec));
+    cardcode::setUpBoxes(EHex, EDec);
     GBFio = new QGroupBox(this);
     ChFio = new QCheckBox(QStringLiteral("По фамилии"), GBFio);
     EFio = new QLineEdit(GBFio);

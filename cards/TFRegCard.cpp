@@ -104,7 +104,7 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &TFRegCard::Timer1Timer);
     connect(EHex, &QLineEdit::textEdited, this, &TFRegCard::hexEdited);
     connect(EDec, &QLineEdit::textEdited, this, &TFRegCard::decEdited);
-    EHex->setValidator(new cardcode::HexValidator(EHex));
+    cardcode::setUpBoxes(EHex, EDec);
 
     // Rights: N the reader settings, K registering; the test needs none.
     BBNastr->setEnabled(m_desk.session.hasRight(QLatin1Char('N')));

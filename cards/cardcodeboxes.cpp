@@ -5,7 +5,6 @@
 #include "shared/messages.h"
 
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 namespace cards
 {
@@ -23,19 +22,12 @@ QString decimalOfHex(const QString& text)
     return t.isEmpty() ? QString() : QString::number(TMainDM::Hex2Dec(t));
 }
 
-void setCodeValidators(QLineEdit* hex, QLineEdit* dec)
-{
-    hex->setValidator(new cardcode::HexValidator(hex));
-    dec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), dec));
-}
-
 } // namespace cards
 
 CardCodeBoxes::CardCodeBoxes(QLineEdit* hex, QLineEdit* dec, IMessages& messages, QObject* parent)
     : QObject(parent), m_hex(hex), m_dec(dec), m_messages(messages)
 {
-    cards::setCodeValidators(m_hex, m_dec);
+    cardcode::setUpBoxes(m_hex, m_dec);
     setTyping(false);
     // textEdited comes from typing only, never from the other box's update.
     connect(m_dec, &QLineEdit::textEdited, this, [this] {

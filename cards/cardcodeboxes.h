@@ -23,8 +23,6 @@ namespace cards
 QString hexOfDecimal(const QString& text);
 // The dec box of a typed hexadecimal text; empty for an empty text.
 QString decimalOfHex(const QString& text);
-// The key filters of the two boxes.
-void setCodeValidators(QLineEdit* hex, QLineEdit* dec);
 
 } // namespace cards
 

@@ -44,7 +44,7 @@ CardReaderPanel::CardReaderPanel(CardReader* reader, IClock& clock, IMessages& m
       m_session(session), m_hex(EHex), m_dec(EDec), m_manual(ChManual),
       m_manualSection(std::move(manualSection)), m_defaultInterval(defaultInterval)
 {
-    cards::setCodeValidators(m_hex, m_dec);
+    cardcode::setUpBoxes(m_hex, m_dec);
     m_hex->setEnabled(false);
     m_dec->setEnabled(false);
     m_manual->setEnabled(false);

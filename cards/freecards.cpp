@@ -5,6 +5,7 @@
 #include "core/cardmodel.h"
 #include "core/journal/histuser.h"
 #include "core/listsheet.h"
+#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/refusal.h"
@@ -112,6 +113,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
                                                const QDate& today)
 {
     std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<printing::Sheet> sh = wb->sheet(1);
     QList<QVariantList> rows;
     rows.reserve(items.size());

@@ -4,6 +4,8 @@
 #include "core/cardrows.h"
 #include "shared/db.h"
 
+#include <QLineEdit>
+
 namespace cardcode
 {
 
@@ -63,6 +65,28 @@ QValidator::State HexValidator::validate(QString& input, int& pos) const
               (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
             return Invalid;
     return input.isEmpty() ? Intermediate : Acceptable;
+}
+
+QValidator::State DecimalValidator::validate(QString& input, int& pos) const
+{
+    Q_UNUSED(pos);
+    const qsizetype sign = input.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (input.size() - sign > 10)
+        return Invalid;
+    for (qsizetype i = sign; i < input.size(); ++i)
+        if (input[i] < QLatin1Char('0') || input[i] > QLatin1Char('9'))
+            return Invalid;
+    return input.size() > sign ? Acceptable : Intermediate;
+}
+
+void setUpBoxes(QLineEdit* hex, QLineEdit* dec)
+{
+    // No maximum length: a box may show a longer text ("нет карты") set by
+    // the window; the filters keep what is typed to a code's length.
+    if (hex)
+        hex->setValidator(new HexValidator(hex));
+    if (dec)
+        dec->setValidator(new DecimalValidator(dec));
 }
 
 } // namespace cardcode

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+class QLineEdit;
+
 namespace db
 {
 class Transaction;
@@ -44,6 +46,21 @@ public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
 };
+
+// The key filter of a typed decimal code: an optional minus and at most 10
+// digits; fromDecimal() tells whether the value is a card code.
+class DecimalValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+// The card-code boxes of a window, either may be null: hex takes the hex
+// key filter, dec the decimal one. Every box that
+// takes a typed card code is set up here and read through fromHex() and
+// fromDecimal().
+void setUpBoxes(QLineEdit* hex, QLineEdit* dec);
 
 } // namespace cardcode
 

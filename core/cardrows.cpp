@@ -2,6 +2,7 @@
 
 #include "core/TMainDM.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/rowbatch.h"
 
 #include <utility>
@@ -73,42 +74,70 @@ void writeCard(db::Transaction& tr, const CardRow& r)
             r.cliN});
 }
 
+namespace
+{
+
+// The operator's texts of a vehicle card row under the text rule; the
+// scheme comes from its book and the pass number from its own rule.
+struct VehicleTexts {
+    QVariant plate, owner, driver, org, mark, reason, comm, passport;
+    explicit VehicleTexts(const VehicleCardRow& r)
+        : plate(fieldtext::column(QStringLiteral("Гос.номер"), r.plate, len::Name)),
+          owner(fieldtext::column(QStringLiteral("Владелец"), r.owner, len::Name)),
+          driver(fieldtext::column(QStringLiteral("Водитель"), r.driver, len::Name)),
+          org(fieldtext::column(QStringLiteral("Организация"), r.org, len::Name)),
+          mark(fieldtext::column(QStringLiteral("Марка"), r.mark, len::Name)),
+          reason(fieldtext::column(QStringLiteral("Основание выдачи"), r.reason, len::Name)),
+          comm(fieldtext::column(QStringLiteral("Примечание"), r.comm, len::Registration,
+                                 fieldtext::Lines::Multi)),
+          passport(fieldtext::column(QStringLiteral("Паспорт"), r.passport, len::Passport,
+                                     fieldtext::Lines::Multi))
+    {
+    }
+};
+
+} // namespace
+
 void writeVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
 {
+    const VehicleTexts t(r);
     db::Query q(tr, QString::fromUtf8(sql::QEdCard));
-    q.exec({textOrNull(r.number, len::Number), textOrNull(r.plate, len::Name), textOrNull(r.owner, len::Name),
-            textOrNull(r.driver, len::Name), textOrNull(r.org, len::Name), textOrNull(r.mark, len::Name),
-            textOrNull(r.scheme, len::Phone), textOrNull(r.reason, len::Name),
-            textOrNull(r.comm, len::Registration), textOrNull(r.passport, len::Passport),
+    q.exec({textOrNull(r.number, len::Number), t.plate, t.owner, t.driver, t.org, t.mark,
+            textOrNull(r.scheme, len::Phone), t.reason, t.comm, t.passport,
             r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level, momentOrNull(r.issued),
             textOrNull(r.number, len::CellPosition), r.firmId, r.cliN});
 }
 
 void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
 {
+    const VehicleTexts t(r);
     db::Query q(tr, QString::fromUtf8(sql::QUpdCli));
-    q.exec({textOrNull(r.number, len::Number), textOrNull(r.owner, len::Name),
-            textOrNull(r.driver, len::Name), textOrNull(r.org, len::Name), textOrNull(r.mark, len::Name),
-            textOrNull(r.scheme, len::Phone), textOrNull(r.reason, len::Name),
-            textOrNull(r.comm, len::Registration), textOrNull(r.passport, len::Passport),
+    q.exec({textOrNull(r.number, len::Number), t.owner, t.driver, t.org, t.mark,
+            textOrNull(r.scheme, len::Phone), t.reason, t.comm, t.passport,
             r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level, textOrNull(r.number, len::CellPosition),
             r.firmId, r.cliN});
 }
 
 void writeGuestCard(db::Transaction& tr, const GuestCardRow& r)
 {
+    const auto name = [&](const QString& caption, const QString& text) {
+        return r.names ? fieldtext::column(caption, text.trimmed(), len::Name) : QVariant();
+    };
+    const QVariant fName = name(QStringLiteral("Фамилия"), r.fName);
+    const QVariant sName = name(QStringLiteral("Имя"), r.sName);
+    const QVariant mName = name(QStringLiteral("Отчество"), r.mName);
+    const QVariant depar =
+        r.depar ? fieldtext::column(QStringLiteral("Откуда"), r.depar->trimmed(), len::Name) : QVariant();
     db::Query q(tr, QString::fromUtf8(sql::QGuestCard));
     q.exec({r.level, momentOrNull(r.issued), textOrNull(r.purpose, len::Purpose), r.cliN});
     if (r.names) {
         q.setSql(QString::fromUtf8(sql::QGuestNames));
         const QVariant blank = QVariant(QStringLiteral(""));
-        q.exec({textOrNull(r.fName.trimmed(), len::Name),
-                r.holderOnly ? blank : textOrNull(r.sName.trimmed(), len::Name),
-                r.holderOnly ? blank : textOrNull(r.mName.trimmed(), len::Name), r.cliN});
+        q.exec({fName, r.holderOnly ? blank : sName, r.holderOnly ? blank : mName, r.cliN});
     }
     if (r.depar) {
         q.setSql(QString::fromUtf8(sql::QGuestDepar));
-        q.exec({textOrNull(r.depar->trimmed(), len::Name), r.cliN});
+        q.exec({depar, r.cliN});
     }
 }
 

@@ -141,6 +141,8 @@ struct CardRow {
 void writeCard(db::Transaction& tr, const CardRow& row);
 
 // A vehicle card row (QEdCard): the card's columns reused for vehicle data.
+// The operator's texts go through the text rule (shared/fieldtext.h): a
+// text the column cannot hold is refused naming the field, never cut.
 // Every text is cut to its column (the journal rows keep it whole); an
 // empty text, a missing type and an invalid moment write NULL.
 struct VehicleCardRow {
@@ -166,8 +168,10 @@ void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& row);
 
 // A guest card as a guest desk issues it: level, issue moment and purpose;
 // the visitor's names and organisation only when given (otherwise the
-// card's own stay). Texts are trimmed and cut; an empty one writes NULL,
-// except S_NAME and M_NAME under holderOnly, which are written empty ('').
+// card's own stay). Names and organisation are trimmed and go through the
+// text rule (shared/fieldtext.h: refused naming the field, never cut); an
+// empty one writes NULL, except S_NAME and M_NAME under holderOnly, which
+// are written empty ('').
 struct GuestCardRow {
     int cliN = 0;
     int level = 0;

@@ -1,5 +1,6 @@
 #include "core/listsheet.h"
 
+#include "core/officerun.h"
 #include "printing/spreadsheet.h"
 
 namespace listsheet
@@ -24,8 +25,7 @@ QString lay(printing::Sheet& sh, const QString& title, const QStringList& header
     for (const QString& h : headers)
         head << h;
     sh.setValues(3, 1, {head});
-    if (n > 0)
-        sh.setValues(4, 1, rows);
+    officerun::setRows(sh, 4, 1, rows);
     const QString titleRange = QStringLiteral("A1:") + last + QLatin1Char('1');
     sh.setBold(titleRange);
     sh.merge(titleRange);

@@ -2,7 +2,8 @@
 // A list laid out on a new workbook's sheet as the list windows export it:
 // the title in A1, bold, merged and centred over the columns; the header
 // row 3 bold, wrapped, centred and bordered medium; the rows from row 4
-// written in one block and bordered thin; the columns fitted. An empty list
+// written in blocks (a stop request asked between them, core/officerun.h)
+// and bordered thin; the columns fitted. An empty list
 // keeps its title and headers.
 
 #include <QList>

@@ -1,7 +1,9 @@
 #include "reports/templatereport.h"
 
+#include "core/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QFileInfo>
 
@@ -47,10 +49,12 @@ std::unique_ptr<printing::Workbook> openAndFill(printing::ExcelTemplateReport& e
     }
     printing::Spreadsheet& office = excel.Excel();
     try {
-        std::unique_ptr<printing::Workbook> wb = office.open(path);
-        fill(*wb);
+        std::unique_ptr<printing::Workbook> wb = officerun::openAndFill(excel, path, fill);
         office.setVisible(true);
         return wb;
+    } catch (const StopRequested&) {
+        // The unfinished report is closed and its office released.
+        throw;
     } catch (...) {
         try {
             office.setVisible(true);

@@ -34,7 +34,9 @@ bool copy(const QString& exeDir, const QString& templateName, const QString& pat
 // Opens path in the office (the held one, started unless held; with
 // Start::Renew a new one in place of the held; false start: startText as a
 // warning or an error, nothing when empty, and null) and runs fill on it;
-// the office is made visible however fill ends.
+// the office is made visible however fill ends, but for a stop request,
+// which closes the unfinished workbook and releases the office
+// (core/officerun.h).
 enum class StartBox { Warning, Error };
 enum class Start { Held, Renew };
 std::unique_ptr<printing::Workbook> openAndFill(printing::ExcelTemplateReport& excel, const QString& path,

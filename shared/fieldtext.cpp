@@ -178,6 +178,13 @@ void require(std::initializer_list<Field> fields)
         throw Refusal(refusal);
 }
 
+QVariant column(const QString& caption, const QString& text, int length, Lines lines)
+{
+    QString t = text;
+    require({{caption, &t, length, lines}});
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
 QString badCharactersText(const QString& caption, const QString& characters)
 {
     return QStringLiteral("Недопустимые символы в поле \"%1\": %2").arg(caption, characterNames(characters));

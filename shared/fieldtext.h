@@ -12,6 +12,7 @@
 // is ever stored with a substitute.
 
 #include <QString>
+#include <QVariant>
 
 #include <initializer_list>
 
@@ -67,6 +68,11 @@ struct Field {
 QString check(std::initializer_list<Field> fields);
 // The same, thrown as Refusal.
 void require(std::initializer_list<Field> fields);
+
+// One field's text as its column takes it: composed, refused as require()
+// refuses it (naming caption, too long for length included: never cut); an
+// empty text is null. The writers of rows bind operator text through it.
+QVariant column(const QString& caption, const QString& text, int length, Lines lines = Lines::Single);
 
 // "Недопустимые символы в поле "caption": …", the characters named.
 QString badCharactersText(const QString& caption, const QString& characters);

@@ -79,6 +79,13 @@ void stopIfRequested()
         throw StopRequested();
 }
 
+void stepOrStop(const std::function<void()>& step)
+{
+    stopIfRequested();
+    if (step)
+        step();
+}
+
 void requestTermination()
 {
     requested.store(true);

@@ -15,6 +15,7 @@
 // layer clears errno before those calls (shared/db.cpp).
 
 #include <exception>
+#include <functional>
 
 class QCoreApplication;
 
@@ -39,6 +40,9 @@ public:
     const char* what() const noexcept override;
 };
 void stopIfRequested();
+// A progress step of a long run: the request is asked first (a step lies
+// between two units of work), then step runs when there is one.
+void stepOrStop(const std::function<void()>& step);
 
 // A request as the signal makes it, without waking the event loop: tests of
 // long runs, and a program that stops its own work.

@@ -5,6 +5,7 @@
 #include "core/cardrows.h"
 #include "core/doormask.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "vehicles/TFMess.h"
 
 #include <QPushButton>
@@ -15,6 +16,14 @@ namespace
 QVariant text(const QString& s, int width)
 {
     return s.isEmpty() ? QVariant() : QVariant(s.left(width));
+}
+
+// The operator's text for a column under the text rule: refused naming the
+// field (Refusal), never cut.
+QVariant typed(const char* caption, const QString& s, int width,
+               fieldtext::Lines lines = fieldtext::Lines::Single)
+{
+    return fieldtext::column(QString::fromUtf8(caption), s, width, lines);
 }
 
 QVariant moment(const QDateTime& m)
@@ -60,7 +69,7 @@ void TDMAuto::QReturn(db::Transaction& tr, const Return& r)
 {
     run(tr, autosql::QReturn,
         {moment(r.dt), text(r.oper, autolen::Person), text(r.comp, autolen::Comp), text(r.kpp, autolen::Comp),
-         text(r.comm, autolen::Comm), r.code});
+         typed("Комментарий к изъятию", r.comm, autolen::Comm), r.code});
 }
 
 int TDMAuto::QGenIE(db::Transaction& tr)
@@ -76,14 +85,14 @@ namespace
 QVariantList docHead(const TDMAuto::GoodsDoc& d)
 {
     return {moment(d.dt),
-            text(d.numAuto, autolen::Num),
+            typed("Гос.номер", d.numAuto, autolen::Num),
             opt(d.codMod),
             text(d.numCard, autolen::Num),
             opt(d.cliN),
-            text(d.driver, autolen::Person),
-            text(d.forwarder, autolen::Person),
+            typed("Водитель", d.driver, autolen::Person),
+            typed("Предъявитель сего", d.forwarder, autolen::Person),
             opt(d.codType),
-            text(d.numDoc, autolen::Reason),
+            typed("№ документа", d.numDoc, autolen::Reason),
             opt(d.partner),
             opt(d.departmentId)};
 }
@@ -93,7 +102,7 @@ QVariantList docTail(const TDMAuto::GoodsDoc& d)
     return {opt(d.brutto),
             opt(d.netto),
             opt(d.pack),
-            text(d.comm, autolen::Comm),
+            typed("Примечание", d.comm, autolen::Comm, fieldtext::Lines::Multi),
             text(d.oper, autolen::Person),
             text(d.comp, autolen::Comp),
             text(d.kpp, autolen::Comp)};
@@ -132,8 +141,10 @@ void TDMAuto::QUpdMark(db::Transaction& tr, int code, std::optional<int> mark)
 void TDMAuto::QUpdAuto(db::Transaction& tr, int code, const Car& c)
 {
     run(tr, autosql::QUpdAuto,
-        {text(c.fName, autolen::Name), text(c.sName, autolen::Name), text(c.mName, autolen::Name),
-         text(c.passport, autolen::Reason), text(c.owner, autolen::Person), code});
+        {typed("Фамилия", c.fName, autolen::Name), typed("Имя", c.sName, autolen::Name),
+         typed("Отчество", c.mName, autolen::Name),
+         typed("Паспорт", c.passport, autolen::Reason, fieldtext::Lines::Multi),
+         typed("Владелец", c.owner, autolen::Person), code});
 }
 
 int TDMAuto::QLogAuto(db::Transaction& tr, const LogAuto& r)
@@ -141,17 +152,17 @@ int TDMAuto::QLogAuto(db::Transaction& tr, const LogAuto& r)
     db::Query q(tr, QString::fromUtf8(autosql::QLogAuto));
     q.exec({moment(r.dt),
             text(r.tp, 1),
-            text(r.num, autolen::Num),
-            text(r.mark, autolen::Name),
-            text(r.driver, autolen::Person),
+            typed("Гос.номер", r.num, autolen::Num),
+            typed("Марка", r.mark, autolen::Name),
+            typed("Водитель", r.driver, autolen::Person),
             opt(r.cardCode),
             opt(r.plantId),
-            text(r.owner, autolen::Person),
+            typed("Владелец", r.owner, autolen::Person),
             opt(r.brutto),
             opt(r.netto),
             opt(r.pack),
             opt(r.partner),
-            text(r.trailer, autolen::Num),
+            typed("№ прицепа", r.trailer, autolen::Num),
             text(r.purpose, autolen::Name),
             moment(r.dStart),
             moment(r.dEnd),
@@ -159,10 +170,10 @@ int TDMAuto::QLogAuto(db::Transaction& tr, const LogAuto& r)
             text(r.comp, autolen::Comp),
             text(r.kpp, autolen::Comp),
             opt(r.cliN),
-            text(r.reason, autolen::Reason),
+            typed("Основание выдачи", r.reason, autolen::Reason),
             text(r.scheme, autolen::Comp),
             opt(r.blank),
-            text(r.comm, autolen::Comm),
+            typed("Примечание", r.comm, autolen::Comm, fieldtext::Lines::Multi),
             text(r.number, autolen::Number),
             opt(r.orgId)});
     return q.next() ? q.value(0).toInt() : 0;
@@ -309,9 +320,10 @@ int TDMAuto::InsCar(db::Transaction& tr, const Car& c)
 {
     const int code = static_cast<int>(generator(tr, autosql::QGenAuto));
     run(tr, autosql::QInsCar,
-        {code, text(c.num, autolen::Num), text(c.fName, autolen::Name), text(c.sName, autolen::Name),
-         text(c.mName, autolen::Name), text(c.passport, autolen::Reason), text(c.owner, autolen::Person),
-         opt(c.mark), text(c.tp, 1)});
+        {code, typed("Гос.номер", c.num, autolen::Num), typed("Фамилия", c.fName, autolen::Name),
+         typed("Имя", c.sName, autolen::Name), typed("Отчество", c.mName, autolen::Name),
+         typed("Паспорт", c.passport, autolen::Reason, fieldtext::Lines::Multi),
+         typed("Владелец", c.owner, autolen::Person), opt(c.mark), text(c.tp, 1)});
     return code;
 }
 

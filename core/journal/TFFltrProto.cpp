@@ -1,6 +1,7 @@
 #include "core/journal/TFFltrProto.h"
 
 #include "core/TMainDM.h"
+#include "core/cardmodel.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
@@ -16,7 +17,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace
@@ -82,8 +82,7 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     ComboCard = lookup(lookups.cards, only);
     ComboAuto = lookup(lookups.autos, only);
     EDec = new QLineEdit(only);
-    EDec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), EDec));
+    cardcode::setUpBoxes(nullptr, EDec);
     EDec->setMaximumWidth(110);
     auto* cardRow = new QHBoxLayout;
     cardRow->addWidget(ComboCard, 1);
@@ -169,10 +168,13 @@ void TFFltrProto::MEkExit()
 
 void TFFltrProto::EDecExit()
 {
-    const qint64 dec = EDec->text().toLongLong();
-    if (dec <= 0)
+    // The card shown as a signed code, or typed either way; a value beyond
+    // 32 bits is no card (its low bits would name another).
+    const std::optional<qint32> code = cardcode::fromDecimal(EDec->text()).code;
+    if (!code || *code == 0 ||
+        ComboCard->currentText().compare(cardcode::toHex(*code), Qt::CaseInsensitive) == 0)
         return;
-    const QString hex = histuser::decToHex(dec);
+    const QString hex = cardcode::toHex(*code);
     for (int i = 1; i < ComboCard->count(); ++i) {
         if (ComboCard->itemText(i).compare(hex, Qt::CaseInsensitive) == 0) {
             ComboCard->setCurrentIndex(i);

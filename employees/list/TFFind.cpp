@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace
@@ -40,10 +39,8 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     ChCard = new QCheckBox(QStringLiteral("Искать по коду карты"), this);
     EHex = new QLineEdit(this);
     EHex->setMaxLength(8);
-    EHex->setValidator(new cardcode::HexValidator(EHex));
     EDec = new QLineEdit(QStringLiteral("0"), this);
-    EDec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), EDec));
+    cardcode::setUpBoxes(EHex, EDec);
     auto* buttons = new QDialogButtonBox(this);
     BBFind = buttons->addButton(QStringLiteral("Найти"), QDialogButtonBox::AcceptRole);
     BBNext = buttons->addButton(QStringLiteral("Найти далее - F3"), QDialogButtonBox::ActionRole);

@@ -10,6 +10,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -99,8 +100,7 @@ Department department(db::Transaction& tr, int code, const QString& name, int fi
              p[0].toString() + QLatin1Char(' ') + p[1].toString() + QLatin1Char(' ') + p[2].toString(),
              nameOf(tr, orgsql::QNJob, p[6], jobs), nameOf(tr, mdmsql::QTip, p[7], types), 1,
              s.blocked ? QVariant(1) : QVariant(), s.expired ? QVariant(1) : QVariant()});
-        if (step)
-            step();
+        stepOrStop(step);
     }
     d.employees = db::scalar(tr, QString::fromUtf8(sql::QAllWork), {code}).toInt();
     d.fired = db::scalar(tr, QString::fromUtf8(sql::QAllFire), {code, firedType}).toInt();

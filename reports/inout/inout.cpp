@@ -7,6 +7,7 @@
 #include "reports/templatereport.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 namespace inout
 {
@@ -99,8 +100,7 @@ QList<Block> collect(db::Database& database, const Request& r, const orgtree::Sc
                 b.moves = passages::read(tr, held, period);
             if (!r.onlyMoves || !b.moves.isEmpty())
                 blocks.append(b);
-            if (progress.step)
-                progress.step();
+            stepOrStop(progress.step);
         }
     };
     if (r.byOrg) {

@@ -6,6 +6,7 @@
 #include "reports/templatereport.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QFileInfo>
 
@@ -70,8 +71,7 @@ QList<QVariantList> allRows(db::Transaction& tr, const QDate& today, const std::
         }
         rows.append({static_cast<int>(rows.size()) + 1, o[1], dateCell(o[2]), dateCell(o[3]), employees,
                      cards, blocked, expired});
-        if (step)
-            step();
+        stepOrStop(step);
     }
     return rows;
 }
@@ -87,8 +87,7 @@ QList<QVariantList> singleRows(db::Transaction& tr, int orgId, const QDate& toda
             {static_cast<int>(rows.size()) + 1,
              p[0].toString() + QLatin1Char(' ') + p[1].toString() + QLatin1Char(' ') + p[2].toString(), p[5],
              int(s.card), int(s.blocked), int(s.expired)});
-        if (step)
-            step();
+        stepOrStop(step);
     }
     return rows;
 }

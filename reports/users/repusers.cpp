@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
+#include "shared/termination.h"
 
 #include <QHash>
 
@@ -151,8 +152,7 @@ QList<User> collect(db::Transaction& tr, const Prepared& p, const Request& r, co
         QList<bool> access;
         if (doorColumns || r.byDoor)
             access = doormask::readCard(tr, doors, c[0].toInt(), rowForm).ticks;
-        if (step)
-            step();
+        stepOrStop(step);
         if (r.byDoor && !(chosen >= 0 && access.value(chosen)))
             continue;
         QString place = c[7].toString();

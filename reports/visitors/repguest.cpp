@@ -1,9 +1,11 @@
 #include "reports/visitors/repguest.h"
 
+#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "reports/templatereport.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 namespace repguest
 {
@@ -77,8 +79,7 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& r, const g
         start(static_cast<int>(rows.size()));
     QList<QVariantList> lines;
     for (const guestlog::JournalRow& row : rows) {
-        if (step)
-            step();
+        stepOrStop(step);
         if (r.tip == 1 && !row.ORG_ID.isNull() && row.ORG_ID.toInt() >= 1)
             continue;
         if (r.tip == 2 && !row.DEPARTMENT_ID.isNull() && row.DEPARTMENT_ID.toInt() >= 1)
@@ -120,7 +121,7 @@ void fill(printing::Sheet& sheet, const Request& r, const guestlog::Period& peri
         if (m > 1)
             sheet.copy(QStringLiteral("A5:") + last + QStringLiteral("5"),
                        QStringLiteral("A5:%1%2").arg(last).arg(m + 4));
-        sheet.setValues(5, 1, block);
+        officerun::setRows(sheet, 5, 1, block);
     }
     // Right to left, so the letters stay those of the template.
     if (!r.columns[ChComm])

@@ -1,8 +1,10 @@
 #include "reports/visitors/repioguest.h"
 
+#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QFileInfo>
 
@@ -72,8 +74,7 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, co
                       period.start.toString(format) + QStringLiteral(" - ") + period.end.toString(format));
     int next = 6;
     for (const guestlog::JournalRow& row : rows) {
-        if (step)
-            step();
+        stepOrStop(step);
         if (row.paper())
             continue;
         const int q = next;
@@ -147,8 +148,14 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                        QStringLiteral("\"! Ошибка:\n") + e.text());
         return nullptr;
     }
-    guestlog::JournalRun run(journal);
-    fill(run, *sheet, r, period.period, bound.bound, hooks.start, hooks.step);
+    try {
+        guestlog::JournalRun run(journal);
+        fill(run, *sheet, r, period.period, bound.bound, hooks.start, hooks.step);
+    } catch (const StopRequested&) {
+        sheet.reset();
+        officerun::abandon(excel, wb.get());
+        throw;
+    }
     sheet->deleteCells(QStringLiteral("A5:H5"), printing::Shift::Up);
     excel.Excel().setVisible(true);
     return wb;

@@ -1,11 +1,13 @@
 #include "reports/visitors/repvguest.h"
 
+#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "reports/templatereport.h"
 #include "reports/visitors/repguest.h"
 #include "shared/fieldtext.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 #include "visitors/TDMBuro.h"
 
 namespace repvguest
@@ -81,8 +83,7 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& r, const g
     QList<QVariantList> lines;
     int n = 0;
     for (const guestlog::JournalRow& row : rows) {
-        if (step)
-            step();
+        stepOrStop(step);
         const guestlog::VisitorDetails d = run.details(row);
         lines.append({++n, row.DT.isValid() ? QVariant(row.DT) : QVariant(), row.fio(), d.passport,
                       row.DEPTORENT, d.job, run.placeDepartmentFirst(row), d.applicant,
@@ -104,8 +105,7 @@ void fill(printing::Sheet& sheet, const guestlog::Period& period, const QList<QV
     const int n = static_cast<int>(lines.size());
     if (n > 1)
         sheet.copy(QStringLiteral("A5:O5"), QStringLiteral("A5:O%1").arg(n + 4));
-    if (n > 0)
-        sheet.setValues(5, 1, lines);
+    officerun::setRows(sheet, 5, 1, lines);
 }
 
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,

@@ -12,6 +12,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 #include "tools/sheetimport/columnkeys.h"
 
 #include <QFileInfo>
@@ -538,8 +539,7 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
                     const CardSnapshot now = change.lock(n);
                     if (now.holderId != 0 && p.newHolder) {
                         pass.report << heldByEmployeeText(QString::number(p.code.typed), p.row);
-                        if (progress.step)
-                            progress.step();
+                        stepOrStop(progress.step);
                         continue;
                     }
                 }
@@ -548,8 +548,7 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
             validity.write(n, expires);
             doorWriter.write(n, doorSet);
             change.touchSameHolder(n);
-            if (progress.step)
-                progress.step();
+            stepOrStop(progress.step);
         }
         validity.flush();
         doorWriter.flush();

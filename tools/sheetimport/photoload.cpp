@@ -4,6 +4,7 @@
 #include "photo/pictops.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -155,8 +156,7 @@ QStringList loadPhotos(db::Database& database, PhotoTarget target, const QString
         const QString line = loadPhotoFile(database, target, QDir(folder).filePath(name));
         if (!line.isEmpty())
             report << line;
-        if (progress.step)
-            progress.step();
+        stepOrStop(progress.step);
     }
     if (progress.reset)
         progress.reset();

@@ -6,6 +6,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 #include "tools/sheetimport/columnkeys.h"
 
 #include <QFileInfo>
@@ -318,6 +319,7 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
         db::Query ins(tr, QString::fromUtf8(mdmsql::QInsUser));
 
         for (const sheetimport::SheetRow& r : data.rows) {
+            stopIfRequested();
             auto step = qScopeGuard([&] {
                 if (progress.step)
                     progress.step();
@@ -385,6 +387,11 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
         out = Outcome{};
         reset();
         messages.warning(failedText(e.text()));
+    } catch (const StopRequested&) {
+        // Nothing was committed; the program is ending.
+        out = Outcome{};
+        reset();
+        throw;
     } catch (const std::exception& e) {
         out = Outcome{};
         reset();

@@ -3,6 +3,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/rowbatch.h"
+#include "shared/termination.h"
 
 #include <QVariantList>
 
@@ -194,7 +195,9 @@ QString doneText()
 
 MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messages, const MoveHooks& hooks)
 {
-    const auto stop = [&] { return hooks.stopRequested && hooks.stopRequested(); };
+    const auto stop = [&] {
+        return terminationRequested() || (hooks.stopRequested && hooks.stopRequested());
+    };
     qint64 p = 0;
     qint64 b = 0;
     try {

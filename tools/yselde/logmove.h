@@ -45,8 +45,9 @@ struct MoveHooks {
     std::function<void(int rows)> rowsCopied;
     // The window from p is committed.
     std::function<void(qint64 p)> windowCommitted;
-    // Asked between rows: true stops the run as an error does, without a
-    // message (the window rolled back, the end step run).
+    // Asked between rows, beside the program's stop request
+    // (shared/termination.h): true stops the run as an error does, without
+    // a message (the window rolled back, the end step run).
     std::function<bool()> stopRequested;
     // A failure of the run was a lost connection (called once, at its end).
     std::function<void()> connectionLost;

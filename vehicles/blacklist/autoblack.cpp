@@ -1,6 +1,7 @@
 #include "vehicles/blacklist/autoblack.h"
 
 #include "core/listsheet.h"
+#include "core/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "visitors/TDMBuro.h"
@@ -146,6 +147,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
 {
     using namespace printing;
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<Sheet> sh = wb->sheet(1);
     QList<QVariantList> rows;
     rows.reserve(list.size());

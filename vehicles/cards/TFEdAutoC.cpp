@@ -131,7 +131,8 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     ComboMod->setMaxVisibleItems(14);
     SBMark = button(vehicle, "SBMark", QStringLiteral("..."));
     SBMark->setToolTip(QStringLiteral("Справочник марок автомобилей"));
-    EFio = edit(vehicle, "EFio", 180);
+    // The owner and the passport go to the card row too (64, 50).
+    EFio = edit(vehicle, "EFio", 64);
     RBAlOrg = new QRadioButton(QStringLiteral("арендатор"), vehicle);
     RBAlOrg->setObjectName(QStringLiteral("RBAlOrg"));
     RBAlOrg->setAutoExclusive(false);
@@ -165,7 +166,7 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     EPass = new QPlainTextEdit(driver);
     EPass->setObjectName(QStringLiteral("EPass"));
     EPass->setMaximumHeight(50);
-    limitText(EPass, 100);
+    limitText(EPass, 50);
     auto* df = new QFormLayout(driver);
     df->addRow(QStringLiteral("Фамилия:"), EF_Name);
     df->addRow(QStringLiteral("Имя:"), ES_Name);
@@ -177,7 +178,7 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     Memo1 = new QPlainTextEdit(card);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(50);
-    limitText(Memo1, 255);
+    limitText(Memo1, 100);
     ERes = edit(card, "ERes", 64);
     ComboSch = combo(card, "ComboSch");
     ComboSch->setMaxVisibleItems(10);

@@ -181,7 +181,7 @@ bool save(CardDesk& desk, Shown& shown, const Edit& edit, const std::optional<QD
                               .mark = edit.mark,
                               .scheme = edit.scheme,
                               .reason = edit.reason.trimmed(),
-                              .comm = edit.comm.left(100),
+                              .comm = edit.comm,
                               .passport = edit.passport.trimmed(),
                               .cliKind = edit.cliKind,
                               .level = edit.level,

@@ -1,8 +1,10 @@
 #include "vehicles/cards/vehiclelist.h"
 
 #include "core/listsheet.h"
+#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
+#include "shared/termination.h"
 #include "visitors/TDMBuro.h"
 
 namespace vehiclelist
@@ -195,6 +197,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
 {
     using namespace printing;
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<Sheet> sh = wb->sheet(1);
     QList<QVariantList> lines;
     for (const QVariantList& r : rows) {
@@ -206,8 +209,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
                 {r.value(13), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5), r.value(6),
                  r.value(7).isNull() ? QString() : r.value(7).toDate().toString(QStringLiteral("dd.MM.yyyy")),
                  r.value(8), r.value(9), r.value(10), r.value(11), moment(r.value(12))});
-        if (step)
-            step();
+        stepOrStop(step);
     }
     const QString body = listsheet::lay(
         *sh, QStringLiteral("Список выданных транспортных карт"),

@@ -92,7 +92,7 @@ void write(CardDesk& desk, CardChange& change, const Input& in, const Options& o
     row.mark = in.mark;
     row.scheme = in.schemeName;
     row.reason = in.reason;
-    row.comm = in.comment.left(100);
+    row.comm = in.comment;
     row.passport = in.passport;
     row.cliKind = options.transportType;
     row.level = in.level;

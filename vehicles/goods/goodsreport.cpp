@@ -1,8 +1,10 @@
 #include "vehicles/goods/goodsreport.h"
 
+#include "core/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QFileInfo>
 
@@ -27,8 +29,7 @@ QList<QVariantList> cells(const QList<ReportDoc>& docs, const Ticks& ticks, int 
     int i = 0;
     for (const ReportDoc& d : docs) {
         rows << reportRow(++i, d, ticks, direction);
-        if (step)
-            step();
+        stepOrStop(step);
     }
     return rows;
 }
@@ -41,8 +42,7 @@ int fill(printing::Sheet& sheet, const Keys& keys, const QList<QVariantList>& ro
     const int n = static_cast<int>(rows.size());
     if (n > 1)
         sheet.copy(QStringLiteral("A6:AF6"), QStringLiteral("A7:AF%1").arg(n + 5));
-    if (n > 0)
-        sheet.setValues(6, 1, rows);
+    officerun::setRows(sheet, 6, 1, rows);
     int left = 32;
     try {
         for (const QString& range : deletedColumns(ticks)) {
@@ -104,10 +104,11 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, printing::Excel
         messages.error(QStringLiteral("Нет связи с MS Excel!"));
         return nullptr;
     }
-    const QList<QVariantList> rows = cells(docs, ticks, keys.direction, step);
-    std::unique_ptr<printing::Workbook> wb = excel.Excel().open(target);
-    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-    fill(*sheet, keys, rows, ticks);
+    std::unique_ptr<printing::Workbook> wb =
+        officerun::openAndFill(excel, target, [&](printing::Workbook& book) {
+            const QList<QVariantList> rows = cells(docs, ticks, keys.direction, step);
+            fill(*book.sheet(1), keys, rows, ticks);
+        });
     excel.Excel().setVisible(true);
     return wb;
 }

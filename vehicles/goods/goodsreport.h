@@ -50,7 +50,9 @@ int fill(printing::Sheet& sheet, const goodsfilter::Keys& keys, const QList<QVar
 // fill, the application shown. The documents are read while the application
 // starts. start runs with -1 as the application starts (the count not known
 // yet), then with the documents' count; step once a row. Messages through
-// messages; null when the build stopped.
+// messages; null when the build stopped. A stop request ends it between
+// rows and row blocks with StopRequested, the unfinished workbook closed and
+// the office released (core/officerun.h).
 std::unique_ptr<printing::Workbook>
 make(db::Database& database, printing::ExcelTemplateReport& excel, const QString& exeDir, const QDate& today,
      const goodsfilter::Keys& keys, const goodsfilter::Ticks& ticks, IMessages& messages,

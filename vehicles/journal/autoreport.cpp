@@ -1,7 +1,9 @@
 #include "vehicles/journal/autoreport.h"
 
+#include "core/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,7 +76,7 @@ void fill(printing::Sheet& sheet, const QString& sentence, const QList<QVariantL
     const QString range = QStringLiteral("A%1:S%2").arg(FirstRow).arg(last);
     if (rows.size() > 1)
         sheet.copy(QStringLiteral("A6:S6"), range);
-    sheet.setValues(range, rows);
+    officerun::setRows(sheet, FirstRow, 1, rows);
 }
 
 std::unique_ptr<printing::Workbook> make(const QString& exeDir, const QDate& today,
@@ -98,15 +100,14 @@ std::unique_ptr<printing::Workbook> make(const QString& exeDir, const QDate& tod
                        e.text());
         return nullptr;
     }
-    if (progress.step)
-        progress.step();
+    stepOrStop(progress.step);
     if (!excel.renew()) {
         messages.error(QStringLiteral("Нет связи с MS Excel!"));
         return nullptr;
     }
     try {
-        std::unique_ptr<printing::Workbook> book = excel.Excel().open(output);
-        fill(*book->sheet(1), sentence, cells(rows));
+        std::unique_ptr<printing::Workbook> book = officerun::openAndFill(
+            excel, output, [&](printing::Workbook& b) { fill(*b.sheet(1), sentence, cells(rows)); });
         excel.Excel().setVisible(true);
         return book;
     } catch (const printing::SpreadsheetError&) {

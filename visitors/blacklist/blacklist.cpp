@@ -1,6 +1,7 @@
 #include "visitors/blacklist/blacklist.h"
 
 #include "core/journal/histuser.h"
+#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
@@ -155,6 +156,8 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
     const QString last = QString::number(n + 3);
 
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
+
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<Sheet> sh = wb->sheet(1);
     sh->setCell(1, 1, QStringLiteral("Черный список посетителей"));
     sh->setValues(3, 1,

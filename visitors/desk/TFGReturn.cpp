@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -34,8 +33,7 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
     help::setHelpContext(this, HelpReturn);
 
     CEFind = new QLineEdit(this);
-    CEFind->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), CEFind));
+    cardcode::setUpBoxes(nullptr, CEFind);
     CEFind->setAlignment(Qt::AlignRight);
     BBFindCard = new QPushButton(QStringLiteral("Найти - Ctrl+F"), this);
     BBReturn = new QPushButton(QStringLiteral("Изъять - F6"), this);

@@ -151,12 +151,14 @@ void TFVGuest::build()
     };
     auto* visitor = new QGroupBox(QStringLiteral("Посетитель"), this);
     auto* vf = new QFormLayout(visitor);
-    EF_Name = line(64);
-    ES_Name = line(64);
-    EM_Name = line(64);
+    // No wider than the narrowest column they go to: the journal's names
+    // (32) and the card row's organisation (64).
+    EF_Name = line(32);
+    ES_Name = line(32);
+    EM_Name = line(32);
     ComboOrg = new QComboBox(this);
     ComboOrg->setEditable(true);
-    ComboOrg->lineEdit()->setMaxLength(100);
+    ComboOrg->lineEdit()->setMaxLength(64);
     REPass = line(128);
     REComm = line(255);
     ComboFio = new QComboBox(this);

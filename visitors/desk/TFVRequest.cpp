@@ -244,12 +244,14 @@ void TFVRequest::build()
         e->setMaxLength(max);
         return e;
     };
-    EF_Name = line(64);
-    ES_Name = line(64);
-    EM_Name = line(64);
+    // No wider than the narrowest column they go to: the journal's names
+    // (32) and the card row's organisation (64).
+    EF_Name = line(32);
+    ES_Name = line(32);
+    EM_Name = line(32);
     ComboOrg = new QComboBox(this);
     ComboOrg->setEditable(true);
-    ComboOrg->lineEdit()->setMaxLength(100);
+    ComboOrg->lineEdit()->setMaxLength(64);
     REPass = line(128);
     EComm = line(255);
     vf->addRow(QStringLiteral("Фамилия:"), EF_Name);

@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
 
@@ -366,12 +367,15 @@ void insertLog(db::Transaction& tr, const LogRow& r)
 {
     const Journal& j = r.journal;
     db::Query q(tr, sqlText(sql::QInsLog));
-    q.exec({r.dt, cutOrNull(j.deptOrEnt, len::Org), cutOrNull(j.fam, len::Name),
-            cutOrNull(j.given, len::Name), cutOrNull(j.mid, len::Name), cutOrNull(r.cardNum, len::CardNum),
+    using fieldtext::column;
+    q.exec({r.dt, column(QStringLiteral("Откуда"), j.deptOrEnt, len::Org),
+            column(QStringLiteral("Фамилия"), j.fam, len::Name),
+            column(QStringLiteral("Имя"), j.given, len::Name),
+            column(QStringLiteral("Отчество"), j.mid, len::Name), cutOrNull(r.cardNum, len::CardNum),
             r.cardCode, r.reason, r.reasonId, cutOrNull(r.nick, len::Nick), optionalInt(j.departmentId),
             optionalInt(j.orgId), cutOrNull(j.wrPhone, len::Phone), j.plantId,
-            cutOrNull(j.comm.trimmed(), len::Comm), cutOrNull(r.comp, len::Comp), optionalInt(j.blank),
-            cutOrNull(j.fioApplier, len::FioApplier)});
+            column(QStringLiteral("Примечание"), j.comm.trimmed(), len::Comm), cutOrNull(r.comp, len::Comp),
+            optionalInt(j.blank), cutOrNull(j.fioApplier, len::FioApplier)});
 }
 
 void requestJournal(db::Transaction& tr, const TOperatorSession& session, const Request& request, Journal& j)

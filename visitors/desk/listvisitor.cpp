@@ -148,18 +148,27 @@ std::optional<Decision> decide(db::Database& database, const ScopedStatement& fi
 int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fApplier,
           const Decision& decision, const Typed& typed)
 {
+    // The typed texts under the text rule: refused naming the field, never cut.
+    QString f = typed.f, s = typed.s, m = typed.m, org = typed.org, passport = typed.passport,
+            comm = typed.comm.trimmed();
+    fieldtext::require({{QStringLiteral("Фамилия"), &f, visitorlen::Name},
+                        {QStringLiteral("Имя"), &s, visitorlen::Name},
+                        {QStringLiteral("Отчество"), &m, visitorlen::Name},
+                        {QStringLiteral("Откуда"), &org, visitorlen::Org},
+                        {QStringLiteral("Паспортные данные"), &passport, visitorlen::Passport},
+                        {QStringLiteral("Примечание"), &comm, visitorlen::Comm}});
     VisitorRow row;
     if (decision.use == 0) {
         if (!decision.write)
             throw Refusal(noRightText());
         row.N = findlist::newVisitorKey(database);
-        row.DEPTORENT = typed.org.left(visitorlen::Org);
-        row.FAMNAME = typed.f.left(visitorlen::Name);
-        row.GIVENNAME = typed.s.left(visitorlen::Name);
-        row.MIDNAME = typed.m.left(visitorlen::Name);
-        row.PASSPORT = typed.passport.left(visitorlen::Passport);
+        row.DEPTORENT = org;
+        row.FAMNAME = f;
+        row.GIVENNAME = s;
+        row.MIDNAME = m;
+        row.PASSPORT = passport;
         row.PLANT_ID = typed.plant;
-        row.COMM = typed.comm.left(visitorlen::Comm);
+        row.COMM = comm;
         row.WRPHONE = typed.wrphone;
         if (typed.applier)
             row.APPLIER = *typed.applier;
@@ -177,14 +186,14 @@ int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fA
     if (!decision.write)
         return row.N;
 
-    row.FAMNAME = typed.f.left(visitorlen::Name);
-    row.GIVENNAME = typed.s.left(visitorlen::Name);
-    row.MIDNAME = typed.m.left(visitorlen::Name);
+    row.FAMNAME = f;
+    row.GIVENNAME = s;
+    row.MIDNAME = m;
     row.WRPHONE = typed.wrphone;
-    if (!typed.org.isEmpty())
-        row.DEPTORENT = typed.org.left(visitorlen::Org);
-    if (!typed.passport.isEmpty())
-        row.PASSPORT = typed.passport.left(visitorlen::Passport);
+    if (!org.isEmpty())
+        row.DEPTORENT = org;
+    if (!passport.isEmpty())
+        row.PASSPORT = passport;
     setDestination(row, typed.dest);
     row.PLANT_ID = typed.plant;
     if (typed.applier && (row.APPLIER.isNull() || row.APPLIER.toInt() != *typed.applier)) {
@@ -203,8 +212,8 @@ int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fA
         }
         q.close();
     }
-    if (!typed.comm.trimmed().isEmpty())
-        row.COMM = typed.comm.trimmed().left(visitorlen::Comm);
+    if (!comm.isEmpty())
+        row.COMM = comm;
     findlist::updateVisitor(tr, row);
     return row.N;
 }

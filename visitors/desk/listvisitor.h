@@ -143,7 +143,8 @@ std::optional<Decision> decide(db::Database& database, const ScopedStatement& fi
 
 // In the change's transaction: registers the new visitor (N from GEN_BPReq)
 // or locks the chosen one and, with the right, updates it; the visitor's N.
-// A chosen visitor that is gone is refused (missingText()).
+// A chosen visitor that is gone is refused (missingText()); a typed text
+// the text rule refuses is refused naming its field (shared/fieldtext.h).
 int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fApplier,
           const Decision& decision, const Typed& typed);
 

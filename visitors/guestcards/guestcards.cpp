@@ -5,6 +5,7 @@
 #include "core/cardmodel.h"
 #include "core/cardrows.h"
 #include "core/listsheet.h"
+#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
@@ -158,6 +159,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
                                                const QList<QStringList>& rows)
 {
     std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<printing::Sheet> sh = wb->sheet(1);
     QList<QVariantList> cells;
     cells.reserve(rows.size());

@@ -3,6 +3,7 @@
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
 #include "core/TMainDM.h"
+#include "core/officerun.h"
 #include "core/params/factors.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
@@ -661,6 +662,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
     const int n = static_cast<int>(rows.size());
     const QString last = QString::number(n + 4);
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<Sheet> sh = wb->sheet(1);
     sh->setCell(1, 1, exportTitle(head));
     if (!head.org.isEmpty())

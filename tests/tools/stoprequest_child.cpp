@@ -1,0 +1,172 @@
+// A long run of the tools and the vehicle desk in a process of its own, for
+// the stop request test, with SIGTERM handled as the programs handle it:
+// the goods report, the staff import, the card import or the log move.
+// Prints "start" before the work and "done" or "stopped" after it; after
+// "done" it waits in its event loop for the signal. The goods report's
+// office says "office released, N open" when it is released.
+//
+// velcora_stoprequest_child goods DATABASE EXEDIR
+// velcora_stoprequest_child staff DATABASE SHEET
+// velcora_stoprequest_child cards DATABASE SHEET
+// velcora_stoprequest_child logmove TARGET SOURCE
+
+#include "core/carddesk.h"
+#include "core/doormask.h"
+#include "core/session.h"
+#include "printing/libreoffice.h"
+#include "printing/spreadsheet.h"
+#include "shared/clock.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+#include "shared/termination.h"
+#include "tools/lumbrik/cardimport.h"
+#include "tools/tessarin/staffimport.h"
+#include "tools/yselde/logmove.h"
+#include "vehicles/goods/goodsreport.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace
+{
+
+void say(const QByteArray& line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+// A headless office that tells how many workbooks it held when released.
+class TellingOffice : public printing::Spreadsheet
+{
+public:
+    explicit TellingOffice(std::unique_ptr<printing::Spreadsheet> inner) : m_inner(std::move(inner)) {}
+    ~TellingOffice() override { TellingOffice::release(printing::ReleaseKind::ShowAndRelease); }
+    bool headless() const override { return m_inner->headless(); }
+    std::unique_ptr<printing::Workbook> addWorkbook() override { return m_inner->addWorkbook(); }
+    std::unique_ptr<printing::Workbook> open(const QString& path) override { return m_inner->open(path); }
+    std::unique_ptr<printing::Workbook> openToRead(const QString& path) override
+    {
+        return m_inner->openToRead(path);
+    }
+    int workbookCount() const override { return m_inner->workbookCount(); }
+    std::unique_ptr<printing::Workbook> workbook(int index) override { return m_inner->workbook(index); }
+    void closeAll() override { m_inner->closeAll(); }
+    bool visible() const override { return m_inner->visible(); }
+    void setVisible(bool visible) override { m_inner->setVisible(visible); }
+    bool release(printing::ReleaseKind kind) override
+    {
+        if (m_inner->released())
+            return false;
+        int open = -1;
+        try {
+            open = m_inner->workbookCount();
+        } catch (const std::exception&) {
+            // Told as -1: the office did not answer.
+        }
+        say("office released, " + QByteArray::number(open) + " open");
+        return m_inner->release(kind);
+    }
+    bool released() const override { return m_inner->released(); }
+
+private:
+    std::unique_ptr<printing::Spreadsheet> m_inner;
+};
+
+class TellingStarter : public printing::SpreadsheetStarter
+{
+public:
+    std::unique_ptr<printing::Spreadsheet> start() override
+    {
+        return std::make_unique<TellingOffice>(printing::startHeadlessOffice());
+    }
+};
+
+bool goodsReport(db::Database& database, const QString& exeDir)
+{
+    TellingStarter starter;
+    printing::ExcelTemplateReport excel(starter);
+    ScriptedMessages messages;
+    goodsfilter::Keys keys;
+    keys.d1 = QDate(2025, 1, 1);
+    keys.d2 = QDate(2027, 1, 1);
+    say("start");
+    if (goodsreport::make(database, excel, exeDir, QDate(2026, 3, 10), keys, goodsfilter::allTicked(),
+                          messages))
+        return true;
+    say("failed: " + messages.texts().join(u'|').toUtf8());
+    return false;
+}
+
+bool staffImport(db::Database& database, const QString& sheet)
+{
+    std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+    ScriptedMessages messages;
+    tessarin::Settings s;
+    s.file = sheet;
+    say("start");
+    return tessarin::run(database, [&] { return office.get(); }, s, tessarin::Mode::Add, messages, {})
+        .imported;
+}
+
+bool cardImport(db::Database& database, const QString& sheet)
+{
+    std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+    TOperatorSession session;
+    session.IsSuperAdmin = true;
+    session.HasUsrDoorAccess = lumbrik::newDoorMask(database);
+    SystemClock clock;
+    ScriptedMessages messages;
+    CardDesk desk{database, session, messages, clock, [](int) { return 1; }};
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const QList<Door> doors = doormask::readDoors(tr);
+    tr.commit();
+    lumbrik::Settings s;
+    s.file = sheet;
+    s.columns.TabN = 1;
+    s.columns.Dec = 2;
+    s.columns.Fn = 3;
+    say("start");
+    return lumbrik::import(desk, doors, QList<bool>(doors.size(), true), [&] { return office.get(); }, s, {})
+        .imported;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    quitOnTerminationSignals(app);
+    const QStringList args = app.arguments();
+    if (args.size() < 4)
+        return 2;
+    db::Database database;
+    db::ConnectParams params;
+    params.database = args.at(2);
+    database.connect(params);
+    bool done = false;
+    try {
+        const QString& mode = args.at(1);
+        if (mode == QLatin1String("goods")) {
+            done = goodsReport(database, args.at(3));
+        } else if (mode == QLatin1String("staff")) {
+            done = staffImport(database, args.at(3));
+        } else if (mode == QLatin1String("cards")) {
+            done = cardImport(database, args.at(3));
+        } else {
+            db::Database source;
+            db::ConnectParams s;
+            s.database = args.at(3);
+            source.connect(s);
+            ScriptedMessages messages;
+            say("start");
+            done = yselde::moveLog(database, source, messages) == yselde::MoveResult::Done;
+        }
+    } catch (const StopRequested&) {
+        // Told below.
+    }
+    // "done": the work finished whole; else it stopped on the request.
+    say(done ? "done" : terminationRequested() ? "stopped" : "failed");
+    return terminationRequested() ? 0 : app.exec();
+}

@@ -1,0 +1,322 @@
+// SIGTERM at random moments of the long runs of the tools and the vehicle
+// desk, each in a child process: the goods report over 20,000 documents, the
+// staff and card imports of 10,000 rows and the log move of 100,000 events.
+// Every round ends within 10 s of the signal, and what the run leaves holds:
+// the report's office is released with no workbook open and the report's
+// file is the untouched template copy; an import is there whole or not at
+// all, its card, door and command rows included; every window of the log move is in
+// the target whole or not at all, the trigger is back on and the next run
+// copies exactly the rest.
+
+#include "core/coresupport.h"
+#include "importsupport.h"
+#include "vehicles/goods/goodssupport.h"
+#include "yselde/logmovesupport.h"
+
+#include "printing/libreoffice.h"
+#include "printing/spreadsheet.h"
+#include "shared/messages.h"
+#include "tools/yselde/logmove.h"
+#include "vehicles/TDMAuto.h"
+#include "vehicles/goods/goodsreport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace
+{
+
+constexpr int Rounds = 3;
+constexpr int EndWithinMs = 10000;
+
+struct Round {
+    qint64 endedMs = 0;
+    QByteArray said;
+    bool done() const { return said.contains("\ndone\n"); }
+    bool stopped() const { return said.contains("\nstopped\n"); }
+};
+
+bool readUntil(QProcess& child, QByteArray& out, const QByteArray& line)
+{
+    while (!out.contains(line) && !out.contains("failed") && child.waitForReadyRead(300000))
+        out += child.readAll();
+    return out.contains(line);
+}
+
+// Starts the child, sends SIGTERM delayMs after its "start" (none for a
+// negative delay: the run's length is measured instead), waits for its end.
+Round signalled(const QStringList& args, int delayMs)
+{
+    Round r;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral(STOPREQUEST_CHILD), args);
+    if (!child.waitForStarted() || !readUntil(child, r.said, "start\n")) {
+        QTest::qFail(r.said.constData(), __FILE__, __LINE__);
+        return r;
+    }
+    r.said.prepend('\n');
+    QElapsedTimer clock;
+    clock.start();
+    if (delayMs < 0) {
+        readUntil(child, r.said, "done\n");
+        r.endedMs = clock.elapsed();
+    } else {
+        QTest::qWait(delayMs);
+        clock.restart();
+    }
+    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+    const bool ended = child.waitForFinished(EndWithinMs);
+    if (delayMs >= 0)
+        r.endedMs = clock.elapsed();
+    r.said += child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+        QTest::qFail(
+            qPrintable(QStringLiteral("still running 10 s after the signal\n") + QString::fromUtf8(r.said)),
+            __FILE__, __LINE__);
+        return r;
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || (!r.done() && !r.stopped()))
+        QTest::qFail(
+            qPrintable(QStringLiteral("exit %1\n").arg(child.exitCode()) + QString::fromUtf8(r.said)),
+            __FILE__, __LINE__);
+    return r;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        QTest::qFail("database copy", __FILE__, __LINE__);
+}
+
+QStringList importTables()
+{
+    return {QStringLiteral("PERSONNEL"),     QStringLiteral("DEPARTMENT"), QStringLiteral("PROFESSION"),
+            QStringLiteral("HIST_PCARD"),    QStringLiteral("CLITAB"),     QStringLiteral("CLI_EXPIRE"),
+            QStringLiteral("CLIDOORACCESS"), QStringLiteral("DBCMDS")};
+}
+
+} // namespace
+
+class TstStopRequest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void goodsReport();
+    void import_data();
+    void import();
+    void logMove();
+
+private:
+    // The rounds' delays, spread over the run's length.
+    QList<int> delays(qint64 duration);
+    QRandomGenerator m_random;
+    std::unique_ptr<printing::Spreadsheet> m_office;
+    QTemporaryDir m_dir;
+};
+
+void TstStopRequest::initTestCase()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("random seed %u", seed);
+    m_random.seed(seed);
+    QVERIFY(m_dir.isValid());
+    m_office = printing::startHeadlessOffice();
+}
+
+void TstStopRequest::cleanupTestCase()
+{
+    if (m_office)
+        m_office->release();
+}
+
+QList<int> TstStopRequest::delays(qint64 duration)
+{
+    QList<int> out;
+    for (int round = 0; round < Rounds; ++round)
+        out << m_random.bounded(static_cast<int>(std::max<qint64>(duration, 1)));
+    return out;
+}
+
+void TstStopRequest::goodsReport()
+{
+    const QString exeDir = m_dir.path() + QStringLiteral("/goods/");
+    QVERIFY(QDir().mkpath(exeDir));
+    const QString templ = exeDir + QString::fromUtf8(goodsreport::TemplateName);
+    {
+        auto wb = m_office->open(QFINDTESTDATA("../../vehicles/templates/Template_RepTMC.fods"));
+        wb->saveAs(templ);
+        wb->close();
+    }
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    {
+        std::unique_ptr<db::Database> d = t->connect();
+        goodstest::addBooks(*d);
+        coretest::exec(*d, QStringLiteral("update or insert into MODEL_BOOK (CODE, NAME) values (1, 'ЗИЛ') "
+                                          "matching (CODE)"));
+        db::Transaction tr(*d);
+        const QDateTime first(QDate(2026, 1, 1), QTime(8, 0));
+        for (int i = 1; i <= 20000; ++i) {
+            TDMAuto::GoodsDoc g;
+            g.code = i;
+            g.tp = QStringLiteral("0");
+            g.dt = first.addSecs(qint64(i) * 300);
+            g.numAuto = QStringLiteral("А%1ВС").arg(i % 1000, 3, 10, QChar(u'0'));
+            g.codMod = 1;
+            g.brutto = i;
+            g.partner = 1;
+            g.driver = QStringLiteral("Иванов И.И.");
+            TDMAuto::QInsI(tr, g);
+        }
+        tr.commit();
+    }
+    const QStringList args{QStringLiteral("goods"), t->path(), exeDir};
+    const Round whole = signalled(args, -1);
+    QVERIFY2(whole.done(), whole.said.constData());
+    qInfo("goods report of 20,000 documents: %lld ms", whole.endedMs);
+
+    const QString target = goodsreport::targetPath(exeDir, 0, QDate(2026, 3, 10));
+    for (const int delay : delays(whole.endedMs)) {
+        const Round r = signalled(args, delay);
+        if (QTest::currentTestFailed())
+            return;
+        const QString at = QStringLiteral("signal %1 ms after the start, ended after %2 ms:\n%3")
+                               .arg(delay)
+                               .arg(r.endedMs)
+                               .arg(QString::fromUtf8(r.said));
+        if (r.stopped()) {
+            // No half-made report shown or saved, no office left running.
+            QVERIFY2(r.said.contains("office released, 0 open\n") || !r.said.contains("office released"),
+                     qPrintable(at));
+            QVERIFY2(!QFileInfo::exists(target) || fileBytes(target) == fileBytes(templ), qPrintable(at));
+        }
+        QFile::remove(target);
+    }
+}
+
+void TstStopRequest::import_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("staff (Tessarin)") << "staff";
+    QTest::newRow("cards (Lumbrik)") << "cards";
+}
+
+void TstStopRequest::import()
+{
+    QFETCH(QString, tool);
+    constexpr int Rows = 10000;
+    QList<QVariantList> rows;
+    for (int i = 1; i <= Rows; ++i)
+        rows.append(tool == QLatin1String("staff")
+                        ? QVariantList{QString::number(i), QStringLiteral("Фамилия%1").arg(i),
+                                       QStringLiteral("Имя"), QStringLiteral("Отчество"),
+                                       QStringLiteral("Цех %1").arg(i % 7)}
+                        : QVariantList{QString::number(i), 1000 + i, QStringLiteral("Фамилия%1").arg(i)});
+    if (tool == QLatin1String("cards"))
+        rows.prepend({QStringLiteral("Таб. №")});
+    const QString sheet = m_dir.path() + u'/' + tool + QStringLiteral(".xls");
+    {
+        auto wb = m_office->addWorkbook();
+        wb->sheet(1)->setValues(1, 1, rows);
+        wb->saveAs(sheet);
+        wb->close();
+    }
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    QStringList before;
+    {
+        std::unique_ptr<db::Database> d = t->connect();
+        d->execute(QStringLiteral("insert into DOORSTAB (N, OPIS) values (1, 'Проходная')"));
+        d->execute(QStringLiteral(
+            "insert into CLITAB (N, CODE, F_NAME, LEVEL_KD) values (5, 5, 'Свободная карта', 32)"));
+        before = importtest::footprint(*d, importTables());
+    }
+    const QByteArray fresh = fileBytes(t->path());
+    const QStringList args{tool, t->path(), sheet};
+    const Round whole = signalled(args, -1);
+    QVERIFY2(whole.done(), whole.said.constData());
+    qInfo("%s import of %d rows: %lld ms", qPrintable(tool), Rows, whole.endedMs);
+    QStringList after;
+    {
+        std::unique_ptr<db::Database> d = t->connect();
+        after = importtest::footprint(*d, importTables());
+    }
+    QVERIFY(after.size() > before.size() + Rows);
+
+    for (const int delay : delays(whole.endedMs)) {
+        writeFile(t->path(), fresh);
+        const Round r = signalled(args, delay);
+        if (QTest::currentTestFailed())
+            return;
+        const QString at = QStringLiteral("signal %1 ms after the start, ended after %2 ms:\n%3")
+                               .arg(delay)
+                               .arg(r.endedMs)
+                               .arg(QString::fromUtf8(r.said));
+        std::unique_ptr<db::Database> d = t->connect();
+        const QStringList now = importtest::footprint(*d, importTables());
+        // Whole or not at all: rows carry no moment of their own but the
+        // import's, so a whole import has the whole run's row count.
+        QVERIFY2(r.done() ? now.size() == after.size() : now == before, qPrintable(at));
+    }
+}
+
+void TstStopRequest::logMove()
+{
+    testsupport::TestDb targetDb;
+    testsupport::TestDb sourceDb;
+    {
+        std::unique_ptr<db::Database> source = sourceDb.connect();
+        logmovetest::addEvents(*source, 1, 100000, true);
+    }
+    const QByteArray freshTarget = fileBytes(targetDb.path());
+    const QStringList args{QStringLiteral("logmove"), targetDb.path(), sourceDb.path()};
+    const Round whole = signalled(args, -1);
+    QVERIFY2(whole.done(), whole.said.constData());
+    qInfo("log move of 100,000 events: %lld ms", whole.endedMs);
+
+    for (const int delay : delays(whole.endedMs)) {
+        writeFile(targetDb.path(), freshTarget);
+        const Round r = signalled(args, delay);
+        if (QTest::currentTestFailed())
+            return;
+        const QString at = QStringLiteral("signal %1 ms after the start, ended after %2 ms:\n%3")
+                               .arg(delay)
+                               .arg(r.endedMs)
+                               .arg(QString::fromUtf8(r.said));
+        std::unique_ptr<db::Database> target = targetDb.connect();
+        std::unique_ptr<db::Database> source = sourceDb.connect();
+        for (qint64 p = 0; p < 100000; p += yselde::kWindow) {
+            const QString range = QStringLiteral("where N > ? and N <= ?");
+            const QList<QVariantList> got = logmovetest::rows(*target, range, {p, p + yselde::kWindow});
+            QVERIFY2(got.isEmpty() ||
+                         got == logmovetest::rows(*source, range + QStringLiteral(" and EV_N in (7,8,9,10)"),
+                                                  {p, p + yselde::kWindow}),
+                     qPrintable(at + QStringLiteral("\nwindow from %1: %2 rows").arg(p).arg(got.size())));
+        }
+        QVERIFY2(logmovetest::triggerInactive(*target) == 0, qPrintable(at));
+        ScriptedMessages messages;
+        QCOMPARE(yselde::moveLog(*target, *source, messages), yselde::MoveResult::Done);
+        QCOMPARE(logmovetest::rows(*target), logmovetest::movable(*source));
+    }
+}
+
+QTEST_MAIN(TstStopRequest)
+#include "tst_stoprequest.moc"
