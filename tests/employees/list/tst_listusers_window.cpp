@@ -371,14 +371,13 @@ void TstListUsersWindow::lostConnectionAtClose()
     auto database = m_t->connect();
     m_session.IsSuperAdmin = true;
     m_session.OperPriv = QStringLiteral("SI");
-    TFListUsers list(
-        ListUsersContext{.database = *database,
-                         .session = m_session,
-                         .messages = m_messages,
-                         .errors = m_errors,
-                         .clock = m_clock,
-                         .starter = starter ? *starter : static_cast<printing::SpreadsheetStarter&>(m_office),
-                         .send = [](int) { return 1; }});
+    TFListUsers list(ListUsersContext{.database = *database,
+                                      .session = m_session,
+                                      .messages = m_messages,
+                                      .errors = m_errors,
+                                      .clock = m_clock,
+                                      .starter = m_office,
+                                      .send = [](int) { return 1; }});
     list.open();
     testsupport::killConnection(*m_t, *database);
     list.reject();
@@ -587,12 +586,12 @@ void TstListUsersWindow::exportAfterTheOfficeWasClosed()
         ::kill(static_cast<pid_t>(pid), SIGKILL);
     QTRY_VERIFY_WITH_TIMEOUT(testsupport::childOffices().isEmpty(), 10000);
 
-    starter.saveTo = out.filePath(QStringLiteral("second.ods"));
+    starter.saveTo = out.filePath(QStringLiteral("second.xls"));
     list->SBExcelClick();
     QCOMPARE(starter.starts, 2);
     QCOMPARE(m_messages.texts(), QStringList());
     QCOMPARE(m_errors.texts, QStringList());
-    list->close();
+    list->reject();
     QVERIFY(QFileInfo::exists(starter.saveTo));
     QCOMPARE(testsupport::childOffices(), QList<qint64>());
 }
