@@ -566,8 +566,8 @@ bool issueByRequest(CardDesk& desk, const RequestIssue& in, const RequestHooks& 
     QString comm = in.typed.comm.trimmed();
     bool goOn = true;
     const cards::Outcome checked = cards::run(desk, failureText, [&] {
-        const QString refused =
-            cardRefusal(desk.database, desk.session, in.card, requestMask(*in.request, in.rgMask, desk.session));
+        const QString refused = cardRefusal(desk.database, desk.session, in.card,
+                                            requestMask(*in.request, in.rgMask, desk.session));
         if (!refused.isEmpty()) {
             desk.messages.error(refused);
             return false;

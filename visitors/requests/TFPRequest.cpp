@@ -127,7 +127,8 @@ QVariant RequestListModel::data(const QModelIndex& index, int role) const
         }
         return {};
     }
-    const bool date = field == u"DATE_START" || field == u"DATE_END" || field == u"GIVE_DT" || field == u"USE_DT";
+    const bool date =
+        field == u"DATE_START" || field == u"DATE_END" || field == u"GIVE_DT" || field == u"USE_DT";
     if (role == Qt::SizeHintRole && date)
         return boldTextSize(data(index, Qt::DisplayRole).toString());
     if (field == u"REPEATED") {

@@ -118,10 +118,11 @@ int main(int argc, char* argv[])
             // enterprise "Северный", not a superadmin, with the desks' rights
             // (D, W, L); the enterprise's guest doors are the checkpoint's
             // entrance and exit (doors 1 and 2).
-            database.execute(QStringLiteral("insert into TabOper (OPER_ID, Nickname, F_NAME, S_NAME, M_NAME, PRIV, "
-                                            "PASSW, SA, PLANT_ID) values (2, 'bureau', 'Кузнецова', 'Ольга', "
-                                            "'Ивановна', ?, ?, '0', 1)"),
-                             {XorEncodeText(QStringLiteral("DLW")), XorEncodeText(QStringLiteral("demo"))});
+            database.execute(
+                QStringLiteral("insert into TabOper (OPER_ID, Nickname, F_NAME, S_NAME, M_NAME, PRIV, "
+                               "PASSW, SA, PLANT_ID) values (2, 'bureau', 'Кузнецова', 'Ольга', "
+                               "'Ивановна', ?, ?, '0', 1)"),
+                {XorEncodeText(QStringLiteral("DLW")), XorEncodeText(QStringLiteral("demo"))});
             QByteArray guestDoors(64, '\0');
             guestDoors[0] = char(0x03);
             database.execute(QStringLiteral("update PLANTS set GDOORS=? where PLANT_ID=1"), {guestDoors});

@@ -4,12 +4,12 @@
 // Prints "done" after each issue that committed. Arguments: the database
 // file and a seed. Used by the kill test of the guest desks.
 
+#include "core/TDMOper.h"
 #include "core/TMainDM.h"
 #include "core/carddesk.h"
 #include "core/cardmodel.h"
 #include "core/scopedsql.h"
 #include "core/session.h"
-#include "core/TDMOper.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -60,10 +60,10 @@ int main(int argc, char** argv)
     CardDesk desk{d, session, messages, clock, [](int) { return 1; }};
     const listdesk::Context context =
         listdesk::context(session, ScopedStatement{opersql::QFindList(), 0}, false, QStringLiteral("Гость"));
-    const listdesk::Questions questions{.hits = {}, .find = [](const QList<VisitorRow>& rows, bool) {
-                                            return listvisitor::FindAnswer{listvisitor::Choice::UseExisting,
-                                                                           rows.first().N};
-                                        }};
+    const listdesk::Questions questions{
+        .hits = {}, .find = [](const QList<VisitorRow>& rows, bool) {
+            return listvisitor::FindAnswer{listvisitor::Choice::UseExisting, rows.first().N};
+        }};
     const QStringList surnames{QStringLiteral("Сидоров"), QStringLiteral("Орлов"), QStringLiteral("Белов")};
     for (;;) {
         messages.clear();
@@ -79,8 +79,8 @@ int main(int argc, char** argv)
                 in.request = guestdesk::readRequest(tr, 101 + random.bounded(2));
                 tr.commit();
             }
-            in.typed = {in.request->F_NAME, in.request->S_NAME, in.request->M_NAME, in.request->N_ORG,
-                        in.request->PASSPORT, QString(), QStringLiteral("19:00"), until};
+            in.typed = {in.request->F_NAME,   in.request->S_NAME, in.request->M_NAME,      in.request->N_ORG,
+                        in.request->PASSPORT, QString(),          QStringLiteral("19:00"), until};
             in.rgMask = random.bounded(2);
             done = guestdesk::issueByRequest(desk, in, {});
         } else {

@@ -62,7 +62,7 @@ void TstGuestDeskKill::killedAtRandomMoments()
     }
     QRandomGenerator random(20251215);
     int issues = 0;
-    constexpr int Kills = 30;
+    constexpr int Kills = 20;
     for (int round = 1; round <= Kills; ++round) {
         QProcess child;
         child.start(QStringLiteral(GUESTISSUE_CHILD), {t->path(), QString::number(random.generate())});

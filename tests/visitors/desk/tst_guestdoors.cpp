@@ -128,11 +128,11 @@ void TstGuestDoors::init()
 void TstGuestDoors::twoIssues_data()
 {
     QTest::addColumn<bool>("listDesk");
-    QTest::addColumn<QString>("oper");  // "own": an operator of Plant; "super": superadmin without one
-    QTest::addColumn<int>("plant");     // list desk: the enterprise chosen (0 none)
-    QTest::addColumn<bool>("filled");   // list desk: F7 filled the destination
-    QTest::addColumn<bool>("toOrg");    // to the outside organisation numbered as the department
-    QTest::addColumn<int>("request");   // desk by request
+    QTest::addColumn<QString>("oper"); // "own": an operator of Plant; "super": superadmin without one
+    QTest::addColumn<int>("plant");    // list desk: the enterprise chosen (0 none)
+    QTest::addColumn<bool>("filled");  // list desk: F7 filled the destination
+    QTest::addColumn<bool>("toOrg");   // to the outside organisation numbered as the department
+    QTest::addColumn<int>("request");  // desk by request
     QTest::addColumn<int>("rgMask");
     QTest::addColumn<int>("card");
     QTest::addColumn<QString>("doors");
@@ -149,7 +149,8 @@ void TstGuestDoors::twoIssues_data()
     QTest::newRow("request: own operator, organisation of the same number, its doors")
         << false << "own" << 0 << false << true << OrgRequest << 1 << Numbered << "3" << none << org << "";
     QTest::newRow("request: own operator, organisation, enterprise mask: the operator's")
-        << false << "own" << 0 << false << true << OrgRequest << 0 << Unnumbered << "1,3" << none << org << "";
+        << false << "own" << 0 << false << true << OrgRequest << 0 << Unnumbered << "1,3" << none << org
+        << "";
     QTest::newRow("request: department mask, unnumbered card")
         << false << "own" << 0 << false << false << DepRequest << 1 << Unnumbered << "2" << dep << none << "";
     QTest::newRow("request: superadmin without an enterprise, none chosen: refused")
@@ -205,11 +206,12 @@ void TstGuestDoors::twoIssues()
     for (int round = 0; round < 2; ++round) {
         m_st->clock.at = QDateTime(QDate(2025, 3, 15), QTime(10 + round, 20));
         m_st->messages.clear();
-        const bool issued =
-            listDesk ? issueAtList(card, filled, toOrg, plant, rgMask) : issueByRequest(card, request, rgMask);
+        const bool issued = listDesk ? issueAtList(card, filled, toOrg, plant, rgMask)
+                                     : issueByRequest(card, request, rgMask);
         QCOMPARE(issued, refusal.isEmpty());
         if (!refusal.isEmpty()) {
-            QVERIFY2(m_st->messages.texts().contains(refusal), qPrintable(m_st->messages.texts().join(u'\n')));
+            QVERIFY2(m_st->messages.texts().contains(refusal),
+                     qPrintable(m_st->messages.texts().join(u'\n')));
             QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG")), 0);
             QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), 0);
             QCOMPARE(count(d, QStringLiteral("select count(*) from VISITORS")), 0);
@@ -225,10 +227,12 @@ void TstGuestDoors::twoIssues()
                       {code, m_st->clock.at}),
                  QStringList{department + u'|' + org});
         // One open row, whatever the card's pass number.
-        QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG where CARDCODE=? and DT_RETURN is null"),
+        QCOMPARE(count(d,
+                       QStringLiteral("select count(*) from CARDLOG where CARDCODE=? and DT_RETURN is null"),
                        {code}),
                  1);
-        QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG where CARDCODE=?"), {code}), round + 1);
+        QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG where CARDCODE=?"), {code}),
+                 round + 1);
     }
     if (refusal.isEmpty())
         QCOMPARE(m_st->sent, (QList<int>{card, card}));

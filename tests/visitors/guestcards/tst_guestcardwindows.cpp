@@ -19,11 +19,11 @@
 #include "core/scopedsql.h"
 #include "passprint/TFPrintCard.h"
 #include "printing/spreadsheet.h"
-#include "shared/launcher.h"
 #include "shared/errorreport.h"
+#include "shared/launcher.h"
 #include "shared/querymodel.h"
-#include "visitors/guestcards/TFEdGuest.h"
 #include "visitors/TDMBuro.h"
+#include "visitors/guestcards/TFEdGuest.h"
 #include "visitors/guestcards/TFGCards.h"
 #include "visitors/wiring.h"
 
@@ -168,28 +168,30 @@ void TstGuestCardWindows::passPrintingFromTheWiring()
 
     // The list: card 2 chosen, "Печать пропуска"; the print window: its card.
     QStringList opened;
-    bool enabledBefore = true, enabled = false;
+    bool enabledBefore = true, enabled = false, triggered = false, printed = false;
     int printedCard = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         QWidget* w = QApplication::activeModalWidget();
         if (auto* list = qobject_cast<TFGCards*>(w)) {
-            if (!opened.isEmpty() && opened.last() == QLatin1String("TFGCards")) {
+            if (printed) {
+                opened << QStringLiteral("TFGCards");
                 list->reject();
-                return;
+            } else if (!triggered) {
+                triggered = true;
+                opened << QStringLiteral("TFGCards");
+                list->moveTo(0);
+                enabledBefore = list->NPrint->isEnabled() && list->grid().rowCount() > 0;
+                list->moveTo(rowOf(*list, 2));
+                enabled = list->NPrint->isEnabled();
+                QMetaObject::invokeMethod(list->NPrint, &QAction::trigger, Qt::QueuedConnection);
             }
-            opened << QStringLiteral("TFGCards");
-            list->moveTo(0);
-            enabledBefore = list->NPrint->isEnabled() && list->grid().rowCount() > 0;
-            list->moveTo(rowOf(*list, 2));
-            enabled = list->NPrint->isEnabled();
-            QMetaObject::invokeMethod(list->NPrint, &QAction::trigger, Qt::QueuedConnection);
         } else if (auto* print = qobject_cast<TFPrintCard*>(w)) {
             opened << QStringLiteral("TFPrintCard");
             printedCard = print->request().CLI_N;
             QCOMPARE(print->request().UID, 0);
+            printed = true;
             print->reject();
-            opened << QStringLiteral("TFGCards");
         }
     });
     closer.start(0);

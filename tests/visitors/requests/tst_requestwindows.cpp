@@ -13,6 +13,7 @@
 #include "photo/pictops.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
+#include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -52,6 +54,7 @@ private slots:
     void editorSearchAndFill();
     void editorPhotoRemoved();
     void editorSaveAfterDeletionElsewhere();
+    void editorPositionIsRemembered();
     void filterCouplings();
     void filterWarnings();
     void listRights_data();
@@ -336,6 +339,24 @@ void TstRequestWindows::editorSaveAfterDeletionElsewhere()
     QCOMPARE(w->EF_Name->text(), QStringLiteral("Орлова"));
     QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST")), 0);
     QCOMPARE(rows(QStringLiteral("select * from PHOTOTAB")), 0);
+}
+
+void TstRequestWindows::editorPositionIsRemembered()
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
+    const auto opened = [&] {
+        return std::make_unique<TFNewReq>(
+            TFNewReq::Services{m_dm->database(), m_session, m_clock, m_messages, *m_errors, &ini, nullptr},
+            m_defaults, readLookups(m_dm->database(), *m_oper, false));
+    };
+    {
+        auto w = opened();
+        w->move(130, 70);
+        w->reject();
+    }
+    QCOMPARE(ini.readInteger(QStringLiteral("TFNewReq"), QStringLiteral("Left"), -1), 130);
+    QCOMPARE(opened()->pos(), QPoint(130, 70));
 }
 
 void TstRequestWindows::filterCouplings()
