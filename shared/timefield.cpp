@@ -57,7 +57,7 @@ QDateTime at(const QDate& date, const QString& text)
 
 TimeField::TimeField(QWidget* parent) : QLineEdit(parent)
 {
-    setInputMask(QStringLiteral("99:99;_"));
+    setInputMask(QStringLiteral("00:00;_"));
     setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000:000")) + 16);
     connect(this, &QLineEdit::editingFinished, this, &TimeField::left);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The time field: one reading of a typed time of day for every time box.
 //
-// A box shows "hh:mm" (the mask "99:99"); the operator may leave a digit out
+// A box shows "hh:mm" (four optional digits); the operator may leave a digit out
 // ("9:30", "09:5"): the time is read from the digits on either side of the
 // colon, not from fixed places. Hours 0..23, minutes 0..59; "24:00" is no
 // time. Empty (no digit at all, the bare mask ":") reads as empty; what an
@@ -31,7 +31,7 @@ QDateTime at(const QDate& date, const QString& text);
 
 } // namespace timefield
 
-// A time box: the "hh:mm" mask; leaving it shows the time read as "hh:mm"
+// A time box: "hh:mm", every digit optional; leaving it shows the time read as "hh:mm"
 // ("9:30" becomes "09:30").
 class TimeField : public QLineEdit
 {
