@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 namespace
@@ -44,8 +43,7 @@ CardReaderPanel::CardReaderPanel(CardReader* reader, IClock& clock, IMessages& m
       m_manualSection(std::move(manualSection)), m_defaultInterval(defaultInterval)
 {
     m_hex->setValidator(new cardcode::HexValidator(m_hex));
-    m_dec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), m_dec));
+    m_dec->setValidator(new cardcode::DecimalValidator(m_dec));
     m_hex->setEnabled(false);
     m_dec->setEnabled(false);
     m_manual->setEnabled(false);

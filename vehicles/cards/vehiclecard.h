@@ -30,16 +30,22 @@ namespace vehiclecard
 // The card as the editor shows it (CliN, OldNum, OldLvl, OldS, OldT).
 struct Shown {
     int cliN = 0;
-    QString plate;  // the plate stored on the card
-    int level = 0;  // the level stored on the card
-    QString scheme; // the scheme's name stored on the card
-    QString number; // the pass number stored on the card
-    QString hex;    // the card code shown ("Код карты, hex:")
-    QString mark;   // the make shown, for the journal
+    QString plate;    // the plate stored on the card
+    int level = 0;    // the level stored on the card
+    QString scheme;   // the scheme's name stored on the card
+    QString number;   // the pass number stored on the card
+    QString hex;      // the card code shown ("Код карты, hex:")
+    QString mark;     // the make shown, for the journal
+    QDateTime issued; // the issue moment stored on the card (DATE_KD)
 };
 
 // What the lock compares: the plate and the level the editor shows.
 CardSnapshot snapshot(const Shown& shown);
+// Locks the card as the editor shows it: plate and level, and under the
+// same lock the issue moment and the pass number, so a card reissued
+// elsewhere to the same plate at the same level is refused (the unit's
+// stale-card text) with nothing written.
+void lockShown(CardChange& change, const Shown& shown);
 // "plate make" of the journal rows.
 QString journalVehicle(const Shown& shown);
 
