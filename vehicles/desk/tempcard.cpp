@@ -69,7 +69,7 @@ QString vehicleChangedText()
 
 QString foreignOwnerText()
 {
-    return QStringLiteral("Владельцем карты может быть только своё предприятие! Выберите другого владельца.");
+    return QStringLiteral("Нельзя передать карту чужому предприятию!");
 }
 
 QString archiveErrorText(const QString& databaseText)

@@ -99,6 +99,7 @@ private slots:
     void holdExpiredAsksForCard();
     void paperTabRefusals();
     void driverOnBlackList();
+    void ownerBoxLists();
 };
 
 void TstInOutTM::tabsByLetters_data()
@@ -301,6 +302,27 @@ void TstInOutTM::driverOnBlackList()
     QVERIFY(win.w->checkPerson(QStringLiteral("Сидоров"), QStringLiteral("Петр"), QString()));
     closer.stop();
     QCOMPARE(captions, QStringList{QStringLiteral("Проверка водителя по \"чёрному списку\"")});
+}
+
+void TstInOutTM::ownerBoxLists()
+{
+    Desk f;
+    exec(f.d(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (2, 'Свой завод', 3)"));
+    exec(f.d(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (4, 'Чужой завод', 4)"));
+    f.session.OperFirmId = 3;
+    f.session.OperPlantId = 2;
+    Window win(f, QStringLiteral("GHO"));
+    auto names = [](const QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        out.sort();
+        return out;
+    };
+    // "Владелец карты:" lists enterprise 0 and the operator's own only; the
+    // paper pass's enterprise box lists every one.
+    QCOMPARE(names(win.w->ComboPlantC), (QStringList{"Не определено", "Свой завод"}));
+    QCOMPARE(names(win.w->ComboPlant), (QStringList{"Не определено", "Свой завод", "Чужой завод"}));
 }
 
 QTEST_MAIN(TstInOutTM)
