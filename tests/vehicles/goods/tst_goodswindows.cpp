@@ -246,6 +246,8 @@ void TstGoodsWindows::cardKeys()
     QFETCH(bool, typedHex);
     db::Database& d = f->d();
     const qint32 code = cardcode::fromHex(hex);
+    f->messages.clear();
+    exec(d, QStringLiteral("delete from IMP_EXP_FREIGHT where CLI_N=5"));
     exec(d, QStringLiteral("delete from CLITAB where N=5"));
     addCard(d, 5, 0, QStringLiteral("Т0005"));
     exec(d,
@@ -300,8 +302,7 @@ void TstGoodsWindows::cardKeys()
         QCOMPARE(docs.size(), 1);
         QCOMPARE(docs.first().cliN, std::optional<int>(5));
     }
-    QVERIFY(f->messages.shown.isEmpty());
-    exec(d, QStringLiteral("delete from IMP_EXP_FREIGHT where CODE=?"), {doc});
+    QVERIFY2(f->messages.shown.isEmpty(), qPrintable(f->messages.texts().join('\n')));
 }
 
 QTEST_MAIN(TstGoodsWindows)
