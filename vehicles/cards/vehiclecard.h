@@ -2,11 +2,12 @@
 // The permanent vehicle card editor's operations on the card it holds, with
 // no window: save, block, unblock and annul. Each needs the right letter "H",
 // asks its question first and then runs one card change through the runner
-// of cards/: the card locked as the editor shows it (plate in F_NAME, level),
-// so a card annulled or reissued elsewhere is refused with nothing written;
-// the card's rows and journal rows; one command row; the notice after the
-// commit. The shown state (level, scheme, pass number) follows a commit only.
-// Values are always bound.
+// of cards/: the card locked as the editor shows it (plate in F_NAME, level,
+// issue moment, pass number), so a card annulled or reissued elsewhere is
+// refused with nothing written; the card's rows and journal rows; one
+// command row; the notice after the commit. The card's owner enterprise is
+// 0 or the operator's own unless he is a superadmin. The shown state (level,
+// scheme, pass number) follows a commit only. Values are always bound.
 
 #include "core/cardchange.h"
 #include "core/carddesk.h"
