@@ -53,6 +53,23 @@ Decimal fromDecimal(const QString& text)
     return {static_cast<qint32>(static_cast<quint32>(value & 0xFFFFFFFFLL)), QString()};
 }
 
+qint32 decimalOrZero(const QString& text)
+{
+    return fromDecimal(text).code.value_or(0);
+}
+
+QValidator::State DecimalValidator::validate(QString& input, int& pos) const
+{
+    Q_UNUSED(pos);
+    const QString digits = input.startsWith(QLatin1Char('-')) ? input.mid(1) : input;
+    if (digits.size() > 10)
+        return Invalid;
+    for (QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return Invalid;
+    return digits.isEmpty() ? Intermediate : Acceptable;
+}
+
 QValidator::State HexValidator::validate(QString& input, int& pos) const
 {
     Q_UNUSED(pos);
@@ -65,18 +82,6 @@ QValidator::State HexValidator::validate(QString& input, int& pos) const
               (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
             return Invalid;
     return input.isEmpty() ? Intermediate : Acceptable;
-}
-
-QValidator::State DecimalValidator::validate(QString& input, int& pos) const
-{
-    Q_UNUSED(pos);
-    const qsizetype sign = input.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (input.size() - sign > 10)
-        return Invalid;
-    for (qsizetype i = sign; i < input.size(); ++i)
-        if (input[i] < QLatin1Char('0') || input[i] > QLatin1Char('9'))
-            return Invalid;
-    return input.size() > sign ? Acceptable : Intermediate;
 }
 
 void setUpBoxes(QLineEdit* hex, QLineEdit* dec)

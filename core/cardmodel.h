@@ -37,19 +37,22 @@ struct Decimal {
     QString error;              // the Russian message when refused
 };
 Decimal fromDecimal(const QString& text);
+// The code of a decimal box: 0 when it is empty or refused. Any other value,
+// of either sign, is a code.
+qint32 decimalOrZero(const QString& text);
 
-// The key filter of a typed hexadecimal code: "0"-"9" and "A"-"F" only, at
-// most 8 of them; "a"-"f" are taken as typed in upper case.
-class HexValidator : public QValidator
+// The key filter of a typed decimal code: an optional "-" and at most 10
+// digits (fromDecimal then says whether the value is a code).
+class DecimalValidator : public QValidator
 {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
 };
 
-// The key filter of a typed decimal code: an optional minus and at most 10
-// digits; fromDecimal() tells whether the value is a card code.
-class DecimalValidator : public QValidator
+// The key filter of a typed hexadecimal code: "0"-"9" and "A"-"F" only, at
+// most 8 of them; "a"-"f" are taken as typed in upper case.
+class HexValidator : public QValidator
 {
 public:
     using QValidator::QValidator;

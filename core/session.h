@@ -35,4 +35,7 @@ struct TOperatorSession {
     bool IsWinAdmin = false;
 
     bool hasRight(QChar letter) const { return OperPriv.contains(letter); }
+    // The cards of enterprise (FIRM_ID) firm are this operator's to take and
+    // give: a superadmin's all, anyone else's those of firm 0 and his own.
+    bool mayUseFirm(int firm) const { return IsSuperAdmin || firm == 0 || firm == OperFirmId; }
 };

@@ -50,7 +50,7 @@ QString shown(const QTime& time)
 QDateTime at(const QDate& date, const QString& text)
 {
     const QTime t = read(text).time;
-    return t.isValid() && date.isValid() ? QDateTime(date, t) : QDateTime();
+    return t.isValid() && date.isValid() ? QDateTime(date, t, Qt::UTC) : QDateTime();
 }
 
 } // namespace timefield

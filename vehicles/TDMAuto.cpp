@@ -8,7 +8,9 @@
 #include "shared/fieldtext.h"
 #include "vehicles/TFMess.h"
 
+#include <QDeadlineTimer>
 #include <QPushButton>
+#include <QThread>
 
 namespace
 {
@@ -325,6 +327,28 @@ int TDMAuto::InsCar(db::Transaction& tr, const Car& c)
          typed("Паспорт", c.passport, autolen::Reason, fieldtext::Lines::Multi),
          typed("Владелец", c.owner, autolen::Person), opt(c.mark), text(c.tp, 1)});
     return code;
+}
+
+void TDMAuto::lockBook(db::Transaction& tr)
+{
+    waitLock(tr, QString::fromUtf8(autosql::QLockBook));
+}
+
+void TDMAuto::waitLock(db::Transaction& tr, const QString& sql, const QVariantList& params)
+{
+    // Transactions do not wait for locks: another desk holds these only for
+    // one short change, so a few seconds of retries see them released.
+    QDeadlineTimer deadline(10000);
+    for (;;) {
+        try {
+            db::selectAll(tr, sql, params);
+            return;
+        } catch (const db::Error& e) {
+            if (!e.isLockConflict() || deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(5);
+    }
 }
 
 int TDMAuto::InsCar(const Car& car)

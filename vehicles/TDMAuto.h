@@ -100,6 +100,9 @@ inline const char* const QFAutoByCli = "select CODE, NUM, COD_MOD from AUTO_BOOK
 // pCli: the open passes of a card
 inline const char* const QFLogCli =
     "select CODE, COMM, NUMBER_, NUM as GN, MARK from CARDLOG_AUTO where (CLI_N=?) and (DT_RETURN is null)";
+// The row every desk locks before it adds a plate to the vehicle book:
+// enterprise 0, which every pass-office database holds.
+inline const char* const QLockBook = "select PLANT_ID from PLANTS where PLANT_ID=0 with lock";
 } // namespace autosql
 
 // Widths of the vehicle journal's and the goods documents' text columns.
@@ -155,7 +158,7 @@ public:
         QString num;
         QString mark;
         QString driver; // FIO_DR
-        std::optional<qint64> cardCode;
+        std::optional<qint32> cardCode;
         std::optional<int> plantId;
         QString owner;
         std::optional<double> brutto, netto, pack;
@@ -263,6 +266,13 @@ public:
     static int InsCar(db::Transaction& tr, const Car& car);
     // The same committed on its own.
     int InsCar(const Car& car);
+    // Takes the vehicle book's insert lock in tr, held to its end: two desks
+    // adding the same new plate add it once, the second finding the first's
+    // row once it looks again. Another desk's short hold is waited for.
+    static void lockBook(db::Transaction& tr);
+    // Locks the rows of a "with lock" select in tr, waiting a few seconds for
+    // another desk's short hold; a longer one throws its lock conflict.
+    static void waitLock(db::Transaction& tr, const QString& sql, const QVariantList& params = {});
 
 private:
     TMainDM& m_mainDM;

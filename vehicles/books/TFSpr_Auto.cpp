@@ -139,7 +139,13 @@ QString TFSpr_Auto::markOf(const vbook::Row& row) const
 
 void TFSpr_Auto::setPicker(const QString& plate, bool readOnly)
 {
-    locate([&](const vbook::Row& r) { return r.values[FNum].toString() == plate; });
+    // The plate ignoring case; failing that, the first plate beginning with it.
+    if (!plate.isEmpty() && !locate([&](const vbook::Row& r) {
+            return r.values[FNum].toString().compare(plate, Qt::CaseInsensitive) == 0;
+        }))
+        locate([&](const vbook::Row& r) {
+            return r.values[FNum].toString().startsWith(plate, Qt::CaseInsensitive);
+        });
     setReadOnly(readOnly);
 }
 

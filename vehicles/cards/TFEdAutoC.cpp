@@ -16,6 +16,7 @@
 #include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/TFMess.h"
 #include "vehicles/blacklist/TFFAutoBL.h"
@@ -89,13 +90,12 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
-// "hh:nn" with the mask "!90:00;1;_".
+// "hh:nn": the time field.
 QLineEdit* timeEdit(QWidget* parent, const char* name)
 {
-    QLineEdit* e = edit(parent, name);
-    e->setInputMask(QStringLiteral("90:00;_"));
+    auto* e = new TimeField(parent);
+    e->setObjectName(QString::fromLatin1(name));
     e->setText(QStringLiteral("00:00"));
-    e->setMaximumWidth(60);
     return e;
 }
 
@@ -387,9 +387,12 @@ void TFEdAutoC::openLookups()
              db::selectAll(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME")))
             ComboOrg->addItem(o.value(1).toString(), o.value(0).toInt());
         for (const QVariantList& p : db::selectAll(tr, QString::fromUtf8(firmsql::QPlant))) {
+            const int firm = p.value(2).isNull() ? 0 : p.value(2).toInt();
+            // Only the enterprises the operator may give a card to.
+            if (!session.mayUseFirm(firm))
+                continue;
             ComboPlant->addItem(p.value(1).toString(), p.value(0).toInt());
-            ComboPlant->setItemData(ComboPlant->count() - 1, p.value(2).isNull() ? 0 : p.value(2).toInt(),
-                                    Qt::UserRole + 1);
+            ComboPlant->setItemData(ComboPlant->count() - 1, firm, Qt::UserRole + 1);
         }
         {
             db::Query q(tr, m_env.oper.QSchem.sql());
@@ -648,6 +651,7 @@ void TFEdAutoC::BBClearClick()
     METime->setText(QStringLiteral("00:00"));
     MEGet->setText(QStringLiteral("00:00"));
     CliN = 0;
+    OldDT = {};
     setBlockCaption();
 }
 
@@ -680,6 +684,7 @@ void TFEdAutoC::preset(const vehicleeditor::Preset& p)
     OldS = p.scheme;
     OldT = p.number;
     OldNum = p.plate;
+    OldDT = p.issued;
     ENum->setText(p.plate);
     bool filled = false;
     if (p.vehicle)
@@ -739,7 +744,7 @@ void TFEdAutoC::BBGetClick()
     vehicleissue::Form form;
     form.read = RCliN ? readCard : CardSnapshot{};
     form.hex = EHex->text();
-    form.dec = EDec->text().toLongLong();
+    form.dec = cardcode::decimalOrZero(EDec->text());
     form.cardNum = CardNum;
     form.plate = ENum->text();
     form.model = code(ComboMod);
@@ -816,6 +821,7 @@ void TFEdAutoC::BBGetClick()
     OldS = form.schemeName;
     OldT = issued->number;
     OldNum = form.plate;
+    OldDT = issued->moment;
     CardNum = issued->number;
     ECHex->setText(issued->hex);
     ECDec->setText(QString::number(issued->dec));
@@ -833,7 +839,8 @@ void TFEdAutoC::BBSaveClick()
                              .scheme = OldS,
                              .number = OldT,
                              .hex = ECHex->text(),
-                             .mark = ComboMod->currentText()};
+                             .mark = ComboMod->currentText(),
+                             .issued = OldDT};
     const TOperatorSession& session = m_env.desk.session;
     const bool plateWrong = CliN != 0 && vehiclecard::plateChanged(shown, ENum->text());
     if (ComboPlant->currentIndex() < 0)
@@ -895,7 +902,8 @@ void TFEdAutoC::BBBlockClick()
                              .scheme = OldS,
                              .number = OldT,
                              .hex = ECHex->text(),
-                             .mark = ComboMod->currentText()};
+                             .mark = ComboMod->currentText(),
+                             .issued = OldDT};
     try {
         if (OldLvl == 32) {
             const std::optional<int> level =
@@ -923,7 +931,8 @@ void TFEdAutoC::BBAnnulClick()
                                    .scheme = OldS,
                                    .number = OldT,
                                    .hex = ECHex->text(),
-                                   .mark = ComboMod->currentText()};
+                                   .mark = ComboMod->currentText(),
+                                   .issued = OldDT};
     try {
         if (vehiclecard::annul(m_env.desk, shown, TAuto ? std::optional<int>(TAuto) : std::nullopt, KPP)) {
             BBClearClick();

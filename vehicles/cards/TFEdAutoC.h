@@ -94,6 +94,7 @@ public:
     int CliN = 0;
     QString OldNum, OldS, OldT;
     int OldLvl = 0;
+    QDateTime OldDT; // the card's DATE_KD as shown
     QString KPP;
 
     // Controls.

@@ -1,5 +1,6 @@
 #include "vehicles/cards/TFFindAC.h"
 
+#include "core/cardmodel.h"
 #include "shared/messages.h"
 #include "vehicles/books/platevalidator.h"
 
@@ -9,8 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 TFFindAC::TFFindAC(IMessages& messages, QWidget* parent) : QDialog(parent), m_messages(messages)
@@ -29,10 +28,8 @@ TFFindAC::TFFindAC(IMessages& messages, QWidget* parent) : QDialog(parent), m_me
     RBItem[0]->setChecked(true);
     EHex = new QLineEdit(this);
     EHex->setMaxLength(8);
-    EHex->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-F]*")), EHex));
-    EDec = new QSpinBox(this);
-    EDec->setRange(0, 2147483647);
+    EDec = new QLineEdit(this);
+    cardcode::setUpBoxes(EHex, EDec);
     ETab = new QLineEdit(this);
     ETab->setMaxLength(32);
     ENum = new QLineEdit(this);
@@ -47,15 +44,11 @@ TFFindAC::TFFindAC(IMessages& messages, QWidget* parent) : QDialog(parent), m_me
         fields[i]->setMinimumWidth(200);
         grid->addWidget(fields[i], i, 1);
     }
-    for (QLineEdit* e : {EHex, ETab, ENum, EFio})
+    for (QLineEdit* e : {EHex, EDec, ETab, ENum, EFio})
         connect(e, &QLineEdit::textEdited, this, [this, fields, e](const QString& text) {
             if (!text.isEmpty())
                 choose(static_cast<int>(fields.indexOf(e)));
         });
-    connect(EDec, &QSpinBox::valueChanged, this, [this](int v) {
-        if (v > 0 && !RBItem[1]->isChecked())
-            choose(1);
-    });
     auto* box = new QDialogButtonBox(this);
     BBFind = box->addButton(QStringLiteral("Найти"), QDialogButtonBox::ActionRole);
     BBFindNext = box->addButton(QStringLiteral("Найти далее"), QDialogButtonBox::ActionRole);
@@ -74,14 +67,10 @@ TFFindAC::TFFindAC(IMessages& messages, QWidget* parent) : QDialog(parent), m_me
 void TFFindAC::choose(int item)
 {
     RBItem[item]->setChecked(true);
-    const QList<QLineEdit*> texts{EHex, nullptr, ETab, ENum, EFio};
+    const QList<QLineEdit*> texts{EHex, EDec, ETab, ENum, EFio};
     for (int i = 0; i < 5; ++i)
-        if (i != item) {
-            if (texts[i])
-                texts[i]->clear();
-            else
-                EDec->setValue(0);
-        }
+        if (i != item)
+            texts[i]->clear();
 }
 
 vehiclelist::Find TFFindAC::state() const
@@ -89,15 +78,20 @@ vehiclelist::Find TFFindAC::state() const
     int item = 0;
     while (item < 4 && !RBItem[item]->isChecked())
         ++item;
-    const QList<QLineEdit*> texts{EHex, nullptr, ETab, ENum, EFio};
-    return {static_cast<vehiclelist::FindMode>(item), texts[item] ? texts[item]->text().trimmed() : QString(),
-            EDec->value()};
+    const QList<QLineEdit*> texts{EHex, EDec, ETab, ENum, EFio};
+    // A code of either sign, as the card's CODE holds it.
+    return {static_cast<vehiclelist::FindMode>(item), texts[item]->text().trimmed(),
+            cardcode::decimalOrZero(EDec->text())};
 }
 
 void TFFindAC::close(int tFind)
 {
     TFind = tFind;
-    const QString message = vehiclelist::findCheck(state());
+    const vehiclelist::Find f = state();
+    const cardcode::Decimal typed = cardcode::fromDecimal(f.text);
+    const QString message = f.mode == vehiclelist::FindMode::Dec && !f.text.isEmpty() && !typed.code
+                                ? typed.error
+                                : vehiclelist::findCheck(f);
     if (!message.isEmpty()) {
         m_messages.error(message);
         return;

@@ -12,7 +12,6 @@ class IMessages;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 
 class TFFindAC : public QDialog
 {
@@ -22,7 +21,7 @@ public:
 
     QRadioButton* RBItem[5];
     QLineEdit* EHex;
-    QSpinBox* EDec;
+    QLineEdit* EDec;
     QLineEdit* ETab;
     QLineEdit* ENum;
     QLineEdit* EFio;

@@ -236,7 +236,7 @@ void TFListAutoC::search(bool next)
     const vehiclelist::Found found =
         vehiclelist::find(*m_lastFind, next, currentRow(), m_model->rowCount(), [this](int r) {
             return vehiclelist::Row{m_model->valueAt(r, QStringLiteral("NUM_KD")).toString(),
-                                    m_model->valueAt(r, QStringLiteral("CODE")).toLongLong(),
+                                    m_model->valueAt(r, QStringLiteral("CODE")).toInt(),
                                     m_model->valueAt(r, QStringLiteral("NUMBER_")).toString(),
                                     m_model->valueAt(r, QStringLiteral("F_NAME")).toString(),
                                     m_model->valueAt(r, QStringLiteral("M_NAME")).toString()};

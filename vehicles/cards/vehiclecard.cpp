@@ -10,7 +10,9 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 #include "vehicles/TDMAuto.h"
+#include "vehicles/desk/tempcard.h"
 #include "vehicles/desk/withdrawal.h"
 
 #include <QTime>
@@ -23,6 +25,8 @@ namespace
 
 // pID: the tenant's name and lease end
 const char* const QLease = "select NAME, DATE_END from AlienOrg where ORG_ID=?";
+// pN: what the editor's lock compares beside plate and level
+const char* const QIssued = "select DATE_KD, NUMBER_ from CLITAB where N=?";
 
 const QChar H = QLatin1Char('H');
 
@@ -40,10 +44,10 @@ void journal(CardChange& change, CardDesk& desk, const Shown& shown, int event, 
                           {.CEv = event, .SHex = shown.hex, .NAuto = journalVehicle(shown), .Ev = text});
 }
 
-// The change's last rows: the edit mark of the event log and the card named.
-void finish(CardChange& change, CardDesk& desk, int cliN)
+// The change's last row: the card named (its command row and notice). The
+// ACS's passage log is left to the issue and the desk.
+void finish(CardChange& change, int cliN)
 {
-    regEditAction(change.transaction(), desk.clock, cliN, desk.clock.now());
     change.touchSameHolder(cliN);
 }
 
@@ -59,6 +63,16 @@ CardSnapshot snapshot(const Shown& shown)
     return {.cliN = shown.cliN, .holderId = 0, .status = 0, .fName = shown.plate, .level = shown.level};
 }
 
+void lockShown(CardChange& change, const Shown& shown)
+{
+    change.lock(snapshot(shown));
+    const QList<QVariantList> now =
+        db::selectAll(change.transaction(), QString::fromUtf8(QIssued), {shown.cliN});
+    if (now.isEmpty() || now.first().value(0).toDateTime() != shown.issued ||
+        now.first().value(1).toString() != shown.number)
+        throw Refusal(CardChange::changedText());
+}
+
 QString journalVehicle(const Shown& shown)
 {
     return shown.plate + QLatin1Char(' ') + shown.mark;
@@ -66,10 +80,9 @@ QString journalVehicle(const Shown& shown)
 
 std::optional<QDateTime> typedEnd(const QDate& date, const QString& time)
 {
-    const QString t = time.trimmed();
-    const int h = t.left(2).toInt();
-    const int m = t.mid(3, 2).toInt();
-    const QTime tm(h, m);
+    // An emptied box is midnight, as the box starts.
+    const timefield::Reading r = timefield::read(time);
+    const QTime tm = r.empty ? QTime(0, 0) : r.time;
     if (!tm.isValid())
         return std::nullopt;
     return QDateTime(date, tm, Qt::UTC);
@@ -167,11 +180,15 @@ bool save(CardDesk& desk, Shown& shown, const Edit& edit, const std::optional<QD
         desk.messages.error(noSchemeText());
         return false;
     }
+    if (!desk.session.mayUseFirm(edit.firmId)) {
+        desk.messages.error(tempcard::foreignOwnerText());
+        return false;
+    }
     const bool newScheme = edit.scheme != shown.scheme;
     const cards::Outcome outcome = cards::runChange(desk, writeErrorText, [&](CardChange& change) {
         if (!end)
             throw std::invalid_argument(badTimeText(edit.time).toStdString());
-        change.lock(snapshot(shown));
+        lockShown(change, shown);
         db::Transaction& tr = change.transaction();
         TDMAuto::QUpdCli(tr, {.cliN = shown.cliN,
                               .number = edit.number,
@@ -197,7 +214,7 @@ bool save(CardDesk& desk, Shown& shown, const Edit& edit, const std::optional<QD
         }
         if (edit.level != shown.level)
             journal(change, desk, shown, histuser::heAccessLevelChanged, levelText(edit.level));
-        finish(change, desk, shown.cliN);
+        finish(change, shown.cliN);
     });
     if (outcome != cards::Outcome::Done)
         return false;
@@ -215,11 +232,11 @@ bool block(CardDesk& desk, Shown& shown)
     if (!desk.messages.question(QStringLiteral("Заблокировать пропуск?")))
         return false;
     const cards::Outcome outcome = cards::runChange(desk, writeErrorText, [&](CardChange& change) {
-        change.lock(snapshot(shown));
+        lockShown(change, shown);
         TDMAuto::QUpdLevel(change.transaction(), shown.cliN, 32);
         journal(change, desk, shown, histuser::heAccessLevelChanged,
                 QStringLiteral("блокировка транспортной карты"));
-        finish(change, desk, shown.cliN);
+        finish(change, shown.cliN);
     });
     if (outcome != cards::Outcome::Done)
         return false;
@@ -239,13 +256,13 @@ std::optional<int> unblock(CardDesk& desk, Shown& shown, int schemeCode, const Q
     }
     int level = 1;
     const cards::Outcome outcome = cards::runChange(desk, writeErrorText, [&](CardChange& change) {
-        change.lock(snapshot(shown));
+        lockShown(change, shown);
         db::Transaction& tr = change.transaction();
         const std::optional<TDMAuto::Mask> mask = TDMAuto::QMask(tr, schemeCode);
         level = cardfree::unblockLevel(mask && mask->level ? QVariant(*mask->level) : QVariant());
         TDMAuto::QUpdLevel(tr, shown.cliN, level);
         journal(change, desk, shown, histuser::heAccessLevelChanged, levelText(level));
-        finish(change, desk, shown.cliN);
+        finish(change, shown.cliN);
     });
     if (outcome != cards::Outcome::Done)
         return std::nullopt;
@@ -260,7 +277,7 @@ bool annul(CardDesk& desk, const Shown& shown, std::optional<int> transportType,
     if (!desk.messages.question(QStringLiteral("Аннулировать пропуск?")))
         return false;
     const cards::Outcome outcome = cards::runChange(desk, annulErrorText, [&](CardChange& change) {
-        change.lock(snapshot(shown));
+        lockShown(change, shown);
         db::Transaction& tr = change.transaction();
         const QDateTime now = desk.clock.now();
         const QString comm = QStringLiteral("Аннулирован ") + now.toString(QStringLiteral("dd.MM.yy")) +

@@ -2,11 +2,12 @@
 // The permanent vehicle card editor's operations on the card it holds, with
 // no window: save, block, unblock and annul. Each needs the right letter "H",
 // asks its question first and then runs one card change through the runner
-// of cards/: the card locked as the editor shows it (plate in F_NAME, level),
-// so a card annulled or reissued elsewhere is refused with nothing written;
-// the card's rows and journal rows; one command row; the notice after the
-// commit. The shown state (level, scheme, pass number) follows a commit only.
-// Values are always bound.
+// of cards/: the card locked as the editor shows it (plate in F_NAME, level,
+// issue moment, pass number), so a card annulled or reissued elsewhere is
+// refused with nothing written; the card's rows and journal rows; one
+// command row; the notice after the commit. The card's owner enterprise is
+// 0 or the operator's own unless he is a superadmin. The shown state (level,
+// scheme, pass number) follows a commit only. Values are always bound.
 
 #include "core/cardchange.h"
 #include "core/carddesk.h"
@@ -30,16 +31,22 @@ namespace vehiclecard
 // The card as the editor shows it (CliN, OldNum, OldLvl, OldS, OldT).
 struct Shown {
     int cliN = 0;
-    QString plate;  // the plate stored on the card
-    int level = 0;  // the level stored on the card
-    QString scheme; // the scheme's name stored on the card
-    QString number; // the pass number stored on the card
-    QString hex;    // the card code shown ("Код карты, hex:")
-    QString mark;   // the make shown, for the journal
+    QString plate;    // the plate stored on the card
+    int level = 0;    // the level stored on the card
+    QString scheme;   // the scheme's name stored on the card
+    QString number;   // the pass number stored on the card
+    QString hex;      // the card code shown ("Код карты, hex:")
+    QString mark;     // the make shown, for the journal
+    QDateTime issued; // the issue moment stored on the card (DATE_KD)
 };
 
 // What the lock compares: the plate and the level the editor shows.
 CardSnapshot snapshot(const Shown& shown);
+// Locks the card as the editor shows it: plate and level, and under the
+// same lock the issue moment and the pass number, so a card reissued
+// elsewhere to the same plate at the same level is refused (the unit's
+// stale-card text) with nothing written.
+void lockShown(CardChange& change, const Shown& shown);
 // "plate make" of the journal rows.
 QString journalVehicle(const Shown& shown);
 

@@ -64,7 +64,7 @@ Read readCard(db::Transaction& tr, const TOperatorSession& session, const QStrin
         return r;
     }
     const int firm = found.first().value(1).toInt();
-    if (!session.IsSuperAdmin && firm != session.OperFirmId && firm != 0) {
+    if (!session.mayUseFirm(firm)) {
         r.hexShown = otherFirmText();
         r.clearDec = true;
         return r;

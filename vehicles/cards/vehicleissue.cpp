@@ -126,6 +126,7 @@ std::optional<Issued> issue(CardDesk& desk, Form& form, const Hooks& hooks)
     const int vehicle = bookVehicle(desk, form, hooks);
     if (vehicle == 0)
         return std::nullopt;
+    const int vehicleCard = tempcard::vehicleCard(desk.database, vehicle);
     if (!hooks.checkNoReturn(form.plate, form.modelName))
         return std::nullopt;
 
@@ -146,6 +147,7 @@ std::optional<Issued> issue(CardDesk& desk, Form& form, const Hooks& hooks)
     in.dec = form.dec;
     in.shownNumber = form.cardNum;
     in.vehicleCode = vehicle;
+    in.vehicleCard = vehicleCard;
     in.plate = form.plate;
     in.mark = form.modelName;
     in.f = form.f;
@@ -169,10 +171,15 @@ std::optional<Issued> issue(CardDesk& desk, Form& form, const Hooks& hooks)
     in.plant = *form.plant;
     in.doorMask = form.doors;
 
-    const QDateTime moment = desk.clock.now();
     QString number;
     if (!tempcard::issue(desk, in, options, &number))
         return std::nullopt;
+    // The issue moment as the card row keeps it: the editor's later changes
+    // are locked against it.
+    db::Transaction tr(desk.database, db::Transaction::ReadOnly);
+    const QDateTime moment =
+        db::scalar(tr, QStringLiteral("select DATE_KD from CLITAB where N=?"), {form.read.cliN}).toDateTime();
+    tr.commit();
     return Issued{
         .cliN = form.read.cliN, .number = number, .moment = moment, .hex = form.hex, .dec = form.dec};
 }

@@ -34,7 +34,7 @@ struct Form {
     // the card last read (RCliN 0: none)
     CardSnapshot read;
     QString hex;
-    qint64 dec = 0;
+    qint32 dec = 0;
     QString cardNum; // its CELLPOSITION
 
     QString plate;
@@ -76,7 +76,7 @@ struct Issued {
     QString number;
     QDateTime moment;
     QString hex;
-    qint64 dec = 0;
+    qint32 dec = 0;
 };
 
 // Settings of the editor.

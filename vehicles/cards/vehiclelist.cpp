@@ -133,7 +133,7 @@ QString findCheck(const Find& find)
     case FindMode::Hex:
         return find.text.isEmpty() ? QStringLiteral("Укажите код карты!") : QString();
     case FindMode::Dec:
-        return find.dec <= 0 ? QStringLiteral("Укажите код карты!") : QString();
+        return find.dec == 0 ? QStringLiteral("Укажите код карты!") : QString();
     case FindMode::Number:
         return find.text.isEmpty() ? QStringLiteral("Укажите номер карты!") : QString();
     case FindMode::Plate:

@@ -17,6 +17,7 @@
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/TFMess.h"
 #include "vehicles/blacklist/TFFAutoBL.h"
@@ -97,9 +98,8 @@ QDoubleSpinBox* weight(QWidget* parent, const char* name)
 
 QLineEdit* timeEdit(QWidget* parent, const char* name)
 {
-    QLineEdit* e = edit(parent, name);
-    e->setInputMask(QStringLiteral("99:99"));
-    e->setFixedWidth(60);
+    auto* e = new TimeField(parent);
+    e->setObjectName(QString::fromLatin1(name));
     return e;
 }
 
@@ -548,10 +548,8 @@ void TFInOutTM::buildReturnTab()
     RBCard = new QRadioButton(QStringLiteral("карточка:   №"), tab);
     ECRet = edit(tab, "ECRet", 11);
     ERetDec = edit(tab, "ERetDec", 11);
-    ERetDec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), ERetDec));
     ERetHex = edit(tab, "ERetHex", 8);
-    ERetHex->setValidator(new cardcode::HexValidator(ERetHex));
+    cardcode::setUpBoxes(ERetHex, ERetDec);
     BBFindCard = button(tab, "BBFindCard", QStringLiteral("Найти - Ctrl+F"));
     BBReturn = button(tab, "BBReturn", QStringLiteral("Изъять - F6"));
     DERet = dateEdit(tab, "DERet");
@@ -612,12 +610,12 @@ void TFInOutTM::buildReturnTab()
         }
     });
     connect(ERetDec, &QLineEdit::textChanged, tab, [this] {
-        const qint64 dec = ERetDec->text().toLongLong();
-        if (dec < 1) {
+        const qint32 dec = cardcode::decimalOrZero(ERetDec->text());
+        if (dec == 0) {
             ERetHex->clear();
             return;
         }
-        ERetHex->setText(cardcode::toHex(qint32(dec)));
+        ERetHex->setText(cardcode::toHex(dec));
         RBCard->setChecked(true);
         ERetB->setText(QStringLiteral("0"));
     });
@@ -675,12 +673,16 @@ void TFInOutTM::openLookups()
              db::selectAll(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME")))
             for (QComboBox* c : {P.ComboOrg, C.ComboOrg})
                 c->addItem(r.value(1).toString(), r.value(0).toInt());
-        for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(firmsql::QPlant)))
+        for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(firmsql::QPlant))) {
+            const int firm = r.value(2).isNull() ? 0 : r.value(2).toInt();
             for (QComboBox* c : {ComboPlant, ComboPlantC}) {
+                // "Владелец карты:" lists only the enterprises the operator may give a card to.
+                if (c == ComboPlantC && !session.mayUseFirm(firm))
+                    continue;
                 c->addItem(r.value(1).toString(), r.value(0).toInt());
-                c->setItemData(c->count() - 1, r.value(2).isNull() ? 0 : r.value(2).toInt(),
-                               Qt::UserRole + 1);
+                c->setItemData(c->count() - 1, firm, Qt::UserRole + 1);
             }
+        }
         {
             // The operator's schemes: TDMOper.QSchem is scoped at login.
             db::Query q(tr, m_env.oper.QSchem.sql());
@@ -1141,7 +1143,7 @@ void TFInOutTM::BBGetClick()
         tempcard::Input in;
         in.shown = shownCard;
         in.hex = EHex->text();
-        in.dec = EDec->text().toLongLong();
+        in.dec = cardcode::decimalOrZero(EDec->text());
         in.shownNumber = ECardNum->text();
         QString plate;
         if (!checkDriver(C, plate))
@@ -1184,6 +1186,7 @@ void TFInOutTM::BBGetClick()
         in.vehicleCode = checkVehicle(C, plate);
         if (in.vehicleCode == 0)
             return;
+        in.vehicleCard = tempcard::vehicleCard(m_env.desk.database, in.vehicleCode);
         m_env.autoDM.execMess = execMess;
         if (!m_env.autoDM.CheckNoReturn(plate, C.ComboMod->currentText(), this))
             return;
@@ -1225,7 +1228,7 @@ void TFInOutTM::readReturnBoxes(withdrawal::Search& s) const
     s.paperNumber = ERetB->text().toInt();
     s.card = RBCard->isChecked();
     s.cardNumber = ECRet->text().trimmed();
-    s.dec = ERetDec->text().toLongLong();
+    s.dec = cardcode::decimalOrZero(ERetDec->text());
     s.hex = ERetHex->text().trimmed();
 }
 
@@ -1343,10 +1346,8 @@ void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
     named(g.RBMulti, "RBMulti");
     g.ECard = edit(tab, in ? "ECardI" : "ECardO", 11);
     g.EDec = edit(tab, in ? "EIDec" : "EODec", 11);
-    g.EDec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), g.EDec));
     g.EHex = edit(tab, in ? "EIHex" : "EOHex", 8);
-    g.EHex->setValidator(new cardcode::HexValidator(g.EHex));
+    cardcode::setUpBoxes(g.EHex, g.EDec);
     g.BBFind = button(tab, in ? "BBFind" : "BBFindO", QStringLiteral("Найти - Ctrl+F"));
     g.BBSave = button(tab, in ? "BBSave" : "BBSaveO", QStringLiteral("Сохранить - F9"));
     g.BBArch = button(tab, in ? "BBArchI" : "BBArchO", QStringLiteral("Отправить в архив - F10"));
@@ -1656,7 +1657,7 @@ goodsdoc::PassBoxes TFInOutTM::passBoxes(const GoodsBoxes& g) const
             .paperNumber = g.CENum->text().toInt(),
             .card = g.RBMulti->isChecked(),
             .cardNumber = g.ECard->text().trimmed(),
-            .dec = g.EDec->text().toLongLong(),
+            .dec = cardcode::decimalOrZero(g.EDec->text()),
             .hex = g.EHex->text().trimmed()};
 }
 
@@ -1677,7 +1678,15 @@ void TFInOutTM::couplePass(GoodsBoxes& g, goodsdoc::PassEvent event)
 {
     if (m_coupling)
         return;
+    // The decimal box keeps what is typed there ("-", "2712847316").
+    const QString typed = g.EDec->text();
     showPass(g, goodsdoc::couple(passBoxes(g), event));
+    if (event == goodsdoc::PassEvent::Dec) {
+        const bool was = m_coupling;
+        m_coupling = true;
+        g.EDec->setText(typed);
+        m_coupling = was;
+    }
 }
 
 goodsdoc::Context TFInOutTM::goodsContext()
@@ -2033,7 +2042,7 @@ bool TFInOutTM::closeGoods()
         for (const goodsdoc::Direction dir : {goodsdoc::Direction::In, goodsdoc::Direction::Out}) {
             if (!m_tabs.shown(dir == goodsdoc::Direction::In ? desk::Tab::GoodsIn : desk::Tab::GoodsOut))
                 continue;
-            const bool go = goodsdoc::closeDocument(c, dir, cod(dir));
+            const bool go = goodsdoc::closeDocument(c, dir, cod(dir), [this, dir] { postPendingLine(dir); });
             showLines(dir);
             if (!go)
                 return false;

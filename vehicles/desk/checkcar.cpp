@@ -6,6 +6,8 @@
 
 #include <QPushButton>
 
+#include <optional>
+
 namespace desk
 {
 
@@ -26,6 +28,22 @@ int addCar(db::Transaction& tr, const CarInput& in)
     return TDMAuto::InsCar(tr, car);
 }
 
+// A plate not in the book added under the book's lock, in a transaction of
+// its own that is over before any question; none when another desk added it
+// meanwhile (its row is then the one to use).
+std::optional<int> addNewCar(db::Transaction& tr, const CarInput& in)
+{
+    db::Transaction own(tr.database());
+    TDMAuto::lockBook(own);
+    if (!TDMBuro::findCar(own, in.num).isEmpty()) {
+        own.commit();
+        return std::nullopt;
+    }
+    const int code = addCar(own, in);
+    own.commit();
+    return code;
+}
+
 QString passport(const QString& p)
 {
     return p.isEmpty() ? QStringLiteral(" (паспортных данных нет)")
@@ -36,9 +54,12 @@ QString passport(const QString& p)
 
 int CheckCar(db::Transaction& tr, const CarInput& in, const AskMess& ask)
 {
-    const QList<TDMBuro::AutoRow> found = TDMBuro::findCar(tr, in.num);
-    if (found.isEmpty())
-        return addCar(tr, in);
+    QList<TDMBuro::AutoRow> found = TDMBuro::findCar(tr, in.num);
+    if (found.isEmpty()) {
+        if (const std::optional<int> added = addNewCar(tr, in))
+            return *added;
+        found = TDMBuro::findCar(tr, in.num);
+    }
     const TDMBuro::AutoRow& book = found.first();
     int code = book.CODE;
     if (book.COD_MOD.toInt() != in.model) {

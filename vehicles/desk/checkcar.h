@@ -3,7 +3,9 @@
 // is issued. A new plate is added (TP "1" when a partner is given); a plate
 // under another make asks to cancel, update the make or add a second row;
 // other driver or owner data asks to cancel, update the book or go on.
-// Runs in the caller's transaction; the caller commits the book's changes.
+// Runs in the caller's transaction; the caller commits the book's changes,
+// except a new plate: it is added under the book's lock (TDMAuto::lockBook)
+// and committed at once, so a second desk with the same plate uses it.
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "vehicles/desk/deskrules.h"
 
+#include "shared/timefield.h"
+
 #include <QTime>
 
 namespace desk
@@ -121,10 +123,10 @@ QString digitsOnly(const QString& text)
 
 std::optional<QDateTime> moment(const QDate& date, const QString& time)
 {
-    const QTime t = QTime::fromString(time.trimmed(), QStringLiteral("hh:mm"));
-    if (!t.isValid() || !date.isValid())
+    const QDateTime at = timefield::at(date, time);
+    if (!at.isValid())
         return std::nullopt;
-    return QDateTime(date, t, Qt::UTC);
+    return at;
 }
 
 QString validityError(const QDateTime& now, const QDateTime& start, const QDateTime& end)

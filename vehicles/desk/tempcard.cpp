@@ -11,6 +11,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/autopass.h"
 #include "vehicles/desk/deskrules.h"
@@ -30,10 +31,10 @@ std::optional<QDateTime> endMoment(const QDate& date, const QString& time, const
 {
     if (!date.isValid())
         return QDateTime(now.date().addDays(1), QTime(0, 0), Qt::UTC);
-    const QTime t = QTime::fromString(time.trimmed(), QStringLiteral("hh:mm"));
-    if (!t.isValid())
+    const QDateTime at = timefield::at(date, time);
+    if (!at.isValid())
         return std::nullopt;
-    return QDateTime(date, t, Qt::UTC);
+    return at;
 }
 
 QDateTime periodsClose(db::Transaction& tr, int cliN, const QDateTime& now)
@@ -50,6 +51,25 @@ QDateTime periodsClose(db::Transaction& tr, int cliN, const QDateTime& now)
 QString otherFirmText()
 {
     return QStringLiteral("Карта другого предприятия! Выдача невозможна.");
+}
+
+int vehicleCard(db::Database& database, int vehicle)
+{
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const QVariant card =
+        db::scalar(tr, QStringLiteral("select CLI_N from AUTO_BOOK where CODE=?"), {vehicle});
+    tr.commit();
+    return card.toInt();
+}
+
+QString vehicleChangedText()
+{
+    return QStringLiteral("Транспортному средству выдана карта на другом рабочем месте! Повторите операцию.");
+}
+
+QString foreignOwnerText()
+{
+    return QStringLiteral("Нельзя передать карту чужому предприятию!");
 }
 
 QString archiveErrorText(const QString& databaseText)
@@ -72,8 +92,22 @@ void write(CardDesk& desk, CardChange& change, const Input& in, const Options& o
     db::Transaction& tr = change.transaction();
     change.lock(in.shown);
     const QVariant firm = db::scalar(tr, QStringLiteral("select FIRM_ID from CLITAB where N=?"), {cliN});
-    if (!session.IsSuperAdmin && !firm.isNull() && firm.toInt() != 0 && firm.toInt() != session.OperFirmId)
+    if (!session.mayUseFirm(firm.toInt()))
         throw Refusal(otherFirmText());
+    // The card goes to an enterprise the operator may give it to.
+    if (!session.mayUseFirm(in.firmId))
+        throw Refusal(foreignOwnerText());
+    // The vehicle as the desk saw it: another desk's card given to it since
+    // is not taken away unasked (its change is waited for, not refused).
+    if (in.vehicleCode > 0) {
+        TDMAuto::waitLock(tr, QStringLiteral("select CLI_N from AUTO_BOOK where CODE=? with lock"),
+                          {in.vehicleCode});
+        const int now =
+            db::scalar(tr, QStringLiteral("select CLI_N from AUTO_BOOK where CODE=?"), {in.vehicleCode})
+                .toInt();
+        if (in.vehicleCard && now != *in.vehicleCard && now != cliN)
+            throw Refusal(vehicleChangedText());
+    }
 
     const QDateTime now = desk.clock.now();
     autopass::EndAutoCard(tr, session, desk.clock, cliN, in.hex);

@@ -28,9 +28,12 @@ namespace tempcard
 struct Input {
     CardSnapshot shown;  // the card as it was read
     QString hex;         // "hex:"
-    qint64 dec = 0;      // "Код, dec:"
+    qint32 dec = 0;      // "Код, dec:"
     QString shownNumber; // "Карта №:"
     int vehicleCode = 0; // CheckCar's
+    // The card the vehicle held (0: none) when the desk asked about its open
+    // passes (vehicleCard()); none: not looked at.
+    std::optional<int> vehicleCard;
     QString plate, mark;
     QString f, i, o; // the driver, in name case
     QString owner, passport, trailer, reason, comment;
@@ -71,6 +74,12 @@ std::optional<QDateTime> endMoment(const QDate& date, const QString& time, const
 QDateTime periodsClose(db::Transaction& tr, int cliN, const QDateTime& now);
 
 QString otherFirmText();
+// The card vehicle `vehicle` of the book holds now, 0 for none.
+int vehicleCard(db::Database& database, int vehicle);
+// Another desk gave the vehicle a card since the desk looked.
+QString vehicleChangedText();
+// "Владелец карты:" names an enterprise other than 0 and the operator's own.
+QString foreignOwnerText();
 QString archiveErrorText(const QString& databaseText);
 QString failureText(const QString& databaseText);
 

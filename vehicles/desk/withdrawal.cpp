@@ -9,6 +9,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 #include "vehicles/TDMAuto.h"
 
 namespace withdrawal
@@ -34,7 +35,7 @@ QList<Pass> readPasses(db::Transaction& tr, const char* sql, const QVariantList&
         p.mark = r.value(4).toString();
         p.cliN = optInt(r.value(5));
         if (!r.value(6).isNull())
-            p.cardCode = r.value(6).toLongLong();
+            p.cardCode = r.value(6).toInt();
         p.number = r.value(7).toString();
         p.driver = r.value(8).toString();
         p.dtEnd = r.value(9).toDateTime();
@@ -83,12 +84,15 @@ Found find(db::Transaction& tr, const Search& s)
         f.searched = true;
         rows = readPasses(tr, withdrawalsql::QFAutoCardPaper,
                           {QStringLiteral("0"), QString::number(s.paperNumber)});
-    } else if (s.card && (s.dec > 0 || !s.hex.isEmpty() || !s.cardNumber.isEmpty())) {
+    } else if (s.card && (s.dec != 0 || !s.hex.isEmpty() || !s.cardNumber.isEmpty())) {
+        // A typed hexadecimal code not yet turned into the decimal one.
+        if (f.dec == 0 && !s.hex.isEmpty())
+            f.dec = cardcode::fromHex(s.hex);
         if (f.dec == 0 && !s.cardNumber.isEmpty()) {
             const QList<QVariantList> codes = db::selectAll(tr, QString::fromUtf8(withdrawalsql::QFCode),
                                                             {s.cardNumber, QStringLiteral("1")});
             if (!codes.isEmpty())
-                f.dec = codes.last().value(1).toLongLong();
+                f.dec = codes.last().value(1).toInt();
         }
         if (f.dec != 0) {
             f.searched = true;
@@ -128,12 +132,14 @@ bool stillNamed(const Search& boxes, const Pass& pass)
 
 std::optional<QDateTime> returnMoment(const QDate& date, const QString& time, const QDateTime& now)
 {
+    // Now to the second: a pass withdrawn in the minute of its issue
+    // returns after it was issued.
     if (!date.isValid())
-        return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()), Qt::UTC);
-    const QTime t = QTime::fromString(time.trimmed(), QStringLiteral("hh:mm"));
-    if (!t.isValid())
+        return now;
+    const QDateTime at = timefield::at(date, time);
+    if (!at.isValid())
         return std::nullopt;
-    return QDateTime(date, t, Qt::UTC);
+    return at;
 }
 
 void freeVehicleCard(CardChange& change, const TOperatorSession& session, const IClock& clock, int cliN,

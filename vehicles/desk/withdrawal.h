@@ -50,7 +50,7 @@ struct Search {
     int paperNumber = 0; // its number
     bool card = false;   // "карточка:   №" on
     QString cardNumber;  // the card number box
-    qint64 dec = 0;      // "Код, dec"
+    qint32 dec = 0;      // "Код, dec": the signed code; 0 none
     QString hex;         // "hex"
 };
 
@@ -61,7 +61,7 @@ struct Pass {
     QString tp; // "0" paper, "1" card
     QString num, mark;
     std::optional<int> cliN;
-    std::optional<qint64> cardCode;
+    std::optional<qint32> cardCode;
     QString number;
     QString driver;
     QDateTime dtEnd;
@@ -77,7 +77,7 @@ struct Found {
     bool searched = false;
     std::optional<Pass> pass;
     QString cardNumber;
-    qint64 dec = 0;
+    qint32 dec = 0;
 };
 Found find(db::Transaction& tr, const Search& search);
 

@@ -54,7 +54,7 @@ std::optional<int> modelByName(db::Transaction& tr, const QString& name)
 // A CLITAB row of the card look-ups.
 struct Card {
     int n = 0;
-    qint64 code = 0;
+    qint32 code = 0;
     QString hex, number, plate, owner, driver, make;
     std::optional<int> kind;
     int level = 0;
@@ -67,7 +67,7 @@ std::optional<Card> readCard(db::Transaction& tr, const char* sql, const QVarian
         return std::nullopt;
     const QVariantList& r = rows.first();
     return Card{.n = r.value(0).toInt(),
-                .code = r.value(1).toLongLong(),
+                .code = r.value(1).toInt(),
                 .hex = r.value(2).toString(),
                 .number = r.value(3).toString(),
                 .plate = r.value(4).toString(),
@@ -130,7 +130,7 @@ std::optional<Taken> findPaper(Context& ctx, db::Transaction& tr, Direction dir,
 std::optional<Taken> findCard(Context& ctx, db::Transaction& tr, const PassBoxes& pass)
 {
     std::optional<Card> card;
-    if (pass.dec >= 1)
+    if (pass.dec != 0)
         card = readCard(tr, goodsdocsql::QCardByCode, pass.dec);
     else if (!pass.hex.isEmpty())
         card = readCard(tr, goodsdocsql::QCardByHex, pass.hex);
@@ -181,10 +181,10 @@ PassBoxes couple(PassBoxes b, PassEvent event)
         }
         break;
     case PassEvent::Dec:
-        if (b.dec < 1) {
+        if (b.dec == 0) {
             b.hex.clear();
         } else {
-            b.hex = cardcode::toHex(qint32(b.dec));
+            b.hex = cardcode::toHex(b.dec);
             b.card = true;
             b.paper = false;
             b.paperNumber = 0;
@@ -241,7 +241,7 @@ std::optional<Taken> find(Context& ctx, Direction dir, const PassBoxes& pass)
     std::optional<Taken> taken;
     if (pass.paper && pass.paperNumber >= 1)
         taken = findPaper(ctx, tr, dir, pass.paperNumber);
-    else if (pass.card && (pass.dec >= 1 || !pass.hex.isEmpty() || !pass.cardNumber.isEmpty()))
+    else if (pass.card && (pass.dec != 0 || !pass.hex.isEmpty() || !pass.cardNumber.isEmpty()))
         taken = findCard(ctx, tr, pass);
     tr.commit();
     return taken;
@@ -255,14 +255,15 @@ Saved save(Context& ctx, Direction dir, const Header& h, int code)
     saved.pass = h.pass;
     PassBoxes& pass = saved.pass;
     // A typed hexadecimal code not yet turned into the decimal one.
-    if (pass.card && pass.dec < 1 && !pass.hex.trimmed().isEmpty())
+    if (pass.card && pass.dec == 0 && !pass.hex.trimmed().isEmpty())
         pass = couple(pass, PassEvent::HexLeft);
 
-    if (dir == Direction::In && pass.paperNumber == 0 && pass.dec == 0 && pass.hex.isEmpty()) {
+    const bool cardPass = pass.card && (pass.dec != 0 || !pass.hex.isEmpty());
+    // Goods in travel on a pass: never on paper pass "0".
+    if (dir == Direction::In && !cardPass && pass.paperNumber < 1) {
         messages.error(QStringLiteral("Укажите номер или код пропуска!"));
         return saved;
     }
-    const bool cardPass = pass.card && (pass.dec >= 1 || !pass.hex.isEmpty());
     QString numCard;
     int cliN = 0;
     bool addCar = false;
@@ -333,7 +334,10 @@ Saved save(Context& ctx, Direction dir, const Header& h, int code)
     doc.kpp = ctx.kpp;
 
     db::Transaction tr(ctx.database);
-    // Another desk may have added the vehicle since.
+    // Another desk may have added the vehicle since, or be adding it now:
+    // the book's lock makes the second desk see the first one's row.
+    if (addCar)
+        TDMAuto::lockBook(tr);
     if (addCar && TDMBuro::findCar(tr, h.plate).isEmpty()) {
         const Driver d = splitDriver(h.driver);
         TDMAuto::InsCar(tr, {.num = h.plate,
@@ -411,12 +415,15 @@ bool confirm(Context& ctx, int code)
     return true;
 }
 
-bool closeDocument(Context& ctx, Direction dir, int& code)
+bool closeDocument(Context& ctx, Direction dir, int& code, const std::function<void()>& postLine)
 {
     if (code == 0)
         return true;
     switch (ctx.messages.ask(closingQuestion(dir))) {
     case IMessages::Answer::Yes:
+        // As "Отправить в архив": the line typed goes in first.
+        if (postLine)
+            postLine();
         confirm(ctx, code);
         break;
     case IMessages::Answer::No: {

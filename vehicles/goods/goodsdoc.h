@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class IClock;
@@ -65,7 +66,7 @@ struct PassBoxes {
     int paperNumber = 0; // its number
     bool card = false;   // "карточка:   №"
     QString cardNumber;  // CLITAB.NUMBER_
-    qint64 dec = 0;      // "Код, dec"
+    qint32 dec = 0;      // "Код, dec": the signed code; 0 none
     QString hex;         // "hex"
     bool operator==(const PassBoxes&) const = default;
 };
@@ -154,10 +155,11 @@ void deleteLine(db::Database& database, int line);
 // when confirmed.
 bool confirm(Context& ctx, int code);
 
-// The desk closing with document `code` on a tab: Yes confirms it, No
-// deletes it with its lines, Cancel keeps the desk open (false). True when
-// the desk may go on closing; code is 0 after Yes or No.
-bool closeDocument(Context& ctx, Direction dir, int& code);
+// The desk closing with document `code` on a tab: Yes posts the line typed
+// in the line editor (postLine) and confirms the document, No deletes it
+// with its lines, Cancel keeps the desk open (false). True when the desk may
+// go on closing; code is 0 after Yes or No.
+bool closeDocument(Context& ctx, Direction dir, int& code, const std::function<void()>& postLine = {});
 
 QString closingQuestion(Direction dir);
 QString noTypeQuestion(Direction dir);

@@ -42,7 +42,7 @@ QString text(const QDateTime& v)
 }
 } // namespace
 
-std::optional<int> findCardN(db::Transaction& tr, qint64 code)
+std::optional<int> findCardN(db::Transaction& tr, qint32 code)
 {
     const QVariant n = db::scalar(tr, QString::fromUtf8(mdmsql::QFindNbyCode), {code});
     if (n.isNull())
@@ -57,7 +57,7 @@ bool usesPaper(const Keys& k)
 
 bool usesCard(const Keys& k)
 {
-    return !usesPaper(k) && k.card && k.cardCode > 0;
+    return !usesPaper(k) && k.card && k.cardCode != 0;
 }
 
 Statement build(const Keys& k, Form form, std::optional<int> cardN)

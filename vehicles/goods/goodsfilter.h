@@ -51,8 +51,8 @@ struct Keys {
     QString plate, driver, kpp, oper;
     bool paper = false; // "бумажный"
     int paperNum = 0;
-    bool card = false; // "карточка"
-    qint64 cardCode = 0;
+    bool card = false;   // "карточка"
+    qint32 cardCode = 0; // the signed code; 0 none
 };
 
 struct Statement {
@@ -62,7 +62,7 @@ struct Statement {
 };
 
 // The card key's N: the card of that code, none when there is no such card.
-std::optional<int> findCardN(db::Transaction& tr, qint64 code);
+std::optional<int> findCardN(db::Transaction& tr, qint32 code);
 
 // The paper key wins over the card key.
 bool usesPaper(const Keys& k);

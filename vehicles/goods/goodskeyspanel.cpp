@@ -232,11 +232,9 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
     RBMulti = new QRadioButton(QStringLiteral("карточка:  Код, dec"), pass);
     EDec = new QLineEdit(pass);
     EDec->setObjectName(QStringLiteral("EDec"));
-    EDec->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), EDec));
     EHex = new QLineEdit(pass);
     EHex->setObjectName(QStringLiteral("EHex"));
-    EHex->setValidator(new cardcode::HexValidator(EHex));
+    cardcode::setUpBoxes(EHex, EDec);
     auto* psg = new QGridLayout(pass);
     psg->addWidget(RBRaz, 0, 0);
     psg->addWidget(CENum, 0, 1);
@@ -324,9 +322,9 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
         if (m_coupling)
             return;
         m_coupling = true;
-        const qint64 dec = EDec->text().toLongLong();
-        EHex->setText(EDec->text().isEmpty() ? QString() : cardcode::toHex(qint32(dec)));
-        if (dec > 0) {
+        const qint32 dec = cardcode::decimalOrZero(EDec->text());
+        EHex->setText(dec == 0 ? QString() : cardcode::toHex(dec));
+        if (dec != 0) {
             RBMulti->setChecked(true);
             CENum->clear();
         }
@@ -336,7 +334,7 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
         const QString hex = EHex->text().trimmed();
         const qint32 dec = cardcode::fromHex(hex);
         m_coupling = true;
-        EDec->setText(dec == 0 ? QString() : QString::number(quint32(dec)));
+        EDec->setText(dec == 0 ? QString() : QString::number(dec));
         m_coupling = false;
         if (!hex.isEmpty())
             RBMulti->setChecked(true);
@@ -410,7 +408,7 @@ goodsfilter::Keys GoodsKeysPanel::keys() const
     k.paper = RBRaz->isChecked();
     k.paperNum = CENum->text().toInt();
     k.card = RBMulti->isChecked();
-    k.cardCode = EDec->text().toLongLong();
+    k.cardCode = cardcode::decimalOrZero(EDec->text());
     return k;
 }
 
@@ -440,7 +438,7 @@ void GoodsKeysPanel::setKeys(const goodsfilter::Keys& k)
     setShown(ComboOper, k.oper);
     if (k.paperNum > 0)
         CENum->setText(QString::number(k.paperNum));
-    if (k.cardCode > 0)
+    if (k.cardCode != 0)
         EDec->setText(QString::number(k.cardCode));
 }
 

@@ -50,6 +50,8 @@ private slots:
     void vehicleBookRights();
     void vehicleBookPostDeleteAndLook();
     void vehicleBookSearch();
+    void vehicleBookAsPicker_data();
+    void vehicleBookAsPicker();
     void vehicleBookTakesMakeFromModelBook();
     void checkpointBookPicksComputer();
     void refreshInVehicleAndMakeBooks();
@@ -263,6 +265,39 @@ void TstBookWindows::vehicleBookSearch()
     // The toolbar's plate search.
     w->EFind->setText(QStringLiteral("в2"));
     QCOMPARE(w->current(), 1);
+}
+
+void TstBookWindows::vehicleBookAsPicker_data()
+{
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<int>("code"); // the vehicle current; 0: none
+    QTest::newRow("exact") << "В200" << 22;
+    QTest::newRow("exact, other case") << "в200" << 22;
+    QTest::newRow("lower case in the book") << "С300" << 23;
+    QTest::newRow("beginning") << "В20" << 22;
+    QTest::newRow("beginning, the longer one") << "в2000" << 21;
+    QTest::newRow("beginning, other case") << "с3" << 23;
+    QTest::newRow("none") << "Х999" << 0;
+}
+
+void TstBookWindows::vehicleBookAsPicker()
+{
+    QFETCH(QString, plate);
+    QFETCH(int, code);
+    db::Database& d = *m_db->d;
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM) values (20, 'А100')"));
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM) values (21, 'В2000')"));
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM) values (22, 'В200')"));
+    exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM) values (23, 'с300')"));
+    auto w = autoBook();
+    const int before = w->current();
+    w->setPicker(plate, true);
+    if (code == 0) {
+        QCOMPARE(w->current(), before);
+        return;
+    }
+    QVERIFY(w->current() >= 0);
+    QCOMPARE(w->rows().at(w->current()).code, code);
 }
 
 void TstBookWindows::vehicleBookTakesMakeFromModelBook()

@@ -111,6 +111,10 @@ private slots:
     void typedCodeTakenOnLeaving();
     void issueSaveBlock();
     void validityTime();
+    void typedTime_data();
+    void typedTime();
+    void ownerBoxLists_data();
+    void ownerBoxLists();
     void leaseTable_data();
     void leaseTable();
     void schemeAndCardDoors();
@@ -334,6 +338,76 @@ void TstEdAutoC::validityTime()
     QVERIFY2(f.messages.last().contains(QStringLiteral("'25:99' - неверное время")),
              qPrintable(f.messages.last()));
     QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), cmd);
+}
+
+void TstEdAutoC::typedTime_data()
+{
+    QTest::addColumn<QString>("typed"); // over "09:30", from the box's start
+    QTest::addColumn<QTime>("end");     // null: refused
+    QTest::newRow("leading zero deleted") << QStringLiteral("\x7f") << QTime(9, 30);
+    QTest::newRow("09:30") << QString() << QTime(9, 30);
+    QTest::newRow("24:00") << QStringLiteral("2400") << QTime();
+}
+
+void TstEdAutoC::typedTime()
+{
+    QFETCH(QString, typed);
+    QFETCH(QTime, end);
+    Desk f;
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window()));
+    fillIssue(f, w);
+    w.METime->setText(QStringLiteral("09:30"));
+    w.METime->setFocus();
+    w.METime->setCursorPosition(0);
+    for (const QChar c : typed) {
+        if (c == QChar(0x7f))
+            QTest::keyClick(w.METime, Qt::Key_Delete);
+        else
+            QTest::keyClick(w.METime, c.toLatin1());
+    }
+    w.BBGetClick();
+    if (!end.isValid()) {
+        QCOMPARE(f.messages.texts(),
+                 QStringList{QStringLiteral("Некорректно указано время окончания срока действия!")});
+        QCOMPARE(w.CliN, 0);
+        return;
+    }
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(value(d, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=5")).toDateTime(),
+             QDateTime(QDate(2025, 6, 1), end));
+}
+
+void TstEdAutoC::ownerBoxLists_data()
+{
+    QTest::addColumn<bool>("superAdmin");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("operator") << false << QStringList{"Не определено", "Свой завод"};
+    QTest::newRow("superadmin") << true << QStringList{"Не определено", "Свой завод", "Чужой завод"};
+}
+
+void TstEdAutoC::ownerBoxLists()
+{
+    QFETCH(bool, superAdmin);
+    QFETCH(QStringList, listed);
+    Desk f;
+    exec(f.d(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (2, 'Свой завод', 3)"));
+    exec(f.d(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (4, 'Чужой завод', 4)"));
+    f.session.OperFirmId = 3;
+    f.session.OperPlantId = 2;
+    f.session.IsSuperAdmin = superAdmin;
+    Window win(f);
+    QStringList shown;
+    for (int i = 0; i < win.w->ComboPlant->count(); ++i)
+        shown << win.w->ComboPlant->itemText(i);
+    shown.sort();
+    QCOMPARE(shown, listed);
 }
 
 void TstEdAutoC::leaseTable_data()

@@ -4,6 +4,7 @@
 
 #include "vehiclesupport.h"
 
+#include "core/cardmodel.h"
 #include "printing/spreadsheet.h"
 #include "shared/querymodel.h"
 #include "vehicles/cards/TFFiltrAC.h"
@@ -61,6 +62,8 @@ private slots:
     void sortAndRefresh();
     void issueAndEditOpenTheEditor();
     void findAndF3();
+    void findTypedCode_data();
+    void findTypedCode();
     void filterByOrganisationWithApostrophe();
     void filterWithNothingChosenSetsNone();
     void noTransportType();
@@ -187,6 +190,52 @@ void TstListAutoC::findAndF3()
     };
     w->NFind->trigger();
     QCOMPARE(m_messages.texts(), QStringList{"Укажите ФИО водителя!"});
+}
+
+void TstListAutoC::findTypedCode_data()
+{
+    QTest::addColumn<QString>("hex");   // card 2's code
+    QTest::addColumn<bool>("typedHex"); // else the decimal box
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: card 2 found
+    QTest::newRow("hex in lower case") << "0030D46A" << true << "0030d46a"
+                                       << "";
+    QTest::newRow("decimal past 2147483647") << "F0000000" << false << "4026531840"
+                                             << "";
+    QTest::newRow("FFFFFFFF") << "FFFFFFFF" << true << "ffffffff"
+                              << "";
+    QTest::newRow("signed decimal") << "FFFFFFFF" << false << "-1"
+                                    << "";
+    QTest::newRow("decimal past 32 bits")
+        << "FFFFFFFF" << false << "4294967296"
+        << "Код карты вне допустимых пределов (от -2147483648 до 4294967295)!";
+}
+
+void TstListAutoC::findTypedCode()
+{
+    QFETCH(QString, hex);
+    QFETCH(bool, typedHex);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    exec(*m_db->d, QStringLiteral("update CLITAB set CODE=?, NUM_KD=? where N=2"),
+         {cardcode::fromHex(hex), hex});
+    auto w = list();
+    w->execFind = [&](TFFindAC& d) {
+        QLineEdit* box = typedHex ? d.EHex : d.EDec;
+        box->clear();
+        QTest::keyClicks(box, typed);
+        d.BBFind->click();
+        return d.result();
+    };
+    w->NFind->trigger();
+    exec(*m_db->d, QStringLiteral("update CLITAB set CODE=2, NUM_KD='00000002' where N=2"));
+    if (!message.isEmpty()) {
+        QCOMPARE(m_messages.texts(), QStringList{message});
+        return;
+    }
+    QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join('\n')));
+    QCOMPARE((typedHex ? w->findDialog().EHex : w->findDialog().EDec)->text(), typedHex ? hex : typed);
+    QCOMPARE(w->currentN(), 2);
 }
 
 void TstListAutoC::filterByOrganisationWithApostrophe()

@@ -12,6 +12,7 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "vehicles/cards/vehiclecard.h"
+#include "vehicles/desk/tempcard.h"
 
 #include <QTest>
 
@@ -217,6 +218,10 @@ private slots:
     void failureAtTheLastStatement();
     void staleEditorRefused_data();
     void staleEditorRefused();
+    void reissuedElsewhereRefused_data();
+    void reissuedElsewhereRefused();
+    void ownerEnterprise_data();
+    void ownerEnterprise();
 };
 
 void TstVehicleCard::typedEnd_data()
@@ -228,6 +233,11 @@ void TstVehicleCard::typedEnd_data()
     QTest::newRow("hour too big") << "25:99" << QTime();
     QTest::newRow("minutes too big") << "12:60" << QTime();
     QTest::newRow("blank mask") << "  :  " << QTime(0, 0);
+    QTest::newRow("empty") << "" << QTime(0, 0);
+    QTest::newRow("9:30, leading zero deleted") << "9:30" << QTime(9, 30);
+    QTest::newRow("09:30") << "09:30" << QTime(9, 30);
+    QTest::newRow("9:5") << "9:5" << QTime(9, 5);
+    QTest::newRow("24:00") << "24:00" << QTime();
 }
 
 void TstVehicleCard::typedEnd()
@@ -373,7 +383,8 @@ void TstVehicleCard::saveWrites()
     QCOMPARE(stored.isNull() ? QStringLiteral("<null>") : QString::fromLatin1(stored.toByteArray().toHex()),
              doors);
     QCOMPARE(value(f.d(), QStringLiteral("select count(*) from DBCMDS where RECN=?"), {Card}).toInt(), 1);
-    QCOMPARE(value(f.d(), QStringLiteral("select count(*) from LOGTAB")).toInt(), 1);
+    // The ACS's passage log is the issue's and the desk's, not the editor's.
+    QCOMPARE(value(f.d(), QStringLiteral("select count(*) from LOGTAB")).toInt(), 0);
     QCOMPARE(f.sent, QList<int>{Card});
     QCOMPARE(f.committedRows, QList<int>{1});
     QCOMPARE(shown.level, level);
@@ -466,6 +477,7 @@ void TstVehicleCard::blockAndUnblock()
     QCOMPARE(value(f.d(), QStringLiteral("select count(*) from DBCMDS where RECN=?"), {Card}).toInt(), 2);
     QCOMPARE(f.sent, (QList<int>{Card, Card}));
     QCOMPARE(f.committedRows, (QList<int>{1, 2}));
+    QCOMPARE(value(f.d(), QStringLiteral("select count(*) from LOGTAB")).toInt(), 0);
 }
 
 void TstVehicleCard::unblockWithoutSchemeOrAnswer()
@@ -622,6 +634,95 @@ void TstVehicleCard::staleEditorRefused()
     QCOMPARE(dump(f.d()), before);
     QVERIFY(f.sent.isEmpty());
     QCOMPARE(value(f.d(), QStringLiteral("select LEVEL_KD from CLITAB where N=?"), {Card}).toInt(), 32);
+}
+
+void TstVehicleCard::reissuedElsewhereRefused_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("change");
+    for (const char* op : {"save", "block", "annul"}) {
+        QTest::addRow("%s, reissued", op) << op
+                                          << "update CLITAB set DATE_KD='2025-03-15 10:25', "
+                                             "NUMBER_='Т0011', CELLPOSITION='Т0011' where N=?";
+        QTest::addRow("%s, issue moment only", op)
+            << op << "update CLITAB set DATE_KD='2025-03-15 10:25' where N=?";
+        QTest::addRow("%s, pass number only", op) << op << "update CLITAB set NUMBER_='Т0011' where N=?";
+    }
+}
+
+void TstVehicleCard::reissuedElsewhereRefused()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, change);
+    Fixture f;
+    exec(f.d(), QStringLiteral("update CLITAB set DATE_KD='2025-03-01 09:00' where N=?"), {Card});
+    CardDesk desk = f.desk();
+    Shown shown = f.shown();
+    shown.issued = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+    // Another workstation reissues the card to the same plate at the same
+    // level, with a short validity and its own comment.
+    {
+        auto other = f.t.connect();
+        exec(*other, change, {Card});
+        exec(*other, QStringLiteral("update CLITAB set REGISTRATION='чужой' where N=?"), {Card});
+        exec(*other, QStringLiteral("update CLI_EXPIRE set EXPDATETIME='2025-03-16' where CLI_N=?"), {Card});
+    }
+    const QStringList before = dump(f.d());
+    bool done = false;
+    if (op == QLatin1String("save"))
+        done = vehiclecard::save(desk, shown, f.edit(), End);
+    else if (op == QLatin1String("block"))
+        done = vehiclecard::block(desk, shown);
+    else
+        done = vehiclecard::annul(desk, shown, Transport, QString());
+    QVERIFY(!done);
+    QCOMPARE(f.messages.last(), CardChange::changedText());
+    QCOMPARE(dump(f.d()), before);
+    QCOMPARE(value(f.d(), QStringLiteral("select REGISTRATION from CLITAB where N=?"), {Card}).toString(),
+             QStringLiteral("чужой"));
+    QVERIFY(f.sent.isEmpty());
+
+    // The editor that shows the card as it is now goes through.
+    f.messages.clear();
+    const QList<QVariantList> now =
+        rows(f.d(), QStringLiteral("select DATE_KD, NUMBER_ from CLITAB where N=?"), {Card});
+    shown.issued = now.value(0).value(0).toDateTime();
+    shown.number = now.value(0).value(1).toString();
+    QVERIFY(vehiclecard::block(desk, shown));
+}
+
+void TstVehicleCard::ownerEnterprise_data()
+{
+    QTest::addColumn<int>("firm");
+    QTest::addColumn<bool>("superAdmin");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("enterprise 0") << 0 << false << true;
+    QTest::newRow("his own") << 3 << false << true;
+    QTest::newRow("another") << 4 << false << false;
+    QTest::newRow("another, superadmin") << 4 << true << true;
+}
+
+void TstVehicleCard::ownerEnterprise()
+{
+    QFETCH(int, firm);
+    QFETCH(bool, superAdmin);
+    QFETCH(bool, saved);
+    Fixture f;
+    f.session.OperFirmId = 3;
+    f.session.IsSuperAdmin = superAdmin;
+    CardDesk desk = f.desk();
+    Shown shown = f.shown();
+    vehiclecard::Edit e = f.edit();
+    e.firmId = firm;
+    const QStringList before = dump(f.d());
+    QCOMPARE(vehiclecard::save(desk, shown, e, End), saved);
+    if (saved) {
+        QCOMPARE(value(f.d(), QStringLiteral("select FIRM_ID from CLITAB where N=?"), {Card}).toInt(), firm);
+        return;
+    }
+    QCOMPARE(f.messages.texts(), QStringList{tempcard::foreignOwnerText()});
+    QCOMPARE(dump(f.d()), before);
+    QVERIFY(f.sent.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstVehicleCard)

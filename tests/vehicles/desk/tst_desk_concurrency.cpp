@@ -1,19 +1,24 @@
 // Desks at the same moment, each on its own connection and thread: two issue
 // one free card to two vehicles, two withdraw one pass, four draw paper pass
-// numbers. Every round ends whole: one winner, the other refused with no row
-// of its own.
+// numbers, two enter the same new plate (a card pass each, a goods-out
+// document each). Every round ends whole: one winner, the other refused with
+// no row of its own; a new plate goes into the vehicle book once.
 
 #include "desksupport.h"
 
 #include "support/together.h"
+#include "vehicles/TFMess.h"
+#include "vehicles/desk/checkcar.h"
 #include "vehicles/desk/paperpass.h"
 #include "vehicles/desk/tempcard.h"
 #include "vehicles/desk/withdrawal.h"
+#include "vehicles/goods/goodsdoc.h"
 
 #include <QSet>
 #include <QTest>
 
 #include <latch>
+#include <mutex>
 #include <thread>
 
 using namespace desktest;
@@ -68,6 +73,7 @@ private slots:
     void oneCardToTwoVehicles();
     void twoDesksWithdrawOnePass();
     void paperNumbersNeverTwice();
+    void samePlateAtTwoDesks();
 };
 
 void TstDeskConcurrency::oneCardToTwoVehicles()
@@ -159,6 +165,95 @@ void TstDeskConcurrency::paperNumbersNeverTwice()
             all.insert(n);
     QCOMPARE(all.size(), Rounds);
     QCOMPARE(count(f.d(), QStringLiteral("select count(distinct NUMBER_) from CARDLOG_AUTO")), Rounds);
+}
+
+void TstDeskConcurrency::samePlateAtTwoDesks()
+{
+    Desk f;
+    Station other(*f.t);
+    db::Database& d = f.d();
+    addCard(d, 5);
+    addCard(d, 6);
+    const QString plate = QStringLiteral("Н001НН");
+    const desk::CarInput car{
+        plate,     QStringLiteral("Иванов"),      QStringLiteral("Петр"),        QStringLiteral("Сергеевич"),
+        QString(), QStringLiteral("ООО Ромашка"), QStringLiteral("4500 123456"), 3};
+    QStringList asked;
+    std::mutex askedLock;
+    const desk::AskMess ask = [&](const desk::MessRequest& r) {
+        const std::lock_guard<std::mutex> hold(askedLock);
+        asked << r.lines;
+        return int(TFMess::Cancel);
+    };
+    auto noBusy = [&] {
+        for (const QStringList& texts : {f.messages.texts(), other.messages.texts()})
+            QVERIFY2(!texts.contains(CardChange::busyText()), qPrintable(texts.join('\n')));
+    };
+    for (int round = 0; round < Rounds / 2; ++round) {
+        for (const char* t : {"DBCMDS", "HIST_USER", "CARDLOG_AUTO", "LOGTAB", "CLI_EXPIRE", "CLIDOORACCESS",
+                              "IMP_EXP_FREIGHT"})
+            exec(d, QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
+        exec(d, QStringLiteral("delete from AUTO_BOOK where NUM=?"), {plate});
+        exec(d,
+             QStringLiteral("update CLITAB set F_NAME='Свободная карта', LEVEL_KD=32, CLI_KIND=null where N "
+                            "in (5, 6)"));
+        f.messages.clear();
+        other.messages.clear();
+        const QString label = QStringLiteral("round %1").arg(round);
+
+        // A card pass each: the book's vehicle, the open-pass question
+        // answered "cancel" when the vehicle already holds a card, the issue.
+        tempcard::Input inA = f.input(5, 0, plate);
+        tempcard::Input inB = f.input(6, 0, plate);
+        bool okA = false, okB = false;
+        CardDesk da = f.env();
+        CardDesk dbB = other.env();
+        auto pass = [&](CardDesk& desk, tempcard::Input& in, bool& ok) {
+            db::Transaction tr(desk.database);
+            in.vehicleCode = desk::CheckCar(tr, car, ask);
+            tr.commit();
+            in.vehicleCard = tempcard::vehicleCard(desk.database, in.vehicleCode);
+            ok = *in.vehicleCard == 0 && tempcard::issue(desk, in, f.options());
+        };
+        together([&] { pass(da, inA, okA); }, [&] { pass(dbB, inB, okB); });
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join('\n')));
+        QCOMPARE(count(d, QStringLiteral("select count(*) from AUTO_BOOK where NUM=?"), {plate}), 1);
+        QVERIFY2(inA.vehicleCode == inB.vehicleCode && inA.vehicleCode > 0, qPrintable(label));
+        noBusy();
+        QVERIFY2(okA != okB, qPrintable(label));
+        // The card issued is the vehicle's; the other card wrote nothing.
+        const int issued = okA ? 5 : 6;
+        QCOMPARE(value(d, QStringLiteral("select CLI_N from AUTO_BOOK where NUM=?"), {plate}).toInt(),
+                 issued);
+        QCOMPARE(dump(d, QStringLiteral("select CLI_N from CARDLOG_AUTO")),
+                 QStringList{QString::number(issued)});
+        QCOMPARE(value(d, QStringLiteral("select F_NAME from CLITAB where N=?"), {okA ? 6 : 5}).toString(),
+                 CardStateName(CardState::Free));
+        const QStringList loser = okA ? other.messages.texts() : f.messages.texts();
+        QVERIFY2(loser.isEmpty() || loser == QStringList{tempcard::vehicleChangedText()}, qPrintable(label));
+
+        // A goods-out document each, the plate new again.
+        exec(d, QStringLiteral("update AUTO_BOOK set CLI_N=null"));
+        exec(d, QStringLiteral("delete from AUTO_BOOK where NUM=?"), {plate});
+        f.messages.clear();
+        other.messages.clear();
+        goodsdoc::Header h;
+        h.plate = plate;
+        h.model = 3;
+        h.driver = QStringLiteral("Иванов Петр");
+        h.docType = 1;
+        goodsdoc::Saved sa, sb;
+        goodsdoc::Context ca{d, f.session, f.messages, f.clock, QString()};
+        goodsdoc::Context cb{other.dm.database(), other.session, other.messages, other.clock, QString()};
+        together([&] { sa = goodsdoc::save(ca, goodsdoc::Direction::Out, h, 0); },
+                 [&] { sb = goodsdoc::save(cb, goodsdoc::Direction::Out, h, 0); });
+        QVERIFY2(sa.done && sb.done,
+                 qPrintable(label + f.messages.texts().join('\n') + other.messages.texts().join('\n')));
+        QCOMPARE(count(d, QStringLiteral("select count(*) from AUTO_BOOK where NUM=?"), {plate}), 1);
+        QCOMPARE(int(sa.carAdded) + int(sb.carAdded), 1);
+        QCOMPARE(count(d, QStringLiteral("select count(*) from IMP_EXP_FREIGHT")), 2);
+        noBusy();
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDeskConcurrency)

@@ -175,6 +175,8 @@ void TstDeskRules::validity()
     QVERIFY(!moment(QDate(2025, 3, 15), QStringLiteral("25:61")));
     QCOMPARE(*moment(QDate(2025, 3, 15), QStringLiteral("07:05")),
              QDateTime(QDate(2025, 3, 15), QTime(7, 5)));
+    QCOMPARE(*moment(QDate(2025, 3, 15), QStringLiteral("7:05")), QDateTime(QDate(2025, 3, 15), QTime(7, 5)));
+    QVERIFY(!moment(QDate(2025, 3, 15), QString()));
 }
 
 void TstDeskRules::optionalFields()

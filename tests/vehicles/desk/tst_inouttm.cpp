@@ -108,6 +108,7 @@ private slots:
     void defaultEndTime();
     void typedDates_data();
     void typedDates();
+    void ownerBoxLists();
 };
 
 void TstInOutTM::tabsByLetters_data()
@@ -530,6 +531,27 @@ void TstInOutTM::typedDates()
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 1);
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO where DT_RETURN is not null")),
              0);
+}
+
+void TstInOutTM::ownerBoxLists()
+{
+    Desk f;
+    exec(f.d(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (2, 'Свой завод', 3)"));
+    exec(f.d(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (4, 'Чужой завод', 4)"));
+    f.session.OperFirmId = 3;
+    f.session.OperPlantId = 2;
+    Window win(f, QStringLiteral("GHO"));
+    auto names = [](const QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        out.sort();
+        return out;
+    };
+    // "Владелец карты:" lists enterprise 0 and the operator's own only; the
+    // paper pass's enterprise box lists every one.
+    QCOMPARE(names(win.w->ComboPlantC), (QStringList{"Не определено", "Свой завод"}));
+    QCOMPARE(names(win.w->ComboPlant), (QStringList{"Не определено", "Свой завод", "Чужой завод"}));
 }
 
 QTEST_MAIN(TstInOutTM)

@@ -197,10 +197,17 @@ void TstTempCard::anotherFirmsCard_data()
     QTest::addColumn<int>("cardFirm");
     QTest::addColumn<bool>("superAdmin");
     QTest::addColumn<bool>("issued");
-    QTest::newRow("another firm") << 4 << false << false;
-    QTest::newRow("another firm, superadmin") << 4 << true << true;
-    QTest::newRow("own firm") << 3 << false << true;
-    QTest::newRow("firm 0") << 0 << false << true;
+    QTest::addColumn<int>("owner"); // the firm of "Владелец карты:"
+    QTest::addColumn<QString>("refusal");
+    const QString other = tempcard::otherFirmText();
+    const QString foreign = tempcard::foreignOwnerText();
+    QTest::newRow("another firm") << 4 << false << false << 3 << other;
+    QTest::newRow("another firm, superadmin") << 4 << true << true << 3 << QString();
+    QTest::newRow("own firm") << 3 << false << true << 3 << QString();
+    QTest::newRow("firm 0") << 0 << false << true << 3 << QString();
+    QTest::newRow("given to enterprise 0") << 3 << false << true << 0 << QString();
+    QTest::newRow("given to another") << 0 << false << false << 4 << foreign;
+    QTest::newRow("given to another, superadmin") << 0 << true << true << 4 << QString();
 }
 
 void TstTempCard::anotherFirmsCard()
@@ -208,20 +215,23 @@ void TstTempCard::anotherFirmsCard()
     QFETCH(int, cardFirm);
     QFETCH(bool, superAdmin);
     QFETCH(bool, issued);
+    QFETCH(int, owner);
+    QFETCH(QString, refusal);
     Desk f;
     f.session.OperFirmId = 3;
     f.session.IsSuperAdmin = superAdmin;
     addCard(f.d(), 5, cardFirm);
     addVehicle(f.d(), 10);
     tempcard::Input in = f.input(5, 10);
-    in.firmId = 3; // the firm of "Владелец карты:"
+    in.firmId = owner;
     CardDesk desk = f.env();
     QCOMPARE(tempcard::issue(desk, in, f.options()), issued);
     if (issued) {
-        QCOMPARE(value(f.d(), QStringLiteral("select FIRM_ID from CLITAB where N=5")).toInt(), 3);
+        QCOMPARE(value(f.d(), QStringLiteral("select FIRM_ID from CLITAB where N=5")).toInt(), owner);
         return;
     }
-    QCOMPARE(f.messages.texts(), QStringList{tempcard::otherFirmText()});
+    QCOMPARE(f.messages.texts(), QStringList{refusal});
+    QCOMPARE(value(f.d(), QStringLiteral("select FIRM_ID from CLITAB where N=5")).toInt(), cardFirm);
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 0);
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from DBCMDS")), 0);
     QVERIFY(f.sent.isEmpty());
@@ -313,6 +323,10 @@ void TstTempCard::endMoment()
     QCOMPARE(*tempcard::endMoment(QDate(2025, 3, 20), QStringLiteral("17:30"), now),
              QDateTime(QDate(2025, 3, 20), QTime(17, 30)));
     QVERIFY(!tempcard::endMoment(QDate(2025, 3, 20), QStringLiteral("  :  "), now));
+    // The time as the box holds it, its leading zero deleted or not.
+    QCOMPARE(*tempcard::endMoment(QDate(2025, 3, 20), QStringLiteral("9:30"), now),
+             QDateTime(QDate(2025, 3, 20), QTime(9, 30)));
+    QVERIFY(!tempcard::endMoment(QDate(2025, 3, 20), QStringLiteral("24:00"), now));
     QCOMPARE(tempcard::keptNumber(QStringLiteral("Т12"), QStringLiteral("Т")), QStringLiteral("Т12"));
     QVERIFY(!tempcard::keptNumber(QStringLiteral("AB12"), QStringLiteral("Т")));
 }

@@ -220,8 +220,11 @@ void TstWithdrawal::stillNamed()
 void TstWithdrawal::returnMoment()
 {
     const QDateTime now(QDate(2025, 3, 15), QTime(10, 20, 33));
-    QCOMPARE(*withdrawal::returnMoment(QDate(), QString(), now),
-             QDateTime(QDate(2025, 3, 15), QTime(10, 20)));
+    // Now to the second: a pass issued at 10:20:10 is not returned before it.
+    QCOMPARE(*withdrawal::returnMoment(QDate(), QString(), now), now);
+    QCOMPARE(*withdrawal::returnMoment(QDate(2025, 3, 14), QStringLiteral("8:15"), now),
+             QDateTime(QDate(2025, 3, 14), QTime(8, 15)));
+    QVERIFY(!withdrawal::returnMoment(QDate(2025, 3, 14), QStringLiteral("24:00"), now));
     QCOMPARE(*withdrawal::returnMoment(QDate(2025, 3, 14), QStringLiteral("08:15"), now),
              QDateTime(QDate(2025, 3, 14), QTime(8, 15)));
     QVERIFY(!withdrawal::returnMoment(QDate(2025, 3, 14), QStringLiteral("8:"), now));

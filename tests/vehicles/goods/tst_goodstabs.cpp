@@ -1,7 +1,8 @@
 // The desk's goods tabs offscreen: a document typed, saved, given lines and
 // confirmed through the boxes and keys; Clear answered No keeps it; the
 // hexadecimal field converted on save; the card tab's "Перейти в ТМЦ"; the
-// desk's closing questions per tab.
+// desk's closing questions per tab, a line typed in the editor kept by "Да";
+// card codes of either sign read and typed on the goods and withdrawal tabs.
 
 #include "../desk/desksupport.h"
 #include "goodssupport.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -129,6 +131,9 @@ private slots:
     void cardTabToGoods();
     void closing_data();
     void closing();
+    void closingPostsTypedLine();
+    void cardCodes_data();
+    void cardCodes();
 
 private:
     std::unique_ptr<Desk> m_desk;
@@ -379,6 +384,115 @@ void TstGoodsTabs::closing()
     QCOMPARE(dump(f.d(), QStringLiteral("select TP, RATIFY from IMP_EXP_FREIGHT order by TP")), left);
     if (open)
         QCOMPARE(w.CodI != 0, left.value(0) == QLatin1String("0|0"));
+}
+
+void TstGoodsTabs::closingPostsTypedLine()
+{
+    Desk& f = *m_desk;
+    Window win(f, QStringLiteral("O"));
+    TFInOutTM& w = *win.w;
+    shown(w);
+    w.PageControl1->setCurrentWidget(w.TSIn);
+    typeAndSave(w, w.GI);
+    const int doc = w.CodI;
+    QVERIFY(doc > 0);
+    // A line typed in the editor, not yet added.
+    choose(w.GI.ComboFr, QStringLiteral("Цемент, т"));
+    w.GI.EQuantity->setValue(4);
+    f.messages.clear();
+    f.messages.answers = {IMessages::Answer::Yes};
+    w.reject();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Документ на ввоз ТМЦ не подтвержден! Отправить документ в архив?")});
+    QCOMPARE(dump(f.d(), QStringLiteral("select RATIFY from IMP_EXP_FREIGHT where CODE=?"), {doc}),
+             QStringList{QStringLiteral("1")});
+    QCOMPARE(dump(f.d(), QStringLiteral("select COD_FR, QUANTITY from POS_IMPEXP where COD_IE=?"), {doc}),
+             QStringList{QStringLiteral("1|4")});
+}
+
+void TstGoodsTabs::cardCodes_data()
+{
+    QTest::addColumn<QString>("hex");
+    for (const char* hex : {"00000001", "7FFFFFFF", "80000000", "A1B2C3D4", "FFFFFFFF"})
+        QTest::newRow(hex) << QString::fromLatin1(hex);
+}
+
+void TstGoodsTabs::cardCodes()
+{
+    QFETCH(QString, hex);
+    Desk& f = *m_desk;
+    db::Database& d = f.d();
+    const qint32 code = cardcode::fromHex(hex);
+    const QString dec = QString::number(code);
+    // Card 5 carries the code; a card pass of it is out.
+    exec(d, QStringLiteral("update CLITAB set CODE=?, NUM_KD=? where N=5"), {code, hex});
+    exec(d, QStringLiteral("delete from CARDLOG_AUTO where TP='1'"));
+    exec(
+        d,
+        QStringLiteral("insert into CARDLOG_AUTO (CODE, DT, TP, NUM, MARK, FIO_DR, CLI_N, CARDCODE, NUMBER_, "
+                       "DT_END) values (2, '2025-03-15 09:30', '1', 'А123ВС', 'КАМАЗ', 'Иванов', 5, ?, "
+                       "'Т0005', '2025-03-16 18:00')"),
+        {code});
+    Window win(f);
+    TFInOutTM& w = *win.w;
+    shown(w);
+    TFInOutTM::GoodsBoxes& g = w.GI;
+    auto findAndSave = [&](const QString& how) {
+        key(g.ENumDoc, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(g.ENum->text(), QStringLiteral("А123ВС"));
+        QCOMPARE(g.ECard->text(), QStringLiteral("Т0005"));
+        choose(g.ComboTDoc, QStringLiteral("накладная"));
+        key(g.ENumDoc, Qt::Key_F9);
+        QVERIFY2(f.messages.shown.isEmpty(), qPrintable(how + ": " + f.messages.texts().join('\n')));
+        QCOMPARE(
+            dump(d, QStringLiteral("select NUM_CARD, CLI_N from IMP_EXP_FREIGHT where CODE=?"), {w.CodI}),
+            QStringList{QStringLiteral("Т0005|5")});
+        key(g.ENumDoc, Qt::Key_F10);
+        QCOMPARE(w.CodI, 0);
+    };
+
+    // Goods in: the card read.
+    w.PageControl1->setCurrentWidget(w.TSIn);
+    w.cardRead({hex, code, f.clock.now()});
+    QVERIFY(g.RBMulti->isChecked());
+    QCOMPARE(g.EDec->text(), dec);
+    QCOMPARE(g.EHex->text(), hex);
+    findAndSave(QStringLiteral("read"));
+    // Typed in hex, in lower case, and the box left.
+    type(g.EHex, hex.toLower());
+    key(g.EHex, Qt::Key_Tab);
+    QCOMPARE(g.EHex->text(), hex);
+    QCOMPARE(g.EDec->text(), dec);
+    QVERIFY(g.RBMulti->isChecked());
+    findAndSave(QStringLiteral("hex"));
+    // Typed in decimal, unsigned as the card's label may give it.
+    type(g.EDec, QString::number(quint32(code)));
+    QCOMPARE(g.EHex->text(), hex);
+    QVERIFY(g.RBMulti->isChecked());
+    findAndSave(QStringLiteral("unsigned dec"));
+
+    // Withdrawal: the card read, then its hex typed.
+    w.PageControl1->setCurrentWidget(w.TSReturn);
+    w.cardRead({hex, code, f.clock.now()});
+    QCOMPARE(w.ERetDec->text(), dec);
+    QCOMPARE(w.ERetHex->text(), hex);
+    key(w.ERetDec, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.texts().join('\n')));
+    QVERIFY(w.MRes->toPlainText().startsWith(QStringLiteral("Карточка-пропуск № Т0005")));
+    w.ECRet->clear();
+    w.ERetDec->clear();
+    w.MRes->clear();
+    type(w.ERetHex, hex.toLower());
+    key(w.ERetHex, Qt::Key_Tab);
+    QCOMPARE(w.ERetHex->text(), hex);
+    QCOMPARE(w.ERetDec->text(), dec);
+    QVERIFY(w.RBCard->isChecked());
+    key(w.ERetHex, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.texts().join('\n')));
+    QVERIFY(w.MRes->toPlainText().startsWith(QStringLiteral("Карточка-пропуск № Т0005")));
+    QCOMPARE(w.ECRet->text(), QStringLiteral("Т0005"));
+    QVERIFY(win.errors.reported.isEmpty());
 }
 
 QTEST_MAIN(TstGoodsTabs)

@@ -1,7 +1,8 @@
 // The goods journal and the goods report windows offscreen: both tabs with
 // the newest document current, grey unconfirmed rows, the lines and panel,
 // the keys set and cancelled, the report right; the report window's boxes,
-// remembered ticks, captions by direction and its first refusal.
+// remembered ticks, captions by direction and its first refusal; the card
+// key of either window with codes of either sign, typed in hex or decimal.
 
 #include "../desk/desksupport.h"
 #include "goodssupport.h"
@@ -43,6 +44,8 @@ private slots:
     void reportBoxes();
     void reportTicksRemembered();
     void reportWithoutTemplate();
+    void cardKeys_data();
+    void cardKeys();
 
 private:
     std::unique_ptr<Desk> f;
@@ -309,6 +312,81 @@ void TstGoodsWindows::reportWithoutTemplate()
     w.BBNext->click();
     QCOMPARE(f->messages.texts(),
              QStringList{QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!")});
+}
+
+void TstGoodsWindows::cardKeys_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<bool>("typedHex");
+    for (const char* hex : {"00000001", "7FFFFFFF", "80000000", "A1B2C3D4", "FFFFFFFF"}) {
+        QTest::addRow("%s hex", hex) << QString::fromLatin1(hex) << true;
+        QTest::addRow("%s dec", hex) << QString::fromLatin1(hex) << false;
+    }
+}
+
+void TstGoodsWindows::cardKeys()
+{
+    QFETCH(QString, hex);
+    QFETCH(bool, typedHex);
+    db::Database& d = f->d();
+    const qint32 code = cardcode::fromHex(hex);
+    f->messages.clear();
+    exec(d, QStringLiteral("delete from IMP_EXP_FREIGHT where CLI_N=5"));
+    exec(d, QStringLiteral("delete from CLITAB where N=5"));
+    addCard(d, 5, 0, QStringLiteral("Т0005"));
+    exec(d,
+         QStringLiteral(
+             "update CLITAB set CODE=?, NUM_KD=?, CLI_KIND=?, LEVEL_KD=7, F_NAME='А123ВС' where N=5"),
+         {code, hex, AutoType});
+    // A goods-in document saved against the card, as the desk saves it.
+    goodsdoc::Context c{d, f->session, f->messages, f->clock, QStringLiteral("КПП-1")};
+    goodsdoc::Header h;
+    h.plate = QStringLiteral("А123ВС");
+    h.docType = 1;
+    h.pass = goodsdoc::couple({.paper = false, .card = true, .dec = code}, goodsdoc::PassEvent::Dec);
+    const int doc = goodsdoc::save(c, goodsdoc::Direction::In, h, 0).code;
+    QVERIFY2(doc > 0, qPrintable(f->messages.texts().join('\n')));
+    QCOMPARE(value(d, QStringLiteral("select CLI_N from IMP_EXP_FREIGHT where CODE=?"), {doc}).toInt(), 5);
+
+    // The key typed as the operator types it: hex left by Tab, or the
+    // decimal as the card's label gives it (unsigned).
+    auto typeKey = [&](GoodsKeysPanel& keys) {
+        QLineEdit* box = typedHex ? keys.EHex : keys.EDec;
+        box->setFocus();
+        QTest::keyClicks(box, typedHex ? hex.toLower() : QString::number(quint32(code)));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QVERIFY(keys.RBMulti->isChecked());
+        QCOMPARE(keys.EHex->text(), hex);
+        QCOMPARE(keys.keys().cardCode, code);
+    };
+    {
+        f->session.OperPriv = QStringLiteral("Y");
+        TFLogIE w(d, f->session, f->messages, errors);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        typeKey(*w.Keys);
+        w.SetFilterClick();
+        QVERIFY2(errors.reported.isEmpty(), qPrintable(errors.reported.join('\n')));
+        QCOMPARE(w.headers(0).rowCount(), 1);
+    }
+    {
+        printing::NoOfficeStarter office;
+        TFRepTMC w(d, f->session, f->messages, errors, f->clock, office);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        typeKey(*w.Keys);
+        // What the report reads with the keys its window hands over.
+        const goodsfilter::Keys k = w.Keys->keys();
+        db::Transaction tr(d, db::Transaction::ReadOnly);
+        QVERIFY(goodsfilter::usesCard(k));
+        const std::optional<int> cardN = goodsfilter::findCardN(tr, k.cardCode);
+        QCOMPARE(cardN, std::optional<int>(5));
+        const QList<goodsfilter::ReportDoc> docs = goodsfilter::readReportDocs(tr, k, cardN, false, false);
+        tr.commit();
+        QCOMPARE(docs.size(), 1);
+        QCOMPARE(docs.first().cliN, std::optional<int>(5));
+    }
+    QVERIFY2(f->messages.shown.isEmpty(), qPrintable(f->messages.texts().join('\n')));
 }
 
 QTEST_MAIN(TstGoodsWindows)
