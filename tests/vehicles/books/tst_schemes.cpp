@@ -257,7 +257,7 @@ void TstSchemes::leavingAPanelPostsItsNewRow()
     QVERIFY(m_errors.reported.isEmpty());
     QVERIFY(m_messages.shown.isEmpty());
     w->cancelScheme();
-    w->reject();
+    static_cast<QDialog*>(w.get())->reject();
 }
 
 void TstSchemes::lostConnectionAtClosing()
@@ -271,7 +271,7 @@ void TstSchemes::lostConnectionAtClosing()
     QVERIFY(w.FSave);
     testsupport::killConnection(*m_db->t, *database);
     m_messages.answers = {IMessages::Answer::Yes};
-    w.reject();
+    static_cast<QDialog&>(w).reject();
     QCOMPARE(m_messages.texts(),
              (QStringList{QStringLiteral("Сохранить изменения?"),
                           QStringLiteral("Потеря связи с БД! Перезапустите программу.")}));
