@@ -226,6 +226,7 @@ void TstSchemes::newSchemeWithCheckpoints()
 
 void TstSchemes::leavingAPanelPostsItsNewRow()
 {
+    m_errors.reported.clear();
     m_session.IsSuperAdmin = true;
     db::Database& d = *m_db->d;
     exec(d, QStringLiteral("insert into KPP (CODE, COMP, NUM) values (100, 'pc1', 'Северный')"));
@@ -262,6 +263,7 @@ void TstSchemes::leavingAPanelPostsItsNewRow()
 
 void TstSchemes::lostConnectionAtClosing()
 {
+    m_errors.reported.clear();
     m_session.IsSuperAdmin = true;
     auto database = m_db->t->connect();
     TFSchem w(*database, *m_oper, m_session, m_messages, m_errors);
