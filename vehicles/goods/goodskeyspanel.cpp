@@ -341,12 +341,12 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
     });
     connect(DE1, &QLineEdit::editingFinished, this, [this] {
         const QDate s = DE1->date(), e = DE2->date();
-        if (s.isValid() && (!e.isValid() || e < s))
+        if (s.isValid() && (DE2->isEmpty() || (e.isValid() && e < s)))
             DE2->setDate(s);
     });
     connect(DE2, &QLineEdit::editingFinished, this, [this] {
         const QDate s = DE1->date(), e = DE2->date();
-        if (e.isValid() && (!s.isValid() || s > e))
+        if (e.isValid() && (DE1->isEmpty() || (s.isValid() && s > e)))
             DE1->setDate(e);
     });
 }

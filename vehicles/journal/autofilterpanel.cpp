@@ -249,13 +249,13 @@ void AutoFilterPanel::coupleDates()
     connect(DTPStart, &QLineEdit::editingFinished, this, [this] {
         const QDate s = DTPStart->date();
         const QDate e = DTPEnd->date();
-        if (s.isValid() && (!e.isValid() || s > e))
+        if (s.isValid() && (DTPEnd->isEmpty() || (e.isValid() && s > e)))
             DTPEnd->setDate(s);
     });
     connect(DTPEnd, &QLineEdit::editingFinished, this, [this] {
         const QDate s = DTPStart->date();
         const QDate e = DTPEnd->date();
-        if (e.isValid() && (!s.isValid() || e < s))
+        if (e.isValid() && (DTPStart->isEmpty() || (s.isValid() && e < s)))
             DTPStart->setDate(e);
     });
 }

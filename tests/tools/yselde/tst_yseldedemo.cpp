@@ -49,7 +49,7 @@ private slots:
         QVERIFY(db::scalar(tr, QStringLiteral("select count(*) from LOGTAB where EV_N = 8")).toInt() > 0);
         const QList<QVariantList> wrong = db::selectAll(tr, QString::fromUtf8(demochecks::WrongWayPassages));
         tr.commit();
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.first().value(2).toString()));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.value(0).value(2).toString()));
     }
 
     void movesThePassagesOnce()

@@ -121,7 +121,7 @@ void TstBookWindows::partnerPost()
         {
             TFPartners placed(*m_db->d, m_messages, m_errors, &ini);
             placed.move(77, 88);
-            placed.reject();
+            static_cast<QDialog&>(placed).reject();
         }
         TFPartners placed(*m_db->d, m_messages, m_errors, &ini);
         QCOMPARE(placed.pos(), QPoint(77, 88));

@@ -226,6 +226,7 @@ void TstSchemes::newSchemeWithCheckpoints()
 
 void TstSchemes::leavingAPanelPostsItsNewRow()
 {
+    m_errors.reported.clear();
     m_session.IsSuperAdmin = true;
     db::Database& d = *m_db->d;
     exec(d, QStringLiteral("insert into KPP (CODE, COMP, NUM) values (100, 'pc1', 'Северный')"));
@@ -257,11 +258,12 @@ void TstSchemes::leavingAPanelPostsItsNewRow()
     QVERIFY(m_errors.reported.isEmpty());
     QVERIFY(m_messages.shown.isEmpty());
     w->cancelScheme();
-    w->reject();
+    static_cast<QDialog*>(w.get())->reject();
 }
 
 void TstSchemes::lostConnectionAtClosing()
 {
+    m_errors.reported.clear();
     m_session.IsSuperAdmin = true;
     auto database = m_db->t->connect();
     TFSchem w(*database, *m_oper, m_session, m_messages, m_errors);
@@ -271,7 +273,7 @@ void TstSchemes::lostConnectionAtClosing()
     QVERIFY(w.FSave);
     testsupport::killConnection(*m_db->t, *database);
     m_messages.answers = {IMessages::Answer::Yes};
-    w.reject();
+    static_cast<QDialog&>(w).reject();
     QCOMPARE(m_messages.texts(),
              (QStringList{QStringLiteral("Сохранить изменения?"),
                           QStringLiteral("Потеря связи с БД! Перезапустите программу.")}));

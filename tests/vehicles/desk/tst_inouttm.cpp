@@ -526,7 +526,8 @@ void TstInOutTM::typedDates()
         w.BBGetClick();
     else
         w.BBImitClick();
-    QCOMPARE(f.messages.texts().join(u'\n'), message);
+    // The paper and card passes first ask about their destination.
+    QCOMPARE(f.messages.texts().value(f.messages.texts().size() - 1), message);
     QVERIFY(date->hasFocus() || !w.isVisible());
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 1);
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO where DT_RETURN is not null")),

@@ -10,6 +10,7 @@
 #include "shared/datefield.h"
 #include "shared/inifile.h"
 #include "shared/querymodel.h"
+#include "shared/timefield.h"
 #include "vehicles/goods/TFLogIE.h"
 #include "vehicles/goods/TFRepTMC.h"
 #include "vehicles/goods/goodsdoc.h"

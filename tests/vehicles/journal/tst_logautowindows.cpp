@@ -7,6 +7,7 @@
 
 #include "shared/datefield.h"
 #include "shared/querymodel.h"
+#include "shared/timefield.h"
 #include "tests/printing/teststarter.h"
 #include "vehicles/journal/TFLogAuto.h"
 #include "vehicles/journal/TFRepAutoCard.h"
@@ -398,6 +399,13 @@ void TstLogAutoWindows::reportWindow()
     w.Keys->DTPEnd->setDate(QDate(2026, 3, 1));
     emit w.Keys->DTPEnd->editingFinished();
     QCOMPARE(w.Keys->DTPStart->date(), QDate(2026, 3, 1));
+    // A wrong date typed in the other field stays to be told, not replaced.
+    w.Keys->DTPEnd->setText(QStringLiteral("31.02.2026"));
+    emit w.Keys->DTPStart->editingFinished();
+    QCOMPARE(w.Keys->DTPEnd->text(), QStringLiteral("31.02.2026"));
+    w.BCreate->click();
+    QCOMPARE(m_messages.texts(), QStringList{"Некорректная дата \"31.02.2026\""});
+    m_messages.clear();
     w.BClear->click();
     QVERIFY(!w.Keys->DTPStart->date().isValid());
     QCOMPARE(w.Keys->METEnd->text(), QStringLiteral("23:59"));
