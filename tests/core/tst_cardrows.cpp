@@ -218,7 +218,9 @@ void TstCardRows::period()
     QCOMPARE(q.value(2).toInt(), period.status);
     for (int i = 0; i < stored.size(); ++i) {
         QCOMPARE(q.isNull(3 + i), stored[i].isNull());
-        if (!stored[i].isNull())
+        if (stored[i].typeId() == QMetaType::QDateTime)
+            QCOMPARE(q.value(3 + i).toDateTime(), stored[i].toDateTime());
+        else if (!stored[i].isNull())
             QCOMPARE(q.value(3 + i).toString(), stored[i].toString());
     }
 }

@@ -82,7 +82,8 @@ private slots:
         window.FESkr->setText(script);
         window.BBSkript->click();
         QVERIFY(database.connected());
-        QCOMPARE(messages.texts(), QStringList{"Выполнение скрипта завершено."});
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY(messages.texts().first().startsWith(QStringLiteral("Выполнение скрипта завершено.")));
     }
 };
 

@@ -33,7 +33,10 @@ inline QStringList dump(db::Database& d, const QString& sql, const QVariantList&
     for (const QVariantList& row : rows(d, sql, params)) {
         QStringList cells;
         for (const QVariant& v : row)
-            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            cells << (v.isNull() ? QStringLiteral("<null>")
+                      : v.typeId() == QMetaType::QDateTime
+                          ? v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                          : v.toString());
         out << cells.join(QLatin1Char('|'));
     }
     return out;

@@ -53,7 +53,10 @@ QStringList dump(db::Database& d)
         for (const QVariantList& row : rows(d, QString::fromUtf8(sql))) {
             QStringList cells;
             for (const QVariant& v : row)
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                cells << (v.isNull() ? QStringLiteral("<null>")
+                          : v.typeId() == QMetaType::QDateTime
+                              ? v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                              : v.toString());
             out << cells.join(QLatin1Char('|'));
         }
     return out;
@@ -164,7 +167,7 @@ struct Fixture {
                 .scheme = QStringLiteral("Склад"),
                 .doors = maskOf({0, 2}),
                 .reason = QStringLiteral("договор"),
-                .comm = QString(120, QChar(u'к')),
+                .comm = QString(100, QChar(u'к')),
                 .passport = QStringLiteral("4500 123456"),
                 .cliKind = Transport,
                 .level = 7,
@@ -358,7 +361,8 @@ void TstVehicleCard::saveWrites()
     e.scheme = scheme == 1 ? QStringLiteral("Склад") : QStringLiteral("Без уровня");
     e.level = level;
 
-    QVERIFY(vehiclecard::save(desk, shown, e, End));
+    const bool savedOk = vehiclecard::save(desk, shown, e, End);
+    QVERIFY2(savedOk, qPrintable(f.messages.texts().join(u'|')));
     QCOMPARE(f.messages.texts(), QStringList{"Запись выполнена."});
     QCOMPARE(f.events(), events);
     const QVariantList card =

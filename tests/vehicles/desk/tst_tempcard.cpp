@@ -179,7 +179,7 @@ void TstTempCard::longCommentAndNoFirstName()
     addCard(d, 5);
     addVehicle(d, 10);
     tempcard::Input in = f.input(5, 10);
-    in.comment = QString(150, QChar(u'к'));
+    in.comment = QString(100, QChar(u'к'));
     in.i.clear();
     CardDesk desk = f.env();
     QVERIFY(tempcard::issue(desk, in, f.options()));

@@ -96,7 +96,10 @@ QStringList TstBlackList::dump()
         for (const QVariantList& row : rows(QString::fromLatin1(sql))) {
             QStringList cells;
             for (const QVariant& v : row)
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                cells << (v.isNull() ? QStringLiteral("<null>")
+                          : v.typeId() == QMetaType::QDateTime
+                              ? v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                              : v.toString());
             out << cells.join(u'|');
         }
     return out;

@@ -124,7 +124,7 @@ private slots:
     void failingCommandRowLeavesNothing();
     void photos();
     void photoThatDoesNotConvertKeepsTheStoredOne();
-    void longTextsCutInTheJournalOnly();
+    void longNamesRefusedForTheJournal();
 
 private:
     Suite& suite(bool perDoor) { return perDoor ? *m_row : *m_blob; }
@@ -584,22 +584,22 @@ void TstGuestDesk::photoThatDoesNotConvertKeepsTheStoredOne()
     QVERIFY(stored.jpeg.startsWith("\xFF\xD8"));
 }
 
-void TstGuestDesk::longTextsCutInTheJournalOnly()
+void TstGuestDesk::longNamesRefusedForTheJournal()
 {
+    // A name longer than the journal's column is refused, never cut: no
+    // journal row, the card untouched.
     Suite& s = *m_blob;
     db::Database& d = s.d();
     const QString longName = QString(40, QChar(0x0416)); // "Ж" x 40
     exec(d, QStringLiteral("update BP_REQUEST set F_NAME=?, S_NAME=? where N=101"), {longName, longName});
-    exec(d, QStringLiteral("update CLITAB set NUMBER_='ГОСТЬ-12345' where N=1"));
+    const QStringList before =
+        dump(d, QStringLiteral("select F_NAME, S_NAME, LEVEL_KD from CLITAB where N=1"));
     RequestIssue in = s.st->input(1, 101);
     in.cliGuest = true;
     CardDesk desk = s.st->env();
-    QVERIFY(issueByRequest(desk, in, {}));
-    QCOMPARE(
-        dump(d, QStringLiteral("select FAMNAME, GIVENNAME, CARDNUM from CARDLOG")),
-        QStringList{longName.left(32) + QLatin1Char('|') + longName.left(32) + QStringLiteral("|ГОСТЬ-")});
-    QCOMPARE(dump(d, QStringLiteral("select F_NAME, S_NAME from CLITAB where N=1")),
-             QStringList{longName + QLatin1Char('|') + longName});
+    QVERIFY(!issueByRequest(desk, in, {}));
+    QCOMPARE(dump(d, QStringLiteral("select FAMNAME from CARDLOG")), QStringList{});
+    QCOMPARE(dump(d, QStringLiteral("select F_NAME, S_NAME, LEVEL_KD from CLITAB where N=1")), before);
 }
 
 QTEST_MAIN(TstGuestDesk)
