@@ -699,8 +699,8 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const
             throw ownError(QStringLiteral("Значение \"%1\" не является числом").arg(v.toString()));
         return static_cast<qint64>(std::llround(d * static_cast<double>(pow10(-scale))));
     };
-    // The value's wall-clock fields; a QDateTime of any time spec gives its
-    // own date and time, unconverted.
+    // The value's wall-clock fields: a QDateTime gives its own date and time,
+    // unconverted, whatever its zone.
     auto timestampOf = [&]() -> Timestamp {
         Timestamp ts;
         if (v.typeId() == qMetaTypeId<Timestamp>())
