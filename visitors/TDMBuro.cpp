@@ -6,7 +6,9 @@
 namespace
 {
 
-QVariant cut(const QString& text, int length)
+// A value of the session (the operator's name, nick, computer), not typed
+// text: it fits its column.
+QVariant sessionText(const QString& text, int length)
 {
     return text.left(length);
 }
@@ -78,19 +80,13 @@ TDMBuro::AutoRow autoRow(const Row& r)
             .NAME = r.s("NAME")};
 }
 
-// Widths of the text columns written here.
+// Widths of the text columns read or written here.
 namespace len
 {
 constexpr int Name = 64;
-constexpr int Org = 100;
-constexpr int Job = 100;
-constexpr int Passport = 128;
-constexpr int Flag = 1;
 constexpr int Nick = 25;
-constexpr int RequestComment = 128;
 constexpr int OperFio = 180;
 constexpr int Comp = 50;
-constexpr int LogComm = 255;
 } // namespace len
 
 } // namespace
@@ -98,10 +94,8 @@ constexpr int LogComm = 255;
 void insertBlackList(db::Transaction& tr, const BlackListRow& row)
 {
     db::Query q(tr, sqlText(burosql::QInsBL));
-    namespace bl = blacklistlen;
-    q.exec({row.DT, cut(row.N_ORG, bl::Org), cut(row.F_NAME, bl::Name), cut(row.S_NAME, bl::Name),
-            cut(row.M_NAME, bl::Name), cut(row.JOB, bl::Job), cut(row.NickName, bl::Nick),
-            cut(row.COMMENT, bl::Comment), cut(row.PASSPORT, bl::Passport), row.UID, row.VID});
+    q.exec({row.DT, row.N_ORG, row.F_NAME, row.S_NAME, row.M_NAME, row.JOB,
+            sessionText(row.NickName, blacklistlen::Nick), row.COMMENT, row.PASSPORT, row.UID, row.VID});
 }
 
 TDMBuro::TDMBuro(TMainDM& mainDM) : m_mainDM(mainDM) {}
@@ -253,11 +247,9 @@ int TDMBuro::nextRequestKey(db::Transaction& tr)
 void TDMBuro::insertRequest(db::Transaction& tr, const RequestRow& r)
 {
     db::Query q(tr, sqlText(burosql::QInsReq));
-    q.exec({r.N, r.Give_DT, r.DATE_START, r.DATE_END, cut(r.F_NAME, len::Name), cut(r.S_NAME, len::Name),
-            cut(r.M_NAME, len::Name), cut(r.N_ORG, len::Org), cut(r.JOB, len::Job),
-            cut(r.PASSPORT, len::Passport), r.WRPHONE.isEmpty() ? QVariant() : cut(r.WRPHONE, len::Flag),
-            r.APPLIER, r.APPDEPT, cut(r.INDICATION, len::Flag), r.OPERID, cut(r.NickName, len::Nick),
-            cut(r.COMMENT, len::RequestComment), r.REPEATED, r.PLANT_ID});
+    q.exec({r.N, r.Give_DT, r.DATE_START, r.DATE_END, r.F_NAME, r.S_NAME, r.M_NAME, r.N_ORG, r.JOB,
+            r.PASSPORT, r.WRPHONE.isEmpty() ? QVariant() : QVariant(r.WRPHONE), r.APPLIER, r.APPDEPT,
+            r.INDICATION, r.OPERID, sessionText(r.NickName, len::Nick), r.COMMENT, r.REPEATED, r.PLANT_ID});
 }
 
 void TDMBuro::deleteRequest(db::Transaction& tr, int n)
@@ -326,8 +318,8 @@ QList<TDMBuro::CardLogRow> TDMBuro::cardLog(db::Transaction& tr, int cardCode)
 void TDMBuro::postCardLog(db::Transaction& tr, const CardLogRow& row)
 {
     db::Query q(tr, sqlText(burosql::QPostCardL));
-    q.exec({row.DT_RETURN, cut(row.FIO_OPER_RETURN, len::OperFio), cut(row.COMP_RETURN, len::Comp),
-            cut(row.COMM, len::LogComm), row.N});
+    q.exec({row.DT_RETURN, sessionText(row.FIO_OPER_RETURN, len::OperFio),
+            sessionText(row.COMP_RETURN, len::Comp), row.COMM, row.N});
 }
 
 void TDMBuro::NewPhoto(db::Transaction& tr, int cliN, const QByteArray& jpeg)

@@ -8,7 +8,8 @@
 // TDMBuro. Reads and writes run in the caller's transaction; read() runs a
 // read in a read-only transaction of its own and commits it. The module
 // holds no transaction, so none is left open between operations. Values are
-// always bound; texts written are cut to their columns.
+// always bound. Typed texts are checked by the operations before they come
+// here; a text too long for its column fails the write, it is never cut.
 
 #include "core/TDMOper.h"
 #include "shared/db.h"
@@ -159,8 +160,8 @@ struct BlackListRow {
     QVariant VID;
 };
 
-// Inserts the row in the caller's transaction; texts are cut to their
-// columns.
+// Inserts the row in the caller's transaction; the operator's nick is cut to
+// its column, every other text must fit.
 void insertBlackList(db::Transaction& tr, const BlackListRow& row);
 
 class TDMBuro

@@ -166,7 +166,8 @@ void TstDemo::cardCodesAreHexadecimal()
     db::Transaction tr(database, db::Transaction::ReadOnly);
     QStringList wrong;
     for (const QVariantList& r : db::selectAll(tr, QStringLiteral("select CODE, NUM_KD from CLITAB")))
-        if (r[1].toString() != QStringLiteral("%1").arg(r[0].toLongLong(), 8, 16, QLatin1Char('0')).toUpper())
+        if (r[1].toString() !=
+            QStringLiteral("%1").arg(static_cast<quint32>(r[0].toInt()), 8, 16, QLatin1Char('0')).toUpper())
             wrong << r[0].toString() + QLatin1Char(' ') + r[1].toString();
     tr.commit();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));

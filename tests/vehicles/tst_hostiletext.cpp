@@ -2,18 +2,29 @@
 // ESC, BEL, DEL, "Müller", a text one longer than its column) through every
 // writer of operator text of the vehicle and guest desks, field by field:
 // the vehicle book, the vehicle pass journal and its return, the goods
-// document, the vehicle card row (issued and edited), the guest card row and
-// the guest journal. Each text is stored exactly as typed, or refused with a
-// message naming the field and nothing written; nothing is cut without a
-// word.
+// document, the vehicle card row (issued and edited), the guest card row, the
+// guest journal, the regular visitor, a request completed at the desk, the
+// black lists of visitors, employees and vehicles, and the reference books.
+// Each text is stored exactly as typed, or refused with a message naming the
+// field and nothing written; nothing is cut without a word.
 
 #include "vehiclesupport.h"
 
 #include "core/cardrows.h"
+#include "core/session.h"
+#include "shared/clock.h"
 #include "shared/refusal.h"
 #include "support/textcases.h"
 #include "vehicles/TDMAuto.h"
+#include "vehicles/blacklist/autoblack.h"
+#include "vehicles/books/book.h"
+#include "vehicles/books/refbooks.h"
+#include "vehicles/goods/freight.h"
+#include "visitors/TDMBuro.h"
+#include "visitors/blacklist/addblack.h"
+#include "visitors/blacklist/blacklist.h"
 #include "visitors/desk/guestdesk.h"
+#include "visitors/desk/listvisitor.h"
 
 #include <functional>
 
@@ -23,22 +34,51 @@ namespace
 using vehicletest::exec;
 
 // One field of one writer: write puts the text into the field (every other
-// field plain) and returns the row's key; column reads the field back.
+// field plain) in the test's transaction and returns the row's key; an
+// operation with transactions of its own is run instead. read selects the
+// field back.
 struct Field {
     QString writer, caption;
     int length = 0;
     bool multiLine = false;
     std::function<QVariant(db::Transaction&, const QString&)> write;
     QString read; // select of the field, the key as its parameter
+    std::function<QVariant(db::Database&, const QString&)> run = {};
 };
 
 const QDateTime now(QDate(2026, 3, 10), QTime(9, 30));
+
+TOperatorSession session()
+{
+    TOperatorSession s;
+    s.OperFio = QStringLiteral("Петров П.П.");
+    s.OperNick = QStringLiteral("petrov");
+    s.IsSuperAdmin = true;
+    return s;
+}
+
+QVariant lastKey(db::Database& d, const char* table)
+{
+    return vehicletest::value(d, QStringLiteral("select max(N) from %1").arg(QLatin1String(table)));
+}
 
 TDMAuto::Car car()
 {
     TDMAuto::Car c;
     c.num = QStringLiteral("А001АА");
     return c;
+}
+
+// A committed vehicle of the vehicle book, its code.
+int committedCar(db::Database& d)
+{
+    db::Transaction tr(d);
+    TDMAuto::Car c = car();
+    c.num = QStringLiteral("В%1").arg(
+        vehicletest::value(d, QStringLiteral("select count(*) from AUTO_BOOK")).toInt());
+    const int code = TDMAuto::InsCar(tr, c);
+    tr.commit();
+    return code;
 }
 
 TDMAuto::LogAuto logRow()
@@ -287,6 +327,186 @@ QList<Field> fields()
     journalField("Откуда", 100, "DEPTORENT",
                  [](guestdesk::Journal& j, const QString& t) { j.deptOrEnt = t; });
     journalField("Примечание", 255, "COMM", [](guestdesk::Journal& j, const QString& t) { j.comm = t; });
+
+    using EntrySetter = std::function<void(blacklist::Entry&, const QString&)>;
+    const auto entry = [](const EntrySetter& set, const QString& t) {
+        blacklist::Entry e{.F_NAME = QStringLiteral("Гость")};
+        set(e, t);
+        return e;
+    };
+    const auto blackField = [&](const char* caption, int length, bool multi, const char* column,
+                                EntrySetter set) {
+        const QString read =
+            QStringLiteral("select %1 from BP_Black_List where N=?").arg(QLatin1String(column));
+        out << Field{QStringLiteral("visitor black list, new"),
+                     QString::fromUtf8(caption),
+                     length,
+                     multi,
+                     {},
+                     read,
+                     [set, entry](db::Database& d, const QString& t) {
+                         const FixedClock clock(now);
+                         blacklist::enterVisitor(d, session(), clock, entry(set, t));
+                         return lastKey(d, "BP_Black_List");
+                     }};
+        out << Field{QStringLiteral("visitor black list, edited"),
+                     QString::fromUtf8(caption),
+                     length,
+                     multi,
+                     {},
+                     read,
+                     [set, entry](db::Database& d, const QString& t) {
+                         const FixedClock clock(now);
+                         blacklist::enterVisitor(d, session(), clock, entry([](auto&, auto&) {}, {}));
+                         const QVariant n = lastKey(d, "BP_Black_List");
+                         blacklist::updateEntry(d, n.toInt(), entry(set, t));
+                         return n;
+                     }};
+    };
+    blackField("Фамилия", 64, false, "F_NAME", [](blacklist::Entry& e, const QString& t) { e.F_NAME = t; });
+    blackField("Имя", 64, false, "S_NAME", [](blacklist::Entry& e, const QString& t) { e.S_NAME = t; });
+    blackField("Отчество", 64, false, "M_NAME", [](blacklist::Entry& e, const QString& t) { e.M_NAME = t; });
+    blackField("Организация", 100, false, "N_ORG",
+               [](blacklist::Entry& e, const QString& t) { e.N_ORG = t; });
+    blackField("Должность", 100, false, "JOB", [](blacklist::Entry& e, const QString& t) { e.JOB = t; });
+    blackField("Паспортные данные", 128, false, "PASSPORT",
+               [](blacklist::Entry& e, const QString& t) { e.PASSPORT = t; });
+    blackField("Причина занесения в черный список", 255, true, "COMMENT",
+               [](blacklist::Entry& e, const QString& t) { e.COMMENT = t; });
+
+    out << Field{
+        QStringLiteral("employee black list"),
+        QStringLiteral("Причина занесения в черный список"),
+        addblack::ReasonLength,
+        true,
+        {},
+        QStringLiteral("select COMMENT from BP_Black_List where N=?"),
+        [](db::Database& d, const QString& t) {
+            const int id =
+                vehicletest::value(d, QStringLiteral("select coalesce(max(USER_ID), 0) + 1 from PERSONNEL"))
+                    .toInt();
+            exec(d,
+                 QStringLiteral(
+                     "insert into PERSONNEL (USER_ID, INDICATION, F_NAME) values (?, 1, 'Сидоров')"),
+                 {id});
+            const FixedClock clock(now);
+            addblack::enter(d, session(), clock, id, t);
+            return vehicletest::value(d, QStringLiteral("select N from BP_Black_List where USER_ID=?"), {id});
+        }};
+
+    using VisitorSetter = std::function<void(listvisitor::Typed&, const QString&)>;
+    const auto visitorField = [&](const char* caption, int length, const char* column, VisitorSetter set) {
+        out << Field{QStringLiteral("regular visitor"),
+                     QString::fromUtf8(caption),
+                     length,
+                     false,
+                     [set](db::Transaction& tr, const QString& t) {
+                         listvisitor::Typed v;
+                         v.f = QStringLiteral("Гость");
+                         set(v, t);
+                         db::Database& d = tr.database();
+                         return QVariant(
+                             listvisitor::write(d, tr, listvisitor::fApplier(listvisitor::scope(true, 0)),
+                                                {.use = 0, .write = true}, v));
+                     },
+                     QStringLiteral("select %1 from VISITORS where N=?").arg(QLatin1String(column))};
+    };
+    visitorField("Фамилия", 64, "FAMNAME", [](listvisitor::Typed& v, const QString& t) { v.f = t; });
+    visitorField("Имя", 64, "GIVENNAME", [](listvisitor::Typed& v, const QString& t) { v.s = t; });
+    visitorField("Отчество", 64, "MIDNAME", [](listvisitor::Typed& v, const QString& t) { v.m = t; });
+    visitorField("Откуда", 100, "DEPTORENT", [](listvisitor::Typed& v, const QString& t) { v.org = t; });
+    visitorField("Паспортные данные", 128, "PASSPORT",
+                 [](listvisitor::Typed& v, const QString& t) { v.passport = t; });
+    visitorField("Примечание", 255, "COMM", [](listvisitor::Typed& v, const QString& t) { v.comm = t; });
+
+    using UseSetter = std::function<void(guestdesk::RequestUse&, const QString&)>;
+    const auto requestField = [&](const char* caption, int length, const char* column, UseSetter set) {
+        out << Field{QStringLiteral("request completed at the desk"),
+                     QString::fromUtf8(caption),
+                     length,
+                     false,
+                     [set](db::Transaction& tr, const QString& t) {
+                         const int n = TDMBuro::nextRequestKey(tr);
+                         TDMBuro::insertRequest(tr, {.N = n,
+                                                     .Give_DT = now,
+                                                     .DATE_START = now,
+                                                     .DATE_END = now.addDays(1),
+                                                     .F_NAME = QStringLiteral("Гость"),
+                                                     .N_ORG = QStringLiteral("ООО Ромашка"),
+                                                     .INDICATION = QStringLiteral("0")});
+                         guestdesk::RequestUse use{.n = n,
+                                                   .surname = QStringLiteral("Гость"),
+                                                   .org = QStringLiteral("ООО Ромашка")};
+                         set(use, t);
+                         guestdesk::useRequest(tr, use);
+                         return QVariant(n);
+                     },
+                     QStringLiteral("select %1 from BP_REQUEST where N=?").arg(QLatin1String(column))};
+    };
+    requestField("Паспорт.данные", 128, "PASSPORT",
+                 [](guestdesk::RequestUse& u, const QString& t) { u.passport = t; });
+    requestField("Имя", 64, "S_NAME", [](guestdesk::RequestUse& u, const QString& t) { u.sName = t; });
+    requestField("Отчество", 64, "M_NAME", [](guestdesk::RequestUse& u, const QString& t) { u.mName = t; });
+
+    const QString reason = QStringLiteral("Причина занесения в черный список");
+    const QString reasonRead = QStringLiteral("select COMM from AUTO_BLACK_LIST where COD_AUTO=?");
+    out << Field{QStringLiteral("vehicle black list, new"),
+                 reason,
+                 255,
+                 true,
+                 {},
+                 reasonRead,
+                 [](db::Database& d, const QString& t) {
+                     const int code = committedCar(d);
+                     autoblack::enter(d, {code, QStringLiteral("А001АА"), {}, {}},
+                                      QStringLiteral("Петров П.П."), now, t);
+                     return QVariant(code);
+                 }};
+    out << Field{QStringLiteral("vehicle black list, edited"),
+                 reason,
+                 255,
+                 true,
+                 {},
+                 reasonRead,
+                 [](db::Database& d, const QString& t) {
+                     const int code = committedCar(d);
+                     autoblack::enter(d, {code, QStringLiteral("А001АА"), {}, {}},
+                                      QStringLiteral("Петров П.П."), now, QStringLiteral("Причина"));
+                     const QVariant entry = vehicletest::value(
+                         d, QStringLiteral("select CODE from AUTO_BLACK_LIST where COD_AUTO=?"), {code});
+                     autoblack::editReason(d, entry.toInt(), t);
+                     return QVariant(code);
+                 }};
+
+    // Every text column of every reference book, the others filled plainly.
+    for (const vbook::Table* table :
+         {&refbooks::modelBook(), &refbooks::autoBook(), &refbooks::tpDocBook(), &refbooks::partnersBook(),
+          &refbooks::kppBook(), &freight::freightBook()}) {
+        for (int i = 0; i < table->columns.size(); ++i) {
+            const vbook::Column& c = table->columns[i];
+            if (c.kind != vbook::Kind::Text)
+                continue;
+            out << Field{QStringLiteral("%1 book").arg(QLatin1String(table->name)),
+                         QString(c.title).replace(u'\n', u' '),
+                         c.width,
+                         false,
+                         {},
+                         QStringLiteral("select %1 from %2 where CODE=?")
+                             .arg(QLatin1String(c.field), QLatin1String(table->name)),
+                         [table, i](db::Database& d, const QString& t) {
+                             vbook::Row row;
+                             row.code = vbook::newKey(d, *table);
+                             for (int k = 0; k < table->columns.size(); ++k) {
+                                 const bool text = table->columns[k].kind == vbook::Kind::Text;
+                                 row.values << (k == i ? QVariant(t)
+                                                : text ? QVariant(QStringLiteral("К%1").arg(row.code))
+                                                       : QVariant());
+                             }
+                             vbook::insert(d, *table, row);
+                             return QVariant(row.code);
+                         }};
+        }
+    }
     return out;
 }
 
@@ -332,7 +552,7 @@ void TstHostileText::stored()
     db::Transaction tr(d);
     QVariant key;
     try {
-        key = f.write(tr, typed);
+        key = f.run ? f.run(d, typed) : f.write(tr, typed);
     } catch (const Refusal& r) {
         tr.rollback();
         QVERIFY2(!refused.isEmpty(), qPrintable(QStringLiteral("refused: ") + r.text()));

@@ -7,6 +7,7 @@
 #include "shared/formposition.h"
 #include "shared/help.h"
 #include "shared/messages.h"
+#include "shared/refusal.h"
 #include "vehicles/books/TFSpr_Auto.h"
 
 #include <QComboBox>
@@ -118,7 +119,7 @@ void TFAddAutoBlack::BBSaveClick()
         m_messages.error(QStringLiteral("Выберите автомобиль из выпадающего списка!"));
         return;
     }
-    const QString reason = RERes->toPlainText().left(ReasonLength);
+    const QString reason = RERes->toPlainText();
     try {
         if (InsMod) {
             NM = m_vehicles[i].num;
@@ -126,6 +127,10 @@ void TFAddAutoBlack::BBSaveClick()
         } else {
             autoblack::editReason(m_db, CB, reason);
         }
+    } catch (const Refusal& r) {
+        m_messages.error(r.text());
+        RERes->setFocus();
+        return;
     } catch (const db::Error& e) {
         if (e.isConnectionLost()) {
             m_errors.report(e);

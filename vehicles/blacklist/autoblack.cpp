@@ -4,6 +4,7 @@
 #include "core/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "visitors/TDMBuro.h"
 
 namespace autoblack
@@ -37,9 +38,17 @@ QList<Entry> entries(db::Database& database, const char* sql, const QVariantList
     return out;
 }
 
+// A value taken from the vehicle book or the session, which fits its column.
 QVariant text(const QString& s, int width)
 {
     return s.isEmpty() ? QVariant() : QVariant(s.left(width));
+}
+
+// The reason as typed: refused (Refusal) naming its field, never cut.
+QVariant typedReason(const QString& comm)
+{
+    return fieldtext::column(QStringLiteral("Причина занесения в черный список"), comm, 255,
+                             fieldtext::Lines::Multi);
 }
 
 void run(db::Transaction& tr, const char* sql, const QVariantList& params)
@@ -82,7 +91,7 @@ void enter(db::Database& database, const Vehicle& v, const QString& oper, const 
     db::Transaction tr(database);
     QVariant reason;
     if (comm)
-        reason = text(*comm, 255);
+        reason = typedReason(*comm);
     else
         reason = db::scalar(tr, QString::fromUtf8(sql::QCommAuto), {v.code});
     run(tr, sql::QUpdSA, {QStringLiteral("1"), v.code});
@@ -95,7 +104,7 @@ void enter(db::Database& database, const Vehicle& v, const QString& oper, const 
 void editReason(db::Database& database, int code, const QString& comm)
 {
     db::Transaction tr(database);
-    run(tr, sql::QUpdB, {text(comm, 255), code});
+    run(tr, sql::QUpdB, {typedReason(comm), code});
     tr.commit();
 }
 

@@ -73,7 +73,9 @@ QList<Vehicle> vehicles(db::Database& database);
 QList<Entry> hits(db::Database& database, const QString& plate);
 
 // Enters a vehicle: marked, its earlier entries replaced by one. A reason
-// of none keeps the one recorded for the vehicle.
+// of none keeps the one recorded for the vehicle. A typed reason the text
+// rule does not take is refused (Refusal) naming its field, as by
+// editReason.
 void enter(db::Database& database, const Vehicle& vehicle, const QString& oper, const QDateTime& now,
            const std::optional<QString>& comm);
 void editReason(db::Database& database, int code, const QString& comm);

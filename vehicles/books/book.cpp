@@ -1,6 +1,7 @@
 #include "vehicles/books/book.h"
 
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 
 #include <QStringList>
 
@@ -30,7 +31,7 @@ QVariantList bound(const Table& t, const Row& row)
             break;
         case Kind::Text: {
             const QString text = v.toString();
-            out << (text.isEmpty() ? QVariant() : QVariant(c.width > 0 ? text.left(c.width) : text));
+            out << fieldtext::column(QString(c.title).replace(u'\n', u' '), text, c.width);
             break;
         }
         case Kind::Key:

@@ -20,7 +20,8 @@ namespace vbook
 {
 
 enum class Kind {
-    Text,    // edited text, cut to its width; empty writes NULL
+    Text,    // edited text under the text rule, refused (Refusal) naming the
+             // column's title when it does not fit; empty writes NULL
     Key,     // an integer key chosen from a list; null when none
     CharKey, // a char(1) flag chosen from a list ("0", "1"), kept as 0/1
     Hidden,  // read, never written

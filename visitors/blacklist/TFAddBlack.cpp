@@ -5,6 +5,7 @@
 #include "shared/formposition.h"
 #include "shared/inifile.h"
 #include "shared/lineinput.h"
+#include "shared/refusal.h"
 #include "visitors/blacklist/addblack.h"
 
 #include <QComboBox>
@@ -81,6 +82,11 @@ void TFAddBlack::BBSaveClick()
         CD = ComboSt->currentData().toInt();
         try {
             addblack::enter(m_db, m_session, m_clock, CD, RERes->toPlainText());
+        } catch (const Refusal& r) {
+            // The reason stays for the operator to correct.
+            m_errors.report(r);
+            RERes->setFocus();
+            return;
         } catch (const std::exception& e) {
             m_errors.report(e);
         }

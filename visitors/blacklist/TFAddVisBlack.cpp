@@ -5,6 +5,7 @@
 #include "shared/formposition.h"
 #include "shared/lineinput.h"
 #include "shared/messages.h"
+#include "shared/refusal.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -148,6 +149,9 @@ void TFAddVisBlack::BBAddClick()
             blacklist::updateEntry(m_db, CD, e);
         else
             blacklist::enterVisitor(m_db, m_session, m_clock, e);
+    } catch (const Refusal& r) {
+        m_messages.error(r.text());
+        return;
     } catch (const db::Error& error) {
         if (error.isConnectionLost())
             m_errors.report(error);

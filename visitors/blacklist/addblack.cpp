@@ -4,6 +4,7 @@
 #include "core/journal/histuser.h"
 #include "core/session.h"
 #include "shared/clock.h"
+#include "shared/fieldtext.h"
 #include "visitors/TDMBuro.h"
 
 namespace addblack
@@ -20,6 +21,9 @@ QString passportText(const QString& number, const QString& issuer, const QDate& 
 void enter(db::Database& database, const TOperatorSession& session, const IClock& clock, int userId,
            const QString& reason)
 {
+    const QString comment = fieldtext::column(QStringLiteral("Причина занесения в черный список"), reason,
+                                              ReasonLength, fieldtext::Lines::Multi)
+                                .toString();
     db::Transaction tr(database);
     db::Query find(tr, QString::fromUtf8(sql::QFindUser));
     find.exec({userId});
@@ -63,8 +67,9 @@ void enter(db::Database& database, const TOperatorSession& session, const IClock
                          .M_NAME = mName,
                          .JOB = jobN,
                          .NickName = session.OperNick,
-                         .COMMENT = reason.left(ReasonLength),
-                         .PASSPORT = pass,
+                         .COMMENT = comment,
+                         // Number, issuer and date together may run past the column.
+                         .PASSPORT = pass.left(blacklistlen::Passport),
                          .UID = userId,
                          .VID = QVariant()});
     const QString fio = fName + u' ' + sName + u' ' + mName;

@@ -22,6 +22,22 @@ QString fio(const QString& f, const QString& s, const QString& m)
     return f + u' ' + s + u' ' + m;
 }
 
+// The entry's texts under the text rule, composed; refused (Refusal) naming
+// the field as the entry dialog labels it.
+Entry checked(Entry e)
+{
+    using fieldtext::Lines;
+    fieldtext::require(
+        {{QStringLiteral("Фамилия"), &e.F_NAME, len::Name},
+         {QStringLiteral("Имя"), &e.S_NAME, len::Name},
+         {QStringLiteral("Отчество"), &e.M_NAME, len::Name},
+         {QStringLiteral("Организация"), &e.N_ORG, len::Org},
+         {QStringLiteral("Должность"), &e.JOB, len::Job},
+         {QStringLiteral("Паспортные данные"), &e.PASSPORT, len::Passport},
+         {QStringLiteral("Причина занесения в черный список"), &e.COMMENT, len::Comment, Lines::Multi}});
+    return e;
+}
+
 } // namespace
 
 QVariant sheetText(const QVariant& v)
@@ -71,8 +87,9 @@ QString entryError(const Entry& entry)
 }
 
 void enterVisitor(db::Database& database, const TOperatorSession& session, const IClock& clock,
-                  const Entry& e)
+                  const Entry& entry)
 {
+    const Entry e = checked(entry);
     db::Transaction tr(database);
     insertBlackList(tr, {.DT = clock.now(),
                          .N_ORG = e.N_ORG,
@@ -92,13 +109,12 @@ void enterVisitor(db::Database& database, const TOperatorSession& session, const
     tr.commit();
 }
 
-void updateEntry(db::Database& database, int n, const Entry& e)
+void updateEntry(db::Database& database, int n, const Entry& entry)
 {
+    const Entry e = checked(entry);
     db::Transaction tr(database);
     db::Query q(tr, QString::fromUtf8(sql::QUpdBL));
-    q.exec({e.N_ORG.left(len::Org), e.F_NAME.left(len::Name), e.S_NAME.left(len::Name),
-            e.M_NAME.left(len::Name), e.JOB.left(len::Job), e.COMMENT.left(len::Comment),
-            e.PASSPORT.left(len::Passport), n});
+    q.exec({e.N_ORG, e.F_NAME, e.S_NAME, e.M_NAME, e.JOB, e.COMMENT, e.PASSPORT, n});
     tr.commit();
 }
 

@@ -80,7 +80,8 @@ Entry normalised(const Entry& entry, bool namesLocked = false);
 QString entryError(const Entry& entry);
 
 // A new visitor's row (DT now, the operator's nickname, no person) and
-// journal event 7 without a person, together.
+// journal event 7 without a person, together. Both writes refuse (Refusal)
+// a text the text rule does not take, naming the field; nothing is cut.
 void enterVisitor(db::Database& database, const TOperatorSession& session, const IClock& clock,
                   const Entry& entry);
 // Row n rewritten from the entry; no journal.

@@ -406,15 +406,15 @@ Request useRequest(db::Transaction& tr, const RequestUse& use)
     if (use.org != r->N_ORG)
         throw Refusal(orgText());
     bool completed = false;
-    const auto complete = [&](QString& stored, const QString& typed, int width) {
+    const auto complete = [&](QString& stored, const char* caption, const QString& typed, int width) {
         if (!typed.isEmpty() && stored.trimmed().isEmpty()) {
-            stored = typed.left(width);
+            stored = fieldtext::column(QString::fromUtf8(caption), typed, width).toString();
             completed = true;
         }
     };
-    complete(r->PASSPORT, use.passport, len::Passport);
-    complete(r->S_NAME, use.sName, len::RequestName);
-    complete(r->M_NAME, use.mName, len::RequestName);
+    complete(r->PASSPORT, "Паспорт.данные", use.passport, len::Passport);
+    complete(r->S_NAME, "Имя", use.sName, len::RequestName);
+    complete(r->M_NAME, "Отчество", use.mName, len::RequestName);
     if (completed) {
         db::Query q(tr, sqlText(sql::QCompleteReq));
         q.exec({cutOrNull(r->PASSPORT, len::Passport), cutOrNull(r->S_NAME, len::RequestName),

@@ -1,5 +1,6 @@
--- The demo's permanent vehicle cards: two issued cards of the transport
--- type bound to the book's vehicles (one valid, one expired), and a free
+-- The demo's permanent vehicle cards: three issued cards of the transport
+-- type bound to the book's vehicles (two valid, one of them with a code of
+-- the high bit, one expired), and a free
 -- card of the type the list leaves out.
 -- Format: a statement ends with a line that holds only "@".
 
@@ -14,6 +15,13 @@ insert into CLITAB (N, CODE, NUM_KD, NUMBER_, CELLPOSITION, F_NAME, S_NAME, M_NA
 insert into CLI_EXPIRE (CLI_N, EXPDATETIME) select N, '2025-05-20' from CLITAB where CODE = 3400102
 @
 update AUTO_BOOK set CLI_N = (select N from CLITAB where CODE = 3400102) where NUM = 'В777ОР'
+@
+-- A card whose code has the high bit set (hex A1B2C3D4, stored negative).
+insert into CLITAB (N, CODE, NUM_KD, NUMBER_, CELLPOSITION, F_NAME, S_NAME, M_NAME, DEPAR, JOB, H_PHONE, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), -1582119980, 'A1B2C3D4', 'Т0104', 'Т0104', 'М432КН', 'ООО "Монтажстрой"', 'Зайцев Игорь Петрович', 'Монтажстрой', 'КАМАЗ', 'Основная', 3, 6, '0', '2026-02-02 08:15', 0, 1)
+@
+insert into CLI_EXPIRE (CLI_N, EXPDATETIME) select N, '2027-12-31' from CLITAB where CODE = -1582119980
+@
+update AUTO_BOOK set CLI_N = (select N from CLITAB where CODE = -1582119980) where NUM = 'М432КН'
 @
 insert into CLITAB (N, CODE, NUM_KD, NUMBER_, CELLPOSITION, F_NAME, LEVEL_KD, CLI_KIND, LOST_KD, DATE_KD, BLOCK, FIRM_ID) values (gen_id(G_CLITAB_N, 1), 3400103, '0033E1A7', 'Т0103', 'Т0103', 'Свободная карта', 32, 6, '0', '2000-01-01', 0, 1)
 @

@@ -19,6 +19,8 @@ insert into AUTO_BOOK (CODE, NUM, TP, F_NAME, S_NAME, M_NAME, PASSPORT, FIO_OWN,
 @
 insert into AUTO_BOOK (CODE, NUM, TP, F_NAME, S_NAME, M_NAME, FIO_OWN, COD_MOD) values (gen_id(GEN_AUTO, 1), 'В777ОР', '0', 'Орлов', 'Денис', 'Андреевич', 'Орлов Д.А.', 4)
 @
+insert into AUTO_BOOK (CODE, NUM, TP, F_NAME, S_NAME, M_NAME, FIO_OWN, COD_MOD) values (gen_id(GEN_AUTO, 1), 'М432КН', '1', 'Зайцев', 'Игорь', 'Петрович', 'ООО "Монтажстрой"', 3)
+@
 insert into AUTO_BOOK (CODE, NUM, TP, F_NAME, S_NAME, FIO_OWN, COD_MOD, BLACK_LIST) values (gen_id(GEN_AUTO, 1), 'Е555КХ', '1', 'Гусев', 'Олег', 'ООО "Чистый дом"', 5, '1')
 @
 insert into AUTO_BLACK_LIST (CODE, COD_AUTO, NUM, MARK, FIO_OWN, DT, FIO_OPER, COMM) select gen_id(GEN_AutoBlack, 1), a.CODE, a.NUM, m.NAME, a.FIO_OWN, '2024-03-01 09:30', 'Васильева Е.П.', 'Вывоз ТМЦ без документов' from AUTO_BOOK a join MODEL_BOOK m on m.CODE = a.COD_MOD where a.NUM = 'Е555КХ'

@@ -7,9 +7,8 @@
 #include "cardissuesupport.h"
 
 #include "support/cardinvariants.h"
+#include "support/killrounds.h"
 
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace issuetest;
@@ -54,31 +53,19 @@ void TstCardOpsKill::killedAtRandomMoments()
         for (int n = 1; n <= 25; ++n)
             addCard(*d, n, 0x1000 + n);
     }
-    QRandomGenerator random(20251214);
-    int changes = 0;
     constexpr int Kills = 40;
-    for (int round = 1; round <= Kills; ++round) {
-        QProcess child;
-        child.start(QStringLiteral(CARDOPS_CHILD), {t->path(), QString::number(random.generate())});
-        QVERIFY(child.waitForStarted());
-        // Killed after a random number of committed changes, in the middle
-        // of whatever comes next.
-        const int wait = 1 + random.bounded(6);
-        int seen = 0;
-        while (seen < wait && child.waitForReadyRead(60000))
-            while (child.canReadLine()) {
-                child.readLine();
-                ++seen;
-            }
-        QVERIFY2(seen >= wait, child.readAllStandardError().constData());
-        changes += seen;
-        child.kill();
-        QVERIFY(child.waitForFinished());
-        std::unique_ptr<db::Database> d = t->connect();
-        checkInvariants(*d, round);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    QByteArray silent;
+    const int changes = testsupport::killRounds(
+        QStringLiteral(CARDOPS_CHILD), t->path(), 20251214, Kills,
+        [&](int round) {
+            std::unique_ptr<db::Database> d = t->connect();
+            checkInvariants(*d, round);
+            return !QTest::currentTestFailed();
+        },
+        &silent);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(changes >= 0, silent.constData());
     QVERIFY(changes >= Kills);
 }
 

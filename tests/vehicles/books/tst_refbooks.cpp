@@ -4,6 +4,7 @@
 
 #include "vehiclesupport.h"
 
+#include "shared/refusal.h"
 #include "vehicles/books/book.h"
 #include "vehicles/books/checkpoint.h"
 #include "vehicles/books/netbrowse.h"
@@ -214,12 +215,22 @@ void TstRefBooks::bookRowsRoundTrip()
     vbook::Row row{10,
                    {QStringLiteral("А1"), 3, QString(181, QChar(u'Ж')), 0, QString(), QString(), QString(),
                     QString(), QVariant(), QVariant()}};
+    // A text longer than its column is refused naming the column, never cut.
+    try {
+        vbook::insert(d, t, row);
+        QFAIL("a text longer than its column was written");
+    } catch (const Refusal& r) {
+        QVERIFY2(r.text().startsWith(QStringLiteral("Текст в поле \"Владелец\" длиннее 180 символов")),
+                 qPrintable(r.text()));
+    }
+    QVERIFY(vbook::read(d, t).isEmpty());
+    row.values[2] = QString(180, QChar(u'Ж'));
     vbook::insert(d, t, row);
     const QList<vbook::Row> read = vbook::read(d, t);
     QCOMPARE(read.size(), 1);
     QCOMPARE(read[0].values[0].toString(), QStringLiteral("А1"));
     QCOMPARE(read[0].values[1].toInt(), 3);
-    QCOMPARE(read[0].values[2].toString().size(), 180);
+    QCOMPARE(read[0].values[2].toString(), QString(180, QChar(u'Ж')));
     QCOMPARE(read[0].values[3].toInt(), 0);
     QVERIFY(read[0].values[4].toString().isEmpty());
     QCOMPARE(rows(d, QStringLiteral("select F_NAME, TP, BLACK_LIST from AUTO_BOOK")),

@@ -9,6 +9,7 @@
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
 #include "shared/fieldtext.h"
+#include "shared/refusal.h"
 #include "tests/printing/officeprocesses.h"
 #include "visitors/blacklist/blacklist.h"
 
@@ -32,7 +33,7 @@ private slots:
     void checkGoesOnOrAbandons();
     void entryOfVisitor();
     void entryRefusedWritesNothing();
-    void entryTextsAreCut();
+    void entryTextsFitOrAreRefused();
     void editWritesNoJournal();
     void editOfEmployeeKeepsNames();
     void removalOfEmployeeEnteredTwice();
@@ -235,20 +236,34 @@ void TstBlackList::entryRefusedWritesNothing()
     QCOMPARE(dump(), before);
 }
 
-void TstBlackList::entryTextsAreCut()
+void TstBlackList::entryTextsFitOrAreRefused()
 {
-    const QString longText(300, u'ж');
-    blacklist::enterVisitor(*m_db, m_session, m_clock,
-                            {longText, longText, longText, longText, longText, longText, longText});
-    QCOMPARE(rows(QStringLiteral("select char_length(F_NAME), char_length(S_NAME), char_length(M_NAME), "
-                                 "char_length(N_ORG), char_length(JOB), char_length(PASSPORT), "
-                                 "char_length(COMMENT) from BP_Black_List")),
-             (QList<QVariantList>{{64, 64, 64, 100, 100, 128, 255}}));
+    // Texts as long as their columns are stored whole; one longer is refused
+    // naming its field, and neither the entry nor its edit writes anything.
+    const auto fill = [](int n) { return QString(n, u'ж'); };
+    const blacklist::Entry full{fill(64), fill(64), fill(64), fill(100), fill(100), fill(128), fill(255)};
+    blacklist::enterVisitor(*m_db, m_session, m_clock, full);
+    const QString lengths = QStringLiteral(
+        "select char_length(F_NAME), char_length(S_NAME), char_length(M_NAME), char_length(N_ORG), "
+        "char_length(JOB), char_length(PASSPORT), char_length(COMMENT) from BP_Black_List");
+    const QList<QVariantList> stored{{64, 64, 64, 100, 100, 128, 255}};
+    QCOMPARE(rows(lengths), stored);
     const int n = rows(QStringLiteral("select N from BP_Black_List")).first().first().toInt();
-    blacklist::updateEntry(*m_db, n, {longText, longText, longText, longText, longText, longText, longText});
-    QCOMPARE(rows(QStringLiteral("select char_length(F_NAME), char_length(N_ORG), char_length(PASSPORT), "
-                                 "char_length(COMMENT) from BP_Black_List")),
-             (QList<QVariantList>{{64, 100, 128, 255}}));
+    blacklist::Entry longer = full;
+    longer.N_ORG = fill(101);
+    for (const bool edit : {false, true}) {
+        try {
+            if (edit)
+                blacklist::updateEntry(*m_db, n, longer);
+            else
+                blacklist::enterVisitor(*m_db, m_session, m_clock, longer);
+            QFAIL("a text longer than its column was written");
+        } catch (const Refusal& r) {
+            QVERIFY2(r.text().startsWith(QStringLiteral("Текст в поле \"Организация\" длиннее 100 символов")),
+                     qPrintable(r.text()));
+        }
+        QCOMPARE(rows(lengths), stored);
+    }
 }
 
 void TstBlackList::editWritesNoJournal()

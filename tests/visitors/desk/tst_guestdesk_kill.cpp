@@ -7,8 +7,8 @@
 
 #include "guestsupport.h"
 
-#include <QProcess>
-#include <QRandomGenerator>
+#include "support/killrounds.h"
+
 #include <QTest>
 
 using namespace guesttest;
@@ -60,31 +60,19 @@ void TstGuestDeskKill::killedAtRandomMoments()
         addRequest(*d, {.n = 101, .repeated = 1});
         addRequest(*d, {.n = 102, .f = QStringLiteral("Сидоров"), .repeated = 1});
     }
-    QRandomGenerator random(20251215);
-    int issues = 0;
     constexpr int Kills = 20;
-    for (int round = 1; round <= Kills; ++round) {
-        QProcess child;
-        child.start(QStringLiteral(GUESTISSUE_CHILD), {t->path(), QString::number(random.generate())});
-        QVERIFY(child.waitForStarted());
-        // Killed after a random number of committed issues, in the middle of
-        // whatever comes next.
-        const int wait = 1 + random.bounded(6);
-        int seen = 0;
-        while (seen < wait && child.waitForReadyRead(60000))
-            while (child.canReadLine()) {
-                child.readLine();
-                ++seen;
-            }
-        QVERIFY2(seen >= wait, child.readAllStandardError().constData());
-        issues += seen;
-        child.kill();
-        QVERIFY(child.waitForFinished());
-        std::unique_ptr<db::Database> d = t->connect();
-        checkInvariants(*d, round);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    QByteArray silent;
+    const int issues = testsupport::killRounds(
+        QStringLiteral(GUESTISSUE_CHILD), t->path(), 20251215, Kills,
+        [&](int round) {
+            std::unique_ptr<db::Database> d = t->connect();
+            checkInvariants(*d, round);
+            return !QTest::currentTestFailed();
+        },
+        &silent);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(issues >= 0, silent.constData());
     QVERIFY(issues >= Kills);
     // The unnumbered cards were issued too, more than once.
     std::unique_ptr<db::Database> d = t->connect();
