@@ -200,3 +200,16 @@ void VisitorFormFrame::BBPhotoClick()
         photoChosen(photo::noPhotoJpeg());
     }
 }
+
+bool VisitorFormFrame::saved(const whom::SaveResult& result)
+{
+    if (result.outcome == whom::Outcome::Refused || result.outcome == whom::Outcome::Failed) {
+        m_frameMessages.error(result.message);
+        return false;
+    }
+    if (result.outcome == whom::Outcome::Cancelled)
+        return false;
+    if (!result.photoError.isEmpty())
+        m_frameMessages.error(result.photoError);
+    return true;
+}

@@ -103,6 +103,9 @@ protected:
     // The JPEG BBPhotoClick chose.
     virtual void photoChosen(const QByteArray& jpeg) = 0;
 
+    // What the save answered shown: false when nothing was written.
+    bool saved(const whom::SaveResult& result);
+
     // A form's names, document and whom into the inputs and back.
     template <class Form> void showNames(const Form& f)
     {

@@ -28,6 +28,19 @@ struct Choice {
 
 // A statement constant as text.
 QString text(const char* sql);
+// What a form's save did.
+enum class Outcome {
+    Refused,   // input error: message shown, nothing written
+    Cancelled, // a duplicate (or a black-list hit): nothing written
+    Failed,    // the row was not written (or is gone): message shown, input kept
+    Saved      // written; photoError set when the photo was not
+};
+struct SaveResult {
+    Outcome outcome = Outcome::Refused;
+    QString message;
+    QString photoError;
+};
+
 // A key as bound: an empty one null.
 QVariant orNull(const QVariant& v);
 // An enterprise key; none: 0.

@@ -192,14 +192,8 @@ void TFGuestCard::BBSaveClick()
     }
     // the names as stored (or as the refusal left them)
     showNames(f);
-    if (r.outcome == Outcome::Refused || r.outcome == Outcome::Failed) {
-        m_s.messages.error(r.message);
-        return;
-    }
-    if (r.outcome == Outcome::Cancelled)
+    if (!saved(r))
         return;
     m_form = f;
-    if (!r.photoError.isEmpty())
-        m_s.messages.error(r.photoError);
     accept();
 }

@@ -166,17 +166,8 @@ struct SaveHooks {
     // The duplicate question; true: the new visitor is not written.
     std::function<bool(const QString& question)> cancelForDuplicate;
 };
-enum class Outcome {
-    Refused,   // input error: message shown, nothing written
-    Cancelled, // duplicate: nothing written
-    Failed,    // the row was not written: message shown, input kept
-    Saved      // written; photoError set when the photo was not
-};
-struct SaveResult {
-    Outcome outcome = Outcome::Refused;
-    QString message;
-    QString photoError;
-};
+using whom::Outcome;
+using whom::SaveResult;
 // The save: names trimmed and capitalised with the rest lowered in form,
 // checks, update or (duplicate question) insert, then the photo. A new
 // visitor's CodVis and FEdit are set only once its row is written.

@@ -424,16 +424,10 @@ void TFNewReq::BBSaveClick()
     m_filling = true;
     showNames(f);
     m_filling = false;
-    if (r.outcome == Outcome::Refused || r.outcome == Outcome::Failed) {
-        m_s.messages.error(r.message);
-        return;
-    }
-    if (r.outcome == Outcome::Cancelled)
+    if (!saved(r))
         return;
     m_form = f;
     DE2->setDate(f.D2);
-    if (!r.photoError.isEmpty())
-        m_s.messages.error(r.photoError);
     FChange = true;
     if (BBVis->isVisible()) {
         m_saved = form();

@@ -156,17 +156,8 @@ struct SaveHooks {
     // The black-list hit window; true: go on.
     blacklist::HitWindow blackList;
 };
-enum class Outcome {
-    Refused,   // input error: message shown, nothing written
-    Cancelled, // duplicate or black list: nothing written
-    Failed,    // the row was not written (or is gone): message shown, input kept
-    Saved      // written; photoError set when the photo was not
-};
-struct SaveResult {
-    Outcome outcome = Outcome::Refused;
-    QString message;
-    QString photoError;
-};
+using whom::Outcome;
+using whom::SaveResult;
 // The save: names trimmed and capitalised in form (rest kept), checks,
 // update or (duplicate question, black-list check) insert with the photo.
 // A new request's CodVis and FEdit are set only once its row is written.
