@@ -63,25 +63,37 @@ void runRequests(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
     runOpened(list);
 }
 
+// What a guest desk is built on; the operator has a settings file.
+guestdesk::DeskEnv deskEnv(TFMain& window, printing::SpreadsheetStarter& starter)
+{
+    return {.oper = window.oper(),
+            .errors = window.appException(),
+            .clock = window.clock(),
+            .desk = window.cardDesk(),
+            .reader = window.cardReader(),
+            .starter = starter,
+            .ini = *window.session().Ini};
+}
+
+// The photo chooser and the black-list window of a guest desk.
+template <class Desk> void giveDeskWindows(TFMain& window, Desk& desk)
+{
+    desk.choosePhoto = [&window, &desk](QImage& picture) {
+        const TOperatorSession& session = window.session();
+        return photo::TFLPhoto::choose(*session.Ini, window.messages(), session.ExeDir,
+                                       window.acquisitionWindows(), &desk, picture);
+    };
+    desk.hits = TFFInBlack::asking(&desk);
+}
+
 void runGuestDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
 {
     TOperatorSession& session = window.session();
     if (!session.Ini)
         return;
     db::Database& database = window.mainDM().database();
-    TFVRequest desk({.oper = window.oper(),
-                     .errors = window.appException(),
-                     .clock = window.clock(),
-                     .desk = window.cardDesk(),
-                     .reader = window.cardReader(),
-                     .starter = starter,
-                     .ini = *session.Ini},
-                    owner);
-    desk.choosePhoto = [&window, &session, &desk](QImage& picture) {
-        return photo::TFLPhoto::choose(*session.Ini, window.messages(), session.ExeDir,
-                                       window.acquisitionWindows(), &desk, picture);
-    };
-    desk.hits = TFFInBlack::asking(&desk);
+    TFVRequest desk(deskEnv(window, starter), owner);
+    giveDeskWindows(window, desk);
     desk.editRequest = [&window, &session, &database, &desk](int n) {
         const requests::Defaults defaults = requests::defaults(database, session, window.clock());
         TFNewReq editor({database, session, window.clock(), window.messages(), window.appException(),
@@ -100,19 +112,8 @@ void runListDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
     TOperatorSession& session = window.session();
     if (!session.Ini)
         return;
-    TFVGuest desk({.oper = window.oper(),
-                   .errors = window.appException(),
-                   .clock = window.clock(),
-                   .desk = window.cardDesk(),
-                   .reader = window.cardReader(),
-                   .starter = starter,
-                   .ini = *session.Ini},
-                  owner);
-    desk.choosePhoto = [&window, &session, &desk](QImage& picture) {
-        return photo::TFLPhoto::choose(*session.Ini, window.messages(), session.ExeDir,
-                                       window.acquisitionWindows(), &desk, picture);
-    };
-    desk.hits = TFFInBlack::asking(&desk);
+    TFVGuest desk(deskEnv(window, starter), owner);
+    giveDeskWindows(window, desk);
     desk.findVis = TFFindVis::asking(&desk);
     desk.findDep = [&window, &desk]() -> std::optional<std::pair<int, QString>> {
         TFFindDep picker(window.TreeDep, window.messages(), &desk);
