@@ -23,8 +23,18 @@
 #include "visitors/requests/TFNewReq.h"
 #include "visitors/requests/TFPRequest.h"
 
+#include <functional>
+#include <initializer_list>
+
 namespace
 {
+
+// A list window shown once its list opens.
+template <class List> void runOpened(List& list)
+{
+    if (list.openList())
+        list.exec();
+}
 
 void runBlackList(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
 {
@@ -40,9 +50,7 @@ void runBlackList(TFMain& window, printing::SpreadsheetStarter& starter, QWidget
             return std::nullopt;
         return dialog.CD;
     };
-    if (!list.openList())
-        return;
-    list.exec();
+    runOpened(list);
 }
 
 void runRequests(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
@@ -52,9 +60,30 @@ void runRequests(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
                      window.messages(), window.appException(), starter, session.Ini, window.TreeDep,
                      window.acquisitionWindows()},
                     owner);
-    if (!list.openList())
-        return;
-    list.exec();
+    runOpened(list);
+}
+
+// What a guest desk is built on; the operator has a settings file.
+guestdesk::DeskEnv deskEnv(TFMain& window, printing::SpreadsheetStarter& starter)
+{
+    return {.oper = window.oper(),
+            .errors = window.appException(),
+            .clock = window.clock(),
+            .desk = window.cardDesk(),
+            .reader = window.cardReader(),
+            .starter = starter,
+            .ini = *window.session().Ini};
+}
+
+// The photo chooser and the black-list window of a guest desk.
+template <class Desk> void giveDeskWindows(TFMain& window, Desk& desk)
+{
+    desk.choosePhoto = [&window, &desk](QImage& picture) {
+        const TOperatorSession& session = window.session();
+        return photo::TFLPhoto::choose(*session.Ini, window.messages(), session.ExeDir,
+                                       window.acquisitionWindows(), &desk, picture);
+    };
+    desk.hits = TFFInBlack::asking(&desk);
 }
 
 void runGuestDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
@@ -63,19 +92,8 @@ void runGuestDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget
     if (!session.Ini)
         return;
     db::Database& database = window.mainDM().database();
-    TFVRequest desk({.oper = window.oper(),
-                     .errors = window.appException(),
-                     .clock = window.clock(),
-                     .desk = window.cardDesk(),
-                     .reader = window.cardReader(),
-                     .starter = starter,
-                     .ini = *session.Ini},
-                    owner);
-    desk.choosePhoto = [&window, &session, &desk](QImage& picture) {
-        return photo::TFLPhoto::choose(*session.Ini, window.messages(), session.ExeDir,
-                                       window.acquisitionWindows(), &desk, picture);
-    };
-    desk.hits = TFFInBlack::asking(&desk);
+    TFVRequest desk(deskEnv(window, starter), owner);
+    giveDeskWindows(window, desk);
     desk.editRequest = [&window, &session, &database, &desk](int n) {
         const requests::Defaults defaults = requests::defaults(database, session, window.clock());
         TFNewReq editor({database, session, window.clock(), window.messages(), window.appException(),
@@ -94,19 +112,8 @@ void runListDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
     TOperatorSession& session = window.session();
     if (!session.Ini)
         return;
-    TFVGuest desk({.oper = window.oper(),
-                   .errors = window.appException(),
-                   .clock = window.clock(),
-                   .desk = window.cardDesk(),
-                   .reader = window.cardReader(),
-                   .starter = starter,
-                   .ini = *session.Ini},
-                  owner);
-    desk.choosePhoto = [&window, &session, &desk](QImage& picture) {
-        return photo::TFLPhoto::choose(*session.Ini, window.messages(), session.ExeDir,
-                                       window.acquisitionWindows(), &desk, picture);
-    };
-    desk.hits = TFFInBlack::asking(&desk);
+    TFVGuest desk(deskEnv(window, starter), owner);
+    giveDeskWindows(window, desk);
     desk.findVis = TFFindVis::asking(&desk);
     desk.findDep = [&window, &desk]() -> std::optional<std::pair<int, QString>> {
         TFFindDep picker(window.TreeDep, window.messages(), &desk);
@@ -124,9 +131,7 @@ void runRegulars(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
                       window.messages(), window.appException(), starter, session.Ini, window.TreeDep,
                       window.acquisitionWindows()},
                      owner);
-    if (!list.openList())
-        return;
-    list.exec();
+    runOpened(list);
 }
 
 // The reader the card windows poll; a closed stand-in without one.
@@ -136,82 +141,54 @@ CardReader& readerOf(TFMain& window)
     return window.cardReader() ? *window.cardReader() : none;
 }
 
+// Each item opens run when the operator may use it.
+void setOpeners(TFMain& window, std::initializer_list<const char*> items,
+                const std::function<void(QWidget*)>& run)
+{
+    for (const char* item : items) {
+        const QString name = QString::fromLatin1(item);
+        window.openers().set(name, [&window, run, name](QWidget* owner) {
+            if (menuItemAllowed(window.session(), name))
+                run(owner);
+        });
+    }
+}
+
+// run with what escapes it reported as the main window reports it.
+std::function<void(QWidget*)> reporting(TFMain& window, std::function<void(QWidget*)> run)
+{
+    return [&window, run = std::move(run)](QWidget* owner) {
+        try {
+            run(owner);
+        } catch (const std::exception& e) {
+            window.appException().report(e);
+        }
+    };
+}
+
 } // namespace
 
 // The desks and editors to come read through buro.
 void wireVisitors(TFMain& window, printing::SpreadsheetStarter& starter, [[maybe_unused]] TDMBuro& buro)
 {
-    MenuOpeners& o = window.openers();
-    for (const char* item : {"NBlack", "SBBlack", "NBlGuest"}) {
-        const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            runBlackList(window, starter, owner);
-        });
-    }
-    for (const char* item : {"NVReq", "SBVReq"}) {
-        const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            try {
-                runGuestDesk(window, starter, owner);
-            } catch (const std::exception& e) {
-                window.appException().report(e);
-            }
-        });
-    }
-    for (const char* item : {"NVList", "SBVList"}) {
-        const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            try {
-                runListDesk(window, starter, owner);
-            } catch (const std::exception& e) {
-                window.appException().report(e);
-            }
-        });
-    }
-    for (const char* item : {"NList", "SBList"}) {
-        const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            runRegulars(window, starter, owner);
-        });
-    }
-    for (const char* item : {"NReq", "SBReq"}) {
-        const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            runRequests(window, starter, owner);
-        });
-    }
-    for (const char* item : {"NRetG", "SBReturn"}) {
-        const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            TFGReturn w(window.cardDesk(), window.cardReader(), window.clock(), owner);
-            w.exec();
-        });
-    }
-    for (const char* item : {"NGCards", "SBGuest"}) {
-        const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            TFGCards list(window.cardDesk(), readerOf(window), window.appException(), starter,
-                          window.oper().QMyPlant, owner);
-            list.printCard = [&window, &list](const cards::PrintCardRequest& r) {
-                passprint::openPrintCard(window, r, &list);
-            };
-            if (!list.openList())
-                return;
-            list.exec();
-        });
-    }
+    const auto with = [&window, &starter](void (*run)(TFMain&, printing::SpreadsheetStarter&, QWidget*)) {
+        return [&window, &starter, run](QWidget* owner) { run(window, starter, owner); };
+    };
+    setOpeners(window, {"NBlack", "SBBlack", "NBlGuest"}, with(runBlackList));
+    setOpeners(window, {"NVReq", "SBVReq"}, reporting(window, with(runGuestDesk)));
+    setOpeners(window, {"NVList", "SBVList"}, reporting(window, with(runListDesk)));
+    setOpeners(window, {"NList", "SBList"}, with(runRegulars));
+    setOpeners(window, {"NReq", "SBReq"}, with(runRequests));
+    setOpeners(window, {"NRetG", "SBReturn"}, [&window](QWidget* owner) {
+        TFGReturn w(window.cardDesk(), window.cardReader(), window.clock(), owner);
+        w.exec();
+    });
+    setOpeners(window, {"NGCards", "SBGuest"}, [&window, &starter](QWidget* owner) {
+        TFGCards list(window.cardDesk(), readerOf(window), window.appException(), starter,
+                      window.oper().QMyPlant, owner);
+        list.printCard = [&window, &list](const cards::PrintCardRequest& r) {
+            passprint::openPrintCard(window, r, &list);
+        };
+        runOpened(list);
+    });
 }

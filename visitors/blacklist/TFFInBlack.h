@@ -4,15 +4,9 @@
 // ("Отменить операцию", also Esc).
 
 #include "visitors/blacklist/blacklist.h"
+#include "visitors/foundframe.h"
 
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-class QTableView;
-class QToolButton;
-
-class TFFInBlack : public QDialog
+class TFFInBlack : public FoundFrame
 {
     Q_OBJECT
 public:
@@ -21,16 +15,4 @@ public:
     // The check's window: TFFInBlack shown modally over parent, with the
     // caller's caption when one is given; true when the operator goes on.
     static blacklist::HitWindow asking(QWidget* parent, const QString& caption = {});
-
-    QLabel* Label1;
-    QTableView* DBGridEh1;
-    QToolButton* NavFirst;
-    QToolButton* NavPrior;
-    QToolButton* NavNext;
-    QToolButton* NavLast;
-    QPushButton* BBOk;
-    QPushButton* BBCancel;
-
-private:
-    void moveTo(int row);
 };

@@ -34,7 +34,6 @@ const char* const Titles[] = {"ФИО",
                               "Причина занесения в черный список",
                               "Дата занесения в черный список",
                               "Выполнил оператор"};
-constexpr int ColumnCount = 8;
 
 QToolButton* button(const QString& text, QWidget* parent)
 {
@@ -49,18 +48,13 @@ QToolButton* button(const QString& text, QWidget* parent)
 // --- the grid's model -------------------------------------------------------
 
 BlackListModel::BlackListModel(QueryModel* source, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source)
+    : QueryListModel(source, Fields, Titles, parent)
 {
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
 }
 
 QString BlackListModel::fieldOf(int column)
 {
-    return column >= 0 && column < ColumnCount ? QString::fromLatin1(Fields[column]) : QString();
+    return fieldAt(Fields, column);
 }
 
 QString BlackListModel::text(int row, const char* field) const
@@ -86,16 +80,6 @@ blacklist::Entry BlackListModel::entryOf(int row) const
             .COMMENT = text(row, "COMMENT")};
 }
 
-int BlackListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_source->rowCount();
-}
-
-int BlackListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() || m_source->columns().isEmpty() ? 0 : ColumnCount;
-}
-
 QVariant BlackListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -118,49 +102,16 @@ QVariant BlackListModel::data(const QModelIndex& index, int role) const
     return v;
 }
 
-QVariant BlackListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return QString::fromUtf8(Titles[section]);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool BlackListModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && m_source->canFetchMore();
-}
-
-void BlackListModel::fetchMore(const QModelIndex& parent)
-{
-    if (!parent.isValid())
-        m_source->fetchMore();
-}
-
 // --- the window -------------------------------------------------------------
 
 TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session, IMessages& messages,
                          IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
                          IniFile* ini, QWidget* parent)
-    : QDialog(parent), m_db(database), m_session(session), m_messages(messages), m_errors(errors),
-      m_clock(clock), m_ini(ini), m_excel(starter), m_lines(blacklist::sql::QWork())
+    : ListFrame(database, messages, errors, starter, QStringLiteral("Черный список"), 129, parent),
+      m_session(session), m_clock(clock), m_ini(ini), m_lines(blacklist::sql::QWork())
 {
-    setWindowTitle(QStringLiteral("Черный список"));
-    help::setHelpContext(this, 129);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    setWindowState(Qt::WindowMaximized);
-
-    m_work = new QueryModel(database, this);
-    m_work->setErrorReporter(&errors);
     m_model = new BlackListModel(m_work, this);
-
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setModel(m_model);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fitColumnsWhenFilled(DBGridEh1, 5);
-    DBGridEh1->horizontalHeader()->setSectionsClickable(true);
-    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFVisBlackL::titleClick);
+    DBGridEh1 = makeGrid(m_model, 5);
 
     SBAdd = button(QStringLiteral("Добавить"), this);
     SBAdd->setToolTip(QStringLiteral("Добавить посетителя в черный список"));
@@ -181,9 +132,7 @@ TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session
     PopupMenu1->addActions({NAddVis, NAddEmp, NEdit, NDel, NRefr});
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(NPrint);
-    DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(at)); });
+    popupOn(PopupMenu1);
     bookwindow::giveAction(SBEdit, NEdit);
     SBEdit->setToolTip(QStringLiteral("Редактировать данные"));
     bookwindow::giveAction(SBDel, NDel);
@@ -217,9 +166,6 @@ TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session
     connect(NPrint, &QAction::triggered, this, &TFVisBlackL::SBPrintClick);
     connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
     connect(EFind, &QLineEdit::textChanged, this, &TFVisBlackL::EFindChange);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TFVisBlackL::updateActions);
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TFVisBlackL::updateActions);
 
     chooseKind = [this](bool& visitor) {
         TFChTipBL chooser(this);
@@ -229,15 +175,17 @@ TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session
         return true;
     };
     addVisitor = [this]() -> std::optional<QString> {
-        TFAddVisBlack dialog(m_db, m_session, m_clock, m_messages, m_errors, TFAddVisBlack::readOrgs(m_db),
-                             TFAddVisBlack::readJobs(m_db), m_ini, this);
+        TFAddVisBlack dialog(m_database, m_session, m_clock, m_messages, m_errors,
+                             TFAddVisBlack::readOrgs(m_database), TFAddVisBlack::readJobs(m_database), m_ini,
+                             this);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.FN;
     };
     editRow = [this](int n, const blacklist::Entry& entry, bool employee) {
-        TFAddVisBlack dialog(m_db, m_session, m_clock, m_messages, m_errors, TFAddVisBlack::readOrgs(m_db),
-                             TFAddVisBlack::readJobs(m_db), m_ini, this);
+        TFAddVisBlack dialog(m_database, m_session, m_clock, m_messages, m_errors,
+                             TFAddVisBlack::readOrgs(m_database), TFAddVisBlack::readJobs(m_database), m_ini,
+                             this);
         dialog.CD = n;
         dialog.setEntry(entry);
         if (employee)
@@ -254,12 +202,6 @@ QString TFVisBlackL::statement() const
     return m_lines.join(u'\n');
 }
 
-int TFVisBlackL::currentRow() const
-{
-    const QModelIndex at = DBGridEh1->currentIndex();
-    return at.isValid() ? at.row() : -1;
-}
-
 bool TFVisBlackL::openList()
 {
     reopenAt({});
@@ -268,15 +210,8 @@ bool TFVisBlackL::openList()
 
 void TFVisBlackL::reopenAt(const std::function<bool(const QVariantList& values)>& test)
 {
-    try {
-        m_work->setQuery(statement());
-        m_open = true;
-    } catch (const std::exception& e) {
-        m_open = false;
-        updateActions();
-        m_errors.report(e);
+    if (!setList(statement()))
         return;
-    }
     const int r = test ? m_work->findRow(0, test) : -1;
     moveTo(r >= 0 ? r : 0);
     updateActions();
@@ -286,14 +221,6 @@ void TFVisBlackL::reopenAtRow(int n)
 {
     const int column = m_work->columnOf(QStringLiteral("N"));
     reopenAt([column, n](const QVariantList& v) { return v.value(column).toInt() == n; });
-}
-
-void TFVisBlackL::moveTo(int row)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    DBGridEh1->setCurrentIndex(m_model->index(row, 0));
-    DBGridEh1->scrollTo(DBGridEh1->currentIndex());
 }
 
 void TFVisBlackL::updateActions()
@@ -375,7 +302,7 @@ void TFVisBlackL::SBDelClick()
     if (!m_messages.question(blacklist::removeQuestion(listRow.FIO)))
         return;
     try {
-        blacklist::remove(m_db, m_session, m_clock, listRow);
+        blacklist::remove(m_database, m_session, m_clock, listRow);
     } catch (const db::Error& e) {
         if (e.isConnectionLost())
             m_errors.report(e);
@@ -406,9 +333,8 @@ void TFVisBlackL::EFindChange(const QString& text)
         moveTo(0);
         return;
     }
-    const int column = m_work->columnOf(QStringLiteral("F_NAME"));
-    const int r = m_work->findRow(0, [column, find](const QVariantList& v) {
-        return v.value(column).toString().startsWith(find, Qt::CaseInsensitive);
+    const int r = rowWhere(QStringLiteral("F_NAME"), [&find](const QVariant& v) {
+        return v.toString().startsWith(find, Qt::CaseInsensitive);
     });
     if (r >= 0)
         moveTo(r);
@@ -428,30 +354,7 @@ void TFVisBlackL::SBPrintClick()
 {
     if (!m_open)
         return;
-    if (!m_excel.ensureStarted()) {
-        m_messages.error(QStringLiteral("Нет связи с MS Excel!"));
-        return;
-    }
-    try {
-        const QList<blacklist::ExportRow> rows = blacklist::readExportRows(m_db, statement());
-        blacklist::exportList(m_excel.Excel(), rows, m_clock.now());
-        m_excel.Excel().setVisible(true);
-    } catch (const printing::SpreadsheetError&) {
-        m_excel.ReleaseExcel();
-        m_messages.error(QStringLiteral("Ошибка MS Excel!"));
-    } catch (const db::Error& e) {
-        m_errors.report(e);
-    }
-}
-
-void TFVisBlackL::done(int result)
-{
-    if (m_excel.IXLS())
-        m_excel.ReleaseExcel();
-    try {
-        m_work->close();
-    } catch (const std::exception&) {
-        // the list only read: a failed end of its transaction loses nothing
-    }
-    QDialog::done(result);
+    toExcel([this](printing::Spreadsheet& excel) {
+        blacklist::exportList(excel, blacklist::readExportRows(m_database, statement()), m_clock.now());
+    });
 }

@@ -4,58 +4,40 @@
 // employee, edit, removal, refresh and the export to a workbook. The entry
 // and edit dialogs are members a test replaces.
 
-#include "printing/spreadsheet.h"
 #include "visitors/blacklist/blacklist.h"
-
-#include <QAbstractTableModel>
-#include <QDialog>
+#include "visitors/listframe.h"
 
 #include <functional>
 #include <optional>
 
 class IClock;
-class IErrorReporter;
-class IMessages;
 class IniFile;
 class QAction;
 class QLineEdit;
 class QMenu;
 class QTableView;
 class QToolButton;
-class QueryModel;
 struct TOperatorSession;
-
-namespace db
-{
-class Database;
-}
 
 // The list's grid: the rows of the list's statement in eight columns, the
 // names joined (FIO) and the employee mark (ST) calculated.
-class BlackListModel : public QAbstractTableModel
+class BlackListModel : public QueryListModel
 {
     Q_OBJECT
 public:
     explicit BlackListModel(QueryModel* source, QObject* parent = nullptr);
     // FIO, PASSPORT, N_ORG, JOB, ST, COMMENT, DT, NICKNAME.
     static QString fieldOf(int column);
-    QueryModel* source() const { return m_source; }
     blacklist::ListRow listRow(int row) const;
     blacklist::Entry entryOf(int row) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
     QString text(int row, const char* field) const;
-    QueryModel* m_source;
 };
 
-class TFVisBlackL : public QDialog
+class TFVisBlackL : public ListFrame
 {
     Q_OBJECT
 public:
@@ -91,9 +73,7 @@ public:
 
     // Opens the list (reporting a failure); false when it could not.
     bool openList();
-    bool isOpen() const { return m_open; }
     BlackListModel& grid() const { return *m_model; }
-    int currentRow() const;
     QString statement() const;
 
     void SBAddClick();
@@ -104,28 +84,18 @@ public:
     void SBRefrClick();
     void SBPrintClick();
     void EFindChange(const QString& text);
-    void titleClick(int column);
-
-protected:
-    void done(int result) override;
+    void titleClick(int column) override;
 
 private:
     // Reopens the list on the first row that passes test (else the first).
     void reopenAt(const std::function<bool(const QVariantList& values)>& test);
     // The same at the row of key n.
     void reopenAtRow(int n);
-    void moveTo(int row);
-    void updateActions();
+    void updateActions() override;
 
-    db::Database& m_db;
     const TOperatorSession& m_session;
-    IMessages& m_messages;
-    IErrorReporter& m_errors;
     const IClock& m_clock;
     IniFile* m_ini;
-    printing::ExcelTemplateReport m_excel;
     QStringList m_lines;
-    QueryModel* m_work;
     BlackListModel* m_model;
-    bool m_open = false;
 };

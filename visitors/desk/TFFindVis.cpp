@@ -1,17 +1,9 @@
 #include "visitors/desk/TFFindVis.h"
 
-#include "shared/buttonbox.h"
-#include "shared/gridcolumns.h"
-
 #include <QAbstractTableModel>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace
 {
@@ -55,65 +47,22 @@ private:
     QList<VisitorRow> m_rows;
 };
 
-QToolButton* navButton(const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
-
 } // namespace
 
 TFFindVis::TFFindVis(const QList<VisitorRow>& found, bool canAdd, QWidget* parent)
-    : QDialog(parent), m_found(found)
+    : FoundFrame({.title = QStringLiteral("Поиск посетителя"),
+                  .note = QStringLiteral("    В списке посетителей найдены похожие записи:"),
+                  .ok = QStringLiteral("Добавить еще одного"),
+                  .cancel = QStringLiteral("Использовать существующего"),
+                  .stretchColumn = 0,
+                  .minWidth = 720,
+                  .height = 300},
+                 new FoundModel(found, nullptr), parent),
+      m_found(found)
 {
-    setWindowTitle(QStringLiteral("Поиск посетителя"));
-    Label1 = new QLabel(QStringLiteral("    В списке посетителей найдены похожие записи:"), this);
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setModel(new FoundModel(found, DBGridEh1));
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setHorizontalHeader(new GridHeader(DBGridEh1));
-    NavFirst = navButton(QStringLiteral("|<"), QStringLiteral("Первая запись"), this);
-    NavPrior = navButton(QStringLiteral("<"), QStringLiteral("Предыдущая запись"), this);
-    NavNext = navButton(QStringLiteral(">"), QStringLiteral("Следующая запись"), this);
-    NavLast = navButton(QStringLiteral(">|"), QStringLiteral("Последняя запись"), this);
-    auto* buttons = new NoDefaultButtonBox(this);
-    BBOk = buttons->addButton(QStringLiteral("Добавить еще одного"), QDialogButtonBox::AcceptRole);
-    BBCancel = buttons->addButton(QStringLiteral("Использовать существующего"), QDialogButtonBox::RejectRole);
     BBOk->setEnabled(canAdd);
-
-    auto* nav = new QHBoxLayout;
-    for (QToolButton* b : {NavFirst, NavPrior, NavNext, NavLast})
-        nav->addWidget(b);
-    nav->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addLayout(nav);
-    layout->addWidget(buttons);
-
     connect(BBOk, &QPushButton::clicked, this, &TFFindVis::BBOkClick);
     connect(BBCancel, &QPushButton::clicked, this, &TFFindVis::BBCancelClick);
-    connect(NavFirst, &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { moveTo(DBGridEh1->currentIndex().row() - 1); });
-    connect(NavNext, &QToolButton::clicked, this, [this] { moveTo(DBGridEh1->currentIndex().row() + 1); });
-    connect(NavLast, &QToolButton::clicked, this, [this] { moveTo(DBGridEh1->model()->rowCount() - 1); });
-    moveTo(0);
-    fitColumns(DBGridEh1, 0);
-    resize(std::max(width(), 720), 300);
-}
-
-void TFFindVis::moveTo(int row)
-{
-    if (row < 0 || row >= DBGridEh1->model()->rowCount())
-        return;
-    DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(row, 0));
 }
 
 void TFFindVis::BBOkClick()

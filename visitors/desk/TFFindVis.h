@@ -6,15 +6,9 @@
 // Closing the window by its own button chooses nothing.
 
 #include "visitors/desk/listvisitor.h"
+#include "visitors/foundframe.h"
 
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-class QTableView;
-class QToolButton;
-
-class TFFindVis : public QDialog
+class TFFindVis : public FoundFrame
 {
     Q_OBJECT
 public:
@@ -26,20 +20,10 @@ public:
 
     int UI = 0; // the visitor chosen; 0 when none
 
-    QLabel* Label1;
-    QTableView* DBGridEh1;
-    QToolButton* NavFirst;
-    QToolButton* NavPrior;
-    QToolButton* NavNext;
-    QToolButton* NavLast;
-    QPushButton* BBOk;
-    QPushButton* BBCancel;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void moveTo(int row);
     void BBOkClick();
     void BBCancelClick();
 

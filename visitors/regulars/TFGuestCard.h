@@ -5,26 +5,12 @@
 // in regulars.h; the card gathers the input, fits the photo and shows what
 // the save answers.
 
-#include "photo/acquisition.h"
 #include "visitors/regulars/regulars.h"
+#include "visitors/visitorframe.h"
 
-#include <QDialog>
-
-#include <functional>
-
-class IErrorReporter;
-class IMessages;
-class QComboBox;
 class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-class QTreeWidget;
-class TFFindDep;
-struct TOperatorSession;
 
-class TFGuestCard : public QDialog
+class TFGuestCard : public VisitorFormFrame
 {
     Q_OBJECT
 public:
@@ -47,46 +33,22 @@ public:
     bool FEdit() const { return m_form.FEdit; }
     bool FPhoto() const { return m_form.FPhoto; }
 
-    // The photo chooser: its Res and, for 1, the picture.
-    std::function<int(QImage& picture)> choosePhoto;
-    // The department picker's run.
-    std::function<int(TFFindDep&)> execFindDep;
-
-    QLineEdit* EF_Name;
-    QLineEdit* ES_Name;
-    QLineEdit* EM_Name;
-    QComboBox* ComboOrg;
-    QComboBox* ComboJob;
-    QLineEdit* REPass;
     QFrame* Panel1;
     QLabel* ImageF;
-    QPushButton* BBPhoto;
-    QComboBox* ComboTp;
-    QLabel* LDep;
-    QComboBox* ComboDep;
-    QToolButton* SBFind;
-    QComboBox* ComboAlOrg;
-    QLabel* LPlant;
-    QComboBox* ComboPlant;
-    QComboBox* ComboFIO;
     QComboBox* ComboWT;
     QLineEdit* REComm;
-    QPushButton* BBSave;
-    QPushButton* BBExit;
 
-    void BBSaveClick();
-    void BBPhotoClick();
-    void SBFindClick();
-    void ComboTpChange();
-    void ComboDepChange();
-    void ComboAlOrgChange();
+    void BBSaveClick() override;
+    void ComboTpChange() override;
+    void ComboDepChange() override;
+    void ComboAlOrgChange() override;
 
 private:
+    void photoChosen(const QByteArray& jpeg) override;
     void showPhoto();
     void fillEmployees(const QVariant& applier);
 
     Services m_s;
     regulars::Form m_form; // the photo and the keys the inputs do not show
     QList<regulars::Employee> m_staff;
-    bool m_filling = false;
 };

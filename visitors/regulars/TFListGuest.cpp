@@ -9,7 +9,6 @@
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "shared/refusal.h"
-#include "visitors/blacklist/TFAddVisBlack.h"
 #include "visitors/regulars/TFFiltrGuest.h"
 #include "visitors/regulars/TFGuestCard.h"
 
@@ -40,108 +39,31 @@ const char* const Titles[] = {"ФИО",
                               "Пропуск заказан"};
 constexpr int ColumnCount = 8;
 
-QToolButton* toolButton(QAction* action, const QString& text, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setDefaultAction(action);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setText(text);
-    return b;
-}
-
 } // namespace
 
 // --- the grid's model -------------------------------------------------------
 
 RegularListModel::RegularListModel(QueryModel* source, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source)
+    : QueryListModel(source, Fields, Titles, parent)
 {
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
 }
 
 QString RegularListModel::fieldOf(int column)
 {
-    return column >= 0 && column < ColumnCount ? QString::fromLatin1(Fields[column]) : QString();
-}
-
-QVariant RegularListModel::value(int row, const char* field) const
-{
-    return m_source->valueAt(row, QString::fromLatin1(field));
-}
-
-int RegularListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_source->rowCount();
-}
-
-int RegularListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() || m_source->columns().isEmpty() ? 0 : ColumnCount;
-}
-
-QVariant RegularListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || role != Qt::DisplayRole)
-        return {};
-    return m_source->valueAt(index.row(), fieldOf(index.column()));
-}
-
-QVariant RegularListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return QString::fromUtf8(Titles[section]);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool RegularListModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && m_source->canFetchMore();
-}
-
-void RegularListModel::fetchMore(const QModelIndex& parent)
-{
-    if (!parent.isValid())
-        m_source->fetchMore();
+    return fieldAt(Fields, column);
 }
 
 // --- the window -------------------------------------------------------------
 
 TFListGuest::TFListGuest(const Services& services, QWidget* parent)
-    : QDialog(parent), m_s(services), m_order(QStringLiteral("order by v.FAMNAME, v.GIVENNAME")),
-      m_excel(services.starter)
+    : ListFrame(services.database, services.messages, services.errors, services.starter,
+                QStringLiteral("Список постоянных посетителей"), 133, parent),
+      m_s(services), m_order(QStringLiteral("order by v.FAMNAME, v.GIVENNAME"))
 {
-    setWindowTitle(QStringLiteral("Список постоянных посетителей"));
-    help::setHelpContext(this, 133);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    setWindowState(Qt::WindowMaximized);
-
-    m_work = new QueryModel(m_s.database, this);
-    m_work->setErrorReporter(&m_s.errors);
     m_model = new RegularListModel(m_work, this);
-
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fitColumnsWhenFilled(DBGrid1, ColumnCount - 1);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFListGuest::titleClick);
+    DBGrid1 = makeGrid(m_model, ColumnCount - 1);
     connect(DBGrid1, &QTableView::doubleClicked, this, &TFListGuest::NEditClick);
 
-    const auto action = [this](const QString& text, const QKeySequence& key = {}) {
-        auto* a = new QAction(text, this);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-            addAction(a);
-        }
-        return a;
-    };
     NAdd = action(QStringLiteral("Добавить посетителя"));
     NEdit = action(QStringLiteral("Редактировать посетителя"));
     NDel = action(QStringLiteral("Удалить посетителя"));
@@ -159,18 +81,16 @@ TFListGuest::TFListGuest(const Services& services, QWidget* parent)
     mFilter->addActions({NFiltr, NNoFiltr});
     auto* popup = new QMenu(this);
     popup->addAction(NBlack);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint& at) { popup->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+    popupOn(popup);
 
     EFind = new QLineEdit(this);
     EFind->setMaximumWidth(260);
-    SBExcel = toolButton(NExcel, QStringLiteral("В MSExcel"), this);
+    SBExcel = barButton(NExcel, QStringLiteral("В MSExcel"));
     auto* bar = new QHBoxLayout;
-    bar->addWidget(toolButton(NAdd, QStringLiteral("Добавить"), this));
-    bar->addWidget(toolButton(NEdit, QStringLiteral("Редактировать"), this));
-    bar->addWidget(toolButton(NDel, QStringLiteral("Удалить"), this));
-    bar->addWidget(toolButton(NFiltr, QStringLiteral("Фильтр"), this));
+    bar->addWidget(barButton(NAdd, QStringLiteral("Добавить")));
+    bar->addWidget(barButton(NEdit, QStringLiteral("Редактировать")));
+    bar->addWidget(barButton(NDel, QStringLiteral("Удалить")));
+    bar->addWidget(barButton(NFiltr, QStringLiteral("Фильтр")));
     bar->addWidget(SBExcel);
     bar->addSpacing(16);
     bar->addWidget(new QLabel(QStringLiteral("Поиск:"), this));
@@ -189,9 +109,6 @@ TFListGuest::TFListGuest(const Services& services, QWidget* parent)
     connect(NExcel, &QAction::triggered, this, &TFListGuest::NExcelClick);
     connect(NBlack, &QAction::triggered, this, &TFListGuest::NBlackClick);
     connect(EFind, &QLineEdit::textChanged, this, &TFListGuest::EFindChange);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TFListGuest::updateActions);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TFListGuest::updateActions);
 
     runCard = [this](const Form& form) -> std::optional<int> {
         TFGuestCard card({m_s.database, m_s.session, m_s.messages, m_s.errors, m_s.tree, m_s.devices},
@@ -209,11 +126,7 @@ TFListGuest::TFListGuest(const Services& services, QWidget* parent)
         return dialog.result();
     };
     addToBlackList = [this](const blacklist::Entry& entry) {
-        TFAddVisBlack dialog(m_s.database, m_s.session, m_s.clock, m_s.messages, m_s.errors,
-                             TFAddVisBlack::readOrgs(m_s.database), TFAddVisBlack::readJobs(m_s.database),
-                             m_s.ini, this);
-        dialog.setEntry(entry);
-        return dialog.exec() == QDialog::Accepted;
+        return enterInBlackList(entry, m_s.session, m_s.clock, m_s.ini);
     };
 
     // rights J and X, taken when the window opens
@@ -228,12 +141,6 @@ Statement TFListGuest::statement() const
     return listStatement(m_s.session, m_filter, m_order);
 }
 
-int TFListGuest::currentRow() const
-{
-    const QModelIndex at = DBGrid1->currentIndex();
-    return at.isValid() ? at.row() : -1;
-}
-
 bool TFListGuest::openList()
 {
     reopenAt(-1);
@@ -243,30 +150,10 @@ bool TFListGuest::openList()
 void TFListGuest::reopenAt(int n)
 {
     const Statement st = statement();
-    try {
-        m_work->setQuery(st.sql, st.params);
-        m_open = true;
-    } catch (const std::exception& e) {
-        m_open = false;
-        updateActions();
-        m_s.errors.report(e);
+    if (!setList(st.sql, st.params))
         return;
-    }
-    int r = 0;
-    if (n > 0) {
-        const int column = m_work->columnOf(QStringLiteral("N"));
-        r = m_work->findRow(0, [column, n](const QVariantList& v) { return v.value(column).toInt() == n; });
-    }
-    moveTo(r);
+    moveTo(n > 0 ? rowOfKey(n) : 0);
     updateActions();
-}
-
-void TFListGuest::moveTo(int row)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    DBGrid1->setCurrentIndex(m_model->index(row, 0));
-    DBGrid1->scrollTo(DBGrid1->currentIndex());
 }
 
 void TFListGuest::updateActions()
@@ -384,11 +271,8 @@ void TFListGuest::EFindChange()
         moveTo(0);
         return;
     }
-    const int column = m_work->columnOf(QStringLiteral("FAMNAME"));
-    const int r = m_work->findRow(0, [column, prefix](const QVariantList& v) {
-        return findRow({v.value(column).toString()}, prefix) == 0;
-    });
-    moveTo(r);
+    moveTo(rowWhere(QStringLiteral("FAMNAME"),
+                    [&prefix](const QVariant& v) { return findRow({v.toString()}, prefix) == 0; }));
 }
 
 void TFListGuest::titleClick(int column)
@@ -405,30 +289,12 @@ void TFListGuest::NExcelClick()
 {
     if (!m_open || !m_s.session.hasRight(u'J'))
         return;
-    if (!m_excel.ensureStarted()) {
-        m_s.messages.error(QStringLiteral("Нет связи с MS Excel!"));
-        return;
-    }
-    try {
-        const QList<QVariantList> rows = readExportRows(m_s.database, statement());
-        exportList(m_excel.Excel(), rows, m_s.clock.now());
-        m_excel.Excel().setVisible(true);
-    } catch (const printing::SpreadsheetError&) {
-        m_excel.ReleaseExcel();
-        m_s.messages.error(QStringLiteral("Ошибка MS Excel!"));
-    } catch (const db::Error& e) {
-        m_s.errors.report(e);
-    }
+    toExcel([this](printing::Spreadsheet& excel) {
+        exportList(excel, readExportRows(m_s.database, statement()), m_s.clock.now());
+    });
 }
 
-void TFListGuest::done(int result)
+void TFListGuest::closeFailed()
 {
-    if (m_excel.IXLS())
-        m_excel.ReleaseExcel();
-    try {
-        m_work->close();
-    } catch (const db::Error&) {
-        m_s.messages.error(QStringLiteral("Потеря связи с БД! Перезапустите программу."));
-    }
-    QDialog::done(result);
+    m_s.messages.error(QStringLiteral("Потеря связи с БД! Перезапустите программу."));
 }

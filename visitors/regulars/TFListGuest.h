@@ -6,18 +6,13 @@
 // regulars.h; the dialogs are members a test replaces.
 
 #include "photo/acquisition.h"
-#include "printing/spreadsheet.h"
+#include "visitors/listframe.h"
 #include "visitors/regulars/regulars.h"
-
-#include <QAbstractTableModel>
-#include <QDialog>
 
 #include <functional>
 #include <optional>
 
 class IClock;
-class IErrorReporter;
-class IMessages;
 class IniFile;
 class QAction;
 class QLineEdit;
@@ -25,31 +20,19 @@ class QMenuBar;
 class QTableView;
 class QToolButton;
 class QTreeWidget;
-class QueryModel;
 struct TOperatorSession;
 
 // The register's grid: eight columns of the statement.
-class RegularListModel : public QAbstractTableModel
+class RegularListModel : public QueryListModel
 {
     Q_OBJECT
 public:
     explicit RegularListModel(QueryModel* source, QObject* parent = nullptr);
     // FIO, DEPTORENT, NAMESPEC, PASSPORT, FIOZ, ORGZ, PLANT, WT.
     static QString fieldOf(int column);
-    QVariant value(int row, const char* field) const;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
-
-private:
-    QueryModel* m_source;
 };
 
-class TFListGuest : public QDialog
+class TFListGuest : public ListFrame
 {
     Q_OBJECT
 public:
@@ -90,9 +73,7 @@ public:
 
     // Opens the list (reporting a failure); false when it could not.
     bool openList();
-    bool isOpen() const { return m_open; }
     RegularListModel& grid() const { return *m_model; }
-    int currentRow() const;
     regulars::Filter filter() const { return m_filter; }
     regulars::Statement statement() const;
 
@@ -104,22 +85,18 @@ public:
     void NExcelClick();
     void NBlackClick();
     void EFindChange();
-    void titleClick(int column);
+    void titleClick(int column) override;
 
 protected:
-    void done(int result) override;
+    void closeFailed() override;
 
 private:
     void reopenAt(int n);
-    void moveTo(int row);
     void openCard(const regulars::Form& form);
-    void updateActions();
+    void updateActions() override;
 
     Services m_s;
     regulars::Filter m_filter;
     QString m_order;
-    printing::ExcelTemplateReport m_excel;
-    QueryModel* m_work;
     RegularListModel* m_model;
-    bool m_open = false;
 };

@@ -18,32 +18,7 @@ namespace regulars
 namespace
 {
 
-QString text(const char* sql)
-{
-    return QString::fromUtf8(sql);
-}
-
-QString fio(const QString& f, const QString& s, const QString& m)
-{
-    return f + u' ' + s + u' ' + m;
-}
-
-QVariant orNull(const QVariant& v)
-{
-    return v.isNull() || !v.isValid() ? QVariant() : v;
-}
-
-int plantOf(const QVariant& plant)
-{
-    return plant.isNull() || !plant.isValid() ? 0 : plant.toInt();
-}
-
-// The row's values by column name.
-struct Row {
-    db::Query& q;
-    QVariant operator()(const char* column) const { return q.value(QString::fromLatin1(column)); }
-    QString str(const char* column) const { return (*this)(column).toString(); }
-};
+using namespace whom;
 
 VisitorRow visitorRow(const Row& r)
 {
@@ -89,17 +64,6 @@ VisitorRow rowOf(const Form& form, VisitorRow base)
         base.APPDEPT = form.tp == StaffEmployee ? orNull(form.dep) : orNull(form.alOrg);
     }
     return base;
-}
-
-QList<Choice> alienOrgChoices(db::Transaction& tr)
-{
-    QList<Choice> out;
-    db::Query q(tr, text(mdmsql::QAlienOrg));
-    q.exec();
-    const Row r{q};
-    while (q.next())
-        out << Choice{r("ORG_ID"), r.str("NAME"), {}};
-    return out;
 }
 
 } // namespace
@@ -300,23 +264,9 @@ Lookups readLookups(db::Database& database, TDMFirm& firm, TDMOper& oper, bool f
     db::Transaction tr(database, db::Transaction::ReadOnly);
     l.orgs = TDMBuro::visitorOrgs(tr);
     l.jobs = TDMBuro::visitorJobs(tr);
-    {
-        db::Query q(tr, firm.QDep.sql());
-        q.exec(firm.QDep.params());
-        const Row r{q};
-        while (q.next()) {
-            const QString full = r.str("FULL_NAME");
-            l.deps << Choice{r("CODE"), fullNames && !full.isEmpty() ? full : r.str("NAME"), r("PLANT_ID")};
-        }
-    }
-    l.alienOrgs = alienOrgChoices(tr);
-    {
-        db::Query q(tr, oper.QMyPlant.sql());
-        q.exec(oper.QMyPlant.params());
-        const Row r{q};
-        while (q.next())
-            l.plants << Choice{r("PLANT_ID"), r.str("NAME"), r("PLANT_ID")};
-    }
+    l.deps = whom::departments(tr, firm.QDep, fullNames);
+    l.alienOrgs = whom::alienOrgs(tr);
+    l.plants = whom::plants(tr, oper.QMyPlant);
     {
         db::Query q(tr, text(sql::QSt));
         q.exec();
@@ -372,18 +322,9 @@ QString duplicateQuestion(const VisitorRow& found)
 SaveResult save(db::Database& database, Form& form, const SaveHooks& hooks)
 {
     const auto refused = [](const QString& message) { return SaveResult{Outcome::Refused, message, {}}; };
-    // 1, 2: the names
-    form.F_NAME = form.F_NAME.trimmed();
-    form.S_NAME = form.S_NAME.trimmed();
-    form.M_NAME = form.M_NAME.trimmed();
-    if (form.F_NAME.isEmpty())
-        return refused(QStringLiteral("Укажите фамилию посетителя!"));
-    form.F_NAME = fieldtext::capitalised(form.F_NAME, fieldtext::Rest::Lowered);
-    form.S_NAME = fieldtext::capitalised(form.S_NAME, fieldtext::Rest::Lowered);
-    form.M_NAME = fieldtext::capitalised(form.M_NAME, fieldtext::Rest::Lowered);
-    // 3: whom
-    if (form.tp != StaffEmployee && form.tp != OutsideEmployee)
-        return refused(QStringLiteral("Укажите тип заявителя!"));
+    // 1 to 3: the names and whom
+    if (const QString refusal = checkNamesAndKind(form, fieldtext::Rest::Lowered); !refusal.isEmpty())
+        return refused(refusal);
     Form out = form;
     out.DEPTORENT = out.DEPTORENT.trimmed();
     out.NAMESPEC = out.NAMESPEC.trimmed();

@@ -11,6 +11,7 @@
 #include "core/TDMOper.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/blacklist.h"
+#include "visitors/whom.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -104,8 +105,11 @@ blacklist::Entry blackListEntry(const VisitorRow& row);
 
 // --- the card ------------------------------------------------------------------
 
-// Whom the visitor comes to (ComboTp): -1 none chosen.
-enum Whom { NoType = -1, OutsideEmployee = 0, StaffEmployee = 1 };
+// Whom the visitor comes to (ComboTp).
+using whom::NoType;
+using whom::OutsideEmployee;
+using whom::StaffEmployee;
+using whom::Whom;
 // "Пропуск заказан" (ComboWT): -1 none chosen, stored "P".
 enum Ordered { NoOrder = -1, Writing = 0, Phone = 1 };
 
@@ -133,11 +137,7 @@ Form fill(db::Database& database, int n);
 void applyType(Form& form, int tp, int operPlantId);
 
 // One of the card's choices.
-struct Choice {
-    QVariant key;
-    QString name;
-    QVariant plant; // a department's PLANT_ID
-};
+using whom::Choice;
 // QSt's rows.
 struct Employee {
     int USER_ID = 0;
@@ -166,17 +166,8 @@ struct SaveHooks {
     // The duplicate question; true: the new visitor is not written.
     std::function<bool(const QString& question)> cancelForDuplicate;
 };
-enum class Outcome {
-    Refused,   // input error: message shown, nothing written
-    Cancelled, // duplicate: nothing written
-    Failed,    // the row was not written: message shown, input kept
-    Saved      // written; photoError set when the photo was not
-};
-struct SaveResult {
-    Outcome outcome = Outcome::Refused;
-    QString message;
-    QString photoError;
-};
+using whom::Outcome;
+using whom::SaveResult;
 // The save: names trimmed and capitalised with the rest lowered in form,
 // checks, update or (duplicate question) insert, then the photo. A new
 // visitor's CodVis and FEdit are set only once its row is written.

@@ -1,8 +1,6 @@
 #include "visitors/requests/TFNewReq.h"
 
-#include "core/org/TFFindDep.h"
 #include "core/session.h"
-#include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"
@@ -27,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace requests;
@@ -86,44 +83,6 @@ namespace
 // The window's place in the settings file.
 const QString Section = QStringLiteral("TFNewReq");
 
-void fillChoices(QComboBox* combo, const QList<Choice>& choices)
-{
-    combo->clear();
-    combo->addItem(QString(), QVariant());
-    for (const Choice& c : choices)
-        combo->addItem(c.name, c.key);
-}
-
-void selectKey(QComboBox* combo, const QVariant& key)
-{
-    int at = 0;
-    if (!key.isNull())
-        for (int i = 1; i < combo->count(); ++i)
-            if (combo->itemData(i).toInt() == key.toInt()) {
-                at = i;
-                break;
-            }
-    combo->setCurrentIndex(at);
-}
-
-QComboBox* editableList(const QStringList& items, int length, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->addItems(items);
-    c->setCurrentIndex(-1);
-    c->lineEdit()->setMaxLength(length);
-    return c;
-}
-
-QLineEdit* line(int length, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(length);
-    return e;
-}
-
 QLineEdit* timeInput(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
@@ -137,26 +96,15 @@ QLineEdit* timeInput(QWidget* parent)
 
 TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Lookups& lookups,
                    QWidget* parent)
-    : QDialog(parent), m_s(services), m_defaults(defaults)
+    : VisitorFormFrame(
+          {services.session, services.messages, services.errors, services.tree, services.devices}, parent),
+      m_s(services), m_defaults(defaults)
 {
     setWindowTitle(QStringLiteral("Заявка"));
     help::setHelpContext(this, 131);
 
-    // the visitor
-    auto* visitor = new QGroupBox(QStringLiteral("Посетитель"), this);
-    EF_Name = line(len::Name, visitor);
-    ES_Name = line(len::Name, visitor);
-    EM_Name = line(len::Name, visitor);
-    ComboOrg = editableList(lookups.orgs, len::Org, visitor);
-    ComboJob = editableList(lookups.jobs, len::Job, visitor);
-    REPass = line(len::Passport, visitor);
-    auto* vf = new QFormLayout(visitor);
-    vf->addRow(QStringLiteral("Фамилия:"), EF_Name);
-    vf->addRow(QStringLiteral("Имя:"), ES_Name);
-    vf->addRow(QStringLiteral("Отчество:"), EM_Name);
-    vf->addRow(QStringLiteral("Организация:"), ComboOrg);
-    vf->addRow(QStringLiteral("Должность:"), ComboJob);
-    vf->addRow(QStringLiteral("Паспортные данные:"), REPass);
+    QGroupBox* visitor =
+        visitorBox(lookups.orgs, lookups.jobs, {len::Name, len::Org, len::Job, len::Passport});
 
     // the photo
     auto* photoBox = new QGroupBox(QStringLiteral("Фотография"), this);
@@ -164,8 +112,7 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     ImageF->setFixedSize(151, 168);
     ImageF->setAlignment(Qt::AlignCenter);
     ImageF->setFrameShape(QFrame::StyledPanel);
-    BBPhoto = new QPushButton(QStringLiteral("Назначить фото - F4"), photoBox);
-    BBPhoto->setShortcut(Qt::Key_F4);
+    photoButton(photoBox);
     auto* pl = new QVBoxLayout(photoBox);
     pl->addWidget(ImageF, 0, Qt::AlignHCenter);
     pl->addWidget(BBPhoto);
@@ -177,7 +124,8 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     DE1->today = DE2->today = [this] { return m_s.clock.now().date(); };
     ET1 = timeInput(validity);
     ET2 = timeInput(validity);
-    EComm = line(len::Comment, validity);
+    EComm = new QLineEdit(validity);
+    EComm->setMaxLength(len::Comment);
     ComboWT = new QComboBox(validity);
     ComboWT->addItems({QStringLiteral("письменно"), QStringLiteral("по телефону"), QStringLiteral("другое")});
     ChMulti = new QCheckBox(QStringLiteral("Многоразовая"), validity);
@@ -201,37 +149,7 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     vg->setColumnStretch(1, 1);
     vg->setColumnStretch(4, 1);
 
-    // whom
-    auto* whom = new QGroupBox(QStringLiteral("К кому"), this);
-    ComboTp = new QComboBox(whom);
-    ComboTp->addItems(
-        {QStringLiteral("сотрудник сторонней организации"), QStringLiteral("штатный сотрудник")});
-    LDep = new QLabel(QStringLiteral("Подразделение:"), whom);
-    ComboDep = new QComboBox(whom);
-    fillChoices(ComboDep, lookups.deps);
-    for (int i = 1; i <= lookups.deps.size(); ++i)
-        ComboDep->setItemData(i, lookups.deps.at(i - 1).plant, Qt::UserRole + 1);
-    SBFind = new QToolButton(whom);
-    SBFind->setText(QStringLiteral("..."));
-    SBFind->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
-    ComboAlOrg = new QComboBox(whom);
-    fillChoices(ComboAlOrg, lookups.alienOrgs);
-    LPlant = new QLabel(QStringLiteral("Предприятие:"), whom);
-    ComboPlant = new QComboBox(whom);
-    fillChoices(ComboPlant, lookups.plants);
-    ComboFio = new QComboBox(whom);
-    auto* wg = new QGridLayout(whom);
-    wg->addWidget(new QLabel(QStringLiteral("Тип:"), whom), 0, 0);
-    wg->addWidget(ComboTp, 0, 1, 1, 2);
-    wg->addWidget(LDep, 1, 0);
-    wg->addWidget(ComboDep, 1, 1);
-    wg->addWidget(ComboAlOrg, 1, 1);
-    wg->addWidget(SBFind, 1, 2);
-    wg->addWidget(LPlant, 2, 0);
-    wg->addWidget(ComboPlant, 2, 1, 1, 2);
-    wg->addWidget(new QLabel(QStringLiteral("ФИО:"), whom), 3, 0);
-    wg->addWidget(ComboFio, 3, 1, 1, 2);
-    wg->setColumnStretch(1, 1);
+    QGroupBox* whomGroup = whomBox(QStringLiteral("К кому"), lookups.deps, lookups.alienOrgs, lookups.plants);
 
     // the search of earlier requests
     ChFind = new QCheckBox(QStringLiteral("автоматический поиск посетителя"), this);
@@ -251,18 +169,12 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     BBClear = new QPushButton(QStringLiteral("Очистить поля - F12"), this);
     BBClear->setShortcut(Qt::Key_F12);
 
-    BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
-    BBSave->setShortcut(Qt::Key_F9);
+    saveButton();
     BBVis = new QPushButton(QStringLiteral("Разрешить - F5"), this);
     BBNoVis = new QPushButton(QStringLiteral("Отклонить - F6"), this);
-    BBExit = new QPushButton(QStringLiteral("Выход"), this);
     BBVis->hide();
     BBNoVis->hide();
-    auto* box = new NoDefaultButtonBox(this);
-    box->addButton(BBSave, QDialogButtonBox::ActionRole);
-    box->addButton(BBVis, QDialogButtonBox::ActionRole);
-    box->addButton(BBNoVis, QDialogButtonBox::ActionRole);
-    box->addButton(BBExit, QDialogButtonBox::RejectRole);
+    auto* box = buttonBox({BBVis, BBNoVis});
 
     auto* top = new QHBoxLayout;
     top->addWidget(visitor, 1);
@@ -270,7 +182,7 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     auto* left = new QVBoxLayout;
     left->addLayout(top);
     left->addWidget(validity);
-    left->addWidget(whom);
+    left->addWidget(whomGroup);
     auto* right = new QVBoxLayout;
     right->addWidget(ChFind);
     right->addWidget(DBGrid1, 1);
@@ -285,17 +197,11 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     layout->addLayout(body, 1);
     layout->addWidget(box);
 
-    connect(BBSave, &QPushButton::clicked, this, &TFNewReq::BBSaveClick);
+    connectFrame();
     connect(BBVis, &QPushButton::clicked, this, &TFNewReq::BBVisClick);
     connect(BBNoVis, &QPushButton::clicked, this, &TFNewReq::BBNoVisClick);
-    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(BBFill, &QPushButton::clicked, this, &TFNewReq::BBFillClick);
     connect(BBClear, &QPushButton::clicked, this, &TFNewReq::BBClearClick);
-    connect(BBPhoto, &QPushButton::clicked, this, &TFNewReq::BBPhotoClick);
-    connect(SBFind, &QToolButton::clicked, this, &TFNewReq::SBFindClick);
-    connect(ComboTp, &QComboBox::activated, this, &TFNewReq::ComboTpChange);
-    connect(ComboDep, &QComboBox::currentIndexChanged, this, &TFNewReq::ComboDepChange);
-    connect(ComboAlOrg, &QComboBox::currentIndexChanged, this, &TFNewReq::ComboAlOrgChange);
     for (QLineEdit* e : {EF_Name, ES_Name, EM_Name})
         connect(e, &QLineEdit::textChanged, this, &TFNewReq::searchChange);
     connect(ComboOrg, &QComboBox::editTextChanged, this, &TFNewReq::searchChange);
@@ -303,13 +209,6 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     connect(DE1, &QLineEdit::editingFinished, this, &TFNewReq::DE1Exit);
     connect(DE2, &QLineEdit::editingFinished, this, &TFNewReq::DE2Exit);
 
-    choosePhoto = [this](QImage& picture) {
-        if (!m_s.session.Ini)
-            return 0;
-        return photo::TFLPhoto::choose(*m_s.session.Ini, m_s.messages, m_s.session.ExeDir, m_s.devices, this,
-                                       picture);
-    };
-    execFindDep = [](TFFindDep& d) { return d.exec(); };
     blackList = TFFInBlack::asking(this);
 
     try {
@@ -330,12 +229,9 @@ void TFNewReq::setForm(const Form& form)
     m_filling = true;
     m_form = form;
     m_saved = form;
-    EF_Name->setText(form.F_NAME);
-    ES_Name->setText(form.S_NAME);
-    EM_Name->setText(form.M_NAME);
+    showPerson(form);
     ComboOrg->setEditText(form.N_ORG);
     ComboJob->setEditText(form.JOB);
-    REPass->setText(form.PASSPORT);
     DE1->setDate(form.D1);
     DE2->setDate(form.D2);
     ET1->setText(form.T1);
@@ -344,10 +240,7 @@ void TFNewReq::setForm(const Form& form)
     ComboWT->setCurrentIndex(int(form.wt));
     ChMulti->setChecked(form.multi);
     ChClose->setVisible(form.used);
-    ComboTp->setCurrentIndex(form.tp);
-    selectKey(ComboDep, form.dep);
-    selectKey(ComboAlOrg, form.alOrg);
-    selectKey(ComboPlant, form.plant);
+    showWhom(form);
     m_filling = false;
     ComboTpChange();
     fillEmployees(form.applier);
@@ -359,12 +252,9 @@ void TFNewReq::setForm(const Form& form)
 Form TFNewReq::form() const
 {
     Form f = m_form;
-    f.F_NAME = EF_Name->text();
-    f.S_NAME = ES_Name->text();
-    f.M_NAME = EM_Name->text();
+    readPerson(f);
     f.N_ORG = ComboOrg->currentText();
     f.JOB = ComboJob->currentText();
-    f.PASSPORT = REPass->text();
     f.D1 = DE1->date();
     f.D2 = DE2->date();
     f.T1 = ET1->text();
@@ -372,11 +262,7 @@ Form TFNewReq::form() const
     f.COMMENT = EComm->text();
     f.wt = Received(std::max(0, ComboWT->currentIndex()));
     f.multi = ChMulti->isChecked();
-    f.tp = ComboTp->currentIndex();
-    f.dep = f.tp == StaffEmployee ? ComboDep->currentData() : QVariant();
-    f.alOrg = f.tp == OutsideEmployee ? ComboAlOrg->currentData() : QVariant();
-    f.plant = ComboPlant->currentData();
-    f.applier = ComboFio->currentData();
+    readWhom(f);
     return f;
 }
 
@@ -404,16 +290,9 @@ void TFNewReq::ComboTpChange()
 {
     if (m_filling)
         return;
-    const int tp = ComboTp->currentIndex();
-    const bool staff = tp == StaffEmployee;
-    ComboDep->setVisible(staff);
-    SBFind->setVisible(staff);
-    ComboAlOrg->setVisible(!staff);
-    LPlant->setVisible(staff);
-    ComboPlant->setVisible(staff);
-    LDep->setText(staff ? QStringLiteral("Подразделение:") : QStringLiteral("Организация:"));
+    showKind();
     Form f = form();
-    applyType(f, tp, m_defaults.operPlantId);
+    applyType(f, ComboTp->currentIndex(), m_defaults.operPlantId);
     selectKey(ComboPlant, f.plant);
     fillEmployees(ComboFio->currentData());
 }
@@ -450,16 +329,6 @@ void TFNewReq::ComboDepChange()
 void TFNewReq::ComboAlOrgChange()
 {
     fillEmployees({});
-}
-
-void TFNewReq::SBFindClick()
-{
-    if (!m_s.tree)
-        return;
-    TFFindDep picker(m_s.tree, m_s.messages, this);
-    if (execFindDep(picker) != QDialog::Accepted || picker.CdDep == 0)
-        return;
-    selectKey(ComboDep, picker.CdDep);
 }
 
 void TFNewReq::DE1Exit()
@@ -532,24 +401,10 @@ void TFNewReq::BBClearClick()
     searchChange();
 }
 
-void TFNewReq::BBPhotoClick()
+void TFNewReq::photoChosen(const QByteArray& jpeg)
 {
-    QImage picture;
-    const int res = choosePhoto(picture);
-    if (res == 1) {
-        try {
-            m_form.photo = photo::encodeJpeg(picture);
-        } catch (const std::exception& e) {
-            m_s.errors.report(e);
-            return;
-        }
-        m_form.FPhoto = true;
-    } else if (res == 2) {
-        m_form.photo = photo::noPhotoJpeg();
-        m_form.FPhoto = true;
-    } else {
-        return;
-    }
+    m_form.photo = jpeg;
+    m_form.FPhoto = true;
     showPhoto();
 }
 
@@ -567,20 +422,12 @@ void TFNewReq::BBSaveClick()
     }
     // the names as stored (or as the refusal left them)
     m_filling = true;
-    EF_Name->setText(f.F_NAME);
-    ES_Name->setText(f.S_NAME);
-    EM_Name->setText(f.M_NAME);
+    showNames(f);
     m_filling = false;
-    if (r.outcome == Outcome::Refused || r.outcome == Outcome::Failed) {
-        m_s.messages.error(r.message);
-        return;
-    }
-    if (r.outcome == Outcome::Cancelled)
+    if (!saved(r))
         return;
     m_form = f;
     DE2->setDate(f.D2);
-    if (!r.photoError.isEmpty())
-        m_s.messages.error(r.photoError);
     FChange = true;
     if (BBVis->isVisible()) {
         m_saved = form();

@@ -5,30 +5,16 @@
 // Saving, endorsing and the search of earlier requests run in requests.h;
 // the window gathers the input and shows what they answer.
 
-#include "photo/acquisition.h"
 #include "visitors/requests/requests.h"
+#include "visitors/visitorframe.h"
 
-#include <QDialog>
-
-#include <functional>
-
-class IErrorReporter;
-class IMessages;
 class IniFile;
 class DateField;
 class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTableView;
-class QToolButton;
-class QTreeWidget;
-class TFFindDep;
 class RequestPeopleModel;
-struct TOperatorSession;
 
-class TFNewReq : public QDialog
+class TFNewReq : public VisitorFormFrame
 {
     Q_OBJECT
 public:
@@ -57,21 +43,10 @@ public:
     bool FPhoto() const { return m_form.FPhoto; }
     bool FChange = false;
 
-    // The photo chooser: its Res and, for 1, the picture.
-    std::function<int(QImage& picture)> choosePhoto;
-    // The department picker's run.
-    std::function<int(TFFindDep&)> execFindDep;
     // The black-list hit window (TFFInBlack by default).
     blacklist::HitWindow blackList;
 
-    QLineEdit* EF_Name;
-    QLineEdit* ES_Name;
-    QLineEdit* EM_Name;
-    QComboBox* ComboOrg;
-    QComboBox* ComboJob;
-    QLineEdit* REPass;
     QLabel* ImageF;
-    QPushButton* BBPhoto;
     DateField* DE1;
     DateField* DE2;
     QLineEdit* ET1;
@@ -80,33 +55,21 @@ public:
     QComboBox* ComboWT;
     QCheckBox* ChMulti;
     QCheckBox* ChClose;
-    QComboBox* ComboTp;
-    QLabel* LDep;
-    QComboBox* ComboDep;
-    QToolButton* SBFind;
-    QComboBox* ComboAlOrg;
-    QLabel* LPlant;
-    QComboBox* ComboPlant;
-    QComboBox* ComboFio;
     QCheckBox* ChFind;
     QTableView* DBGrid1;
     QPushButton* BBFill;
     QPushButton* BBClear;
-    QPushButton* BBSave;
-    QPushButton* BBExit;
     QPushButton* BBVis;
     QPushButton* BBNoVis;
 
-    void BBSaveClick();
+    void BBSaveClick() override;
     void BBVisClick();
     void BBNoVisClick();
     void BBFillClick();
     void BBClearClick();
-    void BBPhotoClick();
-    void SBFindClick();
-    void ComboTpChange();
-    void ComboDepChange();
-    void ComboAlOrgChange();
+    void ComboTpChange() override;
+    void ComboDepChange() override;
+    void ComboAlOrgChange() override;
     // The automatic search by the four inputs.
     void searchChange();
     int foundCount() const;
@@ -116,6 +79,7 @@ protected:
 
 private:
     void decide(requests::Decision decision);
+    void photoChosen(const QByteArray& jpeg) override;
     void showPhoto();
     void fillEmployees(const QVariant& applier);
     void DE1Exit();
@@ -127,5 +91,4 @@ private:
     requests::Form m_saved; // as last loaded or written: unsaved edits differ
     QList<TDMBuro::RequestPerson> m_people;
     RequestPeopleModel* m_found;
-    bool m_filling = false;
 };

@@ -11,7 +11,6 @@
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "shared/refusal.h"
-#include "visitors/blacklist/TFAddVisBlack.h"
 #include "visitors/requests/TFFiltrReq.h"
 #include "visitors/requests/TFFindFio.h"
 #include "visitors/requests/TFNewReq.h"
@@ -51,51 +50,22 @@ const char* const Titles[] = {"Действительна\nс",
                               "Добавлена оператором",
                               "Дата выполнения",
                               "Комментарий"};
-constexpr int ColumnCount = 14;
 
 const QString Section = QStringLiteral("Заявки");
 const QString StartKey = QStringLiteral("Начало интервала");
-
-QToolButton* toolButton(QAction* action, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setDefaultAction(action);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 } // namespace
 
 // --- the grid's model -------------------------------------------------------
 
 RequestListModel::RequestListModel(QueryModel* source, const IClock& clock, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source), m_clock(clock)
+    : QueryListModel(source, Fields, Titles, parent), m_clock(clock)
 {
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
 }
 
 QString RequestListModel::fieldOf(int column)
 {
-    return column >= 0 && column < ColumnCount ? QString::fromLatin1(Fields[column]) : QString();
-}
-
-QVariant RequestListModel::value(int row, const char* field) const
-{
-    return m_source->valueAt(row, QString::fromLatin1(field));
-}
-
-int RequestListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_source->rowCount();
-}
-
-int RequestListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() || m_source->columns().isEmpty() ? 0 : ColumnCount;
+    return fieldAt(Fields, column);
 }
 
 QVariant RequestListModel::data(const QModelIndex& index, int role) const
@@ -144,57 +114,17 @@ QVariant RequestListModel::data(const QModelIndex& index, int role) const
     return v;
 }
 
-QVariant RequestListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return QString::fromUtf8(Titles[section]);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool RequestListModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && m_source->canFetchMore();
-}
-
-void RequestListModel::fetchMore(const QModelIndex& parent)
-{
-    if (!parent.isValid())
-        m_source->fetchMore();
-}
-
 // --- the window -------------------------------------------------------------
 
 TFPRequest::TFPRequest(const Services& services, QWidget* parent)
-    : QDialog(parent), m_s(services), m_order(ListState{}.order), m_excel(services.starter)
+    : ListFrame(services.database, services.messages, services.errors, services.starter,
+                QStringLiteral("Заявки на пропуска"), 131, parent),
+      m_s(services), m_order(ListState{}.order)
 {
-    setWindowTitle(QStringLiteral("Заявки на пропуска"));
-    help::setHelpContext(this, 131);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    setWindowState(Qt::WindowMaximized);
-
-    m_work = new QueryModel(m_s.database, this);
-    m_work->setErrorReporter(&m_s.errors);
     m_model = new RequestListModel(m_work, m_s.clock, this);
-
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fitColumnsWhenFilled(DBGrid1, 13);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFPRequest::titleClick);
+    DBGrid1 = makeGrid(m_model, 13);
     connect(DBGrid1, &QTableView::doubleClicked, this, &TFPRequest::NEditClick);
 
-    const auto action = [this](const QString& text, const QKeySequence& key = {}) {
-        auto* a = new QAction(text, this);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-            addAction(a);
-        }
-        return a;
-    };
     NAdd = action(QStringLiteral("Добавить заявку"), Qt::Key_F2);
     NEdit = action(QStringLiteral("Редактировать заявку"));
     NCopy = action(QStringLiteral("Копировать заявку"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -218,19 +148,16 @@ TFPRequest::TFPRequest(const Services& services, QWidget* parent)
     mFind->addActions({NFind, NFindNext});
     auto* popup = new QMenu(this);
     popup->addAction(NBlack);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint& at) { popup->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+    popupOn(popup);
 
     DZ1 = new DateField(this);
     DZ2 = new DateField(this);
     DZ1->today = DZ2->today = [this] { return m_s.clock.now().date(); };
     ChNoUse = new QCheckBox(QStringLiteral("только не востребованные"), this);
-    SBExcel = toolButton(NExcel, this);
-    SBExcel->setText(QStringLiteral("В MSExcel"));
+    SBExcel = barButton(NExcel, QStringLiteral("В MSExcel"));
     auto* bar = new QHBoxLayout;
     for (QAction* a : {NAdd, NEdit, NCopy, NDel, NRefr})
-        bar->addWidget(toolButton(a, this));
+        bar->addWidget(barButton(a));
     bar->addWidget(SBExcel);
     bar->addSpacing(16);
     bar->addWidget(new QLabel(QStringLiteral("Период с"), this));
@@ -258,9 +185,6 @@ TFPRequest::TFPRequest(const Services& services, QWidget* parent)
     connect(ChNoUse, &QCheckBox::clicked, this, &TFPRequest::loadList);
     connect(DZ1, &QLineEdit::editingFinished, this, &TFPRequest::DZ1Exit);
     connect(DZ2, &QLineEdit::editingFinished, this, &TFPRequest::DZ2Exit);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TFPRequest::updateActions);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TFPRequest::updateActions);
 
     FindFio = new TFFindFio(this);
 
@@ -287,11 +211,7 @@ TFPRequest::TFPRequest(const Services& services, QWidget* parent)
         return d.TFind;
     };
     addToBlackList = [this](const blacklist::Entry& entry) {
-        TFAddVisBlack dialog(m_s.database, m_s.session, m_s.clock, m_s.messages, m_s.errors,
-                             TFAddVisBlack::readOrgs(m_s.database), TFAddVisBlack::readJobs(m_s.database),
-                             m_s.ini, this);
-        dialog.setEntry(entry);
-        return dialog.exec() == QDialog::Accepted;
+        return enterInBlackList(entry, m_s.session, m_s.clock, m_s.ini);
     };
 
     // rights J and X, taken when the window opens
@@ -315,12 +235,6 @@ ListState TFPRequest::state() const
 Statement TFPRequest::statement() const
 {
     return listStatement(m_s.session, state());
-}
-
-int TFPRequest::currentRow() const
-{
-    const QModelIndex at = DBGrid1->currentIndex();
-    return at.isValid() ? at.row() : -1;
 }
 
 bool TFPRequest::openList()
@@ -349,34 +263,15 @@ void TFPRequest::loadList()
 void TFPRequest::reopenAt(int n)
 {
     const Statement st = statement();
-    try {
-        m_work->setQuery(st.sql, st.params);
-        m_open = true;
-    } catch (const std::exception& e) {
-        m_open = false;
-        updateActions();
-        m_s.errors.report(e);
+    if (!setList(st.sql, st.params))
         return;
-    }
-    int r = -1;
-    if (n > 0) {
-        const int column = m_work->columnOf(QStringLiteral("N"));
-        r = m_work->findRow(0, [column, n](const QVariantList& v) { return v.value(column).toInt() == n; });
-    }
+    int r = n > 0 ? rowOfKey(n) : -1;
     if (r < 0) {
         m_work->fetchAll();
         r = m_model->rowCount() - 1;
     }
     moveTo(r);
     updateActions();
-}
-
-void TFPRequest::moveTo(int row)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    DBGrid1->setCurrentIndex(m_model->index(row, 0));
-    DBGrid1->scrollTo(DBGrid1->currentIndex());
 }
 
 void TFPRequest::updateActions()
@@ -546,10 +441,9 @@ bool TFPRequest::find(int from)
     const QString prefix = FindFio->EName->text().trimmed();
     if (prefix.isEmpty())
         return false;
-    const int column = m_work->columnOf(QStringLiteral("F_NAME"));
-    const int r = m_work->findRow(from, [column, prefix](const QVariantList& v) {
-        return v.value(column).toString().startsWith(prefix, Qt::CaseInsensitive);
-    });
+    const int r = rowWhere(
+        QStringLiteral("F_NAME"),
+        [&prefix](const QVariant& v) { return v.toString().startsWith(prefix, Qt::CaseInsensitive); }, from);
     if (r < 0)
         return false;
     moveTo(r);
@@ -597,32 +491,18 @@ void TFPRequest::NExcelClick()
 {
     if (!m_open || !m_s.session.hasRight(u'J'))
         return;
-    if (!m_excel.ensureStarted()) {
-        m_s.messages.error(QStringLiteral("Нет связи с MS Excel!"));
-        return;
-    }
-    const ListState st = state();
     const ExportHead head{.fragment = isFragment(m_s.session, m_filter),
-                          .onlyUnused = st.onlyUnused,
+                          .onlyUnused = state().onlyUnused,
                           .D1 = DZ1->text(),
                           .D2 = DZ2->text(),
                           .org = m_filter.kind == FilterKind::Org ? m_filter.value.toString() : QString()};
-    try {
-        const QList<QVariantList> rows = readExportRows(m_s.database, statement());
-        exportList(m_excel.Excel(), head, rows, m_s.clock.now());
-        m_excel.Excel().setVisible(true);
-    } catch (const printing::SpreadsheetError&) {
-        m_excel.ReleaseExcel();
-        m_s.messages.error(QStringLiteral("Ошибка MS Excel!"));
-    } catch (const db::Error& e) {
-        m_s.errors.report(e);
-    }
+    toExcel([this, &head](printing::Spreadsheet& excel) {
+        exportList(excel, head, readExportRows(m_s.database, statement()), m_s.clock.now());
+    });
 }
 
 void TFPRequest::done(int result)
 {
-    if (m_excel.IXLS())
-        m_excel.ReleaseExcel();
     if (m_s.ini && DZ1->date().isValid()) {
         try {
             m_s.ini->writeString(Section, StartKey, DZ1->date().toString(QStringLiteral("dd.MM.yyyy")));
@@ -630,10 +510,5 @@ void TFPRequest::done(int result)
             // the range only: the next list opens on the month's first day
         }
     }
-    try {
-        m_work->close();
-    } catch (const std::exception&) {
-        // the list only read: a failed end of its transaction loses nothing
-    }
-    QDialog::done(result);
+    ListFrame::done(result);
 }

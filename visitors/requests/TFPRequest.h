@@ -6,18 +6,13 @@
 // decision come from requests.h; the dialogs are members a test replaces.
 
 #include "photo/acquisition.h"
-#include "printing/spreadsheet.h"
+#include "visitors/listframe.h"
 #include "visitors/requests/requests.h"
-
-#include <QAbstractTableModel>
-#include <QDialog>
 
 #include <functional>
 #include <optional>
 
 class DateField;
-class IErrorReporter;
-class IMessages;
 class IniFile;
 class QAction;
 class QCheckBox;
@@ -25,13 +20,12 @@ class QMenuBar;
 class QTableView;
 class QToolButton;
 class QTreeWidget;
-class QueryModel;
 class TFFindFio;
 struct TOperatorSession;
 
 // The list's grid: fourteen columns of the statement, dates shortened, the
 // multi-use mark a check box, each row drawn by requests::look.
-class RequestListModel : public QAbstractTableModel
+class RequestListModel : public QueryListModel
 {
     Q_OBJECT
 public:
@@ -39,24 +33,16 @@ public:
     // DATE_START, DATE_END, FIO, N_ORG, JOB, PASSPORT, FIOZ, ORGZ, PLANT,
     // GIVE_DT, REPEATED, NICKNAME, USE_DT, COMMENT.
     static QString fieldOf(int column);
-    QueryModel* source() const { return m_source; }
-    QVariant value(int row, const char* field) const;
     void setFVis(bool on) { m_fVis = on; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
-    QueryModel* m_source;
     const IClock& m_clock;
     bool m_fVis = false;
 };
 
-class TFPRequest : public QDialog
+class TFPRequest : public ListFrame
 {
     Q_OBJECT
 public:
@@ -107,9 +93,7 @@ public:
 
     // Opens the list (reporting a failure); false when it could not.
     bool openList();
-    bool isOpen() const { return m_open; }
     RequestListModel& grid() const { return *m_model; }
-    int currentRow() const;
     requests::ListState state() const;
     requests::Statement statement() const;
     bool fVis() const { return m_fVis; }
@@ -126,7 +110,7 @@ public:
     void NRefrClick();
     void NExcelClick();
     void NBlackClick();
-    void titleClick(int column);
+    void titleClick(int column) override;
     // Applies a filter (the dialog's result).
     void applyFilter(const requests::Filter& filter);
 
@@ -135,7 +119,6 @@ protected:
 
 private:
     void reopenAt(int n);
-    void moveTo(int row);
     bool find(int from);
     void openEditor(requests::Filling kind, int n);
     void afterEditor(const std::optional<int>& n);
@@ -143,15 +126,12 @@ private:
     void reportRemoveError(const db::Error& e);
     void DZ1Exit();
     void DZ2Exit();
-    void updateActions();
+    void updateActions() override;
 
     Services m_s;
     requests::Defaults m_defaults;
     bool m_fVis = false;
     requests::Filter m_filter;
     QString m_order;
-    printing::ExcelTemplateReport m_excel;
-    QueryModel* m_work;
     RequestListModel* m_model;
-    bool m_open = false;
 };

@@ -19,15 +19,7 @@ namespace requests
 namespace
 {
 
-QString text(const char* sql)
-{
-    return QString::fromUtf8(sql);
-}
-
-QString fio(const QString& f, const QString& s, const QString& m)
-{
-    return f + u' ' + s + u' ' + m;
-}
+using namespace whom;
 
 QString shortMoment(const QVariant& v)
 {
@@ -66,34 +58,6 @@ QTime typedTime(const QString& typed)
     if (!time.isValid())
         time = QTime::fromString(t, QStringLiteral("H:mm"));
     return time;
-}
-
-QVariant orNull(const QVariant& v)
-{
-    return v.isNull() || !v.isValid() ? QVariant() : v;
-}
-
-int plantOf(const QVariant& plant)
-{
-    return plant.isNull() ? 0 : plant.toInt();
-}
-
-// The row's values by column name.
-struct Row {
-    db::Query& q;
-    QVariant operator()(const char* column) const { return q.value(QString::fromLatin1(column)); }
-    QString str(const char* column) const { return (*this)(column).toString(); }
-};
-
-QList<Choice> alienOrgChoices(db::Transaction& tr)
-{
-    QList<Choice> out;
-    db::Query q(tr, text(mdmsql::QAlienOrg));
-    q.exec();
-    const Row r{q};
-    while (q.next())
-        out << Choice{r("ORG_ID"), r.str("NAME"), {}};
-    return out;
 }
 
 } // namespace
@@ -223,23 +187,9 @@ Lookups readLookups(db::Database& database, TDMOper& oper, bool fullNames)
     for (const QVariantList& row : db::selectAll(tr, oper.QBPOrg.sql(), oper.QBPOrg.params()))
         l.orgs << row.value(0).toString();
     l.jobs = TDMBuro::requestJobs(tr);
-    {
-        db::Query q(tr, oper.QTDep.sql());
-        q.exec(oper.QTDep.params());
-        const Row r{q};
-        while (q.next()) {
-            const QString full = r.str("FULL_NAME");
-            l.deps << Choice{r("CODE"), fullNames && !full.isEmpty() ? full : r.str("NAME"), r("PLANT_ID")};
-        }
-    }
-    l.alienOrgs = alienOrgChoices(tr);
-    {
-        db::Query q(tr, oper.QMyPlant.sql());
-        q.exec(oper.QMyPlant.params());
-        const Row r{q};
-        while (q.next())
-            l.plants << Choice{r("PLANT_ID"), r.str("NAME"), r("PLANT_ID")};
-    }
+    l.deps = whom::departments(tr, oper.QTDep, fullNames);
+    l.alienOrgs = whom::alienOrgs(tr);
+    l.plants = whom::plants(tr, oper.QMyPlant);
     tr.commit();
     return l;
 }
@@ -301,18 +251,9 @@ SaveResult save(db::Database& database, const TOperatorSession& session, const I
                 const SaveHooks& hooks)
 {
     const auto refused = [](const QString& message) { return SaveResult{Outcome::Refused, message, {}}; };
-    // 1, 2: the names
-    form.F_NAME = form.F_NAME.trimmed();
-    form.S_NAME = form.S_NAME.trimmed();
-    form.M_NAME = form.M_NAME.trimmed();
-    if (form.F_NAME.isEmpty())
-        return refused(QStringLiteral("Укажите фамилию посетителя!"));
-    form.F_NAME = fieldtext::capitalised(form.F_NAME, fieldtext::Rest::Kept);
-    form.S_NAME = fieldtext::capitalised(form.S_NAME, fieldtext::Rest::Kept);
-    form.M_NAME = fieldtext::capitalised(form.M_NAME, fieldtext::Rest::Kept);
-    // 3: whom
-    if (form.tp != StaffEmployee && form.tp != OutsideEmployee)
-        return refused(QStringLiteral("Укажите тип заявителя!"));
+    // 1 to 3: the names and whom
+    if (const QString refusal = checkNamesAndKind(form, fieldtext::Rest::Kept); !refusal.isEmpty())
+        return refused(refusal);
     const QVariant appDept = form.tp == StaffEmployee ? orNull(form.dep) : orNull(form.alOrg);
     if (appDept.isNull())
         return refused(QStringLiteral("Укажите подразделение заявителя!"));
@@ -455,14 +396,8 @@ FilterLists readFilterLists(db::Database& database, TDMOper& oper, TDMFirm& firm
         l.opers << row.value(0).toString();
     for (const QVariantList& row : db::selectAll(tr, oper.QBPWhom.sql(), oper.QBPWhom.params()))
         l.whom << Choice{row.value(0), row.value(1).toString(), {}};
-    {
-        db::Query q(tr, firm.QDep.sql());
-        q.exec(firm.QDep.params());
-        const Row r{q};
-        while (q.next())
-            l.deps << Choice{r("CODE"), r.str("NAME"), r("PLANT_ID")};
-    }
-    l.alienOrgs = alienOrgChoices(tr);
+    l.deps = whom::departments(tr, firm.QDep, false);
+    l.alienOrgs = whom::alienOrgs(tr);
     tr.commit();
     return l;
 }

@@ -10,6 +10,7 @@
 
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/blacklist.h"
+#include "visitors/whom.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -72,8 +73,11 @@ constexpr int Comment = 128;
 
 // How the request was received (ComboWT): "W", "P" or null.
 enum class Received { Writing = 0, Phone = 1, Other = 2 };
-// Whom the visitor comes to (ComboTp): -1 none chosen.
-enum Whom { NoType = -1, OutsideEmployee = 0, StaffEmployee = 1 };
+// Whom the visitor comes to (ComboTp).
+using whom::NoType;
+using whom::OutsideEmployee;
+using whom::StaffEmployee;
+using whom::Whom;
 
 // What the editor shows and saves.
 struct Form {
@@ -120,11 +124,7 @@ Form fill(db::Database& database, Filling kind, int n, const Defaults& d);
 QString editRefusal(bool used, bool multi);
 
 // The person's organisation list entries and look-ups the editor offers.
-struct Choice {
-    QVariant key;
-    QString name;
-    QVariant plant; // a department's PLANT_ID
-};
+using whom::Choice;
 struct Lookups {
     QStringList orgs; // QBPOrg
     QStringList jobs; // QBPJob
@@ -156,17 +156,8 @@ struct SaveHooks {
     // The black-list hit window; true: go on.
     blacklist::HitWindow blackList;
 };
-enum class Outcome {
-    Refused,   // input error: message shown, nothing written
-    Cancelled, // duplicate or black list: nothing written
-    Failed,    // the row was not written (or is gone): message shown, input kept
-    Saved      // written; photoError set when the photo was not
-};
-struct SaveResult {
-    Outcome outcome = Outcome::Refused;
-    QString message;
-    QString photoError;
-};
+using whom::Outcome;
+using whom::SaveResult;
 // The save: names trimmed and capitalised in form (rest kept), checks,
 // update or (duplicate question, black-list check) insert with the photo.
 // A new request's CodVis and FEdit are set only once its row is written.

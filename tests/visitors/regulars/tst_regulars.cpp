@@ -4,7 +4,7 @@
 // removal all or nothing, hostile values, and the export read back from a
 // headless office.
 
-#include "core/coresupport.h"
+#include "../visitorsupport.h"
 
 #include "core/session.h"
 #include "printing/libreoffice.h"
@@ -18,7 +18,7 @@
 
 using namespace regulars;
 
-class TstRegulars : public QObject
+class TstRegulars : public QObject, visitortest::DataOffice
 {
     Q_OBJECT
 
@@ -51,15 +51,9 @@ private slots:
     void exportReadBack();
 
 private:
-    int rows(const QString& sql, const QVariantList& params = {})
-    {
-        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-        return static_cast<int>(db::selectAll(tr, sql, params).size());
-    }
     QVariantList row(const QString& sql, const QVariantList& params = {})
     {
-        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-        const QList<QVariantList> all = db::selectAll(tr, sql, params);
+        const QList<QVariantList> all = visitortest::read(*m_db, sql, params);
         return all.isEmpty() ? QVariantList() : all.first();
     }
     QStringList names(const Statement& st)
@@ -92,40 +86,30 @@ private:
         }});
     }
 
-    std::unique_ptr<testsupport::TestDb> m_t;
-    std::unique_ptr<db::Database> m_db;
-    TOperatorSession m_session;
     QStringList m_asked;
     QTemporaryDir m_dir;
 };
 
 void TstRegulars::initTestCase()
 {
-    m_t = coretest::schemaDb();
-    m_db = m_t->connect();
-    for (const char* sql : {
-             "insert into PLANTS (PLANT_ID, NAME) values (3, 'Завод 3')",
-             "insert into PLANTS (PLANT_ID, NAME) values (4, 'Завод 4')",
-             "insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (10, 'Цех 10', 3)",
-             "insert into AlienOrg (ORG_ID, NAME) values (20, 'Подрядчик')",
-             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, PLANT_ID) "
-             "values (5, 'Петров', 'Пётр', 'Петрович', '1', 10, 3)",
-             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, PLANT_ID) "
-             "values (6, 'Нулев', 'Ноль', 'Нулевич', '1', 10, 0)",
-             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, PLANT_ID) "
-             "values (7, 'Четверов', 'Чет', 'Четович', '1', 10, 4)",
-             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, ORG_ID) values "
-             "(8, 'Сидоров', 'Сидор', 'Сидорович', '0', 20)",
-             "create exception E_NO_VIS 'запись запрещена'",
-             "create table REFUSE (ID integer)",
-             "create trigger T_VIS_NODEL for VISITORS active before delete as begin "
-             "if (exists(select 1 from REFUSE)) then exception E_NO_VIS; end",
-             "create trigger T_VIS_NOUPD for VISITORS active before update as begin "
-             "if (exists(select 1 from REFUSE)) then exception E_NO_VIS; end",
-             "create trigger T_PHOTO_NOINS for PHOTOTAB active before insert as begin "
-             "if (exists(select 1 from REFUSE where ID=2)) then exception E_NO_VIS; end",
-         })
-        m_db->execute(QString::fromUtf8(sql));
+    open({
+        "insert into PLANTS (PLANT_ID, NAME) values (4, 'Завод 4')",
+        "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, PLANT_ID) "
+        "values (5, 'Петров', 'Пётр', 'Петрович', '1', 10, 3)",
+        "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, PLANT_ID) "
+        "values (6, 'Нулев', 'Ноль', 'Нулевич', '1', 10, 0)",
+        "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, PLANT_ID) "
+        "values (7, 'Четверов', 'Чет', 'Четович', '1', 10, 4)",
+        "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, ORG_ID) values "
+        "(8, 'Сидоров', 'Сидор', 'Сидорович', '0', 20)",
+        "create exception E_NO_VIS 'запись запрещена'",
+        "create trigger T_VIS_NODEL for VISITORS active before delete as begin "
+        "if (exists(select 1 from REFUSE)) then exception E_NO_VIS; end",
+        "create trigger T_VIS_NOUPD for VISITORS active before update as begin "
+        "if (exists(select 1 from REFUSE)) then exception E_NO_VIS; end",
+        "create trigger T_PHOTO_NOINS for PHOTOTAB active before insert as begin "
+        "if (exists(select 1 from REFUSE where ID=2)) then exception E_NO_VIS; end",
+    });
 }
 
 void TstRegulars::cleanupTestCase()

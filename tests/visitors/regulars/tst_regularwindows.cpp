@@ -5,19 +5,10 @@
 // and cancel, delete, black-list entry, reload onto a row and the export's
 // failures.
 
-#include "core/coresupport.h"
+#include "../visitorsupport.h"
 
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
-#include "core/TMainDM.h"
-#include "core/appexception.h"
-#include "core/session.h"
 #include "photo/pictops.h"
-#include "shared/clock.h"
-#include "shared/launcher.h"
-#include "shared/messages.h"
 #include "tests/printing/officeprocesses.h"
-#include "tests/printing/teststarter.h"
 #include "visitors/regulars/TFFiltrGuest.h"
 #include "visitors/regulars/TFGuestCard.h"
 #include "visitors/regulars/TFListGuest.h"
@@ -37,7 +28,7 @@
 using namespace regulars;
 using testsupport::TestStarter;
 
-class TstRegularWindows : public QObject
+class TstRegularWindows : public QObject, visitortest::WindowOffice
 {
     Q_OBJECT
 
@@ -68,11 +59,6 @@ private:
     int insertVisitor(const QString& f, int plant = 3, const QString& org = QStringLiteral("Ромашка"));
     std::unique_ptr<TFGuestCard> card();
     std::unique_ptr<TFListGuest> list(const QString& letters = QStringLiteral("JX"));
-    int rows(const QString& sql)
-    {
-        db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
-        return static_cast<int>(db::selectAll(tr, sql).size());
-    }
     QStringList shown(TFListGuest& w)
     {
         QStringList out;
@@ -81,50 +67,25 @@ private:
         return out;
     }
     QString currentName(TFListGuest& w) { return w.grid().value(w.currentRow(), "FAMNAME").toString(); }
-
-    std::unique_ptr<testsupport::TestDb> m_t;
-    TOperatorSession m_session;
-    ScriptedMessages m_messages;
-    RecordingLauncher m_launcher;
-    FixedClock m_clock{QDateTime(QDate(2024, 6, 7), QTime(11, 12, 13))};
-    std::unique_ptr<TMainDM> m_dm;
-    std::unique_ptr<TDMFirm> m_firm;
-    std::unique_ptr<TDMOper> m_oper;
-    std::unique_ptr<TAppException> m_errors;
-    TestStarter m_starter;
 };
 
 void TstRegularWindows::initTestCase()
 {
-    m_t = coretest::schemaDb();
-    m_session.OperId = 7;
-    m_session.OperNick = QStringLiteral("petrov");
-    m_session.IsSuperAdmin = true;
-    m_dm = std::make_unique<TMainDM>(m_session, m_messages, m_launcher, m_clock);
-    m_dm->connect(m_t->params());
-    for (const char* sql : {
-             "insert into PLANTS (PLANT_ID, NAME) values (3, 'Завод 3')",
-             "insert into PLANTS (PLANT_ID, NAME) values (4, 'Завод 4')",
-             "insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (10, 'Цех 10', 3)",
-             "insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (11, 'Цех 11', 4)",
-             "insert into AlienOrg (ORG_ID, NAME) values (20, 'Подрядчик')",
-             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, PLANT_ID) "
-             "values (5, 'Петров', 'Пётр', 'Петрович', '1', 10, 3)",
-             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, PLANT_ID) "
-             "values (6, 'Четверов', 'Чет', 'Четович', '1', 11, 4)",
-             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, ORG_ID, PLANT_ID) values "
-             "(8, 'Сидоров', 'Сидор', 'Сидорович', '0', 20, 0)",
-             "create exception E_NO_VIS 'запись запрещена'",
-             "create table REFUSE (ID integer)",
-             "create trigger T_VIS_NODEL for VISITORS active before delete as begin "
-             "if (exists(select 1 from REFUSE)) then exception E_NO_VIS; end",
-             "create trigger T_VIS_NOUPD for VISITORS active before update as begin "
-             "if (exists(select 1 from REFUSE)) then exception E_NO_VIS; end",
-         })
-        m_dm->database().execute(QString::fromUtf8(sql));
-    m_firm = std::make_unique<TDMFirm>(*m_dm);
-    m_oper = std::make_unique<TDMOper>(*m_dm);
-    m_errors = std::make_unique<TAppException>(m_messages);
+    open({
+        "insert into PLANTS (PLANT_ID, NAME) values (4, 'Завод 4')",
+        "insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (11, 'Цех 11', 4)",
+        "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, PLANT_ID) "
+        "values (5, 'Петров', 'Пётр', 'Петрович', '1', 10, 3)",
+        "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID, PLANT_ID) "
+        "values (6, 'Четверов', 'Чет', 'Четович', '1', 11, 4)",
+        "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, ORG_ID, PLANT_ID) values "
+        "(8, 'Сидоров', 'Сидор', 'Сидорович', '0', 20, 0)",
+        "create exception E_NO_VIS 'запись запрещена'",
+        "create trigger T_VIS_NODEL for VISITORS active before delete as begin "
+        "if (exists(select 1 from REFUSE)) then exception E_NO_VIS; end",
+        "create trigger T_VIS_NOUPD for VISITORS active before update as begin "
+        "if (exists(select 1 from REFUSE)) then exception E_NO_VIS; end",
+    });
 }
 
 void TstRegularWindows::init()
@@ -176,7 +137,7 @@ void TstRegularWindows::cardTypeSwitch()
     QVERIFY(w->ComboPlant->isVisible());
     QVERIFY(!w->ComboAlOrg->isVisible());
     // before a choice every employee is offered
-    QCOMPARE(w->ComboFIO->count(), 4);
+    QCOMPARE(w->ComboFio->count(), 4);
     w->ComboTp->setCurrentIndex(OutsideEmployee);
     w->ComboTpChange();
     QVERIFY(!w->ComboDep->isVisible());
@@ -186,8 +147,8 @@ void TstRegularWindows::cardTypeSwitch()
     QCOMPARE(w->LDep->text(), QStringLiteral("Организация:"));
     QCOMPARE(w->form().plant.toInt(), 0);
     w->ComboAlOrg->setCurrentIndex(w->ComboAlOrg->findData(20));
-    QCOMPARE(w->ComboFIO->count(), 2);
-    QCOMPARE(w->ComboFIO->itemData(1).toInt(), 8);
+    QCOMPARE(w->ComboFio->count(), 2);
+    QCOMPARE(w->ComboFio->itemData(1).toInt(), 8);
 }
 
 void TstRegularWindows::cardPlantLockedForBoundOperator()
@@ -208,12 +169,12 @@ void TstRegularWindows::cardDepartmentGivesPlantAndPeople()
     auto w = card();
     w->ComboDep->setCurrentIndex(w->ComboDep->findData(11));
     QCOMPARE(w->ComboPlant->currentData().toInt(), 4);
-    QCOMPARE(w->ComboFIO->count(), 2);
-    QCOMPARE(w->ComboFIO->itemData(1).toInt(), 6);
+    QCOMPARE(w->ComboFio->count(), 2);
+    QCOMPARE(w->ComboFio->itemData(1).toInt(), 6);
     w->ComboDep->setCurrentIndex(w->ComboDep->findData(10));
     QCOMPARE(w->ComboPlant->currentData().toInt(), 3);
-    QCOMPARE(w->ComboFIO->itemData(1).toInt(), 5);
-    w->ComboFIO->setCurrentIndex(1);
+    QCOMPARE(w->ComboFio->itemData(1).toInt(), 5);
+    w->ComboFio->setCurrentIndex(1);
     w->EF_Name->setText(QStringLiteral("Иванов"));
     w->ComboWT->setEditText(QString());
     w->BBSaveClick();

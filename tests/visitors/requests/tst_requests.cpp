@@ -4,7 +4,7 @@
 // hostile values, the removal (all or nothing), the black-list entry, the
 // colours and the export read back from a headless office.
 
-#include "core/coresupport.h"
+#include "../visitorsupport.h"
 
 #include "core/session.h"
 #include "printing/libreoffice.h"
@@ -18,7 +18,7 @@
 
 using namespace requests;
 
-class TstRequests : public QObject
+class TstRequests : public QObject, visitortest::DataOffice
 {
     Q_OBJECT
 
@@ -53,11 +53,6 @@ private slots:
     void exportReadBack();
 
 private:
-    int rows(const QString& sql, const QVariantList& params = {})
-    {
-        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
-        return static_cast<int>(db::selectAll(tr, sql, params).size());
-    }
     qint64 generator()
     {
         return db::scalar(*m_db, QStringLiteral("select gen_id(GEN_BPReq, 0) from RDB$DATABASE"))
@@ -91,9 +86,6 @@ private:
     int insertRequest(const QString& f, const QDateTime& start, const QDateTime& end, const QString& org,
                       int plant, const QVariant& useDt = {}, int repeated = 0, const QString& nick = {});
 
-    std::unique_ptr<testsupport::TestDb> m_t;
-    std::unique_ptr<db::Database> m_db;
-    TOperatorSession m_session;
     FixedClock m_clock{QDateTime(QDate(2024, 6, 7), QTime(11, 12, 13))};
     Defaults m_defaults;
     QStringList m_asked;
@@ -103,23 +95,16 @@ private:
 
 void TstRequests::initTestCase()
 {
-    m_t = coretest::schemaDb();
-    m_db = m_t->connect();
-    for (const char* sql : {
-             "insert into PLANTS (PLANT_ID, NAME) values (3, 'Завод 3')",
-             "insert into PLANTS (PLANT_ID, NAME) values (4, 'Завод 4')",
-             "insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (10, 'Цех 10', 3)",
-             "insert into AlienOrg (ORG_ID, NAME) values (20, 'Подрядчик')",
-             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID) values "
-             "(5, 'Петров', 'Пётр', 'Петрович', '1', 10)",
-             "create exception E_NO_REQ 'удаление запрещено'",
-             "create table REFUSE (ID integer)",
-             "create trigger T_REQ_NODEL for BP_REQUEST active before delete as begin "
-             "if (exists(select 1 from REFUSE)) then exception E_NO_REQ; end",
-             "create trigger T_REQ_NOUPD for BP_REQUEST active before update as begin "
-             "if (exists(select 1 from REFUSE)) then exception E_NO_REQ; end",
-         })
-        m_db->execute(QString::fromUtf8(sql));
+    open({
+        "insert into PLANTS (PLANT_ID, NAME) values (4, 'Завод 4')",
+        "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID) values "
+        "(5, 'Петров', 'Пётр', 'Петрович', '1', 10)",
+        "create exception E_NO_REQ 'удаление запрещено'",
+        "create trigger T_REQ_NODEL for BP_REQUEST active before delete as begin "
+        "if (exists(select 1 from REFUSE)) then exception E_NO_REQ; end",
+        "create trigger T_REQ_NOUPD for BP_REQUEST active before update as begin "
+        "if (exists(select 1 from REFUSE)) then exception E_NO_REQ; end",
+    });
     m_session.OperId = 7;
     m_session.OperNick = QStringLiteral("petrov");
     m_session.OperPlantId = 3;

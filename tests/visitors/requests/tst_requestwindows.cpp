@@ -3,21 +3,12 @@
 // dialog's couplings and warnings; the list's rights, edit refusal, find,
 // filter, delete, black-list entry and reload onto a row.
 
-#include "core/coresupport.h"
+#include "../visitorsupport.h"
 
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
-#include "core/TMainDM.h"
-#include "core/appexception.h"
-#include "core/session.h"
 #include "photo/pictops.h"
-#include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"
-#include "shared/launcher.h"
-#include "shared/messages.h"
 #include "shared/querymodel.h"
-#include "tests/printing/teststarter.h"
 #include "visitors/requests/TFFiltrReq.h"
 #include "visitors/requests/TFFindFio.h"
 #include "visitors/requests/TFNewReq.h"
@@ -38,7 +29,7 @@
 using namespace requests;
 using testsupport::TestStarter;
 
-class TstRequestWindows : public QObject
+class TstRequestWindows : public QObject, visitortest::WindowOffice
 {
     Q_OBJECT
 
@@ -72,54 +63,25 @@ private:
                       const QString& nick = QStringLiteral("petrov"));
     std::unique_ptr<TFNewReq> editor();
     std::unique_ptr<TFPRequest> list(const QString& letters = QStringLiteral("QJXC"));
-    int rows(const QString& sql)
-    {
-        db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
-        return static_cast<int>(db::selectAll(tr, sql).size());
-    }
     QString currentName(TFPRequest& w) { return w.grid().value(w.currentRow(), "F_NAME").toString(); }
 
-    std::unique_ptr<testsupport::TestDb> m_t;
-    TOperatorSession m_session;
-    ScriptedMessages m_messages;
-    RecordingLauncher m_launcher;
-    FixedClock m_clock{QDateTime(QDate(2024, 6, 7), QTime(11, 12, 13))};
-    std::unique_ptr<TMainDM> m_dm;
-    std::unique_ptr<TDMFirm> m_firm;
-    std::unique_ptr<TDMOper> m_oper;
-    std::unique_ptr<TAppException> m_errors;
-    TestStarter m_starter;
     Defaults m_defaults;
 };
 
 void TstRequestWindows::initTestCase()
 {
-    m_t = coretest::schemaDb();
-    m_session.OperId = 7;
-    m_session.OperNick = QStringLiteral("petrov");
-    m_session.IsSuperAdmin = true;
-    m_dm = std::make_unique<TMainDM>(m_session, m_messages, m_launcher, m_clock);
-    m_dm->connect(m_t->params());
-    for (const char* sql : {
-             "insert into PLANTS (PLANT_ID, NAME) values (3, 'Завод 3')",
-             "insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (10, 'Цех 10', 3)",
-             "insert into AlienOrg (ORG_ID, NAME) values (20, 'Подрядчик')",
-             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID) values "
-             "(5, 'Петров', 'Пётр', 'Петрович', '1', 10)",
-             "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, ORG_ID) values "
-             "(6, 'Сидоров', 'Сидор', 'Сидорович', '0', 20)",
-             "alter table OperFactors add ShowNotice char(1)",
-             "insert into OperFactors (VisReq, GUEST_START, GUEST_END) values ('1', '01.01.2000 08:30', "
-             "'01.01.2000 17:45')",
-             "create exception E_NO_REQ 'удаление запрещено'",
-             "create table REFUSE (ID integer)",
-             "create trigger T_REQ_NODEL for BP_REQUEST active before delete as begin "
-             "if (exists(select 1 from REFUSE)) then exception E_NO_REQ; end",
-         })
-        m_dm->database().execute(QString::fromUtf8(sql));
-    m_firm = std::make_unique<TDMFirm>(*m_dm);
-    m_oper = std::make_unique<TDMOper>(*m_dm);
-    m_errors = std::make_unique<TAppException>(m_messages);
+    open({
+        "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, DEPARTMENT_ID) values "
+        "(5, 'Петров', 'Пётр', 'Петрович', '1', 10)",
+        "insert into PERSONNEL (USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, ORG_ID) values "
+        "(6, 'Сидоров', 'Сидор', 'Сидорович', '0', 20)",
+        "alter table OperFactors add ShowNotice char(1)",
+        "insert into OperFactors (VisReq, GUEST_START, GUEST_END) values ('1', '01.01.2000 08:30', "
+        "'01.01.2000 17:45')",
+        "create exception E_NO_REQ 'удаление запрещено'",
+        "create trigger T_REQ_NODEL for BP_REQUEST active before delete as begin "
+        "if (exists(select 1 from REFUSE)) then exception E_NO_REQ; end",
+    });
     m_defaults = defaults(m_dm->database(), m_session, m_clock);
 }
 

@@ -1,0 +1,64 @@
+#include "visitors/whom.h"
+
+#include "core/TMainDM.h"
+#include "core/scopedsql.h"
+
+namespace whom
+{
+
+QString text(const char* sql)
+{
+    return QString::fromUtf8(sql);
+}
+
+QVariant orNull(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() ? QVariant() : v;
+}
+
+int plantOf(const QVariant& plant)
+{
+    return plant.isNull() || !plant.isValid() ? 0 : plant.toInt();
+}
+
+QString fio(const QString& f, const QString& s, const QString& m)
+{
+    return f + u' ' + s + u' ' + m;
+}
+
+QList<Choice> departments(db::Transaction& tr, const ScopedStatement& statement, bool fullNames)
+{
+    QList<Choice> out;
+    db::Query q(tr, statement.sql());
+    q.exec(statement.params());
+    const Row r{q};
+    while (q.next()) {
+        const QString full = r.str("FULL_NAME");
+        out << Choice{r("CODE"), fullNames && !full.isEmpty() ? full : r.str("NAME"), r("PLANT_ID")};
+    }
+    return out;
+}
+
+QList<Choice> alienOrgs(db::Transaction& tr)
+{
+    QList<Choice> out;
+    db::Query q(tr, text(mdmsql::QAlienOrg));
+    q.exec();
+    const Row r{q};
+    while (q.next())
+        out << Choice{r("ORG_ID"), r.str("NAME"), {}};
+    return out;
+}
+
+QList<Choice> plants(db::Transaction& tr, const ScopedStatement& statement)
+{
+    QList<Choice> out;
+    db::Query q(tr, statement.sql());
+    q.exec(statement.params());
+    const Row r{q};
+    while (q.next())
+        out << Choice{r("PLANT_ID"), r.str("NAME"), r("PLANT_ID")};
+    return out;
+}
+
+} // namespace whom

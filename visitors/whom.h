@@ -1,0 +1,84 @@
+#pragma once
+// Whom a visitor comes to, as the regular visitor's card and the request
+// editor offer it: the applicant's kind, the department or outside
+// organisation, the enterprise and the employee, each a choice read from the
+// database; and the reading helpers both windowless modules use.
+
+#include "shared/db.h"
+#include "shared/fieldtext.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+struct ScopedStatement;
+
+namespace whom
+{
+
+// The applicant's kind (ComboTp): -1 none chosen.
+enum Whom { NoType = -1, OutsideEmployee = 0, StaffEmployee = 1 };
+
+// One of the forms' choices.
+struct Choice {
+    QVariant key;
+    QString name;
+    QVariant plant; // a department's PLANT_ID
+};
+
+// A statement constant as text.
+QString text(const char* sql);
+// What a form's save did.
+enum class Outcome {
+    Refused,   // input error: message shown, nothing written
+    Cancelled, // a duplicate (or a black-list hit): nothing written
+    Failed,    // the row was not written (or is gone): message shown, input kept
+    Saved      // written; photoError set when the photo was not
+};
+struct SaveResult {
+    Outcome outcome = Outcome::Refused;
+    QString message;
+    QString photoError;
+};
+
+// A key as bound: an empty one null.
+QVariant orNull(const QVariant& v);
+// An enterprise key; none: 0.
+int plantOf(const QVariant& plant);
+// The names joined by blanks.
+QString fio(const QString& f, const QString& s, const QString& m);
+
+// The first checks of a save: the names trimmed, a surname required, the
+// names capitalised with the rest as given, a kind required. The refusal,
+// else empty.
+template <class Form> QString checkNamesAndKind(Form& form, fieldtext::Rest rest)
+{
+    form.F_NAME = form.F_NAME.trimmed();
+    form.S_NAME = form.S_NAME.trimmed();
+    form.M_NAME = form.M_NAME.trimmed();
+    if (form.F_NAME.isEmpty())
+        return QStringLiteral("Укажите фамилию посетителя!");
+    form.F_NAME = fieldtext::capitalised(form.F_NAME, rest);
+    form.S_NAME = fieldtext::capitalised(form.S_NAME, rest);
+    form.M_NAME = fieldtext::capitalised(form.M_NAME, rest);
+    if (form.tp != StaffEmployee && form.tp != OutsideEmployee)
+        return QStringLiteral("Укажите тип заявителя!");
+    return {};
+}
+
+// A statement's row values by column name.
+struct Row {
+    db::Query& q;
+    QVariant operator()(const char* column) const { return q.value(QString::fromLatin1(column)); }
+    QString str(const char* column) const { return (*this)(column).toString(); }
+};
+
+// A department statement's rows (CODE, NAME, FULL_NAME, PLANT_ID); with
+// fullNames a department shows FULL_NAME where it has one.
+QList<Choice> departments(db::Transaction& tr, const ScopedStatement& statement, bool fullNames);
+// The outside organisations (AlienOrg).
+QList<Choice> alienOrgs(db::Transaction& tr);
+// The enterprises of an enterprise statement (PLANT_ID, NAME).
+QList<Choice> plants(db::Transaction& tr, const ScopedStatement& statement);
+
+} // namespace whom
