@@ -4,19 +4,14 @@
 // row far down a long list, the fill, an issue through F2 and a paper pass
 // through F3 on a headless office.
 
-#include "guestsupport.h"
+#include "deskwindowtest.h"
 
+#include "cards/cardpolling.h"
 #include "cards/cardreaderpanel.h"
-#include "core/reader/cardpolling.h"
-#include "core/reader/cardreader.h"
-#include "core/updatedb.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
-#include "shared/errorreport.h"
-#include "shared/inifile.h"
 #include "shared/querymodel.h"
-#include "shared/settings.h"
 #include "tests/printing/sharedoffice.h"
 #include "visitors/desk/TFVRequest.h"
 #include "visitors/desk/paperpass.h"
@@ -36,20 +31,7 @@
 
 using namespace guesttest;
 
-namespace
-{
-
-class RecordingReporter : public IErrorReporter
-{
-public:
-    QStringList reported;
-    void report(const std::exception& error) override { reported << QString::fromUtf8(error.what()); }
-    bool connectionLost() const override { return false; }
-};
-
-} // namespace
-
-class TstTFVRequest : public QObject
+class TstTFVRequest : public DeskWindowTest
 {
     Q_OBJECT
 
@@ -76,31 +58,12 @@ private slots:
 private:
     std::unique_ptr<TFVRequest> window(printing::SpreadsheetStarter* starter = nullptr);
     int listed(TFVRequest& w) const { return w.grid().source()->rowCount(); }
-
-    std::unique_ptr<testsupport::TestDb> m_t;
-    std::unique_ptr<Station> m_st;
-    std::unique_ptr<TDMOper> m_oper;
-    QTemporaryDir m_dir;
-    std::unique_ptr<IniFile> m_ini;
-    ScriptedCardReader m_reader;
-    FixedClock m_readerClock{QDateTime(QDate(2025, 3, 15), QTime(10, 20))};
-    RecordingReporter m_errors;
-    printing::NoOfficeStarter m_starter;
 };
 
 void TstTFVRequest::initTestCase()
 {
-    m_t = coretest::schemaDb();
-    m_st = std::make_unique<Station>(*m_t, QStringLiteral("bp-1"));
-    m_oper = std::make_unique<TDMOper>(m_st->dm);
+    openStation();
     m_st->session.OperPlantId = Plant;
-    // OperFactors.ShowNotice and GUEST_PARAM come with the start-up upgrade.
-    {
-        ScriptedMessages upgradeMessages;
-        const std::unique_ptr<db::Database> upgrade = m_t->connect();
-        TUpdateDB(*upgrade, upgradeMessages).UpdateDB();
-    }
-    prepare(m_st->d());
     // an outside organisation numbered as the department, with its own door
     exec(m_st->d(), QStringLiteral("insert into AlienOrg (ORG_ID, NAME, DOORS) values (?, 'Соседи', ?)"),
          {Department, mask({2})});
@@ -121,34 +84,19 @@ void TstTFVRequest::init()
     addRequest(d, {.n = 101});
     addRequest(d, {.n = 102, .f = QStringLiteral("О'Брайен"), .org = QStringLiteral("%_*")});
     addRequest(d, {.n = 103, .f = QStringLiteral("Петров"), .repeated = 1});
-    m_ini.reset();
-    QFile::remove(m_dir.filePath(settings::fileName()));
-    m_ini = std::make_unique<IniFile>(m_dir.filePath(settings::fileName()));
-    m_readerClock.at = QDateTime(QDate(2025, 3, 15), QTime(10, 20));
-    m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyS0"));
+    resetDesk();
     m_ini->writeString(readersettings::section(), readersettings::keyHold(), QStringLiteral("10000"));
-    m_reader = ScriptedCardReader();
-    m_st->messages.clear();
-    m_st->sent.clear();
-    m_errors.reported.clear();
     m_st->session.ManualCardEntry = false;
 }
 
 void TstTFVRequest::cleanup()
 {
-    QVERIFY2(m_errors.reported.isEmpty(), qPrintable(m_errors.reported.join(QLatin1Char('\n'))));
+    checkNothingReported();
 }
 
 std::unique_ptr<TFVRequest> TstTFVRequest::window(printing::SpreadsheetStarter* starter)
 {
-    auto w = std::make_unique<TFVRequest>(TFVRequest::Env{.oper = *m_oper,
-                                                          .errors = m_errors,
-                                                          .clock = m_readerClock,
-                                                          .desk = m_st->env(),
-                                                          .reader = &m_reader,
-                                                          .starter = starter ? *starter : m_starter,
-                                                          .ini = *m_ini});
-    return w;
+    return std::make_unique<TFVRequest>(env(starter));
 }
 
 void TstTFVRequest::opening()
