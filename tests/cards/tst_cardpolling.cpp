@@ -192,9 +192,12 @@ void TstCardPolling::holdTimeOfDay_data()
     QTest::addColumn<int>("holdMs");
     QTest::newRow("set") << QStringLiteral("2500") << 2500;
     QTest::newRow("zero") << QStringLiteral("0") << 0;
+    QTest::newRow("last moment of a day") << QStringLiteral("86399999") << 86399999;
     QTest::newRow("a day") << QStringLiteral("86400000") << 20000;
+    QTest::newRow("two days") << QStringLiteral("172800000") << 20000;
     QTest::newRow("negative") << QStringLiteral("-4") << 20000;
     QTest::newRow("not a number") << QStringLiteral("x") << 10000;
+    QTest::newRow("too big for a number") << QStringLiteral("99999999999") << 10000;
     QTest::newRow("not set") << QString() << 10000;
 }
 

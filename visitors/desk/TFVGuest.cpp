@@ -111,33 +111,12 @@ void TFVGuest::build()
     auto* top = new QHBoxLayout;
     root->addLayout(top);
 
-    const auto line = [this](int max) {
-        auto* e = new QLineEdit(this);
-        e->setMaxLength(max);
-        return e;
-    };
-    auto* visitor = new QGroupBox(QStringLiteral("Посетитель"), this);
-    auto* vf = new QFormLayout(visitor);
-    // No wider than the narrowest column they go to: the journal's names
-    // (32) and the card row's organisation (64).
-    EF_Name = line(32);
-    ES_Name = line(32);
-    EM_Name = line(32);
-    ComboOrg = new QComboBox(this);
-    ComboOrg->setEditable(true);
-    ComboOrg->lineEdit()->setMaxLength(64);
-    REPass = line(128);
-    REComm = line(255);
+    QGroupBox* visitor = nullptr;
+    QFormLayout* vf = visitorGroup(visitor, QStringLiteral("Паспортные данные:"), REComm);
     ComboFio = new QComboBox(this);
     ComboWT = new QComboBox(this);
     ComboWT->addItems({QStringLiteral("письменно"), QStringLiteral("по телефону"), QStringLiteral("другое")});
     ComboWT->setCurrentIndex(-1);
-    vf->addRow(QStringLiteral("Фамилия:"), EF_Name);
-    vf->addRow(QStringLiteral("Имя:"), ES_Name);
-    vf->addRow(QStringLiteral("Отчество:"), EM_Name);
-    vf->addRow(QStringLiteral("Откуда:"), ComboOrg);
-    vf->addRow(QStringLiteral("Паспортные данные:"), REPass);
-    vf->addRow(QStringLiteral("Примечание:"), REComm);
     vf->addRow(QStringLiteral("Заявитель:"), ComboFio);
     vf->addRow(QStringLiteral("Пропуск заказан:"), ComboWT);
     top->addWidget(visitor, 3);
@@ -153,27 +132,9 @@ void TFVGuest::build()
     right->addWidget(readerGroup(QStringLiteral("hex:"), QStringLiteral("dec:")));
     top->addLayout(right, 3);
 
-    auto* list = new QGroupBox(QStringLiteral("Список постоянных посетителей"), this);
-    auto* ll = new QVBoxLayout(list);
-    auto* lh = new QHBoxLayout;
     ChFind = new QCheckBox(QStringLiteral("автоматический поиск посетителя"), this);
-    listButtons();
-    lh->addWidget(ChFind);
-    lh->addStretch();
-    lh->addWidget(BBFill);
-    lh->addWidget(BBClear);
-    lh->addWidget(BBExit);
-    ll->addLayout(lh);
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->verticalHeader()->hide();
-    ll->addWidget(DBGridEh1);
-    root->addWidget(list, 1);
+    root->addWidget(listGroup(QStringLiteral("Список постоянных посетителей"), {ChFind}), 1);
 
-    m_source = new QueryModel(m_env.desk.database, this);
-    m_source->setErrorReporter(&m_env.errors);
     for (int i = 0; i < 4; ++i)
         m_source->setHeader(QString::fromLatin1(Shown[i]), QString::fromUtf8(Titles[i]));
     DBGridEh1->setModel(m_source);
@@ -203,12 +164,6 @@ void TFVGuest::build()
     connect(SBFind, &QToolButton::clicked, this, &TFVGuest::SBFindClick);
     connect(ComboFio, &QComboBox::activated, this, &TFVGuest::ComboFioChange);
     resize(1100, 760);
-}
-
-int TFVGuest::currentRow() const
-{
-    const QModelIndex i = DBGridEh1->currentIndex();
-    return i.isValid() ? i.row() : -1;
 }
 
 void TFVGuest::openList()
@@ -442,7 +397,7 @@ void TFVGuest::done(int result)
         } catch (const std::exception&) {
             // the window closes whatever the settings file says
         }
-        closeDesk(m_source);
+        closeDesk();
     }
     QDialog::done(result);
 }

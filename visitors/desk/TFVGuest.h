@@ -13,7 +13,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QTableView;
 
 class TFVGuest : public GuestDeskWindow
 {
@@ -29,19 +28,12 @@ public:
     // cancelled.
     std::function<std::optional<std::pair<int, QString>>()> findDep;
 
-    QLineEdit* EF_Name;
-    QLineEdit* ES_Name;
-    QLineEdit* EM_Name;
-    QComboBox* ComboOrg;
-    QLineEdit* REPass;
     QLineEdit* REComm;
     QComboBox* ComboFio;
     QComboBox* ComboWT;
     QCheckBox* ChFind;
-    QTableView* DBGridEh1;
 
     QueryModel& list() const { return *m_source; }
-    int currentRow() const;
     bool FAdd() const { return m_context.canAdd; }
     QString NGuest() const { return m_context.nGuest; }
 
@@ -65,5 +57,4 @@ private:
     void takeBack(const listdesk::Typed& typed);
 
     listdesk::Context m_context;
-    QueryModel* m_source = nullptr;
 };

@@ -207,29 +207,8 @@ void TFVRequest::build()
     auto* top = new QHBoxLayout;
     root->addLayout(top);
 
-    auto* visitor = new QGroupBox(QStringLiteral("Посетитель"), this);
-    auto* vf = new QFormLayout(visitor);
-    const auto line = [this](int max) {
-        auto* e = new QLineEdit(this);
-        e->setMaxLength(max);
-        return e;
-    };
-    // No wider than the narrowest column they go to: the journal's names
-    // (32) and the card row's organisation (64).
-    EF_Name = line(32);
-    ES_Name = line(32);
-    EM_Name = line(32);
-    ComboOrg = new QComboBox(this);
-    ComboOrg->setEditable(true);
-    ComboOrg->lineEdit()->setMaxLength(64);
-    REPass = line(128);
-    EComm = line(255);
-    vf->addRow(QStringLiteral("Фамилия:"), EF_Name);
-    vf->addRow(QStringLiteral("Имя:"), ES_Name);
-    vf->addRow(QStringLiteral("Отчество:"), EM_Name);
-    vf->addRow(QStringLiteral("Откуда:"), ComboOrg);
-    vf->addRow(QStringLiteral("Паспорт.данные:"), REPass);
-    vf->addRow(QStringLiteral("Примечание:"), EComm);
+    QGroupBox* visitor = nullptr;
+    visitorGroup(visitor, QStringLiteral("Паспорт.данные:"), EComm);
     top->addWidget(visitor, 3);
 
     top->addWidget(photoGroup(false));
@@ -243,31 +222,13 @@ void TFVRequest::build()
     right->addWidget(readerGroup(QStringLiteral("Код карты, hex:"), QStringLiteral("Код карты, dec:")));
     top->addLayout(right, 3);
 
-    auto* list = new QGroupBox(QStringLiteral("Список заявок"), this);
-    auto* ll = new QVBoxLayout(list);
-    auto* lh = new QHBoxLayout;
     DZ1 = new DateField(this);
     DZ2 = new DateField(this);
-    listButtons();
-    lh->addWidget(new QLabel(QStringLiteral("Показывать с"), this));
-    lh->addWidget(DZ1);
-    lh->addWidget(new QLabel(QStringLiteral("по"), this));
-    lh->addWidget(DZ2);
-    lh->addStretch();
-    lh->addWidget(BBFill);
-    lh->addWidget(BBClear);
-    lh->addWidget(BBExit);
-    ll->addLayout(lh);
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->verticalHeader()->hide();
-    ll->addWidget(DBGridEh1);
-    root->addWidget(list, 1);
+    root->addWidget(
+        listGroup(QStringLiteral("Список заявок"), {new QLabel(QStringLiteral("Показывать с"), this), DZ1,
+                                                    new QLabel(QStringLiteral("по"), this), DZ2}),
+        1);
 
-    m_source = new QueryModel(m_env.desk.database, this);
-    m_source->setErrorReporter(&m_env.errors);
     m_model = new GuestRequestModel(m_source, m_env.desk.database, this);
     DBGridEh1->setModel(m_model);
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
@@ -297,12 +258,6 @@ void TFVRequest::build()
     Timer2->setInterval(20000);
     connect(Timer2, &QTimer::timeout, this, &TFVRequest::refresh);
     resize(1100, 760);
-}
-
-int TFVRequest::currentRow() const
-{
-    const QModelIndex i = DBGridEh1->currentIndex();
-    return i.isValid() ? i.row() : -1;
 }
 
 int TFVRequest::currentN() const
@@ -526,7 +481,7 @@ void TFVRequest::done(int result)
     if (!m_closed) {
         m_closed = true;
         Timer2->stop();
-        closeDesk(m_source);
+        closeDesk();
     }
     QDialog::done(result);
 }

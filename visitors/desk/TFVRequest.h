@@ -53,20 +53,13 @@ public:
     // The request editor over request n: true when it was saved.
     std::function<bool(int n)> editRequest;
 
-    QLineEdit* EF_Name;
-    QLineEdit* ES_Name;
-    QLineEdit* EM_Name;
-    QComboBox* ComboOrg;
-    QLineEdit* REPass;
     QLineEdit* EComm;
     DateField* DZ1;
     DateField* DZ2;
-    QTableView* DBGridEh1;
     QTimer* Timer2;
 
     // The list and what the desk holds.
     GuestRequestModel& grid() const { return *m_model; }
-    int currentRow() const;
     int currentN() const;
     int LGuest() const { return m_shown.held.held() ? m_shown.held.level.value_or(0) : 25; }
 
@@ -93,7 +86,6 @@ private:
     bool m_fVis = false;
     bool m_fCli = false;
     bool m_fEdit = false;
-    QueryModel* m_source = nullptr;
     GuestRequestModel* m_model = nullptr;
     bool m_ready = false; // the opening steps are done
 };

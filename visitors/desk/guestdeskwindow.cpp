@@ -18,10 +18,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,6 +40,34 @@ GuestDeskWindow::GuestDeskWindow(Env env, QWidget* parent) : QDialog(parent), m_
 }
 
 GuestDeskWindow::~GuestDeskWindow() = default;
+
+QFormLayout* GuestDeskWindow::visitorGroup(QGroupBox*& box, const QString& passportLabel, QLineEdit*& comment)
+{
+    box = new QGroupBox(QStringLiteral("Посетитель"), this);
+    auto* vf = new QFormLayout(box);
+    const auto line = [this](int max) {
+        auto* e = new QLineEdit(this);
+        e->setMaxLength(max);
+        return e;
+    };
+    // No wider than the narrowest column they go to: the journal's names
+    // (32) and the card row's organisation (64).
+    EF_Name = line(32);
+    ES_Name = line(32);
+    EM_Name = line(32);
+    ComboOrg = new QComboBox(this);
+    ComboOrg->setEditable(true);
+    ComboOrg->lineEdit()->setMaxLength(64);
+    REPass = line(128);
+    comment = line(255);
+    vf->addRow(QStringLiteral("Фамилия:"), EF_Name);
+    vf->addRow(QStringLiteral("Имя:"), ES_Name);
+    vf->addRow(QStringLiteral("Отчество:"), EM_Name);
+    vf->addRow(QStringLiteral("Откуда:"), ComboOrg);
+    vf->addRow(passportLabel, REPass);
+    vf->addRow(QStringLiteral("Примечание:"), comment);
+    return vf;
+}
 
 QGroupBox* GuestDeskWindow::photoGroup(bool stretch)
 {
@@ -146,11 +176,36 @@ QGroupBox* GuestDeskWindow::readerGroup(const QString& hexLabel, const QString& 
     return reader;
 }
 
-void GuestDeskWindow::listButtons()
+QGroupBox* GuestDeskWindow::listGroup(const QString& title, const QList<QWidget*>& leading)
 {
+    auto* list = new QGroupBox(title, this);
+    auto* ll = new QVBoxLayout(list);
+    auto* lh = new QHBoxLayout;
     BBFill = new QPushButton(QStringLiteral("Заполнить поля - F7"), this);
     BBClear = new QPushButton(QStringLiteral("Очистить поля - F12"), this);
     BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    for (QWidget* w : leading)
+        lh->addWidget(w);
+    lh->addStretch();
+    lh->addWidget(BBFill);
+    lh->addWidget(BBClear);
+    lh->addWidget(BBExit);
+    ll->addLayout(lh);
+    DBGridEh1 = new QTableView(this);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->verticalHeader()->hide();
+    ll->addWidget(DBGridEh1);
+    m_source = new QueryModel(m_env.desk.database, this);
+    m_source->setErrorReporter(&m_env.errors);
+    return list;
+}
+
+int GuestDeskWindow::currentRow() const
+{
+    const QModelIndex i = DBGridEh1->currentIndex();
+    return i.isValid() ? i.row() : -1;
 }
 
 void GuestDeskWindow::connectCommands()
@@ -254,13 +309,13 @@ void GuestDeskWindow::showStoredPhoto(const QByteArray& jpeg)
     }
 }
 
-void GuestDeskWindow::closeDesk(QueryModel* source)
+void GuestDeskWindow::closeDesk()
 {
     m_reader->close();
     if (m_excel && m_excel->IXLS())
         m_excel->ReleaseExcel();
     try {
-        source->close();
+        m_source->close();
     } catch (const db::Error&) {
         m_env.desk.messages.error(QStringLiteral("Потеря связи с БД! Перезапустите программу."));
     }

@@ -21,11 +21,13 @@ class DateField;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QToolButton;
 class QueryModel;
 
@@ -54,6 +56,11 @@ public:
     // The paper pass's print step.
     std::function<void(printing::Sheet& sheet, const QString& area)> printPass;
 
+    QLineEdit* EF_Name;
+    QLineEdit* ES_Name;
+    QLineEdit* EM_Name;
+    QComboBox* ComboOrg;
+    QLineEdit* REPass;
     QLabel* ImageF;
     QPushButton* BBPhoto;
     QRadioButton* RBDep;
@@ -78,6 +85,7 @@ public:
     QPushButton* BBFill;
     QPushButton* BBClear;
     QPushButton* BBExit;
+    QTableView* DBGridEh1;
     QAction* NGet;
     QAction* NImit;
     QAction* NFill;
@@ -87,6 +95,7 @@ public:
     const guestdesk::HeldCard& held() const { return m_shown.held; }
     bool FPhoto() const { return m_fPhoto; }
     CardReaderPanel* reader() const { return m_reader; }
+    int currentRow() const;
 
     void cardRead(const QString& hex, qint32 code);
     void holdExpired();
@@ -101,13 +110,18 @@ public:
 protected:
     explicit GuestDeskWindow(Env env, QWidget* parent = nullptr);
 
-    // The groups, each made where the desk lays it out.
+    // The groups, each made where the desk lays it out. The visitor's: the
+    // names, where from, the passport and the note (`comment`); the desk
+    // adds its own rows.
+    QFormLayout* visitorGroup(QGroupBox*& box, const QString& passportLabel, QLineEdit*& comment);
     QGroupBox* photoGroup(bool stretch);
     QGroupBox* whereGroup(bool withFind);
     QGroupBox* maskGroup();
     QGroupBox* passGroup(int blankLength);
     QGroupBox* readerGroup(const QString& hexLabel, const QString& decLabel);
-    void listButtons(); // BBFill, BBClear, BBExit
+    // The list: the desk's own widgets before BBFill, BBClear and BBExit,
+    // the grid below, and the source the grid shows.
+    QGroupBox* listGroup(const QString& title, const QList<QWidget*>& leading);
     // The commands' keys and buttons, the dates' check and the reader
     // group's own events; after the groups are made.
     void connectCommands();
@@ -119,7 +133,7 @@ protected:
     // A stored photo shown as the visitor's (none: no photo).
     void showStoredPhoto(const QByteArray& jpeg);
     // Closing: the reader, the office and the list.
-    void closeDesk(QueryModel* source);
+    void closeDesk();
 
     void checkDate(DateField* box);
     guestdesk::Photo photoToStore();
@@ -138,6 +152,7 @@ protected:
     QImage m_picture;
     QByteArray m_pictureJpeg;
     CardReaderPanel* m_reader = nullptr;
+    QueryModel* m_source = nullptr;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     bool m_closed = false;
 };

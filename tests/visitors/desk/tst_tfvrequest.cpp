@@ -1,5 +1,5 @@
 // The guest desk by request on the offscreen platform: its opening, the
-// reader with a stand-in reader and a test clock (hold time, HID, typed
+// reader with a stand-in reader and a test clock (the hold wired, HID, typed
 // codes), the list's filter with hostile inputs, the refresh that keeps a
 // row far down a long list, the fill, an issue through F2 and a paper pass
 // through F3 on a headless office.
@@ -42,8 +42,6 @@ private slots:
 
     void opening();
     void readerHoldAndHid();
-    void holdSetting_data();
-    void holdSetting();
     void readerIntervalAndSection();
     void typedCodes();
     void filter_data();
@@ -143,6 +141,8 @@ void TstTFVRequest::readerHoldAndHid()
     w->reader()->Timer1Timer();
     QCOMPARE(w->held().shown.cliN, 0);
     QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w->EHex->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w->EDec->text(), QString());
     QCOMPARE(w->LGuest(), 25);
     // Not a guest card.
     m_reader.waiting = QStringLiteral("00000050");
@@ -162,53 +162,6 @@ void TstTFVRequest::readerHoldAndHid()
     hid->reject();
 }
 
-void TstTFVRequest::holdSetting_data()
-{
-    QTest::addColumn<QString>("setting");
-    QTest::addColumn<qint64>("hold");
-    QTest::newRow("not set") << QString() << qint64(10000);
-    QTest::newRow("10 s") << QStringLiteral("10000") << qint64(10000);
-    QTest::newRow("3 s") << QStringLiteral("3000") << qint64(3000);
-    QTest::newRow("zero") << QStringLiteral("0") << qint64(0);
-    QTest::newRow("last moment of a day") << QStringLiteral("86399999") << qint64(86399999);
-    QTest::newRow("a day") << QStringLiteral("86400000") << qint64(20000);
-    QTest::newRow("two days") << QStringLiteral("172800000") << qint64(20000);
-    QTest::newRow("negative") << QStringLiteral("-1") << qint64(20000);
-    QTest::newRow("too big for a number") << QStringLiteral("99999999999") << qint64(10000);
-    QTest::newRow("not a number") << QStringLiteral("долго") << qint64(10000);
-}
-
-// A card stays held for "Задержка" taken as a time of day, 20 s when the
-// value makes no time of day.
-void TstTFVRequest::holdSetting()
-{
-    QFETCH(QString, setting);
-    QFETCH(qint64, hold);
-    if (setting.isNull())
-        m_ini->deleteKey(readersettings::section(), readersettings::keyHold());
-    else
-        m_ini->writeString(readersettings::section(), readersettings::keyHold(), setting);
-    auto w = window();
-    const QDateTime read = m_readerClock.at;
-    m_reader.waiting = QStringLiteral("0000000A");
-    w->reader()->Timer1Timer();
-    QCOMPARE(w->held().shown.cliN, 1);
-    m_readerClock.at = read.addMSecs(hold);
-    w->reader()->Timer1Timer();
-    QCOMPARE(w->held().shown.cliN, 1);
-    QCOMPARE(w->ECard->text(), QStringLiteral("Г1"));
-    m_readerClock.at = read.addMSecs(hold + 1);
-    w->reader()->Timer1Timer();
-    QCOMPARE(w->held().shown.cliN, 0);
-    QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
-    QCOMPARE(w->EHex->text(), QStringLiteral("нет карты"));
-    QCOMPARE(w->EDec->text(), QString());
-    QCOMPARE(w->LGuest(), 25);
-    w->reject();
-}
-
-// The reader group polls every "Тайм аут" ms (3000 here when not set) and
-// keeps manual entry under this window's own section.
 void TstTFVRequest::readerIntervalAndSection()
 {
     {
