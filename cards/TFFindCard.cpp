@@ -1,9 +1,10 @@
 #include "cards/TFFindCard.h"
 
+#include "cards/cardpolling.h"
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
-#include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
+#include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
@@ -19,7 +20,7 @@
 #include <QVBoxLayout>
 
 TFFindCard::TFFindCard(const IniFile* ini, IMessages& messages, CardReader& reader, QWidget* parent)
-    : QDialog(parent), m_messages(messages), m_reader(reader)
+    : QDialog(parent), m_messages(messages)
 {
     setWindowTitle(QStringLiteral("Поиск карты"));
     RBHex = new QRadioButton(QStringLiteral("Код карты, hex"), this);
@@ -39,7 +40,6 @@ TFFindCard::TFFindCard(const IniFile* ini, IMessages& messages, CardReader& read
     BBFind = buttons->addButton(QStringLiteral("Найти"), QDialogButtonBox::AcceptRole);
     BBFind->setDefault(true);
     buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    Timer1 = new QTimer(this);
 
     auto* grid = new QGridLayout;
     grid->addWidget(RBHex, 0, 0);
@@ -59,30 +59,22 @@ TFFindCard::TFFindCard(const IniFile* ini, IMessages& messages, CardReader& read
     connect(EHex, &QLineEdit::returnPressed, this, &TFFindCard::BBFindClick);
     connect(EDec, &QLineEdit::returnPressed, this, &TFFindCard::BBFindClick);
     connect(EFio, &QLineEdit::returnPressed, this, &TFFindCard::BBFindClick);
-    connect(Timer1, &QTimer::timeout, this, &TFFindCard::Timer1Timer);
 
-    if (ini) {
-        const ReaderSettings s = ReaderSettings::read(*ini);
-        HID = s.hid;
-        Timer1->setInterval(s.timeout);
-        if (!s.port.isEmpty()) {
-            QString reason;
-            FStart = m_reader.open(s.port, reason);
-            if (FStart)
-                Timer1->start();
-            else
-                m_messages.warning(
-                    QStringLiteral("Не удалось открыть порт считывателя \"%1\": %2.").arg(s.port, reason));
-        }
-    }
+    // No hold here: the moment of a read is not used.
+    static SystemClock clock;
+    m_polling = new CardPolling(reader, clock, messages, ini ? ReaderSettings::read(*ini) : ReaderSettings{},
+                                {}, this);
+    m_polling->onCard = [this](const CardRead& read) {
+        EDec->setText(QString::number(read.code));
+        decEdited();
+    };
+    Timer1 = m_polling->timer();
+    HID = m_polling->settings().hid;
+    m_polling->start();
+    FStart = m_polling->isOpen();
 }
 
-TFFindCard::~TFFindCard()
-{
-    Timer1->stop();
-    if (FStart)
-        m_reader.close();
-}
+TFFindCard::~TFFindCard() = default;
 
 int TFFindCard::RGch() const
 {
@@ -91,13 +83,7 @@ int TFFindCard::RGch() const
 
 void TFFindCard::Timer1Timer()
 {
-    QString code = m_reader.takeCode();
-    if (code.isEmpty())
-        return;
-    if (HID)
-        code = rotateHid(code);
-    EDec->setText(QString::number(TMainDM::Hex2Dec(code)));
-    decEdited();
+    m_polling->tick();
 }
 
 void TFFindCard::hexEdited()

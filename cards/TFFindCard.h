@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class CardPolling;
 class CardReader;
 class IMessages;
 class QCheckBox;
@@ -44,5 +45,5 @@ private:
     void decEdited();
 
     IMessages& m_messages;
-    CardReader& m_reader;
+    CardPolling* m_polling;
 };

@@ -1,9 +1,9 @@
 #include "cards/TFRegCard.h"
 
+#include "cards/cardpolling.h"
 #include "cards/regcard.h"
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
-#include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
 #include "shared/buttonbox.h"
@@ -32,7 +32,7 @@ constexpr int RegTimeout = 500; // this window polls faster than the others
 
 QString noCardText()
 {
-    return QStringLiteral("Нет карты");
+    return cardreadertext::noCard();
 }
 } // namespace
 
@@ -55,7 +55,16 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
     BBTest = new QPushButton(QStringLiteral("Тест - F5"), this);
     BBClose = new QPushButton(QStringLiteral("Выход"), this);
-    Timer1 = new QTimer(this);
+    m_polling = new CardPolling(m_reader, m_desk.clock, m_desk.messages, readSettings(),
+                                {RegTimeout, true, [this] { return EHex->text(); }}, this);
+    m_polling->onCard = [this](const CardRead& read) {
+        EHex->setText(read.hex);
+        EDec->setText(QString::number(read.code));
+        DInp = read.moment;
+        BBSave->setEnabled(m_canRegister);
+    };
+    m_polling->onHoldExpired = [this] { BBClearClick(); };
+    Timer1 = m_polling->timer();
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Код карты, hex:"), this), 0, 0);
@@ -101,7 +110,6 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(BBNastr, &QPushButton::clicked, this, &TFRegCard::BBNastrClick);
     connect(ChManual, &QCheckBox::clicked, this, &TFRegCard::ChManualClick);
-    connect(Timer1, &QTimer::timeout, this, &TFRegCard::Timer1Timer);
     connect(EHex, &QLineEdit::textEdited, this, &TFRegCard::hexEdited);
     connect(EDec, &QLineEdit::textEdited, this, &TFRegCard::decEdited);
     cardcode::setUpBoxes(EHex, EDec);
@@ -113,12 +121,11 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     NSave->setVisible(m_canRegister);
     NSave->setEnabled(m_canRegister);
 
-    readSettings();
     if (!Prt.isEmpty()) {
-        FStart = openReader();
+        FStart = m_polling->open();
     } else {
-        m_desk.messages.error(QStringLiteral(
-            "Порт считывателя не определен! Выполните настройки или воспользуйтесь ручным вводом."));
+        m_desk.messages.error(cardreadertext::noPort() +
+                              QStringLiteral(" Выполните настройки или воспользуйтесь ручным вводом."));
         FStart = false;
     }
     FReg = true;
@@ -137,51 +144,26 @@ void TFRegCard::setReplaceMode(int nCli)
     setWindowTitle(QStringLiteral("Замена карты"));
 }
 
-void TFRegCard::readSettings()
+ReaderSettings TFRegCard::readSettings()
 {
-    if (!m_desk.session.Ini)
-        return;
-    const ReaderSettings s = ReaderSettings::read(*m_desk.session.Ini, RegTimeout);
+    ReaderSettings s;
+    if (m_desk.session.Ini)
+        s = ReaderSettings::read(*m_desk.session.Ini, RegTimeout);
     Prt = s.port;
     HID = s.hid;
     DHold = s.holdTime;
-    Timer1->setInterval(s.timeout);
-}
-
-bool TFRegCard::openReader()
-{
-    QString reason;
-    if (!m_reader.open(Prt, reason)) {
-        m_desk.messages.error(
-            QStringLiteral("Не удалось открыть порт считывателя \"%1\": %2.").arg(Prt, reason));
-        return false;
-    }
-    Timer1->start();
-    return true;
+    return s;
 }
 
 void TFRegCard::closeReader()
 {
-    Timer1->stop();
-    if (FStart)
-        m_reader.close();
+    m_polling->stop();
     FStart = false;
 }
 
 void TFRegCard::Timer1Timer()
 {
-    QString code = m_reader.code();
-    if (HID)
-        code = rotateHid(code);
-    if (!code.isEmpty() && code != EHex->text()) {
-        EHex->setText(code);
-        EDec->setText(QString::number(TMainDM::Hex2Dec(code)));
-        DInp = m_desk.clock.now();
-        BBSave->setEnabled(m_canRegister);
-    } else if (DInp.isValid() && DInp.msecsTo(m_desk.clock.now()) > DHold) {
-        BBClearClick();
-    }
-    update();
+    m_polling->tick();
 }
 
 void TFRegCard::ChManualClick()
@@ -198,11 +180,7 @@ void TFRegCard::ChManualClick()
     EDec->setEnabled(false);
     if (FStart)
         return;
-    if (Prt.isEmpty()) {
-        m_desk.messages.error(QStringLiteral("Порт считывателя не определен!"));
-        return;
-    }
-    FStart = openReader();
+    openReader();
 }
 
 void TFRegCard::BBNastrClick()
@@ -210,21 +188,25 @@ void TFRegCard::BBNastrClick()
     closeReader();
     if (readerSettings)
         readerSettings();
-    readSettings();
-    if (ChManual->isChecked())
-        return;
+    m_polling->reload(readSettings());
+    if (!ChManual->isChecked())
+        openReader();
+}
+
+void TFRegCard::openReader()
+{
     if (Prt.isEmpty()) {
-        m_desk.messages.error(QStringLiteral("Порт считывателя не определен!"));
+        m_desk.messages.error(cardreadertext::noPort());
         return;
     }
-    FStart = openReader();
+    FStart = m_polling->open();
 }
 
 void TFRegCard::BBClearClick()
 {
     EHex->setText(ChManual->isChecked() ? QString() : noCardText());
     EDec->clear();
-    m_reader.clearCode();
+    m_polling->clearCode();
     DInp = QDateTime();
     BBSave->setEnabled(false);
 }

@@ -5,12 +5,14 @@
 // one faulty card and the window closes after the attempt.
 
 #include "core/carddesk.h"
+#include "core/reader/readersettings.h"
 
 #include <QDateTime>
 #include <QDialog>
 
 #include <functional>
 
+class CardPolling;
 class CardReader;
 class IClock;
 class IMessages;
@@ -70,14 +72,15 @@ public:
     void BBTestClick();
 
 private:
-    void readSettings();
-    bool openReader();
+    ReaderSettings readSettings();
+    void openReader();
     void closeReader();
     void hexEdited(const QString& text);
     void decEdited(const QString& text);
 
     CardDesk m_desk;
     CardReader& m_reader;
+    CardPolling* m_polling;
     bool m_canRegister = false;
     bool m_filling = false;
 };

@@ -1,10 +1,10 @@
 #include "cards/cardreaderpanel.h"
 
 #include "cards/cardcodeboxes.h"
+#include "cards/cardpolling.h"
 
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
-#include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
 #include "shared/clock.h"
@@ -38,17 +38,26 @@ CardReaderPanel::CardReaderPanel(CardReader* reader, IClock& clock, IMessages& m
                                  const TOperatorSession& session, QLineEdit* EHex, QLineEdit* EDec,
                                  QCheckBox* ChManual, QString manualSection, int defaultInterval,
                                  QObject* parent)
-    : QObject(parent), Timer1(new QTimer(this)),
-      m_noReader(reader ? nullptr : std::make_unique<NoCardReader>()),
-      m_reader(reader ? *reader : *m_noReader), m_clock(clock), m_messages(messages), m_ini(ini),
-      m_session(session), m_hex(EHex), m_dec(EDec), m_manual(ChManual),
+    : QObject(parent), m_noReader(reader ? nullptr : std::make_unique<NoCardReader>()),
+      m_polling(new CardPolling(reader ? *reader : *m_noReader, clock, messages, ReaderSettings{},
+                                {defaultInterval}, this)),
+      m_ini(ini), m_session(session), m_hex(EHex), m_dec(EDec), m_manual(ChManual),
       m_manualSection(std::move(manualSection)), m_defaultInterval(defaultInterval)
 {
+    Timer1 = m_polling->timer();
+    m_polling->onCard = [this](const CardRead& read) { shown(read.hex, read.code); };
+    m_polling->onHoldExpired = [this] {
+        if (onHoldExpired) {
+            onHoldExpired();
+            return;
+        }
+        m_hex->setText(noCardText());
+        m_dec->clear();
+    };
     cardcode::setUpBoxes(m_hex, m_dec);
     m_hex->setEnabled(false);
     m_dec->setEnabled(false);
     m_manual->setEnabled(false);
-    connect(Timer1, &QTimer::timeout, this, &CardReaderPanel::Timer1Timer);
     connect(m_manual, &QCheckBox::clicked, this, &CardReaderPanel::ChManualClick);
     // textEdited comes only from the operator's typing, never from the
     // other field's conversion.
@@ -62,17 +71,20 @@ CardReaderPanel::~CardReaderPanel()
     closeReader();
 }
 
+QString CardReaderPanel::noCardText()
+{
+    return cardreadertext::noCard();
+}
+
 void CardReaderPanel::setUp()
 {
-    using namespace readersettings;
     m_set = true;
     DInp = QDateTime();
-    Prt = m_ini.readString(section(), keyPort()).trimmed();
-    DHold = holdTime(m_ini);
-    int interval = m_ini.readInteger(section(), keyTimeout(), m_defaultInterval);
-    if (interval < 1)
-        interval = m_defaultInterval;
-    Timer1->setInterval(interval);
+    ReaderSettings s = ReaderSettings::read(m_ini, m_defaultInterval);
+    s.hid = HID;
+    m_polling->reload(s);
+    Prt = s.port;
+    DHold = s.holdTime;
     if (m_session.ManualCardEntry) {
         m_manual->setEnabled(true);
         m_manual->setChecked(m_ini.readBool(m_manualSection, keyManual(), false));
@@ -84,23 +96,13 @@ void CardReaderPanel::setUp()
 
 void CardReaderPanel::openReader()
 {
-    QString reason;
-    FStart = m_reader.open(Prt, reason);
-    if (!FStart && !Prt.isEmpty())
-        m_messages.warning(QStringLiteral("Не удалось открыть порт считывателя \"%1\": %2.\n"
-                                          "Считыватель карт работать не будет.")
-                               .arg(Prt, reason));
-    if (FStart)
-        Timer1->start();
+    FStart = m_polling->open();
 }
 
 void CardReaderPanel::closeReader()
 {
-    Timer1->stop();
-    if (FStart) {
-        m_reader.close();
-        FStart = false;
-    }
+    m_polling->stop();
+    FStart = false;
 }
 
 void CardReaderPanel::setFields(bool manual)
@@ -111,25 +113,16 @@ void CardReaderPanel::setFields(bool manual)
 
 void CardReaderPanel::Timer1Timer()
 {
-    QString code = m_reader.takeCode();
-    const QDateTime now = m_clock.now();
-    if (!code.isEmpty()) {
-        if (HID)
-            code = rotateHid(code);
-        m_hex->setText(code);
-        const qint32 value = TMainDM::Hex2Dec(code);
-        m_dec->setText(QString::number(value));
-        DInp = now;
-        if (onCard)
-            onCard(code, value);
-    } else if (DInp.isValid() && DInp.msecsTo(now) > DHold) {
-        if (onHoldExpired) {
-            onHoldExpired();
-            return;
-        }
-        m_hex->setText(noCardText());
-        m_dec->clear();
-    }
+    m_polling->tick();
+}
+
+void CardReaderPanel::shown(const QString& hex, qint32 code)
+{
+    m_hex->setText(hex);
+    m_dec->setText(QString::number(code));
+    DInp = m_polling->lastRead().moment;
+    if (onCard)
+        onCard(hex, code);
 }
 
 void CardReaderPanel::ChManualClick()
@@ -174,13 +167,13 @@ void CardReaderPanel::close()
 
 void CardReaderPanel::pause()
 {
-    Timer1->stop();
+    m_polling->pause();
 }
 
 void CardReaderPanel::resume()
 {
-    if (FStart && !m_manual->isChecked())
-        Timer1->start();
+    if (!m_manual->isChecked())
+        m_polling->resume();
 }
 
 cards::ReaderInput CardReaderPanel::input() const

@@ -12,10 +12,12 @@
 //
 // Manual entry on: the reader is closed and both fields are typed, each
 // converting into the other. Off: the fields are read-only and the reader is
-// open on the port.
+// open on the port. The reader itself is polled by cards/cardpolling.h.
 //
 // Beside it, what a card operation reads of the group: the code asked for,
 // checked, and found among the registered cards.
+
+#include "core/reader/readersettings.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -25,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+class CardPolling;
 class CardReader;
 class IClock;
 class IMessages;
@@ -78,9 +81,7 @@ public:
                     QString manualSection, int defaultInterval, QObject* parent = nullptr);
     ~CardReaderPanel() override;
 
-    static QString noCardText() { return QStringLiteral("Нет карты"); }
-    static constexpr int DefaultHold = 10000;
-    static constexpr int InvalidHold = 20000;
+    static QString noCardText();
     static constexpr int DefaultInterval = 500;
 
     // Reader set-up, as the window is created (an operator who may annul).
@@ -104,26 +105,28 @@ public:
 
     // Called after a code read is shown (its hex text, rotated, and value).
     std::function<void(const QString& hex, qint32 code)> onCard;
-    // Called on each tick past the hold time instead of the group's own
+    // Called when the hold time has passed, instead of the group's own
     // "Нет карты".
     std::function<void()> onHoldExpired;
 
+    CardPolling& polling() const { return *m_polling; }
+
+    // What the reader part holds, as the window's own names.
     QTimer* Timer1;
     QString Prt;
     bool FStart = false;
     QDateTime DInp; // null before the first code
-    int DHold = DefaultHold;
+    int DHold = readersettings::DefaultHold;
     bool HID = false;
 
 private:
     void openReader();
     void closeReader();
     void setFields(bool manual);
+    void shown(const QString& hex, qint32 code);
 
     std::unique_ptr<CardReader> m_noReader;
-    CardReader& m_reader;
-    IClock& m_clock;
-    IMessages& m_messages;
+    CardPolling* m_polling;
     IniFile& m_ini;
     const TOperatorSession& m_session;
     QLineEdit* m_hex;

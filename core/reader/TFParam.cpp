@@ -1,7 +1,7 @@
 #include "core/reader/TFParam.h"
 
 #include "core/TMainDM.h"
-#include "core/reader/cardpolling.h"
+#include "core/reader/readersettings.h"
 #include "core/session.h"
 #include "shared/help.h"
 #include "shared/inifile.h"

@@ -1,7 +1,7 @@
 #include "employees/list/TFFind.h"
 
+#include "cards/cardpolling.h"
 #include "core/cardmodel.h"
-#include "core/reader/cardpolling.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"

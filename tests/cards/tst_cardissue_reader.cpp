@@ -1,11 +1,11 @@
 // The editor's reader group with a fake reader and a fixed clock: set-up
 // from the settings, the tick with HID rotation, "Нет карты" after the hold
-// time, manual entry on and off with its two conversions and key filter, and
-// closing.
+// time (the hold rule itself: tst_cardpolling), manual entry on and off with
+// its two conversions and key filter, and closing.
 
+#include "cards/cardpolling.h"
 #include "cards/cardreaderpanel.h"
 #include "core/TMainDM.h"
-#include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
 #include "shared/clock.h"
@@ -35,8 +35,6 @@ private slots:
 
     void readerOpensWithoutManualEntry();
     void noPortNoReader();
-    void holdTime_data();
-    void holdTime();
     void tickRotatesAndForgets();
     void manualEntryOnAndOff();
     void typedCodesConvert();
@@ -117,27 +115,6 @@ void TstCardIssueReader::noPortNoReader()
     QVERIFY(!m_panel->Timer1->isActive());
     QCOMPARE(m_panel->Timer1->interval(), 250);
     QVERIFY(m_messages.texts().isEmpty());
-}
-
-void TstCardIssueReader::holdTime_data()
-{
-    QTest::addColumn<QString>("setting");
-    QTest::addColumn<int>("hold");
-    QTest::newRow("default") << QString() << 10000;
-    QTest::newRow("3 s") << "3000" << 3000;
-    QTest::newRow("negative") << "-5" << 20000;
-    QTest::newRow("a day and more") << "86400000" << 20000;
-    QTest::newRow("not a number") << "abc" << 10000;
-}
-
-void TstCardIssueReader::holdTime()
-{
-    QFETCH(QString, setting);
-    QFETCH(int, hold);
-    if (!setting.isEmpty())
-        m_ini->writeString(readersettings::section(), readersettings::keyHold(), setting);
-    make();
-    QCOMPARE(m_panel->DHold, hold);
 }
 
 void TstCardIssueReader::tickRotatesAndForgets()

@@ -7,7 +7,7 @@
 #include "core/coresupport.h"
 
 #include "cards/TFRegCard.h"
-#include "core/reader/cardpolling.h"
+#include "cards/cardpolling.h"
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"

@@ -7,7 +7,7 @@
 
 #include "core/operators/login.h"
 #include "core/operators/rights.h"
-#include "core/reader/cardpolling.h"
+#include "core/reader/readersettings.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"

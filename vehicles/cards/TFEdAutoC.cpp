@@ -2,11 +2,11 @@
 
 #include "cards/TFEnterDat.h"
 #include "cards/cardcodeboxes.h"
+#include "cards/cardpolling.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
 #include "core/cardmodel.h"
-#include "core/reader/cardpolling.h"
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"

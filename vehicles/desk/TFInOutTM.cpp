@@ -1,6 +1,7 @@
 #include "vehicles/desk/TFInOutTM.h"
 
 #include "cards/cardcodeboxes.h"
+#include "cards/cardpolling.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
@@ -8,7 +9,6 @@
 #include "core/cardmodel.h"
 #include "core/org/TFFindDep.h"
 #include "core/params/factors.h"
-#include "core/reader/cardpolling.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"

@@ -1,7 +1,7 @@
 #include "visitors/desk/TFGReturn.h"
 
+#include "cards/cardpolling.h"
 #include "core/cardmodel.h"
-#include "core/reader/cardpolling.h"
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"

@@ -44,25 +44,10 @@ QString section()
     return QStringLiteral("TFVRequest");
 }
 
-constexpr int ReaderInterval = 3000; // ms, when "Тайм аут" is not set
-
 const char* const Fields[] = {"FIO",      "N_ORG", "DATE_START", "DATE_END",
                               "PASSPORT", "FIOZ",  "COMMENT",    "REPEATED"};
 const char* const Titles[] = {"ФИО",     "Организация", "с",           "по",
                               "Паспорт", "Заявитель",   "Комментарий", "Многоразовая"};
-
-void fillCombo(QComboBox* box, const QList<requests::Choice>& items)
-{
-    box->clear();
-    for (const requests::Choice& c : items)
-        box->addItem(c.name, c.key);
-    box->setCurrentIndex(-1);
-}
-
-void selectKey(QComboBox* box, const QVariant& key)
-{
-    box->setCurrentIndex(key.isNull() ? -1 : box->findData(key.toInt()));
-}
 
 } // namespace
 
@@ -167,16 +152,13 @@ void GuestRequestModel::fetchMore(const QModelIndex& parent)
     m_source->fetchMore(parent);
 }
 
-TFVRequest::TFVRequest(Env env, QWidget* parent) : QDialog(parent), m_env(std::move(env))
+TFVRequest::TFVRequest(Env env, QWidget* parent) : GuestDeskWindow(std::move(env), parent)
 {
     build();
     const TOperatorSession& s = m_env.desk.session;
     db::Database& d = m_env.desk.database;
 
-    choosePhoto = [](QImage&) { return 0; };
-    hits = [](const QList<TDMBuro::BlackListHit>&) { return false; };
     editRequest = [](int) { return false; };
-    printPass = guestpaper::defaultPrinter();
 
     // Opening steps: the factors, the mask choice, the lists, the reader.
     try {
@@ -205,23 +187,11 @@ TFVRequest::TFVRequest(Env env, QWidget* parent) : QDialog(parent), m_env(std::m
         m_env.errors.report(e);
     }
     const QDate today = m_env.desk.clock.now().date();
-    for (DateField* f : {DZ1, DZ2, DEStart, DEExp})
+    for (DateField* f : {DZ1, DZ2})
         f->today = [this] { return m_env.desk.clock.now().date(); };
     DZ1->setDate(today);
     DZ2->setDate(today.addDays(2));
-    DEStart->setDate(today);
-    DEExp->setDate(today);
-    MEStart->setText(m_tStart);
-    METime->setText(m_tEnd);
-    m_excel = std::make_unique<printing::ExcelTemplateReport>(m_env.starter, printing::ReleaseKind::Quit);
-
-    m_reader = new CardReaderPanel(m_env.reader, m_env.clock, m_env.desk.messages, m_env.ini, s, EHex, EDec,
-                                   ChManual, section(), ReaderInterval, this);
-    m_reader->onCard = [this](const QString& hex, qint32 code) { cardRead(hex, code); };
-    m_reader->onHoldExpired = [this] { holdExpired(); };
-    m_reader->setUp();
-    if (ChManual->isChecked())
-        ChManualClick();
+    startDesk(section());
     m_ready = true;
     openList();
     Timer2->start();
@@ -237,141 +207,28 @@ void TFVRequest::build()
     auto* top = new QHBoxLayout;
     root->addLayout(top);
 
-    auto* visitor = new QGroupBox(QStringLiteral("Посетитель"), this);
-    auto* vf = new QFormLayout(visitor);
-    const auto line = [this](int max) {
-        auto* e = new QLineEdit(this);
-        e->setMaxLength(max);
-        return e;
-    };
-    // No wider than the narrowest column they go to: the journal's names
-    // (32) and the card row's organisation (64).
-    EF_Name = line(32);
-    ES_Name = line(32);
-    EM_Name = line(32);
-    ComboOrg = new QComboBox(this);
-    ComboOrg->setEditable(true);
-    ComboOrg->lineEdit()->setMaxLength(64);
-    REPass = line(128);
-    EComm = line(255);
-    vf->addRow(QStringLiteral("Фамилия:"), EF_Name);
-    vf->addRow(QStringLiteral("Имя:"), ES_Name);
-    vf->addRow(QStringLiteral("Отчество:"), EM_Name);
-    vf->addRow(QStringLiteral("Откуда:"), ComboOrg);
-    vf->addRow(QStringLiteral("Паспорт.данные:"), REPass);
-    vf->addRow(QStringLiteral("Примечание:"), EComm);
+    QGroupBox* visitor = nullptr;
+    visitorGroup(visitor, QStringLiteral("Паспорт.данные:"), EComm);
     top->addWidget(visitor, 3);
 
-    auto* photoBox = new QGroupBox(QStringLiteral("Фотография"), this);
-    auto* pl = new QVBoxLayout(photoBox);
-    ImageF = new QLabel(this);
-    ImageF->setFixedSize(151, 168);
-    ImageF->setFrameShape(QFrame::Box);
-    ImageF->setAlignment(Qt::AlignCenter);
-    BBPhoto = new QPushButton(QStringLiteral("Назначить фото - F4"), this);
-    pl->addWidget(ImageF);
-    pl->addWidget(BBPhoto);
-    top->addWidget(photoBox);
+    top->addWidget(photoGroup(false));
 
     auto* right = new QVBoxLayout;
-    auto* where = new QGroupBox(QStringLiteral("Куда:"), this);
-    auto* wf = new QGridLayout(where);
-    RBDep = new QRadioButton(QStringLiteral("штатное подразделение"), this);
-    RBOrg = new QRadioButton(QStringLiteral("сторонняя организация"), this);
-    RBDep->setChecked(true);
-    ComboDep = new QComboBox(this);
-    ComboAlOrg = new QComboBox(this);
-    ComboPlant = new QComboBox(this);
-    wf->addWidget(RBDep, 0, 0);
-    wf->addWidget(ComboDep, 0, 1);
-    wf->addWidget(RBOrg, 1, 0);
-    wf->addWidget(ComboAlOrg, 1, 1);
-    wf->addWidget(new QLabel(QStringLiteral("Предприятие:"), this), 2, 0);
-    wf->addWidget(ComboPlant, 2, 1);
-    wf->setColumnStretch(1, 1);
+    QGroupBox* where = whereGroup(false);
     where->setEnabled(false);
     right->addWidget(where);
-    auto* maskBox = new QGroupBox(QStringLiteral("Маска турникетов"), this);
-    auto* ml = new QHBoxLayout(maskBox);
-    RGMask0 = new QRadioButton(QStringLiteral("по предприятию"), this);
-    RGMask1 = new QRadioButton(QStringLiteral("по подразделению"), this);
-    ml->addWidget(RGMask0);
-    ml->addWidget(RGMask1);
-    right->addWidget(maskBox);
-
-    auto* pass = new QGroupBox(QStringLiteral("Пропуск"), this);
-    auto* pg = new QGridLayout(pass);
-    ECard = new QLineEdit(this);
-    ECard->setReadOnly(true);
-    ECard->setText(guestdesk::noCardShown());
-    DEStart = new DateField(this);
-    DEExp = new DateField(this);
-    MEStart = new QLineEdit(this);
-    METime = new QLineEdit(this);
-    for (QLineEdit* t : {MEStart, METime}) {
-        t->setInputMask(QStringLiteral("90:00;_"));
-        t->setMaximumWidth(60);
-    }
-    EBlank = line(20);
-    BBGet = new QPushButton(QStringLiteral("Выдать карту - F2"), this);
-    BBImit = new QPushButton(QStringLiteral("Выдать бумажный пропуск - F3"), this);
-    pg->addWidget(new QLabel(QStringLiteral("Карта №:"), this), 0, 0);
-    pg->addWidget(ECard, 0, 1, 1, 3);
-    pg->addWidget(new QLabel(QStringLiteral("Действителен: с"), this), 1, 0);
-    pg->addWidget(DEStart, 1, 1);
-    pg->addWidget(MEStart, 1, 2);
-    pg->addWidget(new QLabel(QStringLiteral("по"), this), 2, 0, Qt::AlignRight);
-    pg->addWidget(DEExp, 2, 1);
-    pg->addWidget(METime, 2, 2);
-    pg->addWidget(new QLabel(QStringLiteral("№ бланка:"), this), 3, 0);
-    pg->addWidget(EBlank, 3, 1, 1, 2);
-    pg->addWidget(BBGet, 4, 0, 1, 2);
-    pg->addWidget(BBImit, 4, 2, 1, 2);
-    right->addWidget(pass);
-
-    auto* reader = new QGroupBox(QStringLiteral("Считыватель"), this);
-    auto* rf = new QFormLayout(reader);
-    EHex = new QLineEdit(this);
-    EHex->setText(guestdesk::noCardShown());
-    EDec = new QLineEdit(this);
-    ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), this);
-    m_shown.card = ECard;
-    m_shown.hex = EHex;
-    m_shown.dec = EDec;
-    m_shown.manual = ChManual;
-    rf->addRow(QStringLiteral("Код карты, hex:"), EHex);
-    rf->addRow(QStringLiteral("Код карты, dec:"), EDec);
-    rf->addRow(ChManual);
-    right->addWidget(reader);
+    right->addWidget(maskGroup());
+    right->addWidget(passGroup(20));
+    right->addWidget(readerGroup(QStringLiteral("Код карты, hex:"), QStringLiteral("Код карты, dec:")));
     top->addLayout(right, 3);
 
-    auto* list = new QGroupBox(QStringLiteral("Список заявок"), this);
-    auto* ll = new QVBoxLayout(list);
-    auto* lh = new QHBoxLayout;
     DZ1 = new DateField(this);
     DZ2 = new DateField(this);
-    BBFill = new QPushButton(QStringLiteral("Заполнить поля - F7"), this);
-    BBClear = new QPushButton(QStringLiteral("Очистить поля - F12"), this);
-    BBExit = new QPushButton(QStringLiteral("Выход"), this);
-    lh->addWidget(new QLabel(QStringLiteral("Показывать с"), this));
-    lh->addWidget(DZ1);
-    lh->addWidget(new QLabel(QStringLiteral("по"), this));
-    lh->addWidget(DZ2);
-    lh->addStretch();
-    lh->addWidget(BBFill);
-    lh->addWidget(BBClear);
-    lh->addWidget(BBExit);
-    ll->addLayout(lh);
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->verticalHeader()->hide();
-    ll->addWidget(DBGridEh1);
-    root->addWidget(list, 1);
+    root->addWidget(
+        listGroup(QStringLiteral("Список заявок"), {new QLabel(QStringLiteral("Показывать с"), this), DZ1,
+                                                    new QLabel(QStringLiteral("по"), this), DZ2}),
+        1);
 
-    m_source = new QueryModel(m_env.desk.database, this);
-    m_source->setErrorReporter(&m_env.errors);
     m_model = new GuestRequestModel(m_source, m_env.desk.database, this);
     DBGridEh1->setModel(m_model);
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
@@ -381,28 +238,7 @@ void TFVRequest::build()
     for (int c : {2, 3})
         DBGridEh1->setColumnWidth(c, boldTextSize(QStringLiteral("00.00.00 00:00")).width());
 
-    const auto action = [this](const QString& text, QKeySequence key, auto slot) {
-        auto* a = new QAction(text, this);
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    NGet = action(BBGet->text(), QKeySequence(Qt::Key_F2), &TFVRequest::BBGetClick);
-    NImit = action(QStringLiteral("Бумажный пропуск"), QKeySequence(Qt::Key_F3), &TFVRequest::BBImitClick);
-    NFill = action(BBFill->text(), QKeySequence(Qt::Key_F7), &TFVRequest::BBFillClick);
-    NClear = action(BBClear->text(), QKeySequence(Qt::Key_F12), &TFVRequest::BBClearClick);
-    NPhoto = action(BBPhoto->text(), QKeySequence(Qt::Key_F4), &TFVRequest::BBPhotoClick);
-    connect(BBGet, &QPushButton::clicked, NGet, &QAction::trigger);
-    connect(BBImit, &QPushButton::clicked, NImit, &QAction::trigger);
-    connect(BBFill, &QPushButton::clicked, NFill, &QAction::trigger);
-    connect(BBClear, &QPushButton::clicked, NClear, &QAction::trigger);
-    connect(BBPhoto, &QPushButton::clicked, NPhoto, &QAction::trigger);
-    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
-    for (QPushButton* b : {BBGet, BBImit, BBFill, BBClear, BBPhoto, BBExit})
-        b->setAutoDefault(false);
-
+    connectCommands();
     for (QLineEdit* e : {EF_Name, ES_Name, EM_Name})
         connect(e, &QLineEdit::textChanged, this, &TFVRequest::applyFilter);
     connect(ComboOrg, &QComboBox::editTextChanged, this, &TFVRequest::applyFilter);
@@ -416,24 +252,12 @@ void TFVRequest::build()
         DZ1->setDate(a);
         openList();
     });
-    for (DateField* f : {DEStart, DEExp})
-        connect(f, &QLineEdit::editingFinished, this, [this, f] { checkDate(f); });
-    connect(ChManual, &QCheckBox::clicked, this, &TFVRequest::ChManualClick);
-    connect(EHex, &QLineEdit::editingFinished, this, &TFVRequest::typedCode);
-    connect(EDec, &QLineEdit::editingFinished, this, &TFVRequest::typedCode);
     connect(DBGridEh1, &QTableView::doubleClicked, this, &TFVRequest::editCurrent);
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(20000);
     connect(Timer2, &QTimer::timeout, this, &TFVRequest::refresh);
-    setPicture({}, {});
     resize(1100, 760);
-}
-
-int TFVRequest::currentRow() const
-{
-    const QModelIndex i = DBGridEh1->currentIndex();
-    return i.isValid() ? i.row() : -1;
 }
 
 int TFVRequest::currentN() const
@@ -493,26 +317,6 @@ void TFVRequest::applyFilter()
     moveToN(n);
 }
 
-void TFVRequest::cardRead(const QString& hex, qint32 code)
-{
-    m_shown.lookUp(m_env.desk, m_types, m_env.errors, hex, code);
-}
-
-void TFVRequest::holdExpired()
-{
-    m_shown.holdExpired();
-}
-
-void TFVRequest::typedCode()
-{
-    m_shown.typedCode(m_env.desk, m_types, m_env.errors);
-}
-
-void TFVRequest::ChManualClick()
-{
-    m_shown.manualClicked();
-}
-
 void TFVRequest::pauseTimers()
 {
     m_reader->pause();
@@ -534,16 +338,6 @@ std::optional<guestdesk::Request> TFVRequest::currentRequest()
     std::optional<guestdesk::Request> r = guestdesk::readRequest(tr, n);
     tr.commit();
     return r;
-}
-
-guestdesk::Photo TFVRequest::photoToStore()
-{
-    QString error;
-    const guestdesk::Photo p =
-        guestdesk::photoToStore(m_fPhoto, m_photoRemoved, {m_picture, m_pictureJpeg}, &error);
-    if (!error.isEmpty())
-        m_env.desk.messages.error(error);
-    return p;
 }
 
 void TFVRequest::afterClick()
@@ -644,14 +438,7 @@ void TFVRequest::BBFillClick()
             jpeg = TDMBuro::photo(tr, TDMBuro::PhotoTab::Request, r->N);
             tr.commit();
         }
-        QImage image;
-        if (!jpeg.isEmpty() && image.loadFromData(jpeg)) {
-            setPicture(image, jpeg);
-            m_fPhoto = true;
-            m_photoRemoved = false;
-        } else {
-            setPicture({}, {});
-        }
+        showStoredPhoto(jpeg);
         METime->setText(r->DATE_END.time().toString(QStringLiteral("hh:mm")));
         DEExp->setDate(r->DATE_END.date());
         EF_Name->setText(r->F_NAME);
@@ -670,55 +457,10 @@ void TFVRequest::BBClearClick()
     ComboAlOrg->setCurrentIndex(-1);
     selectKey(ComboPlant, 0);
     RBDep->setChecked(true);
-    setPicture({}, {});
-    m_fPhoto = false;
-    m_photoRemoved = false;
-    m_shown.held = {};
-    const QDate today = m_env.desk.clock.now().date();
-    DEStart->setDate(today);
-    DEExp->setDate(today);
-    MEStart->setText(m_tStart);
-    METime->setText(m_tEnd);
-    ECard->setText(guestdesk::noCardShown());
-    EHex->setText(guestdesk::noCardShown());
-    EDec->setText(QStringLiteral("0"));
+    clearShown();
     // The filter goes with the last two inputs.
     ComboOrg->setEditText(QString());
     EF_Name->clear();
-}
-
-void TFVRequest::setPicture(const QImage& image, const QByteArray& jpeg)
-{
-    m_picture = image;
-    m_pictureJpeg = jpeg;
-    QImage shown = image;
-    if (shown.isNull())
-        shown.loadFromData(photo::noPhotoJpeg());
-    ImageF->setPixmap(
-        QPixmap::fromImage(shown.scaled(ImageF->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
-
-void TFVRequest::BBPhotoClick()
-{
-    QImage picture;
-    const int res = choosePhoto(picture);
-    if (res == 1) {
-        setPicture(picture, {});
-        m_fPhoto = true;
-        m_photoRemoved = false;
-    } else if (res == 2) {
-        setPicture({}, {});
-        m_fPhoto = true;
-        m_photoRemoved = true;
-    }
-}
-
-void TFVRequest::checkDate(DateField* box)
-{
-    if (box->isEmpty() || box->acceptable())
-        return;
-    m_env.desk.messages.error(guestdesk::badDateText(box->text()));
-    box->setFocus();
 }
 
 void TFVRequest::editCurrent()
@@ -739,14 +481,7 @@ void TFVRequest::done(int result)
     if (!m_closed) {
         m_closed = true;
         Timer2->stop();
-        m_reader->close();
-        if (m_excel && m_excel->IXLS())
-            m_excel->ReleaseExcel();
-        try {
-            m_source->close();
-        } catch (const db::Error&) {
-            m_env.desk.messages.error(QStringLiteral("Потеря связи с БД! Перезапустите программу."));
-        }
+        closeDesk();
     }
     QDialog::done(result);
 }

@@ -13,7 +13,7 @@
 // (password "demo") works the guest desks for the enterprise "Северный".
 // An existing demo database is replaced.
 
-#include "core/reader/cardpolling.h"
+#include "core/reader/readersettings.h"
 #include "schema/schema.h"
 #include "shared/codec.h"
 #include "shared/db.h"

@@ -3,7 +3,7 @@
 // when no port can be listed.
 
 #include "core/reader/TFParam.h"
-#include "core/reader/cardpolling.h"
+#include "core/reader/readersettings.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"

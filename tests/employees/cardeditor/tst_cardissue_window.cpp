@@ -8,6 +8,7 @@
 #include "core/acslistener.h"
 #include "core/coresupport.h"
 
+#include "cards/cardpolling.h"
 #include "cards/cardreaderpanel.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
@@ -15,7 +16,6 @@
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
-#include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "core/serverlink.h"
 #include "core/session.h"

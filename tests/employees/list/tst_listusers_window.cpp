@@ -6,7 +6,7 @@
 #include "listusersdata.h"
 #include "windowdoubles.h"
 
-#include "core/reader/cardpolling.h"
+#include "cards/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
 #include "employees/list/TFFind.h"

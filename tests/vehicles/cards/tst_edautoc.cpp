@@ -5,9 +5,9 @@
 
 #include "../desk/desksupport.h"
 
+#include "cards/cardpolling.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMOper.h"
-#include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"

@@ -5,10 +5,10 @@
 #include "desksupport.h"
 
 #include "../vehiclesupport.h"
+#include "cards/cardpolling.h"
 #include "core/DoorCheckList.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
-#include "core/reader/cardpolling.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"

@@ -7,9 +7,9 @@
 #include "../desk/desksupport.h"
 #include "goodssupport.h"
 
+#include "cards/cardpolling.h"
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
-#include "core/reader/cardpolling.h"
 #include "printing/spreadsheet.h"
 #include "shared/inifile.h"
 #include "vehicles/desk/TFInOutTM.h"

@@ -5,7 +5,7 @@
 
 #include "../guestsupport.h"
 
-#include "core/reader/cardpolling.h"
+#include "cards/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"

@@ -4,18 +4,12 @@
 // setting the enterprise, the list's name filter, an issue through F2 with
 // the names capitalised, and the similar-visitor window's buttons.
 
-#include "guestsupport.h"
+#include "deskwindowtest.h"
 
+#include "cards/cardpolling.h"
 #include "cards/cardreaderpanel.h"
-#include "core/TDMOper.h"
-#include "core/reader/cardpolling.h"
-#include "core/reader/cardreader.h"
-#include "core/updatedb.h"
 #include "printing/spreadsheet.h"
-#include "shared/errorreport.h"
-#include "shared/inifile.h"
 #include "shared/querymodel.h"
-#include "shared/settings.h"
 #include "visitors/desk/TFFindVis.h"
 #include "visitors/desk/TFVGuest.h"
 
@@ -34,20 +28,7 @@
 
 using namespace guesttest;
 
-namespace
-{
-
-class RecordingReporter : public IErrorReporter
-{
-public:
-    QStringList reported;
-    void report(const std::exception& error) override { reported << QString::fromUtf8(error.what()); }
-    bool connectionLost() const override { return false; }
-};
-
-} // namespace
-
-class TstTFVGuest : public QObject
+class TstTFVGuest : public DeskWindowTest
 {
     Q_OBJECT
 
@@ -78,30 +59,11 @@ private:
              {n, f, s, plant, Department});
         return n;
     }
-
-    std::unique_ptr<testsupport::TestDb> m_t;
-    std::unique_ptr<Station> m_st;
-    std::unique_ptr<TDMOper> m_oper;
-    QTemporaryDir m_dir;
-    std::unique_ptr<IniFile> m_ini;
-    ScriptedCardReader m_reader;
-    FixedClock m_readerClock{QDateTime(QDate(2025, 3, 15), QTime(10, 20))};
-    RecordingReporter m_errors;
-    printing::NoOfficeStarter m_starter;
 };
 
 void TstTFVGuest::initTestCase()
 {
-    m_t = coretest::schemaDb();
-    m_st = std::make_unique<Station>(*m_t, QStringLiteral("bp-1"));
-    m_oper = std::make_unique<TDMOper>(m_st->dm);
-    // OperFactors.ShowNotice and GUEST_PARAM come with the start-up upgrade.
-    {
-        ScriptedMessages upgradeMessages;
-        const std::unique_ptr<db::Database> upgrade = m_t->connect();
-        TUpdateDB(*upgrade, upgradeMessages).UpdateDB();
-    }
-    prepare(m_st->d());
+    openStation();
     exec(m_st->d(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (2, 'Второй', 0)"));
     exec(m_st->d(), QStringLiteral("update PERSONNEL set PLANT_ID=2, CLI_KIND=1 where USER_ID=77"));
     exec(m_st->d(), QStringLiteral("delete from OperFactors"));
@@ -119,13 +81,7 @@ void TstTFVGuest::init()
     addVisitor(QStringLiteral("Иванов"), QStringLiteral("Иван"));
     addVisitor(QStringLiteral("О'Брайен"), QStringLiteral("Шон"));
     addVisitor(QStringLiteral("%Процент"), QStringLiteral("Пётр"));
-    QFile::remove(m_dir.filePath(settings::fileName()));
-    m_ini = std::make_unique<IniFile>(m_dir.filePath(settings::fileName()));
-    m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyS0"));
-    m_reader = ScriptedCardReader();
-    m_st->messages.clear();
-    m_st->sent.clear();
-    m_errors.reported.clear();
+    resetDesk();
     m_st->session.IsSuperAdmin = false;
     m_st->session.OperPlantId = Plant;
     m_st->session.OperPriv = QStringLiteral("DL");
@@ -133,18 +89,12 @@ void TstTFVGuest::init()
 
 void TstTFVGuest::cleanup()
 {
-    QVERIFY2(m_errors.reported.isEmpty(), qPrintable(m_errors.reported.join(QLatin1Char('\n'))));
+    checkNothingReported();
 }
 
 std::unique_ptr<TFVGuest> TstTFVGuest::window()
 {
-    return std::make_unique<TFVGuest>(TFVGuest::Env{.oper = *m_oper,
-                                                    .errors = m_errors,
-                                                    .clock = m_readerClock,
-                                                    .desk = m_st->env(),
-                                                    .reader = &m_reader,
-                                                    .starter = m_starter,
-                                                    .ini = *m_ini});
+    return std::make_unique<TFVGuest>(env());
 }
 
 void TstTFVGuest::opening_data()
@@ -348,7 +298,6 @@ void TstTFVGuest::readerGroup()
     QCOMPARE(m_ini->readBool(QStringLiteral("TFVGuest"), QStringLiteral("Manual"), true), false);
     QVERIFY(!m_ini->valueExists(QStringLiteral("TFUserCard"), QStringLiteral("Manual")));
     m_st->session.ManualCardEntry = false;
-    m_readerClock.at = QDateTime(QDate(2025, 3, 15), QTime(10, 20));
 }
 
 QTEST_MAIN(TstTFVGuest)

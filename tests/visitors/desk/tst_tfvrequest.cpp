@@ -1,22 +1,17 @@
 // The guest desk by request on the offscreen platform: its opening, the
-// reader with a stand-in reader and a test clock (hold time, HID, typed
+// reader with a stand-in reader and a test clock (the hold wired, HID, typed
 // codes), the list's filter with hostile inputs, the refresh that keeps a
 // row far down a long list, the fill, an issue through F2 and a paper pass
 // through F3 on a headless office.
 
-#include "guestsupport.h"
+#include "deskwindowtest.h"
 
+#include "cards/cardpolling.h"
 #include "cards/cardreaderpanel.h"
-#include "core/reader/cardpolling.h"
-#include "core/reader/cardreader.h"
-#include "core/updatedb.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
-#include "shared/errorreport.h"
-#include "shared/inifile.h"
 #include "shared/querymodel.h"
-#include "shared/settings.h"
 #include "tests/printing/sharedoffice.h"
 #include "visitors/desk/TFVRequest.h"
 #include "visitors/desk/paperpass.h"
@@ -36,20 +31,7 @@
 
 using namespace guesttest;
 
-namespace
-{
-
-class RecordingReporter : public IErrorReporter
-{
-public:
-    QStringList reported;
-    void report(const std::exception& error) override { reported << QString::fromUtf8(error.what()); }
-    bool connectionLost() const override { return false; }
-};
-
-} // namespace
-
-class TstTFVRequest : public QObject
+class TstTFVRequest : public DeskWindowTest
 {
     Q_OBJECT
 
@@ -60,8 +42,6 @@ private slots:
 
     void opening();
     void readerHoldAndHid();
-    void holdSetting_data();
-    void holdSetting();
     void readerIntervalAndSection();
     void typedCodes();
     void filter_data();
@@ -76,31 +56,12 @@ private slots:
 private:
     std::unique_ptr<TFVRequest> window(printing::SpreadsheetStarter* starter = nullptr);
     int listed(TFVRequest& w) const { return w.grid().source()->rowCount(); }
-
-    std::unique_ptr<testsupport::TestDb> m_t;
-    std::unique_ptr<Station> m_st;
-    std::unique_ptr<TDMOper> m_oper;
-    QTemporaryDir m_dir;
-    std::unique_ptr<IniFile> m_ini;
-    ScriptedCardReader m_reader;
-    FixedClock m_readerClock{QDateTime(QDate(2025, 3, 15), QTime(10, 20))};
-    RecordingReporter m_errors;
-    printing::NoOfficeStarter m_starter;
 };
 
 void TstTFVRequest::initTestCase()
 {
-    m_t = coretest::schemaDb();
-    m_st = std::make_unique<Station>(*m_t, QStringLiteral("bp-1"));
-    m_oper = std::make_unique<TDMOper>(m_st->dm);
+    openStation();
     m_st->session.OperPlantId = Plant;
-    // OperFactors.ShowNotice and GUEST_PARAM come with the start-up upgrade.
-    {
-        ScriptedMessages upgradeMessages;
-        const std::unique_ptr<db::Database> upgrade = m_t->connect();
-        TUpdateDB(*upgrade, upgradeMessages).UpdateDB();
-    }
-    prepare(m_st->d());
     // an outside organisation numbered as the department, with its own door
     exec(m_st->d(), QStringLiteral("insert into AlienOrg (ORG_ID, NAME, DOORS) values (?, 'Соседи', ?)"),
          {Department, mask({2})});
@@ -121,34 +82,19 @@ void TstTFVRequest::init()
     addRequest(d, {.n = 101});
     addRequest(d, {.n = 102, .f = QStringLiteral("О'Брайен"), .org = QStringLiteral("%_*")});
     addRequest(d, {.n = 103, .f = QStringLiteral("Петров"), .repeated = 1});
-    m_ini.reset();
-    QFile::remove(m_dir.filePath(settings::fileName()));
-    m_ini = std::make_unique<IniFile>(m_dir.filePath(settings::fileName()));
-    m_readerClock.at = QDateTime(QDate(2025, 3, 15), QTime(10, 20));
-    m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyS0"));
+    resetDesk();
     m_ini->writeString(readersettings::section(), readersettings::keyHold(), QStringLiteral("10000"));
-    m_reader = ScriptedCardReader();
-    m_st->messages.clear();
-    m_st->sent.clear();
-    m_errors.reported.clear();
     m_st->session.ManualCardEntry = false;
 }
 
 void TstTFVRequest::cleanup()
 {
-    QVERIFY2(m_errors.reported.isEmpty(), qPrintable(m_errors.reported.join(QLatin1Char('\n'))));
+    checkNothingReported();
 }
 
 std::unique_ptr<TFVRequest> TstTFVRequest::window(printing::SpreadsheetStarter* starter)
 {
-    auto w = std::make_unique<TFVRequest>(TFVRequest::Env{.oper = *m_oper,
-                                                          .errors = m_errors,
-                                                          .clock = m_readerClock,
-                                                          .desk = m_st->env(),
-                                                          .reader = &m_reader,
-                                                          .starter = starter ? *starter : m_starter,
-                                                          .ini = *m_ini});
-    return w;
+    return std::make_unique<TFVRequest>(env(starter));
 }
 
 void TstTFVRequest::opening()
@@ -195,6 +141,8 @@ void TstTFVRequest::readerHoldAndHid()
     w->reader()->Timer1Timer();
     QCOMPARE(w->held().shown.cliN, 0);
     QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w->EHex->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w->EDec->text(), QString());
     QCOMPARE(w->LGuest(), 25);
     // Not a guest card.
     m_reader.waiting = QStringLiteral("00000050");
@@ -214,53 +162,6 @@ void TstTFVRequest::readerHoldAndHid()
     hid->reject();
 }
 
-void TstTFVRequest::holdSetting_data()
-{
-    QTest::addColumn<QString>("setting");
-    QTest::addColumn<qint64>("hold");
-    QTest::newRow("not set") << QString() << qint64(10000);
-    QTest::newRow("10 s") << QStringLiteral("10000") << qint64(10000);
-    QTest::newRow("3 s") << QStringLiteral("3000") << qint64(3000);
-    QTest::newRow("zero") << QStringLiteral("0") << qint64(0);
-    QTest::newRow("last moment of a day") << QStringLiteral("86399999") << qint64(86399999);
-    QTest::newRow("a day") << QStringLiteral("86400000") << qint64(20000);
-    QTest::newRow("two days") << QStringLiteral("172800000") << qint64(20000);
-    QTest::newRow("negative") << QStringLiteral("-1") << qint64(20000);
-    QTest::newRow("too big for a number") << QStringLiteral("99999999999") << qint64(10000);
-    QTest::newRow("not a number") << QStringLiteral("долго") << qint64(10000);
-}
-
-// A card stays held for "Задержка" taken as a time of day, 20 s when the
-// value makes no time of day.
-void TstTFVRequest::holdSetting()
-{
-    QFETCH(QString, setting);
-    QFETCH(qint64, hold);
-    if (setting.isNull())
-        m_ini->deleteKey(readersettings::section(), readersettings::keyHold());
-    else
-        m_ini->writeString(readersettings::section(), readersettings::keyHold(), setting);
-    auto w = window();
-    const QDateTime read = m_readerClock.at;
-    m_reader.waiting = QStringLiteral("0000000A");
-    w->reader()->Timer1Timer();
-    QCOMPARE(w->held().shown.cliN, 1);
-    m_readerClock.at = read.addMSecs(hold);
-    w->reader()->Timer1Timer();
-    QCOMPARE(w->held().shown.cliN, 1);
-    QCOMPARE(w->ECard->text(), QStringLiteral("Г1"));
-    m_readerClock.at = read.addMSecs(hold + 1);
-    w->reader()->Timer1Timer();
-    QCOMPARE(w->held().shown.cliN, 0);
-    QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
-    QCOMPARE(w->EHex->text(), QStringLiteral("нет карты"));
-    QCOMPARE(w->EDec->text(), QString());
-    QCOMPARE(w->LGuest(), 25);
-    w->reject();
-}
-
-// The reader group polls every "Тайм аут" ms (3000 here when not set) and
-// keeps manual entry under this window's own section.
 void TstTFVRequest::readerIntervalAndSection()
 {
     {

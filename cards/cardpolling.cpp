@@ -1,4 +1,4 @@
-#include "core/reader/cardpolling.h"
+#include "cards/cardpolling.h"
 
 #include "core/TMainDM.h"
 #include "core/reader/cardreader.h"
@@ -11,47 +11,29 @@
 #include <QTimer>
 #include <QWidget>
 
-ReaderSettings ReaderSettings::read(const IniFile& ini, int defaultTimeout)
+QString cardreadertext::portFailure(const QString& port, const QString& reason)
 {
-    using namespace readersettings;
-    ReaderSettings s;
-    s.port = ini.readString(section(), keyPort()).trimmed();
-    s.type = ini.readString(section(), keyType(), defaultType());
-    s.timeout = ini.readInteger(section(), keyTimeout(), defaultTimeout);
-    if (s.timeout < 1)
-        s.timeout = defaultTimeout;
-    s.hold = ini.readInteger(section(), keyHold(), DefaultHold);
-    if (s.hold < 1)
-        s.hold = DefaultHold;
-    s.holdTime = readersettings::holdTime(ini);
-    s.hid = ini.readBool(section(), keyHid(), false);
-    return s;
+    return QStringLiteral("Не удалось открыть порт считывателя \"%1\": %2.\n"
+                          "Считыватель карт работать не будет.")
+        .arg(port, reason);
 }
 
-int readersettings::holdTime(const IniFile& ini)
-{
-    const int ms = ini.readInteger(section(), keyHold(), DefaultHold);
-    return ms >= 0 && ms < DayMs ? ms : InvalidHold;
-}
-
-QString rotateHid(const QString& code)
-{
-    if (code.size() < 2)
-        return code;
-    return code.right(2) + code.left(code.size() - 2);
-}
-
-CardPolling::CardPolling(CardReader& reader, IClock& clock, IMessages& messages, const IniFile& ini,
-                         Options options, QObject* parent)
+CardPolling::CardPolling(CardReader& reader, const IClock& clock, IMessages& messages,
+                         ReaderSettings settings, Options options, QObject* parent)
     : QObject(parent), m_reader(reader), m_clock(clock), m_messages(messages),
-      m_settings(ReaderSettings::read(ini, options.defaultTimeout)), m_options(options),
-      m_timer(new QTimer(this))
+      m_settings(std::move(settings)), m_options(std::move(options)), m_timer(new QTimer(this))
 {
     m_timer->setInterval(m_settings.timeout);
     connect(m_timer, &QTimer::timeout, this, &CardPolling::tick);
 }
 
-CardPolling::CardPolling(CardReader& reader, IClock& clock, IMessages& messages, const IniFile& ini,
+CardPolling::CardPolling(CardReader& reader, const IClock& clock, IMessages& messages, const IniFile& ini,
+                         Options options, QObject* parent)
+    : CardPolling(reader, clock, messages, ReaderSettings::read(ini, options.defaultTimeout), options, parent)
+{
+}
+
+CardPolling::CardPolling(CardReader& reader, const IClock& clock, IMessages& messages, const IniFile& ini,
                          QObject* parent)
     : CardPolling(reader, clock, messages, ini, Options{}, parent)
 {
@@ -87,16 +69,21 @@ void CardPolling::start()
 {
     if (m_settings.port.isEmpty() || m_tried)
         return;
+    open();
+}
+
+bool CardPolling::open()
+{
     m_tried = true;
     QString reason;
     m_opened = m_reader.open(m_settings.port, reason);
     if (!m_opened) {
-        m_messages.warning(QStringLiteral("Не удалось открыть порт считывателя \"%1\": %2.\n"
-                                          "Считыватель карт работать не будет.")
-                               .arg(m_settings.port, reason));
-        return;
+        if (!m_settings.port.isEmpty())
+            m_messages.warning(cardreadertext::portFailure(m_settings.port, reason));
+        return false;
     }
     m_timer->start();
+    return true;
 }
 
 void CardPolling::stop()
@@ -119,25 +106,39 @@ void CardPolling::resume()
         m_timer->start();
 }
 
+void CardPolling::reload(const ReaderSettings& settings)
+{
+    m_settings = settings;
+    m_timer->setInterval(m_settings.timeout);
+}
+
 bool CardPolling::polling() const
 {
     return m_timer->isActive();
+}
+
+QString CardPolling::newCode()
+{
+    if (!m_options.keepCode)
+        return m_reader.takeCode();
+    const QString code = m_reader.code();
+    if (code.isEmpty())
+        return {};
+    if (m_options.shownHex) {
+        if ((m_settings.hid ? rotateHid(code) : code) == m_options.shownHex())
+            return {};
+    } else if (code == m_kept) {
+        return {};
+    }
+    m_kept = code;
+    return code;
 }
 
 void CardPolling::tick()
 {
     if (!m_opened)
         return;
-    QString code;
-    if (m_options.keepCode) {
-        code = m_reader.code();
-        if (code == m_kept)
-            code.clear();
-        else
-            m_kept = code;
-    } else {
-        code = m_reader.takeCode();
-    }
+    const QString code = newCode();
     const QDateTime now = m_clock.now();
     if (!code.isEmpty()) {
         m_last.hex = m_settings.hid ? rotateHid(code) : code;

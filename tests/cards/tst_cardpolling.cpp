@@ -1,8 +1,8 @@
 // The card windows' reader part with a stand-in reader and a fixed clock:
-// settings, opening, the tick's rotation and conversion, the hold time and
-// the reader's close with the window.
+// settings, opening, the tick's rotation and conversion, the hold rule (here
+// only; each window shows it is wired) and the reader's close with the window.
 
-#include "core/reader/cardpolling.h"
+#include "cards/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
@@ -192,9 +192,13 @@ void TstCardPolling::holdTimeOfDay_data()
     QTest::addColumn<int>("holdMs");
     QTest::newRow("set") << QStringLiteral("2500") << 2500;
     QTest::newRow("zero") << QStringLiteral("0") << 0;
+    QTest::newRow("last moment of a day") << QStringLiteral("86399999") << 86399999;
     QTest::newRow("a day") << QStringLiteral("86400000") << 20000;
+    QTest::newRow("two days") << QStringLiteral("172800000") << 20000;
     QTest::newRow("negative") << QStringLiteral("-4") << 20000;
     QTest::newRow("not a number") << QStringLiteral("x") << 10000;
+    QTest::newRow("too big for a number") << QStringLiteral("99999999999") << 10000;
+    QTest::newRow("not set") << QString() << 10000;
 }
 
 // The shown card is forgotten after "Задержка" as a time of day, 20 s when
@@ -204,7 +208,8 @@ void TstCardPolling::holdTimeOfDay()
     QFETCH(QString, hold);
     QFETCH(int, holdMs);
     Fixture f;
-    f.set(readersettings::keyHold(), hold);
+    if (!hold.isNull())
+        f.set(readersettings::keyHold(), hold);
     auto p = f.poller();
     QCOMPARE(p->settings().holdTime, holdMs);
     p->start();

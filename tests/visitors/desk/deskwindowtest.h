@@ -1,0 +1,96 @@
+#pragma once
+// What the tests of the two guest desk windows stand on: a station on a
+// fresh database after the start-up upgrade, the settings file with the
+// reader's port, a stand-in reader on a clock of its own, a headless office
+// and an error reporter that must stay silent.
+
+#include "guestsupport.h"
+
+#include "core/TDMOper.h"
+#include "core/reader/cardreader.h"
+#include "core/reader/readersettings.h"
+#include "core/updatedb.h"
+#include "printing/spreadsheet.h"
+#include "shared/errorreport.h"
+#include "shared/inifile.h"
+#include "shared/settings.h"
+#include "visitors/desk/showncard.h"
+
+#include <QFile>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace guesttest
+{
+
+class RecordingReporter : public IErrorReporter
+{
+public:
+    QStringList reported;
+    void report(const std::exception& error) override { reported << QString::fromUtf8(error.what()); }
+    bool connectionLost() const override { return false; }
+};
+
+class DeskWindowTest : public QObject
+{
+protected:
+    // initTestCase: the station, its operator module, the upgrade and the
+    // guest rows of guestsupport.h.
+    void openStation()
+    {
+        m_t = coretest::schemaDb();
+        m_st = std::make_unique<Station>(*m_t, QStringLiteral("bp-1"));
+        m_oper = std::make_unique<TDMOper>(m_st->dm);
+        // OperFactors.ShowNotice and GUEST_PARAM come with the start-up upgrade.
+        {
+            ScriptedMessages upgradeMessages;
+            const std::unique_ptr<db::Database> upgrade = m_t->connect();
+            TUpdateDB(*upgrade, upgradeMessages).UpdateDB();
+        }
+        prepare(m_st->d());
+    }
+    // init: a new settings file with the reader on ttyS0, the reader and its
+    // clock as new, nothing told, sent or reported.
+    void resetDesk()
+    {
+        m_ini.reset();
+        QFile::remove(m_dir.filePath(settings::fileName()));
+        m_ini = std::make_unique<IniFile>(m_dir.filePath(settings::fileName()));
+        m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyS0"));
+        m_readerClock.at = Opening;
+        m_reader = ScriptedCardReader();
+        m_st->messages.clear();
+        m_st->sent.clear();
+        m_errors.reported.clear();
+    }
+    // cleanup: no error reached the reporter.
+    void checkNothingReported()
+    {
+        QVERIFY2(m_errors.reported.isEmpty(), qPrintable(m_errors.reported.join(QLatin1Char('\n'))));
+    }
+    guestdesk::DeskEnv env(printing::SpreadsheetStarter* starter = nullptr)
+    {
+        return {.oper = *m_oper,
+                .errors = m_errors,
+                .clock = m_readerClock,
+                .desk = m_st->env(),
+                .reader = &m_reader,
+                .starter = starter ? *starter : m_starter,
+                .ini = *m_ini};
+    }
+
+    static inline const QDateTime Opening{QDate(2025, 3, 15), QTime(10, 20)};
+
+    std::unique_ptr<testsupport::TestDb> m_t;
+    std::unique_ptr<Station> m_st;
+    std::unique_ptr<TDMOper> m_oper;
+    QTemporaryDir m_dir;
+    std::unique_ptr<IniFile> m_ini;
+    ScriptedCardReader m_reader;
+    FixedClock m_readerClock{Opening};
+    RecordingReporter m_errors;
+    printing::NoOfficeStarter m_starter;
+};
+
+} // namespace guesttest

@@ -1,0 +1,379 @@
+#include "visitors/desk/guestdeskwindow.h"
+
+#include "cards/cardreaderpanel.h"
+#include "photo/pictops.h"
+#include "printing/spreadsheet.h"
+#include "shared/clock.h"
+#include "shared/datefield.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+#include "shared/querymodel.h"
+#include "visitors/desk/paperpass.h"
+#include "visitors/requests/requests.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr int ReaderInterval = 3000; // ms, when "Тайм аут" is not set
+} // namespace
+
+GuestDeskWindow::GuestDeskWindow(Env env, QWidget* parent) : QDialog(parent), m_env(std::move(env))
+{
+    choosePhoto = [](QImage&) { return 0; };
+    hits = [](const QList<TDMBuro::BlackListHit>&) { return false; };
+    printPass = guestpaper::defaultPrinter();
+}
+
+GuestDeskWindow::~GuestDeskWindow() = default;
+
+QFormLayout* GuestDeskWindow::visitorGroup(QGroupBox*& box, const QString& passportLabel, QLineEdit*& comment)
+{
+    box = new QGroupBox(QStringLiteral("Посетитель"), this);
+    auto* vf = new QFormLayout(box);
+    const auto line = [this](int max) {
+        auto* e = new QLineEdit(this);
+        e->setMaxLength(max);
+        return e;
+    };
+    // No wider than the narrowest column they go to: the journal's names
+    // (32) and the card row's organisation (64).
+    EF_Name = line(32);
+    ES_Name = line(32);
+    EM_Name = line(32);
+    ComboOrg = new QComboBox(this);
+    ComboOrg->setEditable(true);
+    ComboOrg->lineEdit()->setMaxLength(64);
+    REPass = line(128);
+    comment = line(255);
+    vf->addRow(QStringLiteral("Фамилия:"), EF_Name);
+    vf->addRow(QStringLiteral("Имя:"), ES_Name);
+    vf->addRow(QStringLiteral("Отчество:"), EM_Name);
+    vf->addRow(QStringLiteral("Откуда:"), ComboOrg);
+    vf->addRow(passportLabel, REPass);
+    vf->addRow(QStringLiteral("Примечание:"), comment);
+    return vf;
+}
+
+QGroupBox* GuestDeskWindow::photoGroup(bool stretch)
+{
+    auto* photoBox = new QGroupBox(QStringLiteral("Фотография"), this);
+    auto* pl = new QVBoxLayout(photoBox);
+    ImageF = new QLabel(this);
+    ImageF->setFixedSize(151, 168);
+    ImageF->setFrameShape(QFrame::Box);
+    ImageF->setAlignment(Qt::AlignCenter);
+    BBPhoto = new QPushButton(QStringLiteral("Назначить фото - F4"), this);
+    pl->addWidget(ImageF);
+    pl->addWidget(BBPhoto);
+    if (stretch)
+        pl->addStretch();
+    return photoBox;
+}
+
+QGroupBox* GuestDeskWindow::whereGroup(bool withFind)
+{
+    auto* where = new QGroupBox(QStringLiteral("Куда:"), this);
+    auto* wf = new QGridLayout(where);
+    RBDep = new QRadioButton(QStringLiteral("штатное подразделение"), this);
+    RBOrg = new QRadioButton(QStringLiteral("сторонняя организация"), this);
+    RBDep->setChecked(true);
+    ComboDep = new QComboBox(this);
+    if (withFind) {
+        SBFind = new QToolButton(this);
+        SBFind->setText(QStringLiteral("..."));
+        SBFind->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
+    }
+    ComboAlOrg = new QComboBox(this);
+    ComboPlant = new QComboBox(this);
+    const int span = withFind ? 2 : 1;
+    wf->addWidget(RBDep, 0, 0);
+    wf->addWidget(ComboDep, 0, 1);
+    if (SBFind)
+        wf->addWidget(SBFind, 0, 2);
+    wf->addWidget(RBOrg, 1, 0);
+    wf->addWidget(ComboAlOrg, 1, 1, 1, span);
+    wf->addWidget(new QLabel(QStringLiteral("Предприятие:"), this), 2, 0);
+    wf->addWidget(ComboPlant, 2, 1, 1, span);
+    wf->setColumnStretch(1, 1);
+    return where;
+}
+
+QGroupBox* GuestDeskWindow::maskGroup()
+{
+    auto* maskBox = new QGroupBox(QStringLiteral("Маска турникетов"), this);
+    auto* ml = new QHBoxLayout(maskBox);
+    RGMask0 = new QRadioButton(QStringLiteral("по предприятию"), this);
+    RGMask1 = new QRadioButton(QStringLiteral("по подразделению"), this);
+    ml->addWidget(RGMask0);
+    ml->addWidget(RGMask1);
+    return maskBox;
+}
+
+QGroupBox* GuestDeskWindow::passGroup(int blankLength)
+{
+    auto* pass = new QGroupBox(QStringLiteral("Пропуск"), this);
+    auto* pg = new QGridLayout(pass);
+    ECard = new QLineEdit(this);
+    ECard->setReadOnly(true);
+    ECard->setText(guestdesk::noCardShown());
+    DEStart = new DateField(this);
+    DEExp = new DateField(this);
+    MEStart = new QLineEdit(this);
+    METime = new QLineEdit(this);
+    for (QLineEdit* t : {MEStart, METime}) {
+        t->setInputMask(QStringLiteral("90:00;_"));
+        t->setMaximumWidth(60);
+    }
+    EBlank = new QLineEdit(this);
+    EBlank->setMaxLength(blankLength);
+    BBGet = new QPushButton(QStringLiteral("Выдать карту - F2"), this);
+    BBImit = new QPushButton(QStringLiteral("Выдать бумажный пропуск - F3"), this);
+    pg->addWidget(new QLabel(QStringLiteral("Карта №:"), this), 0, 0);
+    pg->addWidget(ECard, 0, 1, 1, 3);
+    pg->addWidget(new QLabel(QStringLiteral("Действителен: с"), this), 1, 0);
+    pg->addWidget(DEStart, 1, 1);
+    pg->addWidget(MEStart, 1, 2);
+    pg->addWidget(new QLabel(QStringLiteral("по"), this), 2, 0, Qt::AlignRight);
+    pg->addWidget(DEExp, 2, 1);
+    pg->addWidget(METime, 2, 2);
+    pg->addWidget(new QLabel(QStringLiteral("№ бланка:"), this), 3, 0);
+    pg->addWidget(EBlank, 3, 1, 1, 2);
+    pg->addWidget(BBGet, 4, 0, 1, 2);
+    pg->addWidget(BBImit, 4, 2, 1, 2);
+    return pass;
+}
+
+QGroupBox* GuestDeskWindow::readerGroup(const QString& hexLabel, const QString& decLabel)
+{
+    auto* reader = new QGroupBox(QStringLiteral("Считыватель"), this);
+    auto* rf = new QFormLayout(reader);
+    EHex = new QLineEdit(this);
+    EHex->setText(guestdesk::noCardShown());
+    EDec = new QLineEdit(this);
+    ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), this);
+    m_shown.card = ECard;
+    m_shown.hex = EHex;
+    m_shown.dec = EDec;
+    m_shown.manual = ChManual;
+    rf->addRow(hexLabel, EHex);
+    rf->addRow(decLabel, EDec);
+    rf->addRow(ChManual);
+    return reader;
+}
+
+QGroupBox* GuestDeskWindow::listGroup(const QString& title, const QList<QWidget*>& leading)
+{
+    auto* list = new QGroupBox(title, this);
+    auto* ll = new QVBoxLayout(list);
+    auto* lh = new QHBoxLayout;
+    BBFill = new QPushButton(QStringLiteral("Заполнить поля - F7"), this);
+    BBClear = new QPushButton(QStringLiteral("Очистить поля - F12"), this);
+    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    for (QWidget* w : leading)
+        lh->addWidget(w);
+    lh->addStretch();
+    lh->addWidget(BBFill);
+    lh->addWidget(BBClear);
+    lh->addWidget(BBExit);
+    ll->addLayout(lh);
+    DBGridEh1 = new QTableView(this);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->verticalHeader()->hide();
+    ll->addWidget(DBGridEh1);
+    m_source = new QueryModel(m_env.desk.database, this);
+    m_source->setErrorReporter(&m_env.errors);
+    return list;
+}
+
+int GuestDeskWindow::currentRow() const
+{
+    const QModelIndex i = DBGridEh1->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void GuestDeskWindow::connectCommands()
+{
+    const auto action = [this](const QString& text, QKeySequence key, auto slot) {
+        auto* a = new QAction(text, this);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+        return a;
+    };
+    NGet = action(BBGet->text(), QKeySequence(Qt::Key_F2), &GuestDeskWindow::BBGetClick);
+    NImit =
+        action(QStringLiteral("Бумажный пропуск"), QKeySequence(Qt::Key_F3), &GuestDeskWindow::BBImitClick);
+    NFill = action(BBFill->text(), QKeySequence(Qt::Key_F7), &GuestDeskWindow::BBFillClick);
+    NClear = action(BBClear->text(), QKeySequence(Qt::Key_F12), &GuestDeskWindow::BBClearClick);
+    NPhoto = action(BBPhoto->text(), QKeySequence(Qt::Key_F4), &GuestDeskWindow::BBPhotoClick);
+    connect(BBGet, &QPushButton::clicked, NGet, &QAction::trigger);
+    connect(BBImit, &QPushButton::clicked, NImit, &QAction::trigger);
+    connect(BBFill, &QPushButton::clicked, NFill, &QAction::trigger);
+    connect(BBClear, &QPushButton::clicked, NClear, &QAction::trigger);
+    connect(BBPhoto, &QPushButton::clicked, NPhoto, &QAction::trigger);
+    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    for (QPushButton* b : {BBGet, BBImit, BBFill, BBClear, BBPhoto, BBExit})
+        b->setAutoDefault(false);
+
+    for (DateField* f : {DEStart, DEExp})
+        connect(f, &QLineEdit::editingFinished, this, [this, f] { checkDate(f); });
+    connect(ChManual, &QCheckBox::clicked, this, &GuestDeskWindow::ChManualClick);
+    connect(EHex, &QLineEdit::editingFinished, this, &GuestDeskWindow::typedCode);
+    connect(EDec, &QLineEdit::editingFinished, this, &GuestDeskWindow::typedCode);
+    setPicture({}, {});
+}
+
+void GuestDeskWindow::startDesk(const QString& section)
+{
+    const QDate today = m_env.desk.clock.now().date();
+    for (DateField* f : {DEStart, DEExp})
+        f->today = [this] { return m_env.desk.clock.now().date(); };
+    DEStart->setDate(today);
+    DEExp->setDate(today);
+    MEStart->setText(m_tStart);
+    METime->setText(m_tEnd);
+    m_excel = std::make_unique<printing::ExcelTemplateReport>(m_env.starter, printing::ReleaseKind::Quit);
+
+    m_reader = new CardReaderPanel(m_env.reader, m_env.clock, m_env.desk.messages, m_env.ini,
+                                   m_env.desk.session, EHex, EDec, ChManual, section, ReaderInterval, this);
+    m_reader->onCard = [this](const QString& hex, qint32 code) { cardRead(hex, code); };
+    m_reader->onHoldExpired = [this] { holdExpired(); };
+    m_reader->setUp();
+    if (ChManual->isChecked())
+        ChManualClick();
+}
+
+void GuestDeskWindow::cardRead(const QString& hex, qint32 code)
+{
+    m_shown.lookUp(m_env.desk, m_types, m_env.errors, hex, code);
+}
+
+void GuestDeskWindow::holdExpired()
+{
+    m_shown.holdExpired();
+}
+
+void GuestDeskWindow::typedCode()
+{
+    m_shown.typedCode(m_env.desk, m_types, m_env.errors);
+}
+
+void GuestDeskWindow::ChManualClick()
+{
+    m_shown.manualClicked();
+}
+
+void GuestDeskWindow::clearShown()
+{
+    setPicture({}, {});
+    m_fPhoto = false;
+    m_photoRemoved = false;
+    m_shown.held = {};
+    const QDate today = m_env.desk.clock.now().date();
+    DEStart->setDate(today);
+    DEExp->setDate(today);
+    MEStart->setText(m_tStart);
+    METime->setText(m_tEnd);
+    ECard->setText(guestdesk::noCardShown());
+    EHex->setText(guestdesk::noCardShown());
+    EDec->setText(QStringLiteral("0"));
+}
+
+void GuestDeskWindow::showStoredPhoto(const QByteArray& jpeg)
+{
+    QImage image;
+    if (!jpeg.isEmpty() && image.loadFromData(jpeg)) {
+        setPicture(image, jpeg);
+        m_fPhoto = true;
+        m_photoRemoved = false;
+    } else {
+        setPicture({}, {});
+    }
+}
+
+void GuestDeskWindow::closeDesk()
+{
+    m_reader->close();
+    if (m_excel && m_excel->IXLS())
+        m_excel->ReleaseExcel();
+    try {
+        m_source->close();
+    } catch (const db::Error&) {
+        m_env.desk.messages.error(QStringLiteral("Потеря связи с БД! Перезапустите программу."));
+    }
+}
+
+guestdesk::Photo GuestDeskWindow::photoToStore()
+{
+    QString error;
+    const guestdesk::Photo p =
+        guestdesk::photoToStore(m_fPhoto, m_photoRemoved, {m_picture, m_pictureJpeg}, &error);
+    if (!error.isEmpty())
+        m_env.desk.messages.error(error);
+    return p;
+}
+
+void GuestDeskWindow::setPicture(const QImage& image, const QByteArray& jpeg)
+{
+    m_picture = image;
+    m_pictureJpeg = jpeg;
+    QImage shown = image;
+    if (shown.isNull())
+        shown.loadFromData(photo::noPhotoJpeg());
+    ImageF->setPixmap(
+        QPixmap::fromImage(shown.scaled(ImageF->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void GuestDeskWindow::BBPhotoClick()
+{
+    QImage picture;
+    const int res = choosePhoto(picture);
+    if (res == 1) {
+        setPicture(picture, {});
+        m_fPhoto = true;
+        m_photoRemoved = false;
+    } else if (res == 2) {
+        setPicture({}, {});
+        m_fPhoto = true;
+        m_photoRemoved = true;
+    }
+}
+
+void GuestDeskWindow::checkDate(DateField* box)
+{
+    if (box->isEmpty() || box->acceptable())
+        return;
+    m_env.desk.messages.error(guestdesk::badDateText(box->text()));
+    box->setFocus();
+}
+
+void GuestDeskWindow::fillCombo(QComboBox* box, const QList<requests::Choice>& items)
+{
+    box->clear();
+    for (const requests::Choice& c : items)
+        box->addItem(c.name, c.key);
+    box->setCurrentIndex(-1);
+}
+
+void GuestDeskWindow::selectKey(QComboBox* box, const QVariant& key)
+{
+    box->setCurrentIndex(key.isNull() ? -1 : box->findData(key.toInt()));
+}
