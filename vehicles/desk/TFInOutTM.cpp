@@ -25,6 +25,8 @@
 #include "vehicles/books/TFPartners.h"
 #include "vehicles/books/TFSpr_Auto.h"
 #include "vehicles/books/TFTpDoc.h"
+#include "vehicles/books/vehiclepicker.h"
+#include "vehicles/boxes.h"
 #include "vehicles/desk/checkcar.h"
 #include "vehicles/desk/paperpass.h"
 #include "vehicles/desk/tempcard.h"
@@ -56,12 +58,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using boxes::button;
+using boxes::chosen;
+using boxes::code;
+using boxes::edit;
+using boxes::setCode;
+using boxes::weight;
+
 namespace
 {
-
-const QString Section = QStringLiteral("FInOutTM");
-const QString KeyScheme = QStringLiteral("Схема");
-const QString KeyCardScheme = QStringLiteral("Схема для карты");
 
 // The plate rule on every key and on pasted text; upper case on leaving.
 class PlateValidator : public QValidator
@@ -78,24 +83,6 @@ public:
     }
 };
 
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QDoubleSpinBox* weight(QWidget* parent, const char* name)
-{
-    auto* s = new QDoubleSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setDecimals(2);
-    s->setRange(0, 1e9);
-    return s;
-}
-
 QLineEdit* timeEdit(QWidget* parent, const char* name)
 {
     auto* e = new TimeField(parent);
@@ -108,14 +95,6 @@ DateField* dateEdit(QWidget* parent, const char* name)
     auto* d = new DateField(parent);
     d->setObjectName(QString::fromLatin1(name));
     return d;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 // A command of a tab: its button and its item of the tab's pop-up menu,
@@ -144,21 +123,6 @@ void exitItem(QWidget* tab, QDialog* desk)
     exit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(exit, &QAction::triggered, desk, &QDialog::reject);
     tab->addAction(exit);
-}
-
-int code(const QComboBox* c)
-{
-    return c->currentIndex() < 0 ? 0 : c->currentData().toInt();
-}
-
-void setCode(QComboBox* c, int value)
-{
-    c->setCurrentIndex(c->findData(value));
-}
-
-std::optional<double> weightOf(const QDoubleSpinBox* s)
-{
-    return s->value();
 }
 
 QString trimmed(const QLineEdit* e)
@@ -273,19 +237,10 @@ TFInOutTM::VehicleBoxes TFInOutTM::vehicleBoxes(QWidget* tab, bool paper)
     b.ComboOrg->setObjectName(paper ? QStringLiteral("ComboOrg") : QStringLiteral("ComboOrgC"));
     b.EComm = edit(tab, paper ? "EComm" : "ECommC", 255);
     b.EReason = edit(tab, paper ? "EReason" : "EReasonC", 100);
-    b.ChFind = new QCheckBox(QStringLiteral("автоматический поиск"), tab);
-    b.ChFind->setChecked(true);
-    b.DBGridAuto = new QTableWidget(0, 7, tab);
-    b.DBGridAuto->setObjectName(paper ? QStringLiteral("DBGridAuto") : QStringLiteral("DBGridAutoC"));
-    b.DBGridAuto->setHorizontalHeaderLabels({QStringLiteral("Гос.номер"), QStringLiteral("Марка"),
-                                             QStringLiteral("Владелец"), QStringLiteral("Фамилия"),
-                                             QStringLiteral("Имя"), QStringLiteral("Отчество"),
-                                             QStringLiteral("Паспорт")});
-    b.DBGridAuto->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    b.DBGridAuto->setSelectionBehavior(QAbstractItemView::SelectRows);
-    b.DBGridAuto->setSelectionMode(QAbstractItemView::SingleSelection);
-    b.DBGridAuto->verticalHeader()->hide();
-    b.DBGridAuto->horizontalHeader()->setStretchLastSection(true);
+    b.picker =
+        new VehiclePicker(tab, {.gridName = paper ? "DBGridAuto" : "DBGridAutoC", .stretchLast = true});
+    b.ChFind = b.picker->find;
+    b.DBGridAuto = b.picker->grid;
     b.SBDep = button(tab, "SBDep", QStringLiteral("..."));
     b.SBDep->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
     b.SBPart = button(tab, "SBPart", QStringLiteral("..."));
@@ -310,11 +265,7 @@ TFInOutTM::VehicleBoxes TFInOutTM::vehicleBoxes(QWidget* tab, bool paper)
         b.RBOrg->setChecked(true);
         b.ComboDep->setCurrentIndex(-1);
     });
-    const auto filter = [this, paper] { FiltrAuto(!paper); };
-    connect(b.ENum, &QLineEdit::textChanged, tab, filter);
-    connect(b.EOwn, &QLineEdit::textChanged, tab, filter);
-    connect(b.EF, &QLineEdit::textChanged, tab, filter);
-    connect(b.ComboMod, &QComboBox::currentIndexChanged, tab, filter);
+    b.picker->follow(b.ENum, b.EOwn, b.EF, b.ComboMod);
     connect(b.SBDep, &QPushButton::clicked, tab, [this, paper] { pickDepartment(paper ? P : C); });
     connect(b.SBPart, &QPushButton::clicked, tab, [this, paper] { pickPartner(paper ? P : C); });
     return b;
@@ -707,8 +658,8 @@ void TFInOutTM::openLookups()
         if (TAuto != 0) {
             ChDoors->buildList(tr, session);
             if (ini) {
-                setCode(ComboSch, ini->readInteger(Section, KeyScheme, 1));
-                setCode(ComboSchC, ini->readInteger(Section, KeyCardScheme, 1));
+                setCode(ComboSch, ini->readInteger(vehicledesk::Section, vehicledesk::KeyScheme, 1));
+                setCode(ComboSchC, ini->readInteger(vehicledesk::Section, vehicledesk::KeyCardScheme, 1));
             }
         }
         tr.commit();
@@ -739,55 +690,37 @@ void TFInOutTM::setUpReader()
 
 void TFInOutTM::fillAutos()
 {
+    QList<TDMBuro::AutoRow> autos;
     try {
         db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        m_autos = TDMBuro::autos(tr);
+        autos = TDMBuro::autos(tr);
         tr.commit();
     } catch (const db::Error& e) {
         m_env.errors.report(e);
         return;
     }
-    for (QTableWidget* g : {P.DBGridAuto, C.DBGridAuto}) {
-        g->setRowCount(int(m_autos.size()));
-        for (int r = 0; r < m_autos.size(); ++r) {
-            const TDMBuro::AutoRow& a = m_autos[r];
-            const QStringList cells{a.NUM, a.NAME, a.FIO_OWN, a.F_NAME, a.S_NAME, a.M_NAME, a.PASSPORT};
-            for (int c = 0; c < cells.size(); ++c)
-                g->setItem(r, c, new QTableWidgetItem(cells[c]));
-        }
-        g->resizeColumnsToContents();
-    }
-    FiltrAuto(false);
-    FiltrAuto(true);
+    P.picker->show(autos);
+    C.picker->show(autos);
 }
 
 void TFInOutTM::FiltrAuto(bool cardTab)
 {
-    VehicleBoxes& b = cardTab ? C : P;
-    if (!b.ChFind->isChecked())
-        return;
-    const desk::AutoFilter f{trimmed(b.ENum), trimmed(b.EOwn), trimmed(b.EF), code(b.ComboMod)};
-    for (int r = 0; r < m_autos.size() && r < b.DBGridAuto->rowCount(); ++r) {
-        const TDMBuro::AutoRow& a = m_autos[r];
-        b.DBGridAuto->setRowHidden(
-            r, !desk::matches(f, {a.NUM, a.FIO_OWN, a.F_NAME, a.COD_MOD.isNull() ? 0 : a.COD_MOD.toInt()}));
-    }
+    (cardTab ? C : P).picker->filter();
 }
 
 void TFInOutTM::BBFillClick(bool cardTab)
 {
     VehicleBoxes& b = cardTab ? C : P;
-    const int r = b.DBGridAuto->currentRow();
-    if (r < 0 || r >= m_autos.size() || b.DBGridAuto->isRowHidden(r))
+    const std::optional<TDMBuro::AutoRow> a = b.picker->current();
+    if (!a)
         return;
-    const TDMBuro::AutoRow& a = m_autos[r];
-    b.ENum->setText(a.NUM);
-    setCode(b.ComboMod, a.COD_MOD.toInt());
-    b.EOwn->setText(a.FIO_OWN);
-    b.EF->setText(a.F_NAME);
-    b.EI->setText(a.S_NAME);
-    b.EO->setText(a.M_NAME);
-    b.EPass->setText(a.PASSPORT);
+    b.ENum->setText(a->NUM);
+    setCode(b.ComboMod, a->COD_MOD.toInt());
+    b.EOwn->setText(a->FIO_OWN);
+    b.EF->setText(a->F_NAME);
+    b.EI->setText(a->S_NAME);
+    b.EO->setText(a->M_NAME);
+    b.EPass->setText(a->PASSPORT);
 }
 
 void TFInOutTM::pickDepartment(VehicleBoxes& b)
@@ -801,11 +734,11 @@ void TFInOutTM::pickDepartment(VehicleBoxes& b)
 
 void TFInOutTM::pickPartner(VehicleBoxes& b)
 {
-    int chosen = 0;
+    int picked = 0;
     {
         TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini, this);
         if (execPicker(w) == QDialog::Accepted)
-            chosen = w.CP();
+            picked = w.CP();
     }
     // The book may have changed: both partner boxes read it again.
     try {
@@ -822,8 +755,8 @@ void TFInOutTM::pickPartner(VehicleBoxes& b)
     } catch (const db::Error& e) {
         m_env.errors.report(e);
     }
-    if (chosen > 0)
-        setCode(b.ComboPart, chosen);
+    if (picked > 0)
+        setCode(b.ComboPart, picked);
 }
 
 void TFInOutTM::clearVehicle(VehicleBoxes& b)
@@ -834,8 +767,7 @@ void TFInOutTM::clearVehicle(VehicleBoxes& b)
         c->setCurrentIndex(-1);
     for (QDoubleSpinBox* s : {b.EBr, b.ENt, b.EPk})
         s->setValue(0);
-    for (int r = 0; r < b.DBGridAuto->rowCount(); ++r)
-        b.DBGridAuto->setRowHidden(r, false);
+    b.picker->showAll();
 }
 
 void TFInOutTM::BBClearClick()
@@ -866,185 +798,113 @@ bool TFInOutTM::requiredDates(std::initializer_list<DateField*> fields)
     return checkDates(m_env.desk.messages, fields);
 }
 
-bool TFInOutTM::checkDriver(VehicleBoxes& b, QString& plate)
+vehicledesk::Vehicle TFInOutTM::vehicleForm(const VehicleBoxes& b) const
 {
-    IMessages& messages = m_env.desk.messages;
-    plate = b.ENum->text().toUpper();
-    b.ENum->setText(plate);
-    if (plate.isEmpty()) {
-        messages.error(QStringLiteral("Укажите номер транспортного средства!"));
-        return false;
-    }
-    if (b.ComboMod->currentIndex() < 0) {
-        messages.error(QStringLiteral("Вы не указали марку транспортного средства!"));
-        return false;
-    }
-    if (b.EF->text().trimmed().isEmpty()) {
-        messages.error(QStringLiteral("Укажите фамилию водителя!"));
-        return false;
-    }
-    for (QLineEdit* e : {b.EF, b.EI, b.EO})
-        e->setText(desk::nameCase(e->text()));
-    return true;
+    vehicledesk::Vehicle v;
+    v.plate = b.ENum->text();
+    v.model = chosen(b.ComboMod);
+    v.modelName = b.ComboMod->currentText();
+    v.owner = b.EOwn->text();
+    v.trailer = b.ETrail->text();
+    v.f = b.EF->text();
+    v.i = b.EI->text();
+    v.o = b.EO->text();
+    v.passport = b.EPass->text();
+    v.brutto = b.EBr->value();
+    v.netto = b.ENt->value();
+    v.pack = b.EPk->value();
+    v.partner = chosen(b.ComboPart);
+    v.partnerName = b.ComboPart->currentText();
+    const QComboBox* dest = b.RBDep->isChecked() ? b.ComboDep : b.ComboOrg;
+    v.dest = chosen(dest);
+    v.destName = dest->currentText();
+    v.department = b.RBDep->isChecked();
+    v.comment = b.EComm->text();
+    v.reason = b.EReason->text();
+    return v;
 }
 
-std::optional<int> TFInOutTM::destination(const VehicleBoxes& b, QString& name) const
+void TFInOutTM::showBack(VehicleBoxes& b, const vehicledesk::Vehicle& v)
 {
-    const QComboBox* c = b.RBDep->isChecked() ? b.ComboDep : b.ComboOrg;
-    if (c->currentIndex() < 0)
+    b.ENum->setText(v.plate);
+    b.EF->setText(v.f);
+    b.EI->setText(v.i);
+    b.EO->setText(v.o);
+    b.EComm->setText(v.comment);
+}
+
+namespace
+{
+
+// An enterprise box's entry; enterprise 0 as `plant` lists it for none.
+std::optional<vehicledesk::Plant> plantAt(const QComboBox* plant, int index)
+{
+    if (index < 0)
         return std::nullopt;
-    name = c->currentText();
-    return code(c);
+    return vehicledesk::Plant{plant->itemData(index).toInt(), plant->itemText(index),
+                              plant->itemData(index, Qt::UserRole + 1).toInt()};
 }
 
-int TFInOutTM::checkVehicle(const VehicleBoxes& b, const QString& plate)
+void showPlant(QComboBox* plant, const std::optional<vehicledesk::Plant>& chosen)
 {
-    const desk::CarInput in{plate,
-                            b.EF->text(),
-                            b.EI->text(),
-                            b.EO->text(),
-                            b.ComboPart->currentIndex() < 0 ? QString() : b.ComboPart->currentText(),
-                            trimmed(b.EOwn),
-                            trimmed(b.EPass),
-                            code(b.ComboMod)};
+    if (chosen && plant->currentIndex() < 0)
+        setCode(plant, chosen->code);
+}
+
+} // namespace
+
+vehicledesk::Hooks TFInOutTM::hooks(std::function<bool()> dates)
+{
+    m_env.autoDM.execMess = execMess;
     TDMAuto& autoDM = m_env.autoDM;
-    autoDM.execMess = execMess;
-    db::Transaction tr(m_env.desk.database);
-    const int vehicle = desk::CheckCar(tr, in, desk::messAsker(autoDM, this));
-    tr.commit();
-    fillAutos();
-    return vehicle;
-}
-
-bool TFInOutTM::blackLists(VehicleBoxes& b, const QString& plate)
-{
-    if (checkPerson && !checkPerson(b.EF->text(), b.EI->text(), b.EO->text()))
-        return false;
-    bool hit = false;
-    {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        hit = !TDMBuro::autoBlackList(tr, plate).isEmpty();
-        tr.commit();
-    }
-    if (!hit)
-        return true;
-    if (!checkAutoBlack(m_env.desk.database, m_env.desk.messages, plate, execAutoBL, this))
-        return false;
-    b.EComm->setText((QStringLiteral("Тр.средство из черного списка! ") + b.EComm->text()).left(255));
-    return true;
+    return {.dates = std::move(dates),
+            .person = checkPerson,
+            .plateListed =
+                [this](const QString& plate) {
+                    return checkAutoBlack(m_env.desk.database, m_env.desk.messages, plate, execAutoBL, this);
+                },
+            .askMess = desk::messAsker(autoDM, this),
+            .booked = [this] { fillAutos(); },
+            .checkNoReturn =
+                [this, &autoDM](const QString& plate, const QString& mark) {
+                    return autoDM.CheckNoReturn(plate, mark, this);
+                }};
 }
 
 void TFInOutTM::BBImitClick(bool toGoodsTab)
 {
-    IMessages& messages = m_env.desk.messages;
-    const TOperatorSession& session = m_env.desk.session;
+    vehicledesk::PaperForm form;
+    form.v = vehicleForm(P);
+    form.startDate = DEStart->date();
+    form.startTime = ETStart->text();
+    form.endDate = DEEnd->date();
+    form.endTime = ETEnd->text();
+    form.scheme = chosen(ComboSch);
+    form.schemeName = ComboSch->currentText();
+    form.blank = EBlank->text();
+    form.plant = plantAt(ComboPlant, ComboPlant->currentIndex());
+    form.noPlant = plantAt(ComboPlant, ComboPlant->findData(0)).value_or(vehicledesk::Plant{});
+    form.kpp = KPP;
+    paperpass::Issued issued;
     try {
-        QString plate;
-        if (!checkDriver(P, plate))
-            return;
-        QString purpose;
-        const std::optional<int> dest = destination(P, purpose);
-        if (!dest && !messages.question(desk::noDestinationQuestion()))
-            return;
-        if (!requiredDates({DEStart, DEEnd}))
-            return;
-        const std::optional<QDateTime> start = desk::moment(DEStart->date(), ETStart->text());
-        if (!start) {
-            messages.error(QStringLiteral("Некорректно указано время начала срока действия!"));
-            return;
-        }
-        const std::optional<QDateTime> end = desk::moment(DEEnd->date(), ETEnd->text());
-        if (!end) {
-            messages.error(QStringLiteral("Некорректно указано время окончания срока действия!"));
-            return;
-        }
-        const QString wrong = desk::validityError(m_env.desk.clock.now(), *start, *end);
-        if (!wrong.isEmpty()) {
-            messages.error(wrong);
-            return;
-        }
-        QStringList empty;
-        if (trimmed(P.EOwn).isEmpty())
-            empty << QStringLiteral("Владелец");
-        if (P.ComboPart->currentIndex() < 0)
-            empty << QStringLiteral("Пропуск выдан организации");
-        if (trimmed(EBlank).isEmpty())
-            empty << QStringLiteral("Номер бланка");
-        if (trimmed(P.EReason).isEmpty())
-            empty << QStringLiteral("Основание выдачи");
-        if (ComboSch->currentIndex() < 0)
-            empty << QStringLiteral("Схема проезда");
-        if (!empty.isEmpty() && !messages.question(desk::optionalFieldsQuestion(empty, false)))
-            return;
-        if (ComboPlant->currentIndex() < 0)
-            setCode(ComboPlant, 0);
-        if (!blackLists(P, plate))
-            return;
-        if (checkVehicle(P, plate) == 0)
-            return;
-        m_env.autoDM.execMess = execMess;
-        if (!m_env.autoDM.CheckNoReturn(plate, P.ComboMod->currentText(), this))
-            return;
-
-        paperpass::Input in;
-        in.plate = plate;
-        in.mark = P.ComboMod->currentText();
-        in.f = P.EF->text();
-        in.i = P.EI->text();
-        in.o = P.EO->text();
-        in.owner = trimmed(P.EOwn);
-        in.trailer = trimmed(P.ETrail);
-        in.reason = trimmed(P.EReason);
-        in.comment = trimmed(P.EComm);
-        in.brutto = weightOf(P.EBr);
-        in.netto = weightOf(P.ENt);
-        in.pack = weightOf(P.EPk);
-        if (P.ComboPart->currentIndex() >= 0) {
-            in.partnerCode = code(P.ComboPart);
-            in.partnerName = P.ComboPart->currentText();
-        }
-        in.purpose = purpose;
-        in.start = *start;
-        in.end = *end;
-        in.schemeName = ComboSch->currentIndex() < 0 ? QString() : ComboSch->currentText();
-        in.blank = trimmed(EBlank);
-        in.plant = code(ComboPlant);
-        in.kpp = KPP;
-
-        desk::PaperPassView view;
-        view.start = in.start;
-        view.end = in.end;
-        view.f = in.f;
-        view.i = in.i;
-        view.o = in.o;
-        view.mark = in.mark;
-        view.plate = plate;
-        view.partner = in.partnerName;
-        view.plant = in.plant;
-        view.plantName = ComboPlant->currentText();
-        view.destName = purpose;
-        view.dest = !dest                  ? desk::PaperPassView::Dest::None
-                    : P.RBDep->isChecked() ? desk::PaperPassView::Dest::Department
-                                           : desk::PaperPassView::Dest::Organisation;
-
         if (!m_excel)
             m_excel =
                 std::make_unique<printing::ExcelTemplateReport>(m_env.starter, printing::ReleaseKind::Quit);
         paperpass::Printing printing{*m_excel, printPass ? printPass : paperpass::defaultPrinter()};
-        const paperpass::Issued issued =
-            paperpass::issue(m_env.desk.database, session, m_env.desk.clock, messages, printing, in, view);
-        if (issued.number.isEmpty())
-            return;
-        if (ComboSch->currentIndex() >= 0 && session.Ini)
-            session.Ini->writeInteger(Section, KeyScheme, code(ComboSch));
-        if (!issued.printed)
-            return;
-        if (toGoodsTab && m_tabs.toGoods)
-            paperToGoods(issued.number);
-        BBClearClick();
+        issued = vehicledesk::paper(m_env.desk, form, hooks([this] {
+                                        return requiredDates({DEStart, DEEnd});
+                                    }),
+                                    printing);
     } catch (const db::Error& e) {
         m_env.errors.report(e);
     }
+    showBack(P, form.v);
+    showPlant(ComboPlant, form.plant);
+    if (!issued.printed)
+        return;
+    if (toGoodsTab && m_tabs.toGoods)
+        paperToGoods(issued.number);
+    BBClearClick();
 }
 
 void TFInOutTM::ComboCardSchChange()
@@ -1068,34 +928,32 @@ void TFInOutTM::ComboCardSchChange()
 
 void TFInOutTM::cardRead(const CardRead& read)
 {
-    QList<QVariantList> found;
+    std::optional<vehicledesk::Card> card;
     try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        found = db::selectAll(tr, QString::fromUtf8(mdmsql::QFindCard), {read.code});
-        if (!found.isEmpty() && PageControl1->currentWidget() == TSCardP)
-            shownCard = readCardSnapshot(tr, found.first().value(0).toInt());
-        tr.commit();
+        card =
+            vehicledesk::findCard(m_env.desk.database, read.code, PageControl1->currentWidget() == TSCardP);
     } catch (const db::Error& e) {
         m_env.errors.report(e);
         return;
     }
-    if (found.isEmpty()) {
+    if (!card) {
         m_env.desk.messages.error(QStringLiteral("Не зарегистрированная карта!"));
         return;
     }
-    const QVariantList& card = found.first();
+    if (card->shown)
+        shownCard = *card->shown;
     QWidget* tab = PageControl1->currentWidget();
     if (tab == TSReturn) {
-        ECRet->setText(card.value(1).toString());
+        ECRet->setText(card->number);
         ERetDec->setText(QString::number(read.code));
         MRes->clear();
         BBFindCard->setFocus();
     } else if (tab == TSCardP) {
         EHex->setText(read.hex);
         EDec->setText(QString::number(read.code));
-        ECardNum->setText(card.value(8).toString());
-        RCliN = card.value(0).toInt();
-        const QVariant firm = card.value(9);
+        ECardNum->setText(card->cellPosition);
+        RCliN = card->cliN;
+        const QVariant firm = card->firm;
         if (!firm.isNull())
             for (int i = 0; i < ComboPlantC->count(); ++i)
                 if (ComboPlantC->itemData(i, Qt::UserRole + 1).toInt() == firm.toInt()) {
@@ -1104,7 +962,7 @@ void TFInOutTM::cardRead(const CardRead& read)
                 }
     } else if (tab == TSIn || tab == TSOut) {
         GoodsBoxes& g = tab == TSIn ? GI : GO;
-        g.ECard->setText(card.value(8).toString());
+        g.ECard->setText(card->cellPosition);
         g.EDec->setText(QString::number(read.code));
         couplePass(g, goodsdoc::PassEvent::Dec);
     }
@@ -1123,8 +981,6 @@ void TFInOutTM::holdExpired()
 
 void TFInOutTM::BBGetClick()
 {
-    IMessages& messages = m_env.desk.messages;
-    const TOperatorSession& session = m_env.desk.session;
     if (m_polling)
         m_polling->pause();
     struct Resume {
@@ -1135,90 +991,33 @@ void TFInOutTM::BBGetClick()
                 p->resume();
         }
     } resume{m_polling.get()};
+    vehicledesk::CardForm form;
+    form.cliN = RCliN;
+    form.shown = shownCard;
+    form.hex = EHex->text();
+    form.dec = cardcode::decimalOrZero(EDec->text());
+    form.shownNumber = ECardNum->text();
+    form.v = vehicleForm(C);
+    form.endDate = DEEndC->date();
+    form.endTime = ETEndC->text();
+    form.scheme = chosen(ComboSchC);
+    form.schemeName = ComboSchC->currentText();
+    form.level = SELevel->value();
+    form.plant = plantAt(ComboPlantC, ComboPlantC->currentIndex());
+    form.noPlant = plantAt(ComboPlantC, ComboPlantC->findData(0)).value_or(vehicledesk::Plant{});
+    form.kpp = KPP;
+    form.transportType = TAuto;
+    form.prefix = PrefAuto;
     try {
-        if (RCliN == 0) {
-            messages.error(QStringLiteral("Поднесите карту к считывателю!"));
-            return;
-        }
-        tempcard::Input in;
-        in.shown = shownCard;
-        in.hex = EHex->text();
-        in.dec = cardcode::decimalOrZero(EDec->text());
-        in.shownNumber = ECardNum->text();
-        QString plate;
-        if (!checkDriver(C, plate))
-            return;
-        QString purpose;
-        const std::optional<int> dest = destination(C, purpose);
-        if (!dest && !messages.question(desk::noDestinationQuestion()))
-            return;
-        if (!checkDates(messages, {DEEndC}))
-            return;
-        const std::optional<QDateTime> end =
-            tempcard::endMoment(DEEndC->date(), ETEndC->text(), m_env.desk.clock.now());
-        if (!end) {
-            messages.error(QStringLiteral("Некорректно указано время окончания срока действия!"));
-            return;
-        }
-        if (m_env.desk.clock.now() > *end) {
-            messages.error(QStringLiteral("Попытка выдать пропуск с истекшим сроком действия!"));
-            return;
-        }
-        if (ComboSchC->currentIndex() < 0) {
-            messages.error(QStringLiteral("Укажите схему проезда!"));
-            return;
-        }
-        if (session.Ini)
-            session.Ini->writeInteger(Section, KeyCardScheme, code(ComboSchC));
-        QStringList empty;
-        if (trimmed(C.EOwn).isEmpty())
-            empty << QStringLiteral("Владелец");
-        if (C.ComboPart->currentIndex() < 0)
-            empty << QStringLiteral("Пропуск выдан организации");
-        if (trimmed(C.EReason).isEmpty())
-            empty << QStringLiteral("Основание выдачи");
-        if (!empty.isEmpty() && !messages.question(desk::optionalFieldsQuestion(empty, true)))
-            return;
-        if (ComboPlantC->currentIndex() < 0)
-            setCode(ComboPlantC, 0);
-        if (!blackLists(C, plate))
-            return;
-        in.vehicleCode = checkVehicle(C, plate);
-        if (in.vehicleCode == 0)
-            return;
-        in.vehicleCard = tempcard::vehicleCard(m_env.desk.database, in.vehicleCode);
-        m_env.autoDM.execMess = execMess;
-        if (!m_env.autoDM.CheckNoReturn(plate, C.ComboMod->currentText(), this))
-            return;
-
-        in.plate = plate;
-        in.mark = C.ComboMod->currentText();
-        in.f = C.EF->text();
-        in.i = C.EI->text();
-        in.o = C.EO->text();
-        in.owner = trimmed(C.EOwn);
-        in.passport = trimmed(C.EPass);
-        in.trailer = trimmed(C.ETrail);
-        in.reason = trimmed(C.EReason);
-        in.comment = C.EComm->text();
-        if (C.ComboPart->currentIndex() >= 0) {
-            in.partnerCode = code(C.ComboPart);
-            in.partnerName = C.ComboPart->currentText();
-        }
-        in.brutto = weightOf(C.EBr);
-        in.netto = weightOf(C.ENt);
-        in.pack = weightOf(C.EPk);
-        in.schemeName = ComboSchC->currentText();
-        in.level = SELevel->value();
-        in.end = *end;
-        in.purpose = purpose;
-        in.kpp = KPP;
-        in.plant = code(ComboPlantC);
-        in.firmId = ComboPlantC->currentData(Qt::UserRole + 1).toInt();
-        in.doorMask = ChDoors->mask();
-        tempcard::issue(m_env.desk, in, {.transportType = TAuto, .prefix = PrefAuto});
+        form.doors = ChDoors->mask();
+        vehicledesk::card(m_env.desk, form,
+                          hooks([this] { return checkDates(m_env.desk.messages, {DEEndC}); }));
     } catch (const db::Error& e) {
         m_env.errors.report(e);
+    }
+    if (form.cliN != 0) {
+        showBack(C, form.v);
+        showPlant(ComboPlantC, form.plant);
     }
 }
 
@@ -1316,16 +1115,6 @@ void TFInOutTM::done(int result)
 }
 
 // Goods tabs.
-
-namespace
-{
-
-std::optional<int> chosen(const QComboBox* c)
-{
-    return c->currentIndex() < 0 ? std::nullopt : std::optional<int>(c->currentData().toInt());
-}
-
-} // namespace
 
 void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
 {

@@ -9,6 +9,7 @@
 #include "core/cardchange.h"
 #include "core/carddesk.h"
 #include "vehicles/desk/deskrules.h"
+#include "vehicles/desk/vehicledesk.h"
 #include "vehicles/desk/withdrawal.h"
 #include "vehicles/goods/goodsdoc.h"
 #include "visitors/TDMBuro.h"
@@ -47,6 +48,7 @@ class TDMFirm;
 class TDMOper;
 class TFMess;
 class TFFAutoBL;
+class VehiclePicker;
 class TMainDM;
 struct CardRead;
 
@@ -95,6 +97,7 @@ public:
         QComboBox* ComboOrg;
         QLineEdit* EComm;
         QLineEdit* EReason;
+        VehiclePicker* picker;
         QCheckBox* ChFind;
         QTableWidget* DBGridAuto;
         QPushButton* SBDep;
@@ -269,10 +272,9 @@ private:
     void setUpReader();
     // Dates that must be given: each set and a date.
     bool requiredDates(std::initializer_list<DateField*> fields);
-    bool checkDriver(VehicleBoxes& b, QString& plate);
-    std::optional<int> destination(const VehicleBoxes& b, QString& name) const;
-    int checkVehicle(const VehicleBoxes& b, const QString& plate);
-    bool blackLists(VehicleBoxes& b, const QString& plate);
+    vehicledesk::Vehicle vehicleForm(const VehicleBoxes& b) const;
+    void showBack(VehicleBoxes& b, const vehicledesk::Vehicle& v);
+    vehicledesk::Hooks hooks(std::function<bool()> dates);
     void clearVehicle(VehicleBoxes& b);
     void pickDepartment(VehicleBoxes& b);
     void pickPartner(VehicleBoxes& b);
@@ -293,7 +295,6 @@ private:
 
     Env m_env;
     desk::Tabs m_tabs;
-    QList<TDMBuro::AutoRow> m_autos;
     QList<TDMBuro::Freight> m_freights;
     std::unique_ptr<CardPolling> m_polling;
     CardCodeBoxes* m_codeBoxes = nullptr;
