@@ -32,7 +32,7 @@
 #include "vehicles/desk/tempcard.h"
 #include "vehicles/goods/TFFreight.h"
 #include "vehicles/goods/freight.h"
-#include "vehicles/goods/goodslines.h"
+#include "vehicles/goods/goodstab.h"
 #include "visitors/blacklist/TFFInBlack.h"
 #include "visitors/blacklist/blacklist.h"
 
@@ -68,20 +68,10 @@ using boxes::weight;
 namespace
 {
 
-// The plate rule on every key and on pasted text; upper case on leaving.
-class PlateValidator : public QValidator
+QString trimmed(const QLineEdit* e)
 {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override
-    {
-        const QString kept = desk::plateFiltered(input);
-        pos -= int(input.size() - kept.size());
-        pos = std::max<qsizetype>(0, pos);
-        input = kept;
-        return Acceptable;
-    }
-};
+    return e->text().trimmed();
+}
 
 QLineEdit* timeEdit(QWidget* parent, const char* name)
 {
@@ -95,39 +85,6 @@ DateField* dateEdit(QWidget* parent, const char* name)
     auto* d = new DateField(parent);
     d->setObjectName(QString::fromLatin1(name));
     return d;
-}
-
-// A command of a tab: its button and its item of the tab's pop-up menu,
-// whose key works while the focus is inside the tab.
-QAction* command(QWidget* tab, QPushButton* b, const QString& item, const QKeySequence& key,
-                 const std::function<void()>& run)
-{
-    auto* a = new QAction(item, tab);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    tab->addAction(a);
-    tab->setContextMenuPolicy(Qt::ActionsContextMenu);
-    QObject::connect(a, &QAction::triggered, b, [b, run] {
-        if (b->isVisible() && b->isEnabled())
-            run();
-    });
-    QObject::connect(b, &QPushButton::clicked, b, run);
-    return a;
-}
-
-// The last item of a tab's pop-up menu: "Выход" (Esc) closes the desk.
-void exitItem(QWidget* tab, QDialog* desk)
-{
-    auto* exit = new QAction(QStringLiteral("Выход"), tab);
-    exit->setShortcut(QKeySequence(Qt::Key_Escape));
-    exit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(exit, &QAction::triggered, desk, &QDialog::reject);
-    tab->addAction(exit);
-}
-
-QString trimmed(const QLineEdit* e)
-{
-    return e->text().trimmed();
 }
 
 } // namespace
@@ -156,19 +113,27 @@ TFInOutTM::TFInOutTM(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     TSCardP = new QWidget;
     TSCardP->setObjectName(QStringLiteral("TSCardP"));
     TSCardP->setProperty("helpContext", 159);
-    TSIn = new QWidget;
-    TSIn->setObjectName(QStringLiteral("TSIn"));
-    TSIn->setProperty("helpContext", 160);
-    TSOut = new QWidget;
-    TSOut->setObjectName(QStringLiteral("TSOut"));
-    TSOut->setProperty("helpContext", 161);
     TSReturn = new QWidget;
     TSReturn->setObjectName(QStringLiteral("TSReturn"));
     TSReturn->setProperty("helpContext", 162);
     buildPaperTab();
     buildCardTab();
-    buildGoodsTab(TSIn, goodsdoc::Direction::In);
-    buildGoodsTab(TSOut, goodsdoc::Direction::Out);
+    const auto goodsTab = [this](goodsdoc::Direction dir) {
+        return new GoodsTab({.dm = m_env.dm,
+                             .desk = m_env.desk,
+                             .errors = m_env.errors,
+                             .owner = this,
+                             .execPicker = [this](QDialog& d) { return execPicker(d); },
+                             .bookChanged = [this] { fillAutos(); }},
+                            dir);
+    };
+    TSIn = GI = goodsTab(goodsdoc::Direction::In);
+    TSIn->setObjectName(QStringLiteral("TSIn"));
+    TSIn->setProperty("helpContext", 160);
+    TSOut = GO = goodsTab(goodsdoc::Direction::Out);
+    TSOut->setObjectName(QStringLiteral("TSOut"));
+    TSOut->setProperty("helpContext", 161);
+    GoodsTab::pair(*GI, *GO);
     buildReturnTab();
 
     BBExit = button(this, "BBExit", QStringLiteral("Выход"));
@@ -213,7 +178,7 @@ TFInOutTM::VehicleBoxes TFInOutTM::vehicleBoxes(QWidget* tab, bool paper)
 {
     VehicleBoxes b;
     b.ENum = edit(tab, paper ? "ENum" : "ENumC", 20);
-    b.ENum->setValidator(new PlateValidator(b.ENum));
+    b.ENum->setValidator(boxes::plateValidator(b.ENum));
     connect(b.ENum, &QLineEdit::editingFinished, b.ENum, [e = b.ENum] { e->setText(e->text().toUpper()); });
     b.ComboMod = new QComboBox(tab);
     b.ComboMod->setObjectName(paper ? QStringLiteral("ComboMod") : QStringLiteral("ComboModC"));
@@ -391,15 +356,15 @@ void TFInOutTM::buildPaperTab()
     v->addLayout(buttons);
     v->addWidget(gridWithFind(tab, P), 1);
 
-    command(tab, BBImit, QStringLiteral("Выдать бумажный пропуск"), QKeySequence(Qt::Key_F3),
-            [this] { BBImitClick(false); });
-    m_toGoodsItems << command(tab, BBtoTMC, QStringLiteral("Выдать БП и перейти в ТМЦ"),
-                              QKeySequence(Qt::Key_F4), [this] { BBImitClick(true); });
-    command(tab, P.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
-            [this] { BBFillClick(false); });
-    command(tab, P.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-            [this] { BBClearClick(); });
-    exitItem(tab, this);
+    boxes::command(tab, BBImit, QStringLiteral("Выдать бумажный пропуск"), QKeySequence(Qt::Key_F3),
+                   [this] { BBImitClick(false); });
+    m_toGoodsItems << boxes::command(tab, BBtoTMC, QStringLiteral("Выдать БП и перейти в ТМЦ"),
+                                     QKeySequence(Qt::Key_F4), [this] { BBImitClick(true); });
+    boxes::command(tab, P.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
+                   [this] { BBFillClick(false); });
+    boxes::command(tab, P.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+                   [this] { BBClearClick(); });
+    boxes::exitItem(tab, this);
     // Destination boxes of the paper tab set the enterprise.
     connect(P.ComboDep, &QComboBox::activated, tab, [this] {
         const QVariant plant = P.ComboDep->currentData(Qt::UserRole + 1);
@@ -478,14 +443,15 @@ void TFInOutTM::buildCardTab()
     v->addLayout(buttons);
     v->addWidget(gridWithFind(tab, C), 1);
 
-    command(tab, BBGet, QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2), [this] { BBGetClick(); });
-    m_toGoodsItems << command(tab, BBToTMCc, QStringLiteral("Перейти в ТМЦ"), QKeySequence(Qt::Key_F4),
-                              [this] { bbToTabInClick(); });
-    command(tab, C.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
-            [this] { BBFillClick(true); });
-    command(tab, C.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-            [this] { bbClearCPClick(); });
-    exitItem(tab, this);
+    boxes::command(tab, BBGet, QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2),
+                   [this] { BBGetClick(); });
+    m_toGoodsItems << boxes::command(tab, BBToTMCc, QStringLiteral("Перейти в ТМЦ"), QKeySequence(Qt::Key_F4),
+                                     [this] { bbToTabInClick(); });
+    boxes::command(tab, C.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
+                   [this] { BBFillClick(true); });
+    boxes::command(tab, C.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+                   [this] { bbClearCPClick(); });
+    boxes::exitItem(tab, this);
     connect(ComboSchC, &QComboBox::activated, tab, [this] { ComboCardSchChange(); });
 }
 
@@ -539,10 +505,11 @@ void TFInOutTM::buildReturnTab()
     v->addLayout(comm);
     v->addWidget(MRes, 1);
 
-    command(tab, BBFindCard, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-            [this] { BBFindCardClick(); });
-    command(tab, BBReturn, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6), [this] { BBReturnClick(); });
-    exitItem(tab, this);
+    boxes::command(tab, BBFindCard, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                   [this] { BBFindCardClick(); });
+    boxes::command(tab, BBReturn, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6),
+                   [this] { BBReturnClick(); });
+    boxes::exitItem(tab, this);
 
     // Box coupling.
     connect(ERetB, &QLineEdit::textEdited, tab, [this] {
@@ -649,9 +616,10 @@ void TFInOutTM::openLookups()
             c->setCurrentIndex(-1);
         setCode(ComboPlant, 0);
         setCode(ComboPlantC, 0);
-        fillGoodsLookups(tr);
+        GI->fillLookups(tr);
 
         KPP = TDMBuro::checkpoint(tr, session.LocalHostName.toUpper());
+        GI->kpp = GO->kpp = KPP;
         const QList<TDMBuro::TransportType> types = TDMBuro::transportTypes(tr);
         TAuto = types.isEmpty() ? 0 : types.first().CLI_KIND;
         PrefAuto = types.isEmpty() ? QString() : types.first().PREFCARD;
@@ -961,10 +929,7 @@ void TFInOutTM::cardRead(const CardRead& read)
                     break;
                 }
     } else if (tab == TSIn || tab == TSOut) {
-        GoodsBoxes& g = tab == TSIn ? GI : GO;
-        g.ECard->setText(card->cellPosition);
-        g.EDec->setText(QString::number(read.code));
-        couplePass(g, goodsdoc::PassEvent::Dec);
+        (tab == TSIn ? GI : GO)->cardRead(card->cellPosition, read.code);
     }
     // The paper tab takes the code without any other effect.
 }
@@ -1048,12 +1013,10 @@ void TFInOutTM::BBFindCardClick()
             m_env.desk.messages.error(withdrawal::noConditionsText());
             return;
         }
-        m_coupling = true;
         if (s.card) {
             ECRet->setText(f.cardNumber);
             ERetDec->setText(QString::number(f.dec));
         }
-        m_coupling = false;
         m_found = f;
         if (!f.pass) {
             MRes->setPlainText(withdrawal::notIssuedText());
@@ -1114,693 +1077,23 @@ void TFInOutTM::done(int result)
     QDialog::done(result);
 }
 
-// Goods tabs.
-
-void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
-{
-    const bool in = dir == goodsdoc::Direction::In;
-    GoodsBoxes& g = goods(dir);
-    g.dir = dir;
-    const auto name = [in](const char* n) { return QString::fromLatin1(n) + (in ? "I" : "O"); };
-    const auto named = [&name](QWidget* w, const char* n) {
-        w->setObjectName(name(n));
-        return w;
-    };
-    g.RBRaz = new QRadioButton(QStringLiteral("бумажный: №"), tab);
-    named(g.RBRaz, "RBRaz");
-    g.CENum = edit(tab, in ? "CENumI" : "CENumO", 9);
-    g.CENum->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), g.CENum));
-    g.RBMulti = new QRadioButton(QStringLiteral("карточка:   №"), tab);
-    named(g.RBMulti, "RBMulti");
-    g.ECard = edit(tab, in ? "ECardI" : "ECardO", 11);
-    g.EDec = edit(tab, in ? "EIDec" : "EODec", 11);
-    g.EHex = edit(tab, in ? "EIHex" : "EOHex", 8);
-    cardcode::setUpBoxes(g.EHex, g.EDec);
-    g.BBFind = button(tab, in ? "BBFind" : "BBFindO", QStringLiteral("Найти - Ctrl+F"));
-    g.BBSave = button(tab, in ? "BBSave" : "BBSaveO", QStringLiteral("Сохранить - F9"));
-    g.BBArch = button(tab, in ? "BBArchI" : "BBArchO", QStringLiteral("Отправить в архив - F10"));
-    g.BBClear = button(tab, in ? "BBClearI" : "BBClearO", QStringLiteral("Очистить поля - F12"));
-
-    g.ENum = edit(tab, in ? "ENumI" : "ENumO", autolen::Num);
-    g.ENum->setValidator(new PlateValidator(g.ENum));
-    g.ComboMark = new QComboBox(tab);
-    named(g.ComboMark, "ComboMark");
-    g.SBMark = button(tab, in ? "SBMarkI" : "SBMarkO", QStringLiteral("..."));
-    g.SBMark->setToolTip(QStringLiteral("Справочник марок автомобилей"));
-    g.EOwn = edit(tab, in ? "EOwnI" : "EOwnO", autolen::Person);
-    g.EDriv = edit(tab, in ? "EDrivI" : "EDrivO", autolen::Person);
-    g.SBAuto = nullptr;
-    if (!in) {
-        g.SBAuto = button(tab, "SBAuto", QStringLiteral("..."));
-        g.SBAuto->setToolTip(QStringLiteral("Справочник автомобилей"));
-    }
-    g.EPred = edit(tab, in ? "EPred" : "EPredO", autolen::Person);
-    g.ComboTDoc = new QComboBox(tab);
-    named(g.ComboTDoc, "ComboTDoc");
-    g.SBTDoc = button(tab, in ? "SBTDoc" : "SBOsn", QStringLiteral("..."));
-    g.SBTDoc->setToolTip(QStringLiteral("Поиск в справочнике"));
-    g.ENumDoc = edit(tab, in ? "ENumDocI" : "ENumDocO", autolen::Reason);
-    g.ComboPart = new QComboBox(tab);
-    g.ComboPart->setObjectName(in ? QStringLiteral("ComboOf") : QStringLiteral("ComboPol"));
-    g.SBPart = button(tab, in ? "SBOf" : "SBPol", QStringLiteral("..."));
-    g.SBPart->setToolTip(QStringLiteral("Справочник контрагентов"));
-    g.RBDep = new QRadioButton(QStringLiteral("штатное подразделение"), tab);
-    g.ComboDep = new QComboBox(tab);
-    named(g.ComboDep, "ComboDep");
-    g.SBFindDep = button(tab, in ? "SBFindDep" : "SBFDp", QStringLiteral("..."));
-    g.SBFindDep->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
-    g.RBOrg = new QRadioButton(QStringLiteral("сторонняя организация"), tab);
-    g.ComboOrg = new QComboBox(tab);
-    named(g.ComboOrg, "ComboOrg");
-    g.ComboPlant = new QComboBox(tab);
-    named(g.ComboPlant, "ComboPlant");
-    g.CEBr = weight(tab, in ? "CEBrI" : "CEBrO");
-    g.CENt = weight(tab, in ? "CENtI" : "CENtO");
-    g.CETr = weight(tab, in ? "CETrI" : "CETrO");
-    g.Memo = edit(tab, in ? "MemoI" : "MemoO", autolen::Comm);
-
-    g.DBGridEh = new QTableWidget(0, 3, tab);
-    g.DBGridEh->setObjectName(in ? QStringLiteral("DBGridEhI") : QStringLiteral("DBGridEhO"));
-    g.DBGridEh->setHorizontalHeaderLabels(
-        {QStringLiteral("ТМЦ"), QStringLiteral("Количество"), QStringLiteral("Ед.измерения")});
-    // A line's goods and quantity are corrected in the grid.
-    g.DBGridEh->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                QAbstractItemView::SelectedClicked);
-    auto* lineEditors = new GoodsLineDelegate(
-        [this] {
-            QList<goodslines::Goods> out;
-            for (const TDMBuro::Freight& f : m_freights)
-                out << goodslines::Goods{f.CODE, f.NAME};
-            return out;
-        },
-        g.DBGridEh);
-    lineEditors->onEdited = [this, dir](int row) { lineEdited(dir, row); };
-    g.DBGridEh->setItemDelegate(lineEditors);
-    g.DBGridEh->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g.DBGridEh->setSelectionMode(QAbstractItemView::SingleSelection);
-    g.DBGridEh->verticalHeader()->hide();
-    g.DBGridEh->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    g.ComboFr = new QComboBox(tab);
-    named(g.ComboFr, "ComboFr");
-    g.ComboFr->setMaxVisibleItems(10);
-    g.EQuantity = new QuantityBox(tab);
-    named(g.EQuantity, "EQuantity");
-    g.BBAddLine = button(tab, in ? "BBAddLineI" : "BBAddLineO", QStringLiteral("Добавить"));
-    g.BBDelLine = button(tab, in ? "BBDelLineI" : "BBDelLineO", QStringLiteral("Удалить"));
-    g.SBFr = button(tab, in ? "SBFr" : "SBFrO", QStringLiteral("..."));
-    g.SBFr->setToolTip(QStringLiteral("Справочник грузов"));
-
-    // Layout.
-    auto* pass = new QGroupBox(QStringLiteral("Пропуск"), tab);
-    auto* pg = new QGridLayout(pass);
-    pg->addWidget(g.RBRaz, 0, 0);
-    pg->addWidget(g.CENum, 0, 1);
-    pg->addWidget(g.RBMulti, 1, 0);
-    pg->addWidget(g.ECard, 1, 1);
-    pg->addWidget(new QLabel(QStringLiteral("Код, dec"), pass), 1, 2);
-    pg->addWidget(g.EDec, 1, 3);
-    pg->addWidget(new QLabel(QStringLiteral("hex"), pass), 1, 4);
-    pg->addWidget(g.EHex, 1, 5);
-    auto* commands = new QHBoxLayout;
-    for (QPushButton* b : {g.BBFind, g.BBSave, g.BBArch, g.BBClear})
-        commands->addWidget(b);
-    commands->addStretch();
-
-    auto* car = new QGroupBox(QStringLiteral("Транспортное средство"), tab);
-    auto* cf = new QGridLayout(car);
-    cf->addWidget(new QLabel(QStringLiteral("Гос.номер:"), car), 0, 0);
-    cf->addWidget(g.ENum, 0, 1);
-    if (g.SBAuto)
-        cf->addWidget(g.SBAuto, 0, 2);
-    cf->addWidget(new QLabel(QStringLiteral("Марка:"), car), 1, 0);
-    cf->addWidget(g.ComboMark, 1, 1);
-    cf->addWidget(g.SBMark, 1, 2);
-    cf->addWidget(new QLabel(QStringLiteral("Владелец:"), car), 2, 0);
-    cf->addWidget(g.EOwn, 2, 1, 1, 2);
-    cf->addWidget(new QLabel(QStringLiteral("Водитель:"), car), 3, 0);
-    cf->addWidget(g.EDriv, 3, 1, 1, 2);
-    cf->setColumnStretch(1, 1);
-
-    auto* doc = new QGroupBox(QStringLiteral("Документ"), tab);
-    auto* df = new QGridLayout(doc);
-    df->addWidget(new QLabel(QStringLiteral("Предъявитель сего:"), doc), 0, 0);
-    df->addWidget(g.EPred, 0, 1, 1, 2);
-    df->addWidget(
-        new QLabel(in ? QStringLiteral("Основание ввоза:") : QStringLiteral("Основание вывоза:"), doc), 1, 0);
-    df->addWidget(g.ComboTDoc, 1, 1);
-    df->addWidget(g.SBTDoc, 1, 2);
-    df->addWidget(new QLabel(QStringLiteral("№ документа:"), doc), 2, 0);
-    df->addWidget(g.ENumDoc, 2, 1, 1, 2);
-    df->setColumnStretch(1, 1);
-
-    auto* weights = new QGroupBox(QStringLiteral("Провеска"), tab);
-    auto* wf = new QFormLayout(weights);
-    wf->addRow(QStringLiteral("Брутто:"), g.CEBr);
-    wf->addRow(QStringLiteral("Нетто:"), g.CENt);
-    wf->addRow(QStringLiteral("Тара:"), g.CETr);
-
-    const QString senderTitle = QStringLiteral("Оформитель документа:");
-    const QString receiverTitle = QStringLiteral("Получатель:");
-    auto* partner = new QGroupBox(in ? senderTitle : receiverTitle, tab);
-    auto* prow = new QHBoxLayout(partner);
-    prow->addWidget(g.ComboPart, 1);
-    prow->addWidget(g.SBPart);
-    auto* dest = new QGroupBox(in ? receiverTitle : senderTitle, tab);
-    auto* dg = new QGridLayout(dest);
-    dg->addWidget(g.RBDep, 0, 0);
-    dg->addWidget(g.ComboDep, 0, 1);
-    dg->addWidget(g.SBFindDep, 0, 2);
-    dg->addWidget(g.RBOrg, 1, 0);
-    dg->addWidget(g.ComboOrg, 1, 1, 1, 2);
-    dg->addWidget(new QLabel(QStringLiteral("Предприятие:"), dest), 2, 0);
-    dg->addWidget(g.ComboPlant, 2, 1, 1, 2);
-    dg->setColumnStretch(1, 1);
-
-    auto* note = new QFormLayout;
-    note->addRow(QStringLiteral("Примечание:"), g.Memo);
-
-    auto* lines = new QGroupBox(QStringLiteral("   Список перевозимых грузов"), tab);
-    auto* lv = new QVBoxLayout(lines);
-    auto* editor = new QHBoxLayout;
-    editor->addWidget(new QLabel(QStringLiteral("ТМЦ:"), lines));
-    editor->addWidget(g.ComboFr, 1);
-    editor->addWidget(g.SBFr);
-    editor->addWidget(new QLabel(QStringLiteral("Количество:"), lines));
-    editor->addWidget(g.EQuantity);
-    editor->addWidget(g.BBAddLine);
-    editor->addWidget(g.BBDelLine);
-    lv->addLayout(editor);
-    lv->addWidget(g.DBGridEh, 1);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(pass);
-    top->addWidget(partner, 1);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(car, 3);
-    middle->addWidget(doc, 3);
-    middle->addWidget(weights, 1);
-    auto* v = new QVBoxLayout(tab);
-    v->addLayout(top);
-    v->addLayout(commands);
-    v->addLayout(middle);
-    v->addWidget(dest);
-    v->addLayout(note);
-    v->addWidget(lines, 1);
-    // Checked once in their groups: siblings of one parent exclude each other.
-    g.RBRaz->setChecked(true);
-    g.RBDep->setChecked(true);
-
-    // Commands and their pop-up items.
-    command(tab, g.BBFind, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-            [this, dir] { BBFindClick(dir); });
-    command(tab, g.BBSave, QStringLiteral("Сохранить"), QKeySequence(Qt::Key_F9),
-            [this, dir] { BBSaveClick(dir); });
-    command(tab, g.BBArch, QStringLiteral("Отправить в архив"), QKeySequence(Qt::Key_F10),
-            [this, dir] { BBArchClick(dir); });
-    command(tab, g.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-            [this, dir] { BBClearGoodsClick(dir); });
-    exitItem(tab, this);
-    connect(g.SBFr, &QPushButton::clicked, tab, [this, dir] { SBFrClick(dir); });
-    connect(g.SBTDoc, &QPushButton::clicked, tab, [this, dir] { SBTDocClick(dir); });
-    connect(g.SBMark, &QPushButton::clicked, tab, [this, dir] { SBMarkClick(dir); });
-    if (g.SBAuto)
-        connect(g.SBAuto, &QPushButton::clicked, tab, [this] { SBAutoClick(); });
-    connect(g.BBAddLine, &QPushButton::clicked, tab, [this, dir] { addLineClick(dir); });
-    connect(g.BBDelLine, &QPushButton::clicked, tab, [this, dir] { deleteLineClick(dir); });
-    connect(g.ENum, &QLineEdit::editingFinished, g.ENum, [e = g.ENum] { e->setText(e->text().toUpper()); });
-
-    // The pass group's coupling.
-    connect(g.CENum, &QLineEdit::textEdited, tab,
-            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::PaperNumber); });
-    connect(g.EDec, &QLineEdit::textEdited, tab,
-            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::Dec); });
-    connect(g.EHex, &QLineEdit::editingFinished, tab,
-            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::HexLeft); });
-    connect(g.ECard, &QLineEdit::textEdited, tab,
-            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::CardNumber); });
-
-    // Recipient or issuer: a department sets the enterprise, an organisation
-    // enterprise 0.
-    connect(g.ComboDep, &QComboBox::activated, tab, [this, dir] {
-        GoodsBoxes& b = goods(dir);
-        b.RBDep->setChecked(true);
-        b.ComboOrg->setCurrentIndex(-1);
-        setCode(b.ComboPlant, b.ComboDep->currentData(Qt::UserRole + 1).toInt());
-    });
-    connect(g.ComboOrg, &QComboBox::activated, tab, [this, dir] {
-        GoodsBoxes& b = goods(dir);
-        b.RBOrg->setChecked(true);
-        b.ComboDep->setCurrentIndex(-1);
-        setCode(b.ComboPlant, 0);
-    });
-    connect(g.SBFindDep, &QPushButton::clicked, tab, [this, dir] {
-        GoodsBoxes& b = goods(dir);
-        TFFindDepAll w(m_env.dm, m_env.desk.messages, this);
-        if (execPicker(w) != QDialog::Accepted)
-            return;
-        setCode(b.ComboDep, w.CdDep);
-        b.RBDep->setChecked(true);
-        b.ComboOrg->setCurrentIndex(-1);
-        setCode(b.ComboPlant, b.ComboDep->currentData(Qt::UserRole + 1).toInt());
-    });
-    connect(g.SBPart, &QPushButton::clicked, tab, [this, dir] {
-        int picked = 0;
-        {
-            TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini,
-                         this);
-            if (execPicker(w) == QDialog::Accepted)
-                picked = w.CP();
-        }
-        try {
-            db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-            const QList<TDMBuro::CodeName> rows = TDMBuro::partners(tr);
-            tr.commit();
-            refillGoodsBox(&GoodsBoxes::ComboPart, rows);
-        } catch (const db::Error& e) {
-            m_env.errors.report(e);
-        }
-        if (picked > 0)
-            setCode(goods(dir).ComboPart, picked);
-    });
-    showLines(dir);
-}
-
-void TFInOutTM::fillGoodsLookups(db::Transaction& tr)
-{
-    const QList<TDMBuro::CodeName> models = TDMBuro::models(tr);
-    const QList<TDMBuro::CodeName> types = TDMBuro::docTypes(tr);
-    const QList<TDMBuro::CodeName> partners = TDMBuro::partners(tr);
-    const QList<QVariantList> deps =
-        db::selectAll(tr, QStringLiteral("select CODE, NAME, PLANT_ID from DEPARTMENT order by NAME"));
-    const QList<QVariantList> orgs =
-        db::selectAll(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME"));
-    const QList<QVariantList> plants = db::selectAll(tr, QString::fromUtf8(firmsql::QPlant));
-    m_freights = TDMBuro::freights(tr);
-    refillGoodsBox(&GoodsBoxes::ComboMark, models);
-    refillGoodsBox(&GoodsBoxes::ComboTDoc, types);
-    refillGoodsBox(&GoodsBoxes::ComboPart, partners);
-    for (GoodsBoxes* g : {&GI, &GO}) {
-        for (const QVariantList& r : deps) {
-            g->ComboDep->addItem(r.value(1).toString(), r.value(0).toInt());
-            g->ComboDep->setItemData(g->ComboDep->count() - 1, r.value(2).isNull() ? 0 : r.value(2).toInt(),
-                                     Qt::UserRole + 1);
-        }
-        for (const QVariantList& r : orgs)
-            g->ComboOrg->addItem(r.value(1).toString(), r.value(0).toInt());
-        for (const QVariantList& r : plants)
-            g->ComboPlant->addItem(r.value(1).toString(), r.value(0).toInt());
-        g->ComboDep->setCurrentIndex(-1);
-        g->ComboOrg->setCurrentIndex(-1);
-        setCode(g->ComboPlant, 0);
-    }
-    refillFreights();
-}
-
-void TFInOutTM::refillGoodsBox(QComboBox* GoodsBoxes::*box, const QList<TDMBuro::CodeName>& rows)
-{
-    for (GoodsBoxes* g : {&GI, &GO}) {
-        QComboBox* c = g->*box;
-        const std::optional<int> keep = chosen(c);
-        c->clear();
-        for (const TDMBuro::CodeName& r : rows)
-            c->addItem(r.NAME, r.CODE);
-        c->setCurrentIndex(keep ? c->findData(*keep) : -1);
-    }
-}
-
-void TFInOutTM::refillFreights()
-{
-    for (GoodsBoxes* g : {&GI, &GO}) {
-        const std::optional<int> keep = chosen(g->ComboFr);
-        g->ComboFr->clear();
-        for (const TDMBuro::Freight& f : m_freights)
-            g->ComboFr->addItem(f.UNITS.isEmpty() ? f.NAME : f.NAME + QStringLiteral(", ") + f.UNITS, f.CODE);
-        g->ComboFr->setCurrentIndex(keep ? g->ComboFr->findData(*keep) : -1);
-    }
-}
-
-goodsdoc::PassBoxes TFInOutTM::passBoxes(const GoodsBoxes& g) const
-{
-    return {.paper = g.RBRaz->isChecked(),
-            .paperNumber = g.CENum->text().toInt(),
-            .card = g.RBMulti->isChecked(),
-            .cardNumber = g.ECard->text().trimmed(),
-            .dec = cardcode::decimalOrZero(g.EDec->text()),
-            .hex = g.EHex->text().trimmed()};
-}
-
-void TFInOutTM::showPass(GoodsBoxes& g, const goodsdoc::PassBoxes& p)
-{
-    const bool was = m_coupling;
-    m_coupling = true;
-    g.RBRaz->setChecked(p.paper);
-    g.RBMulti->setChecked(p.card);
-    g.CENum->setText(p.paperNumber > 0 ? QString::number(p.paperNumber) : QString());
-    g.ECard->setText(p.cardNumber);
-    g.EDec->setText(p.dec != 0 ? QString::number(p.dec) : QString());
-    g.EHex->setText(p.hex);
-    m_coupling = was;
-}
-
-void TFInOutTM::couplePass(GoodsBoxes& g, goodsdoc::PassEvent event)
-{
-    if (m_coupling)
-        return;
-    // The decimal box keeps what is typed there ("-", "2712847316").
-    const QString typed = g.EDec->text();
-    showPass(g, goodsdoc::couple(passBoxes(g), event));
-    if (event == goodsdoc::PassEvent::Dec) {
-        const bool was = m_coupling;
-        m_coupling = true;
-        g.EDec->setText(typed);
-        m_coupling = was;
-    }
-}
-
-goodsdoc::Context TFInOutTM::goodsContext()
-{
-    return {m_env.desk.database, m_env.desk.session, m_env.desk.messages, m_env.desk.clock, KPP};
-}
-
-void TFInOutTM::showLines(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    const int doc = cod(dir);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{g.DBGridEh, g.ComboFr, g.EQuantity, g.BBAddLine, g.BBDelLine})
-        w->setEnabled(doc != 0);
-    g.DBGridEh->setRowCount(0);
-    if (doc == 0)
-        return;
-    const QList<goodsdoc::Line> rows = goodsdoc::lines(m_env.desk.database, doc);
-    g.DBGridEh->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const goodsdoc::Line& l = rows[r];
-        auto* name = new QTableWidgetItem(l.name);
-        name->setData(goodslines::LineRole, l.code);
-        name->setData(goodslines::GoodsRole, l.goods);
-        g.DBGridEh->setItem(r, goodslines::GoodsColumn, name);
-        auto* q = new QTableWidgetItem(l.quantity ? freight::numberText(*l.quantity) : QString());
-        q->setData(goodslines::QuantityRole, l.quantity ? QVariant(*l.quantity) : QVariant());
-        q->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g.DBGridEh->setItem(r, goodslines::QuantityColumn, q);
-        auto* units = new QTableWidgetItem(l.units);
-        units->setFlags(units->flags() & ~Qt::ItemIsEditable);
-        g.DBGridEh->setItem(r, 2, units);
-    }
-}
-
-bool TFInOutTM::postPendingLine(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    if (cod(dir) == 0 || g.ComboFr->currentIndex() < 0)
-        return false;
-    goodsdoc::addLine(m_env.desk.database, cod(dir), g.ComboFr->currentData().toInt(), g.EQuantity->value());
-    g.ComboFr->setCurrentIndex(-1);
-    g.EQuantity->setValue(0);
-    return true;
-}
-
-void TFInOutTM::addLineClick(goodsdoc::Direction dir)
-{
-    if (cod(dir) == 0)
-        return;
-    if (goods(dir).ComboFr->currentIndex() < 0) {
-        m_env.desk.messages.error(freight::noGoodsText());
-        return;
-    }
-    try {
-        postPendingLine(dir);
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    showLines(dir);
-}
-
-void TFInOutTM::lineEdited(goodsdoc::Direction dir, int row)
-{
-    QTableWidget* grid = goods(dir).DBGridEh;
-    const QTableWidgetItem* name = grid->item(row, goodslines::GoodsColumn);
-    const QTableWidgetItem* quantity = grid->item(row, goodslines::QuantityColumn);
-    if (cod(dir) == 0 || !name || !quantity)
-        return;
-    const int goodsCode = name->data(goodslines::GoodsRole).toInt();
-    const QVariant q = quantity->data(goodslines::QuantityRole);
-    try {
-        goodsdoc::editLine(m_env.desk.database, name->data(goodslines::LineRole).toInt(), goodsCode,
-                           q.isNull() ? std::nullopt : std::optional<double>(q.toDouble()));
-        for (const TDMBuro::Freight& f : m_freights)
-            if (f.CODE == goodsCode)
-                grid->item(row, 2)->setText(f.UNITS);
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-        // The grid shows the lines as stored once the editor has gone.
-        QMetaObject::invokeMethod(
-            this, [this, dir] { showLines(dir); }, Qt::QueuedConnection);
-    }
-}
-
-void TFInOutTM::deleteLineClick(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    const int r = g.DBGridEh->currentRow();
-    if (cod(dir) == 0 || r < 0 || !g.DBGridEh->item(r, 0))
-        return;
-    try {
-        goodsdoc::deleteLine(m_env.desk.database, g.DBGridEh->item(r, 0)->data(Qt::UserRole).toInt());
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    showLines(dir);
-}
-
-void TFInOutTM::BBFindClick(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    g.ENum->clear();
-    g.ComboMark->setCurrentIndex(-1);
-    g.EOwn->clear();
-    g.EDriv->clear();
-    for (QDoubleSpinBox* s : {g.CEBr, g.CENt, g.CETr})
-        s->setValue(0);
-    try {
-        goodsdoc::Context c = goodsContext();
-        const std::optional<goodsdoc::Taken> t = goodsdoc::find(c, dir, passBoxes(g));
-        if (!t)
-            return;
-        if (t->pass)
-            showPass(g, *t->pass);
-        g.ENum->setText(t->plate);
-        if (t->model)
-            setCode(g.ComboMark, *t->model);
-        g.EOwn->setText(t->owner);
-        g.EDriv->setText(t->driver);
-        g.CEBr->setValue(t->brutto.value_or(0));
-        g.CENt->setValue(t->netto.value_or(0));
-        g.CETr->setValue(t->pack.value_or(0));
-        if (t->partner)
-            setCode(g.ComboPart, *t->partner);
-        if (t->dep) {
-            setCode(g.ComboDep, *t->dep);
-            g.RBDep->setChecked(true);
-            g.ComboOrg->setCurrentIndex(-1);
-        } else if (t->org) {
-            setCode(g.ComboOrg, *t->org);
-            g.RBOrg->setChecked(true);
-            g.ComboDep->setCurrentIndex(-1);
-        }
-        if (t->comm)
-            g.Memo->setText(*t->comm);
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-}
-
-void TFInOutTM::BBSaveClick(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    if (g.ComboPlant->currentIndex() < 0)
-        setCode(g.ComboPlant, 0);
-    goodsdoc::Header h;
-    h.pass = passBoxes(g);
-    h.plate = g.ENum->text();
-    h.model = chosen(g.ComboMark);
-    h.owner = g.EOwn->text();
-    h.driver = g.EDriv->text();
-    h.forwarder = g.EPred->text();
-    h.docType = chosen(g.ComboTDoc);
-    h.numDoc = g.ENumDoc->text();
-    h.partner = chosen(g.ComboPart);
-    h.dep = chosen(g.ComboDep);
-    h.org = chosen(g.ComboOrg);
-    h.plant = chosen(g.ComboPlant);
-    h.brutto = g.CEBr->value();
-    h.netto = g.CENt->value();
-    h.pack = g.CETr->value();
-    h.comm = g.Memo->text();
-    try {
-        goodsdoc::Context c = goodsContext();
-        const goodsdoc::Saved s = goodsdoc::save(c, dir, h, cod(dir));
-        showPass(g, s.pass);
-        if (!s.done)
-            return;
-        const bool fresh = cod(dir) == 0;
-        cod(dir) = s.code;
-        if (s.carAdded)
-            fillAutos();
-        if (!fresh)
-            postPendingLine(dir);
-        showLines(dir);
-        g.DBGridEh->setFocus();
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-}
-
-void TFInOutTM::clearGoods(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    for (QComboBox* c : {g.ComboPart, g.ComboDep, g.ComboOrg, g.ComboTDoc, g.ComboMark})
-        c->setCurrentIndex(-1);
-    setCode(g.ComboPlant, 0);
-    for (QLineEdit* e :
-         {g.EPred, g.ENumDoc, g.CENum, g.ENum, g.EOwn, g.EDriv, g.Memo, g.EDec, g.EHex, g.ECard})
-        e->clear();
-    for (QDoubleSpinBox* s : {g.CEBr, g.CENt, g.CETr})
-        s->setValue(0);
-}
-
-void TFInOutTM::BBArchClick(goodsdoc::Direction dir)
-{
-    try {
-        postPendingLine(dir);
-        goodsdoc::Context c = goodsContext();
-        if (!goodsdoc::confirm(c, cod(dir)))
-            return;
-        clearGoods(dir);
-        cod(dir) = 0;
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    showLines(dir);
-}
-
-void TFInOutTM::BBClearGoodsClick(goodsdoc::Direction dir)
-{
-    if (cod(dir) != 0 && m_env.desk.messages.question(goodsdoc::archiveQuestion())) {
-        BBArchClick(dir);
-        return;
-    }
-    clearGoods(dir);
-}
-
-void TFInOutTM::SBFrClick(goodsdoc::Direction dir)
-{
-    int picked = 0;
-    {
-        TFFreight w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
-        if (execPicker(w) == QDialog::Accepted)
-            picked = w.CF();
-    }
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        m_freights = TDMBuro::freights(tr);
-        tr.commit();
-        refillFreights();
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    if (picked > 0 && cod(dir) != 0)
-        setCode(goods(dir).ComboFr, picked);
-}
-
-void TFInOutTM::SBTDocClick(goodsdoc::Direction dir)
-{
-    int picked = 0;
-    {
-        TFTpDoc w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
-        if (execPicker(w) == QDialog::Accepted)
-            picked = w.CDoc();
-    }
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const QList<TDMBuro::CodeName> rows = TDMBuro::docTypes(tr);
-        tr.commit();
-        refillGoodsBox(&GoodsBoxes::ComboTDoc, rows);
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    if (picked > 0)
-        setCode(goods(dir).ComboTDoc, picked);
-}
-
-void TFInOutTM::SBMarkClick(goodsdoc::Direction dir)
-{
-    int picked = 0;
-    {
-        TFModel w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
-        if (execPicker(w) == QDialog::Accepted)
-            picked = w.CM();
-    }
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const QList<TDMBuro::CodeName> rows = TDMBuro::models(tr);
-        tr.commit();
-        refillGoodsBox(&GoodsBoxes::ComboMark, rows);
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    if (picked > 0)
-        setCode(goods(dir).ComboMark, picked);
-}
-
-void TFInOutTM::SBAutoClick()
-{
-    GoodsBoxes& g = GO;
-    int picked = 0;
-    {
-        TFSpr_Auto w(m_env.desk.database, m_env.desk.session, m_env.desk.messages, m_env.errors,
-                     m_env.desk.clock, this);
-        w.setPicker(g.ENum->text().trimmed(), !m_env.desk.session.OperPriv.contains(QLatin1Char('N')));
-        if (execPicker(w) == QDialog::Accepted)
-            picked = w.CA();
-    }
-    if (picked <= 0)
-        return;
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const std::optional<TDMBuro::AutoCard> a = TDMBuro::autoCard(tr, picked);
-        tr.commit();
-        if (!a)
-            return;
-        g.ENum->setText(a->NUM);
-        if (!a->MODEL_CODE.isNull())
-            setCode(g.ComboMark, a->MODEL_CODE.toInt());
-        g.EOwn->setText(a->FIO_OWN);
-        g.EDriv->setText(desk::journalDriver(a->F_NAME, a->S_NAME, a->M_NAME).simplified());
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-}
-
 void TFInOutTM::bbToTabInClick()
 {
     if (RCliN > 0) {
-        GI.RBMulti->setChecked(true);
-        GI.EDec->setText(EDec->text());
-        couplePass(GI, goodsdoc::PassEvent::Dec);
-        BBFindClick(goodsdoc::Direction::In);
+        GI->RBMulti->setChecked(true);
+        GI->EDec->setText(EDec->text());
+        GI->couplePass(goodsdoc::PassEvent::Dec);
+        GI->BBFindClick();
     }
     PageControl1->setCurrentWidget(TSIn);
 }
 
 void TFInOutTM::paperToGoods(const QString& number)
 {
-    GoodsBoxes& g = GI;
+    GoodsTab& g = *GI;
     g.CENum->setText(number);
     g.RBRaz->setChecked(true);
-    couplePass(g, goodsdoc::PassEvent::PaperNumber);
+    g.couplePass(goodsdoc::PassEvent::PaperNumber);
     g.ENum->setText(P.ENum->text());
     setCode(g.ComboMark, code(P.ComboMod));
     g.EOwn->setText(trimmed(P.EOwn));
@@ -1827,13 +1120,10 @@ void TFInOutTM::paperToGoods(const QString& number)
 bool TFInOutTM::closeGoods()
 {
     try {
-        goodsdoc::Context c = goodsContext();
-        for (const goodsdoc::Direction dir : {goodsdoc::Direction::In, goodsdoc::Direction::Out}) {
-            if (!m_tabs.shown(dir == goodsdoc::Direction::In ? desk::Tab::GoodsIn : desk::Tab::GoodsOut))
+        for (GoodsTab* g : {GI, GO}) {
+            if (!m_tabs.shown(g->dir == goodsdoc::Direction::In ? desk::Tab::GoodsIn : desk::Tab::GoodsOut))
                 continue;
-            const bool go = goodsdoc::closeDocument(c, dir, cod(dir), [this, dir] { postPendingLine(dir); });
-            showLines(dir);
-            if (!go)
+            if (!g->closeDocument())
                 return false;
         }
     } catch (const db::Error& e) {
