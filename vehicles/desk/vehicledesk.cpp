@@ -58,6 +58,28 @@ int checked(CardDesk& desk, Vehicle& v, const Hooks& hooks)
     return vehicle;
 }
 
+// What both passes take of the tab's vehicle and driver.
+template <class Input> void fillPass(Input& in, const Vehicle& v, const QString& kpp)
+{
+    in.plate = v.plate;
+    in.mark = v.modelName;
+    in.f = v.f;
+    in.i = v.i;
+    in.o = v.o;
+    in.owner = v.owner.trimmed();
+    in.trailer = v.trailer.trimmed();
+    in.reason = v.reason.trimmed();
+    in.brutto = v.brutto;
+    in.netto = v.netto;
+    in.pack = v.pack;
+    if (v.partner) {
+        in.partnerCode = v.partner;
+        in.partnerName = v.partnerName;
+    }
+    in.purpose = v.dest ? v.destName : QString();
+    in.kpp = kpp;
+}
+
 } // namespace
 
 bool blackLists(db::Database& database, const QString& f, const QString& i, const QString& o,
@@ -143,29 +165,13 @@ paperpass::Issued paper(CardDesk& desk, PaperForm& form, const Hooks& hooks, pap
         return {};
 
     paperpass::Input in;
-    in.plate = v.plate;
-    in.mark = v.modelName;
-    in.f = v.f;
-    in.i = v.i;
-    in.o = v.o;
-    in.owner = v.owner.trimmed();
-    in.trailer = v.trailer.trimmed();
-    in.reason = v.reason.trimmed();
+    fillPass(in, v, form.kpp);
     in.comment = v.comment.trimmed();
-    in.brutto = v.brutto;
-    in.netto = v.netto;
-    in.pack = v.pack;
-    if (v.partner) {
-        in.partnerCode = v.partner;
-        in.partnerName = v.partnerName;
-    }
-    in.purpose = v.dest ? v.destName : QString();
     in.start = *start;
     in.end = *end;
     in.schemeName = form.scheme ? form.schemeName : QString();
     in.blank = form.blank.trimmed();
     in.plant = form.plant->code;
-    in.kpp = form.kpp;
 
     desk::PaperPassView view;
     view.start = in.start;
@@ -243,28 +249,12 @@ bool card(CardDesk& desk, CardForm& form, const Hooks& hooks)
     in.hex = form.hex;
     in.dec = form.dec;
     in.shownNumber = form.shownNumber;
-    in.plate = v.plate;
-    in.mark = v.modelName;
-    in.f = v.f;
-    in.i = v.i;
-    in.o = v.o;
-    in.owner = v.owner.trimmed();
+    fillPass(in, v, form.kpp);
     in.passport = v.passport.trimmed();
-    in.trailer = v.trailer.trimmed();
-    in.reason = v.reason.trimmed();
     in.comment = v.comment;
-    if (v.partner) {
-        in.partnerCode = v.partner;
-        in.partnerName = v.partnerName;
-    }
-    in.brutto = v.brutto;
-    in.netto = v.netto;
-    in.pack = v.pack;
     in.schemeName = form.schemeName;
     in.level = form.level;
     in.end = *end;
-    in.purpose = v.dest ? v.destName : QString();
-    in.kpp = form.kpp;
     in.plant = form.plant->code;
     in.firmId = form.plant->firm;
     in.doorMask = form.doors;

@@ -288,8 +288,9 @@ void TstGoodsTabs::lineCorrected()
 
     QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.texts().join('\n')));
     QVERIFY(win.errors.reported.isEmpty());
-    QCOMPARE(dump(f.d(), QStringLiteral("select COD_FR, QUANTITY from POS_IMPEXP where COD_IE=?"), {w.GI->cod}),
-             QStringList{QStringLiteral("2|1250.5")});
+    QCOMPARE(
+        dump(f.d(), QStringLiteral("select COD_FR, QUANTITY from POS_IMPEXP where COD_IE=?"), {w.GI->cod}),
+        QStringList{QStringLiteral("2|1250.5")});
     QCOMPARE(g.DBGridEh->item(0, 0)->text(), QStringLiteral("Кирпич"));
     QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("1250,50"));
     QCOMPARE(g.DBGridEh->item(0, 2)->text(), QStringLiteral("шт"));
