@@ -23,6 +23,8 @@
 #include "vehicles/books/TFModel.h"
 #include "vehicles/books/TFPartners.h"
 #include "vehicles/books/platevalidator.h"
+#include "vehicles/books/vehiclepicker.h"
+#include "vehicles/boxes.h"
 #include "vehicles/cards/vehiclecard.h"
 #include "vehicles/cards/vehicleeditor.h"
 #include "vehicles/cards/vehicleissue.h"
@@ -48,47 +50,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using boxes::button;
+using boxes::chosen;
+using boxes::code;
+using boxes::combo;
+using boxes::edit;
+using boxes::setCode;
+
 namespace
 {
-
-int code(const QComboBox* c)
-{
-    return c->currentIndex() < 0 ? 0 : c->currentData().toInt();
-}
-
-std::optional<int> chosen(const QComboBox* c)
-{
-    return c->currentIndex() < 0 ? std::nullopt : std::optional<int>(c->currentData().toInt());
-}
-
-void setCode(QComboBox* c, int value)
-{
-    c->setCurrentIndex(c->findData(value));
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QComboBox* combo(QWidget* parent, const char* name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // "hh:nn": the time field.
 QLineEdit* timeEdit(QWidget* parent, const char* name)
@@ -269,19 +239,10 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     (new QVBoxLayout(doors))->addWidget(ChDoors);
 
     auto* book = new QGroupBox(QStringLiteral("Список транспортных средств"), this);
-    DBGridEh1 = new QTableWidget(0, 7, book);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("Гос.номер"), QStringLiteral("Марка"),
-                                          QStringLiteral("Владелец"), QStringLiteral("Фамилия"),
-                                          QStringLiteral("Имя"), QStringLiteral("Отчество"),
-                                          QStringLiteral("Паспорт")});
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->verticalHeader()->hide();
-    ChFind = new QCheckBox(QStringLiteral("автоматический поиск"), book);
-    ChFind->setObjectName(QStringLiteral("ChFind"));
-    ChFind->setChecked(true);
+    m_picker = new VehiclePicker(
+        book, {.gridName = "DBGridEh1", .findName = "ChFind", .markListed = true, .untickedShowsAll = true});
+    DBGridEh1 = m_picker->grid;
+    ChFind = m_picker->find;
     auto* bl = new QVBoxLayout(book);
     bl->addWidget(ChFind);
     bl->addWidget(DBGridEh1);
@@ -337,10 +298,7 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(ENum, &QLineEdit::editingFinished, this, [this] { ENum->setText(ENum->text().toUpper()); });
-    for (QLineEdit* e : {ENum, EFio, EF_Name})
-        connect(e, &QLineEdit::textChanged, this, &TFEdAutoC::filterBook);
-    connect(ComboMod, &QComboBox::currentIndexChanged, this, &TFEdAutoC::filterBook);
-    connect(ChFind, &QCheckBox::toggled, this, &TFEdAutoC::filterBook);
+    m_picker->follow(ENum, EFio, EF_Name, ComboMod);
     connect(ComboOrg, &QComboBox::currentIndexChanged, this, [this](int i) {
         RBAlOrg->setChecked(i >= 0);
         if (i >= 0) {
@@ -439,51 +397,15 @@ void TFEdAutoC::openLookups()
 void TFEdAutoC::fillBook()
 {
     try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        m_book = TDMBuro::autos(tr);
-        tr.commit();
+        m_picker->fill(m_env.desk.database);
     } catch (const db::Error& e) {
         m_env.errors.report(e);
-        return;
-    }
-    DBGridEh1->setRowCount(int(m_book.size()));
-    for (int r = 0; r < m_book.size(); ++r) {
-        const TDMBuro::AutoRow& a = m_book[r];
-        const QStringList cells{a.NUM, a.NAME, a.FIO_OWN, a.F_NAME, a.S_NAME, a.M_NAME, a.PASSPORT};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (a.BLACK_LIST == QLatin1String("1"))
-                item->setForeground(Qt::red);
-            DBGridEh1->setItem(r, c, item);
-        }
-    }
-    DBGridEh1->resizeColumnsToContents();
-    filterBook();
-}
-
-void TFEdAutoC::filterBook()
-{
-    desk::AutoFilter filter;
-    if (ChFind->isChecked()) {
-        filter.num = ENum->text().trimmed();
-        filter.own = EFio->text().trimmed();
-        filter.fam = EF_Name->text().trimmed();
-        filter.model = code(ComboMod);
-    }
-    for (int r = 0; r < m_book.size(); ++r) {
-        const TDMBuro::AutoRow& a = m_book[r];
-        DBGridEh1->setRowHidden(
-            r, !filter.empty() && !desk::matches(filter, {a.NUM, a.FIO_OWN, a.F_NAME, a.COD_MOD.toInt()}));
     }
 }
 
 QList<int> TFEdAutoC::shownBookRows() const
 {
-    QList<int> codes;
-    for (int r = 0; r < m_book.size(); ++r)
-        if (!DBGridEh1->isRowHidden(r))
-            codes << m_book[r].CODE;
-    return codes;
+    return m_picker->shownCodes();
 }
 
 void TFEdAutoC::pickModel()
@@ -509,7 +431,7 @@ void TFEdAutoC::pickModel()
     }
     if (cm > 0)
         setCode(ComboMod, cm);
-    filterBook();
+    m_picker->filter();
 }
 
 void TFEdAutoC::pickPartner()
@@ -657,24 +579,19 @@ void TFEdAutoC::BBClearClick()
 
 void TFEdAutoC::BBFillClick()
 {
-    const int row = DBGridEh1->currentRow();
-    if (row < 0 || row >= m_book.size() || DBGridEh1->isRowHidden(row))
+    const std::optional<TDMBuro::AutoRow> a = m_picker->current();
+    if (!a)
         return;
-    const TDMBuro::AutoRow a = m_book[row];
-    if (ENum->text().trimmed().toUpper() != a.NUM.trimmed().toUpper())
+    if (ENum->text().trimmed().toUpper() != a->NUM.trimmed().toUpper())
         BBClearClick();
-    ENum->setText(a.NUM);
-    setCode(ComboMod, a.COD_MOD.toInt());
-    EFio->setText(a.FIO_OWN);
-    EF_Name->setText(a.F_NAME);
-    ES_Name->setText(a.S_NAME);
-    EM_Name->setText(a.M_NAME);
-    EPass->setPlainText(a.PASSPORT);
-    for (int r = 0; r < m_book.size(); ++r)
-        if (m_book[r].CODE == a.CODE) {
-            DBGridEh1->setCurrentCell(r, 0);
-            break;
-        }
+    ENum->setText(a->NUM);
+    setCode(ComboMod, a->COD_MOD.toInt());
+    EFio->setText(a->FIO_OWN);
+    EF_Name->setText(a->F_NAME);
+    ES_Name->setText(a->S_NAME);
+    EM_Name->setText(a->M_NAME);
+    EPass->setPlainText(a->PASSPORT);
+    DBGridEh1->setCurrentCell(m_picker->rowOf(a->CODE), 0);
 }
 
 void TFEdAutoC::preset(const vehicleeditor::Preset& p)
@@ -687,17 +604,14 @@ void TFEdAutoC::preset(const vehicleeditor::Preset& p)
     OldDT = p.issued;
     ENum->setText(p.plate);
     bool filled = false;
-    if (p.vehicle)
-        for (int r = 0; r < m_book.size(); ++r)
-            if (m_book[r].CODE == *p.vehicle) {
-                ChFind->setChecked(false);
-                filterBook();
-                DBGridEh1->setCurrentCell(r, 0);
-                BBFillClick();
-                ChFind->setChecked(true);
-                filled = true;
-                break;
-            }
+    if (const int r = p.vehicle ? m_picker->rowOf(*p.vehicle) : -1; r >= 0) {
+        ChFind->setChecked(false);
+        m_picker->filter();
+        DBGridEh1->setCurrentCell(r, 0);
+        BBFillClick();
+        ChFind->setChecked(true);
+        filled = true;
+    }
     if (!filled) {
         ComboMod->setCurrentIndex(ComboMod->findText(p.model));
         EFio->setText(p.owner);

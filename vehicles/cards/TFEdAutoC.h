@@ -42,6 +42,7 @@ class TDMAuto;
 class TDMOper;
 class TFFAutoBL;
 class TFMess;
+class VehiclePicker;
 struct CardRead;
 
 namespace vehicleeditor
@@ -156,7 +157,6 @@ protected:
 private:
     void openLookups();
     void fillBook();
-    void filterBook();
     void pickModel();
     void pickPartner();
     void setBlockCaption();
@@ -166,5 +166,5 @@ private:
     Env m_env;
     std::unique_ptr<CardPolling> m_polling;
     CardCodeBoxes* m_codeBoxes = nullptr;
-    QList<TDMBuro::AutoRow> m_book;
+    VehiclePicker* m_picker = nullptr;
 };

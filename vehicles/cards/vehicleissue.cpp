@@ -7,6 +7,7 @@
 #include "shared/messages.h"
 #include "vehicles/desk/deskrules.h"
 #include "vehicles/desk/tempcard.h"
+#include "vehicles/desk/vehicledesk.h"
 #include "visitors/TDMBuro.h"
 
 namespace vehicleissue
@@ -78,34 +79,11 @@ bool typed(CardDesk& desk, Form& form, QDateTime& end)
 
 bool blackLists(CardDesk& desk, Form& form, const Hooks& hooks)
 {
-    if (!blacklist::check(desk.database, form.f, form.i, form.o, hooks.personHits))
-        return false;
-    db::Transaction tr(desk.database, db::Transaction::ReadOnly);
-    const bool hit = !TDMBuro::autoBlackList(tr, form.plate).isEmpty();
-    tr.commit();
-    if (!hit)
-        return true;
-    if (!hooks.plateListed(form.plate))
-        return false;
-    form.comment = (QStringLiteral("Тр.средство из черного списка! ") + form.comment).left(255);
-    return true;
-}
-
-// The book's vehicle (0: cancelled); its corrections stay either way.
-int bookVehicle(CardDesk& desk, const Form& form, const Hooks& hooks)
-{
-    const desk::CarInput car{form.plate,
-                             form.f,
-                             form.i,
-                             form.o,
-                             form.tenant ? form.tenantName : QString(),
-                             form.owner.trimmed(),
-                             form.passport.trimmed(),
-                             form.model};
-    db::Transaction tr(desk.database);
-    const int vehicle = desk::CheckCar(tr, car, hooks.askMess);
-    tr.commit();
-    return vehicle;
+    const vehicledesk::PersonCheck person = [&](const QString& f, const QString& i, const QString& o) {
+        return blacklist::check(desk.database, f, i, o, hooks.personHits);
+    };
+    return vehicledesk::blackLists(desk.database, form.f, form.i, form.o, form.plate, form.comment, person,
+                                   hooks.plateListed);
 }
 
 } // namespace
@@ -123,7 +101,15 @@ std::optional<Issued> issue(CardDesk& desk, Form& form, const Hooks& hooks)
         return std::nullopt;
     if (!blackLists(desk, form, hooks))
         return std::nullopt;
-    const int vehicle = bookVehicle(desk, form, hooks);
+    const desk::CarInput car{form.plate,
+                             form.f,
+                             form.i,
+                             form.o,
+                             form.tenant ? form.tenantName : QString(),
+                             form.owner.trimmed(),
+                             form.passport.trimmed(),
+                             form.model};
+    const int vehicle = desk::bookVehicle(desk.database, car, hooks.askMess);
     if (vehicle == 0)
         return std::nullopt;
     const int vehicleCard = tempcard::vehicleCard(desk.database, vehicle);

@@ -25,12 +25,14 @@
 #include "vehicles/books/TFPartners.h"
 #include "vehicles/books/TFSpr_Auto.h"
 #include "vehicles/books/TFTpDoc.h"
+#include "vehicles/books/vehiclepicker.h"
+#include "vehicles/boxes.h"
 #include "vehicles/desk/checkcar.h"
 #include "vehicles/desk/paperpass.h"
 #include "vehicles/desk/tempcard.h"
 #include "vehicles/goods/TFFreight.h"
 #include "vehicles/goods/freight.h"
-#include "vehicles/goods/goodslines.h"
+#include "vehicles/goods/goodstab.h"
 #include "visitors/blacklist/TFFInBlack.h"
 #include "visitors/blacklist/blacklist.h"
 
@@ -56,44 +58,19 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using boxes::button;
+using boxes::chosen;
+using boxes::code;
+using boxes::edit;
+using boxes::setCode;
+using boxes::weight;
+
 namespace
 {
 
-const QString Section = QStringLiteral("FInOutTM");
-const QString KeyScheme = QStringLiteral("Схема");
-const QString KeyCardScheme = QStringLiteral("Схема для карты");
-
-// The plate rule on every key and on pasted text; upper case on leaving.
-class PlateValidator : public QValidator
+QString trimmed(const QLineEdit* e)
 {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override
-    {
-        const QString kept = desk::plateFiltered(input);
-        pos -= int(input.size() - kept.size());
-        pos = std::max<qsizetype>(0, pos);
-        input = kept;
-        return Acceptable;
-    }
-};
-
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QDoubleSpinBox* weight(QWidget* parent, const char* name)
-{
-    auto* s = new QDoubleSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setDecimals(2);
-    s->setRange(0, 1e9);
-    return s;
+    return e->text().trimmed();
 }
 
 QLineEdit* timeEdit(QWidget* parent, const char* name)
@@ -108,62 +85,6 @@ DateField* dateEdit(QWidget* parent, const char* name)
     auto* d = new DateField(parent);
     d->setObjectName(QString::fromLatin1(name));
     return d;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-// A command of a tab: its button and its item of the tab's pop-up menu,
-// whose key works while the focus is inside the tab.
-QAction* command(QWidget* tab, QPushButton* b, const QString& item, const QKeySequence& key,
-                 const std::function<void()>& run)
-{
-    auto* a = new QAction(item, tab);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    tab->addAction(a);
-    tab->setContextMenuPolicy(Qt::ActionsContextMenu);
-    QObject::connect(a, &QAction::triggered, b, [b, run] {
-        if (b->isVisible() && b->isEnabled())
-            run();
-    });
-    QObject::connect(b, &QPushButton::clicked, b, run);
-    return a;
-}
-
-// The last item of a tab's pop-up menu: "Выход" (Esc) closes the desk.
-void exitItem(QWidget* tab, QDialog* desk)
-{
-    auto* exit = new QAction(QStringLiteral("Выход"), tab);
-    exit->setShortcut(QKeySequence(Qt::Key_Escape));
-    exit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(exit, &QAction::triggered, desk, &QDialog::reject);
-    tab->addAction(exit);
-}
-
-int code(const QComboBox* c)
-{
-    return c->currentIndex() < 0 ? 0 : c->currentData().toInt();
-}
-
-void setCode(QComboBox* c, int value)
-{
-    c->setCurrentIndex(c->findData(value));
-}
-
-std::optional<double> weightOf(const QDoubleSpinBox* s)
-{
-    return s->value();
-}
-
-QString trimmed(const QLineEdit* e)
-{
-    return e->text().trimmed();
 }
 
 } // namespace
@@ -192,19 +113,27 @@ TFInOutTM::TFInOutTM(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     TSCardP = new QWidget;
     TSCardP->setObjectName(QStringLiteral("TSCardP"));
     TSCardP->setProperty("helpContext", 159);
-    TSIn = new QWidget;
-    TSIn->setObjectName(QStringLiteral("TSIn"));
-    TSIn->setProperty("helpContext", 160);
-    TSOut = new QWidget;
-    TSOut->setObjectName(QStringLiteral("TSOut"));
-    TSOut->setProperty("helpContext", 161);
     TSReturn = new QWidget;
     TSReturn->setObjectName(QStringLiteral("TSReturn"));
     TSReturn->setProperty("helpContext", 162);
     buildPaperTab();
     buildCardTab();
-    buildGoodsTab(TSIn, goodsdoc::Direction::In);
-    buildGoodsTab(TSOut, goodsdoc::Direction::Out);
+    const auto goodsTab = [this](goodsdoc::Direction dir) {
+        return new GoodsTab({.dm = m_env.dm,
+                             .desk = m_env.desk,
+                             .errors = m_env.errors,
+                             .owner = this,
+                             .execPicker = [this](QDialog& d) { return execPicker(d); },
+                             .bookChanged = [this] { fillAutos(); }},
+                            dir);
+    };
+    TSIn = GI = goodsTab(goodsdoc::Direction::In);
+    TSIn->setObjectName(QStringLiteral("TSIn"));
+    TSIn->setProperty("helpContext", 160);
+    TSOut = GO = goodsTab(goodsdoc::Direction::Out);
+    TSOut->setObjectName(QStringLiteral("TSOut"));
+    TSOut->setProperty("helpContext", 161);
+    GoodsTab::pair(*GI, *GO);
     buildReturnTab();
 
     BBExit = button(this, "BBExit", QStringLiteral("Выход"));
@@ -249,7 +178,7 @@ TFInOutTM::VehicleBoxes TFInOutTM::vehicleBoxes(QWidget* tab, bool paper)
 {
     VehicleBoxes b;
     b.ENum = edit(tab, paper ? "ENum" : "ENumC", 20);
-    b.ENum->setValidator(new PlateValidator(b.ENum));
+    b.ENum->setValidator(boxes::plateValidator(b.ENum));
     connect(b.ENum, &QLineEdit::editingFinished, b.ENum, [e = b.ENum] { e->setText(e->text().toUpper()); });
     b.ComboMod = new QComboBox(tab);
     b.ComboMod->setObjectName(paper ? QStringLiteral("ComboMod") : QStringLiteral("ComboModC"));
@@ -273,19 +202,10 @@ TFInOutTM::VehicleBoxes TFInOutTM::vehicleBoxes(QWidget* tab, bool paper)
     b.ComboOrg->setObjectName(paper ? QStringLiteral("ComboOrg") : QStringLiteral("ComboOrgC"));
     b.EComm = edit(tab, paper ? "EComm" : "ECommC", 255);
     b.EReason = edit(tab, paper ? "EReason" : "EReasonC", 100);
-    b.ChFind = new QCheckBox(QStringLiteral("автоматический поиск"), tab);
-    b.ChFind->setChecked(true);
-    b.DBGridAuto = new QTableWidget(0, 7, tab);
-    b.DBGridAuto->setObjectName(paper ? QStringLiteral("DBGridAuto") : QStringLiteral("DBGridAutoC"));
-    b.DBGridAuto->setHorizontalHeaderLabels({QStringLiteral("Гос.номер"), QStringLiteral("Марка"),
-                                             QStringLiteral("Владелец"), QStringLiteral("Фамилия"),
-                                             QStringLiteral("Имя"), QStringLiteral("Отчество"),
-                                             QStringLiteral("Паспорт")});
-    b.DBGridAuto->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    b.DBGridAuto->setSelectionBehavior(QAbstractItemView::SelectRows);
-    b.DBGridAuto->setSelectionMode(QAbstractItemView::SingleSelection);
-    b.DBGridAuto->verticalHeader()->hide();
-    b.DBGridAuto->horizontalHeader()->setStretchLastSection(true);
+    b.picker =
+        new VehiclePicker(tab, {.gridName = paper ? "DBGridAuto" : "DBGridAutoC", .stretchLast = true});
+    b.ChFind = b.picker->find;
+    b.DBGridAuto = b.picker->grid;
     b.SBDep = button(tab, "SBDep", QStringLiteral("..."));
     b.SBDep->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
     b.SBPart = button(tab, "SBPart", QStringLiteral("..."));
@@ -310,11 +230,7 @@ TFInOutTM::VehicleBoxes TFInOutTM::vehicleBoxes(QWidget* tab, bool paper)
         b.RBOrg->setChecked(true);
         b.ComboDep->setCurrentIndex(-1);
     });
-    const auto filter = [this, paper] { FiltrAuto(!paper); };
-    connect(b.ENum, &QLineEdit::textChanged, tab, filter);
-    connect(b.EOwn, &QLineEdit::textChanged, tab, filter);
-    connect(b.EF, &QLineEdit::textChanged, tab, filter);
-    connect(b.ComboMod, &QComboBox::currentIndexChanged, tab, filter);
+    b.picker->follow(b.ENum, b.EOwn, b.EF, b.ComboMod);
     connect(b.SBDep, &QPushButton::clicked, tab, [this, paper] { pickDepartment(paper ? P : C); });
     connect(b.SBPart, &QPushButton::clicked, tab, [this, paper] { pickPartner(paper ? P : C); });
     return b;
@@ -440,15 +356,15 @@ void TFInOutTM::buildPaperTab()
     v->addLayout(buttons);
     v->addWidget(gridWithFind(tab, P), 1);
 
-    command(tab, BBImit, QStringLiteral("Выдать бумажный пропуск"), QKeySequence(Qt::Key_F3),
-            [this] { BBImitClick(false); });
-    m_toGoodsItems << command(tab, BBtoTMC, QStringLiteral("Выдать БП и перейти в ТМЦ"),
-                              QKeySequence(Qt::Key_F4), [this] { BBImitClick(true); });
-    command(tab, P.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
-            [this] { BBFillClick(false); });
-    command(tab, P.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-            [this] { BBClearClick(); });
-    exitItem(tab, this);
+    boxes::command(tab, BBImit, QStringLiteral("Выдать бумажный пропуск"), QKeySequence(Qt::Key_F3),
+                   [this] { BBImitClick(false); });
+    m_toGoodsItems << boxes::command(tab, BBtoTMC, QStringLiteral("Выдать БП и перейти в ТМЦ"),
+                                     QKeySequence(Qt::Key_F4), [this] { BBImitClick(true); });
+    boxes::command(tab, P.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
+                   [this] { BBFillClick(false); });
+    boxes::command(tab, P.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+                   [this] { BBClearClick(); });
+    boxes::exitItem(tab, this);
     // Destination boxes of the paper tab set the enterprise.
     connect(P.ComboDep, &QComboBox::activated, tab, [this] {
         const QVariant plant = P.ComboDep->currentData(Qt::UserRole + 1);
@@ -527,14 +443,15 @@ void TFInOutTM::buildCardTab()
     v->addLayout(buttons);
     v->addWidget(gridWithFind(tab, C), 1);
 
-    command(tab, BBGet, QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2), [this] { BBGetClick(); });
-    m_toGoodsItems << command(tab, BBToTMCc, QStringLiteral("Перейти в ТМЦ"), QKeySequence(Qt::Key_F4),
-                              [this] { bbToTabInClick(); });
-    command(tab, C.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
-            [this] { BBFillClick(true); });
-    command(tab, C.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-            [this] { bbClearCPClick(); });
-    exitItem(tab, this);
+    boxes::command(tab, BBGet, QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2),
+                   [this] { BBGetClick(); });
+    m_toGoodsItems << boxes::command(tab, BBToTMCc, QStringLiteral("Перейти в ТМЦ"), QKeySequence(Qt::Key_F4),
+                                     [this] { bbToTabInClick(); });
+    boxes::command(tab, C.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
+                   [this] { BBFillClick(true); });
+    boxes::command(tab, C.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+                   [this] { bbClearCPClick(); });
+    boxes::exitItem(tab, this);
     connect(ComboSchC, &QComboBox::activated, tab, [this] { ComboCardSchChange(); });
 }
 
@@ -588,10 +505,11 @@ void TFInOutTM::buildReturnTab()
     v->addLayout(comm);
     v->addWidget(MRes, 1);
 
-    command(tab, BBFindCard, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-            [this] { BBFindCardClick(); });
-    command(tab, BBReturn, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6), [this] { BBReturnClick(); });
-    exitItem(tab, this);
+    boxes::command(tab, BBFindCard, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                   [this] { BBFindCardClick(); });
+    boxes::command(tab, BBReturn, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6),
+                   [this] { BBReturnClick(); });
+    boxes::exitItem(tab, this);
 
     // Box coupling.
     connect(ERetB, &QLineEdit::textEdited, tab, [this] {
@@ -698,17 +616,18 @@ void TFInOutTM::openLookups()
             c->setCurrentIndex(-1);
         setCode(ComboPlant, 0);
         setCode(ComboPlantC, 0);
-        fillGoodsLookups(tr);
+        GI->fillLookups(tr);
 
         KPP = TDMBuro::checkpoint(tr, session.LocalHostName.toUpper());
+        GI->kpp = GO->kpp = KPP;
         const QList<TDMBuro::TransportType> types = TDMBuro::transportTypes(tr);
         TAuto = types.isEmpty() ? 0 : types.first().CLI_KIND;
         PrefAuto = types.isEmpty() ? QString() : types.first().PREFCARD;
         if (TAuto != 0) {
             ChDoors->buildList(tr, session);
             if (ini) {
-                setCode(ComboSch, ini->readInteger(Section, KeyScheme, 1));
-                setCode(ComboSchC, ini->readInteger(Section, KeyCardScheme, 1));
+                setCode(ComboSch, ini->readInteger(vehicledesk::Section, vehicledesk::KeyScheme, 1));
+                setCode(ComboSchC, ini->readInteger(vehicledesk::Section, vehicledesk::KeyCardScheme, 1));
             }
         }
         tr.commit();
@@ -739,55 +658,37 @@ void TFInOutTM::setUpReader()
 
 void TFInOutTM::fillAutos()
 {
+    QList<TDMBuro::AutoRow> autos;
     try {
         db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        m_autos = TDMBuro::autos(tr);
+        autos = TDMBuro::autos(tr);
         tr.commit();
     } catch (const db::Error& e) {
         m_env.errors.report(e);
         return;
     }
-    for (QTableWidget* g : {P.DBGridAuto, C.DBGridAuto}) {
-        g->setRowCount(int(m_autos.size()));
-        for (int r = 0; r < m_autos.size(); ++r) {
-            const TDMBuro::AutoRow& a = m_autos[r];
-            const QStringList cells{a.NUM, a.NAME, a.FIO_OWN, a.F_NAME, a.S_NAME, a.M_NAME, a.PASSPORT};
-            for (int c = 0; c < cells.size(); ++c)
-                g->setItem(r, c, new QTableWidgetItem(cells[c]));
-        }
-        g->resizeColumnsToContents();
-    }
-    FiltrAuto(false);
-    FiltrAuto(true);
+    P.picker->show(autos);
+    C.picker->show(autos);
 }
 
 void TFInOutTM::FiltrAuto(bool cardTab)
 {
-    VehicleBoxes& b = cardTab ? C : P;
-    if (!b.ChFind->isChecked())
-        return;
-    const desk::AutoFilter f{trimmed(b.ENum), trimmed(b.EOwn), trimmed(b.EF), code(b.ComboMod)};
-    for (int r = 0; r < m_autos.size() && r < b.DBGridAuto->rowCount(); ++r) {
-        const TDMBuro::AutoRow& a = m_autos[r];
-        b.DBGridAuto->setRowHidden(
-            r, !desk::matches(f, {a.NUM, a.FIO_OWN, a.F_NAME, a.COD_MOD.isNull() ? 0 : a.COD_MOD.toInt()}));
-    }
+    (cardTab ? C : P).picker->filter();
 }
 
 void TFInOutTM::BBFillClick(bool cardTab)
 {
     VehicleBoxes& b = cardTab ? C : P;
-    const int r = b.DBGridAuto->currentRow();
-    if (r < 0 || r >= m_autos.size() || b.DBGridAuto->isRowHidden(r))
+    const std::optional<TDMBuro::AutoRow> a = b.picker->current();
+    if (!a)
         return;
-    const TDMBuro::AutoRow& a = m_autos[r];
-    b.ENum->setText(a.NUM);
-    setCode(b.ComboMod, a.COD_MOD.toInt());
-    b.EOwn->setText(a.FIO_OWN);
-    b.EF->setText(a.F_NAME);
-    b.EI->setText(a.S_NAME);
-    b.EO->setText(a.M_NAME);
-    b.EPass->setText(a.PASSPORT);
+    b.ENum->setText(a->NUM);
+    setCode(b.ComboMod, a->COD_MOD.toInt());
+    b.EOwn->setText(a->FIO_OWN);
+    b.EF->setText(a->F_NAME);
+    b.EI->setText(a->S_NAME);
+    b.EO->setText(a->M_NAME);
+    b.EPass->setText(a->PASSPORT);
 }
 
 void TFInOutTM::pickDepartment(VehicleBoxes& b)
@@ -801,11 +702,11 @@ void TFInOutTM::pickDepartment(VehicleBoxes& b)
 
 void TFInOutTM::pickPartner(VehicleBoxes& b)
 {
-    int chosen = 0;
+    int picked = 0;
     {
         TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini, this);
         if (execPicker(w) == QDialog::Accepted)
-            chosen = w.CP();
+            picked = w.CP();
     }
     // The book may have changed: both partner boxes read it again.
     try {
@@ -822,8 +723,8 @@ void TFInOutTM::pickPartner(VehicleBoxes& b)
     } catch (const db::Error& e) {
         m_env.errors.report(e);
     }
-    if (chosen > 0)
-        setCode(b.ComboPart, chosen);
+    if (picked > 0)
+        setCode(b.ComboPart, picked);
 }
 
 void TFInOutTM::clearVehicle(VehicleBoxes& b)
@@ -834,8 +735,7 @@ void TFInOutTM::clearVehicle(VehicleBoxes& b)
         c->setCurrentIndex(-1);
     for (QDoubleSpinBox* s : {b.EBr, b.ENt, b.EPk})
         s->setValue(0);
-    for (int r = 0; r < b.DBGridAuto->rowCount(); ++r)
-        b.DBGridAuto->setRowHidden(r, false);
+    b.picker->showAll();
 }
 
 void TFInOutTM::BBClearClick()
@@ -866,185 +766,113 @@ bool TFInOutTM::requiredDates(std::initializer_list<DateField*> fields)
     return checkDates(m_env.desk.messages, fields);
 }
 
-bool TFInOutTM::checkDriver(VehicleBoxes& b, QString& plate)
+vehicledesk::Vehicle TFInOutTM::vehicleForm(const VehicleBoxes& b) const
 {
-    IMessages& messages = m_env.desk.messages;
-    plate = b.ENum->text().toUpper();
-    b.ENum->setText(plate);
-    if (plate.isEmpty()) {
-        messages.error(QStringLiteral("Укажите номер транспортного средства!"));
-        return false;
-    }
-    if (b.ComboMod->currentIndex() < 0) {
-        messages.error(QStringLiteral("Вы не указали марку транспортного средства!"));
-        return false;
-    }
-    if (b.EF->text().trimmed().isEmpty()) {
-        messages.error(QStringLiteral("Укажите фамилию водителя!"));
-        return false;
-    }
-    for (QLineEdit* e : {b.EF, b.EI, b.EO})
-        e->setText(desk::nameCase(e->text()));
-    return true;
+    vehicledesk::Vehicle v;
+    v.plate = b.ENum->text();
+    v.model = chosen(b.ComboMod);
+    v.modelName = b.ComboMod->currentText();
+    v.owner = b.EOwn->text();
+    v.trailer = b.ETrail->text();
+    v.f = b.EF->text();
+    v.i = b.EI->text();
+    v.o = b.EO->text();
+    v.passport = b.EPass->text();
+    v.brutto = b.EBr->value();
+    v.netto = b.ENt->value();
+    v.pack = b.EPk->value();
+    v.partner = chosen(b.ComboPart);
+    v.partnerName = b.ComboPart->currentText();
+    const QComboBox* dest = b.RBDep->isChecked() ? b.ComboDep : b.ComboOrg;
+    v.dest = chosen(dest);
+    v.destName = dest->currentText();
+    v.department = b.RBDep->isChecked();
+    v.comment = b.EComm->text();
+    v.reason = b.EReason->text();
+    return v;
 }
 
-std::optional<int> TFInOutTM::destination(const VehicleBoxes& b, QString& name) const
+void TFInOutTM::showBack(VehicleBoxes& b, const vehicledesk::Vehicle& v)
 {
-    const QComboBox* c = b.RBDep->isChecked() ? b.ComboDep : b.ComboOrg;
-    if (c->currentIndex() < 0)
+    b.ENum->setText(v.plate);
+    b.EF->setText(v.f);
+    b.EI->setText(v.i);
+    b.EO->setText(v.o);
+    b.EComm->setText(v.comment);
+}
+
+namespace
+{
+
+// An enterprise box's entry; enterprise 0 as `plant` lists it for none.
+std::optional<vehicledesk::Plant> plantAt(const QComboBox* plant, int index)
+{
+    if (index < 0)
         return std::nullopt;
-    name = c->currentText();
-    return code(c);
+    return vehicledesk::Plant{plant->itemData(index).toInt(), plant->itemText(index),
+                              plant->itemData(index, Qt::UserRole + 1).toInt()};
 }
 
-int TFInOutTM::checkVehicle(const VehicleBoxes& b, const QString& plate)
+void showPlant(QComboBox* plant, const std::optional<vehicledesk::Plant>& chosen)
 {
-    const desk::CarInput in{plate,
-                            b.EF->text(),
-                            b.EI->text(),
-                            b.EO->text(),
-                            b.ComboPart->currentIndex() < 0 ? QString() : b.ComboPart->currentText(),
-                            trimmed(b.EOwn),
-                            trimmed(b.EPass),
-                            code(b.ComboMod)};
+    if (chosen && plant->currentIndex() < 0)
+        setCode(plant, chosen->code);
+}
+
+} // namespace
+
+vehicledesk::Hooks TFInOutTM::hooks(std::function<bool()> dates)
+{
+    m_env.autoDM.execMess = execMess;
     TDMAuto& autoDM = m_env.autoDM;
-    autoDM.execMess = execMess;
-    db::Transaction tr(m_env.desk.database);
-    const int vehicle = desk::CheckCar(tr, in, desk::messAsker(autoDM, this));
-    tr.commit();
-    fillAutos();
-    return vehicle;
-}
-
-bool TFInOutTM::blackLists(VehicleBoxes& b, const QString& plate)
-{
-    if (checkPerson && !checkPerson(b.EF->text(), b.EI->text(), b.EO->text()))
-        return false;
-    bool hit = false;
-    {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        hit = !TDMBuro::autoBlackList(tr, plate).isEmpty();
-        tr.commit();
-    }
-    if (!hit)
-        return true;
-    if (!checkAutoBlack(m_env.desk.database, m_env.desk.messages, plate, execAutoBL, this))
-        return false;
-    b.EComm->setText((QStringLiteral("Тр.средство из черного списка! ") + b.EComm->text()).left(255));
-    return true;
+    return {.dates = std::move(dates),
+            .person = checkPerson,
+            .plateListed =
+                [this](const QString& plate) {
+                    return checkAutoBlack(m_env.desk.database, m_env.desk.messages, plate, execAutoBL, this);
+                },
+            .askMess = desk::messAsker(autoDM, this),
+            .booked = [this] { fillAutos(); },
+            .checkNoReturn =
+                [this, &autoDM](const QString& plate, const QString& mark) {
+                    return autoDM.CheckNoReturn(plate, mark, this);
+                }};
 }
 
 void TFInOutTM::BBImitClick(bool toGoodsTab)
 {
-    IMessages& messages = m_env.desk.messages;
-    const TOperatorSession& session = m_env.desk.session;
+    vehicledesk::PaperForm form;
+    form.v = vehicleForm(P);
+    form.startDate = DEStart->date();
+    form.startTime = ETStart->text();
+    form.endDate = DEEnd->date();
+    form.endTime = ETEnd->text();
+    form.scheme = chosen(ComboSch);
+    form.schemeName = ComboSch->currentText();
+    form.blank = EBlank->text();
+    form.plant = plantAt(ComboPlant, ComboPlant->currentIndex());
+    form.noPlant = plantAt(ComboPlant, ComboPlant->findData(0)).value_or(vehicledesk::Plant{});
+    form.kpp = KPP;
+    paperpass::Issued issued;
     try {
-        QString plate;
-        if (!checkDriver(P, plate))
-            return;
-        QString purpose;
-        const std::optional<int> dest = destination(P, purpose);
-        if (!dest && !messages.question(desk::noDestinationQuestion()))
-            return;
-        if (!requiredDates({DEStart, DEEnd}))
-            return;
-        const std::optional<QDateTime> start = desk::moment(DEStart->date(), ETStart->text());
-        if (!start) {
-            messages.error(QStringLiteral("Некорректно указано время начала срока действия!"));
-            return;
-        }
-        const std::optional<QDateTime> end = desk::moment(DEEnd->date(), ETEnd->text());
-        if (!end) {
-            messages.error(QStringLiteral("Некорректно указано время окончания срока действия!"));
-            return;
-        }
-        const QString wrong = desk::validityError(m_env.desk.clock.now(), *start, *end);
-        if (!wrong.isEmpty()) {
-            messages.error(wrong);
-            return;
-        }
-        QStringList empty;
-        if (trimmed(P.EOwn).isEmpty())
-            empty << QStringLiteral("Владелец");
-        if (P.ComboPart->currentIndex() < 0)
-            empty << QStringLiteral("Пропуск выдан организации");
-        if (trimmed(EBlank).isEmpty())
-            empty << QStringLiteral("Номер бланка");
-        if (trimmed(P.EReason).isEmpty())
-            empty << QStringLiteral("Основание выдачи");
-        if (ComboSch->currentIndex() < 0)
-            empty << QStringLiteral("Схема проезда");
-        if (!empty.isEmpty() && !messages.question(desk::optionalFieldsQuestion(empty, false)))
-            return;
-        if (ComboPlant->currentIndex() < 0)
-            setCode(ComboPlant, 0);
-        if (!blackLists(P, plate))
-            return;
-        if (checkVehicle(P, plate) == 0)
-            return;
-        m_env.autoDM.execMess = execMess;
-        if (!m_env.autoDM.CheckNoReturn(plate, P.ComboMod->currentText(), this))
-            return;
-
-        paperpass::Input in;
-        in.plate = plate;
-        in.mark = P.ComboMod->currentText();
-        in.f = P.EF->text();
-        in.i = P.EI->text();
-        in.o = P.EO->text();
-        in.owner = trimmed(P.EOwn);
-        in.trailer = trimmed(P.ETrail);
-        in.reason = trimmed(P.EReason);
-        in.comment = trimmed(P.EComm);
-        in.brutto = weightOf(P.EBr);
-        in.netto = weightOf(P.ENt);
-        in.pack = weightOf(P.EPk);
-        if (P.ComboPart->currentIndex() >= 0) {
-            in.partnerCode = code(P.ComboPart);
-            in.partnerName = P.ComboPart->currentText();
-        }
-        in.purpose = purpose;
-        in.start = *start;
-        in.end = *end;
-        in.schemeName = ComboSch->currentIndex() < 0 ? QString() : ComboSch->currentText();
-        in.blank = trimmed(EBlank);
-        in.plant = code(ComboPlant);
-        in.kpp = KPP;
-
-        desk::PaperPassView view;
-        view.start = in.start;
-        view.end = in.end;
-        view.f = in.f;
-        view.i = in.i;
-        view.o = in.o;
-        view.mark = in.mark;
-        view.plate = plate;
-        view.partner = in.partnerName;
-        view.plant = in.plant;
-        view.plantName = ComboPlant->currentText();
-        view.destName = purpose;
-        view.dest = !dest                  ? desk::PaperPassView::Dest::None
-                    : P.RBDep->isChecked() ? desk::PaperPassView::Dest::Department
-                                           : desk::PaperPassView::Dest::Organisation;
-
         if (!m_excel)
             m_excel =
                 std::make_unique<printing::ExcelTemplateReport>(m_env.starter, printing::ReleaseKind::Quit);
         paperpass::Printing printing{*m_excel, printPass ? printPass : paperpass::defaultPrinter()};
-        const paperpass::Issued issued =
-            paperpass::issue(m_env.desk.database, session, m_env.desk.clock, messages, printing, in, view);
-        if (issued.number.isEmpty())
-            return;
-        if (ComboSch->currentIndex() >= 0 && session.Ini)
-            session.Ini->writeInteger(Section, KeyScheme, code(ComboSch));
-        if (!issued.printed)
-            return;
-        if (toGoodsTab && m_tabs.toGoods)
-            paperToGoods(issued.number);
-        BBClearClick();
+        issued = vehicledesk::paper(m_env.desk, form, hooks([this] {
+                                        return requiredDates({DEStart, DEEnd});
+                                    }),
+                                    printing);
     } catch (const db::Error& e) {
         m_env.errors.report(e);
     }
+    showBack(P, form.v);
+    showPlant(ComboPlant, form.plant);
+    if (!issued.printed)
+        return;
+    if (toGoodsTab && m_tabs.toGoods)
+        paperToGoods(issued.number);
+    BBClearClick();
 }
 
 void TFInOutTM::ComboCardSchChange()
@@ -1068,34 +896,32 @@ void TFInOutTM::ComboCardSchChange()
 
 void TFInOutTM::cardRead(const CardRead& read)
 {
-    QList<QVariantList> found;
+    std::optional<vehicledesk::Card> card;
     try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        found = db::selectAll(tr, QString::fromUtf8(mdmsql::QFindCard), {read.code});
-        if (!found.isEmpty() && PageControl1->currentWidget() == TSCardP)
-            shownCard = readCardSnapshot(tr, found.first().value(0).toInt());
-        tr.commit();
+        card =
+            vehicledesk::findCard(m_env.desk.database, read.code, PageControl1->currentWidget() == TSCardP);
     } catch (const db::Error& e) {
         m_env.errors.report(e);
         return;
     }
-    if (found.isEmpty()) {
+    if (!card) {
         m_env.desk.messages.error(QStringLiteral("Не зарегистрированная карта!"));
         return;
     }
-    const QVariantList& card = found.first();
+    if (card->shown)
+        shownCard = *card->shown;
     QWidget* tab = PageControl1->currentWidget();
     if (tab == TSReturn) {
-        ECRet->setText(card.value(1).toString());
+        ECRet->setText(card->number);
         ERetDec->setText(QString::number(read.code));
         MRes->clear();
         BBFindCard->setFocus();
     } else if (tab == TSCardP) {
         EHex->setText(read.hex);
         EDec->setText(QString::number(read.code));
-        ECardNum->setText(card.value(8).toString());
-        RCliN = card.value(0).toInt();
-        const QVariant firm = card.value(9);
+        ECardNum->setText(card->cellPosition);
+        RCliN = card->cliN;
+        const QVariant firm = card->firm;
         if (!firm.isNull())
             for (int i = 0; i < ComboPlantC->count(); ++i)
                 if (ComboPlantC->itemData(i, Qt::UserRole + 1).toInt() == firm.toInt()) {
@@ -1103,10 +929,7 @@ void TFInOutTM::cardRead(const CardRead& read)
                     break;
                 }
     } else if (tab == TSIn || tab == TSOut) {
-        GoodsBoxes& g = tab == TSIn ? GI : GO;
-        g.ECard->setText(card.value(8).toString());
-        g.EDec->setText(QString::number(read.code));
-        couplePass(g, goodsdoc::PassEvent::Dec);
+        (tab == TSIn ? GI : GO)->cardRead(card->cellPosition, read.code);
     }
     // The paper tab takes the code without any other effect.
 }
@@ -1123,8 +946,6 @@ void TFInOutTM::holdExpired()
 
 void TFInOutTM::BBGetClick()
 {
-    IMessages& messages = m_env.desk.messages;
-    const TOperatorSession& session = m_env.desk.session;
     if (m_polling)
         m_polling->pause();
     struct Resume {
@@ -1135,90 +956,33 @@ void TFInOutTM::BBGetClick()
                 p->resume();
         }
     } resume{m_polling.get()};
+    vehicledesk::CardForm form;
+    form.cliN = RCliN;
+    form.shown = shownCard;
+    form.hex = EHex->text();
+    form.dec = cardcode::decimalOrZero(EDec->text());
+    form.shownNumber = ECardNum->text();
+    form.v = vehicleForm(C);
+    form.endDate = DEEndC->date();
+    form.endTime = ETEndC->text();
+    form.scheme = chosen(ComboSchC);
+    form.schemeName = ComboSchC->currentText();
+    form.level = SELevel->value();
+    form.plant = plantAt(ComboPlantC, ComboPlantC->currentIndex());
+    form.noPlant = plantAt(ComboPlantC, ComboPlantC->findData(0)).value_or(vehicledesk::Plant{});
+    form.kpp = KPP;
+    form.transportType = TAuto;
+    form.prefix = PrefAuto;
     try {
-        if (RCliN == 0) {
-            messages.error(QStringLiteral("Поднесите карту к считывателю!"));
-            return;
-        }
-        tempcard::Input in;
-        in.shown = shownCard;
-        in.hex = EHex->text();
-        in.dec = cardcode::decimalOrZero(EDec->text());
-        in.shownNumber = ECardNum->text();
-        QString plate;
-        if (!checkDriver(C, plate))
-            return;
-        QString purpose;
-        const std::optional<int> dest = destination(C, purpose);
-        if (!dest && !messages.question(desk::noDestinationQuestion()))
-            return;
-        if (!checkDates(messages, {DEEndC}))
-            return;
-        const std::optional<QDateTime> end =
-            tempcard::endMoment(DEEndC->date(), ETEndC->text(), m_env.desk.clock.now());
-        if (!end) {
-            messages.error(QStringLiteral("Некорректно указано время окончания срока действия!"));
-            return;
-        }
-        if (m_env.desk.clock.now() > *end) {
-            messages.error(QStringLiteral("Попытка выдать пропуск с истекшим сроком действия!"));
-            return;
-        }
-        if (ComboSchC->currentIndex() < 0) {
-            messages.error(QStringLiteral("Укажите схему проезда!"));
-            return;
-        }
-        if (session.Ini)
-            session.Ini->writeInteger(Section, KeyCardScheme, code(ComboSchC));
-        QStringList empty;
-        if (trimmed(C.EOwn).isEmpty())
-            empty << QStringLiteral("Владелец");
-        if (C.ComboPart->currentIndex() < 0)
-            empty << QStringLiteral("Пропуск выдан организации");
-        if (trimmed(C.EReason).isEmpty())
-            empty << QStringLiteral("Основание выдачи");
-        if (!empty.isEmpty() && !messages.question(desk::optionalFieldsQuestion(empty, true)))
-            return;
-        if (ComboPlantC->currentIndex() < 0)
-            setCode(ComboPlantC, 0);
-        if (!blackLists(C, plate))
-            return;
-        in.vehicleCode = checkVehicle(C, plate);
-        if (in.vehicleCode == 0)
-            return;
-        in.vehicleCard = tempcard::vehicleCard(m_env.desk.database, in.vehicleCode);
-        m_env.autoDM.execMess = execMess;
-        if (!m_env.autoDM.CheckNoReturn(plate, C.ComboMod->currentText(), this))
-            return;
-
-        in.plate = plate;
-        in.mark = C.ComboMod->currentText();
-        in.f = C.EF->text();
-        in.i = C.EI->text();
-        in.o = C.EO->text();
-        in.owner = trimmed(C.EOwn);
-        in.passport = trimmed(C.EPass);
-        in.trailer = trimmed(C.ETrail);
-        in.reason = trimmed(C.EReason);
-        in.comment = C.EComm->text();
-        if (C.ComboPart->currentIndex() >= 0) {
-            in.partnerCode = code(C.ComboPart);
-            in.partnerName = C.ComboPart->currentText();
-        }
-        in.brutto = weightOf(C.EBr);
-        in.netto = weightOf(C.ENt);
-        in.pack = weightOf(C.EPk);
-        in.schemeName = ComboSchC->currentText();
-        in.level = SELevel->value();
-        in.end = *end;
-        in.purpose = purpose;
-        in.kpp = KPP;
-        in.plant = code(ComboPlantC);
-        in.firmId = ComboPlantC->currentData(Qt::UserRole + 1).toInt();
-        in.doorMask = ChDoors->mask();
-        tempcard::issue(m_env.desk, in, {.transportType = TAuto, .prefix = PrefAuto});
+        form.doors = ChDoors->mask();
+        vehicledesk::card(m_env.desk, form,
+                          hooks([this] { return checkDates(m_env.desk.messages, {DEEndC}); }));
     } catch (const db::Error& e) {
         m_env.errors.report(e);
+    }
+    if (form.cliN != 0) {
+        showBack(C, form.v);
+        showPlant(ComboPlantC, form.plant);
     }
 }
 
@@ -1249,12 +1013,10 @@ void TFInOutTM::BBFindCardClick()
             m_env.desk.messages.error(withdrawal::noConditionsText());
             return;
         }
-        m_coupling = true;
         if (s.card) {
             ECRet->setText(f.cardNumber);
             ERetDec->setText(QString::number(f.dec));
         }
-        m_coupling = false;
         m_found = f;
         if (!f.pass) {
             MRes->setPlainText(withdrawal::notIssuedText());
@@ -1315,703 +1077,23 @@ void TFInOutTM::done(int result)
     QDialog::done(result);
 }
 
-// Goods tabs.
-
-namespace
-{
-
-std::optional<int> chosen(const QComboBox* c)
-{
-    return c->currentIndex() < 0 ? std::nullopt : std::optional<int>(c->currentData().toInt());
-}
-
-} // namespace
-
-void TFInOutTM::buildGoodsTab(QWidget* tab, goodsdoc::Direction dir)
-{
-    const bool in = dir == goodsdoc::Direction::In;
-    GoodsBoxes& g = goods(dir);
-    g.dir = dir;
-    const auto name = [in](const char* n) { return QString::fromLatin1(n) + (in ? "I" : "O"); };
-    const auto named = [&name](QWidget* w, const char* n) {
-        w->setObjectName(name(n));
-        return w;
-    };
-    g.RBRaz = new QRadioButton(QStringLiteral("бумажный: №"), tab);
-    named(g.RBRaz, "RBRaz");
-    g.CENum = edit(tab, in ? "CENumI" : "CENumO", 9);
-    g.CENum->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), g.CENum));
-    g.RBMulti = new QRadioButton(QStringLiteral("карточка:   №"), tab);
-    named(g.RBMulti, "RBMulti");
-    g.ECard = edit(tab, in ? "ECardI" : "ECardO", 11);
-    g.EDec = edit(tab, in ? "EIDec" : "EODec", 11);
-    g.EHex = edit(tab, in ? "EIHex" : "EOHex", 8);
-    cardcode::setUpBoxes(g.EHex, g.EDec);
-    g.BBFind = button(tab, in ? "BBFind" : "BBFindO", QStringLiteral("Найти - Ctrl+F"));
-    g.BBSave = button(tab, in ? "BBSave" : "BBSaveO", QStringLiteral("Сохранить - F9"));
-    g.BBArch = button(tab, in ? "BBArchI" : "BBArchO", QStringLiteral("Отправить в архив - F10"));
-    g.BBClear = button(tab, in ? "BBClearI" : "BBClearO", QStringLiteral("Очистить поля - F12"));
-
-    g.ENum = edit(tab, in ? "ENumI" : "ENumO", autolen::Num);
-    g.ENum->setValidator(new PlateValidator(g.ENum));
-    g.ComboMark = new QComboBox(tab);
-    named(g.ComboMark, "ComboMark");
-    g.SBMark = button(tab, in ? "SBMarkI" : "SBMarkO", QStringLiteral("..."));
-    g.SBMark->setToolTip(QStringLiteral("Справочник марок автомобилей"));
-    g.EOwn = edit(tab, in ? "EOwnI" : "EOwnO", autolen::Person);
-    g.EDriv = edit(tab, in ? "EDrivI" : "EDrivO", autolen::Person);
-    g.SBAuto = nullptr;
-    if (!in) {
-        g.SBAuto = button(tab, "SBAuto", QStringLiteral("..."));
-        g.SBAuto->setToolTip(QStringLiteral("Справочник автомобилей"));
-    }
-    g.EPred = edit(tab, in ? "EPred" : "EPredO", autolen::Person);
-    g.ComboTDoc = new QComboBox(tab);
-    named(g.ComboTDoc, "ComboTDoc");
-    g.SBTDoc = button(tab, in ? "SBTDoc" : "SBOsn", QStringLiteral("..."));
-    g.SBTDoc->setToolTip(QStringLiteral("Поиск в справочнике"));
-    g.ENumDoc = edit(tab, in ? "ENumDocI" : "ENumDocO", autolen::Reason);
-    g.ComboPart = new QComboBox(tab);
-    g.ComboPart->setObjectName(in ? QStringLiteral("ComboOf") : QStringLiteral("ComboPol"));
-    g.SBPart = button(tab, in ? "SBOf" : "SBPol", QStringLiteral("..."));
-    g.SBPart->setToolTip(QStringLiteral("Справочник контрагентов"));
-    g.RBDep = new QRadioButton(QStringLiteral("штатное подразделение"), tab);
-    g.ComboDep = new QComboBox(tab);
-    named(g.ComboDep, "ComboDep");
-    g.SBFindDep = button(tab, in ? "SBFindDep" : "SBFDp", QStringLiteral("..."));
-    g.SBFindDep->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
-    g.RBOrg = new QRadioButton(QStringLiteral("сторонняя организация"), tab);
-    g.ComboOrg = new QComboBox(tab);
-    named(g.ComboOrg, "ComboOrg");
-    g.ComboPlant = new QComboBox(tab);
-    named(g.ComboPlant, "ComboPlant");
-    g.CEBr = weight(tab, in ? "CEBrI" : "CEBrO");
-    g.CENt = weight(tab, in ? "CENtI" : "CENtO");
-    g.CETr = weight(tab, in ? "CETrI" : "CETrO");
-    g.Memo = edit(tab, in ? "MemoI" : "MemoO", autolen::Comm);
-
-    g.DBGridEh = new QTableWidget(0, 3, tab);
-    g.DBGridEh->setObjectName(in ? QStringLiteral("DBGridEhI") : QStringLiteral("DBGridEhO"));
-    g.DBGridEh->setHorizontalHeaderLabels(
-        {QStringLiteral("ТМЦ"), QStringLiteral("Количество"), QStringLiteral("Ед.измерения")});
-    // A line's goods and quantity are corrected in the grid.
-    g.DBGridEh->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                QAbstractItemView::SelectedClicked);
-    auto* lineEditors = new GoodsLineDelegate(
-        [this] {
-            QList<goodslines::Goods> out;
-            for (const TDMBuro::Freight& f : m_freights)
-                out << goodslines::Goods{f.CODE, f.NAME};
-            return out;
-        },
-        g.DBGridEh);
-    lineEditors->onEdited = [this, dir](int row) { lineEdited(dir, row); };
-    g.DBGridEh->setItemDelegate(lineEditors);
-    g.DBGridEh->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g.DBGridEh->setSelectionMode(QAbstractItemView::SingleSelection);
-    g.DBGridEh->verticalHeader()->hide();
-    g.DBGridEh->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    g.ComboFr = new QComboBox(tab);
-    named(g.ComboFr, "ComboFr");
-    g.ComboFr->setMaxVisibleItems(10);
-    g.EQuantity = new QuantityBox(tab);
-    named(g.EQuantity, "EQuantity");
-    g.BBAddLine = button(tab, in ? "BBAddLineI" : "BBAddLineO", QStringLiteral("Добавить"));
-    g.BBDelLine = button(tab, in ? "BBDelLineI" : "BBDelLineO", QStringLiteral("Удалить"));
-    g.SBFr = button(tab, in ? "SBFr" : "SBFrO", QStringLiteral("..."));
-    g.SBFr->setToolTip(QStringLiteral("Справочник грузов"));
-
-    // Layout.
-    auto* pass = new QGroupBox(QStringLiteral("Пропуск"), tab);
-    auto* pg = new QGridLayout(pass);
-    pg->addWidget(g.RBRaz, 0, 0);
-    pg->addWidget(g.CENum, 0, 1);
-    pg->addWidget(g.RBMulti, 1, 0);
-    pg->addWidget(g.ECard, 1, 1);
-    pg->addWidget(new QLabel(QStringLiteral("Код, dec"), pass), 1, 2);
-    pg->addWidget(g.EDec, 1, 3);
-    pg->addWidget(new QLabel(QStringLiteral("hex"), pass), 1, 4);
-    pg->addWidget(g.EHex, 1, 5);
-    auto* commands = new QHBoxLayout;
-    for (QPushButton* b : {g.BBFind, g.BBSave, g.BBArch, g.BBClear})
-        commands->addWidget(b);
-    commands->addStretch();
-
-    auto* car = new QGroupBox(QStringLiteral("Транспортное средство"), tab);
-    auto* cf = new QGridLayout(car);
-    cf->addWidget(new QLabel(QStringLiteral("Гос.номер:"), car), 0, 0);
-    cf->addWidget(g.ENum, 0, 1);
-    if (g.SBAuto)
-        cf->addWidget(g.SBAuto, 0, 2);
-    cf->addWidget(new QLabel(QStringLiteral("Марка:"), car), 1, 0);
-    cf->addWidget(g.ComboMark, 1, 1);
-    cf->addWidget(g.SBMark, 1, 2);
-    cf->addWidget(new QLabel(QStringLiteral("Владелец:"), car), 2, 0);
-    cf->addWidget(g.EOwn, 2, 1, 1, 2);
-    cf->addWidget(new QLabel(QStringLiteral("Водитель:"), car), 3, 0);
-    cf->addWidget(g.EDriv, 3, 1, 1, 2);
-    cf->setColumnStretch(1, 1);
-
-    auto* doc = new QGroupBox(QStringLiteral("Документ"), tab);
-    auto* df = new QGridLayout(doc);
-    df->addWidget(new QLabel(QStringLiteral("Предъявитель сего:"), doc), 0, 0);
-    df->addWidget(g.EPred, 0, 1, 1, 2);
-    df->addWidget(
-        new QLabel(in ? QStringLiteral("Основание ввоза:") : QStringLiteral("Основание вывоза:"), doc), 1, 0);
-    df->addWidget(g.ComboTDoc, 1, 1);
-    df->addWidget(g.SBTDoc, 1, 2);
-    df->addWidget(new QLabel(QStringLiteral("№ документа:"), doc), 2, 0);
-    df->addWidget(g.ENumDoc, 2, 1, 1, 2);
-    df->setColumnStretch(1, 1);
-
-    auto* weights = new QGroupBox(QStringLiteral("Провеска"), tab);
-    auto* wf = new QFormLayout(weights);
-    wf->addRow(QStringLiteral("Брутто:"), g.CEBr);
-    wf->addRow(QStringLiteral("Нетто:"), g.CENt);
-    wf->addRow(QStringLiteral("Тара:"), g.CETr);
-
-    const QString senderTitle = QStringLiteral("Оформитель документа:");
-    const QString receiverTitle = QStringLiteral("Получатель:");
-    auto* partner = new QGroupBox(in ? senderTitle : receiverTitle, tab);
-    auto* prow = new QHBoxLayout(partner);
-    prow->addWidget(g.ComboPart, 1);
-    prow->addWidget(g.SBPart);
-    auto* dest = new QGroupBox(in ? receiverTitle : senderTitle, tab);
-    auto* dg = new QGridLayout(dest);
-    dg->addWidget(g.RBDep, 0, 0);
-    dg->addWidget(g.ComboDep, 0, 1);
-    dg->addWidget(g.SBFindDep, 0, 2);
-    dg->addWidget(g.RBOrg, 1, 0);
-    dg->addWidget(g.ComboOrg, 1, 1, 1, 2);
-    dg->addWidget(new QLabel(QStringLiteral("Предприятие:"), dest), 2, 0);
-    dg->addWidget(g.ComboPlant, 2, 1, 1, 2);
-    dg->setColumnStretch(1, 1);
-
-    auto* note = new QFormLayout;
-    note->addRow(QStringLiteral("Примечание:"), g.Memo);
-
-    auto* lines = new QGroupBox(QStringLiteral("   Список перевозимых грузов"), tab);
-    auto* lv = new QVBoxLayout(lines);
-    auto* editor = new QHBoxLayout;
-    editor->addWidget(new QLabel(QStringLiteral("ТМЦ:"), lines));
-    editor->addWidget(g.ComboFr, 1);
-    editor->addWidget(g.SBFr);
-    editor->addWidget(new QLabel(QStringLiteral("Количество:"), lines));
-    editor->addWidget(g.EQuantity);
-    editor->addWidget(g.BBAddLine);
-    editor->addWidget(g.BBDelLine);
-    lv->addLayout(editor);
-    lv->addWidget(g.DBGridEh, 1);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(pass);
-    top->addWidget(partner, 1);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(car, 3);
-    middle->addWidget(doc, 3);
-    middle->addWidget(weights, 1);
-    auto* v = new QVBoxLayout(tab);
-    v->addLayout(top);
-    v->addLayout(commands);
-    v->addLayout(middle);
-    v->addWidget(dest);
-    v->addLayout(note);
-    v->addWidget(lines, 1);
-    // Checked once in their groups: siblings of one parent exclude each other.
-    g.RBRaz->setChecked(true);
-    g.RBDep->setChecked(true);
-
-    // Commands and their pop-up items.
-    command(tab, g.BBFind, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-            [this, dir] { BBFindClick(dir); });
-    command(tab, g.BBSave, QStringLiteral("Сохранить"), QKeySequence(Qt::Key_F9),
-            [this, dir] { BBSaveClick(dir); });
-    command(tab, g.BBArch, QStringLiteral("Отправить в архив"), QKeySequence(Qt::Key_F10),
-            [this, dir] { BBArchClick(dir); });
-    command(tab, g.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-            [this, dir] { BBClearGoodsClick(dir); });
-    exitItem(tab, this);
-    connect(g.SBFr, &QPushButton::clicked, tab, [this, dir] { SBFrClick(dir); });
-    connect(g.SBTDoc, &QPushButton::clicked, tab, [this, dir] { SBTDocClick(dir); });
-    connect(g.SBMark, &QPushButton::clicked, tab, [this, dir] { SBMarkClick(dir); });
-    if (g.SBAuto)
-        connect(g.SBAuto, &QPushButton::clicked, tab, [this] { SBAutoClick(); });
-    connect(g.BBAddLine, &QPushButton::clicked, tab, [this, dir] { addLineClick(dir); });
-    connect(g.BBDelLine, &QPushButton::clicked, tab, [this, dir] { deleteLineClick(dir); });
-    connect(g.ENum, &QLineEdit::editingFinished, g.ENum, [e = g.ENum] { e->setText(e->text().toUpper()); });
-
-    // The pass group's coupling.
-    connect(g.CENum, &QLineEdit::textEdited, tab,
-            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::PaperNumber); });
-    connect(g.EDec, &QLineEdit::textEdited, tab,
-            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::Dec); });
-    connect(g.EHex, &QLineEdit::editingFinished, tab,
-            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::HexLeft); });
-    connect(g.ECard, &QLineEdit::textEdited, tab,
-            [this, dir] { couplePass(goods(dir), goodsdoc::PassEvent::CardNumber); });
-
-    // Recipient or issuer: a department sets the enterprise, an organisation
-    // enterprise 0.
-    connect(g.ComboDep, &QComboBox::activated, tab, [this, dir] {
-        GoodsBoxes& b = goods(dir);
-        b.RBDep->setChecked(true);
-        b.ComboOrg->setCurrentIndex(-1);
-        setCode(b.ComboPlant, b.ComboDep->currentData(Qt::UserRole + 1).toInt());
-    });
-    connect(g.ComboOrg, &QComboBox::activated, tab, [this, dir] {
-        GoodsBoxes& b = goods(dir);
-        b.RBOrg->setChecked(true);
-        b.ComboDep->setCurrentIndex(-1);
-        setCode(b.ComboPlant, 0);
-    });
-    connect(g.SBFindDep, &QPushButton::clicked, tab, [this, dir] {
-        GoodsBoxes& b = goods(dir);
-        TFFindDepAll w(m_env.dm, m_env.desk.messages, this);
-        if (execPicker(w) != QDialog::Accepted)
-            return;
-        setCode(b.ComboDep, w.CdDep);
-        b.RBDep->setChecked(true);
-        b.ComboOrg->setCurrentIndex(-1);
-        setCode(b.ComboPlant, b.ComboDep->currentData(Qt::UserRole + 1).toInt());
-    });
-    connect(g.SBPart, &QPushButton::clicked, tab, [this, dir] {
-        int picked = 0;
-        {
-            TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini,
-                         this);
-            if (execPicker(w) == QDialog::Accepted)
-                picked = w.CP();
-        }
-        try {
-            db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-            const QList<TDMBuro::CodeName> rows = TDMBuro::partners(tr);
-            tr.commit();
-            refillGoodsBox(&GoodsBoxes::ComboPart, rows);
-        } catch (const db::Error& e) {
-            m_env.errors.report(e);
-        }
-        if (picked > 0)
-            setCode(goods(dir).ComboPart, picked);
-    });
-    showLines(dir);
-}
-
-void TFInOutTM::fillGoodsLookups(db::Transaction& tr)
-{
-    const QList<TDMBuro::CodeName> models = TDMBuro::models(tr);
-    const QList<TDMBuro::CodeName> types = TDMBuro::docTypes(tr);
-    const QList<TDMBuro::CodeName> partners = TDMBuro::partners(tr);
-    const QList<QVariantList> deps =
-        db::selectAll(tr, QStringLiteral("select CODE, NAME, PLANT_ID from DEPARTMENT order by NAME"));
-    const QList<QVariantList> orgs =
-        db::selectAll(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME"));
-    const QList<QVariantList> plants = db::selectAll(tr, QString::fromUtf8(firmsql::QPlant));
-    m_freights = TDMBuro::freights(tr);
-    refillGoodsBox(&GoodsBoxes::ComboMark, models);
-    refillGoodsBox(&GoodsBoxes::ComboTDoc, types);
-    refillGoodsBox(&GoodsBoxes::ComboPart, partners);
-    for (GoodsBoxes* g : {&GI, &GO}) {
-        for (const QVariantList& r : deps) {
-            g->ComboDep->addItem(r.value(1).toString(), r.value(0).toInt());
-            g->ComboDep->setItemData(g->ComboDep->count() - 1, r.value(2).isNull() ? 0 : r.value(2).toInt(),
-                                     Qt::UserRole + 1);
-        }
-        for (const QVariantList& r : orgs)
-            g->ComboOrg->addItem(r.value(1).toString(), r.value(0).toInt());
-        for (const QVariantList& r : plants)
-            g->ComboPlant->addItem(r.value(1).toString(), r.value(0).toInt());
-        g->ComboDep->setCurrentIndex(-1);
-        g->ComboOrg->setCurrentIndex(-1);
-        setCode(g->ComboPlant, 0);
-    }
-    refillFreights();
-}
-
-void TFInOutTM::refillGoodsBox(QComboBox* GoodsBoxes::*box, const QList<TDMBuro::CodeName>& rows)
-{
-    for (GoodsBoxes* g : {&GI, &GO}) {
-        QComboBox* c = g->*box;
-        const std::optional<int> keep = chosen(c);
-        c->clear();
-        for (const TDMBuro::CodeName& r : rows)
-            c->addItem(r.NAME, r.CODE);
-        c->setCurrentIndex(keep ? c->findData(*keep) : -1);
-    }
-}
-
-void TFInOutTM::refillFreights()
-{
-    for (GoodsBoxes* g : {&GI, &GO}) {
-        const std::optional<int> keep = chosen(g->ComboFr);
-        g->ComboFr->clear();
-        for (const TDMBuro::Freight& f : m_freights)
-            g->ComboFr->addItem(f.UNITS.isEmpty() ? f.NAME : f.NAME + QStringLiteral(", ") + f.UNITS, f.CODE);
-        g->ComboFr->setCurrentIndex(keep ? g->ComboFr->findData(*keep) : -1);
-    }
-}
-
-goodsdoc::PassBoxes TFInOutTM::passBoxes(const GoodsBoxes& g) const
-{
-    return {.paper = g.RBRaz->isChecked(),
-            .paperNumber = g.CENum->text().toInt(),
-            .card = g.RBMulti->isChecked(),
-            .cardNumber = g.ECard->text().trimmed(),
-            .dec = cardcode::decimalOrZero(g.EDec->text()),
-            .hex = g.EHex->text().trimmed()};
-}
-
-void TFInOutTM::showPass(GoodsBoxes& g, const goodsdoc::PassBoxes& p)
-{
-    const bool was = m_coupling;
-    m_coupling = true;
-    g.RBRaz->setChecked(p.paper);
-    g.RBMulti->setChecked(p.card);
-    g.CENum->setText(p.paperNumber > 0 ? QString::number(p.paperNumber) : QString());
-    g.ECard->setText(p.cardNumber);
-    g.EDec->setText(p.dec != 0 ? QString::number(p.dec) : QString());
-    g.EHex->setText(p.hex);
-    m_coupling = was;
-}
-
-void TFInOutTM::couplePass(GoodsBoxes& g, goodsdoc::PassEvent event)
-{
-    if (m_coupling)
-        return;
-    // The decimal box keeps what is typed there ("-", "2712847316").
-    const QString typed = g.EDec->text();
-    showPass(g, goodsdoc::couple(passBoxes(g), event));
-    if (event == goodsdoc::PassEvent::Dec) {
-        const bool was = m_coupling;
-        m_coupling = true;
-        g.EDec->setText(typed);
-        m_coupling = was;
-    }
-}
-
-goodsdoc::Context TFInOutTM::goodsContext()
-{
-    return {m_env.desk.database, m_env.desk.session, m_env.desk.messages, m_env.desk.clock, KPP};
-}
-
-void TFInOutTM::showLines(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    const int doc = cod(dir);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{g.DBGridEh, g.ComboFr, g.EQuantity, g.BBAddLine, g.BBDelLine})
-        w->setEnabled(doc != 0);
-    g.DBGridEh->setRowCount(0);
-    if (doc == 0)
-        return;
-    const QList<goodsdoc::Line> rows = goodsdoc::lines(m_env.desk.database, doc);
-    g.DBGridEh->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const goodsdoc::Line& l = rows[r];
-        auto* name = new QTableWidgetItem(l.name);
-        name->setData(goodslines::LineRole, l.code);
-        name->setData(goodslines::GoodsRole, l.goods);
-        g.DBGridEh->setItem(r, goodslines::GoodsColumn, name);
-        auto* q = new QTableWidgetItem(l.quantity ? freight::numberText(*l.quantity) : QString());
-        q->setData(goodslines::QuantityRole, l.quantity ? QVariant(*l.quantity) : QVariant());
-        q->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g.DBGridEh->setItem(r, goodslines::QuantityColumn, q);
-        auto* units = new QTableWidgetItem(l.units);
-        units->setFlags(units->flags() & ~Qt::ItemIsEditable);
-        g.DBGridEh->setItem(r, 2, units);
-    }
-}
-
-bool TFInOutTM::postPendingLine(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    if (cod(dir) == 0 || g.ComboFr->currentIndex() < 0)
-        return false;
-    goodsdoc::addLine(m_env.desk.database, cod(dir), g.ComboFr->currentData().toInt(), g.EQuantity->value());
-    g.ComboFr->setCurrentIndex(-1);
-    g.EQuantity->setValue(0);
-    return true;
-}
-
-void TFInOutTM::addLineClick(goodsdoc::Direction dir)
-{
-    if (cod(dir) == 0)
-        return;
-    if (goods(dir).ComboFr->currentIndex() < 0) {
-        m_env.desk.messages.error(freight::noGoodsText());
-        return;
-    }
-    try {
-        postPendingLine(dir);
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    showLines(dir);
-}
-
-void TFInOutTM::lineEdited(goodsdoc::Direction dir, int row)
-{
-    QTableWidget* grid = goods(dir).DBGridEh;
-    const QTableWidgetItem* name = grid->item(row, goodslines::GoodsColumn);
-    const QTableWidgetItem* quantity = grid->item(row, goodslines::QuantityColumn);
-    if (cod(dir) == 0 || !name || !quantity)
-        return;
-    const int goodsCode = name->data(goodslines::GoodsRole).toInt();
-    const QVariant q = quantity->data(goodslines::QuantityRole);
-    try {
-        goodsdoc::editLine(m_env.desk.database, name->data(goodslines::LineRole).toInt(), goodsCode,
-                           q.isNull() ? std::nullopt : std::optional<double>(q.toDouble()));
-        for (const TDMBuro::Freight& f : m_freights)
-            if (f.CODE == goodsCode)
-                grid->item(row, 2)->setText(f.UNITS);
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-        // The grid shows the lines as stored once the editor has gone.
-        QMetaObject::invokeMethod(
-            this, [this, dir] { showLines(dir); }, Qt::QueuedConnection);
-    }
-}
-
-void TFInOutTM::deleteLineClick(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    const int r = g.DBGridEh->currentRow();
-    if (cod(dir) == 0 || r < 0 || !g.DBGridEh->item(r, 0))
-        return;
-    try {
-        goodsdoc::deleteLine(m_env.desk.database, g.DBGridEh->item(r, 0)->data(Qt::UserRole).toInt());
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    showLines(dir);
-}
-
-void TFInOutTM::BBFindClick(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    g.ENum->clear();
-    g.ComboMark->setCurrentIndex(-1);
-    g.EOwn->clear();
-    g.EDriv->clear();
-    for (QDoubleSpinBox* s : {g.CEBr, g.CENt, g.CETr})
-        s->setValue(0);
-    try {
-        goodsdoc::Context c = goodsContext();
-        const std::optional<goodsdoc::Taken> t = goodsdoc::find(c, dir, passBoxes(g));
-        if (!t)
-            return;
-        if (t->pass)
-            showPass(g, *t->pass);
-        g.ENum->setText(t->plate);
-        if (t->model)
-            setCode(g.ComboMark, *t->model);
-        g.EOwn->setText(t->owner);
-        g.EDriv->setText(t->driver);
-        g.CEBr->setValue(t->brutto.value_or(0));
-        g.CENt->setValue(t->netto.value_or(0));
-        g.CETr->setValue(t->pack.value_or(0));
-        if (t->partner)
-            setCode(g.ComboPart, *t->partner);
-        if (t->dep) {
-            setCode(g.ComboDep, *t->dep);
-            g.RBDep->setChecked(true);
-            g.ComboOrg->setCurrentIndex(-1);
-        } else if (t->org) {
-            setCode(g.ComboOrg, *t->org);
-            g.RBOrg->setChecked(true);
-            g.ComboDep->setCurrentIndex(-1);
-        }
-        if (t->comm)
-            g.Memo->setText(*t->comm);
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-}
-
-void TFInOutTM::BBSaveClick(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    if (g.ComboPlant->currentIndex() < 0)
-        setCode(g.ComboPlant, 0);
-    goodsdoc::Header h;
-    h.pass = passBoxes(g);
-    h.plate = g.ENum->text();
-    h.model = chosen(g.ComboMark);
-    h.owner = g.EOwn->text();
-    h.driver = g.EDriv->text();
-    h.forwarder = g.EPred->text();
-    h.docType = chosen(g.ComboTDoc);
-    h.numDoc = g.ENumDoc->text();
-    h.partner = chosen(g.ComboPart);
-    h.dep = chosen(g.ComboDep);
-    h.org = chosen(g.ComboOrg);
-    h.plant = chosen(g.ComboPlant);
-    h.brutto = g.CEBr->value();
-    h.netto = g.CENt->value();
-    h.pack = g.CETr->value();
-    h.comm = g.Memo->text();
-    try {
-        goodsdoc::Context c = goodsContext();
-        const goodsdoc::Saved s = goodsdoc::save(c, dir, h, cod(dir));
-        showPass(g, s.pass);
-        if (!s.done)
-            return;
-        const bool fresh = cod(dir) == 0;
-        cod(dir) = s.code;
-        if (s.carAdded)
-            fillAutos();
-        if (!fresh)
-            postPendingLine(dir);
-        showLines(dir);
-        g.DBGridEh->setFocus();
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-}
-
-void TFInOutTM::clearGoods(goodsdoc::Direction dir)
-{
-    GoodsBoxes& g = goods(dir);
-    for (QComboBox* c : {g.ComboPart, g.ComboDep, g.ComboOrg, g.ComboTDoc, g.ComboMark})
-        c->setCurrentIndex(-1);
-    setCode(g.ComboPlant, 0);
-    for (QLineEdit* e :
-         {g.EPred, g.ENumDoc, g.CENum, g.ENum, g.EOwn, g.EDriv, g.Memo, g.EDec, g.EHex, g.ECard})
-        e->clear();
-    for (QDoubleSpinBox* s : {g.CEBr, g.CENt, g.CETr})
-        s->setValue(0);
-}
-
-void TFInOutTM::BBArchClick(goodsdoc::Direction dir)
-{
-    try {
-        postPendingLine(dir);
-        goodsdoc::Context c = goodsContext();
-        if (!goodsdoc::confirm(c, cod(dir)))
-            return;
-        clearGoods(dir);
-        cod(dir) = 0;
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    showLines(dir);
-}
-
-void TFInOutTM::BBClearGoodsClick(goodsdoc::Direction dir)
-{
-    if (cod(dir) != 0 && m_env.desk.messages.question(goodsdoc::archiveQuestion())) {
-        BBArchClick(dir);
-        return;
-    }
-    clearGoods(dir);
-}
-
-void TFInOutTM::SBFrClick(goodsdoc::Direction dir)
-{
-    int picked = 0;
-    {
-        TFFreight w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
-        if (execPicker(w) == QDialog::Accepted)
-            picked = w.CF();
-    }
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        m_freights = TDMBuro::freights(tr);
-        tr.commit();
-        refillFreights();
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    if (picked > 0 && cod(dir) != 0)
-        setCode(goods(dir).ComboFr, picked);
-}
-
-void TFInOutTM::SBTDocClick(goodsdoc::Direction dir)
-{
-    int picked = 0;
-    {
-        TFTpDoc w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
-        if (execPicker(w) == QDialog::Accepted)
-            picked = w.CDoc();
-    }
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const QList<TDMBuro::CodeName> rows = TDMBuro::docTypes(tr);
-        tr.commit();
-        refillGoodsBox(&GoodsBoxes::ComboTDoc, rows);
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    if (picked > 0)
-        setCode(goods(dir).ComboTDoc, picked);
-}
-
-void TFInOutTM::SBMarkClick(goodsdoc::Direction dir)
-{
-    int picked = 0;
-    {
-        TFModel w(m_env.desk.database, m_env.desk.messages, m_env.errors, this);
-        if (execPicker(w) == QDialog::Accepted)
-            picked = w.CM();
-    }
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const QList<TDMBuro::CodeName> rows = TDMBuro::models(tr);
-        tr.commit();
-        refillGoodsBox(&GoodsBoxes::ComboMark, rows);
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    if (picked > 0)
-        setCode(goods(dir).ComboMark, picked);
-}
-
-void TFInOutTM::SBAutoClick()
-{
-    GoodsBoxes& g = GO;
-    int picked = 0;
-    {
-        TFSpr_Auto w(m_env.desk.database, m_env.desk.session, m_env.desk.messages, m_env.errors,
-                     m_env.desk.clock, this);
-        w.setPicker(g.ENum->text().trimmed(), !m_env.desk.session.OperPriv.contains(QLatin1Char('N')));
-        if (execPicker(w) == QDialog::Accepted)
-            picked = w.CA();
-    }
-    if (picked <= 0)
-        return;
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const std::optional<TDMBuro::AutoCard> a = TDMBuro::autoCard(tr, picked);
-        tr.commit();
-        if (!a)
-            return;
-        g.ENum->setText(a->NUM);
-        if (!a->MODEL_CODE.isNull())
-            setCode(g.ComboMark, a->MODEL_CODE.toInt());
-        g.EOwn->setText(a->FIO_OWN);
-        g.EDriv->setText(desk::journalDriver(a->F_NAME, a->S_NAME, a->M_NAME).simplified());
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-}
-
 void TFInOutTM::bbToTabInClick()
 {
     if (RCliN > 0) {
-        GI.RBMulti->setChecked(true);
-        GI.EDec->setText(EDec->text());
-        couplePass(GI, goodsdoc::PassEvent::Dec);
-        BBFindClick(goodsdoc::Direction::In);
+        GI->RBMulti->setChecked(true);
+        GI->EDec->setText(EDec->text());
+        GI->couplePass(goodsdoc::PassEvent::Dec);
+        GI->BBFindClick();
     }
     PageControl1->setCurrentWidget(TSIn);
 }
 
 void TFInOutTM::paperToGoods(const QString& number)
 {
-    GoodsBoxes& g = GI;
+    GoodsTab& g = *GI;
     g.CENum->setText(number);
     g.RBRaz->setChecked(true);
-    couplePass(g, goodsdoc::PassEvent::PaperNumber);
+    g.couplePass(goodsdoc::PassEvent::PaperNumber);
     g.ENum->setText(P.ENum->text());
     setCode(g.ComboMark, code(P.ComboMod));
     g.EOwn->setText(trimmed(P.EOwn));
@@ -2038,13 +1120,10 @@ void TFInOutTM::paperToGoods(const QString& number)
 bool TFInOutTM::closeGoods()
 {
     try {
-        goodsdoc::Context c = goodsContext();
-        for (const goodsdoc::Direction dir : {goodsdoc::Direction::In, goodsdoc::Direction::Out}) {
-            if (!m_tabs.shown(dir == goodsdoc::Direction::In ? desk::Tab::GoodsIn : desk::Tab::GoodsOut))
+        for (GoodsTab* g : {GI, GO}) {
+            if (!m_tabs.shown(g->dir == goodsdoc::Direction::In ? desk::Tab::GoodsIn : desk::Tab::GoodsOut))
                 continue;
-            const bool go = goodsdoc::closeDocument(c, dir, cod(dir), [this, dir] { postPendingLine(dir); });
-            showLines(dir);
-            if (!go)
+            if (!g->closeDocument())
                 return false;
         }
     } catch (const db::Error& e) {

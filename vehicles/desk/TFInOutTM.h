@@ -1,7 +1,7 @@
 #pragma once
 // "Ввоз-вывоз ТМЦ": the vehicle pass desk. Tabs by the operator's letters
 // (deskrules.h): the paper pass (paperpass.h), the vehicle card pass
-// (tempcard.h), the goods documents in and out (vehicles/goods/goodsdoc.h)
+// (tempcard.h), the goods documents in and out (vehicles/goods/goodstab.h)
 // and the withdrawal (withdrawal.h). One desk context: the card reader, the checkpoint, the transport
 // type and the window's vehicle list. The window gathers the boxes, asks its
 // questions and calls the modules.
@@ -9,6 +9,7 @@
 #include "core/cardchange.h"
 #include "core/carddesk.h"
 #include "vehicles/desk/deskrules.h"
+#include "vehicles/desk/vehicledesk.h"
 #include "vehicles/desk/withdrawal.h"
 #include "vehicles/goods/goodsdoc.h"
 #include "visitors/TDMBuro.h"
@@ -47,6 +48,8 @@ class TDMFirm;
 class TDMOper;
 class TFMess;
 class TFFAutoBL;
+class GoodsTab;
+class VehiclePicker;
 class TMainDM;
 struct CardRead;
 
@@ -95,6 +98,7 @@ public:
         QComboBox* ComboOrg;
         QLineEdit* EComm;
         QLineEdit* EReason;
+        VehiclePicker* picker;
         QCheckBox* ChFind;
         QTableWidget* DBGridAuto;
         QPushButton* SBDep;
@@ -104,49 +108,6 @@ public:
     };
 
     QTabWidget* PageControl1;
-    // A goods tab's boxes.
-    struct GoodsBoxes {
-        goodsdoc::Direction dir;
-        QRadioButton* RBRaz;
-        QLineEdit* CENum;
-        QRadioButton* RBMulti;
-        QLineEdit* ECard;
-        QLineEdit* EDec;
-        QLineEdit* EHex;
-        QPushButton* BBFind;
-        QPushButton* BBSave;
-        QPushButton* BBArch;
-        QPushButton* BBClear;
-        QLineEdit* ENum;
-        QComboBox* ComboMark;
-        QPushButton* SBMark;
-        QLineEdit* EOwn;
-        QLineEdit* EDriv;
-        QPushButton* SBAuto; // goods out only
-        QLineEdit* EPred;
-        QComboBox* ComboTDoc;
-        QPushButton* SBTDoc;
-        QLineEdit* ENumDoc;
-        QComboBox* ComboPart; // the sender of goods in, the receiver of goods out
-        QPushButton* SBPart;
-        QRadioButton* RBDep;
-        QComboBox* ComboDep;
-        QPushButton* SBFindDep;
-        QRadioButton* RBOrg;
-        QComboBox* ComboOrg;
-        QComboBox* ComboPlant;
-        QDoubleSpinBox* CEBr;
-        QDoubleSpinBox* CENt;
-        QDoubleSpinBox* CETr;
-        QLineEdit* Memo;
-        QTableWidget* DBGridEh; // the lines
-        QComboBox* ComboFr;     // the line being entered
-        QDoubleSpinBox* EQuantity;
-        QPushButton* BBAddLine;
-        QPushButton* BBDelLine;
-        QPushButton* SBFr;
-    };
-
     QWidget* TSCard;
     QWidget* TSCardP;
     QWidget* TSIn;
@@ -193,11 +154,9 @@ public:
     QLineEdit* ECommRet;
     QPlainTextEdit* MRes;
 
-    // Goods tabs.
-    GoodsBoxes GI;
-    GoodsBoxes GO;
-    int CodI = 0; // the open document of each goods tab, 0 when none
-    int CodO = 0;
+    // Goods tabs (TSIn, TSOut).
+    GoodsTab* GI;
+    GoodsTab* GO;
 
     QPushButton* BBExit;
 
@@ -232,22 +191,7 @@ public:
     // A code read (or typed on the card tab with manual entry).
     void cardRead(const CardRead& read);
     void holdExpired();
-    // Goods tabs.
-    void BBFindClick(goodsdoc::Direction dir);
-    void BBSaveClick(goodsdoc::Direction dir);
-    void BBArchClick(goodsdoc::Direction dir);
-    void BBClearGoodsClick(goodsdoc::Direction dir);
-    void SBFrClick(goodsdoc::Direction dir);
-    void SBTDocClick(goodsdoc::Direction dir);
-    void SBMarkClick(goodsdoc::Direction dir);
-    void SBAutoClick();
-    void addLineClick(goodsdoc::Direction dir);
-    void deleteLineClick(goodsdoc::Direction dir);
-    // A line's goods or quantity corrected in the grid: written at once.
-    void lineEdited(goodsdoc::Direction dir, int row);
     void bbToTabInClick();
-    GoodsBoxes& goods(goodsdoc::Direction dir) { return dir == goodsdoc::Direction::In ? GI : GO; }
-    int& cod(goodsdoc::Direction dir) { return dir == goodsdoc::Direction::In ? CodI : CodO; }
 
     desk::Tabs tabs() const { return m_tabs; }
     const std::optional<withdrawal::Found>& found() const { return m_found; }
@@ -269,36 +213,21 @@ private:
     void setUpReader();
     // Dates that must be given: each set and a date.
     bool requiredDates(std::initializer_list<DateField*> fields);
-    bool checkDriver(VehicleBoxes& b, QString& plate);
-    std::optional<int> destination(const VehicleBoxes& b, QString& name) const;
-    int checkVehicle(const VehicleBoxes& b, const QString& plate);
-    bool blackLists(VehicleBoxes& b, const QString& plate);
+    vehicledesk::Vehicle vehicleForm(const VehicleBoxes& b) const;
+    void showBack(VehicleBoxes& b, const vehicledesk::Vehicle& v);
+    vehicledesk::Hooks hooks(std::function<bool()> dates);
     void clearVehicle(VehicleBoxes& b);
     void pickDepartment(VehicleBoxes& b);
     void pickPartner(VehicleBoxes& b);
     void readReturnBoxes(withdrawal::Search& s) const;
-    void buildGoodsTab(QWidget* tab, goodsdoc::Direction dir);
-    void fillGoodsLookups(db::Transaction& tr);
-    void refillGoodsBox(QComboBox* GoodsBoxes::*box, const QList<TDMBuro::CodeName>& rows);
-    void refillFreights();
-    goodsdoc::PassBoxes passBoxes(const GoodsBoxes& g) const;
-    void showPass(GoodsBoxes& g, const goodsdoc::PassBoxes& p);
-    void couplePass(GoodsBoxes& g, goodsdoc::PassEvent event);
-    goodsdoc::Context goodsContext();
-    bool postPendingLine(goodsdoc::Direction dir);
-    void showLines(goodsdoc::Direction dir);
-    void clearGoods(goodsdoc::Direction dir);
     void paperToGoods(const QString& number);
     bool closeGoods();
 
     Env m_env;
     desk::Tabs m_tabs;
-    QList<TDMBuro::AutoRow> m_autos;
-    QList<TDMBuro::Freight> m_freights;
     std::unique_ptr<CardPolling> m_polling;
     CardCodeBoxes* m_codeBoxes = nullptr;
     QList<QAction*> m_toGoodsItems; // the pop-up items of the "ТМЦ" buttons
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     std::optional<withdrawal::Found> m_found;
-    bool m_coupling = false;
 };

@@ -1,5 +1,6 @@
 #include "vehicles/desk/checkcar.h"
 
+#include "shared/db.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/TFMess.h"
 #include "visitors/TDMBuro.h"
@@ -98,6 +99,14 @@ int CheckCar(db::Transaction& tr, const CarInput& in, const AskMess& ask)
         return code;
     }
     return answer == TFMess::Yes ? code : 0;
+}
+
+int bookVehicle(db::Database& database, const CarInput& in, const AskMess& ask)
+{
+    db::Transaction tr(database);
+    const int vehicle = CheckCar(tr, in, ask);
+    tr.commit();
+    return vehicle;
 }
 
 AskMess messAsker(TDMAuto& autoDM, QWidget* parent)

@@ -17,8 +17,9 @@ class TDMAuto;
 
 namespace db
 {
+class Database;
 class Transaction;
-}
+} // namespace db
 
 namespace desk
 {
@@ -43,6 +44,8 @@ using AskMess = std::function<int(const MessRequest&)>;
 
 // The book's code to use, or 0 when the operator cancelled.
 int CheckCar(db::Transaction& tr, const CarInput& in, const AskMess& ask);
+// CheckCar in a transaction of its own, committed whatever the answer.
+int bookVehicle(db::Database& database, const CarInput& in, const AskMess& ask);
 
 // The window's form: TFMess shown through autoDM.execMess.
 AskMess messAsker(TDMAuto& autoDM, QWidget* parent);

@@ -14,6 +14,7 @@
 #include "shared/inifile.h"
 #include "vehicles/desk/TFInOutTM.h"
 #include "vehicles/goods/goodslines.h"
+#include "vehicles/goods/goodstab.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -103,7 +104,7 @@ void addPaperPass(db::Database& d)
 }
 
 // The goods-in document typed and saved on a shown desk.
-void typeAndSave(TFInOutTM& w, TFInOutTM::GoodsBoxes& g)
+void typeAndSave(TFInOutTM& w, GoodsTab& g)
 {
     key(g.CENum, Qt::Key_7);
     key(g.CENum, Qt::Key_F, Qt::ControlModifier);
@@ -175,8 +176,8 @@ void TstGoodsTabs::tabsAndHelp()
     QCOMPARE(w.TSOut->property("helpContext").toInt(), 161);
     QCOMPARE(w.PageControl1->tabText(w.PageControl1->indexOf(w.TSIn)), QStringLiteral("  Ввоз ТМЦ  "));
     QCOMPARE(w.PageControl1->tabText(w.PageControl1->indexOf(w.TSOut)), QStringLiteral("  Вывоз ТМЦ  "));
-    QVERIFY(w.GO.SBAuto && !w.GI.SBAuto);
-    QVERIFY(!w.GI.DBGridEh->isEnabled());
+    QVERIFY(w.GO->SBAuto && !w.GI->SBAuto);
+    QVERIFY(!w.GI->DBGridEh->isEnabled());
     QStringList items;
     for (const QAction* a : w.TSIn->actions())
         items << a->text();
@@ -190,13 +191,13 @@ void TstGoodsTabs::documentThroughTheBoxes()
     TFInOutTM& w = *win.w;
     shown(w);
     w.PageControl1->setCurrentWidget(w.TSIn);
-    TFInOutTM::GoodsBoxes& g = w.GI;
+    GoodsTab& g = *w.GI;
     typeAndSave(w, g);
     QCOMPARE(g.ENum->text(), QStringLiteral("А123ВС"));
     QCOMPARE(g.ComboMark->currentText(), QStringLiteral("КАМАЗ"));
     QCOMPARE(g.Memo->text(), QStringLiteral("рейс"));
     QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.texts().join('\n')));
-    QVERIFY(w.CodI > 0);
+    QVERIFY(w.GI->cod > 0);
     QVERIFY(g.DBGridEh->isEnabled());
 
     // A line added, then one left in the editor goes with the next save.
@@ -209,11 +210,11 @@ void TstGoodsTabs::documentThroughTheBoxes()
     QCOMPARE(g.DBGridEh->rowCount(), 2);
     QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("2,50"));
     QCOMPARE(g.DBGridEh->item(1, 2)->text(), QStringLiteral("шт"));
-    const int doc = w.CodI;
+    const int doc = w.GI->cod;
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from POS_IMPEXP where COD_IE=?"), {doc}), 2);
 
     key(g.ENumDoc, Qt::Key_F10);
-    QCOMPARE(w.CodI, 0);
+    QCOMPARE(w.GI->cod, 0);
     QVERIFY(g.ENum->text().isEmpty());
     QVERIFY(!g.DBGridEh->isEnabled());
     QCOMPARE(
@@ -231,20 +232,20 @@ void TstGoodsTabs::clearNoKeepsDocument()
     TFInOutTM& w = *win.w;
     shown(w);
     w.PageControl1->setCurrentWidget(w.TSIn);
-    TFInOutTM::GoodsBoxes& g = w.GI;
+    GoodsTab& g = *w.GI;
     typeAndSave(w, g);
-    const int doc = w.CodI;
+    const int doc = w.GI->cod;
     QVERIFY(doc > 0);
     f.messages.answers = {IMessages::Answer::No};
     key(g.ENumDoc, Qt::Key_F12);
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Отправить документ в архив?")});
-    QCOMPARE(w.CodI, doc);
+    QCOMPARE(w.GI->cod, doc);
     QVERIFY(g.ENum->text().isEmpty());
     QVERIFY(g.DBGridEh->isEnabled());
     // The next save rewrites the same header.
     f.messages.clear();
     typeAndSave(w, g);
-    QCOMPARE(w.CodI, doc);
+    QCOMPARE(w.GI->cod, doc);
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from IMP_EXP_FREIGHT")), 1);
 }
 
@@ -255,7 +256,7 @@ void TstGoodsTabs::lineCorrected()
     TFInOutTM& w = *win.w;
     shown(w);
     w.PageControl1->setCurrentWidget(w.TSIn);
-    TFInOutTM::GoodsBoxes& g = w.GI;
+    GoodsTab& g = *w.GI;
     typeAndSave(w, g);
     choose(g.ComboFr, QStringLiteral("Цемент, т"));
     g.EQuantity->setValue(40);
@@ -287,8 +288,9 @@ void TstGoodsTabs::lineCorrected()
 
     QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.texts().join('\n')));
     QVERIFY(win.errors.reported.isEmpty());
-    QCOMPARE(dump(f.d(), QStringLiteral("select COD_FR, QUANTITY from POS_IMPEXP where COD_IE=?"), {w.CodI}),
-             QStringList{QStringLiteral("2|1250.5")});
+    QCOMPARE(
+        dump(f.d(), QStringLiteral("select COD_FR, QUANTITY from POS_IMPEXP where COD_IE=?"), {w.GI->cod}),
+        QStringList{QStringLiteral("2|1250.5")});
     QCOMPARE(g.DBGridEh->item(0, 0)->text(), QStringLiteral("Кирпич"));
     QCOMPARE(g.DBGridEh->item(0, 1)->text(), QStringLiteral("1250,50"));
     QCOMPARE(g.DBGridEh->item(0, 2)->text(), QStringLiteral("шт"));
@@ -315,13 +317,13 @@ void TstGoodsTabs::hexConvertedOnSave()
     TFInOutTM& w = *win.w;
     shown(w);
     w.PageControl1->setCurrentWidget(w.TSIn);
-    TFInOutTM::GoodsBoxes& g = w.GI;
+    GoodsTab& g = *w.GI;
     type(g.ENum, QStringLiteral("а123вс"));
     choose(g.ComboTDoc, QStringLiteral("письмо"));
     g.RBMulti->setChecked(true);
     type(g.EHex, QStringLiteral("32"));
     key(g.EHex, Qt::Key_F9);
-    QVERIFY2(w.CodI > 0, qPrintable(f.messages.texts().join('\n')));
+    QVERIFY2(w.GI->cod > 0, qPrintable(f.messages.texts().join('\n')));
     QCOMPARE(g.EDec->text(), QStringLiteral("50"));
     QCOMPARE(dump(f.d(), QStringLiteral("select NUM_CARD, CLI_N from IMP_EXP_FREIGHT")),
              QStringList{QStringLiteral("Т0005|5")});
@@ -338,12 +340,12 @@ void TstGoodsTabs::cardTabToGoods()
     QCOMPARE(w.RCliN, 5);
     key(w.BBToTMCc, Qt::Key_F4);
     QCOMPARE(w.PageControl1->currentWidget(), w.TSIn);
-    QVERIFY(w.GI.RBMulti->isChecked());
-    QCOMPARE(w.GI.EDec->text(), QStringLiteral("50"));
-    QCOMPARE(w.GI.EHex->text(), QStringLiteral("00000032"));
-    QCOMPARE(w.GI.ECard->text(), QStringLiteral("Т0005"));
-    QCOMPARE(w.GI.ENum->text(), QStringLiteral("А123ВС"));
-    QCOMPARE(w.GI.EDriv->text(), QStringLiteral("Иванов"));
+    QVERIFY(w.GI->RBMulti->isChecked());
+    QCOMPARE(w.GI->EDec->text(), QStringLiteral("50"));
+    QCOMPARE(w.GI->EHex->text(), QStringLiteral("00000032"));
+    QCOMPARE(w.GI->ECard->text(), QStringLiteral("Т0005"));
+    QCOMPARE(w.GI->ENum->text(), QStringLiteral("А123ВС"));
+    QCOMPARE(w.GI->EDriv->text(), QStringLiteral("Иванов"));
 }
 
 void TstGoodsTabs::closing_data()
@@ -370,12 +372,12 @@ void TstGoodsTabs::closing()
     TFInOutTM& w = *win.w;
     shown(w);
     w.PageControl1->setCurrentWidget(w.TSIn);
-    typeAndSave(w, w.GI);
+    typeAndSave(w, *w.GI);
     w.PageControl1->setCurrentWidget(w.TSOut);
-    type(w.GO.ENum, QStringLiteral("А123ВС"));
-    choose(w.GO.ComboTDoc, QStringLiteral("письмо"));
-    key(w.GO.ENum, Qt::Key_F9);
-    QVERIFY(w.CodI > 0 && w.CodO > 0);
+    type(w.GO->ENum, QStringLiteral("А123ВС"));
+    choose(w.GO->ComboTDoc, QStringLiteral("письмо"));
+    key(w.GO->ENum, Qt::Key_F9);
+    QVERIFY(w.GI->cod > 0 && w.GO->cod > 0);
     f.messages.clear();
     f.messages.answers = answers;
     w.reject();
@@ -383,7 +385,7 @@ void TstGoodsTabs::closing()
     QCOMPARE(f.messages.shown.size(), answers.size());
     QCOMPARE(dump(f.d(), QStringLiteral("select TP, RATIFY from IMP_EXP_FREIGHT order by TP")), left);
     if (open)
-        QCOMPARE(w.CodI != 0, left.value(0) == QLatin1String("0|0"));
+        QCOMPARE(w.GI->cod != 0, left.value(0) == QLatin1String("0|0"));
 }
 
 void TstGoodsTabs::closingPostsTypedLine()
@@ -393,12 +395,12 @@ void TstGoodsTabs::closingPostsTypedLine()
     TFInOutTM& w = *win.w;
     shown(w);
     w.PageControl1->setCurrentWidget(w.TSIn);
-    typeAndSave(w, w.GI);
-    const int doc = w.CodI;
+    typeAndSave(w, *w.GI);
+    const int doc = w.GI->cod;
     QVERIFY(doc > 0);
     // A line typed in the editor, not yet added.
-    choose(w.GI.ComboFr, QStringLiteral("Цемент, т"));
-    w.GI.EQuantity->setValue(4);
+    choose(w.GI->ComboFr, QStringLiteral("Цемент, т"));
+    w.GI->EQuantity->setValue(4);
     f.messages.clear();
     f.messages.answers = {IMessages::Answer::Yes};
     w.reject();
@@ -437,7 +439,7 @@ void TstGoodsTabs::cardCodes()
     Window win(f);
     TFInOutTM& w = *win.w;
     shown(w);
-    TFInOutTM::GoodsBoxes& g = w.GI;
+    GoodsTab& g = *w.GI;
     auto findAndSave = [&](const QString& how) {
         key(g.ENumDoc, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(g.ENum->text(), QStringLiteral("А123ВС"));
@@ -446,10 +448,10 @@ void TstGoodsTabs::cardCodes()
         key(g.ENumDoc, Qt::Key_F9);
         QVERIFY2(f.messages.shown.isEmpty(), qPrintable(how + ": " + f.messages.texts().join('\n')));
         QCOMPARE(
-            dump(d, QStringLiteral("select NUM_CARD, CLI_N from IMP_EXP_FREIGHT where CODE=?"), {w.CodI}),
+            dump(d, QStringLiteral("select NUM_CARD, CLI_N from IMP_EXP_FREIGHT where CODE=?"), {w.GI->cod}),
             QStringList{QStringLiteral("Т0005|5")});
         key(g.ENumDoc, Qt::Key_F10);
-        QCOMPARE(w.CodI, 0);
+        QCOMPARE(w.GI->cod, 0);
     };
 
     // Goods in: the card read.

@@ -1,0 +1,47 @@
+#pragma once
+// The small box makers and readers of the vehicle windows.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QDialog;
+class QKeySequence;
+class QObject;
+class QValidator;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace boxes
+{
+
+// A named line edit, kept to maxLength characters when above 0.
+QLineEdit* edit(QWidget* parent, const char* name, int maxLength = 0);
+QComboBox* combo(QWidget* parent, const char* name);
+// A named button that is never the default.
+QPushButton* button(QWidget* parent, const char* name, const QString& text);
+// A weight box: two decimals, 0 up.
+QDoubleSpinBox* weight(QWidget* parent, const char* name);
+
+// The plate rule of the desk on every key and on pasted text.
+QValidator* plateValidator(QObject* parent);
+
+// A command of a tab: its button and its item of the tab's pop-up menu,
+// whose key works while the focus is inside the tab.
+QAction* command(QWidget* tab, QPushButton* b, const QString& item, const QKeySequence& key,
+                 const std::function<void()>& run);
+// The last item of a tab's pop-up menu: "Выход" (Esc) closes the desk.
+void exitItem(QWidget* tab, QDialog* desk);
+
+// The chosen entry's code: 0 or none when none is chosen.
+int code(const QComboBox* c);
+std::optional<int> chosen(const QComboBox* c);
+// The entry of a code; none when it is not listed.
+void setCode(QComboBox* c, int value);
+
+} // namespace boxes
