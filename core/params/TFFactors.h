@@ -20,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class TimeField;
 class QTableWidget;
 class UserTypesGrid;
 struct TOperatorSession;
@@ -81,8 +82,8 @@ public:
     QPushButton* BBPostG;
     QPushButton* BBDelG;
     QLineEdit* EGuest;
-    QLineEdit* MEStart;
-    QLineEdit* MEEnd;
+    TimeField* MEStart;
+    TimeField* MEEnd;
     QCheckBox* ChFoto;
     QCheckBox* ChImit;
     QCheckBox* ChVis;
