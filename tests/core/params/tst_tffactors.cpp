@@ -11,6 +11,7 @@
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -28,6 +28,7 @@
 #include "shared/launcher.h"
 #include "shared/lineinput.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 
 #include <QAction>
 #include <QApplication>

@@ -22,6 +22,7 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/querymodel.h"
+#include "shared/timefield.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/guestcards/TFEdGuest.h"
 #include "visitors/guestcards/TFGCards.h"
