@@ -9,9 +9,9 @@
 #include <QDialog>
 #include <QStringList>
 
+class DateField;
 class IClock;
 class IMessages;
-class DateField;
 class PeriodGroup;
 class QComboBox;
 class QLineEdit;

@@ -20,8 +20,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class TimeField;
 class QTableWidget;
+class TimeField;
 class UserTypesGrid;
 struct TOperatorSession;
 
