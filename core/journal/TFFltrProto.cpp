@@ -4,11 +4,13 @@
 #include "core/cardmodel.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/messages.h"
+#include "shared/periodgroup.h"
+#include "shared/timefield.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,16 +33,6 @@ QComboBox* lookup(const QStringList& values, QWidget* parent)
     return combo;
 }
 
-QLineEdit* timeEdit(const QString& value, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    // Digits only, as hh:mm.
-    edit->setInputMask(QStringLiteral("00:00;_"));
-    edit->setText(value);
-    edit->setMaximumWidth(60);
-    return edit;
-}
-
 } // namespace
 
 TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClock& clock, QWidget* parent)
@@ -49,22 +41,14 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     setWindowTitle(QStringLiteral("Фильтр протокола"));
 
     auto* period = new QGroupBox(QStringLiteral("За период"), this);
-    DEn = new QDateEdit(period);
-    DEn->setCalendarPopup(true);
-    DEn->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    MEn = timeEdit(QStringLiteral("00:00"), period);
-    DEk = new QDateEdit(period);
-    DEk->setCalendarPopup(true);
-    DEk->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    MEk = timeEdit(QStringLiteral("23:59"), period);
-    auto* periodRow = new QHBoxLayout(period);
-    periodRow->addWidget(new QLabel(QStringLiteral("с"), period));
-    periodRow->addWidget(DEn);
-    periodRow->addWidget(MEn);
-    periodRow->addWidget(new QLabel(QStringLiteral("по"), period));
-    periodRow->addWidget(DEk);
-    periodRow->addWidget(MEk);
-    periodRow->addStretch();
+    Period = new PeriodGroup(QTime(0, 0), QTime(23, 59), period);
+    DEn = Period->fromDate;
+    MEn = Period->fromTime;
+    DEk = Period->toDate;
+    MEk = Period->toTime;
+    for (DateField* d : {DEn, DEk})
+        d->today = [this] { return m_clock.now().date(); };
+    (new QHBoxLayout(period))->addWidget(Period);
 
     auto* events = new QGroupBox(QStringLiteral("События"), this);
     ChEvent = new QListWidget(events);
@@ -128,7 +112,7 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     connect(buttons, &QDialogButtonBox::accepted, this, &TFFltrProto::BBFiltrClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(BBClear, &QPushButton::clicked, this, &TFFltrProto::BBClearClick);
-    connect(DEn, &QDateEdit::editingFinished, this, &TFFltrProto::DEnExit);
+    connect(DEn, &QLineEdit::editingFinished, this, &TFFltrProto::DEnExit);
     connect(MEn, &QLineEdit::editingFinished, this, &TFFltrProto::MEnExit);
     connect(MEk, &QLineEdit::editingFinished, this, &TFFltrProto::MEkExit);
     connect(EDec, &QLineEdit::editingFinished, this, &TFFltrProto::EDecExit);
@@ -140,8 +124,7 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
 void TFFltrProto::resetDates()
 {
     const QDate today = m_clock.now().date();
-    DEn->setDate(today.addDays(-1));
-    DEk->setDate(today);
+    Period->reset(today.addDays(-1), today);
 }
 
 void TFFltrProto::DEnExit()
@@ -150,9 +133,9 @@ void TFFltrProto::DEnExit()
         DEk->setDate(DEn->date());
 }
 
-void TFFltrProto::checkTime(QLineEdit* edit)
+void TFFltrProto::checkTime(TimeField* edit)
 {
-    if (!histuser::readTime(edit->text()).isValid())
+    if (!edit->time().isValid())
         m_messages.warning(QStringLiteral("Некорректно указано время ") + edit->text() + QStringLiteral("!"));
 }
 
@@ -195,8 +178,6 @@ void TFFltrProto::BBClearClick()
     for (int i = 0; i < ChEvent->count(); ++i)
         ChEvent->item(i)->setCheckState(Qt::Unchecked);
     resetDates();
-    MEn->setText(QStringLiteral("00:00"));
-    MEk->setText(QStringLiteral("23:59"));
     for (QComboBox* combo : {ComboOper, ComboSotr, ComboCard, ComboAuto})
         combo->setCurrentIndex(0);
     EDec->clear();
@@ -211,19 +192,13 @@ void TFFltrProto::SelectAll()
 void TFFltrProto::BBFiltrClick()
 {
     EDecExit();
-    QTime start = histuser::readTime(MEn->text());
-    if (!start.isValid()) {
-        start = QTime(0, 0);
-        MEn->setText(QStringLiteral("00:00"));
-    }
-    QTime end = histuser::readTime(MEk->text());
-    if (!end.isValid()) {
-        end = QTime(23, 59);
-        MEk->setText(QStringLiteral("23:59"));
-    }
-    DN = QDateTime(DEn->date(), start, Qt::UTC);
-    DK = QDateTime(DEk->date(), end, Qt::UTC);
-    if (DN > DK) {
+    if (!checkDates(m_messages, {DEn, DEk}))
+        return;
+    // A box without a time was told on leaving it; the filter takes the default.
+    Period->defaultBadTimes();
+    DN = Period->from();
+    DK = Period->to();
+    if (!DN.isValid() || !DK.isValid() || DN > DK) {
         m_messages.error(QStringLiteral("Задан некорректный период!"));
         return;
     }

@@ -9,13 +9,15 @@
 #include <QDialog>
 #include <QStringList>
 
+class DateField;
 class IClock;
 class IMessages;
+class PeriodGroup;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TimeField;
 
 class TFFltrProto : public QDialog
 {
@@ -31,10 +33,11 @@ public:
 
     TFFltrProto(const Lookups& lookups, IMessages& messages, const IClock& clock, QWidget* parent = nullptr);
 
-    QDateEdit* DEn;
-    QLineEdit* MEn;
-    QDateEdit* DEk;
-    QLineEdit* MEk;
+    PeriodGroup* Period;
+    DateField* DEn;
+    TimeField* MEn;
+    DateField* DEk;
+    TimeField* MEk;
     QListWidget* ChEvent;
     QComboBox* ComboOper;
     QComboBox* ComboSotr;
@@ -56,14 +59,15 @@ public:
     void ComboCardChange(const QString& text);
     void BBClearClick();
     void SelectAll();
-    // Reads the period; closes with OK unless it is reversed.
+    // Reads the period; closes with OK unless a date is bad or the period
+    // reversed.
     void BBFiltrClick();
 
     // Everything chosen, with the period of the last "Отфильтровать".
     histuser::ProtoFilter filter() const;
 
 private:
-    void checkTime(QLineEdit* edit);
+    void checkTime(TimeField* edit);
     void resetDates();
 
     IMessages& m_messages;

@@ -355,9 +355,4 @@ QString decToHex(qint64 dec)
     return cardcode::toHex(static_cast<qint32>(static_cast<quint32>(dec & 0xFFFFFFFF)));
 }
 
-QTime readTime(const QString& text)
-{
-    return QTime::fromString(text.trimmed(), QStringLiteral("hh:mm"));
-}
-
 } // namespace histuser

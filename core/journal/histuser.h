@@ -145,7 +145,5 @@ std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, co
 
 // Hexadecimal card code of a decimal one: 8 upper-case digits.
 QString decToHex(qint64 dec);
-// A time typed as hh:mm; invalid when it does not read.
-QTime readTime(const QString& text);
 
 } // namespace histuser

@@ -8,6 +8,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 #include "shared/usertypes.h"
 
 #include <QButtonGroup>
@@ -143,12 +144,10 @@ TFFactors::TFFactors(db::Database& database, TOperatorSession& session, IniFile&
     levelsLayout->addWidget(GridG);
     EGuest = lineEdit("EGuest", pageGuest);
     EGuest->setText(QStringLiteral("Разовый пропуск"));
-    MEStart = lineEdit("MEStart", pageGuest);
-    MEEnd = lineEdit("MEEnd", pageGuest);
-    for (QLineEdit* e : {MEStart, MEEnd})
-        e->setInputMask(QStringLiteral("09:99;_"));
-    MEStart->setText(QStringLiteral("09:00"));
-    MEEnd->setText(QStringLiteral("19:00"));
+    MEStart = named(new TimeField(pageGuest), "MEStart");
+    MEEnd = named(new TimeField(pageGuest), "MEEnd");
+    MEStart->setTime(QTime(9, 0));
+    MEEnd->setTime(QTime(19, 0));
     ChFoto =
         named(new QCheckBox(QStringLiteral("При выдаче заполнять поля гостевой карты данными о посетителе"),
                             pageGuest),

@@ -21,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
+class TimeField;
 class UserTypesGrid;
 struct TOperatorSession;
 
@@ -81,8 +82,8 @@ public:
     QPushButton* BBPostG;
     QPushButton* BBDelG;
     QLineEdit* EGuest;
-    QLineEdit* MEStart;
-    QLineEdit* MEEnd;
+    TimeField* MEStart;
+    TimeField* MEEnd;
     QCheckBox* ChFoto;
     QCheckBox* ChImit;
     QCheckBox* ChVis;

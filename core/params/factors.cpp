@@ -8,6 +8,7 @@
 #include "shared/inifile.h"
 #include "shared/refusal.h"
 #include "shared/settings.h"
+#include "shared/timefield.h"
 
 #include <optional>
 
@@ -129,9 +130,7 @@ Params read(db::Database& database, const TOperatorSession& session, const IniFi
 
 QDateTime guestTime(const QDate& day, const QString& text, const QTime& fallback)
 {
-    QTime t = QTime::fromString(text.trimmed(), QStringLiteral("hh:mm"));
-    if (!t.isValid())
-        t = QTime::fromString(text.trimmed(), QStringLiteral("h:mm"));
+    const QTime t = timefield::read(text).time;
     return QDateTime(day, t.isValid() ? t : fallback, Qt::UTC);
 }
 

@@ -26,6 +26,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "shared/timefield.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -240,8 +241,8 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     SpinLost->setRange(0, 99);
     SpinLost->setSuffix(QStringLiteral(" раз"));
     DEExp = dateEdit(GBCard, "DEExp", m_main.clock());
-    METime = lineEdit(GBCard, "METime");
-    METime->setInputMask(QStringLiteral("99:99;_"));
+    METime = new TimeField(GBCard);
+    METime->setObjectName(QStringLiteral("METime"));
     ENumProp = lineEdit(GBCard, "ENumProp", usercard::len::NumProp);
     ENumProp->setReadOnly(true);
     BNewNum = button(GBCard, "BNewNum", QStringLiteral("Изменить"));
@@ -837,7 +838,7 @@ void TFUserCard::StatusChange()
         BBBlock->setText(QStringLiteral("Разблокировать"));
     if (s == csBlockedDelayed) {
         const QDate d = readDate(DEExp);
-        const std::optional<QTime> t = usercard::readExpiryTime(METime->displayText());
+        const std::optional<QTime> t = usercard::readExpiryTime(METime->text());
         if (d.isValid() && QDateTime(d, t.value_or(QTime(0, 0)), Qt::UTC) <= m_main.clock().now())
             BBBlock->setText(QStringLiteral("Разблокировать"));
     }
@@ -875,7 +876,7 @@ usercard::Fields TFUserCard::fields() const
     f.numProp = ENumProp->text();
     f.cardHex = ECHex->text();
     f.expDate = readDate(DEExp);
-    f.expTime = METime->displayText();
+    f.expTime = METime->text();
     f.indication = indication();
     f.typeName = ComboTip->currentIndex() < 0 ? QString() : ComboTip->currentText();
     f.plantFirm = plantFirm();
@@ -1065,7 +1066,7 @@ void TFUserCard::ManualCreate()
             if (!until.isNull()) {
                 const QDateTime t = until.toDateTime();
                 setDate(DEExp, t.date());
-                METime->setText(t.time().toString(QStringLiteral("hh:mm")));
+                METime->setTime(t.time());
             }
             ENumProp->setText(db::scalar(tr, QString::fromUtf8(mdmsql::QFNumProp), {UID}).toString());
             Doors->loadCard(tr, CliN);

@@ -42,6 +42,7 @@ class QToolButton;
 class TFFindDep;
 class TFMain;
 class TFSprJob;
+class TimeField;
 class UserCardDialogs;
 class UserCardIssue;
 class UserCardOps;
@@ -111,7 +112,7 @@ public:
     QSpinBox* SpinLevel;
     QSpinBox* SpinLost;
     DateField* DEExp;
-    QLineEdit* METime;
+    TimeField* METime;
     QLineEdit* ENumProp;
     QPushButton* BNewNum;
 

@@ -13,6 +13,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 
 #include <stdexcept>
 
@@ -162,16 +163,12 @@ QString capitalized(const QString& text)
 
 std::optional<QTime> readExpiryTime(const QString& text)
 {
-    auto part = [&](int from) {
-        bool ok = false;
-        const int v = text.mid(from, 2).remove(QLatin1Char('_')).trimmed().toInt(&ok);
-        return ok ? v : 0;
-    };
-    const int h = part(0);
-    const int m = part(3);
-    if (h < 0 || h > 23 || m < 0 || m > 59)
+    const timefield::Reading r = timefield::read(text);
+    if (r.empty)
+        return QTime(0, 0);
+    if (!r.time.isValid())
         return std::nullopt;
-    return QTime(h, m);
+    return r.time;
 }
 
 std::optional<UserType> readUserType(db::Transaction& tr, int cliKind)

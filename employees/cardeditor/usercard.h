@@ -88,9 +88,8 @@ inline const char* const QStoredCard =
 // The first character of the trimmed text in upper case, the rest as typed.
 QString capitalized(const QString& text);
 
-// A validity time typed as "hh:nn": hours from characters 1-2, minutes from
-// 4-5, blanks of the input mask ignored, a part that is not a number 0. None
-// when a number is out of 00:00-23:59.
+// A validity time typed as "hh:nn" (shared/timefield.h), an empty box
+// midnight; none when the text is no time.
 std::optional<QTime> readExpiryTime(const QString& text);
 
 // The shown picture (photo/pictops.h).

@@ -1,7 +1,10 @@
 // The one time reader of the program: what a text reads as, what a masked
-// box hands over when a digit was deleted, and the shown form after leaving.
+// box hands over when a digit was deleted, and the shown form after leaving;
+// the period group built of date fields and time boxes.
 
 #include "shared/application.h"
+#include "shared/datefield.h"
+#include "shared/periodgroup.h"
 #include "shared/timefield.h"
 
 #include <QtTest>
@@ -18,6 +21,9 @@ private slots:
     void typedTimeIsTaken_data();
     void typedTimeIsTaken();
     void leadingZeroDeletedInTheBox();
+    void periodStartsAtDefaults();
+    void periodReadsItsBoxes_data();
+    void periodReadsItsBoxes();
 };
 
 void TstTimeField::reads_data()
@@ -106,6 +112,89 @@ void TstTimeField::leadingZeroDeletedInTheBox()
     box.setCursorPosition(0);
     box.del();
     QCOMPARE(timefield::read(box.text()).time, QTime(9, 30));
+}
+
+void TstTimeField::periodStartsAtDefaults()
+{
+    PeriodGroup p(QTime(0, 0), QTime(23, 59));
+    QCOMPARE(p.fromTime->text(), QStringLiteral("00:00"));
+    QCOMPARE(p.toTime->text(), QStringLiteral("23:59"));
+    QVERIFY(p.fromDate->isEmpty());
+    QVERIFY(!p.from().isValid());
+
+    p.fromTime->setText(QStringLiteral("25:00"));
+    p.toTime->setText(QStringLiteral("9:30"));
+    p.reset(QDate(2026, 3, 13), QDate(2026, 3, 14));
+    QCOMPARE(p.fromDate->text(), QStringLiteral("13.03.2026"));
+    QCOMPARE(p.toDate->text(), QStringLiteral("14.03.2026"));
+    QCOMPARE(p.fromTime->text(), QStringLiteral("00:00"));
+    QCOMPARE(p.toTime->text(), QStringLiteral("23:59"));
+
+    // Bad or empty boxes show their defaults again; a time stays.
+    p.fromTime->setText(QStringLiteral("9:30"));
+    p.toTime->setText(QStringLiteral("24:00"));
+    p.defaultBadTimes();
+    QCOMPARE(p.fromTime->text(), QStringLiteral("9:30"));
+    QCOMPARE(p.toTime->text(), QStringLiteral("23:59"));
+    p.fromTime->clear();
+    p.defaultBadTimes();
+    QCOMPARE(p.fromTime->text(), QStringLiteral("00:00"));
+}
+
+void TstTimeField::periodReadsItsBoxes_data()
+{
+    QTest::addColumn<QString>("fromTime");
+    QTest::addColumn<QString>("toTime");
+    QTest::addColumn<QString>("toDate");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<int>("bad"); // 0 none, 1 the start box, 2 the end box
+    const QDate d1(2026, 3, 13);
+    const QDate d2(2026, 3, 14);
+    QTest::newRow("9:30 and 18:05") << "9:30"
+                                    << "18:05"
+                                    << "14.03.2026" << QDateTime(d1, QTime(9, 30), Qt::UTC)
+                                    << QDateTime(d2, QTime(18, 5), Qt::UTC) << 0;
+    QTest::newRow("empty boxes take the defaults")
+        << ""
+        << ":"
+        << "14.03.2026" << QDateTime(d1, QTime(8, 0), Qt::UTC) << QDateTime(d2, QTime(20, 0), Qt::UTC) << 0;
+    QTest::newRow("start 24:00") << "24:00"
+                                 << "9:5"
+                                 << "14.03.2026" << QDateTime() << QDateTime(d2, QTime(9, 5), Qt::UTC) << 1;
+    QTest::newRow("end 12:") << "07:00"
+                             << "12:"
+                             << "14.03.2026" << QDateTime(d1, QTime(7, 0), Qt::UTC) << QDateTime() << 2;
+    QTest::newRow("both bad: the start first") << "99:99"
+                                               << "1:"
+                                               << "14.03.2026" << QDateTime() << QDateTime() << 1;
+    QTest::newRow("no end date") << "9:30"
+                                 << "10:00"
+                                 << "" << QDateTime(d1, QTime(9, 30), Qt::UTC) << QDateTime() << 0;
+    QTest::newRow("end date no date")
+        << "9:30"
+        << "10:00"
+        << "31.02.2026" << QDateTime(d1, QTime(9, 30), Qt::UTC) << QDateTime() << 0;
+}
+
+void TstTimeField::periodReadsItsBoxes()
+{
+    QFETCH(QString, fromTime);
+    QFETCH(QString, toTime);
+    QFETCH(QString, toDate);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(int, bad);
+    PeriodGroup p(QTime(8, 0), QTime(20, 0));
+    QCOMPARE(p.fromDefault(), QTime(8, 0));
+    QCOMPARE(p.toDefault(), QTime(20, 0));
+    p.fromDate->setDate(QDate(2026, 3, 13));
+    p.toDate->setText(toDate);
+    p.fromTime->setText(fromTime);
+    p.toTime->setText(toTime);
+    QCOMPARE(p.from(), from);
+    QCOMPARE(p.to(), to);
+    QCOMPARE(p.badTime(), bad == 1 ? p.fromTime : bad == 2 ? p.toTime : nullptr);
 }
 
 QTEST_MAIN(TstTimeField)

@@ -5,6 +5,7 @@
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 
 #include <QTime>
 
@@ -80,10 +81,10 @@ bool capitalise(Typed& typed)
 
 std::optional<QDateTime> moment(const QDate& date, const QString& time)
 {
-    const QTime t = QTime::fromString(time.trimmed(), QStringLiteral("hh:mm"));
-    if (!date.isValid() || !t.isValid())
+    const QDateTime at = timefield::at(date, time);
+    if (!at.isValid())
         return std::nullopt;
-    return QDateTime(date, t, Qt::UTC);
+    return at;
 }
 
 listvisitor::Typed visitorOf(const Typed& typed, const QString& comm)

@@ -11,6 +11,8 @@
 #include "shared/formposition.h"
 #include "shared/help.h"
 #include "shared/messages.h"
+#include "shared/periodgroup.h"
+#include "shared/timefield.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/desk/withdrawal.h"
 
@@ -38,15 +40,6 @@ constexpr int HelpGuest = 117;
 constexpr int MoveColumns = 3;
 constexpr int MoveWidths[MoveColumns] = {120, 90, 200};
 const QString Section = QStringLiteral("TFEdGuest");
-
-QLineEdit* timeEdit(QWidget* parent, const QString& text)
-{
-    auto* e = new QLineEdit(parent);
-    e->setInputMask(QStringLiteral("90:00;_"));
-    e->setText(text);
-    e->setMaximumWidth(70);
-    return e;
-}
 
 QAction* shortcut(QWidget* owner, const QKeySequence& key, QPushButton* button)
 {
@@ -78,7 +71,8 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     SpinLevel->setRange(1, cardlevel::maximum(session.Use256Levels));
     DEExp = new DateField(this);
     DEExp->today = [this] { return m_desk.clock.now().date(); };
-    METime = timeEdit(this, QStringLiteral("00:00"));
+    METime = new TimeField(this);
+    METime->setTime(QTime(0, 0));
     ComboPlant = new QComboBox(this);
     for (const guestcards::Plant& p : m_plants)
         ComboPlant->addItem(p.name, p.id);
@@ -99,10 +93,11 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     Doors = new DoorCheckList(this);
     Doors->BBCheck->setText(QStringLiteral("Выделить все - F7"));
     Doors->BBUnCheck->setText(QStringLiteral("Снять все - F8"));
-    DE1 = new DateField(this);
-    DE2 = new DateField(this);
-    ME1 = timeEdit(this, QStringLiteral("00:00"));
-    ME2 = timeEdit(this, QStringLiteral("23:59"));
+    Period = new PeriodGroup(QTime(0, 0), QTime(23, 59), this);
+    DE1 = Period->fromDate;
+    ME1 = Period->fromTime;
+    DE2 = Period->toDate;
+    ME2 = Period->toTime;
     ChPerm = new QCheckBox(QStringLiteral("Показать разрешения"), this);
     BBEvents = new QPushButton(QStringLiteral("Выбрать события - F5"), this);
     GridMove = new QTableWidget(0, 4, this);
@@ -154,19 +149,11 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     doorLayout->addWidget(Doors);
     auto* moveBox = new QGroupBox(QStringLiteral("Входы-выходы"), this);
     auto* moveLayout = new QVBoxLayout(moveBox);
-    auto* period = new QHBoxLayout;
-    period->addWidget(new QLabel(QStringLiteral("с"), moveBox));
-    period->addWidget(DE1);
-    period->addWidget(ME1);
-    period->addWidget(new QLabel(QStringLiteral("по"), moveBox));
-    period->addWidget(DE2);
-    period->addWidget(ME2);
-    period->addStretch();
     auto* moveButtons = new QHBoxLayout;
     moveButtons->addWidget(ChPerm);
     moveButtons->addStretch();
     moveButtons->addWidget(BBEvents);
-    moveLayout->addLayout(period);
+    moveLayout->addWidget(Period);
     moveLayout->addLayout(moveButtons);
     moveLayout->addWidget(GridMove, 1);
     auto* lower = new QHBoxLayout;
@@ -266,7 +253,7 @@ void TFEdGuest::ManualCreate()
             showPhoto(e.photo);
             if (e.expires.isValid()) {
                 DEExp->setDate(e.expires.date());
-                METime->setText(e.expires.toString(QStringLiteral("hh:mm")));
+                METime->setTime(e.expires.time());
             }
             return true;
         });
@@ -332,6 +319,12 @@ void TFEdGuest::BBNumClick()
 
 void TFEdGuest::BBEventsClick()
 {
+    if (TimeField* bad = Period->badTime()) {
+        m_desk.messages.error(bad == ME1 ? QStringLiteral("Некорректно указано время начала периода!")
+                                         : QStringLiteral("Некорректно указано время окончания периода!"));
+        bad->setFocus();
+        return;
+    }
     const QDateTime from = guestcards::periodMoment(DE1->date(), ME1->text());
     const QDateTime to = guestcards::periodMoment(DE2->date(), ME2->text());
     QList<guestcards::Passage> list;

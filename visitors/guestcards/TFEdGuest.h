@@ -13,6 +13,7 @@
 
 class DateField;
 class DoorCheckList;
+class PeriodGroup;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -22,6 +23,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class TFNewNumP;
+class TimeField;
 
 class TFEdGuest : public QDialog
 {
@@ -48,7 +50,7 @@ public:
     QPushButton* BBNum; // "Изменить"
     QSpinBox* SpinLevel;
     DateField* DEExp;
-    QLineEdit* METime;
+    TimeField* METime;
     QComboBox* ComboPlant;
     QLineEdit* EF_Name;
     QLineEdit* ES_Name;
@@ -57,10 +59,11 @@ public:
     QLabel* ImageF;
     QPushButton* BBClearPhoto;
     DoorCheckList* Doors;
+    PeriodGroup* Period;
     DateField* DE1;
-    QLineEdit* ME1;
+    TimeField* ME1;
     DateField* DE2;
-    QLineEdit* ME2;
+    TimeField* ME2;
     QCheckBox* ChPerm;
     QPushButton* BBEvents;
     QTableWidget* GridMove;
@@ -75,6 +78,7 @@ public:
     void BBSaveClick();
     void BBClearPhotoClick();
     void BBNumClick();
+    // The passages of the period; a time that is no time is told instead.
     void BBEventsClick();
     void BBReturnClick();
 

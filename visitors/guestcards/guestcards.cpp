@@ -12,6 +12,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 #include "visitors/blacklist/blacklist.h"
 #include "visitors/desk/withdrawal.h"
 
@@ -282,10 +283,10 @@ SaveResult save(CardDesk& desk, const SaveInput& in)
         return refused(desk.messages, cardlevel::rangeMessage(session.Use256Levels), false);
     if (!in.expDate.isValid())
         return refused(desk.messages, QStringLiteral("Не указан срок действия карты!"), false);
-    const std::optional<QTime> time = guestreturn::readTime(in.expTime);
-    if (!time)
+    const QTime time = timefield::read(in.expTime).time;
+    if (!time.isValid())
         return refused(desk.messages, QStringLiteral("Некорректно указано время в сроке действия!"), false);
-    const QDateTime expires(in.expDate, *time, Qt::UTC);
+    const QDateTime expires(in.expDate, time, Qt::UTC);
     r.edited = true;
 
     cardrows::GuestEditorRow row;
@@ -352,8 +353,8 @@ cards::Outcome changeNumber(CardDesk& desk, const CardSnapshot& shown, int cliKi
 
 QDateTime periodMoment(const QDate& date, const QString& time)
 {
-    const std::optional<QTime> t = guestreturn::readTime(time);
-    return QDateTime(date, t.value_or(QTime(0, 0)), Qt::UTC);
+    const QTime t = timefield::read(time).time;
+    return QDateTime(date, t.isValid() ? t : QTime(0, 0), Qt::UTC);
 }
 
 QList<Passage> passages(db::Transaction& tr, int cliN, const QDateTime& from, const QDateTime& to,

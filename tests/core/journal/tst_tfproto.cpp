@@ -11,14 +11,15 @@
 #include "core/session.h"
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
+#include "shared/timefield.h"
 #include "tests/printing/officeprocesses.h"
 #include "tests/printing/teststarter.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,6 +60,7 @@ private slots:
     void decimalCodeSelectsCard();
     void clearAndSelectAll();
     void filterButtonReadsPeriod();
+    void filterTakesTimeWithoutLeadingZero();
 
     void viewerFilter_data();
     void viewerFilter();
@@ -298,6 +300,28 @@ void TstTFProto::filterButtonReadsPeriod()
     d->MEk->setText(QStringLiteral("11:59"));
     d->BBFiltrClick();
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Задан некорректный период!")});
+    QCOMPARE(d->result(), int(QDialog::Rejected));
+}
+
+void TstTFProto::filterTakesTimeWithoutLeadingZero()
+{
+    auto v = viewer();
+    TFFltrProto* d = v->filterDialog();
+    d->MEn->setText(QStringLiteral("9:30"));
+    d->MEk->setText(QStringLiteral("9:45"));
+    d->MEnExit();
+    d->MEkExit();
+    d->BBFiltrClick();
+    QVERIFY(m_messages.shown.isEmpty());
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QCOMPARE(d->DN, QDateTime(QDate(2024, 3, 4), QTime(9, 30)));
+    QCOMPARE(d->DK, QDateTime(QDate(2024, 3, 5), QTime(9, 45)));
+
+    // A date that is no date keeps the dialog open.
+    d->setResult(QDialog::Rejected);
+    d->DEn->setText(QStringLiteral("31.02.2024"));
+    d->BBFiltrClick();
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Некорректная дата \"31.02.2024\"")});
     QCOMPARE(d->result(), int(QDialog::Rejected));
 }
 

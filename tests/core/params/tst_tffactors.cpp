@@ -11,6 +11,7 @@
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -129,6 +130,9 @@ void TstTFFactors::saveStates_data()
     QTest::newRow("scanner without service") << "Tavren" << true << 0 << 2 << "" << false << "10:00"
                                              << "TWAIN"
                                              << "10:00";
+    QTest::newRow("no leading zero") << "Tavren" << true << 0 << 0 << "" << false << "9:30"
+                                     << "TWAIN"
+                                     << "09:30";
     QTest::newRow("a bad time") << "Tavren" << true << 0 << 0 << "" << false << "25:99"
                                 << "TWAIN"
                                 << "09:00";

@@ -26,6 +26,7 @@
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -28,6 +28,7 @@
 #include "shared/launcher.h"
 #include "shared/lineinput.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 
 #include <QAction>
 #include <QApplication>
@@ -540,6 +541,15 @@ void TstUserCardWindow::editFromListRowAndSave()
              QStringLiteral("22-22|9|Цех|П-15"));
     QCOMPARE(f.scalar("select count(*) from DBCMDS where RECN=100").toInt(), 1);
     QVERIFY(!card.FLevel);
+
+    // A validity time without its leading zero is the time it holds.
+    f.messages.clear();
+    card.METime->setText(QStringLiteral("9:30"));
+    QVERIFY(card.FExp);
+    card.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    QCOMPARE(f.scalar("select EXPDATETIME from CLI_EXPIRE where CLI_N=100").toDateTime(),
+             QDateTime(QDate(2025, 6, 1), QTime(9, 30)));
 }
 
 // A surname stored before the text rule with the substitute byte (SUB) of a

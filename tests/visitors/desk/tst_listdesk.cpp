@@ -25,6 +25,7 @@ private slots:
     void reasonOneRows();
     void namesCapitalisedAndFoundAgain();
     void chosenVisitorUpdated();
+    void endTimeWithoutLeadingZero();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void refusedCommandRowLeavesNothing();
@@ -242,6 +243,18 @@ void TstListDesk::chosenVisitorUpdated()
     t.m.clear();
     QVERIFY(listdesk::issue(desk, context(), m_st->held(1), t, {}, questions()));
     QCOMPARE(m_offered, 2);
+}
+
+void TstListDesk::endTimeWithoutLeadingZero()
+{
+    CardDesk desk = m_st->env();
+    listdesk::Typed t = typed();
+    t.endDate = QDate(2025, 3, 16);
+    t.endTime = QStringLiteral("9:30");
+    QVERIFY(listdesk::issue(desk, context(), m_st->held(1), t, {}, questions()));
+    QCOMPARE(
+        value(m_st->d(), QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=1")).toDateTime(),
+        QDateTime(QDate(2025, 3, 16), QTime(9, 30)));
 }
 
 void TstListDesk::refusalsWriteNothing_data()

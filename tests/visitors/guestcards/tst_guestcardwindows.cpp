@@ -22,6 +22,7 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/querymodel.h"
+#include "shared/timefield.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/guestcards/TFEdGuest.h"
 #include "visitors/guestcards/TFGCards.h"
@@ -37,6 +38,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace guesttest;
@@ -67,6 +69,7 @@ private slots:
     void search();
     void markLost();
     void editorFilledSavedAndReread();
+    void editorTimesWithoutLeadingZero();
     void numberButtonForSuperadminOnly_data();
     void numberButtonForSuperadminOnly();
     void editorWithdrawal();
@@ -289,6 +292,55 @@ void TstGuestCardWindows::editorFilledSavedAndReread()
     QCOMPARE(value(*m_s->d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=2")).toByteArray(),
              QByteArray(1, '\x05') + QByteArray(63, '\0'));
     QCOMPARE(m_s->sent, QList<int>{2});
+}
+
+// The validity and the passages' period take "9:30"; a period time that is
+// no time is told and reads nothing.
+void TstGuestCardWindows::editorTimesWithoutLeadingZero()
+{
+    db::Database& d = *m_s->d;
+    for (int hour : {9, 10})
+        exec(d,
+             QStringLiteral(
+                 "insert into LOGTAB (N, DT, EV_N, POBJ_N, CLI_N, CLI_TEXT) values (0, ?, 7, 1001, 2, "
+                 "'Гость')"),
+             {QDateTime(QDate(2025, 3, 15), QTime(hour, 0))});
+    auto w = list();
+    QVERIFY(w);
+    w->moveTo(rowOf(*w, 2));
+    bool checked = false;
+    w->execEdit = [&](TFEdGuest& e) {
+        checked = true;
+        [&] {
+            QCOMPARE(e.ME1->text(), QStringLiteral("00:00"));
+            QCOMPARE(e.ME2->text(), QStringLiteral("23:59"));
+            e.ME1->setText(QStringLiteral("9:30"));
+            e.BBEventsClick();
+            QCOMPARE(e.GridMove->rowCount(), 1);
+            QCOMPARE(e.GridMove->item(0, 0)->text(), QStringLiteral("15.03.2025 10:00"));
+
+            m_s->messages.clear();
+            e.ME1->setText(QStringLiteral("00:00"));
+            e.ME2->setText(QStringLiteral("24:00"));
+            e.BBEventsClick();
+            QCOMPARE(m_s->messages.texts(),
+                     QStringList{QStringLiteral("Некорректно указано время окончания периода!")});
+            QCOMPARE(e.GridMove->rowCount(), 1);
+            e.ME2->setText(QStringLiteral("9:5"));
+            e.BBEventsClick();
+            QCOMPARE(e.GridMove->rowCount(), 1);
+            QCOMPARE(e.GridMove->item(0, 0)->text(), QStringLiteral("15.03.2025 09:00"));
+
+            e.METime->setText(QStringLiteral("9:30"));
+            e.BBSaveClick();
+        }();
+        return int(QDialog::Rejected);
+    };
+    w->NEditClick();
+    QVERIFY(checked);
+    QCOMPARE(m_s->messages.last(), QStringLiteral("Запись выполнена."));
+    QCOMPARE(value(d, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=2")).toDateTime(),
+             QDateTime(QDate(2025, 3, 15), QTime(9, 30)));
 }
 
 void TstGuestCardWindows::numberButtonForSuperadminOnly_data()
