@@ -4,7 +4,7 @@
 // setting the enterprise, the list's name filter, an issue through F2 with
 // the names capitalised, and the similar-visitor window's buttons.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "cards/cardreaderpanel.h"
 #include "core/TDMOper.h"
@@ -16,6 +16,7 @@
 #include "shared/inifile.h"
 #include "shared/querymodel.h"
 #include "shared/settings.h"
+#include "tests/support/recordingreporter.h"
 #include "visitors/desk/TFFindVis.h"
 #include "visitors/desk/TFVGuest.h"
 
@@ -33,19 +34,6 @@
 #include <QToolButton>
 
 using namespace guesttest;
-
-namespace
-{
-
-class RecordingReporter : public IErrorReporter
-{
-public:
-    QStringList reported;
-    void report(const std::exception& error) override { reported << QString::fromUtf8(error.what()); }
-    bool connectionLost() const override { return false; }
-};
-
-} // namespace
 
 class TstTFVGuest : public QObject
 {
@@ -86,7 +74,7 @@ private:
     std::unique_ptr<IniFile> m_ini;
     ScriptedCardReader m_reader;
     FixedClock m_readerClock{QDateTime(QDate(2025, 3, 15), QTime(10, 20))};
-    RecordingReporter m_errors;
+    testsupport::RecordingReporter m_errors;
     printing::NoOfficeStarter m_starter;
 };
 

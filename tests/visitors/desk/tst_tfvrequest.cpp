@@ -4,7 +4,7 @@
 // row far down a long list, the fill, an issue through F2 and a paper pass
 // through F3 on a headless office.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "cards/cardreaderpanel.h"
 #include "core/reader/cardpolling.h"
@@ -18,6 +18,7 @@
 #include "shared/querymodel.h"
 #include "shared/settings.h"
 #include "tests/printing/sharedoffice.h"
+#include "tests/support/recordingreporter.h"
 #include "visitors/desk/TFVRequest.h"
 #include "visitors/desk/paperpass.h"
 
@@ -35,19 +36,6 @@
 #include <QTimer>
 
 using namespace guesttest;
-
-namespace
-{
-
-class RecordingReporter : public IErrorReporter
-{
-public:
-    QStringList reported;
-    void report(const std::exception& error) override { reported << QString::fromUtf8(error.what()); }
-    bool connectionLost() const override { return false; }
-};
-
-} // namespace
 
 class TstTFVRequest : public QObject
 {
@@ -84,7 +72,7 @@ private:
     std::unique_ptr<IniFile> m_ini;
     ScriptedCardReader m_reader;
     FixedClock m_readerClock{QDateTime(QDate(2025, 3, 15), QTime(10, 20))};
-    RecordingReporter m_errors;
+    testsupport::RecordingReporter m_errors;
     printing::NoOfficeStarter m_starter;
 };
 
