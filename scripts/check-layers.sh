@@ -32,6 +32,12 @@ declare -A may=(
   [tests]="*"
 )
 
+# Inside tools/ every tool is a room of its own: tools/X includes only
+# tools/X and the tools' shared libraries, the folders below that several
+# tools build on (sheetimport: what both import tools share). A tool never
+# includes another tool.
+tool_libraries="sheetimport"
+
 # Every folder the build enters is a room and needs its row.
 status=0
 for dir in */; do
@@ -56,7 +62,12 @@ mapfile -t files < <(find "${rooms[@]}" -type f \( -name '*.h' -o -name '*.hpp' 
 
 # First input: every file of the tree, so that a quoted include is looked up
 # beside its file before the root, as the compiler does.
-awk -v table="$table" '
+awk -v table="$table" -v toolLibraries=" $tool_libraries " '
+# The folder of path below tools/; empty for a file of tools/ itself.
+function tool(path) {
+    sub(/^tools\//, "", path)
+    return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : ""
+}
 function normalize(path,    parts, n, i, out, k) {
     n = split(path, parts, "/")
     k = 0
@@ -86,6 +97,9 @@ BEGIN {
         allowed[room] = " " substr(rows[i], eq + 1) " "
         shown[room] = substr(rows[i], eq + 1)
     }
+    n = split(toolLibraries, libs, " ")
+    for (i = 1; i <= n; i++)
+        toolsShown = toolsShown " tools/" libs[i]
     bad = 0
 }
 NR == FNR { present[$0] = 1; next }
@@ -111,6 +125,16 @@ NR == FNR { present[$0] = 1; next }
         next
     room = target
     sub(/\/.*/, "", room)
+    if (own == "tools" && room == "tools") {
+        mine = tool(FILENAME)
+        theirs = tool(target)
+        if (theirs != "" && theirs != mine && !index(toolLibraries, " " theirs " ")) {
+            printf "%s:%d: #include %s%s%s: tools/%s may include only itself and%s\n", FILENAME, FNR,
+                (quoted ? "\"" : "<"), inc, (quoted ? "\"" : ">"), mine, toolsShown > "/dev/stderr"
+            bad++
+        }
+        next
+    }
     if (!(room in allowed) || room == own || allowed[own] ~ / \* / || index(allowed[own], " " room " "))
         next
     printf "%s:%d: #include %s%s%s: %s may include only %s\n", FILENAME, FNR, (quoted ? "\"" : "<"), inc,

@@ -3,6 +3,7 @@
 #include "core/TDMFirm.h"
 #include "core/cardrows.h"
 #include "printing/spreadsheet.h"
+#include "printing/valuetext.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
@@ -13,7 +14,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <cmath>
 #include <future>
 #include <optional>
 #include <stdexcept>
@@ -496,28 +496,7 @@ int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString
 
 QString cellText(const QVariant& value)
 {
-    return fieldtext::oneLine(untrimmedText(value)).trimmed();
-}
-
-QString untrimmedText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 15);
-    }
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    default:
-        return value.toString();
-    }
+    return fieldtext::oneLine(printing::valueText(value)).trimmed();
 }
 
 FormRow formRow(const QVariantList& cells)

@@ -116,10 +116,8 @@ struct FormRow {
     QString H_ADDR;
 };
 
-// A cell value as text: numbers without a fraction as integers ("4512"),
-// dates as dd.mm.yyyy, text as it stands.
-QString untrimmedText(const QVariant& value);
-// The same on one line (fieldtext::oneLine), trimmed.
+// A cell value as text (printing::valueText) on one line
+// (fieldtext::oneLine), trimmed.
 QString cellText(const QVariant& value);
 // One row of cells C..J as the load takes it.
 FormRow formRow(const QVariantList& cells);

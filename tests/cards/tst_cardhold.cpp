@@ -9,23 +9,11 @@
 #include "cards/cardhold.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QComboBox>
 #include <QTableWidget>
 #include <QTest>
-
-namespace
-{
-
-class RecordingReporter : public IErrorReporter
-{
-public:
-    QStringList reported;
-    void report(const std::exception& error) override { reported << QString::fromUtf8(error.what()); }
-    bool connectionLost() const override { return false; }
-};
-
-} // namespace
 
 class TstCardHold : public QObject
 {
@@ -83,7 +71,7 @@ void TstCardHold::init()
 void TstCardHold::newRowShowsEvent10()
 {
     ScriptedMessages messages;
-    RecordingReporter reporter;
+    testsupport::RecordingReporter reporter;
     TFCardHold w(*m_db, messages, reporter);
     QCOMPARE(w.ComboEvent->count(), 8);
     w.insertRow();
@@ -100,7 +88,7 @@ void TstCardHold::newRowShowsEvent10()
 void TstCardHold::secondCollectorOnSubObjectRefused()
 {
     ScriptedMessages messages;
-    RecordingReporter reporter;
+    testsupport::RecordingReporter reporter;
     TFCardHold w(*m_db, messages, reporter);
     w.insertRow();
     choose(w.ComboDoor, 101);
@@ -118,7 +106,7 @@ void TstCardHold::secondCollectorOnSubObjectRefused()
 void TstCardHold::eventChangeSaved()
 {
     ScriptedMessages messages;
-    RecordingReporter reporter;
+    testsupport::RecordingReporter reporter;
     TFCardHold w(*m_db, messages, reporter);
     w.Grid->selectRow(0);
     w.editRow();
@@ -132,7 +120,7 @@ void TstCardHold::eventChangeSaved()
 void TstCardHold::moveFreesOldSubObject()
 {
     ScriptedMessages messages;
-    RecordingReporter reporter;
+    testsupport::RecordingReporter reporter;
     TFCardHold w(*m_db, messages, reporter);
     w.Grid->selectRow(0);
     w.editRow();
@@ -158,7 +146,7 @@ void TstCardHold::deleteAsks()
     QFETCH(bool, yes);
     ScriptedMessages messages;
     messages.answers = {yes ? IMessages::Answer::Yes : IMessages::Answer::No};
-    RecordingReporter reporter;
+    testsupport::RecordingReporter reporter;
     TFCardHold w(*m_db, messages, reporter);
     w.Grid->selectRow(0);
     w.deleteRow();

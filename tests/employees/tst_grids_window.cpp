@@ -24,6 +24,7 @@
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "shared/settings.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -39,8 +40,8 @@
 namespace
 {
 
+using testsupport::RecordingReporter;
 using windowtest::NoOffice;
-using windowtest::Reporter;
 
 // What the operator cannot read whole in a grid as shown: each column's own
 // title (the lower one of two rows) and shared upper title within its
@@ -107,7 +108,7 @@ private:
     std::unique_ptr<IniFile> m_ini;
     TOperatorSession m_session;
     ScriptedMessages m_messages;
-    Reporter m_errors;
+    RecordingReporter m_errors;
     SystemClock m_clock;
     NoOffice m_office;
     ScriptedCardReader m_reader;

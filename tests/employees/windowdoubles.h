@@ -1,22 +1,11 @@
 #pragma once
-// Doubles the employee windows' tests share: an error reporter that keeps
-// the texts, and a spreadsheet application that never starts.
+// The employee windows' tests share a spreadsheet application that never
+// starts.
 
 #include "printing/spreadsheet.h"
-#include "shared/errorreport.h"
-
-#include <QStringList>
 
 namespace windowtest
 {
-
-class Reporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& e) override { texts << QString::fromUtf8(e.what()); }
-    bool connectionLost() const override { return false; }
-    QStringList texts;
-};
 
 class NoOffice : public printing::SpreadsheetStarter
 {

@@ -16,6 +16,7 @@
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -83,7 +84,7 @@ void TstReportsWiring::itemsOpenTheirWindows()
 void TstReportsWiring::officeFailureReleasesTheOffice()
 {
     stafftest::HeadlessStarter office;
-    stafftest::Reporter reporter;
+    testsupport::RecordingReporter reporter;
     printing::ExcelTemplateReport excel(office);
     QVERIFY(excel.ensureStarted());
     // A database failure keeps the office for the next report.
@@ -92,8 +93,8 @@ void TstReportsWiring::officeFailureReleasesTheOffice()
     // An office failure is told and the office let go: the next report starts another.
     reportwindow::reportFailure(reporter, excel, printing::SpreadsheetError(QStringLiteral("офис упал")));
     QVERIFY(!excel.IXLS());
-    QCOMPARE(reporter.texts.size(), 2);
-    QVERIFY(reporter.texts.last().contains(QStringLiteral("офис упал")));
+    QCOMPARE(reporter.reported.size(), 2);
+    QVERIFY(reporter.reported.last().contains(QStringLiteral("офис упал")));
 }
 
 QTEST_MAIN(TstReportsWiring)

@@ -1,6 +1,7 @@
 // scripts/check-layers.sh on small trees of every room: what each room may
 // include passes, an include from a room above or beside fails and is named
-// by file and line; then an upward include planted in a copy of this tree.
+// by file and line; a tool includes no other tool, only the tools' shared
+// library; then an upward include planted in a copy of this tree.
 
 #include <QDirIterator>
 #include <QFile>
@@ -97,6 +98,10 @@ void TstCheckLayers::include_data()
                                          << "#include \"employees/x.h\"" << true;
     QTest::newRow("firstrun with the tools") << "firstrun/a.cpp"
                                              << "#include \"core/x.h\"" << true;
+    QTest::newRow("a tool from itself and the tools' library")
+        << "tools/lumbrik/a.cpp"
+        << "#include \"tools/lumbrik/x.h\"\n#include \"tools/sheetimport/x.h\"\n#include \"core/x.h\""
+        << true;
     // Within the room, system headers, words that are not includes.
     QTest::newRow("beside its file") << "employees/list/a.cpp"
                                      << "#include \"../x.h\"" << true;
@@ -121,6 +126,10 @@ void TstCheckLayers::include_data()
                                        << "#include \"tests/x.h\"" << false;
     QTest::newRow("angle brackets") << "cards/a.cpp"
                                     << "#include <passprint/x.h>" << false;
+    QTest::newRow("a tool from another tool") << "tools/lumbrik/a.cpp"
+                                              << "#include \"tools/tessarin/x.h\"" << false;
+    QTest::newRow("the tools' library from a tool") << "tools/sheetimport/a.h"
+                                                    << "#include \"tools/lumbrik/x.h\"" << false;
     QTest::newRow("climbing out of the room") << "core/org/a.cpp"
                                               << "#  include \"../../employees/x.h\"" << false;
 }

@@ -2,24 +2,10 @@
 #include "shared/errorreport.h"
 #include "shared/querymodel.h"
 #include "support/testdb.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QTableView>
 #include <QtTest>
-
-// Keeps what was reported.
-class RecordingReporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& error) override
-    {
-        const auto* e = dynamic_cast<const db::Error*>(&error);
-        texts << QString::fromUtf8(error.what());
-        lost = lost || (e && e->isConnectionLost());
-    }
-    bool connectionLost() const override { return lost; }
-    QStringList texts;
-    bool lost = false;
-};
 
 class TestQueryModel : public QObject
 {
@@ -95,13 +81,13 @@ private slots:
         // A fetch the grid starts while scrolling has no caller to catch:
         // with a reporter the failure goes there and the list ends.
         QueryModel model(*m_db);
-        RecordingReporter reporter;
+        testsupport::RecordingReporter reporter;
         model.setErrorReporter(&reporter);
         model.setQuery(
             QStringLiteral("select N, cast(iif(N = 400, 'x', N) as integer) from DOORSTAB order by N"));
         model.fetchAll();
-        QCOMPARE(reporter.texts.size(), 1);
-        QVERIFY(!reporter.lost);
+        QCOMPARE(reporter.reported.size(), 1);
+        QVERIFY(!reporter.connectionLost());
         QVERIFY(!model.canFetchMore());
         // Every row before the one that cannot be read stays.
         QCOMPARE(model.rowCount(), 399);
@@ -212,12 +198,12 @@ private slots:
     {
         QFETCH(QString, count);
         QueryModel model(*m_db);
-        RecordingReporter reporter;
+        testsupport::RecordingReporter reporter;
         model.setErrorReporter(&reporter);
         model.setRowLimit(QueryModel::BatchSize);
         model.setQuery(QStringLiteral("select N, OPIS from DOORSTAB where N > ? order by N"), {400}, count);
         model.fetchAll();
-        QVERIFY(reporter.texts.isEmpty());
+        QVERIFY(reporter.reported.isEmpty());
         QCOMPARE(model.rowCount(), 600);
         QCOMPARE(model.valueAt(599, 0).toInt(), 1000);
         QCOMPARE(model.valueAt(0, 0).toInt(), 401);
@@ -264,14 +250,14 @@ private slots:
     {
         auto database = m_fixture->connect();
         QueryModel model(*database);
-        RecordingReporter reporter;
+        testsupport::RecordingReporter reporter;
         model.setErrorReporter(&reporter);
         model.setRowLimit(QueryModel::BatchSize);
         model.setQuery(QStringLiteral("select N from DOORSTAB order by N"));
         testsupport::killConnection(*m_fixture, *database);
         model.fetchAll();
-        QCOMPARE(reporter.texts.size(), 1);
-        QVERIFY(reporter.lost);
+        QCOMPARE(reporter.reported.size(), 1);
+        QVERIFY(reporter.connectionLost());
         QVERIFY(!model.canFetchMore());
         QCOMPARE(model.rowCount(), QueryModel::BatchSize);
     }
@@ -308,7 +294,7 @@ private slots:
     {
         auto database = m_fixture->connect();
         QueryModel model(*database);
-        RecordingReporter reporter;
+        testsupport::RecordingReporter reporter;
         model.setErrorReporter(&reporter);
         model.setQuery(QStringLiteral("select N from DOORSTAB order by N"));
         QCOMPARE(model.rowCount(), QueryModel::BatchSize);
@@ -318,8 +304,8 @@ private slots:
         view.show();
         view.scrollToBottom();
         model.fetchAll();
-        QCOMPARE(reporter.texts.size(), 1);
-        QVERIFY(reporter.lost);
+        QCOMPARE(reporter.reported.size(), 1);
+        QVERIFY(reporter.connectionLost());
         QVERIFY(!model.canFetchMore());
     }
 };

@@ -59,7 +59,7 @@ private slots:
             [] { QFAIL("the dialog was offered"); }();
             return false;
         };
-        QVERIFY(toolconnection::connectAll(ini, messages, toolconnection::Tool::Wintrop, h));
+        QVERIFY(toolconnection::connectAll(ini, messages, wintrop::connectionForms(), h));
         TAppException errors(messages);
         wintrop::TForm1 window(database, messages, errors);
         window.Button1->click();

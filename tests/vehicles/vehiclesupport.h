@@ -9,11 +9,15 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QTest>
 
 namespace vehicletest
 {
+
+// Errors as the application-wide handler would show them, recorded.
+using testsupport::RecordingReporter;
 
 using coretest::exec;
 
@@ -29,15 +33,6 @@ inline QVariant value(db::Database& d, const QString& sql, const QVariantList& p
 {
     return rows(d, sql, params).value(0).value(0);
 }
-
-// Errors as the application-wide handler would show them, recorded.
-class RecordingReporter : public IErrorReporter
-{
-public:
-    QStringList reported;
-    void report(const std::exception& error) override { reported << QString::fromUtf8(error.what()); }
-    bool connectionLost() const override { return false; }
-};
 
 // One suite's database, emptied of the vehicle rows between tests.
 struct VehicleDb {

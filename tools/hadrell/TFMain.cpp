@@ -5,6 +5,7 @@
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
+#include "shared/toolconnection.h"
 #include "tools/hadrell/repair.h"
 
 #include <QApplication>
@@ -17,6 +18,13 @@
 
 namespace hadrell
 {
+
+QList<connection::Form> connectionForms()
+{
+    return {toolconnection::form(settings::sectionLoginK(), settings::defaultDatabase(),
+                                 connection::noConnectionText()),
+            toolconnection::oldDatabaseForm()};
+}
 
 TFMain::TFMain(db::Database& newDb, db::Database& oldDb, IMessages& messages, const IClock& clock,
                QWidget* parent)

@@ -4,6 +4,9 @@
 // through the card office's runner, then lists the employees concerned.
 
 #include "core/session.h"
+#include "shared/connection.h"
+
+#include <QList>
 
 #include <QDialog>
 #include <QStringList>
@@ -24,6 +27,10 @@ class Database;
 
 namespace hadrell
 {
+
+// The forms of the databases the window works on, as the tool connects them
+// at start-up: the new database (LoginK) first, then the old one (LoginOld).
+QList<connection::Form> connectionForms();
 
 class TFMain : public QDialog
 {

@@ -2,6 +2,7 @@
 
 #include "printing/spreadsheet.h"
 #include "shared/TFErrList.h"
+#include "shared/toolconnection.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -23,6 +24,13 @@
 
 namespace sheetimport
 {
+
+QList<connection::Form> connectionForms()
+{
+    return {toolconnection::form(settings::sectionLoginK(),
+                                 QStringLiteral("localhost:C:\\ZRN\\SKD\\tavren_db\\*.gdb"),
+                                 QStringLiteral("Нет соединения с БД \"tavren\"!"), true)};
+}
 
 FileEdit::FileEdit(const char* name, const QString& filter, QWidget* parent)
     : QWidget(parent), m_filter(filter)

@@ -4,7 +4,10 @@
 // the photo tab ("Перенос фотографий": the folder tree DirList and
 // BBFoto) and the report list shown after a run's end message.
 
+#include "shared/connection.h"
 #include "tools/sheetimport/sheetrows.h"
+
+#include <QList>
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +37,10 @@ class Spreadsheet;
 
 namespace sheetimport
 {
+
+// The form of the database both import tools work on (LoginK, database
+// "tavren"), as they connect it at start-up; a cancelled dialog is told.
+QList<connection::Form> connectionForms();
 
 // A file-name edit with a browse button that offers "*.xls" files.
 class FileEdit : public QWidget

@@ -1,7 +1,7 @@
 #include "tools/sheetimport/sheetrows.h"
 
-#include "employees/group/groupload.h"
 #include "printing/spreadsheet.h"
+#include "printing/valuetext.h"
 #include "shared/fieldtext.h"
 
 #include <QFile>
@@ -93,7 +93,7 @@ SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn,
 
 QString cellText(const QVariant& value)
 {
-    return groupload::untrimmedText(value);
+    return printing::valueText(value);
 }
 
 QDate textDate(const QString& text)

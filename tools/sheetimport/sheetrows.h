@@ -61,7 +61,7 @@ constexpr int BlockRows = 1000;
 // by the rule (a cell with an error does not end the list).
 SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule);
 
-// A cell value as text, untrimmed.
+// A cell value as text, untrimmed (printing::valueText).
 QString cellText(const QVariant& value);
 // A cell value as a date; invalid when it is none.
 QDate cellDate(const QVariant& value);

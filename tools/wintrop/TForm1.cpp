@@ -2,6 +2,7 @@
 
 #include "shared/errorreport.h"
 #include "shared/messages.h"
+#include "shared/toolconnection.h"
 #include "tools/wintrop/generators.h"
 
 #include <QPushButton>
@@ -9,6 +10,12 @@
 
 namespace wintrop
 {
+
+QList<connection::Form> connectionForms()
+{
+    return {toolconnection::form(settings::sectionLoginK(), QStringLiteral("C:\\ZRN\\SKD\\DB\\tavren.gdb"),
+                                 connection::noConnectionText())};
+}
 
 TForm1::TForm1(db::Database& database, IMessages& messages, IErrorReporter& errors, QWidget* parent)
     : QDialog(parent), m_db(database), m_messages(messages), m_errors(errors)

@@ -2,7 +2,10 @@
 // Wintrop's window: one button that sets the key generators past the stored
 // keys (generators.h) and tells how it went.
 
+#include "shared/connection.h"
+
 #include <QDialog>
+#include <QList>
 
 class IErrorReporter;
 class IMessages;
@@ -15,6 +18,10 @@ class Database;
 
 namespace wintrop
 {
+
+// The form of the database the window works on (LoginK), as the tool
+// connects it at start-up.
+QList<connection::Form> connectionForms();
 
 class TForm1 : public QDialog
 {

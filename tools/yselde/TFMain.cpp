@@ -2,6 +2,7 @@
 
 #include "shared/messages.h"
 #include "shared/termination.h"
+#include "shared/toolconnection.h"
 #include "tools/yselde/logmove.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,13 @@
 
 namespace yselde
 {
+
+QList<connection::Form> connectionForms()
+{
+    return {toolconnection::form(settings::sectionLoginK(), settings::defaultDatabase(),
+                                 QStringLiteral("Нет соединения с новой БД!"), false, QStringLiteral(" ")),
+            toolconnection::oldDatabaseForm()};
+}
 
 namespace
 {

@@ -10,7 +10,10 @@
 // step run) and closes the window when it has ended; destroying the window
 // (the program ending on a signal) waits for the same.
 
+#include "shared/connection.h"
+
 #include <QDialog>
+#include <QList>
 
 #include <atomic>
 #include <memory>
@@ -30,6 +33,11 @@ class Database;
 
 namespace yselde
 {
+
+// The forms of the databases the window works on, as the tool connects them
+// at start-up: the current database (LoginK) first, then the old one
+// (LoginOld).
+QList<connection::Form> connectionForms();
 
 class TFMain : public QDialog
 {

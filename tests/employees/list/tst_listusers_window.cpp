@@ -18,6 +18,7 @@
 #include "shared/querymodel.h"
 #include "tests/printing/officeprocesses.h"
 #include "tests/printing/teststarter.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,8 +37,8 @@
 namespace
 {
 
+using testsupport::RecordingReporter;
 using windowtest::NoOffice;
-using windowtest::Reporter;
 
 // Surnames far down the list: more people than the first reads bring.
 constexpr int Crowd = 1500;
@@ -90,7 +91,7 @@ private:
     std::unique_ptr<IniFile> m_ini;
     TOperatorSession m_session;
     ScriptedMessages m_messages;
-    Reporter m_errors;
+    RecordingReporter m_errors;
     FixedClock m_clock{QDateTime(QDate(2024, 6, 7), QTime(11, 0))};
     NoOffice m_office;
     QList<int> m_sent;
@@ -118,7 +119,7 @@ void TstListUsersWindow::init()
 {
     m_messages.clear();
     m_messages.answers.clear();
-    m_errors.texts.clear();
+    m_errors.reported.clear();
     m_sent.clear();
 }
 
@@ -499,7 +500,7 @@ void TstListUsersWindow::searchFarBeyondTheRowsRead()
              QStringLiteral("Аа0003 Толпа "));
     list->SBRefreshClick();
     QCOMPARE(list->currentUserId(), 1003);
-    QVERIFY(m_errors.texts.isEmpty());
+    QVERIFY(m_errors.reported.isEmpty());
 }
 
 void TstListUsersWindow::hostileSearchValues_data()
@@ -590,7 +591,7 @@ void TstListUsersWindow::exportAfterTheOfficeWasClosed()
     list->SBExcelClick();
     QCOMPARE(starter.starts, 2);
     QCOMPARE(m_messages.texts(), QStringList());
-    QCOMPARE(m_errors.texts, QStringList());
+    QCOMPARE(m_errors.reported, QStringList());
     list->reject();
     QVERIFY(QFileInfo::exists(starter.saveTo));
     QCOMPARE(testsupport::childOffices(), QList<qint64>());

@@ -19,6 +19,7 @@
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -36,7 +37,7 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using stafftest::Reporter;
+using testsupport::RecordingReporter;
 
 const QDate Today(2024, 3, 15);
 const QString Shop = QStringLiteral("Цех 'А'");
@@ -266,7 +267,7 @@ void TstRepDep::firedTypeWindow()
     dm.connect(m_t->params());
     TDMFirm firm(dm);
     QTreeWidget tree;
-    Reporter reporter;
+    RecordingReporter reporter;
     {
         TFRepDep w(dm, firm, &tree, session, messages, reporter, clock, m_starter);
         QCOMPARE(w.ComboTp->currentText(), QStringLiteral("Уволенный"));
@@ -286,7 +287,7 @@ void TstRepDep::firedTypeWindow()
     QCOMPARE(again.ComboTp->currentText(), QStringLiteral("Сотрудник"));
     again.ComboTp->setCurrentIndex(-1);
     QCOMPARE(again.request().firedType, 4);
-    QVERIFY(reporter.texts.isEmpty());
+    QVERIFY(reporter.reported.isEmpty());
 }
 
 QTEST_MAIN(TstRepDep)

@@ -19,6 +19,7 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,7 +40,7 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using stafftest::Reporter;
+using testsupport::RecordingReporter;
 
 Request department(int code, const QString& text)
 {
@@ -302,7 +303,7 @@ void TstInOut::window()
     TMainDM dm(session, messages, launcher, clock);
     dm.connect(m_t->params());
     TDMFirm firm(dm);
-    Reporter reporter;
+    RecordingReporter reporter;
     HeadlessStarter starter;
     QTreeWidget tree;
     firm.BuildTree(&tree, 0);
@@ -349,7 +350,7 @@ void TstInOut::window()
     QCOMPARE(messages.texts(), QStringList{"Некорректно задан период!"});
     QVERIFY(w.LL->text().isEmpty());
     QCOMPARE(w.PBar->value(), 0);
-    QVERIFY(reporter.texts.isEmpty());
+    QVERIFY(reporter.reported.isEmpty());
 }
 
 QTEST_MAIN(TstInOut)

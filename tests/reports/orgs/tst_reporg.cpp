@@ -17,6 +17,7 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,7 +31,7 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using stafftest::Reporter;
+using testsupport::RecordingReporter;
 
 const QDate Today(2024, 3, 15);
 const QString Alpha = QStringLiteral("Альфа/Бета: \"Ко\"");
@@ -239,7 +240,7 @@ void TstRepOrg::window()
     FixedClock clock(at(2024, 3, 15, 9));
     TMainDM dm(m_session, messages, launcher, clock);
     dm.connect(m_t->params());
-    Reporter reporter;
+    RecordingReporter reporter;
     TFRepOrg w(dm, m_session, messages, reporter, clock, m_starter);
     QVERIFY(w.RBAll->isChecked());
     QCOMPARE(w.ComboOrg->count(), 3);
@@ -253,7 +254,7 @@ void TstRepOrg::window()
     w.RBAll->setChecked(true);
     QCOMPARE(w.ComboOrg->currentIndex(), -1);
     QVERIFY(!w.request().single);
-    QVERIFY(reporter.texts.isEmpty());
+    QVERIFY(reporter.reported.isEmpty());
 }
 
 QTEST_MAIN(TstRepOrg)

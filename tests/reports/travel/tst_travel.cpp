@@ -17,6 +17,7 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using stafftest::Reporter;
+using testsupport::RecordingReporter;
 
 passages::Passage move(const QDateTime& dt, int ev, const QString& point)
 {
@@ -218,7 +219,7 @@ void TstTravel::window()
     FixedClock clock(at(2024, 3, 13, 9));
     TMainDM dm(session, messages, launcher, clock);
     dm.connect(m_t->params());
-    Reporter reporter;
+    RecordingReporter reporter;
     HeadlessStarter starter;
     TFTravel w(dm, session, messages, reporter, clock, starter);
 
@@ -273,7 +274,7 @@ void TstTravel::window()
     w.DEk->setDate({});
     w.DEnExit();
     QCOMPARE(w.DEk->date(), QDate(2024, 3, 6));
-    QVERIFY(reporter.texts.isEmpty());
+    QVERIFY(reporter.reported.isEmpty());
 }
 
 QTEST_MAIN(TstTravel)

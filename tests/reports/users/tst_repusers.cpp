@@ -20,6 +20,7 @@
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -36,7 +37,7 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using stafftest::Reporter;
+using testsupport::RecordingReporter;
 
 const QString Shop = QStringLiteral("Цех 'А'");
 
@@ -426,7 +427,7 @@ void TstRepUsers::window()
     TMainDM dm(session, messages, launcher, clock);
     dm.connect(m_t->params());
     TDMOper oper(dm);
-    Reporter reporter;
+    RecordingReporter reporter;
     HeadlessStarter starter;
     {
         TFRepUsers w(dm, oper, session, messages, reporter, starter);
@@ -467,7 +468,7 @@ void TstRepUsers::window()
     QVERIFY(!again.boxes[repusers::ChHex]->isChecked());
     QVERIFY(!again.boxes[repusers::ChDep]->isChecked());
     QVERIFY(again.boxes[repusers::ChPhone]->isChecked());
-    QVERIFY(reporter.texts.isEmpty());
+    QVERIFY(reporter.reported.isEmpty());
 }
 
 QTEST_MAIN(TstRepUsers)

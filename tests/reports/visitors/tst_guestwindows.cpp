@@ -18,6 +18,7 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/recordingreporter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,14 +37,6 @@
 
 namespace
 {
-
-class Reporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& e) override { texts << QString::fromUtf8(e.what()); }
-    bool connectionLost() const override { return false; }
-    QStringList texts;
-};
 
 // Fails to start; notes whether "Создать" was enabled at that moment.
 class WatchingStarter : public printing::SpreadsheetStarter
@@ -86,7 +79,7 @@ private:
     std::unique_ptr<TDMFirm> m_firm;
     std::unique_ptr<TDMOper> m_oper;
     QTemporaryDir m_exe;
-    Reporter m_reporter;
+    testsupport::RecordingReporter m_reporter;
 };
 
 void TstGuestWindows::initTestCase()

@@ -53,7 +53,7 @@ private slots:
             [] { QFAIL("the dialog was offered"); }();
             return false;
         };
-        QVERIFY(toolconnection::connectAll(ini, messages, toolconnection::Tool::Hadrell, h));
+        QVERIFY(toolconnection::connectAll(ini, messages, hadrell::connectionForms(), h));
         QVERIFY(newDb.params().database != oldDb.params().database);
 
         SystemClock clock;

@@ -9,6 +9,7 @@
 #include "shared/settings.h"
 #include "shared/toolconnection.h"
 #include "support/demochecks.h"
+#include "tools/yselde/TFMain.h"
 #include "tools/yselde/logmove.h"
 #include "yselde/logmovesupport.h"
 
@@ -66,7 +67,7 @@ private slots:
             [] { QFAIL("the dialog was offered"); }();
             return false;
         };
-        QVERIFY(toolconnection::connectAll(ini, messages, toolconnection::Tool::Yselde, h));
+        QVERIFY(toolconnection::connectAll(ini, messages, yselde::connectionForms(), h));
         QCOMPARE(logmovetest::count(target, QStringLiteral("select count(*) from LOGTAB")), 0);
         const QList<QVariantList> passages = logmovetest::movable(source);
         QVERIFY(passages.size() >= 2000);

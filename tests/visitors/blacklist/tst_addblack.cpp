@@ -8,6 +8,7 @@
 #include "shared/clock.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
+#include "tests/support/recordingreporter.h"
 #include "visitors/blacklist/TFAddBlack.h"
 #include "visitors/blacklist/addblack.h"
 
@@ -18,14 +19,6 @@
 
 namespace
 {
-
-class Reporter : public IErrorReporter
-{
-public:
-    void report(const std::exception& e) override { texts << QString::fromUtf8(e.what()); }
-    bool connectionLost() const override { return false; }
-    QStringList texts;
-};
 
 int count(db::Database& d, const QString& sql, const QVariantList& params = {})
 {
@@ -246,7 +239,7 @@ void TstAddBlack::failedRemovalChangesNothing()
 
 void TstAddBlack::dialogWithNobodyWritesNothing()
 {
-    Reporter errors;
+    testsupport::RecordingReporter errors;
     TFAddBlack dialog(*m_db, m_session, m_clock, errors,
                       {{1, QStringLiteral("Иванов")}, {2, QStringLiteral("Петров")}}, nullptr);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Добавление в чёрный список"));
@@ -254,12 +247,12 @@ void TstAddBlack::dialogWithNobodyWritesNothing()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.CD, 0);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from BP_Black_List")), 0);
-    QVERIFY(errors.texts.isEmpty());
+    QVERIFY(errors.reported.isEmpty());
 }
 
 void TstAddBlack::dialogEntersThePreselected()
 {
-    Reporter errors;
+    testsupport::RecordingReporter errors;
     const auto people = TFAddBlack::readPeople(
         *m_db,
         QStringLiteral("select USER_ID, F_Name||' '||S_NAME||' '||M_Name as FIO, TABN from PERSONNEL "
@@ -278,12 +271,12 @@ void TstAddBlack::dialogEntersThePreselected()
     refused.preselect(6);
     refused.BBSaveClick();
     QCOMPARE(refused.result(), int(QDialog::Accepted));
-    QCOMPARE(errors.texts.size(), 1);
+    QCOMPARE(errors.reported.size(), 1);
 }
 
 void TstAddBlack::reasonIsKeptToItsColumn()
 {
-    Reporter errors;
+    testsupport::RecordingReporter errors;
     TFAddBlack dialog(*m_db, m_session, m_clock, errors, {{1, QStringLiteral("Иванов")}}, nullptr);
     dialog.RERes->setPlainText(QString(300, u'Ж'));
     QCOMPARE(dialog.RERes->toPlainText().size(), 255);
@@ -296,7 +289,7 @@ void TstAddBlack::positionIsRemembered()
 {
     QTemporaryDir dir;
     IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
-    Reporter errors;
+    testsupport::RecordingReporter errors;
     {
         TFAddBlack dialog(*m_db, m_session, m_clock, errors, {}, &ini);
         dialog.move(120, 80);

@@ -4,7 +4,7 @@
 // reader's port, a stand-in reader on a clock of its own, a headless office
 // and an error reporter that must stay silent.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "core/TDMOper.h"
 #include "core/reader/cardreader.h"
@@ -14,6 +14,7 @@
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
+#include "tests/support/recordingreporter.h"
 #include "visitors/desk/showncard.h"
 
 #include <QFile>
@@ -24,19 +25,11 @@
 namespace guesttest
 {
 
-class RecordingReporter : public IErrorReporter
-{
-public:
-    QStringList reported;
-    void report(const std::exception& error) override { reported << QString::fromUtf8(error.what()); }
-    bool connectionLost() const override { return false; }
-};
-
 class DeskWindowTest : public QObject
 {
 protected:
     // initTestCase: the station, its operator module, the upgrade and the
-    // guest rows of guestsupport.h.
+    // guest rows of guestdesksupport.h.
     void openStation()
     {
         m_t = coretest::schemaDb();
@@ -89,7 +82,7 @@ protected:
     std::unique_ptr<IniFile> m_ini;
     ScriptedCardReader m_reader;
     FixedClock m_readerClock{Opening};
-    RecordingReporter m_errors;
+    testsupport::RecordingReporter m_errors;
     printing::NoOfficeStarter m_starter;
 };
 

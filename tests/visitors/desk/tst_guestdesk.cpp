@@ -3,7 +3,7 @@
 // the previous journal row, the photos, and the failures that leave nothing
 // and send nothing.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "core/doormask.h"
 

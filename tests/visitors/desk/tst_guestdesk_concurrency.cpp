@@ -5,7 +5,7 @@
 // with one open journal row, one command row and one notice; the other desk
 // refused with nothing of its own written.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 #include "support/together.h"
 
 #include <QTest>

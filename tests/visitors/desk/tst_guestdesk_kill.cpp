@@ -5,7 +5,7 @@
 // card with an open row the guest level and the PURPOSE of that row, and no
 // visitor is registered without the issue that registered it.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "support/killrounds.h"
 

@@ -7,7 +7,7 @@
 // number, without one, or marked lost. Each card is issued twice: the
 // doors, the journal's destination, the refusal, and never two open rows.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "core/doormask.h"
 #include "visitors/desk/listdesk.h"

@@ -4,7 +4,7 @@
 // header and footer, consecutive numbers, the blank number, and the failures that write nothing, print
 // nothing and leave no copy.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"

@@ -2,7 +2,7 @@
 // withdrawal as the window runs them, the number that paper passes and
 // cards share, the failed command row, and the editor's twin.
 
-#include "../guestsupport.h"
+#include "../guestcardsupport.h"
 
 #include "visitors/desk/withdrawal.h"
 #include "visitors/guestcards/guestcards.h"

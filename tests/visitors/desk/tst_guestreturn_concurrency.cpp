@@ -5,7 +5,7 @@
 // refused with no row of its own; an open card row exactly while the card
 // opens doors; one command row per change.
 
-#include "../guestsupport.h"
+#include "../guestcardsupport.h"
 
 #include "support/together.h"
 #include "visitors/desk/withdrawal.h"

@@ -6,7 +6,7 @@
 // the card's holder is the open row's visitor exactly while it opens doors,
 // one command row, and each notice goes out after its commit.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "support/together.h"
 #include "visitors/desk/listdesk.h"

@@ -5,7 +5,7 @@
 // row refused by the database: no visitor, photos untouched, no journal
 // row, no notice.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "shared/refusal.h"
 #include "visitors/desk/listdesk.h"

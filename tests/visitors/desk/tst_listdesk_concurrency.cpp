@@ -5,7 +5,7 @@
 // registered, the request unused). The card carries a pass number or has
 // none and is still out on an earlier issue.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "support/together.h"
 #include "visitors/desk/listdesk.h"

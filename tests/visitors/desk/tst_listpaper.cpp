@@ -4,7 +4,7 @@
 // before the start and a new visitor without the right L refused with
 // nothing written and no copy left.
 
-#include "guestsupport.h"
+#include "guestdesksupport.h"
 
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"

@@ -3,7 +3,7 @@
 // a changed number refused, a card read from the reader found at once (and
 // again), a closed pass shown with its time, and a refused command row.
 
-#include "../guestsupport.h"
+#include "../guestcardsupport.h"
 
 #include "cards/cardpolling.h"
 #include "core/reader/cardreader.h"

@@ -3,7 +3,7 @@
 // forms, its passages, the number change, and the Excel list read back
 // from a headless office.
 
-#include "../guestsupport.h"
+#include "../guestcardsupport.h"
 
 #include "cards/passnumber.h"
 #include "photo/pictops.h"

@@ -5,7 +5,7 @@
 // filled, saved and re-read by the list, "Изменить" for a superadmin only,
 // and the editor's withdrawal.
 
-#include "../guestsupport.h"
+#include "../guestcardsupport.h"
 
 #include "cards/TFFindCard.h"
 #include "cards/TFNewNumP.h"
@@ -23,6 +23,7 @@
 #include "shared/launcher.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
+#include "tests/support/recordingreporter.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/guestcards/TFEdGuest.h"
 #include "visitors/guestcards/TFGCards.h"
@@ -42,19 +43,6 @@
 #include <QTest>
 
 using namespace guesttest;
-
-namespace
-{
-
-class Reporter : public IErrorReporter
-{
-public:
-    QStringList reported;
-    void report(const std::exception& e) override { reported << QString::fromUtf8(e.what()); }
-    bool connectionLost() const override { return false; }
-};
-
-} // namespace
 
 class TstGuestCardWindows : public QObject
 {
@@ -93,7 +81,7 @@ private:
     std::unique_ptr<testsupport::TestDb> m_t;
     std::unique_ptr<Station> m_s;
     NoCardReader m_reader;
-    Reporter m_errors;
+    testsupport::RecordingReporter m_errors;
     printing::NoOfficeStarter m_starter;
     ScopedStatement m_plants{opersql::QMyPlant(), 1};
 };

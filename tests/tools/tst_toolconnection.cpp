@@ -11,6 +11,10 @@
 #include "shared/settings.h"
 #include "shared/toolconnection.h"
 #include "tests/support/testdb.h"
+#include "tools/hadrell/TFMain.h"
+#include "tools/sheetimport/importwidgets.h"
+#include "tools/wintrop/TForm1.h"
+#include "tools/yselde/TFMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using toolconnection::Tool;
+using Forms = QList<connection::Form>;
 
-Q_DECLARE_METATYPE(Tool)
+Q_DECLARE_METATYPE(Forms)
 
 namespace
 {
@@ -60,7 +64,7 @@ private slots:
 
 void TstToolConnection::connectAll_data()
 {
-    QTest::addColumn<Tool>("tool");
+    QTest::addColumn<Forms>("forms");        // the tool's
     QTest::addColumn<QString>("storedK");    // LoginK Database; empty: no section
     QTest::addColumn<QString>("storedOld");  // LoginOld Database; empty: no section
     QTest::addColumn<QStringList>("dialog"); // per dialog shown: "cancel" or the Database typed
@@ -77,88 +81,88 @@ void TstToolConnection::connectAll_data()
 
     // The inline form.
     QTest::newRow("Wintrop first try")
-        << Tool::Wintrop << "/db/good.fdb" << QString() << none << 0 << QStringList{"/db/good.fdb"} << none
-        << none << none << "/db/good.fdb" << QString();
+        << wintrop::connectionForms() << "/db/good.fdb" << QString() << none << 0
+        << QStringList{"/db/good.fdb"} << none << none << none << "/db/good.fdb" << QString();
     QTest::newRow("Wintrop cancel is silent")
-        << Tool::Wintrop << "/db/bad.fdb" << QString() << QStringList{cancel} << 10
+        << wintrop::connectionForms() << "/db/bad.fdb" << QString() << QStringList{cancel} << 10
         << QStringList{"/db/bad.fdb"} << QStringList{kTavrenAsk} << QStringList{"/db/bad.fdb"} << none
         << "/db/bad.fdb" << QString();
     QTest::newRow("Wintrop retry works")
-        << Tool::Wintrop << "/db/bad.fdb" << QString() << QStringList{"/db/good.fdb"} << 0
+        << wintrop::connectionForms() << "/db/bad.fdb" << QString() << QStringList{"/db/good.fdb"} << 0
         << QStringList{"/db/bad.fdb", "/db/good.fdb"} << QStringList{kTavrenAsk} << QStringList{"/db/bad.fdb"}
         << none << "/db/good.fdb" << QString();
     QTest::newRow("Wintrop retry fails")
-        << Tool::Wintrop << "/db/bad.fdb" << QString() << QStringList{"/db/bad2.fdb"} << 10
+        << wintrop::connectionForms() << "/db/bad.fdb" << QString() << QStringList{"/db/bad2.fdb"} << 10
         << QStringList{"/db/bad.fdb", "/db/bad2.fdb"} << QStringList{kTavrenAsk} << QStringList{"/db/bad.fdb"}
         << QStringList{kTavrenFailed} << "/db/bad2.fdb" << QString();
     QTest::newRow("Wintrop without a section")
-        << Tool::Wintrop << QString() << QString() << QStringList{cancel} << 10
+        << wintrop::connectionForms() << QString() << QString() << QStringList{cancel} << 10
         << QStringList{kWintropDefault} << QStringList{kTavrenAsk} << QStringList{kWintropDefault} << none
         << QString() << QString();
 
     // TMainDM.ConnectDB's form: the failure told on cancel too.
     QTest::newRow("Lumbrik first try")
-        << Tool::Lumbrik << "srv:/db/good.fdb" << QString() << none << 0 << QStringList{"srv:/db/good.fdb"}
-        << none << none << none << "srv:/db/good.fdb" << QString();
+        << sheetimport::connectionForms() << "srv:/db/good.fdb" << QString() << none << 0
+        << QStringList{"srv:/db/good.fdb"} << none << none << none << "srv:/db/good.fdb" << QString();
     QTest::newRow("Lumbrik cancel is told")
-        << Tool::Lumbrik << "/db/bad.fdb" << QString() << QStringList{cancel} << 10
+        << sheetimport::connectionForms() << "/db/bad.fdb" << QString() << QStringList{cancel} << 10
         << QStringList{"/db/bad.fdb"} << QStringList{kImportAsk} << QStringList{"/db/bad.fdb"}
         << QStringList{kImportFailed} << "/db/bad.fdb" << QString();
     QTest::newRow("Lumbrik retry works")
-        << Tool::Lumbrik << "/db/bad.fdb" << QString() << QStringList{"/db/good.fdb"} << 0
+        << sheetimport::connectionForms() << "/db/bad.fdb" << QString() << QStringList{"/db/good.fdb"} << 0
         << QStringList{"/db/bad.fdb", "/db/good.fdb"} << QStringList{kImportAsk} << QStringList{"/db/bad.fdb"}
         << none << "/db/good.fdb" << QString();
     QTest::newRow("Tessarin retry fails")
-        << Tool::Tessarin << "/db/bad.fdb" << QString() << QStringList{"/db/bad2.fdb"} << 10
+        << sheetimport::connectionForms() << "/db/bad.fdb" << QString() << QStringList{"/db/bad2.fdb"} << 10
         << QStringList{"/db/bad.fdb", "/db/bad2.fdb"} << QStringList{kImportAsk} << QStringList{"/db/bad.fdb"}
         << QStringList{kImportFailed} << "/db/bad2.fdb" << QString();
     QTest::newRow("Tessarin without a section")
-        << Tool::Tessarin << QString() << QString() << QStringList{cancel} << 10
+        << sheetimport::connectionForms() << QString() << QString() << QStringList{cancel} << 10
         << QStringList{kImportDefault} << QStringList{kImportAsk} << QStringList{kImportDefault}
         << QStringList{kImportFailed} << QString() << QString();
 
     // Two sections: the old database only once the new one stands.
     QTest::newRow("Hadrell both first try")
-        << Tool::Hadrell << "/db/good.fdb"
+        << hadrell::connectionForms() << "/db/good.fdb"
         << "/old/good.fdb" << none << 0 << QStringList{"/db/good.fdb", "/old/good.fdb"} << none << none
         << none << "/db/good.fdb"
         << "/old/good.fdb";
     QTest::newRow("Hadrell no LoginOld, cancelled")
-        << Tool::Hadrell << "/db/good.fdb" << QString() << QStringList{cancel} << 10
+        << hadrell::connectionForms() << "/db/good.fdb" << QString() << QStringList{cancel} << 10
         << QStringList{"/db/good.fdb", kToolDefault} << QStringList{kOldAsk} << QStringList{kToolDefault}
         << none << "/db/good.fdb" << QString();
     QTest::newRow("Hadrell LoginK cancelled, LoginOld not tried")
-        << Tool::Hadrell << "/db/bad.fdb"
+        << hadrell::connectionForms() << "/db/bad.fdb"
         << "/old/good.fdb" << QStringList{cancel} << 10 << QStringList{"/db/bad.fdb"}
         << QStringList{kTavrenAsk} << QStringList{"/db/bad.fdb"} << none << "/db/bad.fdb"
         << "/old/good.fdb";
     QTest::newRow("Hadrell old retry fails")
-        << Tool::Hadrell << "/db/good.fdb"
+        << hadrell::connectionForms() << "/db/good.fdb"
         << "/old/bad.fdb" << QStringList{"/old/bad2.fdb"} << 10
         << QStringList{"/db/good.fdb", "/old/bad.fdb", "/old/bad2.fdb"} << QStringList{kOldAsk}
         << QStringList{"/old/bad.fdb"} << QStringList{kOldFailed} << "/db/good.fdb"
         << "/old/bad2.fdb";
     QTest::newRow("Yselde new retry fails")
-        << Tool::Yselde << "/db/bad.fdb"
+        << yselde::connectionForms() << "/db/bad.fdb"
         << "/old/good.fdb" << QStringList{"/db/bad2.fdb"} << 10 << QStringList{"/db/bad.fdb", "/db/bad2.fdb"}
         << QStringList{kNewAsk} << QStringList{"/db/bad.fdb"} << QStringList{kNewFailed} << "/db/bad2.fdb"
         << "/old/good.fdb";
     QTest::newRow("Yselde both through the dialog")
-        << Tool::Yselde << "/db/bad.fdb"
+        << yselde::connectionForms() << "/db/bad.fdb"
         << "/old/bad.fdb" << QStringList{"/db/good.fdb", "/old/good.fdb"} << 0
         << QStringList{"/db/bad.fdb", "/db/good.fdb", "/old/bad.fdb", "/old/good.fdb"}
         << QStringList{kNewAsk, kOldAsk} << QStringList{"/db/bad.fdb", "/old/bad.fdb"} << none
         << "/db/good.fdb"
         << "/old/good.fdb";
     QTest::newRow("Yselde no LoginOld, cancelled")
-        << Tool::Yselde << "/db/good.fdb" << QString() << QStringList{cancel} << 10
+        << yselde::connectionForms() << "/db/good.fdb" << QString() << QStringList{cancel} << 10
         << QStringList{"/db/good.fdb", kToolDefault} << QStringList{kOldAsk} << QStringList{kToolDefault}
         << none << "/db/good.fdb" << QString();
 }
 
 void TstToolConnection::connectAll()
 {
-    QFETCH(Tool, tool);
+    QFETCH(Forms, forms);
     QFETCH(QString, storedK);
     QFETCH(QString, storedOld);
     QFETCH(QStringList, dialog);
@@ -214,7 +218,7 @@ void TstToolConnection::connectAll()
         });
     };
 
-    const bool connected = toolconnection::connectAll(ini, messages, tool, h);
+    const bool connected = toolconnection::connectAll(ini, messages, forms, h);
     QCOMPARE(connected ? 0 : toolconnection::kExitNoConnection, exitCode);
     QCOMPARE(tried, attempts);
     // The dialog and the error name the reason the attempt failed.
@@ -234,10 +238,10 @@ void TstToolConnection::connectAll()
     QCOMPARE(ini.readString(settings::sectionLoginK(), database), fileK);
     QCOMPARE(ini.readString(toolconnection::sectionLoginOld(), database), fileOld);
     // What the dialog wrote carries the typed password, encoded.
-    for (const QString& section : toolconnection::sections(tool)) {
-        const QString written = ini.readString(section, database);
+    for (const connection::Form& form : forms) {
+        const QString written = ini.readString(form.section, database);
         if (!written.isEmpty() && dialog.contains(written))
-            QCOMPARE(ini.readString(section, QStringLiteral("Password")), XorEncodeText(kTyped));
+            QCOMPARE(ini.readString(form.section, QStringLiteral("Password")), XorEncodeText(kTyped));
     }
 }
 
@@ -252,7 +256,7 @@ void TstToolConnection::oddPasswordLosesItsLastDigit()
     db::ConnectParams used;
     toolconnection::Hooks h;
     h.connect = [&](const QString&, const db::ConnectParams& p) { used = p; };
-    QVERIFY(toolconnection::connectAll(ini, messages, Tool::Wintrop, h));
+    QVERIFY(toolconnection::connectAll(ini, messages, wintrop::connectionForms(), h));
     QCOMPARE(used.password, QStringLiteral("ab"));
     QCOMPARE(used.user, QStringLiteral("SYSDBA"));
 }
@@ -275,12 +279,22 @@ void TstToolConnection::realEmbeddedConnection()
             ++asked;
             return false;
         };
-        QCOMPARE(toolconnection::connectAll(ini, messages, Tool::Wintrop, h), good);
+        QCOMPARE(toolconnection::connectAll(ini, messages, wintrop::connectionForms(), h), good);
         QCOMPARE(database.connected(), good);
         QCOMPARE(asked, good ? 0 : 1);
         QVERIFY(messages.shown.isEmpty());
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing.fdb"))));
     }
+    // Each form connects the database at its index, the old one second.
+    IniFile ini(dir.filePath(settings::fileName()));
+    settings::writeConnection(ini, {fixture.path(), "SYSDBA", QString()});
+    settings::writeConnection(ini, {fixture.path(), "SYSDBA", QString()}, toolconnection::sectionLoginOld());
+    ScriptedMessages messages;
+    db::Database newDb;
+    db::Database oldDb;
+    QVERIFY(toolconnection::connectAll(ini, messages, hadrell::connectionForms(), {&newDb, &oldDb}));
+    QVERIFY(newDb.connected() && oldDb.connected());
+    QVERIFY(messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TstToolConnection)
