@@ -73,9 +73,11 @@ void fillRows(printing::Sheet& sheet, const QList<QVariantList>& rows, int colum
 // The whole report: checks and messages, the template copy, the office
 // started unless held, the fill; the office made visible however the fill
 // ends. Progress: started (shown) with the count once the copy is made,
-ended(freed) when the run ends.Returns the workbook left open and unsaved;
-null when refused.std::unique_ptr<printing::Workbook>
-make(db::Database& database, const TOperatorSession& session, printing::ExcelTemplateReport& excel,
-     const Request& request, const QDate& today, IMessages& messages, const Progress& progress = {});
+// ended (freed) when the run ends. Returns the workbook left open and
+// unsaved; null when refused.
+std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperatorSession& session,
+                                         printing::ExcelTemplateReport& excel, const Request& request,
+                                         const QDate& today, IMessages& messages,
+                                         const Progress& progress = {});
 
 } // namespace reporg

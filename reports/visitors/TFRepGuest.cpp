@@ -3,6 +3,7 @@
 #include "core/TDMOper.h"
 #include "core/TMainDM.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "reports/reportwindowparts.h"
 #include "reports/visitors/guestwindow.h"
