@@ -31,6 +31,7 @@
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "support/testdb.h"
+#include "tests/printing/sharedoffice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -403,7 +404,9 @@ int main(int argc, char* argv[])
             r.d2 = QDate(2026, 3, 31);
             QElapsedTimer timer;
             timer.start();
-            auto wb = listdubl::make(*d, session, *office, r, messages);
+            testsupport::SharedStarter starter(*office);
+            printing::ExcelTemplateReport excel(starter);
+            auto wb = listdubl::make(*d, session, excel, r, messages);
             const double ours = seconds(timer);
             if (!wb)
                 throw std::runtime_error("the report was refused");

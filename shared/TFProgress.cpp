@@ -33,3 +33,12 @@ void TFProgress::stepIt(bool repaintNow)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
+
+Progress TFProgress::progress()
+{
+    Progress p;
+    p.caption = [this](const QString& caption) { setWindowTitle(caption); };
+    p.start = [this](int maximum) { start(windowTitle(), maximum); };
+    p.step = [this] { stepIt(); };
+    return p;
+}

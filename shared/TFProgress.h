@@ -2,6 +2,8 @@
 // A progress bar window shown during long work; the caller sets the caption
 // and the bar's maximum and steps it once per unit of work.
 
+#include "shared/progress.h"
+
 #include <QDialog>
 
 class QProgressBar;
@@ -14,4 +16,7 @@ public:
     QProgressBar* PBar;
     void start(const QString& caption, int maximum);
     void stepIt(bool repaintNow = true);
+    // This window as a long run's progress: the caption set, start shows it
+    // with the caption and the maximum, a step per unit.
+    Progress progress();
 };

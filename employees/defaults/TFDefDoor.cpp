@@ -9,7 +9,7 @@
 #include "core/session.h"
 #include "employees/defaults/TFFindD.h"
 #include "employees/defaults/deptdefaults.h"
-#include "employees/defaults/deptree.h"
+#include "employees/defaults/deptreeview.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"

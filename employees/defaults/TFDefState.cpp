@@ -10,7 +10,7 @@
 #include "core/session.h"
 #include "employees/defaults/TFFindD.h"
 #include "employees/defaults/TFProfMask.h"
-#include "employees/defaults/deptree.h"
+#include "employees/defaults/deptreeview.h"
 #include "shared/TFProgress.h"
 #include "shared/TFWait.h"
 #include "shared/inifile.h"

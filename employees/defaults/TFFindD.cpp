@@ -1,6 +1,6 @@
 #include "employees/defaults/TFFindD.h"
 
-#include "employees/defaults/deptree.h"
+#include "employees/defaults/deptreeview.h"
 #include "shared/messages.h"
 
 #include <QDialogButtonBox>

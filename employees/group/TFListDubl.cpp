@@ -4,6 +4,7 @@
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
@@ -43,7 +44,7 @@ TFListDubl::TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
                        IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
                        QWidget* parent)
     : QDialog(parent), m_dm(dm), m_session(session), m_messages(messages), m_reporter(reporter),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, listdubl::report().release))
 {
     setObjectName(QStringLiteral("FListDubl"));
     setWindowTitle(QStringLiteral("Отчет \"Списки дубликатов\""));
@@ -171,17 +172,8 @@ void TFListDubl::BBCreateClick()
     }
     TFProgress progress(this);
     progress.setWindowTitle(QStringLiteral("Идет формирование отчета ..."));
-    if (!m_excel->ensureStarted()) {
-        m_messages.error(QStringLiteral("Не удается вызвать MS Excel!"));
-        return;
-    }
     try {
-        const std::unique_ptr<printing::Workbook> wb = listdubl::make(
-            m_dm.database(), m_session, m_excel->Excel(), r, m_messages,
-            [&progress](int total) { progress.start(QStringLiteral("Идет формирование отчета ..."), total); },
-            [&progress] { progress.stepIt(); });
-        if (wb)
-            m_excel->Excel().setVisible(true);
+        listdubl::make(m_dm.database(), m_session, *m_excel, r, m_messages, progress.progress());
     } catch (const std::exception& e) {
         m_reporter.report(e);
     }

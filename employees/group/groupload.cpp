@@ -448,8 +448,8 @@ int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString
         messages.error(noOfficeText());
         return 0;
     }
-    if (progress.start)
-        progress.start(caption, static_cast<int>(files.size()));
+    progress.setCaption(caption);
+    progress.begin(static_cast<int>(files.size()));
     // A file the office could not read comes back empty.
     const auto read = [&](const QString& name) -> std::optional<FileForm> {
         try {
@@ -486,8 +486,7 @@ int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString
         } else if (runFile(database, messages, name, *form, step, failed)) {
             ++done;
         }
-        if (progress.step)
-            progress.step();
+        progress.next();
     }
     return done;
 }

@@ -23,6 +23,7 @@
 // through IMessages; the workbooks stay open in the spreadsheet application.
 
 #include "core/changesequence.h"
+#include "shared/progress.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -129,11 +130,8 @@ QList<FormRow> readRows(printing::Sheet& sheet);
 // The "*.xls" files of a folder, any letter case, by name.
 QStringList formFiles(const QString& folder);
 
-// The progress of a run; both may be left empty.
-struct Progress {
-    std::function<void(const QString& caption, int maximum)> start;
-    std::function<void()> step;
-};
+// The progress of a run: captioned, started with the files' count, a step a file.
+using Progress = ::Progress;
 
 // Messages of a run.
 QString noFilesText();

@@ -30,9 +30,7 @@ void runOverFolder(TFMain& window, printing::SpreadsheetStarter& starter, QWidge
         window.raise();
         window.activateWindow();
     });
-    const groupload::Progress hooks{
-        [&progress](const QString& caption, int maximum) { progress.start(caption, maximum); },
-        [&progress] { progress.stepIt(); }};
+    const groupload::Progress hooks = progress.progress();
     excel.ensureStarted();
     run(excel.IXLS() ? &excel.Excel() : nullptr, hooks);
     excel.ReleaseExcel();

@@ -4,13 +4,13 @@
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -61,6 +61,20 @@ private:
 };
 
 } // namespace
+
+const templatereport::Report& report()
+{
+    static const templatereport::Report r{
+        .templateName = TemplateName,
+        .missingText = QStringLiteral("Шаблон списка не найден!"),
+        .copyWording = templatereport::CopyWording::CouldNotCreate,
+        .startText = QString::fromUtf8(templatereport::CannotCall),
+        .release = printing::ReleaseKind::ShowAndRelease,
+        .start = templatereport::Start::Held,
+        .onFailure = templatereport::OnFailure::Leave,
+    };
+    return r;
+}
 
 QString check(const Request& r)
 {
@@ -116,7 +130,7 @@ QString reportPath(const QString& exeDir, const Request& r, const QLocale& local
 }
 
 QList<Line> collect(db::Database& database, const TOperatorSession& session, const Request& r,
-                    const std::function<void(int total)>& start, const std::function<void()>& step)
+                    const Progress& progress)
 {
     db::Transaction tr(database, db::Transaction::ReadOnly);
     tr.start();
@@ -132,8 +146,7 @@ QList<Line> collect(db::Database& database, const TOperatorSession& session, con
                           QString::fromUtf8(reason ? sql::QSelHistReason : sql::QSelHistAll) +
                           QLatin1Char(' ') + QString::fromUtf8(sql::QSelHistSpan),
                       params);
-    if (start)
-        start(static_cast<int>(closed.size()));
+    progress.begin(static_cast<int>(closed.size()));
     Names departments(tr, orgsql::QFNDep);
     Names professions(tr, orgsql::QNJob);
     Names orgs(tr, orgsql::QFNOrg);
@@ -141,8 +154,7 @@ QList<Line> collect(db::Database& database, const TOperatorSession& session, con
     QList<Line> lines;
     for (const QVariantList& h : closed) {
         stopIfRequested();
-        if (step)
-            step();
+        progress.next();
         // h: 0 HIST_ID .. 7 CODE; 8 F_NAME, 9 S_NAME, 10 M_NAME, 11 TABN, 12 NUM,
         // 13 JOB, 14 INDICATION, 15 DEPARTMENT_ID, 16 PROFESSION_ID, 17 ORG_ID,
         // 18 PLANT_ID; 19 DATE_START, 20 CELLPOSITION, 21 NUM_KD, 22 CODE.
@@ -236,32 +248,20 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Line>& lines)
 }
 
 std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperatorSession& session,
-                                         printing::Spreadsheet& excel, const Request& r, IMessages& messages,
-                                         const std::function<void(int total)>& start,
-                                         const std::function<void()>& step, const QLocale& locale)
+                                         printing::ExcelTemplateReport& excel, const Request& r,
+                                         IMessages& messages, const Progress& progress, const QLocale& locale)
 {
     const QString refused = check(r);
     if (!refused.isEmpty()) {
         messages.warning(refused);
         return nullptr;
     }
-    const QString templ = session.ExeDir + QString::fromUtf8(TemplateName);
-    if (!QFileInfo::exists(templ)) {
-        messages.error(QStringLiteral("Шаблон списка не найден!"));
-        return nullptr;
-    }
-    const QString path = reportPath(session.ExeDir, r, locale);
-    try {
-        printing::copyTemplate(templ, path);
-    } catch (const printing::SpreadsheetError&) {
-        messages.error(QStringLiteral("Не удалось создать файл \"") + path + QStringLiteral("\"!"));
-        return nullptr;
-    }
-    std::unique_ptr<printing::Workbook> wb = excel.open(path);
-    const QList<Line> lines = collect(database, session, r, start, step);
-    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-    fill(*sheet, r, lines);
-    return wb;
+    return templatereport::run(report(), excel, session.ExeDir + QString::fromUtf8(TemplateName),
+                               reportPath(session.ExeDir, r, locale), messages, [&](printing::Workbook& wb) {
+                                   const QList<Line> lines = collect(database, session, r, progress);
+                                   fill(*wb.sheet(1), r, lines);
+                                   return true;
+                               });
 }
 
 } // namespace listdubl

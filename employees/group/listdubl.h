@@ -10,6 +10,8 @@
 // the issue date as a date, then the other columns as text, any case. Each
 // value goes into its own cell.
 
+#include "shared/progress.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -30,10 +32,14 @@ class Database;
 }
 namespace printing
 {
+class ExcelTemplateReport;
 class Sheet;
-class Spreadsheet;
 class Workbook;
 } // namespace printing
+namespace templatereport
+{
+struct Report;
+}
 
 namespace listdubl
 {
@@ -60,6 +66,7 @@ inline const char* const QSelHistSpan = "and ((h.DATE_END >= ?) and (h.DATE_END 
 } // namespace sql
 
 inline const char* const TemplateName = "Template_Doubl.xls";
+const templatereport::Report& report();
 
 enum class Kind { All, Staff, Outside, Plant };
 
@@ -96,10 +103,10 @@ struct Line {
     QString operEnd; // N
 };
 
-// The duplicates of a request, in report order; start gets the number of
-// closed periods with a successor, step runs once each.
+// The duplicates of a request, in report order; progress starts with the
+// number of closed periods with a successor and steps once each.
 QList<Line> collect(db::Database& database, const TOperatorSession& session, const Request& request,
-                    const std::function<void(int total)>& start = {}, const std::function<void()>& step = {});
+                    const Progress& progress = {});
 void sortLines(QList<Line>& lines);
 // The 14 cells of each line (A the running number).
 QList<QVariantList> cells(const QList<Line>& lines);
@@ -107,11 +114,12 @@ QList<QVariantList> cells(const QList<Line>& lines);
 void fill(printing::Sheet& sheet, const Request& request, const QList<Line>& lines);
 
 // The whole report: checks (warnings and errors through messages), the
-// template copy, the fill. Returns the filled workbook, left open and
-// unsaved; null when the report was refused or the copy failed.
-std::unique_ptr<printing::Workbook>
-make(db::Database& database, const TOperatorSession& session, printing::Spreadsheet& excel,
-     const Request& request, IMessages& messages, const std::function<void(int total)>& start = {},
-     const std::function<void()>& step = {}, const QLocale& locale = QLocale());
+// template copy, the office started unless held, the fill, shown. Returns
+// the filled workbook, left open and unsaved; null when the report was
+// refused, the copy failed or the office did not start.
+std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperatorSession& session,
+                                         printing::ExcelTemplateReport& excel, const Request& request,
+                                         IMessages& messages, const Progress& progress = {},
+                                         const QLocale& locale = QLocale());
 
 } // namespace listdubl

@@ -4,8 +4,9 @@
 #include "core/TMainDM.h"
 #include "core/org/TFFindDep.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindow.h"
+#include "reports/reportwindowparts.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -34,7 +35,8 @@ TFRepDep::TFRepDep(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree, cons
                    IMessages& messages, IErrorReporter& reporter, const IClock& clock,
                    printing::SpreadsheetStarter& starter, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_firm(firm), m_mainTree(mainTree), m_session(session), m_messages(messages),
-      m_reporter(reporter), m_clock(clock), m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+      m_reporter(reporter), m_clock(clock),
+      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, repdep::report().release))
 {
     setObjectName(QStringLiteral("FRepDep"));
     setWindowTitle(QStringLiteral("Отчет по штатным подразделениям"));
@@ -139,7 +141,7 @@ repdep::Request TFRepDep::request() const
 
 void TFRepDep::BBNextClick()
 {
-    const ReportProgress progress = reportwindow::hooks({nullptr, LL, PBar});
+    const Progress progress = reportwindow::hooks({nullptr, LL, PBar});
     try {
         repdep::make(m_dm.database(), m_session, m_session.Ini, *m_excel, request(), m_firm.scope(),
                      m_clock.now().date(), m_messages, progress);

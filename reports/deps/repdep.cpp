@@ -3,16 +3,15 @@
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "reports/cardstate.h"
-#include "reports/deptree.h"
-#include "reports/templatereport.h"
+#include "reports/departmentbranch.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 namespace repdep
@@ -51,6 +50,19 @@ void totals(printing::Sheet& sheet, int r, int first)
 }
 
 } // namespace
+
+const templatereport::Report& report()
+{
+    static const templatereport::Report r{
+        .templateName = TemplateName,
+        .missingText = QStringLiteral("Шаблон отчета \"Template_RepDep.xls\" не найден!"),
+        .copyWording = templatereport::CopyWording::CreatingFile,
+        .startText = QString::fromUtf8(templatereport::CannotCall),
+        .release = printing::ReleaseKind::ShowAndRelease,
+        .start = templatereport::Start::Held,
+    };
+    return r;
+}
 
 int firedType(const IniFile& ini)
 {
@@ -118,11 +130,9 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperator
         messages.error(QStringLiteral("Выберите подразделение из выпадающего списка!"));
         return nullptr;
     }
-    const QString missing = QStringLiteral("Шаблон отчета \"Template_RepDep.xls\" не найден!");
-    if (!QFileInfo::exists(session.ExeDir + QString::fromUtf8(TemplateName))) {
-        messages.error(missing);
+    const QString templ = session.ExeDir + QString::fromUtf8(TemplateName);
+    if (!templatereport::templateExists(report(), templ, messages))
         return nullptr;
-    }
     db::Transaction tr(database, db::Transaction::ReadOnly);
     tr.start();
     const QList<std::pair<int, QString>> deps = departments(tr, r, scope);
@@ -130,16 +140,14 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperator
         messages.error(QStringLiteral("Подразделения не выбраны!"));
         return nullptr;
     }
-    const QString path = reportPath(session.ExeDir, r, today);
-    if (!templatereport::copy(session.ExeDir, QString::fromUtf8(TemplateName), path, missing,
-                              templatereport::CopyWording::CreatingFile, messages)) {
+    templatereport::Steps steps;
+    steps.notCopied = [&] {
         if (excel.IXLS())
             excel.ReleaseExcel();
-        return nullptr;
-    }
-    return templatereport::openAndFill(
-        excel, path, QStringLiteral("Не удается вызвать MS Excel!"), templatereport::StartBox::Error,
-        messages, [&](printing::Workbook& wb) {
+    };
+    return templatereport::run(
+        report(), excel, templ, reportPath(session.ExeDir, r, today), messages,
+        [&](printing::Workbook& wb) {
             std::unique_ptr<printing::Sheet> itog = wb.sheet(QStringLiteral("Itog"));
             std::unique_ptr<printing::Sheet> det = wb.sheet(QStringLiteral("Det"));
             if (r.byDep) {
@@ -153,8 +161,7 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperator
             det->setCell(2, 1, today);
             int r1 = 7, r2 = 7, number = 0;
             for (const auto& [code, name] : deps) {
-                if (progress.label)
-                    progress.label(name);
+                progress.item(name);
                 const Department d =
                     department(tr, code, name, r.firedType, today, progress.start, progress.step);
                 const int n = static_cast<int>(d.rows.size());
@@ -172,10 +179,8 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperator
                                     {{number, name, d.employees, d.fired, d.cards, d.blocked, d.expired}});
                     ++r1;
                 }
-                if (progress.label)
-                    progress.label(QString());
-                if (progress.start)
-                    progress.start(0);
+                progress.item(QString());
+                progress.begin(0);
             }
             tr.commit();
             if (r1 > 7)
@@ -184,7 +189,9 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperator
                 totals(*det, r2, 5);
             itog->deleteCells(QStringLiteral("A6:G6"), printing::Shift::Up);
             det->deleteCells(QStringLiteral("A6:G6"), printing::Shift::Up);
-        });
+            return true;
+        },
+        steps);
 }
 
 } // namespace repdep

@@ -12,7 +12,7 @@
 // ("Params", "Выбыл", 4 by default).
 
 #include "core/org/orgtree.h"
-#include "reports/progress.h"
+#include "shared/progress.h"
 
 #include <QDate>
 #include <QList>
@@ -36,6 +36,10 @@ namespace printing
 class ExcelTemplateReport;
 class Workbook;
 } // namespace printing
+namespace templatereport
+{
+struct Report;
+}
 
 namespace repdep
 {
@@ -54,6 +58,7 @@ inline const char* const QAllFire =
 } // namespace sql
 
 inline const char* const TemplateName = "Template_RepDep.xls";
+const templatereport::Report& report();
 constexpr int DefaultFiredType = 4;
 
 // The dismissed type of the settings file; written back by make.
@@ -86,8 +91,6 @@ struct Department {
 Department department(db::Transaction& tr, int code, const QString& name, int firedType, const QDate& today,
                       const std::function<void(int maximum)>& start = {},
                       const std::function<void()>& step = {});
-
-using Progress = ReportProgress;
 
 // The whole report: the dismissed type written back, checks, the copy, the
 // office started unless held, the fill; the office made visible however the

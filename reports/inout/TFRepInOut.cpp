@@ -4,8 +4,9 @@
 #include "core/TMainDM.h"
 #include "core/org/TFFindDep.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindow.h"
+#include "reports/reportwindowparts.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -35,7 +36,8 @@ TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
                        const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
                        const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_firm(firm), m_mainTree(mainTree), m_session(session), m_messages(messages),
-      m_reporter(reporter), m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+      m_reporter(reporter),
+      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, inout::report().release))
 {
     setObjectName(QStringLiteral("FRepInOut"));
     setWindowTitle(QStringLiteral("Отчет о входах-выходах"));
@@ -176,7 +178,7 @@ inout::Request TFRepInOut::request() const
 
 void TFRepInOut::BBNextClick()
 {
-    const ReportProgress progress = reportwindow::hooks({nullptr, LL, PBar});
+    const Progress progress = reportwindow::hooks({nullptr, LL, PBar});
     try {
         inout::make(m_dm.database(), m_session, *m_excel, request(), m_firm.scope(), m_messages, progress);
     } catch (const std::exception& e) {

@@ -2,9 +2,9 @@
 
 #include "core/TMainDM.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/deptree.h"
-#include "reports/templatereport.h"
+#include "reports/departmentbranch.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
@@ -89,8 +89,7 @@ QList<Block> collect(db::Database& database, const Request& r, const orgtree::Sc
     const passages::Period period = passages::days(r.d1, r.d2);
     QList<Block> blocks;
     auto personBlocks = [&](const QList<Person>& list) {
-        if (progress.start)
-            progress.start(static_cast<int>(list.size()));
+        progress.begin(static_cast<int>(list.size()));
         for (const Person& p : list) {
             Block b;
             b.name = p.fio;
@@ -106,16 +105,13 @@ QList<Block> collect(db::Database& database, const Request& r, const orgtree::Sc
     if (r.byOrg) {
         const QList<Person> list = people(tr, sql::QStOrg, {r.orgId});
         if (!list.isEmpty()) {
-            if (progress.label)
-                progress.label(r.orgText);
+            progress.item(r.orgText);
             personBlocks(list);
         }
     } else {
         for (const auto& [code, text] : departments(tr, r, scope)) {
-            if (progress.start)
-                progress.start(0);
-            if (progress.label)
-                progress.label(text);
+            progress.begin(0);
+            progress.item(text);
             if (r.withSub)
                 blocks.append({true, text, false, {}});
             const QList<Person> list = r.history
@@ -127,10 +123,8 @@ QList<Block> collect(db::Database& database, const Request& r, const orgtree::Sc
         }
     }
     tr.commit();
-    if (progress.label)
-        progress.label(QString());
-    if (progress.start)
-        progress.start(0);
+    progress.item(QString());
+    progress.begin(0);
     return blocks;
 }
 
@@ -164,30 +158,37 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Block>& blocks)
     sheet.deleteCells(pattern, printing::Shift::Up);
 }
 
+const templatereport::Report& report()
+{
+    static const templatereport::Report r{
+        .templateName = TemplateName,
+        .missingText = QStringLiteral("Шаблон отчета Template_RepInOut.xls не найден!"),
+        .copyWording = templatereport::CopyWording::CouldNotCopy,
+        .startText = QString::fromUtf8(templatereport::CannotCall),
+        .startBox = templatereport::Box::Warning,
+        .release = printing::ReleaseKind::ShowAndRelease,
+        .start = templatereport::Start::Held,
+    };
+    return r;
+}
+
 std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperatorSession& session,
                                          printing::ExcelTemplateReport& excel, const Request& r,
                                          const orgtree::Scope& scope, IMessages& messages,
                                          const Progress& progress)
 {
-    if (progress.label)
-        progress.label(QString());
-    if (progress.start)
-        progress.start(0);
+    progress.item(QString());
+    progress.begin(0);
     const QString refused = check(r);
     if (!refused.isEmpty()) {
         messages.warning(refused);
         return nullptr;
     }
-    const QString path = reportPath(session.ExeDir, r);
-    if (!templatereport::copy(session.ExeDir, QString::fromUtf8(TemplateName), path,
-                              QStringLiteral("Шаблон отчета Template_RepInOut.xls не найден!"),
-                              templatereport::CopyWording::CouldNotCopy, messages))
-        return nullptr;
-    return templatereport::openAndFill(
-        excel, path, QStringLiteral("Не удается вызвать MS Excel!"), templatereport::StartBox::Warning,
-        messages, [&](printing::Workbook& wb) {
-            fill(*wb.sheet(1), r, collect(database, r, scope, messages, progress));
-        });
+    return templatereport::run(report(), excel, session.ExeDir + QString::fromUtf8(TemplateName),
+                               reportPath(session.ExeDir, r), messages, [&](printing::Workbook& wb) {
+                                   fill(*wb.sheet(1), r, collect(database, r, scope, messages, progress));
+                                   return true;
+                               });
 }
 
 } // namespace inout

@@ -17,7 +17,7 @@
 
 #include "core/org/orgtree.h"
 #include "reports/passages/passages.h"
-#include "reports/progress.h"
+#include "shared/progress.h"
 
 #include <QDate>
 #include <QList>
@@ -42,6 +42,11 @@ class Sheet;
 class Workbook;
 } // namespace printing
 
+namespace templatereport
+{
+struct Report;
+}
+
 namespace inout
 {
 
@@ -62,6 +67,7 @@ inline const char* const QStFromDep =
 } // namespace sql
 
 inline const char* const TemplateName = "Template_RepInOut.xls";
+const templatereport::Report& report();
 
 struct Request {
     bool byOrg = false; // "по организации"
@@ -92,8 +98,6 @@ struct Block {
 
 // The cells of a person block, one list a row (A to E).
 QList<QVariantList> cells(const Block& block);
-
-using Progress = ReportProgress;
 
 // The departments of a request in the tree's order: the chosen one, with
 // the departments below it when withSub, in scope.

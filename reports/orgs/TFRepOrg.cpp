@@ -2,8 +2,9 @@
 
 #include "core/TMainDM.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindow.h"
+#include "reports/reportwindowparts.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -30,7 +31,8 @@ TFRepOrg::TFRepOrg(TMainDM& dm, const TOperatorSession& session, IMessages& mess
                    IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
                    QWidget* parent)
     : QDialog(parent), m_dm(dm), m_session(session), m_messages(messages), m_reporter(reporter),
-      m_clock(clock), m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+      m_clock(clock),
+      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, reporg::report().release))
 {
     setObjectName(QStringLiteral("FRepOrg"));
     formposition::keep(this, session.Ini, QStringLiteral("TFRepOrg"));
@@ -97,7 +99,7 @@ reporg::Request TFRepOrg::request() const
 void TFRepOrg::BBNextClick()
 {
     std::unique_ptr<TFProgress> progress;
-    reporg::Progress p;
+    Progress p;
     p.start = [&](int maximum) {
         progress = std::make_unique<TFProgress>(this);
         progress->start(QStringLiteral("Идет формирование отчета ..."), maximum);

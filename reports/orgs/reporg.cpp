@@ -2,13 +2,11 @@
 
 #include "core/TMainDM.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/templatereport.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
-
-#include <QFileInfo>
 
 namespace reporg
 {
@@ -26,6 +24,19 @@ QVariant dateCell(const QVariant& v)
 }
 
 } // namespace
+
+const templatereport::Report& report()
+{
+    static const templatereport::Report r{
+        .templateName = TemplateName,
+        .missingText = QStringLiteral("Шаблон отчета \"Template_RepOrg.xls\" не найден!"),
+        .copyWording = templatereport::CopyWording::CouldNotCopy,
+        .startText = QString::fromUtf8(templatereport::CannotCall),
+        .release = printing::ReleaseKind::ShowAndRelease,
+        .start = templatereport::Start::Held,
+    };
+    return r;
+}
 
 QString check(const Request& r)
 {
@@ -116,11 +127,9 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperator
         messages.error(refused);
         return nullptr;
     }
-    const QString missing = QStringLiteral("Шаблон отчета \"Template_RepOrg.xls\" не найден!");
-    if (!QFileInfo::exists(session.ExeDir + QString::fromUtf8(TemplateName))) {
-        messages.error(missing);
+    const QString templ = session.ExeDir + QString::fromUtf8(TemplateName);
+    if (!templatereport::templateExists(report(), templ, messages))
         return nullptr;
-    }
     db::Transaction tr(database, db::Transaction::ReadOnly);
     tr.start();
     const int n = db::scalar(tr,
@@ -134,23 +143,23 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperator
                                       : QStringLiteral("Нет ни одной сторонней организации в справочнике."));
         return nullptr;
     }
-    const QString path = reportPath(session.ExeDir, r, today);
-    if (!templatereport::copy(session.ExeDir, QString::fromUtf8(TemplateName), path, missing,
-                              templatereport::CopyWording::CouldNotCopy, messages))
-        return nullptr;
-    if (progress.start)
-        progress.start(n);
     struct End {
         const Progress& p;
+        bool begun = false;
         ~End()
         {
-            if (p.end)
-                p.end();
+            if (begun)
+                p.finish();
         }
     } end{progress};
-    return templatereport::openAndFill(
-        excel, path, QStringLiteral("Не удается вызвать MS Excel!"), templatereport::StartBox::Error,
-        messages, [&](printing::Workbook& wb) {
+    templatereport::Steps steps;
+    steps.afterCopy = [&] {
+        progress.begin(n);
+        end.begun = true;
+    };
+    return templatereport::run(
+        report(), excel, templ, reportPath(session.ExeDir, r, today), messages,
+        [&](printing::Workbook& wb) {
             std::unique_ptr<printing::Sheet> own = wb.sheet(r.single ? 2 : 1);
             std::unique_ptr<printing::Sheet> other = wb.sheet(r.single ? 1 : 2);
             if (r.single) {
@@ -164,7 +173,9 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperator
             tr.commit();
             own->activate();
             other->setVisible(false);
-        });
+            return true;
+        },
+        steps);
 }
 
 } // namespace reporg

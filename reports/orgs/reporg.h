@@ -10,6 +10,7 @@
 // later than its EXPDATETIME. Numbers go in as numbers, dates as date values.
 
 #include "reports/cardstate.h"
+#include "shared/progress.h"
 
 #include <QDate>
 #include <QList>
@@ -33,11 +34,16 @@ class ExcelTemplateReport;
 class Sheet;
 class Workbook;
 } // namespace printing
+namespace templatereport
+{
+struct Report;
+}
 
 namespace reporg
 {
 
 inline const char* const TemplateName = "Template_RepOrg.xls";
+const templatereport::Report& report();
 
 struct Request {
     bool single = false; // "по организации"
@@ -64,15 +70,11 @@ QList<QVariantList> singleRows(db::Transaction& tr, int orgId, const QDate& toda
 // from firstSum to the last.
 void fillRows(printing::Sheet& sheet, const QList<QVariantList>& rows, int columns, int firstSum);
 
-struct Progress {
-    std::function<void(int maximum)> start; // the progress window shown
-    std::function<void()> step;
-    std::function<void()> end; // freed
-};
-
 // The whole report: checks and messages, the template copy, the office
 // started unless held, the fill; the office made visible however the fill
-// ends. Returns the workbook left open and unsaved; null when refused.
+// ends. Progress: started (shown) with the count once the copy is made,
+// ended (freed) when the run ends. Returns the workbook left open and
+// unsaved; null when refused.
 std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperatorSession& session,
                                          printing::ExcelTemplateReport& excel, const Request& request,
                                          const QDate& today, IMessages& messages,

@@ -4,7 +4,7 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindow.h"
+#include "reports/reportwindowparts.h"
 #include "shared/TFProgress.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"

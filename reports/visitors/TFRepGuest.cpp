@@ -3,9 +3,10 @@
 #include "core/TDMOper.h"
 #include "core/TMainDM.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindow.h"
-#include "reports/visitors/reportwindow.h"
+#include "reports/reportwindowparts.h"
+#include "reports/visitors/guestwindow.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
@@ -50,7 +51,7 @@ TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
                        IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
                        QWidget* parent)
     : QDialog(parent), m_session(session), m_messages(messages), m_reporter(reporter),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, repguest::report().release))
 {
     setObjectName(QStringLiteral("FRepGuest"));
     formposition::keep(this, session.Ini, QStringLiteral("TFRepGuest"));
@@ -151,7 +152,7 @@ repguest::Request TFRepGuest::request() const
 void TFRepGuest::BBNextClick()
 {
     TFProgress progress(this);
-    const guestlog::Hooks hooks = guestwindow::progressHooks(progress);
+    const Progress hooks = guestwindow::progressHooks(progress);
     try {
         repguest::make(*m_journal, *m_excel, request(), m_messages, hooks);
     } catch (const std::exception& e) {

@@ -3,9 +3,10 @@
 #include "core/TDMOper.h"
 #include "core/TMainDM.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindow.h"
-#include "reports/visitors/reportwindow.h"
+#include "reports/reportwindowparts.h"
+#include "reports/visitors/guestwindow.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
 #include "shared/formposition.h"
@@ -36,7 +37,7 @@ TFRepIOGuest::TFRepIOGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& s
                            IErrorReporter& reporter, const IClock& clock,
                            printing::SpreadsheetStarter& starter, QWidget* parent)
     : QDialog(parent), m_messages(messages), m_reporter(reporter),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, repioguest::report().release))
 {
     setObjectName(QStringLiteral("FRepIOGuest"));
     formposition::keep(this, session.Ini, QStringLiteral("TFRepIOGuest"));
@@ -118,7 +119,7 @@ repioguest::Request TFRepIOGuest::request() const
 void TFRepIOGuest::BBNextClick()
 {
     BBNext->setEnabled(false);
-    guestlog::Hooks hooks;
+    Progress hooks;
     hooks.start = [this](int total) {
         PBar->setMaximum(total);
         PBar->setValue(0);

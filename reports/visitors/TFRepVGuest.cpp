@@ -5,9 +5,11 @@
 #include "core/TMainDM.h"
 #include "core/org/TFFindDep.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindow.h"
-#include "reports/visitors/reportwindow.h"
+#include "reports/reportwindowparts.h"
+#include "reports/visitors/guestwindow.h"
+#include "reports/visitors/repguest.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -49,7 +51,7 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
                          const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
                          const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent)
     : QDialog(parent), m_messages(messages), m_reporter(reporter),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, repguest::report().release))
 {
     setObjectName(QStringLiteral("FRepVGuest"));
     formposition::keep(this, session.Ini, QStringLiteral("TFRepVGuest"));
@@ -230,7 +232,7 @@ void TFRepVGuest::BBNextClick()
     if (ComboSort->currentIndex() < 0)
         ComboSort->setCurrentIndex(0);
     TFProgress progress(this);
-    const guestlog::Hooks hooks = guestwindow::progressHooks(progress);
+    const Progress hooks = guestwindow::progressHooks(progress);
     try {
         repvguest::make(*m_journal, *m_excel, request(), m_messages, hooks);
     } catch (const std::exception& e) {

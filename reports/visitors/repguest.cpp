@@ -2,8 +2,8 @@
 
 #include "core/officerun.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/templatereport.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 
@@ -133,16 +133,22 @@ void fill(printing::Sheet& sheet, const Request& r, const guestlog::Period& peri
             sheet.deleteColumns(printing::columnLetters(c + 2));
 }
 
-bool copyGuestTemplate(const QString& exeDir, const QString& target, IMessages& messages)
+const templatereport::Report& report()
 {
-    return templatereport::copy(exeDir, QString::fromUtf8(TemplateName), target,
-                                QStringLiteral("Шаблон отчета (Template_Guest.xls) не найден!"),
-                                templatereport::CopyWording::CreatingFileLineFeed, messages);
+    static const templatereport::Report r{
+        .templateName = TemplateName,
+        .missingText = QStringLiteral("Шаблон отчета (Template_Guest.xls) не найден!"),
+        .copyWording = templatereport::CopyWording::CreatingFileLineFeed,
+        .startText = QString::fromUtf8(templatereport::CannotCall),
+        .release = printing::ReleaseKind::ShowAndRelease,
+        .start = templatereport::Start::Renew,
+    };
+    return r;
 }
 
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& r,
-                                         IMessages& messages, const guestlog::Hooks& hooks)
+                                         IMessages& messages, const Progress& progress)
 {
     if (r.zl < 0) {
         messages.error(QStringLiteral("Укажите по заявкам или по списку будем формировать отчет!"));
@@ -157,18 +163,15 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
         messages.error(period.error);
         return nullptr;
     }
-    const QString target = reportPath(journal.session().ExeDir, r);
-    if (!copyGuestTemplate(journal.session().ExeDir, target, messages))
-        return nullptr;
-    return templatereport::openAndFill(
-        excel, target, QStringLiteral("Не удается вызвать MS Excel!"), templatereport::StartBox::Error,
-        messages,
-        [&](printing::Workbook& wb) {
-            guestlog::JournalRun run(journal);
-            const QList<QVariantList> lines = collect(run, r, period.period, hooks.start, hooks.step);
-            fill(*wb.sheet(1), r, period.period, lines);
-        },
-        templatereport::Start::Renew);
+    const QString exeDir = journal.session().ExeDir;
+    return templatereport::run(report(), excel, exeDir + QString::fromUtf8(TemplateName),
+                               reportPath(exeDir, r), messages, [&](printing::Workbook& wb) {
+                                   guestlog::JournalRun run(journal);
+                                   const QList<QVariantList> lines =
+                                       collect(run, r, period.period, progress.start, progress.step);
+                                   fill(*wb.sheet(1), r, period.period, lines);
+                                   return true;
+                               });
 }
 
 } // namespace repguest

@@ -9,6 +9,7 @@
 // date values; the pass number "'" + number stays text.
 
 #include "reports/visitors/visitorjournal.h"
+#include "shared/progress.h"
 
 #include <QDate>
 #include <QList>
@@ -29,10 +30,17 @@ class Sheet;
 class Workbook;
 } // namespace printing
 
+namespace templatereport
+{
+struct Report;
+}
+
 namespace repguest
 {
 
 inline const char* const TemplateName = "Template_Guest.xls";
+// The visitor reports on Template_Guest.xls (this and the selective one).
+const templatereport::Report& report();
 
 // The check boxes of columns B to Q in their order; O is "Первый вход",
 // P "Последний выход".
@@ -91,15 +99,11 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& request, c
 void fill(printing::Sheet& sheet, const Request& request, const guestlog::Period& period,
           const QList<QVariantList>& lines);
 
-// Copies Template_Guest.xls of the program folder to target; false when it
-// is missing or cannot be copied (told as errors).
-bool copyGuestTemplate(const QString& exeDir, const QString& target, IMessages& messages);
-
 // The whole report: its messages (errors), the template copy, a renewed
 // spreadsheet application, the fill; the application is shown at the end.
 // Returns the workbook; null when the report ended early.
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& request,
-                                         IMessages& messages, const guestlog::Hooks& hooks = {});
+                                         IMessages& messages, const Progress& progress = {});
 
 } // namespace repguest

@@ -1,15 +1,29 @@
 #include "reports/visitors/repioguest.h"
 
-#include "core/officerun.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 
-#include <QFileInfo>
-
 namespace repioguest
 {
+
+const templatereport::Report& report()
+{
+    static const templatereport::Report r{
+        .templateName = TemplateName,
+        .missingText = QStringLiteral("Шаблон отчета (Template_IOGuest.xls) не найден!"),
+        .missingBox = templatereport::Box::Warning,
+        .copyWording = templatereport::CopyWording::CreatingFileQuoted,
+        .startText = QString::fromUtf8(templatereport::CannotCall),
+        .release = printing::ReleaseKind::ShowAndRelease,
+        .start = templatereport::Start::Held,
+        .onFailure = templatereport::OnFailure::Leave,
+        .toldOpenFailure = true,
+    };
+    return r;
+}
 
 BoundResult searchBound(const QDate& date, const QString& time, const QDateTime& periodStart)
 {
@@ -108,7 +122,7 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, co
 
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& r,
-                                         IMessages& messages, const guestlog::Hooks& hooks)
+                                         IMessages& messages, const Progress& progress)
 {
     const guestlog::PeriodResult period = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
     if (!period.ok()) {
@@ -120,45 +134,24 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
         messages.warning(bound.error);
         return nullptr;
     }
-    const QString templ = journal.session().ExeDir + QString::fromUtf8(TemplateName);
-    if (!QFileInfo::exists(templ)) {
-        messages.warning(QStringLiteral("Шаблон отчета (Template_IOGuest.xls) не найден!"));
-        return nullptr;
-    }
-    const QString target = reportPath(journal.session().ExeDir, r, bound.bound);
-    try {
-        printing::copyTemplate(templ, target);
-    } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Ошибка при создании файла \"") + target +
-                       QStringLiteral("\"! Ошибка:\n") + e.text());
-        return nullptr;
-    }
-    if (!excel.ensureStarted()) {
-        messages.error(QStringLiteral("Не удается вызвать MS Excel!"));
-        return nullptr;
-    }
-    std::unique_ptr<printing::Workbook> wb;
-    std::unique_ptr<printing::Sheet> sheet;
-    try {
-        wb = excel.Excel().open(target);
-        sheet = wb->sheet(1);
-        sheet->cellTexts(QStringLiteral("A5:H5"));
-    } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Не удалось открыть файл \"") + target +
-                       QStringLiteral("\"! Ошибка:\n") + e.text());
-        return nullptr;
-    }
-    try {
-        guestlog::JournalRun run(journal);
-        fill(run, *sheet, r, period.period, bound.bound, hooks.start, hooks.step);
-    } catch (const StopRequested&) {
-        sheet.reset();
-        officerun::abandon(excel, wb.get());
-        throw;
-    }
-    sheet->deleteCells(QStringLiteral("A5:H5"), printing::Shift::Up);
-    excel.Excel().setVisible(true);
-    return wb;
+    const QString exeDir = journal.session().ExeDir;
+    const QString target = reportPath(exeDir, r, bound.bound);
+    return templatereport::run(report(), excel, exeDir + QString::fromUtf8(TemplateName), target, messages,
+                               [&](printing::Workbook& wb) {
+                                   std::unique_ptr<printing::Sheet> sheet;
+                                   try {
+                                       sheet = wb.sheet(1);
+                                       sheet->cellTexts(QStringLiteral("A5:H5"));
+                                   } catch (const printing::SpreadsheetError& e) {
+                                       messages.error(templatereport::openFailureText(target, e.text()));
+                                       return false;
+                                   }
+                                   guestlog::JournalRun run(journal);
+                                   fill(run, *sheet, r, period.period, bound.bound, progress.start,
+                                        progress.step);
+                                   sheet->deleteCells(QStringLiteral("A5:H5"), printing::Shift::Up);
+                                   return true;
+                               });
 }
 
 } // namespace repioguest

@@ -10,6 +10,7 @@
 // Cells: A and E date values; B "'" + the card number, text; F to H text.
 
 #include "reports/visitors/visitorjournal.h"
+#include "shared/progress.h"
 
 #include <QDate>
 #include <QString>
@@ -27,10 +28,16 @@ class Sheet;
 class Workbook;
 } // namespace printing
 
+namespace templatereport
+{
+struct Report;
+}
+
 namespace repioguest
 {
 
 inline const char* const TemplateName = "Template_IOGuest.xls";
+const templatereport::Report& report();
 
 struct Request {
     QDate d1;
@@ -69,6 +76,6 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& reque
 // office's reason.
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& request,
-                                         IMessages& messages, const guestlog::Hooks& hooks = {});
+                                         IMessages& messages, const Progress& progress = {});
 
 } // namespace repioguest

@@ -2,8 +2,8 @@
 
 #include "core/officerun.h"
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/templatereport.h"
 #include "reports/visitors/repguest.h"
 #include "shared/fieldtext.h"
 #include "shared/messages.h"
@@ -110,7 +110,7 @@ void fill(printing::Sheet& sheet, const guestlog::Period& period, const QList<QV
 
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, Request r, IMessages& messages,
-                                         const guestlog::Hooks& hooks)
+                                         const Progress& progress)
 {
     if (r.sort < 0)
         r.sort = 0;
@@ -124,18 +124,15 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
         messages.warning(refused);
         return nullptr;
     }
-    const QString target = reportPath(journal.session().ExeDir, r);
-    if (!repguest::copyGuestTemplate(journal.session().ExeDir, target, messages))
-        return nullptr;
-    return templatereport::openAndFill(
-        excel, target, QStringLiteral("Не удается вызвать MS Excel!"), templatereport::StartBox::Error,
-        messages,
-        [&](printing::Workbook& wb) {
-            guestlog::JournalRun run(journal);
-            const QList<QVariantList> lines = collect(run, r, period.period, hooks.start, hooks.step);
-            fill(*wb.sheet(1), period.period, lines);
-        },
-        templatereport::Start::Renew);
+    const QString exeDir = journal.session().ExeDir;
+    return templatereport::run(repguest::report(), excel, exeDir + QString::fromUtf8(repguest::TemplateName),
+                               reportPath(exeDir, r), messages, [&](printing::Workbook& wb) {
+                                   guestlog::JournalRun run(journal);
+                                   const QList<QVariantList> lines =
+                                       collect(run, r, period.period, progress.start, progress.step);
+                                   fill(*wb.sheet(1), period.period, lines);
+                                   return true;
+                               });
 }
 
 } // namespace repvguest

@@ -8,6 +8,7 @@
 // character. The surname matches whole, in any letter case.
 
 #include "reports/visitors/visitorjournal.h"
+#include "shared/progress.h"
 
 #include <QDate>
 #include <QList>
@@ -77,6 +78,6 @@ void fill(printing::Sheet& sheet, const guestlog::Period& period, const QList<QV
 // (the application shown however it ends).
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, Request request,
-                                         IMessages& messages, const guestlog::Hooks& hooks = {});
+                                         IMessages& messages, const Progress& progress = {});
 
 } // namespace repvguest

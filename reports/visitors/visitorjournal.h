@@ -186,12 +186,6 @@ QList<int> eventList(const QList<int>& collectorEvents);
 // The kind of a logged event; empty when it is none of the report's.
 std::optional<PassageKind> passageKind(int evN, int pobjN, const QList<cardhold::Collector>& collectors);
 
-// Progress of a report: start with the number of journal rows, a step per row.
-struct Hooks {
-    std::function<void(int total)> start;
-    std::function<void()> step;
-};
-
 class JournalRun;
 
 class VisitorJournal

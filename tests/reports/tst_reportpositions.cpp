@@ -2,21 +2,11 @@
 // each opened from its menu item as the workstation wires it, moved and
 // closed, opens at that place the next time, its section holding it.
 
-#include "core/coresupport.h"
-#include "staffdoubles.h"
+#include "wiredworkstation.h"
 
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
-#include "core/TFMain.h"
-#include "core/TMainDM.h"
-#include "core/appexception.h"
-#include "core/session.h"
 #include "reports/visitors/wiring.h"
 #include "reports/wiring.h"
-#include "shared/clock.h"
 #include "shared/inifile.h"
-#include "shared/launcher.h"
-#include "shared/messages.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -53,26 +43,12 @@ void TstReportPositions::placeKept()
 {
     QFETCH(QString, item);
     QFETCH(QString, section);
-    auto t = coretest::schemaDb();
     QTemporaryDir folder;
     IniFile ini(folder.filePath(QStringLiteral("Velcora.INI")));
-    TOperatorSession session;
-    session.OperPriv = QStringLiteral("RJ");
-    session.TestMode = true;
-    session.Ini = &ini;
-    ScriptedMessages messages;
-    RecordingLauncher launcher;
-    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 20))};
-    TMainDM dm(session, messages, launcher, clock);
-    dm.connect(t->params());
-    TDMFirm firm(dm);
-    TDMOper oper(dm);
-    TAppException handler(messages, &dm);
-    stafftest::HeadlessStarter office;
-    TFMain window(dm, firm, oper, session, messages, launcher, clock, &handler);
-    wireReports(window, office);
-    wireVisitorReports(window, office);
-    const MenuOpeners::Opener open = window.openers().find(item);
+    stafftest::WiredWorkstation station(QStringLiteral("RJ"), &ini);
+    wireReports(station.window, station.office);
+    wireVisitorReports(station.window, station.office);
+    const MenuOpeners::Opener open = station.window.openers().find(item);
     QVERIFY(open);
 
     // Opened, moved by the operator, closed.
@@ -88,14 +64,14 @@ void TstReportPositions::placeKept()
         }
     });
     closer.start(0);
-    open(&window);
+    open(&station.window);
     QCOMPARE(opened, place);
     QCOMPARE(ini.readInteger(section, QStringLiteral("Left"), -1), place.x());
     QCOMPARE(ini.readInteger(section, QStringLiteral("Top"), -1), place.y());
 
     // Opened again: where it was left.
     opened = QPoint(1, 1);
-    open(&window);
+    open(&station.window);
     closer.stop();
     QCOMPARE(opened, place);
 }

@@ -2,20 +2,10 @@
 // opens its window for an operator with right R, and nothing without it;
 // an office failure lets the office go.
 
-#include "core/coresupport.h"
-#include "staffdoubles.h"
+#include "wiredworkstation.h"
 
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
-#include "core/TFMain.h"
-#include "core/TMainDM.h"
-#include "core/appexception.h"
-#include "core/session.h"
-#include "reports/reportwindow.h"
+#include "reports/reportwindowparts.h"
 #include "reports/wiring.h"
-#include "shared/clock.h"
-#include "shared/launcher.h"
-#include "shared/messages.h"
 #include "tests/support/recordingreporter.h"
 
 #include <QApplication>
@@ -46,21 +36,8 @@ void TstReportsWiring::itemsOpenTheirWindows()
 {
     QFETCH(QString, rights);
     QFETCH(QStringList, opened);
-    auto t = coretest::schemaDb();
-    TOperatorSession session;
-    session.OperPriv = rights;
-    session.TestMode = true;
-    ScriptedMessages messages;
-    RecordingLauncher launcher;
-    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 20))};
-    TMainDM dm(session, messages, launcher, clock);
-    dm.connect(t->params());
-    TDMFirm firm(dm);
-    TDMOper oper(dm);
-    TAppException handler(messages, &dm);
-    stafftest::HeadlessStarter office;
-    TFMain window(dm, firm, oper, session, messages, launcher, clock, &handler);
-    wireReports(window, office);
+    stafftest::WiredWorkstation station(rights);
+    wireReports(station.window, station.office);
 
     QStringList seen;
     QTimer closer;
@@ -73,9 +50,9 @@ void TstReportsWiring::itemsOpenTheirWindows()
     });
     closer.start(0);
     for (const char* item : {"NAlien", "NRepDep", "NRUsers", "NInOut", "NTravel"}) {
-        const MenuOpeners::Opener open = window.openers().find(QString::fromLatin1(item));
+        const MenuOpeners::Opener open = station.window.openers().find(QString::fromLatin1(item));
         QVERIFY2(open, item);
-        open(&window);
+        open(&station.window);
     }
     closer.stop();
     QCOMPARE(seen, opened);

@@ -556,8 +556,7 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
         out.cards = static_cast<int>(change.touched().size());
         return true;
     });
-    if (progress.reset)
-        progress.reset();
+    progress.finish();
     if (result != cards::Outcome::Done)
         return Outcome{};
     out.imported = true;

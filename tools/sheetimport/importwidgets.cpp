@@ -184,7 +184,7 @@ Progress barProgress(QProgressBar* bar)
         bar->setValue(0);
     };
     p.step = [bar] { bar->setValue(bar->value() + 1); };
-    p.reset = [bar] { bar->setValue(0); };
+    p.end = [bar] { bar->setValue(0); };
     return p;
 }
 

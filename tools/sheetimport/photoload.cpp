@@ -158,8 +158,7 @@ QStringList loadPhotos(db::Database& database, PhotoTarget target, const QString
             report << line;
         stepOrStop(progress.step);
     }
-    if (progress.reset)
-        progress.reset();
+    progress.finish();
     messages.information(loadDoneText());
     return report;
 }

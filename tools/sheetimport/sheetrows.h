@@ -13,6 +13,7 @@
 // spreadsheet's zero day (30.12.1899), is no date.
 
 #include "shared/fieldtext.h"
+#include "shared/progress.h"
 
 #include <QDate>
 #include <QList>
@@ -93,11 +94,7 @@ QString unfitText(int row, const QString& characters);
 // empty when none were.
 QString stoppedText(const SheetData& data);
 
-// The progress of a run; both may be left empty.
-struct Progress {
-    std::function<void(int maximum)> start;
-    std::function<void()> step;
-    std::function<void()> reset;
-};
+// The progress of a run (end: the bar back at 0).
+using Progress = ::Progress;
 
 } // namespace sheetimport

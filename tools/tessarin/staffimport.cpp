@@ -292,10 +292,7 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
         return out;
     }
 
-    auto reset = [&] {
-        if (progress.reset)
-            progress.reset();
-    };
+    auto reset = [&] { progress.finish(); };
     try {
         const sheetimport::SheetData data = readFile(*excel, path, settings);
         if (progress.start)

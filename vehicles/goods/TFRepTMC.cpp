@@ -1,6 +1,7 @@
 #include "vehicles/goods/TFRepTMC.h"
 
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -68,7 +69,7 @@ TFRepTMC::TFRepTMC(db::Database& database, const TOperatorSession& session, IMes
                    IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
                    QWidget* parent)
     : QDialog(parent), m_database(database), m_session(session), m_messages(messages), m_errors(errors),
-      m_clock(clock), m_excel(starter, printing::ReleaseKind::Quit)
+      m_clock(clock), m_excel(starter, goodsreport::report().release)
 {
     setObjectName(QStringLiteral("FRepTMC"));
     setWindowTitle(QStringLiteral("Отчет по ввозу-вывозу ТМЦ"));
@@ -147,12 +148,13 @@ void TFRepTMC::BBNextClick()
         // The workbook stays open with the operator.
         goodsreport::make(
             m_database, m_excel, m_session.ExeDir, m_clock.now().date(), Keys->keys(), ticks(), m_messages,
-            [&progress](int total) {
-                // A busy bar while the count is not known.
-                progress.start(QStringLiteral("Идет построение отчета ..."), std::max(total, 0));
-                progress.show();
-            },
-            [&progress] { progress.stepIt(); });
+            {.start =
+                 [&progress](int total) {
+                     // A busy bar while the count is not known.
+                     progress.start(QStringLiteral("Идет построение отчета ..."), std::max(total, 0));
+                     progress.show();
+                 },
+             .step = [&progress] { progress.stepIt(); }});
     } catch (const db::Error& e) {
         m_errors.report(e);
     } catch (const printing::SpreadsheetError& e) {

@@ -1,6 +1,7 @@
 #include "vehicles/goods/goodsreport.h"
 
 #include "core/officerun.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/messages.h"
@@ -14,6 +15,20 @@ namespace goodsreport
 {
 
 using namespace goodsfilter;
+
+const templatereport::Report& report()
+{
+    static const templatereport::Report r{
+        .templateName = TemplateName,
+        .missingText = QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!"),
+        .copyWording = templatereport::CopyWording::CreatingFileLineFeed,
+        .startText = QString::fromUtf8(templatereport::NoLink),
+        .release = printing::ReleaseKind::Quit,
+        .start = templatereport::Start::Renew,
+        .onFailure = templatereport::OnFailure::Leave,
+    };
+    return r;
+}
 
 QString targetPath(const QString& exeDir, int direction, const QDate& today)
 {
@@ -61,56 +76,43 @@ int fill(printing::Sheet& sheet, const Keys& keys, const QList<QVariantList>& ro
 
 std::unique_ptr<printing::Workbook> make(db::Database& database, printing::ExcelTemplateReport& excel,
                                          const QString& exeDir, const QDate& today, const Keys& keys,
-                                         const Ticks& ticks, IMessages& messages,
-                                         const std::function<void(int total)>& start,
-                                         const std::function<void()>& step)
+                                         const Ticks& ticks, IMessages& messages, const Progress& progress)
 {
     const QString wrongTime = timeError(keys);
     if (!wrongTime.isEmpty()) {
         messages.error(wrongTime);
         return nullptr;
     }
-    const QString templ = exeDir + QString::fromUtf8(TemplateName);
-    if (!QFileInfo::exists(templ)) {
-        messages.error(QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!"));
-        return nullptr;
-    }
-    const QString target = targetPath(exeDir, keys.direction, today);
-    try {
-        printing::copyTemplate(templ, target);
-    } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Ошибка при создании файла ") + target + QStringLiteral(":\n") +
-                       e.text());
-        return nullptr;
-    }
-    if (start)
-        start(-1);
+    std::future<QList<ReportDoc>> reading;
+    QList<ReportDoc> docs;
+    templatereport::Steps steps;
     // The documents are read while the office starts. Until the result is
     // taken the database is the reading thread's alone: nothing here runs
     // the event loop meanwhile.
-    std::future<QList<ReportDoc>> reading = std::async(std::launch::async, [&] {
-        db::Transaction tr(database, db::Transaction::ReadOnly);
-        const std::optional<int> cardN = usesCard(keys) ? findCardN(tr, keys.cardCode) : std::nullopt;
-        QList<ReportDoc> read = readReportDocs(tr, keys, cardN, needsPassLog(ticks), ticks[ChFr]);
-        tr.commit();
-        return read;
-    });
-    const bool started = excel.renew();
-    // A failed read is reported before a failed start.
-    const QList<ReportDoc> docs = reading.get();
-    if (start)
-        start(static_cast<int>(docs.size()));
-    if (!started) {
-        messages.error(QStringLiteral("Нет связи с MS Excel!"));
-        return nullptr;
-    }
-    std::unique_ptr<printing::Workbook> wb =
-        officerun::openAndFill(excel, target, [&](printing::Workbook& book) {
-            const QList<QVariantList> rows = cells(docs, ticks, keys.direction, step);
-            fill(*book.sheet(1), keys, rows, ticks);
+    steps.afterCopy = [&] {
+        progress.begin(-1);
+        reading = std::async(std::launch::async, [&] {
+            db::Transaction tr(database, db::Transaction::ReadOnly);
+            const std::optional<int> cardN = usesCard(keys) ? findCardN(tr, keys.cardCode) : std::nullopt;
+            QList<ReportDoc> read = readReportDocs(tr, keys, cardN, needsPassLog(ticks), ticks[ChFr]);
+            tr.commit();
+            return read;
         });
-    excel.Excel().setVisible(true);
-    return wb;
+    };
+    // A failed read is reported before a failed start.
+    steps.afterStart = [&] {
+        docs = reading.get();
+        progress.begin(static_cast<int>(docs.size()));
+    };
+    return templatereport::run(
+        report(), excel, exeDir + QString::fromUtf8(TemplateName), targetPath(exeDir, keys.direction, today),
+        messages,
+        [&](printing::Workbook& book) {
+            const QList<QVariantList> rows = cells(docs, ticks, keys.direction, progress.step);
+            fill(*book.sheet(1), keys, rows, ticks);
+            return true;
+        },
+        steps);
 }
 
 } // namespace goodsreport

@@ -7,6 +7,7 @@
 // Cells: A1 the title, A2 the caption, Q4 the enterprise heading; weights
 // are numbers and moments date values, shown by row 6's formats.
 
+#include "shared/progress.h"
 #include "vehicles/goods/goodsfilter.h"
 
 #include <QDate>
@@ -28,10 +29,16 @@ class Sheet;
 class Workbook;
 } // namespace printing
 
+namespace templatereport
+{
+struct Report;
+}
+
 namespace goodsreport
 {
 
 inline const char* const TemplateName = "Template_RepTMC.xls";
+const templatereport::Report& report();
 
 // The program folder + the title + "_" + today "dd.MM.yyyy" + ".xls".
 QString targetPath(const QString& exeDir, int direction, const QDate& today);
@@ -48,14 +55,14 @@ int fill(printing::Sheet& sheet, const goodsfilter::Keys& keys, const QList<QVar
 // The whole build: time check, documents, template copy, the application
 // renewed (a report held before is quit and left with the operator), the
 // fill, the application shown. The documents are read while the application
-// starts. start runs with -1 as the application starts (the count not known
+// starts. progress starts with -1 as the application starts (the count not known
 // yet), then with the documents' count; step once a row. Messages through
 // messages; null when the build stopped. A stop request ends it between
 // rows and row blocks with StopRequested, the unfinished workbook closed and
 // the office released (core/officerun.h).
-std::unique_ptr<printing::Workbook>
-make(db::Database& database, printing::ExcelTemplateReport& excel, const QString& exeDir, const QDate& today,
-     const goodsfilter::Keys& keys, const goodsfilter::Ticks& ticks, IMessages& messages,
-     const std::function<void(int total)>& start = {}, const std::function<void()>& step = {});
+std::unique_ptr<printing::Workbook> make(db::Database& database, printing::ExcelTemplateReport& excel,
+                                         const QString& exeDir, const QDate& today,
+                                         const goodsfilter::Keys& keys, const goodsfilter::Ticks& ticks,
+                                         IMessages& messages, const Progress& progress = {});
 
 } // namespace goodsreport

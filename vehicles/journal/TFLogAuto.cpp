@@ -1,6 +1,7 @@
 #include "vehicles/journal/TFLogAuto.h"
 
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
@@ -148,7 +149,7 @@ void LogAutoModel::fetchMore(const QModelIndex& parent)
 
 TFLogAuto::TFLogAuto(LogAutoContext context, QWidget* parent)
     : QDialog(parent), m_ctx(context), m_statement(autojournal::unfiltered()),
-      m_excel(m_ctx.starter, printing::ReleaseKind::Quit)
+      m_excel(m_ctx.starter, autoreport::report().release)
 {
     setWindowTitle(QStringLiteral("Журнал выдачи транспортных пропусков"));
     help::setHelpContext(this, 155);
@@ -332,12 +333,9 @@ void runAutoReport(QWidget* owner, const LogAutoContext& ctx, printing::ExcelTem
         return;
     }
     TFProgress progress(owner);
-    const autoreport::Progress hooks{
-        .start = [&](const QString& caption, int total) { progress.start(caption, total); },
-        .step = [&] { progress.stepIt(); }};
     // The workbook stays open in the application for the operator.
     autoreport::make(ctx.session.ExeDir, ctx.clock.now().date(), excel, autojournal::sentence(applied), rows,
-                     ctx.messages, hooks);
+                     ctx.messages, progress.progress());
     progress.hide();
 }
 

@@ -1,6 +1,7 @@
 #include "vehicles/journal/TFRepAutoCard.h"
 
 #include "core/session.h"
+#include "core/templatereport.h"
 #include "shared/errorreport.h"
 #include "shared/formposition.h"
 #include "shared/help.h"
@@ -12,7 +13,7 @@
 #include <QVBoxLayout>
 
 TFRepAutoCard::TFRepAutoCard(LogAutoContext context, QWidget* parent)
-    : QDialog(parent), m_ctx(context), m_excel(m_ctx.starter, printing::ReleaseKind::Quit)
+    : QDialog(parent), m_ctx(context), m_excel(m_ctx.starter, autoreport::report().release)
 {
     setWindowTitle(QStringLiteral("Отчет о выдаче транспортных пропусков"));
     help::setHelpContext(this, 156);

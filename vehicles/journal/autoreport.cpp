@@ -1,6 +1,7 @@
 #include "vehicles/journal/autoreport.h"
 
 #include "core/officerun.h"
+#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
@@ -28,6 +29,21 @@ QVariant moment(const QDateTime& t)
 }
 
 } // namespace
+
+const templatereport::Report& report()
+{
+    static const templatereport::Report r{
+        .templateName = TemplateName,
+        .missingText = QStringLiteral("Шаблон отчета (Template_RepAutoCard.xls) не найден!"),
+        .copyWording = templatereport::CopyWording::CreatingFileNameOnly,
+        .startText = QString::fromUtf8(templatereport::NoLink),
+        .release = printing::ReleaseKind::Quit,
+        .start = templatereport::Start::Renew,
+        .onFailure = templatereport::OnFailure::Release,
+        .failureText = QStringLiteral("Ошибка MS Excel!"),
+    };
+    return r;
+}
 
 QString outputName(const QDate& today)
 {
@@ -84,37 +100,21 @@ std::unique_ptr<printing::Workbook> make(const QString& exeDir, const QDate& tod
                                          const QList<autojournal::Row>& rows, IMessages& messages,
                                          const Progress& progress)
 {
-    const QString templatePath = QDir(exeDir).filePath(QString::fromUtf8(TemplateName));
-    if (!QFileInfo::exists(templatePath)) {
-        messages.error(QStringLiteral("Шаблон отчета (Template_RepAutoCard.xls) не найден!"));
-        return nullptr;
-    }
-    const QString name = outputName(today);
-    const QString output = QDir(exeDir).filePath(name);
-    if (progress.start)
-        progress.start(QStringLiteral("Копирование шаблона"), 1);
-    try {
-        printing::copyTemplate(templatePath, output);
-    } catch (const printing::SpreadsheetError& e) {
-        messages.error(QStringLiteral("Ошибка при создании файла ") + name + QStringLiteral(":\n") +
-                       e.text());
-        return nullptr;
-    }
-    stepOrStop(progress.step);
-    if (!excel.renew()) {
-        messages.error(QStringLiteral("Нет связи с MS Excel!"));
-        return nullptr;
-    }
-    try {
-        std::unique_ptr<printing::Workbook> book = officerun::openAndFill(
-            excel, output, [&](printing::Workbook& b) { fill(*b.sheet(1), sentence, cells(rows)); });
-        excel.Excel().setVisible(true);
-        return book;
-    } catch (const printing::SpreadsheetError&) {
-        excel.ReleaseExcel();
-        messages.error(QStringLiteral("Ошибка MS Excel!"));
-        return nullptr;
-    }
+    templatereport::Steps steps;
+    steps.beforeCopy = [&] {
+        progress.setCaption(QStringLiteral("Копирование шаблона"));
+        progress.begin(1);
+    };
+    steps.afterCopy = [&] { stepOrStop(progress.step); };
+    const QDir folder(exeDir);
+    return templatereport::run(
+        report(), excel, folder.filePath(QString::fromUtf8(TemplateName)), folder.filePath(outputName(today)),
+        messages,
+        [&](printing::Workbook& b) {
+            fill(*b.sheet(1), sentence, cells(rows));
+            return true;
+        },
+        steps);
 }
 
 } // namespace autoreport

@@ -6,6 +6,7 @@
 // four moments as date values, everything else as text; the copy is left
 // open and visible for the operator.
 
+#include "shared/progress.h"
 #include "vehicles/journal/autojournal.h"
 
 #include <QDate>
@@ -25,10 +26,16 @@ class Sheet;
 class Workbook;
 } // namespace printing
 
+namespace templatereport
+{
+struct Report;
+}
+
 namespace autoreport
 {
 
 inline const char* const TemplateName = "Template_RepAutoCard.xls";
+const templatereport::Report& report();
 constexpr int FirstRow = 6;
 constexpr int Columns = 19;
 
@@ -41,13 +48,8 @@ QList<QVariantList> cells(const QList<autojournal::Row>& rows);
 // Writes the sentence (when not empty) into A2 and the cells from row 6.
 void fill(printing::Sheet& sheet, const QString& sentence, const QList<QVariantList>& cells);
 
-// The copy's progress: start before the copy, step once it is done.
-struct Progress {
-    std::function<void(const QString& caption, int total)> start;
-    std::function<void()> step;
-};
-
-// The whole report: the template check, the copy, the application renewed,
+// The whole report: the template check, the copy (its progress: captioned
+// "Копирование шаблона" and started before, a step once done), the application renewed,
 // the fill, shown. Messages go through messages; returns the filled
 // workbook, null when the report stopped.
 std::unique_ptr<printing::Workbook> make(const QString& exeDir, const QDate& today,

@@ -9,6 +9,7 @@
 #include "employees/group/listdubl.h"
 #include "printing/libreoffice.h"
 #include "shared/messages.h"
+#include "tests/printing/sharedoffice.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +71,8 @@ private:
     std::unique_ptr<testsupport::TestDb> m_t;
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<printing::Spreadsheet> m_office;
+    std::unique_ptr<testsupport::SharedStarter> m_starter;
+    std::unique_ptr<printing::ExcelTemplateReport> m_excel; // the report's, over m_office
     QTemporaryDir m_exe;
     TOperatorSession m_session;
     int m_hist = 0;
@@ -81,6 +84,8 @@ void TstListDubl::initTestCase()
     m_t = coretest::schemaDb();
     m_db = m_t->connect();
     m_office = printing::startHeadlessOffice();
+    m_starter = std::make_unique<testsupport::SharedStarter>(*m_office);
+    m_excel = std::make_unique<printing::ExcelTemplateReport>(*m_starter);
     const QString source = QFINDTESTDATA("../../../employees/group/templates/Template_Doubl.fods");
     QVERIFY(!source.isEmpty());
     auto wb = m_office->open(source);
@@ -118,6 +123,7 @@ void TstListDubl::initTestCase()
 
 void TstListDubl::cleanupTestCase()
 {
+    m_excel.reset();
     if (m_office)
         m_office->release();
 }
@@ -183,7 +189,7 @@ void TstListDubl::checks()
     if (warning.isEmpty())
         return;
     ScriptedMessages messages;
-    QVERIFY(!listdubl::make(*m_db, m_session, *m_office, request, messages));
+    QVERIFY(!listdubl::make(*m_db, m_session, *m_excel, request, messages));
     QCOMPARE(messages.texts(), QStringList{warning});
     QCOMPARE(messages.shown.first().kind, IMessages::Kind::Warning);
 }
@@ -298,8 +304,8 @@ void TstListDubl::reportReadBack()
     ScriptedMessages messages;
     int total = -1;
     int steps = 0;
-    auto wb = listdubl::make(
-        *m_db, m_session, *m_office, march(), messages, [&](int n) { total = n; }, [&] { ++steps; });
+    auto wb = listdubl::make(*m_db, m_session, *m_excel, march(), messages,
+                             {.start = [&](int n) { total = n; }, .step = [&] { ++steps; }});
     QVERIFY(wb);
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(total, 3);
@@ -336,7 +342,7 @@ void TstListDubl::emptySpanLeavesTitleOnly()
 {
     ScriptedMessages messages;
     Request r = march(Kind::Staff);
-    auto wb = listdubl::make(*m_db, m_session, *m_office, r, messages);
+    auto wb = listdubl::make(*m_db, m_session, *m_excel, r, messages);
     QVERIFY(wb);
     auto sh = wb->sheet(1);
     QCOMPARE(sh->cellText(1, 1),
@@ -365,7 +371,7 @@ void TstListDubl::fileNameAndCopyFailure()
     const QString path = listdubl::reportPath(m_session.ExeDir, march(), russian);
     QVERIFY(QDir().mkpath(path));
     ScriptedMessages messages;
-    QVERIFY(!listdubl::make(*m_db, m_session, *m_office, march(), messages, {}, {}, russian));
+    QVERIFY(!listdubl::make(*m_db, m_session, *m_excel, march(), messages, {}, russian));
     QCOMPARE(messages.texts(),
              QStringList{QStringLiteral("Не удалось создать файл \"") + path + QStringLiteral("\"!")});
     QVERIFY(QDir().rmdir(path));
@@ -373,7 +379,7 @@ void TstListDubl::fileNameAndCopyFailure()
     TOperatorSession noTemplate = m_session;
     noTemplate.ExeDir = QDir::tempPath() + QStringLiteral("/no-such-folder/");
     messages.clear();
-    QVERIFY(!listdubl::make(*m_db, noTemplate, *m_office, march(), messages));
+    QVERIFY(!listdubl::make(*m_db, noTemplate, *m_excel, march(), messages));
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Шаблон списка не найден!")});
 }
 

@@ -195,7 +195,7 @@ void TstInOut::blocks()
     ScriptedMessages messages;
     QStringList labels;
     int steps = 0;
-    inout::Progress progress;
+    Progress progress;
     progress.label = [&](const QString& l) { labels << l; };
     progress.step = [&] { ++steps; };
     const QList<inout::Block> got = inout::collect(*m_db, request, orgtree::Scope::all(), messages, progress);

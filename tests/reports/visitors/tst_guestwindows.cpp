@@ -12,7 +12,7 @@
 #include "reports/visitors/TFRepGuest.h"
 #include "reports/visitors/TFRepIOGuest.h"
 #include "reports/visitors/TFRepVGuest.h"
-#include "reports/visitors/reportwindow.h"
+#include "reports/visitors/guestwindow.h"
 #include "reports/visitors/wiring.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"

@@ -122,7 +122,7 @@ void TstGoodsReport::noDocuments()
     k.cardCode = 999;
     int total = -1;
     auto wb = goodsreport::make(*db.d, *m_excel, m_dir, today, k, allTicked(), m_messages,
-                                [&](int n) { total = n; });
+                                {.start = [&](int n) { total = n; }});
     QVERIFY(wb);
     QCOMPARE(total, 0);
     QVERIFY(m_messages.shown.isEmpty());

@@ -1,4 +1,4 @@
-#include "reports/reportwindow.h"
+#include "reports/reportwindowparts.h"
 
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
@@ -32,11 +32,11 @@ Panel progressPanel(QWidget* parent, const QString& name)
     return p;
 }
 
-ReportProgress hooks(const Panel& panel)
+Progress hooks(const Panel& panel)
 {
     QLabel* label = panel.LL;
     QProgressBar* bar = panel.PBar;
-    ReportProgress h;
+    Progress h;
     h.label = [label](const QString& text) {
         label->setText(text);
         label->repaint();

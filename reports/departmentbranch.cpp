@@ -1,4 +1,4 @@
-#include "reports/deptree.h"
+#include "reports/departmentbranch.h"
 
 namespace
 {

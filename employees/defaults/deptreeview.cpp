@@ -1,4 +1,4 @@
-#include "employees/defaults/deptree.h"
+#include "employees/defaults/deptreeview.h"
 
 #include "core/org/orgtree.h"
 #include "employees/defaults/deptdefaults.h"

@@ -3,9 +3,10 @@
 // DE2, METime2: dates with a calendar, times masked "hh:nn"), the enterprise
 // and sort groups, and the enterprises of the operator's view. The buttons
 // and the combos filled from a statement are those of every report window
-// (reports/reportwindow.h).
+// (reports/reportwindowparts.h).
 
 #include "reports/visitors/visitorjournal.h"
+#include "shared/progress.h"
 
 #include <QGroupBox>
 #include <QString>
@@ -47,7 +48,7 @@ QGroupBox* plantGroup(QWidget* parent, const QString& title, QComboBox*& combo, 
 // "Сортировка по" with the first items of the journal's orders.
 QGroupBox* sortGroup(QWidget* parent, int items, QComboBox*& combo);
 // The progress window's hooks: shown with the report's caption at start.
-guestlog::Hooks progressHooks(TFProgress& progress);
+Progress progressHooks(TFProgress& progress);
 
 // The enterprises of TDMOper.QMyPlant.
 QList<guestlog::Plant> myPlants(db::Database& database, TDMOper& oper);

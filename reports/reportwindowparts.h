@@ -3,7 +3,7 @@
 // (LL) and the progress bar (PBar) and its hooks, the department chosen in
 // the finder, and the ending of a report that failed.
 
-#include "reports/progress.h"
+#include "shared/progress.h"
 
 #include <QString>
 #include <QVariantList>
@@ -40,7 +40,7 @@ struct Panel {
 Panel progressPanel(QWidget* parent, const QString& name);
 
 // The panel's hooks, repainted at once.
-ReportProgress hooks(const Panel& panel);
+Progress hooks(const Panel& panel);
 
 // "Создать" (the default, accepting) and "Выход" (rejecting) of a report
 // window, named createName and exitName.

@@ -1,4 +1,4 @@
-#include "reports/visitors/reportwindow.h"
+#include "reports/visitors/guestwindow.h"
 
 #include "core/TDMOper.h"
 #include "shared/TFProgress.h"
@@ -89,9 +89,9 @@ QGroupBox* sortGroup(QWidget* parent, int items, QComboBox*& combo)
     return box;
 }
 
-guestlog::Hooks progressHooks(TFProgress& progress)
+Progress progressHooks(TFProgress& progress)
 {
-    guestlog::Hooks hooks;
+    Progress hooks;
     hooks.start = [&progress](int total) {
         progress.start(QStringLiteral("Идет формирование отчета ..."), total);
     };
