@@ -365,10 +365,10 @@ void GuestDeskWindow::checkDate(DateField* box)
     box->setFocus();
 }
 
-void GuestDeskWindow::fillCombo(QComboBox* box, const QList<requests::Choice>& items)
+void GuestDeskWindow::fillCombo(QComboBox* box, const QList<whom::Choice>& items)
 {
     box->clear();
-    for (const requests::Choice& c : items)
+    for (const whom::Choice& c : items)
         box->addItem(c.name, c.key);
     box->setCurrentIndex(-1);
 }

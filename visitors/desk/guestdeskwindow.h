@@ -36,7 +36,7 @@ namespace printing
 class ExcelTemplateReport;
 class Sheet;
 } // namespace printing
-namespace requests
+namespace whom
 {
 struct Choice;
 }
@@ -139,7 +139,7 @@ protected:
     guestdesk::Photo photoToStore();
     void setPicture(const QImage& image, const QByteArray& jpeg);
 
-    static void fillCombo(QComboBox* box, const QList<requests::Choice>& items);
+    static void fillCombo(QComboBox* box, const QList<whom::Choice>& items);
     static void selectKey(QComboBox* box, const QVariant& key);
 
     Env m_env;
