@@ -6,6 +6,7 @@
 #include "core/reader/cardpolling.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -96,8 +97,8 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     connect(BBSave, &QPushButton::clicked, this, &TFRegCard::BBSaveClick);
-    connect(BBClear, &QPushButton::clicked, this, &TFRegCard::BBClearClick);
-    connect(BBTest, &QPushButton::clicked, this, &TFRegCard::BBTestClick);
+    followAction(BBClear, NClear);
+    followAction(BBTest, NTest);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(BBNastr, &QPushButton::clicked, this, &TFRegCard::BBNastrClick);
     connect(ChManual, &QCheckBox::clicked, this, &TFRegCard::ChManualClick);

@@ -4,7 +4,6 @@
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
-#include "core/operators/menuright.h"
 #include "core/org/TFFindDep.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
@@ -144,66 +143,34 @@ void wireVisitors(TFMain& window, printing::SpreadsheetStarter& starter, [[maybe
     MenuOpeners& o = window.openers();
     for (const char* item : {"NBlack", "SBBlack", "NBlGuest"}) {
         const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            runBlackList(window, starter, owner);
-        });
+        o.set(name, [&window, &starter](QWidget* owner) { runBlackList(window, starter, owner); });
     }
     for (const char* item : {"NVReq", "SBVReq"}) {
         const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            try {
-                runGuestDesk(window, starter, owner);
-            } catch (const std::exception& e) {
-                window.appException().report(e);
-            }
-        });
+        o.set(name, [&window, &starter](QWidget* owner) { runGuestDesk(window, starter, owner); });
     }
     for (const char* item : {"NVList", "SBVList"}) {
         const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            try {
-                runListDesk(window, starter, owner);
-            } catch (const std::exception& e) {
-                window.appException().report(e);
-            }
-        });
+        o.set(name, [&window, &starter](QWidget* owner) { runListDesk(window, starter, owner); });
     }
     for (const char* item : {"NList", "SBList"}) {
         const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            runRegulars(window, starter, owner);
-        });
+        o.set(name, [&window, &starter](QWidget* owner) { runRegulars(window, starter, owner); });
     }
     for (const char* item : {"NReq", "SBReq"}) {
         const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
-            runRequests(window, starter, owner);
-        });
+        o.set(name, [&window, &starter](QWidget* owner) { runRequests(window, starter, owner); });
     }
     for (const char* item : {"NRetG", "SBReturn"}) {
         const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
+        o.set(name, [&window](QWidget* owner) {
             TFGReturn w(window.cardDesk(), window.cardReader(), window.clock(), owner);
             w.exec();
         });
     }
     for (const char* item : {"NGCards", "SBGuest"}) {
         const QString name = QString::fromLatin1(item);
-        o.set(name, [&window, &starter, name](QWidget* owner) {
-            if (!menuItemAllowed(window.session(), name))
-                return;
+        o.set(name, [&window, &starter](QWidget* owner) {
             TFGCards list(window.cardDesk(), readerOf(window), window.appException(), starter,
                           window.oper().QMyPlant, owner);
             list.printCard = [&window, &list](const cards::PrintCardRequest& r) {
