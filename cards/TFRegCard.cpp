@@ -52,7 +52,6 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), this);
     BBNastr = new QPushButton(QStringLiteral("Настройка"), this);
     BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
-    BBSave->setEnabled(false);
     BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
     BBTest = new QPushButton(QStringLiteral("Тест - F5"), this);
     BBClose = new QPushButton(QStringLiteral("Выход"), this);
@@ -96,7 +95,7 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     addAction(NExit);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    connect(BBSave, &QPushButton::clicked, this, &TFRegCard::BBSaveClick);
+    followAction(BBSave, NSave);
     followAction(BBClear, NClear);
     followAction(BBTest, NTest);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -110,9 +109,8 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     // Rights: N the reader settings, K registering; the test needs none.
     BBNastr->setEnabled(m_desk.session.hasRight(QLatin1Char('N')));
     m_canRegister = m_desk.session.hasRight(QLatin1Char('K'));
-    BBSave->setVisible(m_canRegister);
     NSave->setVisible(m_canRegister);
-    NSave->setEnabled(m_canRegister);
+    NSave->setEnabled(false); // until a card is read or entered
 
     readSettings();
     if (!Prt.isEmpty()) {
@@ -178,7 +176,7 @@ void TFRegCard::Timer1Timer()
         EHex->setText(code);
         EDec->setText(QString::number(TMainDM::Hex2Dec(code)));
         DInp = m_desk.clock.now();
-        BBSave->setEnabled(m_canRegister);
+        NSave->setEnabled(m_canRegister);
     } else if (DInp.isValid() && DInp.msecsTo(m_desk.clock.now()) > DHold) {
         BBClearClick();
     }
@@ -227,7 +225,7 @@ void TFRegCard::BBClearClick()
     EDec->clear();
     m_reader.clearCode();
     DInp = QDateTime();
-    BBSave->setEnabled(false);
+    NSave->setEnabled(false);
 }
 
 void TFRegCard::hexEdited(const QString& text)
@@ -237,7 +235,7 @@ void TFRegCard::hexEdited(const QString& text)
     m_filling = true;
     EDec->setText(text.isEmpty() ? QString() : QString::number(TMainDM::Hex2Dec(text)));
     m_filling = false;
-    BBSave->setEnabled(m_canRegister && !text.isEmpty());
+    NSave->setEnabled(m_canRegister && !text.isEmpty());
 }
 
 void TFRegCard::decEdited(const QString& text)
@@ -248,7 +246,7 @@ void TFRegCard::decEdited(const QString& text)
     const cardcode::Decimal d = cardcode::fromDecimal(text);
     EHex->setText(d.code ? cardcode::toHex(*d.code) : QString());
     m_filling = false;
-    BBSave->setEnabled(m_canRegister && !text.isEmpty());
+    NSave->setEnabled(m_canRegister && !text.isEmpty());
 }
 
 void TFRegCard::BBSaveClick()
@@ -258,7 +256,7 @@ void TFRegCard::BBSaveClick()
     if (EHex->text().isEmpty() || EDec->text().isEmpty() || EHex->text() == noCardText())
         return;
     m_reader.clearCode();
-    BBSave->setEnabled(false);
+    NSave->setEnabled(false);
     bool done = false;
     const cardcode::Decimal d = cardcode::fromDecimal(EDec->text());
     if (!d.code) {
