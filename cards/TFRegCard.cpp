@@ -6,6 +6,7 @@
 #include "core/cardmodel.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -51,7 +52,6 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), this);
     BBNastr = new QPushButton(QStringLiteral("Настройка"), this);
     BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
-    BBSave->setEnabled(false);
     BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
     BBTest = new QPushButton(QStringLiteral("Тест - F5"), this);
     BBClose = new QPushButton(QStringLiteral("Выход"), this);
@@ -61,7 +61,7 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
         EHex->setText(read.hex);
         EDec->setText(QString::number(read.code));
         DInp = read.moment;
-        BBSave->setEnabled(m_canRegister);
+        NSave->setEnabled(m_canRegister);
     };
     m_polling->onHoldExpired = [this] { BBClearClick(); };
     Timer1 = m_polling->timer();
@@ -104,9 +104,9 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     addAction(NExit);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    connect(BBSave, &QPushButton::clicked, this, &TFRegCard::BBSaveClick);
-    connect(BBClear, &QPushButton::clicked, this, &TFRegCard::BBClearClick);
-    connect(BBTest, &QPushButton::clicked, this, &TFRegCard::BBTestClick);
+    followAction(BBSave, NSave);
+    followAction(BBClear, NClear);
+    followAction(BBTest, NTest);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(BBNastr, &QPushButton::clicked, this, &TFRegCard::BBNastrClick);
     connect(ChManual, &QCheckBox::clicked, this, &TFRegCard::ChManualClick);
@@ -117,9 +117,8 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     // Rights: N the reader settings, K registering; the test needs none.
     BBNastr->setEnabled(m_desk.session.hasRight(QLatin1Char('N')));
     m_canRegister = m_desk.session.hasRight(QLatin1Char('K'));
-    BBSave->setVisible(m_canRegister);
     NSave->setVisible(m_canRegister);
-    NSave->setEnabled(m_canRegister);
+    NSave->setEnabled(false); // until a card is read or entered
 
     if (!Prt.isEmpty()) {
         FStart = m_polling->open();
@@ -208,7 +207,7 @@ void TFRegCard::BBClearClick()
     EDec->clear();
     m_polling->clearCode();
     DInp = QDateTime();
-    BBSave->setEnabled(false);
+    NSave->setEnabled(false);
 }
 
 void TFRegCard::hexEdited(const QString& text)
@@ -218,7 +217,7 @@ void TFRegCard::hexEdited(const QString& text)
     m_filling = true;
     EDec->setText(text.isEmpty() ? QString() : QString::number(TMainDM::Hex2Dec(text)));
     m_filling = false;
-    BBSave->setEnabled(m_canRegister && !text.isEmpty());
+    NSave->setEnabled(m_canRegister && !text.isEmpty());
 }
 
 void TFRegCard::decEdited(const QString& text)
@@ -229,7 +228,7 @@ void TFRegCard::decEdited(const QString& text)
     const cardcode::Decimal d = cardcode::fromDecimal(text);
     EHex->setText(d.code ? cardcode::toHex(*d.code) : QString());
     m_filling = false;
-    BBSave->setEnabled(m_canRegister && !text.isEmpty());
+    NSave->setEnabled(m_canRegister && !text.isEmpty());
 }
 
 void TFRegCard::BBSaveClick()
@@ -239,7 +238,7 @@ void TFRegCard::BBSaveClick()
     if (EHex->text().isEmpty() || EDec->text().isEmpty() || EHex->text() == noCardText())
         return;
     m_reader.clearCode();
-    BBSave->setEnabled(false);
+    NSave->setEnabled(false);
     bool done = false;
     const cardcode::Decimal d = cardcode::fromDecimal(EDec->text());
     if (!d.code) {

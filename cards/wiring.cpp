@@ -34,14 +34,12 @@ void wireCards(TFMain& window, printing::SpreadsheetStarter& starter)
         reg.exec();
     };
     o.set(QStringLiteral("NRegCard"), regCard);
-    o.set(QStringLiteral("SBRegCard"), regCard);
 
     const MenuOpeners::Opener freeCards = [&window, &starter](QWidget* owner) {
         TFFreeCard list(window.cardDesk(), readerOf(window), starter, window.oper().QMyPlant, owner);
         list.exec();
     };
     o.set(QStringLiteral("NFree"), freeCards);
-    o.set(QStringLiteral("SBFree"), freeCards);
 
     o.set(QStringLiteral("NCReturn"), [&window](QWidget* owner) {
         TFCardHold w(window.mainDM().database(), window.messages(), window.appException(), owner);

@@ -2,6 +2,7 @@
 
 #include "core/cardchange.h"
 #include "core/session.h"
+#include "shared/actionbutton.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -37,8 +38,8 @@ DoorCheckList::DoorCheckList(QWidget* parent) : QWidget(parent)
     layout->addWidget(ChDoors);
     layout->addLayout(buttons);
 
-    connect(BBCheck, &QPushButton::clicked, this, &DoorCheckList::BBCheckClick);
-    connect(BBUnCheck, &QPushButton::clicked, this, &DoorCheckList::BBUnCheckClick);
+    followAction(BBCheck, NCheckAll);
+    followAction(BBUnCheck, NUnCheckAll);
     connect(NCheckAll, &QAction::triggered, this, &DoorCheckList::BBCheckClick);
     connect(NUnCheckAll, &QAction::triggered, this, &DoorCheckList::BBUnCheckClick);
     connect(ChDoors, &QListWidget::itemChanged, this, [this] {

@@ -5,12 +5,14 @@
 #include "core/journal/histuser.h"
 #include "core/operators/TFInitCli.h"
 #include "core/operators/login.h"
+#include "core/operators/menuright.h"
 #include "core/operators/operators.h"
 #include "core/serverlink.h"
 #include "core/session.h"
 #include "shared/TFErrList.h"
 #include "shared/TFProgress.h"
 #include "shared/TFWait.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/connection.h"
 #include "shared/help.h"
@@ -60,7 +62,9 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
       m_clock(clock),
       m_ownAppException(appException ? nullptr : std::make_unique<TAppException>(messages, &dm)),
       m_appException(appException ? appException : m_ownAppException.get()),
-      m_startup(dm, session, messages, launcher, *m_appException)
+      m_startup(dm, session, messages, launcher, *m_appException),
+      m_openers([this](const QString& item) { return menuItemAllowed(m_session, item); },
+                [this](const std::exception& e) { m_appException->report(e); })
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Арвелит"));
@@ -206,7 +210,6 @@ void TFMain::buildMenu(QHBoxLayout* toolBar)
     };
     for (const mainmenu::Button& b : mainmenu::buttons()) {
         const QString name = QString::fromLatin1(b.name);
-        const QString itemName = QString::fromLatin1(b.item);
         auto* button = new QToolButton(this);
         button->setObjectName(name);
         button->setToolTip(mainmenu::hint(b));
@@ -220,7 +223,8 @@ void TFMain::buildMenu(QHBoxLayout* toolBar)
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             toolBar->addWidget(button);
         }
-        connect(button, &QToolButton::clicked, this, [this, itemName] { menuClick(itemName); });
+        // The button stands for its item: the item's command and state.
+        followAction(button, m_items.value(QString::fromLatin1(b.item)));
         m_buttons.insert(name, button);
     }
 }
@@ -237,8 +241,6 @@ void TFMain::applyMenu(const rights::MenuState& state)
                 it.value()->setEnabled(state.isEnabled(it.key()));
         }
     }
-    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
-        it.value()->setEnabled(state.isEnabled(it.key()));
     for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it)
         it.value()->setVisible(state.isShown(it.key()));
     item(QStringLiteral("NImpExp"))->setText(state.impExpCaption);

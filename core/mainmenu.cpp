@@ -126,14 +126,21 @@ QString hint(const Button& button)
 
 MenuOpeners::Opener MenuOpeners::find(const QString& item) const
 {
-    if (const auto it = m_openers.constFind(item); it != m_openers.constEnd())
-        return *it;
+    Opener opener = m_openers.value(item);
     const mainmenu::Item* def = mainmenu::item(item);
-    if (def && def->window) {
-        if (const auto it = m_openers.constFind(QString::fromLatin1(def->window)); it != m_openers.constEnd())
-            return *it;
-    }
-    return {};
+    if (!opener && def && def->window)
+        opener = m_openers.value(QString::fromLatin1(def->window));
+    if (!opener)
+        return {};
+    return [this, item, opener](QWidget* owner) {
+        if (!m_allowed(item))
+            return;
+        try {
+            opener(owner);
+        } catch (const std::exception& e) {
+            m_report(e);
+        }
+    };
 }
 
 bool MenuOpeners::open(const QString& item, QWidget* owner) const

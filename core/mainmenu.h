@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QMenu;
@@ -58,18 +59,28 @@ QString hint(const Button& button);
 
 // The windows reachable from the menu: the part of the program that brings
 // a window registers its opener by the item's component name or by the
-// window's class; an item without one opens nothing.
+// window's class; an item without one opens nothing. The registry opens a
+// window only when the operator's rights enable the item and tells a failed
+// opening through the error reporter, so the openers do neither.
 class MenuOpeners
 {
 public:
     using Opener = std::function<void(QWidget* owner)>;
+    using Allowed = std::function<bool(const QString& item)>;
+    using Reporter = std::function<void(const std::exception& error)>;
+    MenuOpeners(Allowed allowed, Reporter report) : m_allowed(std::move(allowed)), m_report(std::move(report))
+    {
+    }
     void set(const QString& name, Opener opener) { m_openers.insert(name, std::move(opener)); }
     bool has(const QString& name) const { return m_openers.contains(name); }
-    // The opener of the item, else of its window class; null when none.
+    // The opener of the item, else of its window class, with the right check
+    // and the report; null when none.
     Opener find(const QString& item) const;
     // Runs it; false when the item has none.
     bool open(const QString& item, QWidget* owner) const;
 
 private:
     QHash<QString, Opener> m_openers;
+    Allowed m_allowed;
+    Reporter m_report;
 };

@@ -7,7 +7,6 @@
 #include "core/journal/TFProto.h"
 #include "core/operators/TFOper.h"
 #include "core/operators/TFPassw.h"
-#include "core/operators/menuright.h"
 #include "core/org/TFOrgBook.h"
 #include "core/org/TFSprDep.h"
 #include "core/org/TFSprPlant.h"
@@ -63,14 +62,10 @@ void wireWorkstation(TFMain& window, printing::SpreadsheetStarter& starter)
         openReaderSettings(window.mainDM(), window.session(), window.messages(), owner);
     });
     o.set(QStringLiteral("NPlant"), [&window](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NPlant")))
-            return;
         TFSprPlant book(window.mainDM(), window.messages(), owner);
         book.exec();
     });
     o.set(QStringLiteral("NOrg"), [&window](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NOrg")))
-            return;
         TFOrgBook book(
             window.mainDM(), window.messages(), window.clock(),
             [&window](int cliN) { return window.ipnsend(cliN); }, owner);

@@ -4,7 +4,6 @@
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
-#include "core/operators/menuright.h"
 #include "core/session.h"
 #include "employees/defaults/TFDefDoor.h"
 #include "employees/defaults/TFDefState.h"
@@ -31,22 +30,16 @@ void wireEmployees(TFMain& window, printing::SpreadsheetStarter& starter)
 {
     MenuOpeners& o = window.openers();
     o.set(QStringLiteral("NTurn"), [&window](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NTurn")))
-            return;
         TFDefDoor defaults(window.mainDM(), window.TreeDep, window.messages(), window.clock(),
                            senderOf(window), owner);
         defaults.exec();
     });
     o.set(QStringLiteral("NNState"), [&window](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NNState")))
-            return;
         TFDefState positions(window.mainDM(), window.TreeDep, window.messages(), window.clock(),
                              senderOf(window), owner);
         positions.exec();
     });
     o.set(QStringLiteral("NUsers"),
-          [&window, &starter](QWidget* owner) { runListUsers(window, starter, owner); });
-    o.set(QStringLiteral("SBUsers"),
           [&window, &starter](QWidget* owner) { runListUsers(window, starter, owner); });
 
     window.startupHooks().checkBlock = [&window] {

@@ -4,7 +4,6 @@
 #include "core/TDMOper.h"
 #include "core/TFMain.h"
 #include "core/appexception.h"
-#include "core/operators/menuright.h"
 #include "reports/deps/TFRepDep.h"
 #include "reports/inout/TFRepInOut.h"
 #include "reports/orgs/TFRepOrg.h"
@@ -20,36 +19,26 @@ void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
 {
     MenuOpeners& o = window.openers();
     o.set(QStringLiteral("NAlien"), [&window, &starter](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NAlien")))
-            return;
         TFRepOrg w(window.mainDM(), window.session(), window.messages(), window.appException(),
                    window.clock(), starter, owner);
         w.exec();
     });
     o.set(QStringLiteral("NTravel"), [&window, &starter](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NTravel")))
-            return;
         TFTravel w(window.mainDM(), window.session(), window.messages(), window.appException(),
                    window.clock(), starter, owner);
         w.exec();
     });
     o.set(QStringLiteral("NRepDep"), [&window, &starter](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NRepDep")))
-            return;
         TFRepDep w(window.mainDM(), window.firm(), window.TreeDep, window.session(), window.messages(),
                    window.appException(), window.clock(), starter, owner);
         w.exec();
     });
     o.set(QStringLiteral("NRUsers"), [&window, &starter](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NRUsers")))
-            return;
         TFRepUsers w(window.mainDM(), window.oper(), window.session(), window.messages(),
                      window.appException(), starter, owner);
         w.exec();
     });
     o.set(QStringLiteral("NInOut"), [&window, &starter](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NInOut")))
-            return;
         TFRepInOut w(window.mainDM(), window.firm(), window.TreeDep, window.session(), window.messages(),
                      window.appException(), window.clock(), starter, owner);
         w.exec();

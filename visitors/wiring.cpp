@@ -4,7 +4,6 @@
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
 #include "core/appexception.h"
-#include "core/operators/menuright.h"
 #include "core/org/TFFindDep.h"
 #include "core/reader/cardreader.h"
 #include "core/session.h"
@@ -22,9 +21,6 @@
 #include "visitors/regulars/TFListGuest.h"
 #include "visitors/requests/TFNewReq.h"
 #include "visitors/requests/TFPRequest.h"
-
-#include <functional>
-#include <initializer_list>
 
 namespace
 {
@@ -141,31 +137,6 @@ CardReader& readerOf(TFMain& window)
     return window.cardReader() ? *window.cardReader() : none;
 }
 
-// Each item opens run when the operator may use it.
-void setOpeners(TFMain& window, std::initializer_list<const char*> items,
-                const std::function<void(QWidget*)>& run)
-{
-    for (const char* item : items) {
-        const QString name = QString::fromLatin1(item);
-        window.openers().set(name, [&window, run, name](QWidget* owner) {
-            if (menuItemAllowed(window.session(), name))
-                run(owner);
-        });
-    }
-}
-
-// run with what escapes it reported as the main window reports it.
-std::function<void(QWidget*)> reporting(TFMain& window, std::function<void(QWidget*)> run)
-{
-    return [&window, run = std::move(run)](QWidget* owner) {
-        try {
-            run(owner);
-        } catch (const std::exception& e) {
-            window.appException().report(e);
-        }
-    };
-}
-
 } // namespace
 
 // The desks and editors to come read through buro.
@@ -174,16 +145,18 @@ void wireVisitors(TFMain& window, printing::SpreadsheetStarter& starter, [[maybe
     const auto with = [&window, &starter](void (*run)(TFMain&, printing::SpreadsheetStarter&, QWidget*)) {
         return [&window, &starter, run](QWidget* owner) { run(window, starter, owner); };
     };
-    setOpeners(window, {"NBlack", "SBBlack", "NBlGuest"}, with(runBlackList));
-    setOpeners(window, {"NVReq", "SBVReq"}, reporting(window, with(runGuestDesk)));
-    setOpeners(window, {"NVList", "SBVList"}, reporting(window, with(runListDesk)));
-    setOpeners(window, {"NList", "SBList"}, with(runRegulars));
-    setOpeners(window, {"NReq", "SBReq"}, with(runRequests));
-    setOpeners(window, {"NRetG", "SBReturn"}, [&window](QWidget* owner) {
+    MenuOpeners& o = window.openers();
+    for (const char* item : {"NBlack", "NBlGuest"})
+        o.set(QString::fromLatin1(item), with(runBlackList));
+    o.set(QStringLiteral("NVReq"), with(runGuestDesk));
+    o.set(QStringLiteral("NVList"), with(runListDesk));
+    o.set(QStringLiteral("NList"), with(runRegulars));
+    o.set(QStringLiteral("NReq"), with(runRequests));
+    o.set(QStringLiteral("NRetG"), [&window](QWidget* owner) {
         TFGReturn w(window.cardDesk(), window.cardReader(), window.clock(), owner);
         w.exec();
     });
-    setOpeners(window, {"NGCards", "SBGuest"}, [&window, &starter](QWidget* owner) {
+    o.set(QStringLiteral("NGCards"), [&window, &starter](QWidget* owner) {
         TFGCards list(window.cardDesk(), readerOf(window), window.appException(), starter,
                       window.oper().QMyPlant, owner);
         list.printCard = [&window, &list](const cards::PrintCardRequest& r) {

@@ -2,6 +2,7 @@
 
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
@@ -111,7 +112,7 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
 
     connect(buttons, &QDialogButtonBox::accepted, this, &TFFltrProto::BBFiltrClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(BBClear, &QPushButton::clicked, this, &TFFltrProto::BBClearClick);
+    followAction(BBClear, clear);
     connect(DEn, &QLineEdit::editingFinished, this, &TFFltrProto::DEnExit);
     connect(MEn, &QLineEdit::editingFinished, this, &TFFltrProto::MEnExit);
     connect(MEk, &QLineEdit::editingFinished, this, &TFFltrProto::MEkExit);

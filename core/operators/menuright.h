@@ -1,7 +1,7 @@
 #pragma once
-// Whether the logged-in operator's rights enable a menu item: an opener
-// checks it before it opens its window, so no other path reaches a window
-// the menu would not offer.
+// Whether the logged-in operator's rights enable a menu item: the openers
+// registry checks it before it opens a window, so no other path reaches a
+// window the menu would not offer.
 
 #include <QString>
 

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolButton>
@@ -234,9 +233,7 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
         else
             Doors->BBCheckClick();
     };
-    disconnect(Doors->BBCheck, &QPushButton::clicked, Doors, &DoorCheckList::BBCheckClick);
     disconnect(Doors->NCheckAll, &QAction::triggered, Doors, &DoorCheckList::BBCheckClick);
-    connect(Doors->BBCheck, &QPushButton::clicked, this, checkAll);
     connect(Doors->NCheckAll, &QAction::triggered, this, checkAll);
     connect(NState, &QAction::triggered, this, &TFDefState::SBStateClick);
     connect(NRenew, &QAction::triggered, this, &TFDefState::NRenewClick);

@@ -1,5 +1,6 @@
 #include "employees/list/TFFiltr.h"
 
+#include "shared/actionbutton.h"
 #include "shared/datefield.h"
 #include "shared/messages.h"
 
@@ -131,7 +132,7 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     connect(setAction, &QAction::triggered, this, &TFFiltr::BBSetClick);
     connect(clearAction, &QAction::triggered, this, &TFFiltr::BBClearClick);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFFiltr::BBSetClick);
-    connect(BBClear, &QPushButton::clicked, this, &TFFiltr::BBClearClick);
+    followAction(BBClear, clearAction);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(SBDep, &QToolButton::clicked, this, &TFFiltr::SBDepClick);
 

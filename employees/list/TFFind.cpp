@@ -2,6 +2,7 @@
 
 #include "cards/cardpolling.h"
 #include "core/cardmodel.h"
+#include "shared/actionbutton.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -65,7 +66,7 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     addAction(next);
     connect(next, &QAction::triggered, this, &TFFind::BBNextClick);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFFind::BBFindClick);
-    connect(BBNext, &QPushButton::clicked, this, &TFFind::BBNextClick);
+    followAction(BBNext, next);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Enter anywhere in the dialog presses the default "Найти".
 

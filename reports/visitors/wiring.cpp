@@ -3,7 +3,6 @@
 #include "core/TFMain.h"
 #include "core/appexception.h"
 #include "core/mainmenu.h"
-#include "core/operators/menuright.h"
 #include "reports/visitors/TFRepGuest.h"
 #include "reports/visitors/TFRepIOGuest.h"
 #include "reports/visitors/TFRepVGuest.h"
@@ -12,22 +11,16 @@ void wireVisitorReports(TFMain& window, printing::SpreadsheetStarter& starter)
 {
     MenuOpeners& o = window.openers();
     o.set(QStringLiteral("NGuestRep"), [&window, &starter](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NGuestRep")))
-            return;
         TFRepGuest w(window.mainDM(), window.oper(), window.session(), window.messages(),
                      window.appException(), window.clock(), starter, owner);
         w.exec();
     });
     o.set(QStringLiteral("NGuestRepV"), [&window, &starter](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NGuestRepV")))
-            return;
         TFRepVGuest w(window.mainDM(), window.firm(), window.oper(), window.TreeDep, window.session(),
                       window.messages(), window.appException(), window.clock(), starter, owner);
         w.exec();
     });
     o.set(QStringLiteral("NGuestIO"), [&window, &starter](QWidget* owner) {
-        if (!menuItemAllowed(window.session(), QStringLiteral("NGuestIO")))
-            return;
         TFRepIOGuest w(window.mainDM(), window.oper(), window.session(), window.messages(),
                        window.appException(), window.clock(), starter, owner);
         w.exec();

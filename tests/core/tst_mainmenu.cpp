@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <stdexcept>
+
 namespace
 {
 
@@ -171,6 +173,7 @@ private slots:
     void paperPassesCaption();
     void openersByItemOrWindow();
     void unregisteredItemOpensNothing();
+    void registryChecksTheRightAndReportsFailures();
     void helpItemAndItemHelp();
 
 private:
@@ -343,6 +346,28 @@ void TstMainMenu::unregisteredItemOpensNothing()
     }
     QVERIFY(m_messages.shown.isEmpty());
     QVERIFY(m_launcher.opened.isEmpty());
+}
+
+void TstMainMenu::registryChecksTheRightAndReportsFailures()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    setOperator({QStringLiteral("F"), false, false});
+    QStringList opened;
+    m_window->openers().set(QStringLiteral("NBlack"), [&](QWidget*) { opened << QStringLiteral("black"); });
+    m_window->openers().set(QStringLiteral("NFree"), [&](QWidget*) {
+        opened << QStringLiteral("free");
+        throw std::runtime_error("окно не открылось");
+    });
+    // A right the operator lacks opens nothing, by whatever path.
+    QVERIFY(m_window->openers().open(QStringLiteral("NBlack"), m_window.get()));
+    m_window->openers().find(QStringLiteral("NBlack"))(m_window.get());
+    QVERIFY(opened.isEmpty());
+    // A failed opening is told once; the main window stays.
+    m_window->item(QStringLiteral("NFree"))->trigger();
+    QCOMPARE(opened, QStringList{QStringLiteral("free")});
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("окно не открылось")});
+    QVERIFY(m_window->isVisible());
 }
 
 void TstMainMenu::helpItemAndItemHelp()

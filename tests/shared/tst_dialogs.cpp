@@ -1,13 +1,15 @@
 // The connection dialog, the two progress windows and the button row that
-// leaves Enter to the dialog.
+// leaves Enter to the dialog, a push button standing for an action.
 #include "shared/TFCParam.h"
 #include "shared/TFProgress.h"
 #include "shared/TFWait.h"
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/codec.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -163,6 +165,36 @@ private slots:
         QCOMPARE(accepted, plain ? 1 : 0);
         ok->click();
         QCOMPARE(accepted, plain ? 2 : 1);
+    }
+
+    void pushButtonFollowsItsAction()
+    {
+        QDialog dialog;
+        auto* action = new QAction(QStringLiteral("Очистить"), &dialog);
+        action->setShortcut(Qt::Key_F12);
+        dialog.addAction(action);
+        auto* button = new QPushButton(QStringLiteral("Очистить - F12"), &dialog);
+        action->setEnabled(false);
+        followAction(button, action);
+        int runs = 0;
+        connect(action, &QAction::triggered, &dialog, [&] { ++runs; });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(button->isVisible());
+        action->setEnabled(true);
+        QVERIFY(button->isEnabled());
+        // The click and the key run the action once each.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_F12);
+        QCOMPARE(runs, 2);
+        action->setVisible(false);
+        QVERIFY(!button->isVisible());
+        action->setVisible(true);
+        QVERIFY(button->isVisible());
+        action->setEnabled(false);
+        button->click();
+        QCOMPARE(runs, 2);
     }
 };
 

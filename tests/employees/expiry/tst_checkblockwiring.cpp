@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace registrytest;
 
@@ -97,11 +98,15 @@ void TstCheckBlockWiring::startUpBlocksExpiredCardsAndMenuOpensTheWindows()
         QVERIFY2(window.openers().find(QString::fromLatin1(item)), item);
         window.item(QString::fromLatin1(item))->trigger();
     }
+    // The speed buttons reach their items' openers.
+    for (const char* button : {"SBRegCard", "SBFree"}) {
+        QVERIFY2(!window.openers().has(QString::fromLatin1(button)), button);
+        window.button(QString::fromLatin1(button))->click();
+    }
     closer.stop();
     QCOMPARE(opened, (QStringList{QStringLiteral("TFRegCard"), QStringLiteral("TFFreeCard"),
-                                  QStringLiteral("TFTermin")}));
-    QVERIFY(window.openers().find(QStringLiteral("SBRegCard")));
-    QVERIFY(window.openers().find(QStringLiteral("SBFree")));
+                                  QStringLiteral("TFTermin"), QStringLiteral("TFRegCard"),
+                                  QStringLiteral("TFFreeCard")}));
 }
 
 QTEST_MAIN(TstCheckBlockWiring)
