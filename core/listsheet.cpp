@@ -43,4 +43,13 @@ QString lay(printing::Sheet& sh, const QString& title, const QStringList& header
     return body;
 }
 
+void landscape(printing::Sheet& sh)
+{
+    try {
+        sh.setOrientation(printing::Orientation::Landscape);
+    } catch (const printing::SpreadsheetError&) {
+        // no printer set up
+    }
+}
+
 } // namespace listsheet

@@ -24,5 +24,8 @@ QString bodyRange(int columns, int rows);
 // Lays the list out; the body's address is returned (empty for no rows).
 QString lay(printing::Sheet& sheet, const QString& title, const QStringList& headers,
             const QList<QVariantList>& rows);
+// Turns the page to landscape; without a printer set up the page stays as it
+// is and the list is still there.
+void landscape(printing::Sheet& sheet);
 
 } // namespace listsheet

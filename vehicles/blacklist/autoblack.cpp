@@ -174,11 +174,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
         sh->setVerticalAlignment(body, VAlign::Center);
         sh->setWrapText(QStringLiteral("E4:E%1").arg(n + 3));
     }
-    try {
-        sh->setOrientation(Orientation::Landscape);
-    } catch (const SpreadsheetError&) {
-        // The page set-up needs a printer; the list is whole without it.
-    }
+    listsheet::landscape(*sh);
     return wb;
 }
 

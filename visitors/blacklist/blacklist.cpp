@@ -1,6 +1,7 @@
 #include "visitors/blacklist/blacklist.h"
 
 #include "core/journal/histuser.h"
+#include "core/listsheet.h"
 #include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
@@ -169,17 +170,9 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
 {
     using namespace printing;
     const int n = static_cast<int>(rows.size());
-    const QString last = QString::number(n + 3);
-
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
-
     const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<Sheet> sh = wb->sheet(1);
-    sh->setCell(1, 1, QStringLiteral("Черный список посетителей"));
-    sh->setValues(3, 1,
-                  {{QStringLiteral("ФИО"), QStringLiteral("Организация"), QStringLiteral("Должность"),
-                    QStringLiteral("Паспортные данные"), QStringLiteral("Причина занесения в черный список"),
-                    QStringLiteral("Дата занесения"), QStringLiteral("Выполнил оператор")}});
     QList<QVariantList> block;
     block.reserve(n);
     for (const ExportRow& r : rows) {
@@ -190,29 +183,18 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
         }
         block << line;
     }
-    if (n > 0)
-        sh->setValues(4, 1, block);
+    const QString body = listsheet::lay(
+        *sh, QStringLiteral("Черный список посетителей"),
+        {QStringLiteral("ФИО"), QStringLiteral("Организация"), QStringLiteral("Должность"),
+         QStringLiteral("Паспортные данные"), QStringLiteral("Причина занесения в черный список"),
+         QStringLiteral("Дата занесения"), QStringLiteral("Выполнил оператор")},
+        block);
     sh->setCell(n + 5, 1, now);
-
-    sh->setBold(QStringLiteral("A1:G1"));
-    sh->merge(QStringLiteral("A1:G1"));
-    sh->setHorizontalAlignment(QStringLiteral("A1:G1"), HAlign::Center);
-    sh->autoFitColumns(QStringLiteral("A3:G") + last);
-    sh->setBorders(QStringLiteral("A3:G3"), LineStyle::Continuous, BorderWeight::Medium);
-    sh->setBold(QStringLiteral("A3:G3"));
-    sh->setWrapText(QStringLiteral("A3:G3"));
-    sh->setHorizontalAlignment(QStringLiteral("A3:G3"), HAlign::Center);
-    sh->setVerticalAlignment(QStringLiteral("A3:G3"), VAlign::Center);
-    if (n > 0) {
-        sh->setBorders(QStringLiteral("A4:G") + last, LineStyle::Continuous, BorderWeight::Thin);
-        sh->setVerticalAlignment(QStringLiteral("A4:G") + last, VAlign::Center);
-        sh->setWrapText(QStringLiteral("E4:E") + last);
+    if (!body.isEmpty()) {
+        sh->setVerticalAlignment(body, VAlign::Center);
+        sh->setWrapText(QStringLiteral("E4:E") + QString::number(n + 3));
     }
-    try {
-        sh->setOrientation(Orientation::Landscape);
-    } catch (const SpreadsheetError&) {
-        // no printer set up: the page stays as it is, the list is still there
-    }
+    listsheet::landscape(*sh);
     return wb;
 }
 

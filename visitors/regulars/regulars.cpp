@@ -3,6 +3,7 @@
 #include "core/TDMFirm.h"
 #include "core/TDMOper.h"
 #include "core/TMainDM.h"
+#include "core/listsheet.h"
 #include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
@@ -421,15 +422,9 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
 {
     using namespace printing;
     const int n = static_cast<int>(rows.size());
-    const QString last = QString::number(n + 3);
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
     const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<Sheet> sh = wb->sheet(1);
-    sh->setCell(1, 1, QStringLiteral("Список постоянных посетителей"));
-    sh->setValues(3, 1,
-                  {{QStringLiteral("ФИО"), QStringLiteral("Организация"), QStringLiteral("Должность"),
-                    QStringLiteral("Паспортные данные"), QStringLiteral("ФИО заявителя"),
-                    QStringLiteral("Подразделение заявителя")}});
     QList<QVariantList> block;
     block.reserve(n);
     for (const QVariantList& r : rows) {
@@ -438,29 +433,18 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
             line << blacklist::sheetText(v);
         block << line;
     }
-    if (n > 0)
-        sh->setValues(4, 1, block);
+    const QString body =
+        listsheet::lay(*sh, QStringLiteral("Список постоянных посетителей"),
+                       {QStringLiteral("ФИО"), QStringLiteral("Организация"), QStringLiteral("Должность"),
+                        QStringLiteral("Паспортные данные"), QStringLiteral("ФИО заявителя"),
+                        QStringLiteral("Подразделение заявителя")},
+                       block);
     sh->setCell(n + 5, 1, now);
-
-    sh->setBold(QStringLiteral("A1:F1"));
-    sh->merge(QStringLiteral("A1:F1"));
-    sh->setHorizontalAlignment(QStringLiteral("A1:F1"), HAlign::Center);
-    sh->autoFitColumns(QStringLiteral("A3:F") + last);
-    sh->setBorders(QStringLiteral("A3:F3"), LineStyle::Continuous, BorderWeight::Medium);
-    sh->setBold(QStringLiteral("A3:F3"));
-    sh->setWrapText(QStringLiteral("A3:F3"));
-    sh->setHorizontalAlignment(QStringLiteral("A3:F3"), HAlign::Center);
-    sh->setVerticalAlignment(QStringLiteral("A3:F3"), VAlign::Center);
-    if (n > 0) {
-        sh->setBorders(QStringLiteral("A4:F") + last, LineStyle::Continuous, BorderWeight::Thin);
-        sh->setVerticalAlignment(QStringLiteral("A4:F") + last, VAlign::Center);
-        sh->setWrapText(QStringLiteral("D4:F") + last);
+    if (!body.isEmpty()) {
+        sh->setVerticalAlignment(body, VAlign::Center);
+        sh->setWrapText(QStringLiteral("D4:F") + QString::number(n + 3));
     }
-    try {
-        sh->setOrientation(Orientation::Landscape);
-    } catch (const SpreadsheetError&) {
-        // no printer set up: the page stays as it is, the list is still there
-    }
+    listsheet::landscape(*sh);
     return wb;
 }
 
