@@ -10,18 +10,11 @@
 #include "core/reader/TFParam.h"
 #include "core/reader/cardreader.h"
 
-namespace
-{
-
-// The reader the card windows poll; a closed stand-in when the program has
-// none, so that manual entry still works.
 CardReader& readerOf(TFMain& window)
 {
     static NoCardReader none;
     return window.cardReader() ? *window.cardReader() : none;
 }
-
-} // namespace
 
 void wireCards(TFMain& window, printing::SpreadsheetStarter& starter)
 {

@@ -2,6 +2,7 @@
 // The card office's windows as the main menu's openers: registration, the
 // free cards and the card collectors.
 
+class CardReader;
 class TFMain;
 
 namespace printing
@@ -10,3 +11,7 @@ class SpreadsheetStarter;
 }
 
 void wireCards(TFMain& window, printing::SpreadsheetStarter& starter);
+
+// The reader the card windows poll; a closed stand-in when the program has
+// none, so that manual entry still works.
+CardReader& readerOf(TFMain& window);

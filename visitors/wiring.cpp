@@ -1,5 +1,6 @@
 #include "visitors/wiring.h"
 
+#include "cards/wiring.h"
 #include "core/TDMOper.h"
 #include "core/TFMain.h"
 #include "core/TMainDM.h"
@@ -128,13 +129,6 @@ void runRegulars(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
                       window.acquisitionWindows()},
                      owner);
     runOpened(list);
-}
-
-// The reader the card windows poll; a closed stand-in without one.
-CardReader& readerOf(TFMain& window)
-{
-    static NoCardReader none;
-    return window.cardReader() ? *window.cardReader() : none;
 }
 
 } // namespace
