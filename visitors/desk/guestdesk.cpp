@@ -12,6 +12,7 @@
 #include "shared/fieldtext.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 
 #include <tuple>
 
@@ -91,12 +92,6 @@ std::pair<int, bool> latestLog(db::Transaction& tr, int code)
     if (log.isEmpty())
         return {0, false};
     return {log.last().N, !log.last().DT_RETURN.isValid()};
-}
-
-// The time typed in a "!90:00" box: "09:00", " 9:00" or "9:00".
-QTime typedTime(const QString& text)
-{
-    return QTime::fromString(text.trimmed(), QStringLiteral("h:mm"));
 }
 
 } // namespace
@@ -304,7 +299,7 @@ QString requestRefusal(const HeldCard& card, const std::optional<Request>& reque
         return surnameText();
     if (typed.org.trimmed() != request->N_ORG)
         return orgText();
-    const QTime t = typedTime(typed.endTime);
+    const QTime t = timefield::read(typed.endTime).time;
     if (!t.isValid() || !typed.endDate.isValid())
         return timeText();
     const QDateTime until(typed.endDate, t, Qt::UTC);

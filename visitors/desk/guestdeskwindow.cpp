@@ -8,6 +8,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
+#include "shared/timefield.h"
 #include "visitors/desk/paperpass.h"
 #include "visitors/requests/requests.h"
 
@@ -133,12 +134,10 @@ QGroupBox* GuestDeskWindow::passGroup(int blankLength)
     ECard->setText(guestdesk::noCardShown());
     DEStart = new DateField(this);
     DEExp = new DateField(this);
-    MEStart = new QLineEdit(this);
-    METime = new QLineEdit(this);
-    for (QLineEdit* t : {MEStart, METime}) {
-        t->setInputMask(QStringLiteral("90:00;_"));
+    MEStart = new TimeField(this);
+    METime = new TimeField(this);
+    for (QLineEdit* t : {MEStart, METime})
         t->setMaximumWidth(60);
-    }
     EBlank = new QLineEdit(this);
     EBlank->setMaxLength(blankLength);
     BBGet = new QPushButton(QStringLiteral("Выдать карту - F2"), this);

@@ -9,6 +9,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -289,10 +290,10 @@ Issued issueByRequest(CardDesk& desk, Printing& printing, const RequestPaper& in
         return refuse(guestdesk::surnameText());
     if (in.typed.org.trimmed() != in.request->N_ORG)
         return refuse(guestdesk::orgText());
-    const QTime startTime = QTime::fromString(in.startTime.trimmed(), QStringLiteral("h:mm"));
+    const QTime startTime = timefield::read(in.startTime).time;
     if (!startTime.isValid() || !in.startDate.isValid())
         return refuse(startTimeText());
-    const QTime endTime = QTime::fromString(in.typed.endTime.trimmed(), QStringLiteral("h:mm"));
+    const QTime endTime = timefield::read(in.typed.endTime).time;
     if (!endTime.isValid() || !in.typed.endDate.isValid())
         return refuse(endTimeText());
     const QDateTime start(in.startDate, startTime, Qt::UTC), end(in.typed.endDate, endTime, Qt::UTC);
