@@ -450,28 +450,28 @@ QList<Field> fields()
 
     const QString reason = QStringLiteral("Причина занесения в черный список");
     const QString reasonRead = QStringLiteral("select COMM from AUTO_BLACK_LIST where COD_AUTO=?");
+    // A new vehicle entered into the black list with the reason; its code.
+    const auto blackListed = [](db::Database& d, const QString& comm) {
+        const int code = committedCar(d);
+        autoblack::enter(d, {code, QStringLiteral("А001АА"), {}, {}}, QStringLiteral("Петров П.П."), now,
+                         comm);
+        return code;
+    };
     out << Field{QStringLiteral("vehicle black list, new"),
                  reason,
                  255,
                  true,
                  {},
                  reasonRead,
-                 [](db::Database& d, const QString& t) {
-                     const int code = committedCar(d);
-                     autoblack::enter(d, {code, QStringLiteral("А001АА"), {}, {}},
-                                      QStringLiteral("Петров П.П."), now, t);
-                     return QVariant(code);
-                 }};
+                 [blackListed](db::Database& d, const QString& t) { return QVariant(blackListed(d, t)); }};
     out << Field{QStringLiteral("vehicle black list, edited"),
                  reason,
                  255,
                  true,
                  {},
                  reasonRead,
-                 [](db::Database& d, const QString& t) {
-                     const int code = committedCar(d);
-                     autoblack::enter(d, {code, QStringLiteral("А001АА"), {}, {}},
-                                      QStringLiteral("Петров П.П."), now, QStringLiteral("Причина"));
+                 [blackListed](db::Database& d, const QString& t) {
+                     const int code = blackListed(d, QStringLiteral("Причина"));
                      const QVariant entry = vehicletest::value(
                          d, QStringLiteral("select CODE from AUTO_BLACK_LIST where COD_AUTO=?"), {code});
                      autoblack::editReason(d, entry.toInt(), t);
