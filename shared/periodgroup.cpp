@@ -11,7 +11,7 @@ namespace
 
 QDateTime moment(const DateField* date, const TimeField* time, const QTime& fallback)
 {
-    const timefield::Reading r = timefield::read(time->text());
+    const timefield::Reading r = time ? timefield::read(time->text()) : timefield::Reading{.empty = true};
     const QTime t = r.empty ? fallback : r.time;
     return date->date().isValid() && t.isValid() ? QDateTime(date->date(), t, Qt::UTC) : QDateTime();
 }
@@ -19,22 +19,33 @@ QDateTime moment(const DateField* date, const TimeField* time, const QTime& fall
 } // namespace
 
 PeriodGroup::PeriodGroup(const QTime& fromDefault, const QTime& toDefault, QWidget* parent)
+    : PeriodGroup(fromDefault, toDefault, true, parent)
+{
+}
+
+PeriodGroup::PeriodGroup(QWidget* parent) : PeriodGroup(QTime(0, 0), QTime(23, 59), false, parent) {}
+
+PeriodGroup::PeriodGroup(const QTime& fromDefault, const QTime& toDefault, bool times, QWidget* parent)
     : QWidget(parent), m_fromDefault(fromDefault), m_toDefault(toDefault)
 {
     fromDate = new DateField(this);
-    fromTime = new TimeField(this);
     toDate = new DateField(this);
-    toTime = new TimeField(this);
-    fromTime->setTime(fromDefault);
-    toTime->setTime(toDefault);
+    if (times) {
+        fromTime = new TimeField(this);
+        toTime = new TimeField(this);
+        fromTime->setTime(fromDefault);
+        toTime->setTime(toDefault);
+    }
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("с"), this));
     row->addWidget(fromDate);
-    row->addWidget(fromTime);
+    if (fromTime)
+        row->addWidget(fromTime);
     row->addWidget(new QLabel(QStringLiteral("по"), this));
     row->addWidget(toDate);
-    row->addWidget(toTime);
+    if (toTime)
+        row->addWidget(toTime);
     row->addStretch();
 }
 
@@ -42,15 +53,17 @@ void PeriodGroup::reset(const QDate& from, const QDate& to)
 {
     fromDate->setDate(from);
     toDate->setDate(to);
-    fromTime->setTime(m_fromDefault);
-    toTime->setTime(m_toDefault);
+    if (fromTime) {
+        fromTime->setTime(m_fromDefault);
+        toTime->setTime(m_toDefault);
+    }
 }
 
 void PeriodGroup::defaultBadTimes()
 {
-    if (!fromTime->time().isValid())
+    if (fromTime && !fromTime->time().isValid())
         fromTime->setTime(m_fromDefault);
-    if (!toTime->time().isValid())
+    if (toTime && !toTime->time().isValid())
         toTime->setTime(m_toDefault);
 }
 
@@ -67,7 +80,23 @@ QDateTime PeriodGroup::to() const
 TimeField* PeriodGroup::badTime() const
 {
     for (TimeField* box : {fromTime, toTime})
-        if (!box->acceptable())
+        if (box && !box->acceptable())
             return box;
     return nullptr;
+}
+
+void PeriodGroup::coupleDates()
+{
+    connect(fromDate, &QLineEdit::editingFinished, this, [this] {
+        const QDate from = fromDate->date();
+        const QDate to = toDate->date();
+        if (from.isValid() && (toDate->isEmpty() || (to.isValid() && from > to)))
+            toDate->setDate(from);
+    });
+    connect(toDate, &QLineEdit::editingFinished, this, [this] {
+        const QDate from = fromDate->date();
+        const QDate to = toDate->date();
+        if (to.isValid() && (fromDate->isEmpty() || (from.isValid() && to < from)))
+            fromDate->setDate(to);
+    });
 }

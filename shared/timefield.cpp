@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace timefield
 {
 
@@ -80,6 +82,13 @@ bool TimeField::isEmpty() const
 bool TimeField::acceptable() const
 {
     return timefield::read(text()).acceptable();
+}
+
+QSize TimeField::minimumSizeHint() const
+{
+    QSize size = QLineEdit::minimumSizeHint();
+    size.setWidth(std::max(size.width(), fontMetrics().horizontalAdvance(QStringLiteral("000:000")) + 12));
+    return size;
 }
 
 void TimeField::left()

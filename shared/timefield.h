@@ -32,7 +32,7 @@ QDateTime at(const QDate& date, const QString& text);
 } // namespace timefield
 
 // A time box: "hh:mm", every digit optional; leaving it shows the time read as "hh:mm"
-// ("9:30" becomes "09:30").
+// ("9:30" becomes "09:30"). It is never squeezed below "hh:mm" shown whole.
 class TimeField : public QLineEdit
 {
     Q_OBJECT
@@ -46,6 +46,8 @@ public:
     bool isEmpty() const;
     // Empty, or a time.
     bool acceptable() const;
+
+    QSize minimumSizeHint() const override;
 
 private:
     void left();

@@ -5,6 +5,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
+#include "shared/timefield.h"
 
 namespace repioguest
 {
@@ -28,12 +29,11 @@ const templatereport::Report& report()
 BoundResult searchBound(const QDate& date, const QString& time, const QDateTime& periodStart)
 {
     BoundResult b;
-    const std::optional<QTime> t = guestlog::readTime(time);
-    if (!t || !date.isValid()) {
+    b.bound = timefield::at(date, time);
+    if (!b.bound.isValid()) {
         b.error = QStringLiteral("Некорректно указано время в группе \"Искать входы-выходы до\"!");
         return b;
     }
-    b.bound = QDateTime(date, *t, Qt::UTC);
     if (b.bound <= periodStart)
         b.error = QStringLiteral("Некорректная дата окончания поиска событий!");
     return b;

@@ -4,9 +4,8 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "shared/db.h"
+#include "shared/timefield.h"
 #include "visitors/TDMBuro.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -43,24 +42,12 @@ QString fileDate(const QDate& date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-std::optional<QTime> readTime(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})\\s*$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QTime t(m.captured(1).toInt(), m.captured(2).toInt());
-    if (!t.isValid())
-        return std::nullopt;
-    return t;
-}
-
 PeriodResult reportPeriod(const QDate& d1, const QString& t1, const QDate& d2, const QString& t2)
 {
     PeriodResult r;
-    const std::optional<QTime> a = readTime(t1);
-    const std::optional<QTime> b = readTime(t2);
-    if (!a || !b) {
+    const QTime a = timefield::read(t1).time;
+    const QTime b = timefield::read(t2).time;
+    if (!a.isValid() || !b.isValid()) {
         r.error = QStringLiteral("Некорректно указано время!");
         return r;
     }
@@ -68,7 +55,7 @@ PeriodResult reportPeriod(const QDate& d1, const QString& t1, const QDate& d2, c
         r.error = QStringLiteral("Некорректный период!");
         return r;
     }
-    r.period = {QDateTime(d1, *a, Qt::UTC), QDateTime(d2, *b, Qt::UTC)};
+    r.period = {QDateTime(d1, a, Qt::UTC), QDateTime(d2, b, Qt::UTC)};
     if (r.period.end < r.period.start)
         r.error = QStringLiteral("Некорректный период!");
     return r;

@@ -66,10 +66,6 @@ QString timeText(const QDateTime& moment);
 // "dd.mm.yyyy", as dates stand in the reports' file names.
 QString fileDate(const QDate& date);
 
-// A time edit's text "hh:nn" (blanks or underscores where nothing was
-// typed); empty when it is not a valid time.
-std::optional<QTime> readTime(const QString& text);
-
 // The first moment after a typed minute: the next minute (the next midnight
 // after 23:59), so every second of the typed minute counts.
 QDateTime afterMinute(const QDateTime& minute);
@@ -81,7 +77,8 @@ struct Period {
     QDateTime after() const { return afterMinute(end); }
 };
 
-// The report period from the date edits and the time texts, or the message
+// The report period from the date edits and the time texts (read by
+// shared/timefield.h; an empty box is no time), or the message
 // that stops the report: "Некорректно указано время!" or "Некорректный
 // период!" (an invalid date, or the end before the start).
 struct PeriodResult {

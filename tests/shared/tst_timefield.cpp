@@ -1,6 +1,7 @@
 // The one time reader of the program: what a text reads as, what a masked
 // box hands over when a digit was deleted, and the shown form after leaving;
-// the period group built of date fields and time boxes.
+// the period group built of date fields and time boxes, or of the dates alone,
+// and its date coupling.
 
 #include "shared/application.h"
 #include "shared/datefield.h"
@@ -24,6 +25,9 @@ private slots:
     void periodStartsAtDefaults();
     void periodReadsItsBoxes_data();
     void periodReadsItsBoxes();
+    void periodOfDatesAlone();
+    void periodCouplesItsDates_data();
+    void periodCouplesItsDates();
 };
 
 void TstTimeField::reads_data()
@@ -195,6 +199,65 @@ void TstTimeField::periodReadsItsBoxes()
     QCOMPARE(p.from(), from);
     QCOMPARE(p.to(), to);
     QCOMPARE(p.badTime(), bad == 1 ? p.fromTime : bad == 2 ? p.toTime : nullptr);
+}
+
+void TstTimeField::periodOfDatesAlone()
+{
+    PeriodGroup p;
+    QVERIFY(!p.fromTime);
+    QVERIFY(!p.toTime);
+    p.reset(QDate(2026, 3, 13), QDate(2026, 3, 14));
+    p.defaultBadTimes();
+    QCOMPARE(p.fromDate->text(), QStringLiteral("13.03.2026"));
+    QCOMPARE(p.from(), QDateTime(QDate(2026, 3, 13), QTime(0, 0), Qt::UTC));
+    QCOMPARE(p.to(), QDateTime(QDate(2026, 3, 14), QTime(23, 59), Qt::UTC));
+    QCOMPARE(p.badTime(), nullptr);
+    p.reset({}, {});
+    QVERIFY(p.fromDate->isEmpty() && p.toDate->isEmpty());
+}
+
+void TstTimeField::periodCouplesItsDates_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("leftFrom"); // the start left, else the end
+    QTest::addColumn<QString>("fromAfter");
+    QTest::addColumn<QString>("toAfter");
+    QTest::newRow("start into an empty end") << "05.03.2026"
+                                             << "" << true << "05.03.2026"
+                                             << "05.03.2026";
+    QTest::newRow("start past the end") << "06.03.2026"
+                                        << "05.03.2026" << true << "06.03.2026"
+                                        << "06.03.2026";
+    QTest::newRow("start before the end stays") << "04.03.2026"
+                                                << "05.03.2026" << true << "04.03.2026"
+                                                << "05.03.2026";
+    QTest::newRow("end into an empty start") << ""
+                                             << "05.03.2026" << false << "05.03.2026"
+                                             << "05.03.2026";
+    QTest::newRow("end before the start") << "06.03.2026"
+                                          << "01.03.2026" << false << "01.03.2026"
+                                          << "01.03.2026";
+    QTest::newRow("a wrong date stays to be told") << "05.03.2026"
+                                                   << "31.02.2026" << true << "05.03.2026"
+                                                   << "31.02.2026";
+    QTest::newRow("an empty start carries nothing") << ""
+                                                    << "05.03.2026" << true << ""
+                                                    << "05.03.2026";
+}
+
+void TstTimeField::periodCouplesItsDates()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, leftFrom);
+    PeriodGroup p(QTime(0, 0), QTime(23, 59));
+    p.coupleDates();
+    p.fromDate->setText(from);
+    p.toDate->setText(to);
+    emit(leftFrom ? p.fromDate : p.toDate)->editingFinished();
+    QTEST(p.fromDate->text(), "fromAfter");
+    QTEST(p.toDate->text(), "toAfter");
 }
 
 QTEST_MAIN(TstTimeField)

@@ -4,6 +4,7 @@
 #include "core/cardmodel.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
+#include "shared/periodgroup.h"
 #include "shared/timefield.h"
 #include "visitors/TDMBuro.h"
 
@@ -128,21 +129,6 @@ void setShown(QComboBox* c, const QString& text)
         c->setEditText(text);
 }
 
-DateField* dateEdit(QWidget* parent, const char* name)
-{
-    auto* e = new DateField(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
-TimeField* timeEdit(QWidget* parent, const char* name, const QString& value)
-{
-    auto* e = new TimeField(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setText(value);
-    return e;
-}
-
 void uncheck(std::initializer_list<QRadioButton*> buttons)
 {
     for (QRadioButton* r : buttons) {
@@ -172,11 +158,17 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
     }
     ComboFr = keyCombo(this, false);
     ComboFr->setObjectName(QStringLiteral("ComboFr"));
-    DE1 = dateEdit(this, "DE1");
-    DE2 = dateEdit(this, "DE2");
+    // The report's period has times, the journal's the dates alone.
+    Period = report ? new PeriodGroup(QTime(0, 0), QTime(23, 59), this) : new PeriodGroup(this);
+    DE1 = Period->fromDate;
+    ME1 = Period->fromTime;
+    DE2 = Period->toDate;
+    ME2 = Period->toTime;
+    DE1->setObjectName(QStringLiteral("DE1"));
+    DE2->setObjectName(QStringLiteral("DE2"));
     if (report) {
-        ME1 = timeEdit(this, "ME1", QStringLiteral("00:00"));
-        ME2 = timeEdit(this, "ME2", QStringLiteral("23:59"));
+        ME1->setObjectName(QStringLiteral("ME1"));
+        ME2->setObjectName(QStringLiteral("ME2"));
     }
     GrBDep = new QGroupBox(
         report ? goodsfilter::depGroupCaption(0) : QStringLiteral("Получатель / Отправитель"), this);
@@ -257,16 +249,8 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
     }
     row(QStringLiteral("Груз:"), ComboFr);
     auto* period = new QHBoxLayout;
-    period->addWidget(
-        new QLabel(report ? QStringLiteral("За период: с") : QStringLiteral("Период: с"), this));
-    period->addWidget(DE1);
-    if (ME1)
-        period->addWidget(ME1);
-    period->addWidget(new QLabel(QStringLiteral("по"), this));
-    period->addWidget(DE2);
-    if (ME2)
-        period->addWidget(ME2);
-    period->addStretch();
+    period->addWidget(new QLabel(report ? QStringLiteral("За период:") : QStringLiteral("Период:"), this));
+    period->addWidget(Period, 1);
     grid->addLayout(period, r, 2, 1, 2);
     ++r;
     grid->addWidget(GrBDep, r, 0, 1, 2);
@@ -339,16 +323,7 @@ GoodsKeysPanel::GoodsKeysPanel(goodsfilter::Form form, QWidget* parent)
         if (!hex.isEmpty())
             RBMulti->setChecked(true);
     });
-    connect(DE1, &QLineEdit::editingFinished, this, [this] {
-        const QDate s = DE1->date(), e = DE2->date();
-        if (s.isValid() && (DE2->isEmpty() || (e.isValid() && e < s)))
-            DE2->setDate(s);
-    });
-    connect(DE2, &QLineEdit::editingFinished, this, [this] {
-        const QDate s = DE1->date(), e = DE2->date();
-        if (e.isValid() && (DE1->isEmpty() || (s.isValid() && s > e)))
-            DE1->setDate(e);
-    });
+    Period->coupleDates();
 }
 
 void GoodsKeysPanel::setLookups(const goodskeys::Lookups& l)
@@ -449,12 +424,7 @@ bool GoodsKeysPanel::checkDates(IMessages& messages) const
 
 void GoodsKeysPanel::clear()
 {
-    DE1->clear();
-    DE2->clear();
-    if (ME1) {
-        ME1->setText(QStringLiteral("00:00"));
-        ME2->setText(QStringLiteral("23:59"));
-    }
+    Period->reset({}, {});
     for (QComboBox* c : {ComboFr, ComboDep, ComboAlOrg, ComboPart, ComboPlant, ComboMod, ComboNum, ComboDriv,
                          ComboKPP, ComboOper}) {
         c->setCurrentIndex(-1);

@@ -11,11 +11,12 @@
 #include <optional>
 
 class DateField;
-class TimeField;
 class IMessages;
+class PeriodGroup;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class TimeField;
 struct TOperatorSession;
 
 namespace db
@@ -65,6 +66,7 @@ public:
 
     QComboBox* ComboVV = nullptr; // report
     QComboBox* ComboFr;
+    PeriodGroup* Period; // the report's has times
     DateField* DE1;
     TimeField* ME1 = nullptr; // report
     DateField* DE2;

@@ -6,6 +6,7 @@
 #include "shared/formposition.h"
 #include "shared/help.h"
 #include "shared/messages.h"
+#include "shared/periodgroup.h"
 #include "vehicles/journal/autofilterpanel.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ TFRepAutoCard::TFRepAutoCard(LogAutoContext context, QWidget* parent)
     help::setHelpContext(this, 156);
 
     Keys = new AutoFilterPanel(this);
-    Keys->coupleDates();
+    Keys->Period->coupleDates();
     BCreate = new QPushButton(QStringLiteral("Создать"), this);
     BCreate->setDefault(true);
     BClear = new QPushButton(QStringLiteral("Очистить условия"), this);

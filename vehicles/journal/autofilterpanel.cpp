@@ -1,6 +1,7 @@
 #include "vehicles/journal/autofilterpanel.h"
 
 #include "shared/datefield.h"
+#include "shared/periodgroup.h"
 #include "shared/timefield.h"
 
 #include <QButtonGroup>
@@ -14,9 +15,6 @@
 
 namespace
 {
-
-const QString startTime = QStringLiteral("00:00");
-const QString endTime = QStringLiteral("23:59");
 
 QComboBox* textCombo(QWidget* parent, bool editable)
 {
@@ -57,15 +55,6 @@ int keyOf(const QComboBox* c)
     return c->currentIndex() < 0 ? -1 : c->currentData().toInt();
 }
 
-TimeField* timeEdit(const QString& value, QWidget* parent)
-{
-    auto* e = new TimeField(parent);
-    e->setText(value);
-    // Wide enough for hh:mm however little room the window leaves.
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000:000")) + 12);
-    return e;
-}
-
 } // namespace
 
 AutoFilterPanel::AutoFilterPanel(QWidget* parent) : QGroupBox(QStringLiteral("Ключи фильтра"), parent)
@@ -83,12 +72,13 @@ AutoFilterPanel::AutoFilterPanel(QWidget* parent) : QGroupBox(QStringLiteral("К
     ENumber->setMaxLength(11);
     EBlank = new QLineEdit(this);
     EBlank->setValidator(new QIntValidator(0, 2147483647, EBlank));
-    DTPStart = new DateField(this);
+    Period = new PeriodGroup(QTime(0, 0), QTime(23, 59), this);
+    DTPStart = Period->fromDate;
     DTPStart->setObjectName(QStringLiteral("DTPStart"));
-    METStart = timeEdit(startTime, this);
-    DTPEnd = new DateField(this);
+    METStart = Period->fromTime;
+    DTPEnd = Period->toDate;
     DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
-    METEnd = timeEdit(endTime, this);
+    METEnd = Period->toTime;
     DBLCBAlienOrg = textCombo(this, false);
     DBLCBPart = textCombo(this, false);
     DBLCBKpp = textCombo(this, true);
@@ -115,13 +105,8 @@ AutoFilterPanel::AutoFilterPanel(QWidget* parent) : QGroupBox(QStringLiteral("К
     row(1, 2, QStringLiteral("№ пропуска:"), ENumber);
     row(2, 2, QStringLiteral("№ бланка:"), EBlank);
     auto* period = new QHBoxLayout;
-    period->addWidget(new QLabel(QStringLiteral("ВЫДАН в период: с"), this));
-    period->addWidget(DTPStart);
-    period->addWidget(METStart);
-    period->addWidget(new QLabel(QStringLiteral("по"), this));
-    period->addWidget(DTPEnd);
-    period->addWidget(METEnd);
-    period->addStretch();
+    period->addWidget(new QLabel(QStringLiteral("ВЫДАН в период:"), this));
+    period->addWidget(Period, 1);
     grid->addLayout(period, 3, 2, 1, 2);
     auto* radios = new QHBoxLayout;
     radios->addWidget(RBReturned);
@@ -238,24 +223,5 @@ void AutoFilterPanel::clear()
     }
     for (QLineEdit* e : {ETrailer, ENumber, EBlank})
         e->clear();
-    DTPStart->clear();
-    DTPEnd->clear();
-    METStart->setText(startTime);
-    METEnd->setText(endTime);
-}
-
-void AutoFilterPanel::coupleDates()
-{
-    connect(DTPStart, &QLineEdit::editingFinished, this, [this] {
-        const QDate s = DTPStart->date();
-        const QDate e = DTPEnd->date();
-        if (s.isValid() && (DTPEnd->isEmpty() || (e.isValid() && s > e)))
-            DTPEnd->setDate(s);
-    });
-    connect(DTPEnd, &QLineEdit::editingFinished, this, [this] {
-        const QDate s = DTPStart->date();
-        const QDate e = DTPEnd->date();
-        if (e.isValid() && (DTPStart->isEmpty() || (s.isValid() && e < s)))
-            DTPStart->setDate(e);
-    });
+    Period->reset({}, {});
 }

@@ -10,10 +10,11 @@
 #include <optional>
 
 class DateField;
-class TimeField;
+class PeriodGroup;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class TimeField;
 
 class AutoFilterPanel : public QGroupBox
 {
@@ -27,9 +28,6 @@ public:
     std::optional<autojournal::Keys> keys(QString* error) const;
     // "Очистить условия".
     void clear();
-    // The report window's couplings: leaving one date edit carries its date
-    // into the other when they would cross or the other is empty.
-    void coupleDates();
 
     QComboBox* DBLCBModel;
     QComboBox* DBLCBNAuto;
@@ -39,6 +37,8 @@ public:
     QComboBox* CBTpP;
     QLineEdit* ENumber;
     QLineEdit* EBlank;
+    // "ВЫДАН в период"; the report window couples its dates.
+    PeriodGroup* Period;
     DateField* DTPStart;
     TimeField* METStart;
     DateField* DTPEnd;

@@ -9,6 +9,7 @@
 #include "shared/formposition.h"
 #include "shared/help.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -23,7 +24,6 @@ namespace
 {
 constexpr int HelpReturn = 135;
 const QString Section = QStringLiteral("TFGReturn");
-const QString NoTime = QStringLiteral("00:00");
 } // namespace
 
 TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QWidget* parent)
@@ -45,10 +45,8 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
     REFind->setMinimumSize(420, 180);
     DERet = new DateField(this);
     DERet->today = [this] { return m_desk.clock.now().date(); };
-    MERet = new QLineEdit(this);
-    MERet->setInputMask(QStringLiteral("90:00;_"));
-    MERet->setText(NoTime);
-    MERet->setMaximumWidth(70);
+    MERet = new TimeField(this);
+    MERet->setTime(m_shown.time);
 
     // The hidden menu's shortcuts.
     NFind = new QAction(QStringLiteral("Найти"), this);
@@ -124,9 +122,9 @@ void TFGReturn::BBFindCardClick()
 void TFGReturn::find(bool read)
 {
     REFind->clear();
-    DERet->setDate({});
-    MERet->setText(NoTime);
     m_shown = {};
+    DERet->setDate(m_shown.date);
+    MERet->setTime(m_shown.time);
     const cardcode::Decimal number = cardcode::fromDecimal(CEFind->text().trimmed());
     if (!number.code) {
         REFind->append(guestreturn::notIssuedText());
@@ -147,7 +145,7 @@ void TFGReturn::showPass()
     for (const QString& line : m_shown.lines)
         REFind->append(line);
     DERet->setDate(m_shown.date);
-    MERet->setText(m_shown.time);
+    MERet->setTime(m_shown.time);
 }
 
 void TFGReturn::BBReturnClick()
@@ -159,7 +157,7 @@ void TFGReturn::BBReturnClick()
         return;
     if (DERet->isEmpty()) {
         DERet->setDate(r.moment.date());
-        MERet->setText(r.moment.toString(QStringLiteral("hh:mm")));
+        MERet->setTime(r.moment.time());
     }
     m_shown.found.pass->dtReturn = r.moment;
     REFind->append(guestreturn::withdrawnText());

@@ -19,6 +19,7 @@ class QAction;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
+class TimeField;
 
 class TFGReturn : public QDialog
 {
@@ -34,7 +35,7 @@ public:
     QPushButton* BBClose;
     QTextEdit* REFind;
     DateField* DERet;
-    QLineEdit* MERet;
+    TimeField* MERet;
     QAction* NFind;   // Ctrl+F
     QAction* NReturn; // F6
 

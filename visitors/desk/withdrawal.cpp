@@ -6,6 +6,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 
 namespace guestreturn
 {
@@ -167,29 +168,15 @@ QStringList passLines(const Pass& p)
     return lines;
 }
 
-std::optional<QTime> readTime(const QString& text)
-{
-    const QStringList parts = text.trimmed().split(u':');
-    if (parts.size() != 2)
-        return std::nullopt;
-    bool okH = false;
-    bool okM = false;
-    const int h = parts[0].trimmed().toInt(&okH);
-    const int m = parts[1].trimmed().toInt(&okM);
-    if (!okH || !okM || parts[1].trimmed().size() != 2 || h < 0 || h > 23 || m < 0 || m > 59)
-        return std::nullopt;
-    return QTime(h, m);
-}
-
 std::optional<QDateTime> returnMoment(const QDate& date, const QString& time, const QDateTime& now)
 {
     if (!date.isValid())
         return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()),
                          Qt::UTC);
-    const std::optional<QTime> t = readTime(time);
-    if (!t)
+    const QDateTime at = timefield::at(date, time);
+    if (!at.isValid())
         return std::nullopt;
-    return QDateTime(date, *t, Qt::UTC);
+    return at;
 }
 
 cards::Outcome withdraw(CardDesk& desk, const Withdrawal& w)
@@ -273,7 +260,7 @@ Shown findPass(CardDesk& desk, qint32 number, bool read)
     s.lines = passLines(*s.found.pass);
     if (!s.found.pass->open()) {
         s.date = s.found.pass->dtReturn.date();
-        s.time = s.found.pass->dtReturn.toString(QStringLiteral("hh:mm"));
+        s.time = s.found.pass->dtReturn.time();
     }
     return s;
 }

@@ -108,10 +108,8 @@ QString editorNameFallback(); // "Разовый пропуск"
 QStringList passLines(const Pass& pass);
 QString shownMoment(const QDateTime& moment); // "dd.mm.yyyy hh:nn"
 
-// A time of day typed as hh:nn; none when it does not read.
-std::optional<QTime> readTime(const QString& text);
-// The withdrawal time: the date with the typed time, or now (with seconds)
-// without a date; none when the time does not read.
+// The withdrawal time: the date with the time typed (shared/timefield.h),
+// or now (with seconds) without a date; none when the time does not read.
 std::optional<QDateTime> returnMoment(const QDate& date, const QString& time, const QDateTime& now);
 
 struct Withdrawal {
@@ -136,7 +134,7 @@ struct Shown {
     Found found;
     QStringList lines;
     QDate date;
-    QString time = QStringLiteral("00:00");
+    QTime time{0, 0};
 };
 Shown findPass(CardDesk& desk, qint32 number, bool read);
 

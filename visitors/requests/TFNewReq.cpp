@@ -11,6 +11,7 @@
 #include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 #include "visitors/blacklist/TFFInBlack.h"
 
 #include <QAbstractTableModel>
@@ -83,15 +84,6 @@ namespace
 // The window's place in the settings file.
 const QString Section = QStringLiteral("TFNewReq");
 
-QLineEdit* timeInput(QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setInputMask(QStringLiteral("09:99;_"));
-    e->setMinimumWidth(56);
-    e->setMaximumWidth(64);
-    return e;
-}
-
 } // namespace
 
 TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Lookups& lookups,
@@ -122,8 +114,8 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     DE1 = new DateField(validity);
     DE2 = new DateField(validity);
     DE1->today = DE2->today = [this] { return m_s.clock.now().date(); };
-    ET1 = timeInput(validity);
-    ET2 = timeInput(validity);
+    ET1 = new TimeField(validity);
+    ET2 = new TimeField(validity);
     EComm = new QLineEdit(validity);
     EComm->setMaxLength(len::Comment);
     ComboWT = new QComboBox(validity);

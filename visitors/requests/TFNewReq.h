@@ -13,6 +13,7 @@ class DateField;
 class QCheckBox;
 class QTableView;
 class RequestPeopleModel;
+class TimeField;
 
 class TFNewReq : public VisitorFormFrame
 {
@@ -49,8 +50,8 @@ public:
     QLabel* ImageF;
     DateField* DE1;
     DateField* DE2;
-    QLineEdit* ET1;
-    QLineEdit* ET2;
+    TimeField* ET1;
+    TimeField* ET2;
     QLineEdit* EComm;
     QComboBox* ComboWT;
     QCheckBox* ChMulti;

@@ -12,6 +12,7 @@
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 
 namespace requests
 {
@@ -46,18 +47,6 @@ Received received(const QString& stored)
     if (stored == u"P")
         return Received::Phone;
     return Received::Other;
-}
-
-// A time typed as "hh:nn" (blanks of the mask dropped); invalid when it is
-// not a time of day.
-QTime typedTime(const QString& typed)
-{
-    QString t = typed;
-    t.remove(u' ').remove(u'_');
-    QTime time = QTime::fromString(t, QStringLiteral("HH:mm"));
-    if (!time.isValid())
-        time = QTime::fromString(t, QStringLiteral("H:mm"));
-    return time;
 }
 
 } // namespace
@@ -262,7 +251,7 @@ SaveResult save(db::Database& database, const TOperatorSession& session, const I
         return refused(QStringLiteral("Укажите период действия!"));
     if (form.D2 < form.D1)
         form.D2 = form.D1;
-    const QTime t1 = typedTime(form.T1), t2 = typedTime(form.T2);
+    const QTime t1 = timefield::read(form.T1).time, t2 = timefield::read(form.T2).time;
     if (!t1.isValid() || !t2.isValid())
         return refused(QStringLiteral("Некорректно указано время!"));
     const QDateTime start(form.D1, t1, Qt::UTC), end(form.D2, t2, Qt::UTC);

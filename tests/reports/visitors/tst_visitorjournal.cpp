@@ -5,6 +5,7 @@
 #include "guestfixture.h"
 
 #include "reports/visitors/visitorjournal.h"
+#include "shared/timefield.h"
 #include "support/localzone.h"
 
 #include <QTest>
@@ -97,6 +98,10 @@ void TstVisitorJournal::period_data()
                                 << "Некорректно указано время!";
     QTest::newRow("half typed") << day << "1_:__" << day << "23:59"
                                 << "Некорректно указано время!";
+    QTest::newRow("empty start") << day << "" << day << "23:59"
+                                 << "Некорректно указано время!";
+    QTest::newRow("digits left out") << day << "9:5" << day << " 9:30"
+                                     << "";
     QTest::newRow("empty date") << QDate() << "00:00" << day << "23:59"
                                 << "Некорректный период!";
 }
@@ -111,9 +116,9 @@ void TstVisitorJournal::period()
     const PeriodResult r = reportPeriod(d1, t1, d2, t2);
     QCOMPARE(r.error, error);
     if (error.isEmpty()) {
-        QCOMPARE(r.period.start, QDateTime(d1, *readTime(t1)));
-        QCOMPARE(r.period.end, QDateTime(d2, *readTime(t2)));
-        QCOMPARE(r.period.after(), QDateTime(d2, *readTime(t2)).addSecs(60));
+        QCOMPARE(r.period.start, QDateTime(d1, timefield::read(t1).time));
+        QCOMPARE(r.period.end, QDateTime(d2, timefield::read(t2).time));
+        QCOMPARE(r.period.after(), QDateTime(d2, timefield::read(t2).time).addSecs(60));
     }
 }
 

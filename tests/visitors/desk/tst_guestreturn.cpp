@@ -151,6 +151,11 @@ void TstGuestReturn::windowTable_data()
                            << "" << typed << "Гостевая" << 0;
     QTest::newRow("25:00") << int(OpenCard) << typed.date() << "25:00"
                            << "Некорректно указано время изъятия!" << QDateTime() << "Орлов" << 0;
+    QTest::newRow("no time with a date")
+        << int(OpenCard) << typed.date() << ":"
+        << "Некорректно указано время изъятия!" << QDateTime() << "Орлов" << 0;
+    QTest::newRow("digits left out") << int(OpenCard) << typed.date() << "16:5"
+                                     << "" << QDateTime(typed.date(), QTime(16, 5)) << "Гостевая" << 1;
     QTest::newRow("before the issue")
         << int(OpenCard) << typed.date() << "08:59"
         << "Время изъятия не может быть раньше времени выдачи!" << QDateTime() << "Орлов" << 0;

@@ -9,6 +9,7 @@
 #include "core/reader/cardreader.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"
+#include "shared/timefield.h"
 #include "visitors/desk/TFGReturn.h"
 
 #include <QLineEdit>

@@ -30,6 +30,8 @@ private slots:
     void saveRefuses_data();
     void saveRefuses();
     void saveWritesTheRow();
+    void saveReadsTheTimes_data();
+    void saveReadsTheTimes();
     void endBeforeStartAndOtherReception();
     void failedUpdateIsRolledBack();
     void duplicates_data();
@@ -170,6 +172,12 @@ void TstRequests::saveRefuses_data()
     QTest::newRow("12:61") << "T2"
                            << "12:61"
                            << "Некорректно указано время!";
+    QTest::newRow("no start time") << "T1"
+                                   << ""
+                                   << "Некорректно указано время!";
+    QTest::newRow("bare mask") << "T2"
+                               << ":"
+                               << "Некорректно указано время!";
     QTest::newRow("comment of 129") << "COMMENT" << QString(129, u'к') << "";
     QTest::newRow("surname of 65") << "F" << QString(65, u'ф') << "";
 }
@@ -254,6 +262,34 @@ void TstRequests::saveWritesTheRow()
     QCOMPARE(int(saveQuiet(form).outcome), int(Outcome::Saved));
     QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST where COMMENT='второй' and VIS='1'")), 1);
     QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST")), 1);
+}
+
+void TstRequests::saveReadsTheTimes_data()
+{
+    QTest::addColumn<QString>("t1");
+    QTest::addColumn<QString>("t2");
+    QTest::addColumn<QTime>("start");
+    QTest::addColumn<QTime>("end");
+    QTest::newRow("as shown") << "08:30"
+                              << "17:45" << QTime(8, 30) << QTime(17, 45);
+    QTest::newRow("digits left out") << "8:30"
+                                     << "17:5" << QTime(8, 30) << QTime(17, 5);
+}
+
+void TstRequests::saveReadsTheTimes()
+{
+    QFETCH(QString, t1);
+    QFETCH(QString, t2);
+    Form form = newForm();
+    form.T1 = t1;
+    form.T2 = t2;
+    QCOMPARE(int(saveQuiet(form).outcome), int(Outcome::Saved));
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    const QList<QVariantList> got = db::selectAll(
+        tr, QStringLiteral("select DATE_START, DATE_END from BP_REQUEST where N=?"), {form.CodVis});
+    QCOMPARE(got.size(), 1);
+    QTEST(got.first().at(0).toDateTime().time(), "start");
+    QTEST(got.first().at(1).toDateTime().time(), "end");
 }
 
 void TstRequests::endBeforeStartAndOtherReception()

@@ -9,6 +9,7 @@
 #include "shared/datefield.h"
 #include "shared/inifile.h"
 #include "shared/querymodel.h"
+#include "shared/timefield.h"
 #include "visitors/requests/TFFiltrReq.h"
 #include "visitors/requests/TFFindFio.h"
 #include "visitors/requests/TFNewReq.h"
