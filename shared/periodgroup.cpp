@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <tuple>
+
 namespace
 {
 
@@ -38,14 +40,13 @@ PeriodGroup::PeriodGroup(const QTime& fromDefault, const QTime& toDefault, bool 
     }
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("с"), this));
-    row->addWidget(fromDate);
-    if (fromTime)
-        row->addWidget(fromTime);
-    row->addWidget(new QLabel(QStringLiteral("по"), this));
-    row->addWidget(toDate);
-    if (toTime)
-        row->addWidget(toTime);
+    for (const auto& [label, date, time] : {std::tuple{QStringLiteral("с"), fromDate, fromTime},
+                                            std::tuple{QStringLiteral("по"), toDate, toTime}}) {
+        row->addWidget(new QLabel(label, this));
+        row->addWidget(date);
+        if (time)
+            row->addWidget(time);
+    }
     row->addStretch();
 }
 
