@@ -38,7 +38,15 @@ Progress TFProgress::progress()
 {
     Progress p;
     p.caption = [this](const QString& caption) { setWindowTitle(caption); };
-    p.start = [this](int maximum) { start(windowTitle(), maximum); };
+    p.start = [this](qint64 maximum) { start(windowTitle(), int(maximum)); };
     p.step = [this] { stepIt(); };
+    return p;
+}
+
+Progress TFProgress::progress(const QString& caption, bool repaintNow)
+{
+    Progress p;
+    p.start = [this, caption](qint64 maximum) { start(caption, int(maximum)); };
+    p.step = [this, repaintNow] { stepIt(repaintNow); };
     return p;
 }

@@ -19,4 +19,7 @@ public:
     // This window as a long run's progress: the caption set, start shows it
     // with the caption and the maximum, a step per unit.
     Progress progress();
+    // The same with the caption given here; steps repaint at once unless
+    // repaintNow is false.
+    Progress progress(const QString& caption, bool repaintNow = true);
 };
