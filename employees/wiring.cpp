@@ -44,11 +44,13 @@ void wireEmployees(TFMain& window, printing::SpreadsheetStarter& starter)
 
     window.startupHooks().checkBlock = [&window] {
         std::unique_ptr<TFProgress> progress;
+        QString caption;
         int steps = 0;
-        checkblock::Progress p;
-        p.start = [&](const QString& caption, int maximum) {
+        Progress p;
+        p.caption = [&](const QString& text) { caption = text; };
+        p.start = [&](qint64 maximum) {
             progress = std::make_unique<TFProgress>(&window);
-            progress->start(caption, maximum);
+            progress->start(caption, int(maximum));
         };
         p.step = [&] { progress->stepIt(++steps % 100 == 0); };
         p.end = [&] { progress.reset(); };
