@@ -194,14 +194,11 @@ private slots:
                     format.toLatin1().constData());
         ScriptedMessages messages;
         Updater u(brisgow(), m_folder, messages);
-        QList<Stage> stages;
-        u.hooks().progress = [&](Stage s, qint64, qint64) {
-            if (stages.isEmpty() || stages.last() != s)
-                stages << s;
-        };
+        QStringList stages;
+        u.hooks().progress.caption = [&](const QString& stage) { stages << stage; };
         QVERIFY(u.unpack());
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Разархивация завершена.")});
-        QCOMPARE(stages, (QList<Stage>{Stage::Test, Stage::Unpack}));
+        QCOMPARE(stages, (QStringList{QStringLiteral("Проверка архива"), QStringLiteral("Распаковка")}));
 
         const QDir d(m_folder);
         QVERIFY(!QFileInfo::exists(archive()));
