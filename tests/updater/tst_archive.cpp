@@ -194,8 +194,16 @@ private slots:
                     format.toLatin1().constData());
         ScriptedMessages messages;
         Updater u(brisgow(), m_folder, messages);
+        // The stages that reported where they stood, in order.
+        QString stage;
         QStringList stages;
-        u.hooks().progress.caption = [&](const QString& stage) { stages << stage; };
+        const auto reported = [&] {
+            if (stages.isEmpty() || stages.last() != stage)
+                stages << stage;
+        };
+        u.hooks().progress.caption = [&](const QString& caption) { stage = caption; };
+        u.hooks().progress.step = reported;
+        u.hooks().progress.value = [&](qint64) { reported(); };
         QVERIFY(u.unpack());
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Разархивация завершена.")});
         QCOMPARE(stages, (QStringList{QStringLiteral("Проверка архива"), QStringLiteral("Распаковка")}));
