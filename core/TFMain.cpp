@@ -142,15 +142,7 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
     };
     h.showVersion = [this](const QString& text) { PanelVer->setText(text); };
     h.installAppException = [this] { m_appException->install(); };
-    h.updateUi.progressStart = [this](const QString& caption, int maximum) {
-        m_progress = std::make_unique<TFProgress>(this);
-        m_progress->start(caption, maximum);
-    };
-    h.updateUi.progressStep = [this] {
-        if (m_progress)
-            m_progress->stepIt();
-    };
-    h.updateUi.progressEnd = [this] { m_progress.reset(); };
+    h.updateUi.progress = TFProgress::shownWhileRunning(this);
     h.updateUi.showErrorList = [this](const QStringList& lines) {
         TFErrList list(m_messages, this);
         list.ExeDir = m_session.ExeDir;

@@ -39,7 +39,6 @@ class TAppException;
 class TDMFirm;
 class TDMOper;
 class TFInitCli;
-class TFProgress;
 class TMainDM;
 struct TOperatorSession;
 
@@ -146,7 +145,6 @@ private:
     std::unique_ptr<TAppException> m_ownAppException;
     TAppException* m_appException;
     TStartup m_startup;
-    std::unique_ptr<TFProgress> m_progress;
     ServerLink* m_serverLink = nullptr;
     CardReader* m_cardReader = nullptr;
     photo::AcquisitionWindows m_acquisition;

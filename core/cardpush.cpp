@@ -26,6 +26,12 @@ QString cut(const QString& text, int length)
 
 } // namespace
 
+void nextUnit(const Progress& progress)
+{
+    stopIfRequested();
+    progress.next();
+}
+
 QString Holder::fio() const
 {
     return fName + QLatin1Char(' ') + sName + QLatin1Char(' ') + mName;
@@ -171,7 +177,7 @@ void JournalWriter::flush()
 Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders, int event, const QString& ev,
                  const std::function<bool(const Holder&)>& write)
 {
-    ctx.progress.start(int(holders.size()));
+    ctx.progress.begin(holders.size());
     JournalWriter journal(change.transaction(), ctx.session, ctx.clock, holders.size() < 8 ? 1 : 8);
     for (const Holder& h : holders) {
         if (write(h)) {
@@ -179,7 +185,7 @@ Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders,
             journal.write(
                 {.CEv = event, .UID = h.userId, .SHex = h.numKd, .FIO = h.fio(), .UIN = h.tabn, .Ev = ev});
         }
-        ctx.progress.next();
+        nextUnit(ctx.progress);
     }
     journal.flush();
     Result r;

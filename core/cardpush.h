@@ -8,6 +8,7 @@
 #include "core/cardchange.h"
 #include "core/carddesk.h"
 #include "core/doormask.h"
+#include "shared/progress.h"
 #include "shared/termination.h"
 
 #include <QByteArray>
@@ -47,26 +48,12 @@ struct Holder {
     QString fio() const;
 };
 
-// What a long push shows: begin with the number of steps, one step a card.
-// A step lies between two units of work: a stop request (the program is
-// asked to end, shared/termination.h) throws StopRequested there, and the
-// push ends the unit it is in (its transaction guard rolls back what is not
-// committed).
-struct Progress {
-    std::function<void(int)> begin;
-    std::function<void()> step;
-    void start(int n) const
-    {
-        if (begin)
-            begin(n);
-    }
-    void next() const
-    {
-        stopIfRequested();
-        if (step)
-            step();
-    }
-};
+// What a long push shows: begun with the number of steps, one step a card,
+// taken by nextUnit. A step lies between two units of work: a stop request
+// (the program is asked to end, shared/termination.h) throws StopRequested
+// there, and the push ends the unit it is in (its transaction guard rolls
+// back what is not committed).
+void nextUnit(const Progress& progress);
 
 // What a push needs from the workstation: the card desk and the progress.
 struct Context : CardDesk {

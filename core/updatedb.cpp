@@ -267,22 +267,17 @@ bool TUpdateDB::scriptNeeded()
 QStringList TUpdateDB::runScript()
 {
     const QStringList lines = RSkript();
-    if (m_ui.progressStart)
-        m_ui.progressStart(QStringLiteral("Идет обновление базы данных ..."),
-                           static_cast<int>(lines.size()) + 1);
+    const Progress& progress = m_ui.progress;
+    progress.setCaption(QStringLiteral("Идет обновление базы данных ..."));
+    progress.begin(lines.size() + 1);
     QList<atscript::Failure> failures;
     try {
-        failures = atscript::runEachLine(m_db, lines, [this] {
-            if (m_ui.progressStep)
-                m_ui.progressStep();
-        });
+        failures = atscript::runEachLine(m_db, lines, [&progress] { progress.next(); });
     } catch (...) {
-        if (m_ui.progressEnd)
-            m_ui.progressEnd();
+        progress.finish();
         throw;
     }
-    if (m_ui.progressEnd)
-        m_ui.progressEnd();
+    progress.finish();
     QStringList errors;
     for (const atscript::Failure& f : failures)
         errors << QStringLiteral("Не выполнилась команда:") << f.statement() << QStringLiteral(";");

@@ -7,6 +7,8 @@
 // statement: it leaves the upgrade as the db::Error it is, for the start-up
 // to report.
 
+#include "shared/progress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +22,9 @@ class Database;
 
 // What the upgrade shows besides message boxes; every hook may stay empty.
 struct UpdateDbUi {
-    std::function<void(const QString& caption, int maximum)> progressStart;
-    std::function<void()> progressStep;
-    std::function<void()> progressEnd;
+    // The script run's: captioned, started with the count of its lines and
+    // one more, a step a line, ended also when the run fails.
+    Progress progress;
     // Shows the error list modally.
     std::function<void(const QStringList& lines)> showErrorList;
 };

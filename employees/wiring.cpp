@@ -43,16 +43,8 @@ void wireEmployees(TFMain& window, printing::SpreadsheetStarter& starter)
           [&window, &starter](QWidget* owner) { runListUsers(window, starter, owner); });
 
     window.startupHooks().checkBlock = [&window] {
-        std::unique_ptr<TFProgress> progress;
-        int steps = 0;
-        checkblock::Progress p;
-        p.start = [&](const QString& caption, int maximum) {
-            progress = std::make_unique<TFProgress>(&window);
-            progress->start(caption, maximum);
-        };
-        p.step = [&] { progress->stepIt(++steps % 100 == 0); };
-        p.end = [&] { progress.reset(); };
-        checkblock::CheckBlock(window.mainDM().database(), window.clock(), p);
+        checkblock::CheckBlock(window.mainDM().database(), window.clock(),
+                               TFProgress::shownWhileRunning(&window, 100));
     };
 
     o.set(QStringLiteral("NTermin"), [&window, &starter](QWidget* owner) {

@@ -98,7 +98,8 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
         wait.showWith(wait.windowTitle());
         work();
     };
-    h.progress = [this](const ScriptProgress& step) { showProgress(step); };
+    m_progress = barProgress();
+    h.progress = m_progress;
     h.showErrorList = [this](const QStringList& lines) {
         TFErrList list(m_messages, this);
         list.ExeDir = m_exeDir;
@@ -148,23 +149,32 @@ void TFMain::Skript()
     m_run.Skript();
 }
 
-void TFMain::showProgress(const ScriptProgress& step)
+Progress TFMain::barProgress()
 {
-    Label1->setText(step.statement.value(0).trimmed());
-    PBar->setMaximum(step.total);
-    PBar->setValue(step.done);
-    // The run holds the event loop: let the windows repaint between statements.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void TFMain::showRunProgress(const RunProgress& step)
-{
-    Label1->setText(step.text);
-    PBar->setMaximum(std::max(step.total, 1));
-    PBar->setValue(step.total == 0 ? 0 : step.done);
-    if (step.total == 0)
+    const auto paint = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    Progress p;
+    p.label = [this](const QString& text) { Label1->setText(text); };
+    p.start = [this, paint](qint64 maximum) {
+        PBar->setMaximum(int(std::max<qint64>(maximum, 1)));
+        PBar->setValue(0);
+        if (maximum <= 0)
+            PBar->reset();
+        paint();
+    };
+    p.step = [this, paint] {
+        PBar->setValue(PBar->value() + 1);
+        paint();
+    };
+    p.value = [this, paint](qint64 done) {
+        PBar->setValue(int(done));
+        paint();
+    };
+    p.end = [this, paint] {
+        Label1->clear();
         PBar->reset();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paint();
+    };
+    return p;
 }
 
 void TFMain::BDiagnozClick()
@@ -175,7 +185,7 @@ void TFMain::BDiagnozClick()
             if (m_run.hooks().showErrorList)
                 m_run.hooks().showErrorList(lines);
         },
-        [this](const RunProgress& step) { showRunProgress(step); });
+        m_progress);
 }
 
 void TFMain::BBCardClick()
@@ -187,8 +197,7 @@ void TFMain::BBCardClick()
     if (options.TFire >= 0)
         m_run.TFire = options.TFire;
     try {
-        convertCards(m_data.pFIBDatabase1, options, m_messages, *clock,
-                     [this](const RunProgress& step) { showRunProgress(step); });
+        convertCards(m_data.pFIBDatabase1, options, m_messages, *clock, m_progress);
     } catch (const StopRequested&) {
         // The program is ending; the conversion left nothing.
     }
@@ -197,8 +206,7 @@ void TFMain::BBCardClick()
 void TFMain::BBFotoClick()
 {
     try {
-        transferPhotos(m_data.pFIBDatabase1, m_messages,
-                       [this](const RunProgress& step) { showRunProgress(step); });
+        transferPhotos(m_data.pFIBDatabase1, m_messages, m_progress);
     } catch (const StopRequested&) {
         // The program is ending; the transfer left nothing.
     }

@@ -89,14 +89,16 @@ public:
     static QString titleText();
 
 private:
-    void showProgress(const ScriptProgress& step);
-    void showRunProgress(const RunProgress& step);
+    // Label1 and PBar as the runs' progress; the event loop runs after each
+    // change, as the runs hold it.
+    Progress barProgress();
 
     TMData& m_data;
     IMessages& m_messages;
     QString m_exeDir;
     TFirstRun m_run;
     SystemClock m_systemClock;
+    Progress m_progress;
 };
 
 } // namespace firstrun

@@ -245,7 +245,7 @@ class Conversion
 {
 public:
     Conversion(db::Database& database, const ConvertOptions& options, IMessages& messages,
-               const IClock& clock, const ProgressFn& progress)
+               const IClock& clock, const Progress& progress)
         : m_db(database), m_opt(options), m_messages(messages), m_clock(clock), m_progress(progress)
     {
     }
@@ -255,12 +255,10 @@ public:
 private:
     // Between two cards: a stop request ends the run here, and the one
     // transaction rolls back (run()).
-    void step(const QString& status)
+    void step()
     {
         stopIfRequested();
-        ++m_done;
-        if (m_progress)
-            m_progress({m_done, m_total, status});
+        m_progress.next();
     }
     int insertCard(const Card& values);
     Card emptyCard(const Card& c) const;
@@ -282,9 +280,7 @@ private:
     ConvertOptions m_opt;
     IMessages& m_messages;
     const IClock& m_clock;
-    const ProgressFn& m_progress;
-    int m_done = 0;
-    int m_total = 0;
+    const Progress& m_progress;
 
     // The prepared inserts are freed before the transaction ends.
     void releaseStatements()
@@ -672,10 +668,8 @@ bool Conversion::run()
 
         // 6, 7: pass A keeps validity, doors and photos of every card.
         const QList<Card> cards = readCards(*m_tr, QStringLiteral("CLITAB_TMP"));
-        m_total = 2 * static_cast<int>(cards.size());
-        m_done = 0;
-        if (m_progress)
-            m_progress({0, m_total, status});
+        m_progress.item(status);
+        m_progress.begin(2 * cards.size());
         {
             db::Query q(*m_tr, QStringLiteral("select CLI_N, EXPDATETIME from CLI_EXPIRE"));
             q.exec();
@@ -700,7 +694,7 @@ bool Conversion::run()
             const auto d = doors.constFind(n);
             if (d != doors.constEnd())
                 m_doorList.insert(n, doorListText(d.value()));
-            step(status);
+            step();
         }
 
         // 8. The photos stay where they are, parked under numbers no card
@@ -756,7 +750,7 @@ bool Conversion::run()
                 else
                     convertOutside(c);
             }
-            step(status);
+            step();
         }
 
         // The photos of cards not carried over go.
@@ -775,8 +769,7 @@ bool Conversion::run()
                                      .arg(k->last - k->start))
                     .scalar();
         releaseStatements();
-        if (m_progress)
-            m_progress({0, 0, QString()});
+        m_progress.finish();
         m_tr->commit();
     } catch (const StopRequested&) {
         // Nothing of the run stays.
@@ -793,8 +786,7 @@ bool Conversion::run()
                 // A lost connection has dropped the transaction already.
             }
         }
-        if (m_progress)
-            m_progress({0, 0, QString()});
+        m_progress.finish();
         m_messages.error(e.text());
         m_messages.error(kNotConverted);
         ExecQ1(m_db, QStringLiteral("drop table CLITAB_TMP"));
@@ -882,7 +874,7 @@ void ExecQ1(db::Database& database, const QString& sql)
 }
 
 bool convertCards(db::Database& database, const ConvertOptions& options, IMessages& messages,
-                  const IClock& clock, const ProgressFn& progress)
+                  const IClock& clock, const Progress& progress)
 {
     Conversion c(database, options, messages, clock, progress);
     return c.run();

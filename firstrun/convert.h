@@ -12,14 +12,14 @@
 // generators (G_CLITAB_N included) are moved just before the commit, so a
 // failure or a killed run leaves them as they were.
 
+#include "shared/progress.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
-
-#include <functional>
 
 class IClock;
 class IMessages;
@@ -31,14 +31,6 @@ class Database;
 
 namespace firstrun
 {
-
-// Where a long run stands: `done` of `total` steps, with the status text.
-struct RunProgress {
-    int done = 0;
-    int total = 0; // 0: the run is over, the bar resets
-    QString text;
-};
-using ProgressFn = std::function<void(const RunProgress&)>;
 
 // UserKind of a card: 1 own staff, 0 outside organisation, 2 guest, 3 any
 // other (vehicle, a type without kind, a type that does not exist).
@@ -66,9 +58,11 @@ struct ConvertOptions {
 };
 
 // The conversion ("Перенос карточек сотрудников"). Shows its own messages
-// and questions; returns true when the cards were converted.
+// and questions; returns true when the cards were converted. The progress:
+// the status text as the item, started with two steps a card (its copy and
+// its conversion), ended when the run ends.
 bool convertCards(db::Database& database, const ConvertOptions& options, IMessages& messages,
-                  const IClock& clock, const ProgressFn& progress = {});
+                  const IClock& clock, const Progress& progress = {});
 
 // Runs one statement in its own transaction; failures are ignored.
 void ExecQ1(db::Database& database, const QString& sql);

@@ -112,7 +112,7 @@ QStringList diagnosisLines(const QList<DiagCard>& staffCards, const QList<DiagCa
 }
 
 bool runDiagnosis(db::Database& database, IMessages& messages,
-                  const std::function<void(const QStringList&)>& showList, const ProgressFn& progress)
+                  const std::function<void(const QStringList&)>& showList, const Progress& progress)
 {
     QList<DiagCard> staff, all;
     try {
@@ -140,20 +140,20 @@ bool runDiagnosis(db::Database& database, IMessages& messages,
         messages.error(e.text());
         return false;
     }
-    const int total = static_cast<int>(staff.size() + all.size());
-    if (progress) {
-        progress({0, total, QString()});
-        progress({total, total, QString()});
-    }
+    const qsizetype total = staff.size() + all.size();
+    // The bar stands full while the list shows.
+    progress.item(QString());
+    progress.begin(total);
+    if (total > 0)
+        progress.at(total);
     const QStringList lines = diagnosisLines(staff, all);
     if (showList)
         showList(lines);
-    if (progress)
-        progress({0, 0, QString()});
+    progress.finish();
     return true;
 }
 
-bool transferPhotos(db::Database& database, IMessages& messages, const ProgressFn& progress)
+bool transferPhotos(db::Database& database, IMessages& messages, const Progress& progress)
 {
     const QString status = QStringLiteral("Идет перенос фотографий ...");
     try {
@@ -164,15 +164,14 @@ bool transferPhotos(db::Database& database, IMessages& messages, const ProgressF
             db::Query(tr, QStringLiteral("select count(*) from PERSONNEL where CLI_N is not null"))
                 .scalar()
                 .toInt();
-        if (progress)
-            progress({0, total, status});
+        progress.item(status);
+        progress.begin(total);
         db::Query people(tr, QStringLiteral("select p.USER_ID, b.PHOTO, s.PHOTO from PERSONNEL p "
                                             "left join PHOTOS_BIG b on b.CLI_N = p.CLI_N "
                                             "left join PHOTOS s on s.CLI_N = p.CLI_N "
                                             "where p.CLI_N is not null order by p.USER_ID"));
         db::Query insert(tr, QStringLiteral("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (?, ?)"));
         people.exec();
-        int done = 0;
         // A card with two photo rows gives its person two rows here: the
         // first photo found is taken.
         QVariant taken;
@@ -192,18 +191,16 @@ bool transferPhotos(db::Database& database, IMessages& messages, const ProgressF
                 insert.exec({uid, photo});
                 taken = uid;
             }
-            if (progress && !again)
-                progress({++done, total, status});
+            if (!again)
+                progress.next();
         }
         tr.commit();
     } catch (const db::Error& e) {
-        if (progress)
-            progress({0, 0, QString()});
+        progress.finish();
         messages.error(QStringLiteral("Ошибка при переносе фотографий: ") + e.text());
         return false;
     }
-    if (progress)
-        progress({0, 0, QString()});
+    progress.finish();
     messages.information(QStringLiteral("Перенос фотографий выполнен."));
     return true;
 }

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class IMessages;
 
 namespace db
@@ -46,12 +48,14 @@ private:
 
 // "Диагностика БД": reads the cards and hands the report's lines to
 // `showList`. False when there is no user type of own staff (with its
-// information shown) or the reading failed (its error shown).
+// information shown) or the reading failed (its error shown). The progress
+// stands full, with no item, while the list shows, and ends after it.
 bool runDiagnosis(db::Database& database, IMessages& messages,
-                  const std::function<void(const QStringList&)>& showList, const ProgressFn& progress = {});
+                  const std::function<void(const QStringList&)>& showList, const Progress& progress = {});
 
 // "Перенос фотографий": one transaction; the large photo when it holds a
-// picture, else the small one, else no row.
-bool transferPhotos(db::Database& database, IMessages& messages, const ProgressFn& progress = {});
+// picture, else the small one, else no row. The progress: the status text,
+// a step a person, the end.
+bool transferPhotos(db::Database& database, IMessages& messages, const Progress& progress = {});
 
 } // namespace firstrun

@@ -37,8 +37,8 @@ public:
         std::function<bool(const QString& reason)> connectionDialog;
         // Runs work while the wait window shows. Work runs bare while empty.
         std::function<void(const std::function<void()>& work)> withWait;
-        // After every statement of the script run.
-        std::function<void(const ScriptProgress& step)> progress;
+        // The script run's progress (rebuildPassOfficeSchema).
+        Progress progress;
         // Shows the list of failed statements (the error list's lines).
         std::function<void(const QStringList& lines)> showErrorList;
         // The program ends.

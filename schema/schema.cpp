@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <initializer_list>
 
 // Resources of a static library are registered by hand.
@@ -275,22 +276,20 @@ void repairPassOfficeColumns(db::Database& database)
               "alter table PERS_HISTORY add NAKAZ varchar(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL"});
 }
 
-QList<atscript::Failure> rebuildPassOfficeSchema(db::Database& database,
-                                                 const std::function<void(const ScriptProgress&)>& progress)
+QList<atscript::Failure> rebuildPassOfficeSchema(db::Database& database, const Progress& progress)
 {
     const QStringList drop = dropScriptLines();
     const QStringList create = createScriptLines();
     QList<QStringList> statements = atscript::splitJoined(drop);
     statements += atscript::splitJoined(create);
-    ScriptProgress step;
-    step.total = static_cast<int>(statements.size());
+    progress.begin(statements.size());
+    qsizetype done = 0;
     // The runners call back once per statement, in the order split gives.
     const std::function<void()> afterStatement = [&] {
-        if (!progress || step.done >= step.total)
+        if (done >= statements.size())
             return;
-        step.statement = statements[step.done];
-        ++step.done;
-        progress(step);
+        progress.item(statements[done++].value(0).trimmed());
+        progress.next();
     };
 
     atscript::runJoined(database, drop, afterStatement);

@@ -3,12 +3,11 @@
 // scripts and the run that drops and re-creates them.
 
 #include "shared/atscript.h"
+#include "shared/progress.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 namespace db
 {
@@ -38,20 +37,11 @@ QList<atscript::Failure> dropPassOfficeSchema(db::Database& database);
 // failed group is rolled back and left.
 void repairPassOfficeColumns(db::Database& database);
 
-// Where a script run stands: `done` of `total` statements have run, the
-// last of them `statement` (as written).
-struct ScriptProgress {
-    int done = 0;
-    int total = 0;
-    QStringList statement;
-};
-
 // The whole run: drop script, repair of surviving tables, create script.
-// Returns the failed create statements. `progress` is called after every
-// statement of both scripts; `total` counts both.
-QList<atscript::Failure>
-rebuildPassOfficeSchema(db::Database& database,
-                        const std::function<void(const ScriptProgress&)>& progress = {});
+// Returns the failed create statements. `progress` starts with the count of
+// both scripts' statements; after each statement, its first line (trimmed)
+// as the item and a step.
+QList<atscript::Failure> rebuildPassOfficeSchema(db::Database& database, const Progress& progress = {});
 
 // A table the workstation needs, with the columns it needs of it.
 struct NeededTable {

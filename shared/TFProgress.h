@@ -19,4 +19,11 @@ public:
     // This window as a long run's progress: the caption set, start shows it
     // with the caption and the maximum, a step per unit.
     Progress progress();
+    // The same with the caption given here; steps repaint at once unless
+    // repaintNow is false.
+    Progress progress(const QString& caption, bool repaintNow = true);
+    // A long run's progress in a window of its own on parent, made when the
+    // run starts (with the caption given before) and gone when it ends;
+    // every repaintEvery-th step repaints at once.
+    static Progress shownWhileRunning(QWidget* parent, int repaintEvery = 1);
 };

@@ -1,17 +1,21 @@
 #pragma once
 // The progress a long run reports through: a caption, a new maximum (the
 // count back at 0; -1 for a bar that only shows work), the current item, one
-// step, the end. Any part may be empty; the calls below skip an empty one.
+// step, the count set where the run stands (for a run that measures rather
+// than counts, as bytes read of a file), the end. Any part may be empty; the
+// calls below skip an empty one.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
 struct Progress {
     std::function<void(const QString& caption)> caption;
-    std::function<void(int maximum)> start;
+    std::function<void(qint64 maximum)> start;
     std::function<void(const QString& label)> label;
     std::function<void()> step;
+    std::function<void(qint64 done)> value;
     std::function<void()> end;
 
     void setCaption(const QString& text) const
@@ -19,7 +23,7 @@ struct Progress {
         if (caption)
             caption(text);
     }
-    void begin(int maximum) const
+    void begin(qint64 maximum) const
     {
         if (start)
             start(maximum);
@@ -33,6 +37,11 @@ struct Progress {
     {
         if (step)
             step();
+    }
+    void at(qint64 done) const
+    {
+        if (value)
+            value(done);
     }
     void finish() const
     {

@@ -56,7 +56,7 @@ TFNewVersion::TFNewVersion(const Build& build, IMessages& messages, const QStrin
     setMinimumWidth(fontMetrics().horizontalAdvance(build.caption) + 160);
 
     Updater::Hooks& h = m_updater.hooks();
-    h.progress = [this](Stage stage, qint64 done, qint64 total) { showProgress(stage, done, total); };
+    h.progress = barProgress();
     h.downloading = [this] { QApplication::alert(this); };
 
     connect(BBRenew, &QPushButton::clicked, this, &TFNewVersion::BBRenewClick);
@@ -164,18 +164,30 @@ void TFNewVersion::reject()
         QDialog::reject();
 }
 
-void TFNewVersion::showProgress(Stage stage, qint64 done, qint64 total)
+Progress TFNewVersion::barProgress()
 {
-    static const char* const captions[] = {"Получение файла", "Проверка архива", "Распаковка"};
-    PBar->setFormat(QString::fromUtf8(captions[int(stage)]) +
-                    (total > 0 ? QStringLiteral(": %p%") : QString()));
-    PBar->setTextVisible(true);
-    if (total > 0) {
-        PBar->setRange(0, 1000);
-        PBar->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
-    } else {
-        PBar->setRange(0, 0);
-    }
+    Progress p;
+    p.caption = [this](const QString& caption) { m_stage = caption; };
+    p.start = [this](qint64 total) {
+        m_total = total;
+        PBar->setFormat(m_stage + (total > 0 ? QStringLiteral(": %p%") : QString()));
+        PBar->setTextVisible(true);
+        if (total > 0)
+            PBar->setRange(0, 1000);
+        else
+            PBar->setRange(0, 0);
+        showDone(0);
+    };
+    p.step = [this] { showDone(m_done + 1); };
+    p.value = [this](qint64 done) { showDone(done); };
+    return p;
+}
+
+void TFNewVersion::showDone(qint64 done)
+{
+    m_done = done;
+    if (m_total > 0)
+        PBar->setValue(int(std::clamp<qint64>(done * 1000 / m_total, 0, 1000)));
     // The window paints while the work goes on; the run itself keeps a
     // second press and closing away.
     QCoreApplication::processEvents();

@@ -53,7 +53,10 @@ protected:
     void reject() override;
 
 private:
-    void showProgress(Stage stage, qint64 done, qint64 total);
+    // PBar as a run's progress: the stage's caption with the share done in
+    // per cent, or the caption alone on a bar that only shows work.
+    Progress barProgress();
+    void showDone(qint64 done);
     void clearProgress();
 
     IMessages& m_messages;
@@ -62,6 +65,11 @@ private:
     Mode m_mode = Mode::Folder;
     bool m_running = false;
     std::unique_ptr<QLockFile> m_lock;
+    // The stage on the bar: its caption, its count (none when not above 0)
+    // and where it stands.
+    QString m_stage;
+    qint64 m_total = 0;
+    qint64 m_done = 0;
 };
 
 } // namespace updater

@@ -274,6 +274,7 @@ void testWithLibrary(const QString& path, const QStringList& reserved, const Pro
     Utf8Names names;
     Reader a = openArchive(path);
     const qint64 total = QFileInfo(path).size();
+    progress.begin(total);
     EntryCheck check(reserved);
     archive_entry* e = nullptr;
     std::vector<char> buffer(blockSize);
@@ -297,13 +298,11 @@ void testWithLibrary(const QString& path, const QStringList& reserved, const Pro
                 break;
             if (n < 0)
                 throw libraryFailure(Failure::Damaged, a.get(), name);
-            if (progress)
-                progress(archive_filter_bytes(a.get(), -1), total);
+            progress.at(archive_filter_bytes(a.get(), -1));
         }
     }
     check.finish();
-    if (progress)
-        progress(total, total);
+    progress.at(total);
 }
 
 bool isRar(const QString& path)
@@ -391,12 +390,11 @@ void testWithUnar(const QString& path, const QStringList& reserved, const Progre
     check.finish();
 
     QByteArray output;
-    qint64 done = 0;
-    const qint64 total = contents.size();
+    progress.begin(contents.size());
     const int code = runTool(unarTool("lsar"), {QStringLiteral("-t"), QStringLiteral("--"), path}, output,
                              [&](const QByteArray& l) {
-                                 if (l.endsWith("OK.") && progress)
-                                     progress(++done, total);
+                                 if (l.endsWith("OK."))
+                                     progress.next();
                              });
     if (code != 0)
         throw Failure(Failure::Damaged, said(output));
@@ -437,7 +435,7 @@ void unpackWithUnar(const QString& path, const QString& target, const Progress& 
     if (unar.isEmpty())
         throw Failure(Failure::Unsupported, QStringLiteral("программа unar не установлена"));
     QByteArray output;
-    qint64 done = 0;
+    progress.begin(-1);
     // Into the folder itself (no folder of the archive's name), no archive
     // inside the archive unpacked, no Mac resource forks.
     const int code =
@@ -445,8 +443,8 @@ void unpackWithUnar(const QString& path, const QString& target, const Progress& 
                 {QStringLiteral("-D"), QStringLiteral("-no-recursion"), QStringLiteral("-k"),
                  QStringLiteral("skip"), QStringLiteral("-o"), target, QStringLiteral("--"), path},
                 output, [&](const QByteArray& l) {
-                    if (l.endsWith("OK.") && progress)
-                        progress(++done, -1);
+                    if (l.endsWith("OK."))
+                        progress.next();
                 });
     if (code != 0)
         throw Failure(Failure::Unpack, said(output));
@@ -508,6 +506,7 @@ void unpackArchive(const QString& path, const QString& target, Unpacker unpacker
     Utf8Names names;
     Reader a = openArchive(path);
     const qint64 total = QFileInfo(path).size();
+    progress.begin(total);
     std::unique_ptr<archive, WriteFree> disk(archive_write_disk_new());
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT |
@@ -546,8 +545,7 @@ void unpackArchive(const QString& path, const QString& target, Unpacker unpacker
                     fail(name, a.get());
                 if (archive_write_data_block(disk.get(), block, size, offset) != ARCHIVE_OK)
                     fail(name, disk.get());
-                if (progress)
-                    progress(archive_filter_bytes(a.get(), -1), total);
+                progress.at(archive_filter_bytes(a.get(), -1));
             }
         }
         if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK)
@@ -555,8 +553,7 @@ void unpackArchive(const QString& path, const QString& target, Unpacker unpacker
     }
     if (archive_write_close(disk.get()) != ARCHIVE_OK)
         throw Failure(Failure::Unpack, errorOf(disk.get()));
-    if (progress)
-        progress(total, total);
+    progress.at(total);
 }
 
 } // namespace updater

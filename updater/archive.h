@@ -6,7 +6,7 @@
 // (a solid RAR4 one) goes to the free unpacker unar (lsar lists and tests
 // it), when installed.
 
-#include "updater/fetch.h"
+#include "shared/progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,14 +34,16 @@ enum class Unpacker { Library, Unar };
 // checksum fails, UnsafeEntry (with the entry's name) for a name or link that
 // leaves the folder, a device, pipe or socket entry, an entry below a link,
 // or a name whose first part is one of `reserved`. Folders are never read
-// for bytes. Progress is in bytes of the archive (in entries for unar).
+// for bytes. The progress is begun with the archive's size and set to the
+// bytes read (with unar: begun with the count of entries, a step each).
 Unpacker testArchive(const QString& path, const QStringList& reserved, const Progress& progress = {});
 
 // Unpacks the tested archive into the empty folder `target`: libarchive with
 // its secure extraction (no absolute names, no "..", nothing through links),
 // or unar, whose result is then checked by the same rules as the archive.
 // Throws Failure (Unpack) with the reason; what was unpacked stays for the
-// caller to remove.
+// caller to remove. The progress as the test's, but unar's has no count:
+// begun with -1, a step a file.
 void unpackArchive(const QString& path, const QString& target, Unpacker unpacker,
                    const Progress& progress = {});
 

@@ -186,7 +186,7 @@ bool getNetFile(const QString& source, const QString& archive, const Progress& p
     openOrFail(in, QIODevice::ReadOnly);
     QSaveFile out(archive);
     openOrFail(out, QIODevice::WriteOnly);
-    const qint64 total = in.size();
+    progress.begin(in.size());
     qint64 done = 0;
     QByteArray buffer(chunkSize, Qt::Uninitialized);
     for (;;) {
@@ -200,8 +200,7 @@ bool getNetFile(const QString& source, const QString& archive, const Progress& p
         if (!writeAll(out, buffer.constData(), n, error))
             fail(error);
         done += n;
-        if (progress)
-            progress(done, total);
+        progress.at(done);
     }
     commitOrFail(out);
     return true;
@@ -250,8 +249,14 @@ void getInetFile(const QString& address, const QString& archive, const Progress&
         received += bytes.size();
     };
     QObject::connect(reply.data(), &QNetworkReply::readyRead, take);
-    if (progress)
-        QObject::connect(reply.data(), &QNetworkReply::downloadProgress, progress);
+    qint64 announced = -2; // nothing begun yet
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, [&](qint64 done, qint64 total) {
+        if (total != announced) {
+            announced = total;
+            progress.begin(total);
+        }
+        progress.at(done);
+    });
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -4,18 +4,17 @@
 // whole file has arrived; a failed fetch leaves the folder as it was, an
 // archive kept from an earlier fetch included.
 
-#include <QString>
-#include <QtGlobal>
+#include "shared/progress.h"
 
-#include <functional>
+#include <QString>
 
 class QNetworkAccessManager;
 
 namespace updater
 {
 
-// Bytes done of total (-1 while the total is unknown).
-using Progress = std::function<void(qint64 done, qint64 total)>;
+// Both report their progress in bytes: begun with the file's size (-1
+// while it is unknown, begun again once it is known), then the bytes done.
 
 // Copies the file `source` to `archive`. False, with nothing written, when
 // `source` is not a file; throws Failure (Fetch) when the copy fails.

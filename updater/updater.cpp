@@ -21,12 +21,6 @@ QString Updater::archivePath() const
     return QDir(m_exeDir).filePath(m_build.archiveName);
 }
 
-void Updater::progress(Stage stage, qint64 done, qint64 total) const
-{
-    if (m_hooks.progress)
-        m_hooks.progress(stage, done, total);
-}
-
 QString Updater::messageFor(const Failure& failure, const QString& archive)
 {
     const QString path = QDir::toNativeSeparators(archive);
@@ -52,13 +46,14 @@ QString Updater::messageFor(const Failure& failure, const QString& archive)
 bool Updater::run(Mode mode, const QString& location)
 {
     const QString archive = archivePath();
-    const Progress fetched = [this](qint64 done, qint64 total) { progress(Stage::Fetch, done, total); };
+    const Progress& progress = m_hooks.progress;
+    progress.setCaption(QStringLiteral("Получение файла"));
     try {
         if (mode == Mode::Http) {
             if (m_hooks.downloading)
                 m_hooks.downloading();
-            getInetFile(httpAddress(location), archive, fetched, m_hooks.network);
-        } else if (!getNetFile(location, archive, fetched)) {
+            getInetFile(httpAddress(location), archive, progress, m_hooks.network);
+        } else if (!getNetFile(location, archive, progress)) {
             m_messages.error(QStringLiteral("Файл обновления по указанному пути не найден!"));
             m_messages.error(QStringLiteral("Не удалось обновить файл!"));
             return false;
@@ -76,12 +71,13 @@ bool Updater::unpack()
     const QString archive = archivePath();
     try {
         recover(m_exeDir);
-        const Unpacker unpacker = testArchive(
-            archive, workNames(), [this](qint64 done, qint64 total) { progress(Stage::Test, done, total); });
+        const Progress& progress = m_hooks.progress;
+        progress.setCaption(QStringLiteral("Проверка архива"));
+        const Unpacker unpacker = testArchive(archive, workNames(), progress);
         const QString staging = prepareStaging(m_exeDir);
         try {
-            unpackArchive(archive, staging, unpacker,
-                          [this](qint64 done, qint64 total) { progress(Stage::Unpack, done, total); });
+            progress.setCaption(QStringLiteral("Распаковка"));
+            unpackArchive(archive, staging, unpacker, progress);
         } catch (const Failure&) {
             dropStaging(m_exeDir);
             throw;

@@ -5,6 +5,7 @@
 // IMessages. The program folder changes only when the whole archive is good,
 // and then all at once (install.h).
 
+#include "shared/progress.h"
 #include "updater/build.h"
 #include "updater/install.h"
 #include "updater/location.h"
@@ -21,14 +22,13 @@ namespace updater
 
 class Failure;
 
-enum class Stage { Fetch, Test, Unpack };
-
 class Updater
 {
 public:
     struct Hooks {
-        // Bytes done of total (-1 unknown) in a stage; the window shows it.
-        std::function<void(Stage stage, qint64 done, qint64 total)> progress;
+        // Each stage's progress, captioned with the stage ("Получение
+        // файла", "Проверка архива", "Распаковка"); the window shows it.
+        Progress progress;
         // The HTTP download starts.
         std::function<void()> downloading;
         // Renames and steps of the install (tests inject failures here).
@@ -58,8 +58,6 @@ public:
     static QString messageFor(const Failure& failure, const QString& archive);
 
 private:
-    void progress(Stage stage, qint64 done, qint64 total) const;
-
     Build m_build;
     QString m_exeDir;
     IMessages& m_messages;

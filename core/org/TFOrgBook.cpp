@@ -285,9 +285,7 @@ bool TFOrgBook::post()
 
 cardpush::Context TFOrgBook::context(TFProgress& progress, const QString& caption)
 {
-    return {
-        {m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
-        {[&progress, caption](int n) { progress.start(caption, n); }, [&progress] { progress.stepIt(); }}};
+    return {{m_dm.database(), m_dm.session(), m_messages, m_clock, m_send}, progress.progress(caption)};
 }
 
 void TFOrgBook::cancel()

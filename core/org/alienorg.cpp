@@ -160,7 +160,7 @@ cardpush::Result pushTypeAndDate(cardpush::Context& ctx, const Org& org, bool ty
     db::Transaction& tr = change.transaction();
     const QList<cardpush::Holder> holders = cardpush::lockHolders(
         change, cardpush::sql::QLockOrgPersons, cardpush::sql::QCliOrg, org.id, cardpush::sql::QLockOrgCards);
-    ctx.progress.start(int(holders.size()));
+    ctx.progress.begin(holders.size());
     db::Query pers(tr, QString::fromUtf8(sql::QUpdPers));
     db::Query cli(tr, QString::fromUtf8(sql::QUpdCli));
     cardrows::ValidityWriter validity(tr);
@@ -177,7 +177,7 @@ cardpush::Result pushTypeAndDate(cardpush::Context& ctx, const Org& org, bool ty
         }
         if (changed)
             change.touchSameHolder(h.cliN);
-        ctx.progress.next();
+        cardpush::nextUnit(ctx.progress);
     }
     cardpush::Result r;
     r.changed = int(change.touched().size());
@@ -213,12 +213,12 @@ LevelResult pushLevel(cardpush::Context& ctx, const Org& org)
         holders = cardpush::readHolders(tr, cardpush::sql::QCliOrg, org.id);
         tr.commit();
     }
-    ctx.progress.start(int(holders.size()));
+    ctx.progress.begin(holders.size());
     const QString ev =
         QStringLiteral("новый уровень доступа %1 всем сотрудникам организации ").arg(level) + org.name;
     for (const cardpush::Holder& h : holders) {
         if (h.level == cardlevel::Blocked) {
-            ctx.progress.next();
+            cardpush::nextUnit(ctx.progress);
             continue;
         }
         try {
@@ -250,7 +250,7 @@ LevelResult pushLevel(cardpush::Context& ctx, const Org& org)
             r.error = levelErrorText(e.text());
             break;
         }
-        ctx.progress.next();
+        cardpush::nextUnit(ctx.progress);
     }
     return r;
 }

@@ -282,7 +282,7 @@ void TFDefDoor::push(QString (*question)(const QString& node), const QString& ca
         return;
     TFProgress progress(this);
     cardpush::Context ctx{{m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
-                          {[&](int n) { progress.start(caption, n); }, [&] { progress.stepIt(); }}};
+                          progress.progress(caption)};
     try {
         work(ctx, selectedCode(), node);
     } catch (const std::exception& e) {

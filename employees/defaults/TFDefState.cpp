@@ -454,8 +454,7 @@ void TFDefState::SBStateClick()
     try {
         staffing::addHeld(
             m_dm.database(),
-            {[&](int n) { progress.start(QStringLiteral("Идёт обновление штатного расписания ..."), n); },
-             [&] { progress.stepIt(false); }});
+            progress.progress(QStringLiteral("Идёт обновление штатного расписания ..."), false));
     } catch (const std::exception& e) {
         progress.hide();
         report(e, QStringLiteral("Ошибка при обновлении штатного расписания! "));
@@ -500,10 +499,9 @@ void TFDefState::NAllClick()
     TFProgress progress(this);
     QStringList errors;
     try {
-        errors = staffing::fillAll(
-            m_dm.database(), deptree::allCodes(TreeDep),
-            {[&](int n) { progress.start(QStringLiteral("Идёт обновление реквизитов ..."), n); },
-             [&] { progress.stepIt(false); }});
+        errors =
+            staffing::fillAll(m_dm.database(), deptree::allCodes(TreeDep),
+                              progress.progress(QStringLiteral("Идёт обновление реквизитов ..."), false));
     } catch (const std::exception& e) {
         progress.hide();
         report(e);
@@ -522,10 +520,8 @@ void TFDefState::NRenewClick()
     if (!m_messages.question(staffing::pushQuestion(m_shown->text(0))))
         return;
     TFProgress progress(this);
-    cardpush::Context ctx{
-        {m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
-        {[&](int n) { progress.start(QStringLiteral("Идет обновление маски турникетов"), n); },
-         [&] { progress.stepIt(); }}};
+    cardpush::Context ctx{{m_dm.database(), m_dm.session(), m_messages, m_clock, m_send},
+                          progress.progress(QStringLiteral("Идет обновление маски турникетов"))};
     cardpush::Result r;
     try {
         r = staffing::pushPositions(ctx, selectedCode(), Doors->doors());

@@ -81,10 +81,10 @@ QString deleteQuestion(const QString& profession)
     return QStringLiteral("Удалить должность \"") + profession + QStringLiteral("\" из подразделения?");
 }
 
-int addHeld(db::Database& database, const cardpush::Progress& progress)
+int addHeld(db::Database& database, const Progress& progress)
 {
     db::Transaction tr(database);
-    progress.start(db::scalar(tr, QString::fromUtf8(sql::QCountPers)).toInt());
+    progress.begin(db::scalar(tr, QString::fromUtf8(sql::QCountPers)).toInt());
     const QList<QVariantList> rows = db::selectAll(tr, QString::fromUtf8(sql::QKPers));
     db::Query find(tr, QString::fromUtf8(sql::QFState));
     db::Query ins(tr, QString::fromUtf8(sql::QInsState));
@@ -111,7 +111,7 @@ int addHeld(db::Database& database, const cardpush::Progress& progress)
                     upd.exec({*depLevel, dep, dep, job});
             }
         }
-        progress.next();
+        cardpush::nextUnit(progress);
     }
     tr.commit();
     return added;
@@ -131,10 +131,10 @@ bool fillDepartment(db::Database& database, int dep)
     return true;
 }
 
-QStringList fillAll(db::Database& database, const QList<int>& codes, const cardpush::Progress& progress)
+QStringList fillAll(db::Database& database, const QList<int>& codes, const Progress& progress)
 {
     QStringList errors;
-    progress.start(int(codes.size()));
+    progress.begin(codes.size());
     for (int dep : codes) {
         try {
             db::Transaction tr(database);
@@ -150,7 +150,7 @@ QStringList fillAll(db::Database& database, const QList<int>& codes, const cardp
                 throw;
             errors << QStringLiteral("Ошибка при обновлении настроек: \r") + e.text();
         }
-        progress.next();
+        cardpush::nextUnit(progress);
     }
     return errors;
 }

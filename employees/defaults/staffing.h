@@ -83,14 +83,14 @@ QString deleteQuestion(const QString& profession);
 // Adds a position for every department and profession the employees hold
 // and no position has yet, with the department's level and doors when the
 // department has a level (set and not 0). One transaction; the number added.
-int addHeld(db::Database& database, const cardpush::Progress& progress = {});
+int addHeld(db::Database& database, const Progress& progress = {});
 
 // The department's positions get its doors and its level (not set or 0
 // gives 1). False when the department has no row.
 bool fillDepartment(db::Database& database, int dep);
 // The same for every department of codes, each in its own transaction; an
 // error is told and the walk goes on. The error messages.
-QStringList fillAll(db::Database& database, const QList<int>& codes, const cardpush::Progress& progress = {});
+QStringList fillAll(db::Database& database, const QList<int>& codes, const Progress& progress = {});
 
 // Every position of the profession, in every department, gets the mask.
 int professionMask(db::Database& database, int profession, const QByteArray& mask);

@@ -138,14 +138,10 @@ Outcome CheckBlock(db::Database& database, const IClock& clock, const Progress& 
 
     struct Shown {
         const Progress& p;
-        ~Shown()
-        {
-            if (p.end)
-                p.end();
-        }
+        ~Shown() { p.finish(); }
     } shown{progress};
-    if (progress.start)
-        progress.start(progressCaption(), out.read);
+    progress.setCaption(progressCaption());
+    progress.begin(out.read);
 
     const QDateTime now = clock.now();
     QList<Blocked> due;
@@ -176,8 +172,7 @@ Outcome CheckBlock(db::Database& database, const IClock& clock, const Progress& 
                 break;
             }
         }
-        if (progress.step)
-            progress.step();
+        progress.next();
     }
     if (walker)
         walker->commit();

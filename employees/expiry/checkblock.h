@@ -13,12 +13,11 @@
 // and throws StopRequested.
 
 #include "shared/db.h"
+#include "shared/progress.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 class IClock;
 
@@ -49,14 +48,6 @@ namespace checkblock
 QString operText();
 QString progressCaption(); // "Идет проверка на истечение срока действия карт ..."
 
-struct Progress {
-    // Called once, before the walk, only when rows exist.
-    std::function<void(const QString& caption, int maximum)> start;
-    std::function<void()> step;
-    // Called when the walk ends, also on an error, when start was called.
-    std::function<void()> end;
-};
-
 struct Outcome {
     int read = 0;    // rows of QSelBlock
     int blocked = 0; // cards given their final block
@@ -64,7 +55,9 @@ struct Outcome {
 };
 
 // The pass. Throws the first database error after rolling back the card in
-// hand; the cards before it stay done.
+// hand; the cards before it stay done. Only when rows exist the progress is
+// captioned (progressCaption()) and started with their count; a step a row,
+// and the end once the walk ends, also on an error.
 Outcome CheckBlock(db::Database& database, const IClock& clock, const Progress& progress = {});
 
 } // namespace checkblock

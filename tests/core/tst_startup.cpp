@@ -601,11 +601,11 @@ void TstStartup::lostConnectionInTheScriptRunnerEndsTheProgram()
     bool listShown = false;
     bool loggedIn = false;
     TStartup::Hooks& h = f.startup->hooks();
-    h.updateUi.progressStep = [&] {
+    h.updateUi.progress.step = [&] {
         if (++steps == 3)
             testsupport::killConnection(*f.t, f.dm->database());
     };
-    h.updateUi.progressEnd = [&] { progressEnded = true; };
+    h.updateUi.progress.end = [&] { progressEnded = true; };
     h.updateUi.showErrorList = [&](const QStringList&) { listShown = true; };
     h.login = [&] { return loggedIn = true; };
     QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);

@@ -24,12 +24,12 @@ struct UiLog {
     UpdateDbUi ui()
     {
         UpdateDbUi u;
-        u.progressStart = [this](const QString& caption, int maximum) {
+        u.progress.caption = [](const QString& caption) {
             QCOMPARE(caption, QStringLiteral("Идет обновление базы данных ..."));
-            progressMax = maximum;
         };
-        u.progressStep = [this] { ++steps; };
-        u.progressEnd = [this] { ended = true; };
+        u.progress.start = [this](qint64 maximum) { progressMax = int(maximum); };
+        u.progress.step = [this] { ++steps; };
+        u.progress.end = [this] { ended = true; };
         u.showErrorList = [this](const QStringList& lines) { errorLists << lines; };
         return u;
     }

@@ -27,14 +27,19 @@ int main(int argc, char** argv)
     const int stopAt = args.at(3).toInt();
     ScriptedMessages messages;
     FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30)));
-    firstrun::convertCards(database, options, messages, clock, [&](const firstrun::RunProgress& step) {
-        if (step.total > 0 && step.done == stopAt) {
-            std::printf("stopped %d %d\n", step.done, step.total);
+    qint64 total = 0;
+    int done = 0;
+    Progress progress;
+    progress.start = [&](qint64 maximum) { total = maximum; };
+    progress.step = [&] {
+        if (++done == stopAt) {
+            std::printf("stopped %d %lld\n", done, static_cast<long long>(total));
             std::fflush(stdout);
             // Waits for the kill; the parent never writes.
             std::getchar();
         }
-    });
+    };
+    firstrun::convertCards(database, options, messages, clock, progress);
     std::printf("finished\n");
     return 0;
 }

@@ -113,7 +113,7 @@ struct Acs {
         return db::selectAll(tr, sql, p);
     }
 
-    bool convert(ScriptedMessages& m, bool chFire = false, const ProgressFn& progress = {})
+    bool convert(ScriptedMessages& m, bool chFire = false, const Progress& progress = {})
     {
         ConvertOptions o;
         o.TFire = 5;
@@ -314,13 +314,18 @@ private slots:
         a.d->execute(QStringLiteral("insert into PHOTOS_BIG (CLI_N, PHOTO) values (7, ?)"), {jpegBytes('b')});
 
         ScriptedMessages m;
-        QList<RunProgress> steps;
-        QVERIFY(a.convert(m, false, [&](const RunProgress& p) { steps << p; }));
+        QStringList steps;
+        Progress progress;
+        progress.label = [&](const QString& text) { steps << text; };
+        progress.start = [&](qint64 maximum) { steps << QStringLiteral("start %1").arg(maximum); };
+        progress.step = [&] { steps << QStringLiteral("step"); };
+        progress.end = [&] { steps << QStringLiteral("end"); };
+        QVERIFY(a.convert(m, false, progress));
         QCOMPARE(m.texts(), (QStringList{QStringLiteral("Данные перенесены во временную таблицу!"),
                                          QStringLiteral("Перенос карточек выполнен.")}));
-        QCOMPARE(steps.first().total, 4);
-        QCOMPARE(steps.at(steps.size() - 2).done, 4);
-        QCOMPARE(steps.last().total, 0);
+        QCOMPARE(steps, (QStringList{QStringLiteral("Идет перенос карточек ..."), QStringLiteral("start 4"),
+                                     QStringLiteral("step"), QStringLiteral("step"), QStringLiteral("step"),
+                                     QStringLiteral("step"), QStringLiteral("end")}));
 
         QCOMPARE(a.one("select F_NAME from CLITAB where N = 1").toString(), QStringLiteral("Не определен"));
         const auto card =

@@ -107,7 +107,7 @@ private slots:
         testsupport::TestDb fixture;
         Run r(fixture.path());
         QVERIFY(r.run.startUp(r.exeDir.path()));
-        QList<firstrun::ScriptProgress> steps;
+        QStringList events;
         bool waiting = false;
         int stepsOutsideTheWait = 0;
         QStringList shownWhileWaiting;
@@ -117,26 +117,27 @@ private slots:
             shownWhileWaiting = r.messages.texts();
             waiting = false;
         };
-        r.run.hooks().progress = [&](const firstrun::ScriptProgress& step) {
-            steps << step;
+        const auto seen = [&](const QString& event) {
+            events << event;
             if (!waiting)
                 ++stepsOutsideTheWait;
         };
+        Progress& progress = r.run.hooks().progress;
+        progress.start = [&](qint64 maximum) { seen(QStringLiteral("start %1").arg(maximum)); };
+        progress.label = [&](const QString& text) { seen(text); };
+        progress.step = [&] { seen(QStringLiteral("step")); };
         r.run.runScript();
 
+        // The count of both scripts, then each statement's first line and a
+        // step, in the order they ran.
         const QList<QStringList> drop = atscript::splitJoined(firstrun::dropScriptLines());
         const QList<QStringList> create = atscript::splitJoined(firstrun::createScriptLines());
         const int total = static_cast<int>(drop.size() + create.size());
         QCOMPARE(total, 84 + 112);
-        QCOMPARE(steps.size(), total);
-        for (int i = 0; i < total; ++i) {
-            QCOMPARE(steps[i].done, i + 1);
-            QCOMPARE(steps[i].total, total);
-        }
-        QCOMPARE(steps.first().statement, drop.first());
-        QCOMPARE(steps[83].statement, drop.last());
-        QCOMPARE(steps[84].statement, create.first());
-        QCOMPARE(steps.last().statement, create.last());
+        QStringList expected{QStringLiteral("start %1").arg(total)};
+        for (const QStringList& statement : drop + create)
+            expected << statement.first().trimmed() << QStringLiteral("step");
+        QCOMPARE(events, expected);
         QCOMPARE(stepsOutsideTheWait, 0);
         QVERIFY(shownWhileWaiting.isEmpty());
         QCOMPARE(r.messages.texts(), QStringList{kDone});

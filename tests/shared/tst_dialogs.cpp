@@ -137,6 +137,32 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Подождите"));
     }
 
+    // The window of a run's progress is there only from its start to its
+    // end, with the caption given before the start; a second run gets a new
+    // one.
+    void progressWindowWhileRunning()
+    {
+        QWidget owner;
+        const Progress p = TFProgress::shownWhileRunning(&owner, 2);
+        p.setCaption(QStringLiteral("Идет проверка ..."));
+        QVERIFY(owner.findChildren<TFProgress*>().isEmpty());
+        p.next(); // before the start: nothing to step
+        for (int run = 0; run < 2; ++run) {
+            p.begin(3);
+            const QList<TFProgress*> shown = owner.findChildren<TFProgress*>();
+            QCOMPARE(shown.size(), 1);
+            QVERIFY(shown.first()->isVisible());
+            QCOMPARE(shown.first()->windowTitle(), QStringLiteral("Идет проверка ..."));
+            QCOMPARE(shown.first()->PBar->maximum(), 3);
+            p.next();
+            p.next();
+            QCOMPARE(shown.first()->PBar->value(), 2);
+            p.finish();
+            QVERIFY(owner.findChildren<TFProgress*>().isEmpty());
+        }
+        p.finish(); // an end without a window
+    }
+
     // Enter in a field presses the accept button of a plain button row, and
     // nothing in a row that leaves Enter to the dialog.
     void enterAndTheAcceptButton_data()

@@ -194,14 +194,19 @@ private slots:
                     format.toLatin1().constData());
         ScriptedMessages messages;
         Updater u(brisgow(), m_folder, messages);
-        QList<Stage> stages;
-        u.hooks().progress = [&](Stage s, qint64, qint64) {
-            if (stages.isEmpty() || stages.last() != s)
-                stages << s;
+        // The stages that reported where they stood, in order.
+        QString stage;
+        QStringList stages;
+        const auto reported = [&] {
+            if (stages.isEmpty() || stages.last() != stage)
+                stages << stage;
         };
+        u.hooks().progress.caption = [&](const QString& caption) { stage = caption; };
+        u.hooks().progress.step = reported;
+        u.hooks().progress.value = [&](qint64) { reported(); };
         QVERIFY(u.unpack());
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Разархивация завершена.")});
-        QCOMPARE(stages, (QList<Stage>{Stage::Test, Stage::Unpack}));
+        QCOMPARE(stages, (QStringList{QStringLiteral("Проверка архива"), QStringLiteral("Распаковка")}));
 
         const QDir d(m_folder);
         QVERIFY(!QFileInfo::exists(archive()));

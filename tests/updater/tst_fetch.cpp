@@ -171,9 +171,12 @@ private slots:
         QVERIFY(QDir::setCurrent(elsewhere.path()));
         ScriptedMessages messages;
         Updater u(brisgow(), p.path(), messages);
+        // The bytes the fetch stage reached.
+        QString stage;
         qint64 last = 0;
-        u.hooks().progress = [&](Stage s, qint64 done, qint64) {
-            if (s == Stage::Fetch)
+        u.hooks().progress.caption = [&](const QString& caption) { stage = caption; };
+        u.hooks().progress.value = [&](qint64 done) {
+            if (stage == QStringLiteral("Получение файла"))
                 last = done;
         };
         const bool done = u.run(Mode::Http, location);

@@ -88,12 +88,17 @@ void TFMain::BSkriptClick()
     BSkript->setEnabled(false);
     CardDesk desk{m_newDb, m_session, m_messages, m_clock, NoticeSender{}};
     QStringList lines;
-    const auto progress = [this](int done, int total) {
-        if (done == 0)
-            PBar->setRange(0, total);
-        PBar->setValue(done);
-        // The window paints during the run; input waits for its end.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The window paints during the run; input waits for its end.
+    const auto paint = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    Progress progress;
+    progress.start = [this, paint](qint64 total) {
+        PBar->setRange(0, int(total));
+        PBar->setValue(0);
+        paint();
+    };
+    progress.step = [this, paint] {
+        PBar->setValue(PBar->value() + 1);
+        paint();
     };
     const cards::Outcome outcome = cards::run(
         desk,

@@ -191,9 +191,7 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
         oldTr.commit();
     }
     const QList<Step> steps = plan(s);
-    const int total = int(steps.size());
-    if (progress)
-        progress(0, total);
+    progress.begin(steps.size());
 
     // The rows of the employees it changes are locked first; then the list
     // read again must be the one planned on.
@@ -209,7 +207,6 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
     const QString oper = operName();
     QStringList lines;
     db::Query upd(tr, QString::fromUtf8(sql::QUpdPers));
-    int done = 0;
     for (const Step& step : steps) {
         const Employee& e = step.employee;
         CardIssuePeriod period{e.userId, e.cliN, openAt, e.status, oper};
@@ -228,8 +225,7 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
         const QString line = listLine(step);
         if (!line.isEmpty())
             lines.append(line);
-        if (progress)
-            progress(++done, total);
+        progress.next();
     }
     return lines;
 }

@@ -19,6 +19,8 @@
 // rows locked, every write, one AcsCommand row per card whose holder changes,
 // committed together or not at all. The old database is only read.
 
+#include "shared/progress.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -27,7 +29,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class CardChange;
@@ -109,10 +110,8 @@ QString listLine(const Step& step);
 
 Snapshot readSnapshot(db::Transaction& newTr, db::Transaction& oldTr);
 
-// Called with 0 before the first employee and after each (done of total).
-using Progress = std::function<void(int done, int total)>;
-
 // Plans and writes the repair in change (not committed); the list lines.
+// The progress starts with the count of employees, a step after each.
 QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, const Progress& progress);
 
 // The whole run: the date checked (Refusal with futureDateText(), or

@@ -410,7 +410,8 @@ void TstDefaults::addHeld()
     e.exec(QStringLiteral("insert into STATE (COD_DEP, PROFESSION_ID, LEVEL_KD) values (8, 10, 3)"));
     e.holder(7, 8, 10, 0); // already there
     int steps = 0;
-    QCOMPARE(staffing::addHeld(*e.db, {[&](int n) { steps = -n; }, [&] { ++steps; }}), 3);
+    QCOMPARE(
+        staffing::addHeld(*e.db, {.start = [&](qint64 n) { steps = -int(n); }, .step = [&] { ++steps; }}), 3);
     QCOMPARE(steps, 0);
     QCOMPARE(e.count(QStringLiteral("select count(*) from STATE")), 4);
     QCOMPARE(

@@ -121,17 +121,16 @@ void TstCheckBlock::twoExpiredCardsOfTwoHolders()
     blocked(11, 2, 3, m_now.addDays(-2));
     blocked(12, 3, 1, m_now.addDays(1));
     QStringList seen;
-    checkblock::Progress p;
-    p.start = [&](const QString& caption, int maximum) {
-        seen << QStringLiteral("%1 %2").arg(caption).arg(maximum);
-    };
+    Progress p;
+    p.caption = [&](const QString& caption) { seen << caption; };
+    p.start = [&](qint64 maximum) { seen << QString::number(maximum); };
     p.step = [&] { seen << QStringLiteral("step"); };
     p.end = [&] { seen << QStringLiteral("end"); };
     const checkblock::Outcome out = checkblock::CheckBlock(*m_db, m_clock, p);
     QCOMPARE(out.blocked, 2);
-    QCOMPARE(seen, (QStringList{QStringLiteral("Идет проверка на истечение срока действия карт ... 3"),
-                                QStringLiteral("step"), QStringLiteral("step"), QStringLiteral("step"),
-                                QStringLiteral("end")}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("Идет проверка на истечение срока действия карт ..."),
+                                QStringLiteral("3"), QStringLiteral("step"), QStringLiteral("step"),
+                                QStringLiteral("step"), QStringLiteral("end")}));
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from PERSONNEL where CARD_STS=2")), 2);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_PCARD where DATE_END=?"), {m_now}), 2);
     QCOMPARE(
@@ -160,8 +159,9 @@ void TstCheckBlock::noRowsShowsNoProgress()
 {
     blocked(10, 1, 2, m_now.addDays(-1));
     bool shown = false;
-    checkblock::Progress p;
-    p.start = [&](const QString&, int) { shown = true; };
+    Progress p;
+    p.caption = [&](const QString&) { shown = true; };
+    p.start = [&](qint64) { shown = true; };
     p.end = [&] { shown = true; };
     QCOMPARE(checkblock::CheckBlock(*m_db, m_clock, p).read, 0);
     QVERIFY(!shown);
@@ -194,9 +194,9 @@ void TstCheckBlock::failureInTheLastWriteLeavesTheCardUntouched()
     blocked(666, 2, 1, m_now.addDays(-1));
     blocked(12, 3, 1, m_now.addDays(-1));
     bool ended = false;
-    checkblock::Progress p;
+    Progress p;
     p.end = [&] { ended = true; };
-    p.start = [](const QString&, int) {};
+    p.start = [](qint64) {};
     try {
         checkblock::CheckBlock(*m_db, m_clock, p);
         QFAIL("the failed write was not reported");

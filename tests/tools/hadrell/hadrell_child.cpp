@@ -23,13 +23,24 @@ int main(int argc, char* argv[])
     p.database = QString::fromLocal8Bit(argv[2]);
     oldDb.connect(p);
     SystemClock clock;
-    hadrell::run(newDb, oldDb, clock.now().date().addDays(-1), clock, [](int done, int total) {
-        if (done != total / 2)
-            return;
+    const auto wait = [] {
         std::fputs("half\n", stdout);
         std::fflush(stdout);
         std::getchar();
-    });
+    };
+    qint64 half = 0;
+    qint64 done = 0;
+    Progress progress;
+    progress.start = [&](qint64 total) {
+        half = total / 2;
+        if (half == 0)
+            wait();
+    };
+    progress.step = [&] {
+        if (++done == half)
+            wait();
+    };
+    hadrell::run(newDb, oldDb, clock.now().date().addDays(-1), clock, progress);
     std::fputs("done\n", stdout);
     return 0;
 }

@@ -123,8 +123,12 @@ void TstHadrell::initTestCase()
     m_fresh = std::make_unique<Databases>();
     fill(*m_fresh);
     FixedClock clock(kNow);
-    m_lines = hadrell::run(*m_d->newDb, *m_d->oldDb, kNow.date().addDays(-1), clock,
-                           [this](int done, int total) { m_progress.append(done == 0 ? -total : done); });
+    // The count as its negative, then the steps counted.
+    int done = 0;
+    Progress progress;
+    progress.start = [this](qint64 total) { m_progress.append(-int(total)); };
+    progress.step = [&] { m_progress.append(++done); };
+    m_lines = hadrell::run(*m_d->newDb, *m_d->oldDb, kNow.date().addDays(-1), clock, progress);
 }
 
 void TstHadrell::employee_data()
