@@ -43,15 +43,13 @@ QPushButton* button(QDialogButtonBox* box, const char* name, const QString& text
 TFTravel::TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& messages,
                    IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
                    QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_session(session), m_messages(messages), m_reporter(reporter),
-      m_clock(clock), m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+    : ReportWindow(dm, session, messages, reporter, clock, starter, printing::ReleaseKind::ShowAndRelease,
+                   parent)
 {
-    setObjectName(QStringLiteral("FTravel"));
-    setWindowTitle(QStringLiteral("Информация о входах/выходах человека"));
-    setProperty("helpContext", HelpContext);
+    QVBoxLayout* layout =
+        frame(QStringLiteral("FTravel"), QStringLiteral("Информация о входах/выходах человека"), HelpContext);
     setMinimumSize(360, 200);
     setMaximumWidth(750);
-    auto* layout = new QVBoxLayout(this);
 
     auto* who = new QGroupBox(QStringLiteral("Сотрудник"), this);
     auto* whoLayout = new QGridLayout(who);
@@ -147,8 +145,6 @@ TFTravel::TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& mess
     });
     connect(ComboTab, &QComboBox::currentIndexChanged, this, [this] { chooseEmployee(ComboTab, ComboSotr); });
 }
-
-TFTravel::~TFTravel() = default;
 
 void TFTravel::chooseEmployee(QComboBox* from, QComboBox* to)
 {

@@ -158,7 +158,7 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
         messages.error(QStringLiteral("Укажите по каким сотрудникам будем формировать отчет!"));
         return nullptr;
     }
-    const guestlog::PeriodResult period = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
+    const guestlog::PeriodResult period = guestlog::reportPeriod(r);
     if (!period.ok()) {
         messages.error(period.error);
         return nullptr;

@@ -5,6 +5,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
+#include "shared/timefield.h"
 
 namespace repioguest
 {
@@ -28,12 +29,12 @@ const templatereport::Report& report()
 BoundResult searchBound(const QDate& date, const QString& time, const QDateTime& periodStart)
 {
     BoundResult b;
-    const std::optional<QTime> t = guestlog::readTime(time);
-    if (!t || !date.isValid()) {
+    const QTime t = timefield::read(time).time;
+    if (!t.isValid() || !date.isValid()) {
         b.error = QStringLiteral("Некорректно указано время в группе \"Искать входы-выходы до\"!");
         return b;
     }
-    b.bound = QDateTime(date, *t, Qt::UTC);
+    b.bound = QDateTime(date, t, Qt::UTC);
     if (b.bound <= periodStart)
         b.error = QStringLiteral("Некорректная дата окончания поиска событий!");
     return b;
@@ -124,7 +125,7 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& r,
                                          IMessages& messages, const Progress& progress)
 {
-    const guestlog::PeriodResult period = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
+    const guestlog::PeriodResult period = guestlog::reportPeriod(r);
     if (!period.ok()) {
         messages.warning(period.error);
         return nullptr;

@@ -4,9 +4,8 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "shared/db.h"
+#include "shared/timefield.h"
 #include "visitors/TDMBuro.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -43,32 +42,20 @@ QString fileDate(const QDate& date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-std::optional<QTime> readTime(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})\\s*$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QTime t(m.captured(1).toInt(), m.captured(2).toInt());
-    if (!t.isValid())
-        return std::nullopt;
-    return t;
-}
-
-PeriodResult reportPeriod(const QDate& d1, const QString& t1, const QDate& d2, const QString& t2)
+PeriodResult reportPeriod(const TypedPeriod& typed)
 {
     PeriodResult r;
-    const std::optional<QTime> a = readTime(t1);
-    const std::optional<QTime> b = readTime(t2);
-    if (!a || !b) {
+    const QTime a = timefield::read(typed.t1).time;
+    const QTime b = timefield::read(typed.t2).time;
+    if (!a.isValid() || !b.isValid()) {
         r.error = QStringLiteral("Некорректно указано время!");
         return r;
     }
-    if (!d1.isValid() || !d2.isValid()) {
+    if (!typed.d1.isValid() || !typed.d2.isValid()) {
         r.error = QStringLiteral("Некорректный период!");
         return r;
     }
-    r.period = {QDateTime(d1, *a, Qt::UTC), QDateTime(d2, *b, Qt::UTC)};
+    r.period = {QDateTime(typed.d1, a, Qt::UTC), QDateTime(typed.d2, b, Qt::UTC)};
     if (r.period.end < r.period.start)
         r.error = QStringLiteral("Некорректный период!");
     return r;

@@ -66,10 +66,6 @@ QString timeText(const QDateTime& moment);
 // "dd.mm.yyyy", as dates stand in the reports' file names.
 QString fileDate(const QDate& date);
 
-// A time edit's text "hh:nn" (blanks or underscores where nothing was
-// typed); empty when it is not a valid time.
-std::optional<QTime> readTime(const QString& text);
-
 // The first moment after a typed minute: the next minute (the next midnight
 // after 23:59), so every second of the typed minute counts.
 QDateTime afterMinute(const QDateTime& minute);
@@ -81,15 +77,25 @@ struct Period {
     QDateTime after() const { return afterMinute(end); }
 };
 
-// The report period from the date edits and the time texts, or the message
-// that stops the report: "Некорректно указано время!" or "Некорректный
-// период!" (an invalid date, or the end before the start).
+// The period as the window's boxes hold it: the dates and the time texts,
+// read by the time field's rule (shared/timefield.h).
+struct TypedPeriod {
+    QDate d1;
+    QString t1 = QStringLiteral("00:00");
+    QDate d2;
+    QString t2 = QStringLiteral("23:59");
+};
+
+// The report period from the date fields and the time texts, or the message
+// that stops the report: "Некорректно указано время!" (a box without a time,
+// an empty one too) or "Некорректный период!" (an invalid date, or the end
+// before the start).
 struct PeriodResult {
     Period period;
     QString error;
     bool ok() const { return error.isEmpty(); }
 };
-PeriodResult reportPeriod(const QDate& d1, const QString& t1, const QDate& d2, const QString& t2);
+PeriodResult reportPeriod(const TypedPeriod& typed);
 
 // Leaving DE2: DE1's new date (DE2's when that is earlier and valid).
 QDate de1AfterDe2Exit(const QDate& de1, const QDate& de2);

@@ -15,16 +15,17 @@
 #include "reports/visitors/guestwindow.h"
 #include "reports/visitors/wiring.h"
 #include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 #include "tests/support/recordingreporter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>

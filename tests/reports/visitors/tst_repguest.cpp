@@ -142,7 +142,7 @@ void TstRepGuest::fileNames()
 QStringList TstRepGuest::fios(const repguest::Request& r)
 {
     guestlog::JournalRun run(*m_f.journal);
-    const guestlog::PeriodResult p = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
+    const guestlog::PeriodResult p = guestlog::reportPeriod(r);
     QStringList out;
     for (const QVariantList& line : repguest::collect(run, r, p.period))
         out << line[1].toString().section(QLatin1Char(' '), 0, 0);

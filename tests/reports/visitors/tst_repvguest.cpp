@@ -63,7 +63,7 @@ void TstRepVGuest::initTestCase()
 QStringList TstRepVGuest::surnames(const Request& r)
 {
     guestlog::JournalRun run(*m_f.journal);
-    const guestlog::PeriodResult p = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
+    const guestlog::PeriodResult p = guestlog::reportPeriod(r);
     QStringList out;
     for (const QVariantList& line : repvguest::collect(run, r, p.period))
         out << line[2].toString().section(QLatin1Char(' '), 0, 0);

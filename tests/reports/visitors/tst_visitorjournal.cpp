@@ -5,6 +5,7 @@
 #include "guestfixture.h"
 
 #include "reports/visitors/visitorjournal.h"
+#include "shared/timefield.h"
 #include "support/localzone.h"
 
 #include <QTest>
@@ -91,6 +92,8 @@ void TstVisitorJournal::period_data()
                                       << "Некорректный период!";
     QTest::newRow("end day before") << day << "00:00" << day.addDays(-1) << "23:59"
                                     << "Некорректный период!";
+    QTest::newRow("hour of one digit") << day << "9:30" << day << "23:59"
+                                       << "";
     QTest::newRow("25:70") << day << "25:70" << day << "23:59"
                            << "Некорректно указано время!";
     QTest::newRow("blank mask") << day << "00:00" << day << "__:__"
@@ -108,12 +111,12 @@ void TstVisitorJournal::period()
     QFETCH(QDate, d2);
     QFETCH(QString, t2);
     QFETCH(QString, error);
-    const PeriodResult r = reportPeriod(d1, t1, d2, t2);
+    const PeriodResult r = reportPeriod({d1, t1, d2, t2});
     QCOMPARE(r.error, error);
     if (error.isEmpty()) {
-        QCOMPARE(r.period.start, QDateTime(d1, *readTime(t1)));
-        QCOMPARE(r.period.end, QDateTime(d2, *readTime(t2)));
-        QCOMPARE(r.period.after(), QDateTime(d2, *readTime(t2)).addSecs(60));
+        QCOMPARE(r.period.start, QDateTime(d1, timefield::read(t1).time));
+        QCOMPARE(r.period.end, QDateTime(d2, timefield::read(t2).time));
+        QCOMPARE(r.period.after(), QDateTime(d2, timefield::read(t2).time).addSecs(60));
     }
 }
 
@@ -319,7 +322,7 @@ void TstVisitorJournal::lastMinuteCounts()
     QFETCH(QList<int>, rows);
     QFETCH(QStringList, events);
     const QDate day(2024, 3, 6);
-    const PeriodResult period = reportPeriod(day, QStringLiteral("00:00"), day, t2);
+    const PeriodResult period = reportPeriod({day, QStringLiteral("00:00"), day, t2});
     QVERIFY(period.ok());
     VisitorJournal journal(*m_db, m_session, m_plants);
     JournalRun run(journal);
@@ -382,7 +385,7 @@ void TstVisitorJournal::zonelessTimesRead()
                           {QStringLiteral("CLI_N"), n},
                           {QStringLiteral("CLI_TEXT"), QStringLiteral("Гость %1").arg(n)}});
 
-    const PeriodResult period = reportPeriod(day, QStringLiteral("02:30"), day, QStringLiteral("02:30"));
+    const PeriodResult period = reportPeriod({day, QStringLiteral("02:30"), day, QStringLiteral("02:30")});
     QVERIFY(period.ok());
     VisitorJournal journal(*m_db, m_session, m_plants);
     JournalRun run(journal);
