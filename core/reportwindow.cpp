@@ -1,5 +1,7 @@
 #include "core/reportwindow.h"
 
+#include "core/TFMain.h"
+#include "core/appexception.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/formposition.h"
@@ -8,12 +10,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ReportWindow::ReportWindow(TMainDM& dm, const TOperatorSession& session, IMessages& messages,
-                           IErrorReporter& reporter, const IClock& clock,
-                           printing::SpreadsheetStarter& starter, printing::ReleaseKind release,
-                           QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_session(session), m_messages(messages), m_reporter(reporter),
-      m_clock(clock), m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, release))
+ReportWindow::Services ReportWindow::Services::of(TFMain& window, printing::SpreadsheetStarter& starter)
+{
+    return {window.mainDM(),       window.session(), window.messages(),
+            window.appException(), window.clock(),   starter};
+}
+
+ReportWindow::ReportWindow(const Services& services, printing::ReleaseKind release, QWidget* parent)
+    : QDialog(parent), m_dm(services.dm), m_session(services.session), m_messages(services.messages),
+      m_reporter(services.reporter), m_clock(services.clock),
+      m_excel(std::make_unique<printing::ExcelTemplateReport>(services.starter, release))
 {
 }
 

@@ -5,6 +5,9 @@
 // first report until the window closes and then released by the report's
 // release kind. The window lays its choices out in the column frame() opens
 // and ends it with its buttons.
+//
+// A report window is opened with the Services of the workstation (the main
+// window's, Services::of) and what its own choices need.
 
 #include <QDialog>
 
@@ -17,6 +20,7 @@ class IMessages;
 class QDialogButtonBox;
 class QPushButton;
 class QVBoxLayout;
+class TFMain;
 class TMainDM;
 struct TOperatorSession;
 
@@ -31,12 +35,22 @@ class ReportWindow : public QDialog
 {
     Q_OBJECT
 public:
+    struct Services {
+        TMainDM& dm;
+        const TOperatorSession& session;
+        IMessages& messages;
+        IErrorReporter& reporter;
+        const IClock& clock;
+        printing::SpreadsheetStarter& starter;
+
+        // The main window's, with the starter of its spreadsheet applications.
+        static Services of(TFMain& window, printing::SpreadsheetStarter& starter);
+    };
+
     ~ReportWindow() override;
 
 protected:
-    ReportWindow(TMainDM& dm, const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-                 const IClock& clock, printing::SpreadsheetStarter& starter, printing::ReleaseKind release,
-                 QWidget* parent);
+    ReportWindow(const Services& services, printing::ReleaseKind release, QWidget* parent);
 
     // Kept: the settings file keeps the window's place in section "T" + name.
     enum class Place { Free, Kept };

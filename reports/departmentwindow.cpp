@@ -12,13 +12,11 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-DepartmentReportWindow::DepartmentReportWindow(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
-                                               const TOperatorSession& session, IMessages& messages,
-                                               IErrorReporter& reporter, const IClock& clock,
-                                               printing::SpreadsheetStarter& starter,
-                                               printing::ReleaseKind release, QWidget* parent)
-    : ReportWindow(dm, session, messages, reporter, clock, starter, release, parent),
-      execFind([](TFFindDep& finder) { return finder.exec(); }), m_firm(firm), m_mainTree(mainTree)
+DepartmentReportWindow::DepartmentReportWindow(const Services& services, TDMFirm& firm,
+                                               const QTreeWidget* mainTree, printing::ReleaseKind release,
+                                               QWidget* parent)
+    : ReportWindow(services, release, parent), execFind([](TFFindDep& finder) { return finder.exec(); }),
+      m_firm(firm), m_mainTree(mainTree)
 {
 }
 

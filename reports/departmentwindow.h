@@ -48,9 +48,7 @@ public:
 
 protected:
     // mainTree: the main window's organisation tree, for the department finder.
-    DepartmentReportWindow(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
-                           const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-                           const IClock& clock, printing::SpreadsheetStarter& starter,
+    DepartmentReportWindow(const Services& services, TDMFirm& firm, const QTreeWidget* mainTree,
                            printing::ReleaseKind release, QWidget* parent);
 
     // The department box, named and wide.

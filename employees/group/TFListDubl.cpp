@@ -39,10 +39,8 @@ QDateEdit* dateEdit(QWidget* parent, const QString& name, const QDate& date)
 
 } // namespace
 
-TFListDubl::TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-                       IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                       QWidget* parent)
-    : ReportWindow(dm, session, messages, reporter, clock, starter, listdubl::report().release, parent)
+TFListDubl::TFListDubl(const Services& services, TDMOper& oper, QWidget* parent)
+    : ReportWindow(services, listdubl::report().release, parent)
 {
     QVBoxLayout* layout =
         frame(QStringLiteral("FListDubl"), QStringLiteral("Отчет \"Списки дубликатов\""), HelpContext);
@@ -65,7 +63,7 @@ TFListDubl::TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
 
     auto* period = new QGroupBox(QStringLiteral("Укажите отчётный период"), this);
     auto* periodLayout = new QHBoxLayout(period);
-    const QDate today = clock.now().date();
+    const QDate today = m_clock.now().date();
     DE1 = dateEdit(period, QStringLiteral("DE1"), today);
     DE2 = dateEdit(period, QStringLiteral("DE2"), today);
     periodLayout->addWidget(new QLabel(QStringLiteral("с"), period));
@@ -105,7 +103,7 @@ TFListDubl::TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
             ComboRes->setCurrentIndex(-1);
     });
 
-    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
     db::Query q(tr, oper.QMyPlant.sql());
     q.exec(oper.QMyPlant.params());

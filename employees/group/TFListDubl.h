@@ -15,9 +15,7 @@ class TFListDubl : public ReportWindow
 {
     Q_OBJECT
 public:
-    TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-               IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-               QWidget* parent = nullptr);
+    TFListDubl(const Services& services, TDMOper& oper, QWidget* parent = nullptr);
 
     QRadioButton* RBAll;
     QRadioButton* RBStaff;

@@ -26,11 +26,8 @@ constexpr int HelpContext = 139;
 
 } // namespace
 
-TFRepDep::TFRepDep(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree, const TOperatorSession& session,
-                   IMessages& messages, IErrorReporter& reporter, const IClock& clock,
-                   printing::SpreadsheetStarter& starter, QWidget* parent)
-    : DepartmentReportWindow(dm, firm, mainTree, session, messages, reporter, clock, starter,
-                             repdep::report().release, parent)
+TFRepDep::TFRepDep(const Services& services, TDMFirm& firm, const QTreeWidget* mainTree, QWidget* parent)
+    : DepartmentReportWindow(services, firm, mainTree, repdep::report().release, parent)
 {
     QVBoxLayout* layout =
         frame(QStringLiteral("FRepDep"), QStringLiteral("Отчет по штатным подразделениям"), HelpContext);
@@ -60,14 +57,14 @@ TFRepDep::TFRepDep(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree, cons
 
     addPanelAndButtons(QStringLiteral("PanelB"));
 
-    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
     fillDepartments(tr, QStringLiteral("NAME"));
     reportwindow::fillCombo(ComboTp, tr, QString::fromUtf8(mdmsql::QCliTp), {}, QStringLiteral("KIND_OPIS"),
                             QStringLiteral("CLI_KIND"));
     tr.commit();
     ComboTp->setCurrentIndex(
-        ComboTp->findData(session.Ini ? repdep::firedType(*session.Ini) : repdep::DefaultFiredType));
+        ComboTp->findData(m_session.Ini ? repdep::firedType(*m_session.Ini) : repdep::DefaultFiredType));
 
     connect(ComboDep, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)

@@ -15,9 +15,7 @@ class TFRepDep : public DepartmentReportWindow
     Q_OBJECT
 public:
     // mainTree: the main window's organisation tree, for the department finder.
-    TFRepDep(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree, const TOperatorSession& session,
-             IMessages& messages, IErrorReporter& reporter, const IClock& clock,
-             printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
+    TFRepDep(const Services& services, TDMFirm& firm, const QTreeWidget* mainTree, QWidget* parent = nullptr);
 
     QRadioButton* RBAll;
     QRadioButton* RBDep;

@@ -27,11 +27,8 @@ constexpr int HelpContext = 166;
 
 } // namespace
 
-TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
-                       const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-                       const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent)
-    : DepartmentReportWindow(dm, firm, mainTree, session, messages, reporter, clock, starter,
-                             inout::report().release, parent)
+TFRepInOut::TFRepInOut(const Services& services, TDMFirm& firm, const QTreeWidget* mainTree, QWidget* parent)
+    : DepartmentReportWindow(services, firm, mainTree, inout::report().release, parent)
 {
     QVBoxLayout* layout =
         frame(QStringLiteral("FRepInOut"), QStringLiteral("Отчет о входах-выходах"), HelpContext);
@@ -62,7 +59,7 @@ TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
 
     auto* period = new QGroupBox(QStringLiteral("За период"), this);
     auto* periodLayout = new QHBoxLayout(period);
-    const QDate yesterday = clock.now().date().addDays(-1);
+    const QDate yesterday = m_clock.now().date().addDays(-1);
     DE1 = new DateField(period);
     DE1->setObjectName(QStringLiteral("DE1"));
     DE1->setDate(yesterday);
@@ -88,9 +85,9 @@ TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
     connect(DE1, &QLineEdit::editingFinished, this, &TFRepInOut::DE1Exit);
     connect(DE2, &QLineEdit::editingFinished, this, &TFRepInOut::DE2Exit);
 
-    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
-    fillDepartments(tr, session.FullDepNames ? QStringLiteral("FULL_NAME") : QStringLiteral("NAME"));
+    fillDepartments(tr, m_session.FullDepNames ? QStringLiteral("FULL_NAME") : QStringLiteral("NAME"));
     reportwindow::fillCombo(ComboOrg, tr, QString::fromUtf8(mdmsql::QAlienOrg), {}, QStringLiteral("NAME"),
                             QStringLiteral("ORG_ID"));
     tr.commit();

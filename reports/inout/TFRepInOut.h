@@ -15,9 +15,8 @@ class TFRepInOut : public DepartmentReportWindow
     Q_OBJECT
 public:
     // mainTree: the main window's organisation tree, for the department finder.
-    TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree, const TOperatorSession& session,
-               IMessages& messages, IErrorReporter& reporter, const IClock& clock,
-               printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
+    TFRepInOut(const Services& services, TDMFirm& firm, const QTreeWidget* mainTree,
+               QWidget* parent = nullptr);
 
     QRadioButton* RBDep;
     QRadioButton* RBOrg;

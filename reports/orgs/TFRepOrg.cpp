@@ -22,10 +22,8 @@ constexpr int HelpContext = 138;
 
 } // namespace
 
-TFRepOrg::TFRepOrg(TMainDM& dm, const TOperatorSession& session, IMessages& messages,
-                   IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                   QWidget* parent)
-    : ReportWindow(dm, session, messages, reporter, clock, starter, reporg::report().release, parent)
+TFRepOrg::TFRepOrg(const Services& services, QWidget* parent)
+    : ReportWindow(services, reporg::report().release, parent)
 {
     QVBoxLayout* layout = frame(QStringLiteral("FRepOrg"), QStringLiteral("Отчет по сторонним организациям"),
                                 HelpContext, Place::Kept);
@@ -50,7 +48,7 @@ TFRepOrg::TFRepOrg(TMainDM& dm, const TOperatorSession& session, IMessages& mess
     addButtons(QStringLiteral("BBNext"), QStringLiteral("BBClose"), BBNext, BBClose,
                [this] { BBNextClick(); });
 
-    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
     reportwindow::fillCombo(ComboOrg, tr, QString::fromUtf8(mdmsql::QAlienOrg), {}, QStringLiteral("NAME"),
                             QStringLiteral("ORG_ID"));

@@ -13,8 +13,7 @@ class TFRepOrg : public ReportWindow
 {
     Q_OBJECT
 public:
-    TFRepOrg(TMainDM& dm, const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-             const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
+    explicit TFRepOrg(const Services& services, QWidget* parent = nullptr);
 
     QRadioButton* RBAll;
     QRadioButton* RBOrg;

@@ -40,11 +40,8 @@ QPushButton* button(QDialogButtonBox* box, const char* name, const QString& text
 
 } // namespace
 
-TFTravel::TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& messages,
-                   IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                   QWidget* parent)
-    : ReportWindow(dm, session, messages, reporter, clock, starter, printing::ReleaseKind::ShowAndRelease,
-                   parent)
+TFTravel::TFTravel(const Services& services, QWidget* parent)
+    : ReportWindow(services, printing::ReleaseKind::ShowAndRelease, parent)
 {
     QVBoxLayout* layout =
         frame(QStringLiteral("FTravel"), QStringLiteral("Информация о входах/выходах человека"), HelpContext);
@@ -66,7 +63,7 @@ TFTravel::TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& mess
 
     auto* period = new QGroupBox(QStringLiteral("За период"), this);
     auto* periodLayout = new QHBoxLayout(period);
-    const QDate today = clock.now().date();
+    const QDate today = m_clock.now().date();
     DEn = new DateField(period);
     DEn->setObjectName(QStringLiteral("DEn"));
     DEn->setDate(today.addDays(-7));
@@ -126,10 +123,10 @@ TFTravel::TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& mess
 
     execList = [](TFErrList& list) { list.exec(); };
 
-    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
-    db::Query q(tr, dm.QSt.sql());
-    q.exec(dm.QSt.params());
+    db::Query q(tr, m_dm.QSt.sql());
+    q.exec(m_dm.QSt.params());
     while (q.next()) {
         const int id = q.value(0).toInt();
         ComboSotr->addItem(q.value(1).toString(), id);

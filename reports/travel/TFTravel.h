@@ -17,8 +17,7 @@ class TFTravel : public ReportWindow
 {
     Q_OBJECT
 public:
-    TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-             const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
+    explicit TFTravel(const Services& services, QWidget* parent = nullptr);
 
     QComboBox* ComboSotr;
     QComboBox* ComboTab;

@@ -33,12 +33,10 @@ QButtonGroup* radioGroup(QGroupBox* box, const QStringList& texts)
 
 } // namespace
 
-TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-                       IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                       QWidget* parent)
-    : GuestReportWindow(dm, session, messages, reporter, clock, starter, repguest::report().release, parent)
+TFRepGuest::TFRepGuest(const Services& services, TDMOper& oper, QWidget* parent)
+    : GuestReportWindow(services, repguest::report().release, parent)
 {
-    const QDate today = clock.now().date();
+    const QDate today = m_clock.now().date();
     QVBoxLayout* layout =
         periodFrame(QStringLiteral("FRepGuest"), QStringLiteral("Отчет о посетителях"), HelpContext,
                     QStringLiteral("Укажите отчётный период"), today.addDays(-1), today);

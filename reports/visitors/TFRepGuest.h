@@ -15,9 +15,7 @@ class TFRepGuest : public GuestReportWindow
 {
     Q_OBJECT
 public:
-    TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-               IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-               QWidget* parent = nullptr);
+    TFRepGuest(const Services& services, TDMOper& oper, QWidget* parent = nullptr);
 
     QComboBox* ComboPlant;
     QToolButton* SB1;

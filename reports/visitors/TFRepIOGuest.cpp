@@ -23,12 +23,10 @@ constexpr int HelpContext = 142;
 
 } // namespace
 
-TFRepIOGuest::TFRepIOGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-                           IErrorReporter& reporter, const IClock& clock,
-                           printing::SpreadsheetStarter& starter, QWidget* parent)
-    : GuestReportWindow(dm, session, messages, reporter, clock, starter, repioguest::report().release, parent)
+TFRepIOGuest::TFRepIOGuest(const Services& services, TDMOper& oper, QWidget* parent)
+    : GuestReportWindow(services, repioguest::report().release, parent)
 {
-    const QDate today = clock.now().date();
+    const QDate today = m_clock.now().date();
     QVBoxLayout* layout = periodFrame(
         QStringLiteral("FRepIOGuest"), QStringLiteral("Отчет о входах-выходах посетителей"), HelpContext,
         QStringLiteral("По гостевым картам, выданным в период"), today.addDays(-1), today.addDays(-1));

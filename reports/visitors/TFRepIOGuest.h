@@ -14,9 +14,7 @@ class TFRepIOGuest : public GuestReportWindow
 {
     Q_OBJECT
 public:
-    TFRepIOGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-                 IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                 QWidget* parent = nullptr);
+    TFRepIOGuest(const Services& services, TDMOper& oper, QWidget* parent = nullptr);
 
     DateField* DEEnd;
     TimeField* MEEnd;

@@ -5,9 +5,9 @@
 #include "core/org/TFFindDep.h"
 #include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "shared/clock.h"
 #include "reports/reportwindowparts.h"
 #include "reports/visitors/repguest.h"
+#include "shared/clock.h"
 #include "shared/db.h"
 
 #include <QCheckBox>
@@ -38,12 +38,11 @@ void tickOnText(QComboBox* combo, QCheckBox* box)
 
 } // namespace
 
-TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeWidget* tree,
-                         const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-                         const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent)
-    : GuestReportWindow(dm, session, messages, reporter, clock, starter, repguest::report().release, parent)
+TFRepVGuest::TFRepVGuest(const Services& services, TDMFirm& firm, TDMOper& oper, const QTreeWidget* tree,
+                         QWidget* parent)
+    : GuestReportWindow(services, repguest::report().release, parent)
 {
-    const QDate today = clock.now().date();
+    const QDate today = m_clock.now().date();
     QVBoxLayout* layout =
         periodFrame(QStringLiteral("FRepVGuest"), QStringLiteral("Выборочный отчет по посетителям"),
                     HelpContext, QStringLiteral("Укажите отчётный период"), today.addDays(-1), today);
@@ -129,12 +128,12 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
             ChIz->setChecked(false);
     });
 
-    findDep = [this, tree, &messages] {
-        TFFindDep picker(tree, messages, this);
+    findDep = [this, tree] {
+        TFFindDep picker(tree, m_messages, this);
         return picker.exec() == QDialog::Accepted ? picker.CdDep : 0;
     };
 
-    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
     reportwindow::fillCombo(ComboDep, tr, firm.QDep.sql(), firm.QDep.params(), QStringLiteral("NAME"),
                             QStringLiteral("CODE"));

@@ -15,9 +15,8 @@ class TFRepVGuest : public GuestReportWindow
 {
     Q_OBJECT
 public:
-    TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeWidget* tree,
-                const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-                const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
+    TFRepVGuest(const Services& services, TDMFirm& firm, TDMOper& oper, const QTreeWidget* tree,
+                QWidget* parent = nullptr);
 
     QCheckBox* ChFIO;
     QLineEdit* EFio;

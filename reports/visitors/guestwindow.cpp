@@ -19,11 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-GuestReportWindow::GuestReportWindow(TMainDM& dm, const TOperatorSession& session, IMessages& messages,
-                                     IErrorReporter& reporter, const IClock& clock,
-                                     printing::SpreadsheetStarter& starter, printing::ReleaseKind release,
-                                     QWidget* parent)
-    : ReportWindow(dm, session, messages, reporter, clock, starter, release, parent)
+GuestReportWindow::GuestReportWindow(const Services& services, printing::ReleaseKind release, QWidget* parent)
+    : ReportWindow(services, release, parent)
 {
 }
 

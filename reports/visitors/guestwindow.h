@@ -45,9 +45,7 @@ public:
     virtual void DE2Exit();
 
 protected:
-    GuestReportWindow(TMainDM& dm, const TOperatorSession& session, IMessages& messages,
-                      IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                      printing::ReleaseKind release, QWidget* parent);
+    GuestReportWindow(const Services& services, printing::ReleaseKind release, QWidget* parent);
 
     // The frame with the period group titled periodTitle, from d1 to d2; the
     // column below it.

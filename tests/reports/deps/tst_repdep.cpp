@@ -268,8 +268,9 @@ void TstRepDep::firedTypeWindow()
     TDMFirm firm(dm);
     QTreeWidget tree;
     RecordingReporter reporter;
+    const ReportWindow::Services services{dm, session, messages, reporter, clock, m_starter};
     {
-        TFRepDep w(dm, firm, &tree, session, messages, reporter, clock, m_starter);
+        TFRepDep w(services, firm, &tree);
         QCOMPARE(w.ComboTp->currentText(), QStringLiteral("Уволенный"));
         QVERIFY(w.RBAll->isChecked());
         w.ComboDep->setCurrentIndex(w.ComboDep->findText(QStringLiteral("Склад")));
@@ -283,7 +284,7 @@ void TstRepDep::firedTypeWindow()
         QCOMPARE(messages.texts(), QStringList{"Выберите подразделение из выпадающего списка!"});
     }
     QCOMPARE(ini.readInteger(QStringLiteral("Params"), QStringLiteral("Выбыл"), 0), 1);
-    TFRepDep again(dm, firm, &tree, session, messages, reporter, clock, m_starter);
+    TFRepDep again(services, firm, &tree);
     QCOMPARE(again.ComboTp->currentText(), QStringLiteral("Сотрудник"));
     again.ComboTp->setCurrentIndex(-1);
     QCOMPARE(again.request().firedType, 4);

@@ -241,7 +241,7 @@ void TstRepOrg::window()
     TMainDM dm(m_session, messages, launcher, clock);
     dm.connect(m_t->params());
     RecordingReporter reporter;
-    TFRepOrg w(dm, m_session, messages, reporter, clock, m_starter);
+    TFRepOrg w({dm, m_session, messages, reporter, clock, m_starter});
     QVERIFY(w.RBAll->isChecked());
     QCOMPARE(w.ComboOrg->count(), 3);
     w.RBOrg->setChecked(true);
