@@ -1,10 +1,11 @@
 #pragma once
-// What the header of a windowless report module names besides its own
-// values: the progress hooks, the Qt values of its requests and rows, and the
-// database, office, message, session and descriptor types its functions take
-// (declared here, defined by shared/db.h, printing/spreadsheet.h,
-// shared/messages.h, core/session.h and core/templatereport.h). A module
-// header includes this one and declares only what is its own.
+// What the header of a windowless module that fills a report or a workbook
+// names besides its own values: the progress hooks, the Qt values of its
+// requests and rows, and the database, office, message, session and
+// descriptor types its functions take (declared here; defined by
+// shared/db.h, printing/spreadsheet.h, shared/messages.h, core/session.h and
+// core/templatereport.h). A module header includes this one and declares
+// only what is its own.
 
 #include "shared/progress.h"
 

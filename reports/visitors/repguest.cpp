@@ -139,8 +139,6 @@ const templatereport::Report& report()
         .templateName = TemplateName,
         .missingText = QStringLiteral("Шаблон отчета (Template_Guest.xls) не найден!"),
         .copyWording = templatereport::CopyWording::CreatingFileLineFeed,
-        .startText = QString::fromUtf8(templatereport::CannotCall),
-        .release = printing::ReleaseKind::ShowAndRelease,
         .start = templatereport::Start::Renew,
     };
     return r;

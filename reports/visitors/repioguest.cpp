@@ -17,9 +17,6 @@ const templatereport::Report& report()
         .missingText = QStringLiteral("Шаблон отчета (Template_IOGuest.xls) не найден!"),
         .missingBox = templatereport::Box::Warning,
         .copyWording = templatereport::CopyWording::CreatingFileQuoted,
-        .startText = QString::fromUtf8(templatereport::CannotCall),
-        .release = printing::ReleaseKind::ShowAndRelease,
-        .start = templatereport::Start::Held,
         .onFailure = templatereport::OnFailure::Leave,
         .toldOpenFailure = true,
     };
