@@ -230,8 +230,7 @@ int main(int argc, char** argv)
     excel.ReleaseExcel();
 
     // The anchor's values and block, read untimed.
-    const guestlog::PeriodResult period =
-        guestlog::reportPeriod(request.d1, request.t1, request.d2, request.t2);
+    const guestlog::PeriodResult period = guestlog::reportPeriod(request);
     guestlog::JournalStatement statement;
     statement.period = period.period;
     statement.filter.add(QStringLiteral(") and (PLANT_ID in (?))"), {2});

@@ -41,12 +41,19 @@ enum class OnFailure {
     Release, // the office released, failureText as an error, no report
 };
 
+// Start messages of the reports.
+inline const char* const CannotCall = "Не удается вызвать MS Excel!";
+inline const char* const NoLink = "Нет связи с MS Excel!";
+
+// A report's descriptor; a field left out is what most reports do (the
+// copy's failure "Не удалось скопировать …", "Не удается вызвать MS Excel!"
+// as an error, the held office, shown on a failure).
 struct Report {
     const char* templateName;
     QString missingText; // the template is not there
     Box missingBox = Box::Error;
     CopyWording copyWording = CopyWording::CouldNotCopy;
-    QString startText; // the office does not start
+    QString startText = QString::fromUtf8(CannotCall); // the office does not start
     Box startBox = Box::Error;
     printing::ReleaseKind release = printing::ReleaseKind::ShowAndRelease;
     Start start = Start::Held;
@@ -56,10 +63,6 @@ struct Report {
     // not open; otherwise the failure is handled as onFailure says.
     bool toldOpenFailure = false;
 };
-
-// Start messages of the reports.
-inline const char* const CannotCall = "Не удается вызвать MS Excel!";
-inline const char* const NoLink = "Нет связи с MS Excel!";
 
 // Shows text in box; nothing for Box::None.
 void tell(IMessages& messages, Box box, const QString& text);

@@ -59,8 +59,7 @@ void wireEmployees(TFMain& window, printing::SpreadsheetStarter& starter)
         w.exec();
     });
     o.set(QStringLiteral("NDouble"), [&window, &starter](QWidget* owner) {
-        TFListDubl w(window.mainDM(), window.oper(), window.session(), window.messages(),
-                     window.appException(), window.clock(), starter, owner);
+        TFListDubl w(ReportWindow::Services::of(window, starter), window.oper(), owner);
         w.exec();
     });
 }

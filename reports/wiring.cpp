@@ -19,18 +19,15 @@ void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
 {
     MenuOpeners& o = window.openers();
     o.set(QStringLiteral("NAlien"), [&window, &starter](QWidget* owner) {
-        TFRepOrg w(window.mainDM(), window.session(), window.messages(), window.appException(),
-                   window.clock(), starter, owner);
+        TFRepOrg w(ReportWindow::Services::of(window, starter), owner);
         w.exec();
     });
     o.set(QStringLiteral("NTravel"), [&window, &starter](QWidget* owner) {
-        TFTravel w(window.mainDM(), window.session(), window.messages(), window.appException(),
-                   window.clock(), starter, owner);
+        TFTravel w(ReportWindow::Services::of(window, starter), owner);
         w.exec();
     });
     o.set(QStringLiteral("NRepDep"), [&window, &starter](QWidget* owner) {
-        TFRepDep w(window.mainDM(), window.firm(), window.TreeDep, window.session(), window.messages(),
-                   window.appException(), window.clock(), starter, owner);
+        TFRepDep w(ReportWindow::Services::of(window, starter), window.firm(), window.TreeDep, owner);
         w.exec();
     });
     o.set(QStringLiteral("NRUsers"), [&window, &starter](QWidget* owner) {
@@ -39,8 +36,7 @@ void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
         w.exec();
     });
     o.set(QStringLiteral("NInOut"), [&window, &starter](QWidget* owner) {
-        TFRepInOut w(window.mainDM(), window.firm(), window.TreeDep, window.session(), window.messages(),
-                     window.appException(), window.clock(), starter, owner);
+        TFRepInOut w(ReportWindow::Services::of(window, starter), window.firm(), window.TreeDep, owner);
         w.exec();
     });
 }

@@ -15,7 +15,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,16 +39,11 @@ QDateEdit* dateEdit(QWidget* parent, const QString& name, const QDate& date)
 
 } // namespace
 
-TFListDubl::TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-                       IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                       QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_session(session), m_messages(messages), m_reporter(reporter),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, listdubl::report().release))
+TFListDubl::TFListDubl(const Services& services, TDMOper& oper, QWidget* parent)
+    : ReportWindow(services, listdubl::report().release, parent)
 {
-    setObjectName(QStringLiteral("FListDubl"));
-    setWindowTitle(QStringLiteral("Отчет \"Списки дубликатов\""));
-    setProperty("helpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout =
+        frame(QStringLiteral("FListDubl"), QStringLiteral("Отчет \"Списки дубликатов\""), HelpContext);
 
     auto* kinds = new QGroupBox(QStringLiteral("Формировать"), this);
     auto* kindLayout = new QGridLayout(kinds);
@@ -69,7 +63,7 @@ TFListDubl::TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
 
     auto* period = new QGroupBox(QStringLiteral("Укажите отчётный период"), this);
     auto* periodLayout = new QHBoxLayout(period);
-    const QDate today = clock.now().date();
+    const QDate today = m_clock.now().date();
     DE1 = dateEdit(period, QStringLiteral("DE1"), today);
     DE2 = dateEdit(period, QStringLiteral("DE2"), today);
     periodLayout->addWidget(new QLabel(QStringLiteral("с"), period));
@@ -92,16 +86,9 @@ TFListDubl::TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     RBAllDup->setChecked(true);
     layout->addWidget(which);
 
-    auto* buttons = new QDialogButtonBox(this);
-    BBCreate = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
-    BBCreate->setObjectName(QStringLiteral("BBCreate"));
-    BBCreate->setDefault(true);
-    BBExit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
-    BBExit->setObjectName(QStringLiteral("BBExit"));
-    layout->addWidget(buttons);
+    addButtons(QStringLiteral("BBCreate"), QStringLiteral("BBExit"), BBCreate, BBExit,
+               [this] { BBCreateClick(); });
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFListDubl::BBCreateClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(DE1, &QDateEdit::editingFinished, this, &TFListDubl::DE1Exit);
     connect(DE2, &QDateEdit::editingFinished, this, &TFListDubl::DE2Exit);
     connect(ComboPlant, &QComboBox::activated, this, [this] { RBPlant->setChecked(true); });
@@ -116,7 +103,7 @@ TFListDubl::TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
             ComboRes->setCurrentIndex(-1);
     });
 
-    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
     db::Query q(tr, oper.QMyPlant.sql());
     q.exec(oper.QMyPlant.params());
@@ -127,8 +114,6 @@ TFListDubl::TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     tr.commit();
     ComboPlant->setCurrentIndex(-1);
 }
-
-TFListDubl::~TFListDubl() = default;
 
 void TFListDubl::DE1Exit()
 {

@@ -1,39 +1,21 @@
 #pragma once
 // "Отчет "Списки дубликатов"": the choices of the duplicate passes report
-// (employees/listdubl.h) and the spreadsheet application it fills, held
+// (employees/group/listdubl.h) and the spreadsheet application it fills, held
 // while the window is open.
 
+#include "core/reportwindow.h"
 #include "employees/group/listdubl.h"
 
-#include <QDialog>
-
-#include <memory>
-
-class IClock;
-class IErrorReporter;
-class IMessages;
 class QComboBox;
 class QDateEdit;
-class QPushButton;
 class QRadioButton;
 class TDMOper;
-class TMainDM;
-struct TOperatorSession;
 
-namespace printing
-{
-class ExcelTemplateReport;
-class SpreadsheetStarter;
-} // namespace printing
-
-class TFListDubl : public QDialog
+class TFListDubl : public ReportWindow
 {
     Q_OBJECT
 public:
-    TFListDubl(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-               IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-               QWidget* parent = nullptr);
-    ~TFListDubl() override;
+    TFListDubl(const Services& services, TDMOper& oper, QWidget* parent = nullptr);
 
     QRadioButton* RBAll;
     QRadioButton* RBStaff;
@@ -54,11 +36,4 @@ public:
     // Leaving the date fields.
     void DE1Exit();
     void DE2Exit();
-
-private:
-    TMainDM& m_dm;
-    const TOperatorSession& m_session;
-    IMessages& m_messages;
-    IErrorReporter& m_reporter;
-    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
 };

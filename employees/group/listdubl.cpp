@@ -68,9 +68,6 @@ const templatereport::Report& report()
         .templateName = TemplateName,
         .missingText = QStringLiteral("Шаблон списка не найден!"),
         .copyWording = templatereport::CopyWording::CouldNotCreate,
-        .startText = QString::fromUtf8(templatereport::CannotCall),
-        .release = printing::ReleaseKind::ShowAndRelease,
-        .start = templatereport::Start::Held,
         .onFailure = templatereport::OnFailure::Leave,
     };
     return r;

@@ -10,36 +10,10 @@
 // the issue date as a date, then the other columns as text, any case. Each
 // value goes into its own cell.
 
-#include "shared/progress.h"
+#include "core/reportmodule.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QList>
 #include <QLocale>
 #include <QPair>
-#include <QString>
-#include <QVariant>
-
-#include <functional>
-#include <memory>
-
-class IMessages;
-struct TOperatorSession;
-
-namespace db
-{
-class Database;
-}
-namespace printing
-{
-class ExcelTemplateReport;
-class Sheet;
-class Workbook;
-} // namespace printing
-namespace templatereport
-{
-struct Report;
-}
 
 namespace listdubl
 {

@@ -57,9 +57,6 @@ const templatereport::Report& report()
         .templateName = TemplateName,
         .missingText = QStringLiteral("Шаблон отчета \"Template_RepDep.xls\" не найден!"),
         .copyWording = templatereport::CopyWording::CreatingFile,
-        .startText = QString::fromUtf8(templatereport::CannotCall),
-        .release = printing::ReleaseKind::ShowAndRelease,
-        .start = templatereport::Start::Held,
     };
     return r;
 }

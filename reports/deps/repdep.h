@@ -12,34 +12,7 @@
 // ("Params", "Выбыл", 4 by default).
 
 #include "core/org/orgtree.h"
-#include "shared/progress.h"
-
-#include <QDate>
-#include <QList>
-#include <QString>
-#include <QVariantList>
-
-#include <functional>
-#include <memory>
-
-class IniFile;
-class IMessages;
-struct TOperatorSession;
-
-namespace db
-{
-class Database;
-class Transaction;
-} // namespace db
-namespace printing
-{
-class ExcelTemplateReport;
-class Workbook;
-} // namespace printing
-namespace templatereport
-{
-struct Report;
-}
+#include "core/reportmodule.h"
 
 namespace repdep
 {

@@ -2,7 +2,6 @@
 
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
-#include "core/org/TFFindDep.h"
 #include "core/session.h"
 #include "core/templatereport.h"
 #include "printing/spreadsheet.h"
@@ -10,19 +9,15 @@
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
-#include "shared/errorreport.h"
-#include "shared/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace
@@ -32,17 +27,11 @@ constexpr int HelpContext = 166;
 
 } // namespace
 
-TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
-                       const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-                       const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_firm(firm), m_mainTree(mainTree), m_session(session), m_messages(messages),
-      m_reporter(reporter),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, inout::report().release))
+TFRepInOut::TFRepInOut(const Services& services, TDMFirm& firm, const QTreeWidget* mainTree, QWidget* parent)
+    : DepartmentReportWindow(services, firm, mainTree, inout::report().release, parent)
 {
-    setObjectName(QStringLiteral("FRepInOut"));
-    setWindowTitle(QStringLiteral("Отчет о входах-выходах"));
-    setProperty("helpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout =
+        frame(QStringLiteral("FRepInOut"), QStringLiteral("Отчет о входах-выходах"), HelpContext);
 
     auto* kinds = new QGroupBox(QStringLiteral("Формировать"), this);
     auto* kindLayout = new QGridLayout(kinds);
@@ -50,18 +39,14 @@ TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
     RBDep->setObjectName(QStringLiteral("RBDep"));
     RBOrg = new QRadioButton(QStringLiteral("по организации"), kinds);
     RBOrg->setObjectName(QStringLiteral("RBOrg"));
-    ComboDep = new QComboBox(kinds);
-    ComboDep->setObjectName(QStringLiteral("ComboDep"));
-    ComboDep->setMinimumContentsLength(30);
+    departmentBox(kinds);
     ComboOrg = new QComboBox(kinds);
     ComboOrg->setObjectName(QStringLiteral("ComboOrg"));
     ComboOrg->setMinimumContentsLength(30);
-    BBFind = new QPushButton(QStringLiteral("..."), kinds);
-    BBFind->setObjectName(QStringLiteral("BBFind"));
-    BBFind->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
+    BBFind = new QPushButton(kinds);
+    finderButton(BBFind, QStringLiteral("BBFind"));
     BBFind->setAutoDefault(false);
-    ChIn = new QCheckBox(QStringLiteral("Включая вложенные"), kinds);
-    ChIn->setObjectName(QStringLiteral("ChIn"));
+    withSubBox(kinds);
     kindLayout->addWidget(RBDep, 0, 0);
     kindLayout->addWidget(ComboDep, 0, 1);
     kindLayout->addWidget(BBFind, 0, 2);
@@ -74,7 +59,7 @@ TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
 
     auto* period = new QGroupBox(QStringLiteral("За период"), this);
     auto* periodLayout = new QHBoxLayout(period);
-    const QDate yesterday = clock.now().date().addDays(-1);
+    const QDate yesterday = m_clock.now().date().addDays(-1);
     DE1 = new DateField(period);
     DE1->setObjectName(QStringLiteral("DE1"));
     DE1->setDate(yesterday);
@@ -95,27 +80,14 @@ TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
     layout->addWidget(ChIO);
     layout->addWidget(ChLvrd);
 
-    const reportwindow::Panel panel = reportwindow::progressPanel(this, QStringLiteral("PanelPr"));
-    LL = panel.LL;
-    PBar = panel.PBar;
-    layout->addWidget(panel.panel);
+    addPanelAndButtons(QStringLiteral("PanelPr"));
 
-    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
-                                                                QStringLiteral("BBClose"), BBNext, BBClose);
-    layout->addWidget(buttons);
-
-    execFind = [](TFFindDep& finder) { return finder.exec(); };
-
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFRepInOut::BBNextClick);
-    connect(BBFind, &QPushButton::clicked, this, &TFRepInOut::BBFindClick);
     connect(DE1, &QLineEdit::editingFinished, this, &TFRepInOut::DE1Exit);
     connect(DE2, &QLineEdit::editingFinished, this, &TFRepInOut::DE2Exit);
 
-    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
-    reportwindow::fillCombo(ComboDep, tr, firm.QDep.sql(), firm.QDep.params(),
-                            session.FullDepNames ? QStringLiteral("FULL_NAME") : QStringLiteral("NAME"),
-                            QStringLiteral("CODE"));
+    fillDepartments(tr, m_session.FullDepNames ? QStringLiteral("FULL_NAME") : QStringLiteral("NAME"));
     reportwindow::fillCombo(ComboOrg, tr, QString::fromUtf8(mdmsql::QAlienOrg), {}, QStringLiteral("NAME"),
                             QStringLiteral("ORG_ID"));
     tr.commit();
@@ -134,8 +106,6 @@ TFRepInOut::TFRepInOut(TMainDM& dm, TDMFirm& firm, const QTreeWidget* mainTree,
     });
 }
 
-TFRepInOut::~TFRepInOut() = default;
-
 void TFRepInOut::DE1Exit()
 {
     if (DE1->date().isValid() && (!DE2->date().isValid() || DE2->date() < DE1->date()))
@@ -146,14 +116,6 @@ void TFRepInOut::DE2Exit()
 {
     if (DE2->date().isValid() && (!DE1->date().isValid() || DE1->date() > DE2->date()))
         DE1->setDate(DE2->date());
-}
-
-void TFRepInOut::BBFindClick()
-{
-    TFFindDep finder(m_mainTree, m_messages, this);
-    if (execFind(finder) != QDialog::Accepted)
-        return;
-    reportwindow::chooseDepartment(ComboDep, finder.CdDep, finder.NDep);
 }
 
 inout::Request TFRepInOut::request() const
@@ -176,14 +138,7 @@ inout::Request TFRepInOut::request() const
     return r;
 }
 
-void TFRepInOut::BBNextClick()
+void TFRepInOut::make(const Progress& progress)
 {
-    const Progress progress = reportwindow::hooks({nullptr, LL, PBar});
-    try {
-        inout::make(m_dm.database(), m_session, *m_excel, request(), m_firm.scope(), m_messages, progress);
-    } catch (const std::exception& e) {
-        reportwindow::reportFailure(m_reporter, *m_excel, e);
-    }
-    progress.label(QString());
-    progress.start(0);
+    inout::make(m_dm.database(), m_session, *m_excel, request(), m_firm.scope(), m_messages, progress);
 }

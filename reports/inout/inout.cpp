@@ -163,11 +163,7 @@ const templatereport::Report& report()
     static const templatereport::Report r{
         .templateName = TemplateName,
         .missingText = QStringLiteral("Шаблон отчета Template_RepInOut.xls не найден!"),
-        .copyWording = templatereport::CopyWording::CouldNotCopy,
-        .startText = QString::fromUtf8(templatereport::CannotCall),
         .startBox = templatereport::Box::Warning,
-        .release = printing::ReleaseKind::ShowAndRelease,
-        .start = templatereport::Start::Held,
     };
     return r;
 }

@@ -16,36 +16,8 @@
 // department history holds him several times in the period.
 
 #include "core/org/orgtree.h"
+#include "core/reportmodule.h"
 #include "reports/passages/passages.h"
-#include "shared/progress.h"
-
-#include <QDate>
-#include <QList>
-#include <QString>
-#include <QVariantList>
-
-#include <functional>
-#include <memory>
-
-class IMessages;
-struct TOperatorSession;
-
-namespace db
-{
-class Database;
-class Transaction;
-} // namespace db
-namespace printing
-{
-class ExcelTemplateReport;
-class Sheet;
-class Workbook;
-} // namespace printing
-
-namespace templatereport
-{
-struct Report;
-}
 
 namespace inout
 {

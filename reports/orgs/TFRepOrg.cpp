@@ -8,15 +8,10 @@
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/db.h"
-#include "shared/errorreport.h"
-#include "shared/formposition.h"
-#include "shared/messages.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -27,18 +22,11 @@ constexpr int HelpContext = 138;
 
 } // namespace
 
-TFRepOrg::TFRepOrg(TMainDM& dm, const TOperatorSession& session, IMessages& messages,
-                   IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                   QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_session(session), m_messages(messages), m_reporter(reporter),
-      m_clock(clock),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, reporg::report().release))
+TFRepOrg::TFRepOrg(const Services& services, QWidget* parent)
+    : ReportWindow(services, reporg::report().release, parent)
 {
-    setObjectName(QStringLiteral("FRepOrg"));
-    formposition::keep(this, session.Ini, QStringLiteral("TFRepOrg"));
-    setWindowTitle(QStringLiteral("Отчет по сторонним организациям"));
-    setProperty("helpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = frame(QStringLiteral("FRepOrg"), QStringLiteral("Отчет по сторонним организациям"),
+                                HelpContext, Place::Kept);
 
     auto* group = new QGroupBox(QStringLiteral("Формировать"), this);
     group->setObjectName(QStringLiteral("RG"));
@@ -57,21 +45,14 @@ TFRepOrg::TFRepOrg(TMainDM& dm, const TOperatorSession& session, IMessages& mess
     RBAll->setChecked(true);
     layout->addWidget(group);
 
-    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
-                                                                QStringLiteral("BBClose"), BBNext, BBClose);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFRepOrg::BBNextClick);
+    addButtons(QStringLiteral("BBNext"), QStringLiteral("BBClose"), BBNext, BBClose,
+               [this] { BBNextClick(); });
 
-    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
-    db::Query q(tr, QString::fromUtf8(mdmsql::QAlienOrg));
-    q.exec();
-    while (q.next())
-        ComboOrg->addItem(q.value(QStringLiteral("NAME")).toString(),
-                          q.value(QStringLiteral("ORG_ID")).toInt());
-    q.close();
+    reportwindow::fillCombo(ComboOrg, tr, QString::fromUtf8(mdmsql::QAlienOrg), {}, QStringLiteral("NAME"),
+                            QStringLiteral("ORG_ID"));
     tr.commit();
-    ComboOrg->setCurrentIndex(-1);
 
     connect(ComboOrg, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
@@ -82,8 +63,6 @@ TFRepOrg::TFRepOrg(TMainDM& dm, const TOperatorSession& session, IMessages& mess
             ComboOrg->setCurrentIndex(-1);
     });
 }
-
-TFRepOrg::~TFRepOrg() = default;
 
 reporg::Request TFRepOrg::request() const
 {

@@ -3,34 +3,17 @@
 // report (reports/orgs/reporg.h) and the spreadsheet application held from
 // the first report until the window closes.
 
+#include "core/reportwindow.h"
 #include "reports/orgs/reporg.h"
 
-#include <QDialog>
-
-#include <memory>
-
-class IClock;
-class IErrorReporter;
-class IMessages;
 class QComboBox;
-class QPushButton;
 class QRadioButton;
-class TMainDM;
-struct TOperatorSession;
 
-namespace printing
-{
-class ExcelTemplateReport;
-class SpreadsheetStarter;
-} // namespace printing
-
-class TFRepOrg : public QDialog
+class TFRepOrg : public ReportWindow
 {
     Q_OBJECT
 public:
-    TFRepOrg(TMainDM& dm, const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-             const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
-    ~TFRepOrg() override;
+    explicit TFRepOrg(const Services& services, QWidget* parent = nullptr);
 
     QRadioButton* RBAll;
     QRadioButton* RBOrg;
@@ -41,12 +24,4 @@ public:
     reporg::Request request() const;
     // "Создать".
     void BBNextClick();
-
-private:
-    TMainDM& m_dm;
-    const TOperatorSession& m_session;
-    IMessages& m_messages;
-    IErrorReporter& m_reporter;
-    const IClock& m_clock;
-    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
 };

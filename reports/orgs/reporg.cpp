@@ -30,10 +30,6 @@ const templatereport::Report& report()
     static const templatereport::Report r{
         .templateName = TemplateName,
         .missingText = QStringLiteral("Шаблон отчета \"Template_RepOrg.xls\" не найден!"),
-        .copyWording = templatereport::CopyWording::CouldNotCopy,
-        .startText = QString::fromUtf8(templatereport::CannotCall),
-        .release = printing::ReleaseKind::ShowAndRelease,
-        .start = templatereport::Start::Held,
     };
     return r;
 }

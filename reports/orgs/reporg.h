@@ -9,35 +9,8 @@
 // A card is blocked when CARD_STS is 2, expired when today's midnight is
 // later than its EXPDATETIME. Numbers go in as numbers, dates as date values.
 
+#include "core/reportmodule.h"
 #include "reports/cardstate.h"
-#include "shared/progress.h"
-
-#include <QDate>
-#include <QList>
-#include <QString>
-#include <QVariantList>
-
-#include <functional>
-#include <memory>
-
-class IMessages;
-struct TOperatorSession;
-
-namespace db
-{
-class Database;
-class Transaction;
-} // namespace db
-namespace printing
-{
-class ExcelTemplateReport;
-class Sheet;
-class Workbook;
-} // namespace printing
-namespace templatereport
-{
-struct Report;
-}
 
 namespace reporg
 {

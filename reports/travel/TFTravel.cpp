@@ -40,18 +40,13 @@ QPushButton* button(QDialogButtonBox* box, const char* name, const QString& text
 
 } // namespace
 
-TFTravel::TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& messages,
-                   IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                   QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_session(session), m_messages(messages), m_reporter(reporter),
-      m_clock(clock), m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+TFTravel::TFTravel(const Services& services, QWidget* parent)
+    : ReportWindow(services, printing::ReleaseKind::ShowAndRelease, parent)
 {
-    setObjectName(QStringLiteral("FTravel"));
-    setWindowTitle(QStringLiteral("Информация о входах/выходах человека"));
-    setProperty("helpContext", HelpContext);
+    QVBoxLayout* layout =
+        frame(QStringLiteral("FTravel"), QStringLiteral("Информация о входах/выходах человека"), HelpContext);
     setMinimumSize(360, 200);
     setMaximumWidth(750);
-    auto* layout = new QVBoxLayout(this);
 
     auto* who = new QGroupBox(QStringLiteral("Сотрудник"), this);
     auto* whoLayout = new QGridLayout(who);
@@ -68,7 +63,7 @@ TFTravel::TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& mess
 
     auto* period = new QGroupBox(QStringLiteral("За период"), this);
     auto* periodLayout = new QHBoxLayout(period);
-    const QDate today = clock.now().date();
+    const QDate today = m_clock.now().date();
     DEn = new DateField(period);
     DEn->setObjectName(QStringLiteral("DEn"));
     DEn->setDate(today.addDays(-7));
@@ -128,10 +123,10 @@ TFTravel::TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& mess
 
     execList = [](TFErrList& list) { list.exec(); };
 
-    db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
-    db::Query q(tr, dm.QSt.sql());
-    q.exec(dm.QSt.params());
+    db::Query q(tr, m_dm.QSt.sql());
+    q.exec(m_dm.QSt.params());
     while (q.next()) {
         const int id = q.value(0).toInt();
         ComboSotr->addItem(q.value(1).toString(), id);
@@ -147,8 +142,6 @@ TFTravel::TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& mess
     });
     connect(ComboTab, &QComboBox::currentIndexChanged, this, [this] { chooseEmployee(ComboTab, ComboSotr); });
 }
-
-TFTravel::~TFTravel() = default;
 
 void TFTravel::chooseEmployee(QComboBox* from, QComboBox* to)
 {

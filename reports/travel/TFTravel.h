@@ -4,38 +4,20 @@
 // text list. The spreadsheet application is held from the first export
 // until the window closes.
 
+#include "core/reportwindow.h"
 #include "reports/passages/passages.h"
 
-#include <QDialog>
-
-#include <functional>
-#include <memory>
-
 class DateField;
-class IClock;
-class IErrorReporter;
-class IMessages;
 class QCheckBox;
 class QComboBox;
-class QPushButton;
 class QTableWidget;
 class TFErrList;
-class TMainDM;
-struct TOperatorSession;
 
-namespace printing
-{
-class ExcelTemplateReport;
-class SpreadsheetStarter;
-} // namespace printing
-
-class TFTravel : public QDialog
+class TFTravel : public ReportWindow
 {
     Q_OBJECT
 public:
-    TFTravel(TMainDM& dm, const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-             const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
-    ~TFTravel() override;
+    explicit TFTravel(const Services& services, QWidget* parent = nullptr);
 
     QComboBox* ComboSotr;
     QComboBox* ComboTab;
@@ -64,12 +46,6 @@ private:
     void closeMove();
     void chooseEmployee(QComboBox* from, QComboBox* to);
 
-    TMainDM& m_dm;
-    const TOperatorSession& m_session;
-    IMessages& m_messages;
-    IErrorReporter& m_reporter;
-    const IClock& m_clock;
-    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     QList<passages::Passage> m_moves;
     bool m_open = false;
 };

@@ -9,28 +9,11 @@
 // issue and expiry dates as date values shown "dd.mm.yy hh:nn"; the unticked
 // boxes' columns deleted right to left at the end. Every value is bound.
 
-#include <QDateTime>
-#include <QList>
-#include <QString>
-#include <QVariant>
-#include <QVariantList>
+#include "core/reportmodule.h"
 
-#include <functional>
-#include <memory>
+#include <QStringList>
 
 struct Door;
-struct TOperatorSession;
-
-namespace db
-{
-class Database;
-class Transaction;
-} // namespace db
-namespace printing
-{
-class Spreadsheet;
-class Workbook;
-} // namespace printing
 
 namespace repusers
 {

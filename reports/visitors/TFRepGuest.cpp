@@ -1,30 +1,16 @@
 #include "reports/visitors/TFRepGuest.h"
 
-#include "core/TDMOper.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
 #include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindowparts.h"
-#include "reports/visitors/guestwindow.h"
-#include "shared/TFProgress.h"
 #include "shared/clock.h"
-#include "shared/errorreport.h"
-#include "shared/formposition.h"
-#include "shared/messages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace
@@ -47,26 +33,13 @@ QButtonGroup* radioGroup(QGroupBox* box, const QStringList& texts)
 
 } // namespace
 
-TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-                       IErrorReporter& reporter, const IClock& clock, printing::SpreadsheetStarter& starter,
-                       QWidget* parent)
-    : QDialog(parent), m_session(session), m_messages(messages), m_reporter(reporter),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, repguest::report().release))
+TFRepGuest::TFRepGuest(const Services& services, TDMOper& oper, QWidget* parent)
+    : GuestReportWindow(services, repguest::report().release, parent)
 {
-    setObjectName(QStringLiteral("FRepGuest"));
-    formposition::keep(this, session.Ini, QStringLiteral("TFRepGuest"));
-    setWindowTitle(QStringLiteral("Отчет о посетителях"));
-    setProperty("helpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
-
-    const QDate today = clock.now().date();
-    period = new guestwindow::PeriodGroup(QStringLiteral("Укажите отчётный период"), today.addDays(-1), today,
-                                          this);
-    DE1 = period->DE1;
-    METime1 = period->METime1;
-    DE2 = period->DE2;
-    METime2 = period->METime2;
-    layout->addWidget(period);
+    const QDate today = m_clock.now().date();
+    QVBoxLayout* layout =
+        periodFrame(QStringLiteral("FRepGuest"), QStringLiteral("Отчет о посетителях"), HelpContext,
+                    QStringLiteral("Укажите отчётный период"), today.addDays(-1), today);
 
     layout->addWidget(guestwindow::plantGroup(this, QStringLiteral("Предприятие"), ComboPlant, SB1));
 
@@ -114,32 +87,14 @@ TFRepGuest::TFRepGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
     }
     layout->addWidget(fields);
 
-    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
-                                                                QStringLiteral("BBExit"), BBNext, BBExit);
-    layout->addWidget(buttons);
-
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFRepGuest::BBNextClick);
-    connect(DE2, &QDateEdit::editingFinished, this, &TFRepGuest::DE2Exit);
-
-    const QList<guestlog::Plant> plants = guestwindow::myPlants(dm.database(), oper);
-    guestwindow::fillPlants(ComboPlant, plants);
-    m_journal = std::make_unique<guestlog::VisitorJournal>(dm.database(), session, plants);
-}
-
-TFRepGuest::~TFRepGuest() = default;
-
-void TFRepGuest::DE2Exit()
-{
-    DE1->setDate(guestlog::de1AfterDe2Exit(DE1->date(), DE2->date()));
+    addNextExit();
+    openJournal(oper, ComboPlant);
 }
 
 repguest::Request TFRepGuest::request() const
 {
     repguest::Request r;
-    r.d1 = DE1->date();
-    r.t1 = METime1->text();
-    r.d2 = DE2->date();
-    r.t2 = METime2->text();
+    readPeriod(r);
     r.plant = guestwindow::chosenKey(ComboPlant);
     r.zl = RGZL->checkedId();
     r.tip = RGTip->checkedId();
@@ -151,12 +106,7 @@ repguest::Request TFRepGuest::request() const
 
 void TFRepGuest::BBNextClick()
 {
-    TFProgress progress(this);
-    const Progress hooks = guestwindow::progressHooks(progress);
-    try {
-        repguest::make(*m_journal, *m_excel, request(), m_messages, hooks);
-    } catch (const std::exception& e) {
-        progress.hide();
-        m_reporter.report(e);
-    }
+    runWithProgress([this](const Progress& progress) {
+        repguest::make(*m_journal, *m_excel, request(), m_messages, progress);
+    });
 }

@@ -1,29 +1,19 @@
 #include "reports/visitors/TFRepIOGuest.h"
 
-#include "core/TDMOper.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
 #include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindowparts.h"
-#include "reports/visitors/guestwindow.h"
 #include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/errorreport.h"
-#include "shared/formposition.h"
-#include "shared/messages.h"
+#include "shared/timefield.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace
@@ -33,31 +23,23 @@ constexpr int HelpContext = 142;
 
 } // namespace
 
-TFRepIOGuest::TFRepIOGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-                           IErrorReporter& reporter, const IClock& clock,
-                           printing::SpreadsheetStarter& starter, QWidget* parent)
-    : QDialog(parent), m_messages(messages), m_reporter(reporter),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, repioguest::report().release))
+TFRepIOGuest::TFRepIOGuest(const Services& services, TDMOper& oper, QWidget* parent)
+    : GuestReportWindow(services, repioguest::report().release, parent)
 {
-    setObjectName(QStringLiteral("FRepIOGuest"));
-    formposition::keep(this, session.Ini, QStringLiteral("TFRepIOGuest"));
-    setWindowTitle(QStringLiteral("Отчет о входах-выходах посетителей"));
-    setProperty("helpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
-
-    const QDate today = clock.now().date();
-    period = new guestwindow::PeriodGroup(QStringLiteral("По гостевым картам, выданным в период"),
-                                          today.addDays(-1), today.addDays(-1), this);
-    DE1 = period->DE1;
-    METime1 = period->METime1;
-    DE2 = period->DE2;
-    METime2 = period->METime2;
-    layout->addWidget(period);
+    const QDate today = m_clock.now().date();
+    QVBoxLayout* layout = periodFrame(
+        QStringLiteral("FRepIOGuest"), QStringLiteral("Отчет о входах-выходах посетителей"), HelpContext,
+        QStringLiteral("По гостевым картам, выданным в период"), today.addDays(-1), today.addDays(-1));
 
     auto* endBox = new QGroupBox(QStringLiteral("Искать входы-выходы до"), this);
     auto* endLayout = new QHBoxLayout(endBox);
-    DEEnd = guestwindow::dateEdit(endBox, QStringLiteral("DEEnd"), today);
-    MEEnd = guestwindow::timeEdit(endBox, QStringLiteral("MEEnd"), QStringLiteral("23:59"));
+    DEEnd = new DateField(endBox);
+    DEEnd->setObjectName(QStringLiteral("DEEnd"));
+    DEEnd->setDate(today);
+    DEEnd->today = [this] { return m_clock.now().date(); };
+    MEEnd = new TimeField(endBox);
+    MEEnd->setObjectName(QStringLiteral("MEEnd"));
+    MEEnd->setTime(QTime(23, 59));
     endLayout->addWidget(DEEnd);
     endLayout->addWidget(MEEnd);
     endLayout->addStretch();
@@ -82,33 +64,20 @@ TFRepIOGuest::TFRepIOGuest(TMainDM& dm, TDMOper& oper, const TOperatorSession& s
     PBar->setValue(0);
     layout->addWidget(PBar);
 
-    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
-                                                                QStringLiteral("BBExit"), BBNext, BBExit);
-    layout->addWidget(buttons);
-
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFRepIOGuest::BBNextClick);
-    connect(DE2, &QDateEdit::editingFinished, this, &TFRepIOGuest::DE2Exit);
-
-    const QList<guestlog::Plant> plants = guestwindow::myPlants(dm.database(), oper);
-    guestwindow::fillPlants(ComboPlant, plants);
-    m_journal = std::make_unique<guestlog::VisitorJournal>(dm.database(), session, plants);
+    addNextExit();
+    openJournal(oper, ComboPlant);
 }
-
-TFRepIOGuest::~TFRepIOGuest() = default;
 
 void TFRepIOGuest::DE2Exit()
 {
-    DE1->setDate(guestlog::de1AfterDe2Exit(DE1->date(), DE2->date()));
+    GuestReportWindow::DE2Exit();
     DEEnd->setDate(repioguest::deEndAfterDe2Exit(DEEnd->date(), DE2->date()));
 }
 
 repioguest::Request TFRepIOGuest::request() const
 {
     repioguest::Request r;
-    r.d1 = DE1->date();
-    r.t1 = METime1->text();
-    r.d2 = DE2->date();
-    r.t2 = METime2->text();
+    readPeriod(r);
     r.dEnd = DEEnd->date();
     r.tEnd = MEEnd->text();
     r.plant = guestwindow::chosenKey(ComboPlant);
@@ -118,6 +87,8 @@ repioguest::Request TFRepIOGuest::request() const
 
 void TFRepIOGuest::BBNextClick()
 {
+    if (!checkDates(m_messages, {DE1, DE2, DEEnd}))
+        return;
     BBNext->setEnabled(false);
     Progress hooks;
     hooks.start = [this](int total) {

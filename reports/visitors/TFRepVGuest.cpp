@@ -1,29 +1,20 @@
 #include "reports/visitors/TFRepVGuest.h"
 
 #include "core/TDMFirm.h"
-#include "core/TDMOper.h"
 #include "core/TMainDM.h"
 #include "core/org/TFFindDep.h"
-#include "core/session.h"
 #include "core/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "reports/reportwindowparts.h"
-#include "reports/visitors/guestwindow.h"
 #include "reports/visitors/repguest.h"
-#include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/db.h"
-#include "shared/errorreport.h"
-#include "shared/formposition.h"
-#include "shared/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -47,26 +38,14 @@ void tickOnText(QComboBox* combo, QCheckBox* box)
 
 } // namespace
 
-TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeWidget* tree,
-                         const TOperatorSession& session, IMessages& messages, IErrorReporter& reporter,
-                         const IClock& clock, printing::SpreadsheetStarter& starter, QWidget* parent)
-    : QDialog(parent), m_messages(messages), m_reporter(reporter),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, repguest::report().release))
+TFRepVGuest::TFRepVGuest(const Services& services, TDMFirm& firm, TDMOper& oper, const QTreeWidget* tree,
+                         QWidget* parent)
+    : GuestReportWindow(services, repguest::report().release, parent)
 {
-    setObjectName(QStringLiteral("FRepVGuest"));
-    formposition::keep(this, session.Ini, QStringLiteral("TFRepVGuest"));
-    setWindowTitle(QStringLiteral("Выборочный отчет по посетителям"));
-    setProperty("helpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
-
-    const QDate today = clock.now().date();
-    period = new guestwindow::PeriodGroup(QStringLiteral("Укажите отчётный период"), today.addDays(-1), today,
-                                          this);
-    DE1 = period->DE1;
-    METime1 = period->METime1;
-    DE2 = period->DE2;
-    METime2 = period->METime2;
-    layout->addWidget(period);
+    const QDate today = m_clock.now().date();
+    QVBoxLayout* layout =
+        periodFrame(QStringLiteral("FRepVGuest"), QStringLiteral("Выборочный отчет по посетителям"),
+                    HelpContext, QStringLiteral("Укажите отчётный период"), today.addDays(-1), today);
 
     auto* filters = new QGroupBox(QStringLiteral("Выбирать"), this);
     auto* grid = new QGridLayout(filters);
@@ -121,17 +100,13 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
 
     layout->addWidget(guestwindow::sortGroup(this, 8, ComboSort));
 
-    QDialogButtonBox* buttons = reportwindow::createExitButtons(this, QStringLiteral("BBNext"),
-                                                                QStringLiteral("BBExit"), BBNext, BBExit);
+    QDialogButtonBox* buttons = addNextExit();
     BBClear = buttons->addButton(QStringLiteral("Очистить"), QDialogButtonBox::ResetRole);
     BBClear->setObjectName(QStringLiteral("BBClear"));
     BBClear->setToolTip(QStringLiteral("Очистить условия фильтра"));
-    layout->addWidget(buttons);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFRepVGuest::BBNextClick);
     connect(BBClear, &QPushButton::clicked, this, &TFRepVGuest::BBClearClick);
     connect(SBFind, &QToolButton::clicked, this, &TFRepVGuest::SBFindClick);
-    connect(DE2, &QDateEdit::editingFinished, this, &TFRepVGuest::DE2Exit);
     connect(EFio, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.isEmpty())
             ChFIO->setChecked(true);
@@ -153,13 +128,12 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
             ChIz->setChecked(false);
     });
 
-    findDep = [this, tree, &messages] {
-        TFFindDep picker(tree, messages, this);
+    findDep = [this, tree] {
+        TFFindDep picker(tree, m_messages, this);
         return picker.exec() == QDialog::Accepted ? picker.CdDep : 0;
     };
 
-    db::Database& database = dm.database();
-    db::Transaction tr(database, db::Transaction::ReadOnly);
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
     reportwindow::fillCombo(ComboDep, tr, firm.QDep.sql(), firm.QDep.params(), QStringLiteral("NAME"),
                             QStringLiteral("CODE"));
@@ -168,18 +142,9 @@ TFRepVGuest::TFRepVGuest(TMainDM& dm, TDMFirm& firm, TDMOper& oper, const QTreeW
     reportwindow::fillCombo(ComboOrgP, tr, QString::fromUtf8(QAOrg), {}, QStringLiteral("DEPTORENT"),
                             QStringLiteral("DEPTORENT"));
     tr.commit();
-    const QList<guestlog::Plant> plants = guestwindow::myPlants(database, oper);
-    guestwindow::fillPlants(ComboPlant, plants);
+    openJournal(oper, ComboPlant);
     // Filling the boxes ticks nothing.
     BBClearClick();
-    m_journal = std::make_unique<guestlog::VisitorJournal>(database, session, plants);
-}
-
-TFRepVGuest::~TFRepVGuest() = default;
-
-void TFRepVGuest::DE2Exit()
-{
-    DE1->setDate(guestlog::de1AfterDe2Exit(DE1->date(), DE2->date()));
 }
 
 void TFRepVGuest::SBFindClick()
@@ -205,10 +170,7 @@ void TFRepVGuest::BBClearClick()
 repvguest::Request TFRepVGuest::request() const
 {
     repvguest::Request r;
-    r.d1 = DE1->date();
-    r.t1 = METime1->text();
-    r.d2 = DE2->date();
-    r.t2 = METime2->text();
+    readPeriod(r);
     r.chFio = ChFIO->isChecked();
     r.fio = EFio->text();
     r.chDep = ChDep->isChecked();
@@ -231,12 +193,7 @@ void TFRepVGuest::BBNextClick()
 {
     if (ComboSort->currentIndex() < 0)
         ComboSort->setCurrentIndex(0);
-    TFProgress progress(this);
-    const Progress hooks = guestwindow::progressHooks(progress);
-    try {
-        repvguest::make(*m_journal, *m_excel, request(), m_messages, hooks);
-    } catch (const std::exception& e) {
-        progress.hide();
-        m_reporter.report(e);
-    }
+    runWithProgress([this](const Progress& progress) {
+        repvguest::make(*m_journal, *m_excel, request(), m_messages, progress);
+    });
 }

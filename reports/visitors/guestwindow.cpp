@@ -1,55 +1,111 @@
 #include "reports/visitors/guestwindow.h"
 
 #include "core/TDMOper.h"
+#include "core/TMainDM.h"
+#include "core/session.h"
 #include "shared/TFProgress.h"
+#include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/db.h"
+#include "shared/errorreport.h"
+#include "shared/periodgroup.h"
+#include "shared/timefield.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+GuestReportWindow::GuestReportWindow(const Services& services, printing::ReleaseKind release, QWidget* parent)
+    : ReportWindow(services, release, parent)
+{
+}
+
+GuestReportWindow::~GuestReportWindow() = default;
+
+QVBoxLayout* GuestReportWindow::periodFrame(const QString& name, const QString& title, int helpContext,
+                                            const QString& periodTitle, const QDate& d1, const QDate& d2)
+{
+    QVBoxLayout* layout = frame(name, title, helpContext, Place::Kept);
+    auto* box = new QGroupBox(periodTitle, this);
+    period = new PeriodGroup(QTime(0, 0), QTime(23, 59), box);
+    DE1 = period->fromDate;
+    METime1 = period->fromTime;
+    DE2 = period->toDate;
+    METime2 = period->toTime;
+    DE1->setObjectName(QStringLiteral("DE1"));
+    METime1->setObjectName(QStringLiteral("METime1"));
+    DE2->setObjectName(QStringLiteral("DE2"));
+    METime2->setObjectName(QStringLiteral("METime2"));
+    for (DateField* d : {DE1, DE2})
+        d->today = [this] { return m_clock.now().date(); };
+    period->reset(d1, d2);
+    (new QHBoxLayout(box))->addWidget(period);
+    layout->addWidget(box);
+    connect(DE2, &QLineEdit::editingFinished, this, [this] { DE2Exit(); });
+    return layout;
+}
+
+QDialogButtonBox* GuestReportWindow::addNextExit()
+{
+    return addButtons(QStringLiteral("BBNext"), QStringLiteral("BBExit"), BBNext, BBExit,
+                      [this] { BBNextClick(); });
+}
+
+void GuestReportWindow::DE2Exit()
+{
+    DE1->setDate(guestlog::de1AfterDe2Exit(DE1->date(), DE2->date()));
+}
+
+void GuestReportWindow::openJournal(TDMOper& oper, QComboBox* plantBox)
+{
+    db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
+    tr.start();
+    db::Query q(tr, oper.QMyPlant.sql());
+    q.exec(oper.QMyPlant.params());
+    QList<guestlog::Plant> plants;
+    while (q.next())
+        plants.append(
+            {q.value(QStringLiteral("PLANT_ID")).toInt(), q.value(QStringLiteral("NAME")).toString()});
+    q.close();
+    tr.commit();
+    for (const guestlog::Plant& p : plants)
+        plantBox->addItem(p.name, p.id);
+    plantBox->setCurrentIndex(-1);
+    m_journal = std::make_unique<guestlog::VisitorJournal>(m_dm.database(), m_session, plants);
+}
+
+void GuestReportWindow::readPeriod(guestlog::TypedPeriod& request) const
+{
+    request.d1 = DE1->date();
+    request.t1 = METime1->text();
+    request.d2 = DE2->date();
+    request.t2 = METime2->text();
+}
+
+void GuestReportWindow::runWithProgress(const std::function<void(const Progress&)>& make)
+{
+    if (!checkDates(m_messages, {DE1, DE2}))
+        return;
+    TFProgress progress(this);
+    Progress hooks;
+    hooks.start = [&progress](int total) {
+        progress.start(QStringLiteral("Идет формирование отчета ..."), total);
+    };
+    hooks.step = [&progress] { progress.stepIt(); };
+    try {
+        make(hooks);
+    } catch (const std::exception& e) {
+        progress.hide();
+        m_reporter.report(e);
+    }
+}
 
 namespace guestwindow
 {
-
-QDateEdit* dateEdit(QWidget* parent, const QString& name, const QDate& date)
-{
-    auto* e = new QDateEdit(date, parent);
-    e->setObjectName(name);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return e;
-}
-
-QLineEdit* timeEdit(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setInputMask(QStringLiteral("90:00;_"));
-    e->setText(text);
-    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000:000")) + 12);
-    return e;
-}
-
-PeriodGroup::PeriodGroup(const QString& title, const QDate& d1, const QDate& d2, QWidget* parent)
-    : QGroupBox(title, parent)
-{
-    auto* layout = new QHBoxLayout(this);
-    DE1 = dateEdit(this, QStringLiteral("DE1"), d1);
-    METime1 = timeEdit(this, QStringLiteral("METime1"), QStringLiteral("00:00"));
-    DE2 = dateEdit(this, QStringLiteral("DE2"), d2);
-    METime2 = timeEdit(this, QStringLiteral("METime2"), QStringLiteral("23:59"));
-    layout->addWidget(new QLabel(QStringLiteral("с"), this));
-    layout->addWidget(DE1);
-    layout->addWidget(METime1);
-    layout->addSpacing(12);
-    layout->addWidget(new QLabel(QStringLiteral("по"), this));
-    layout->addWidget(DE2);
-    layout->addWidget(METime2);
-    layout->addStretch();
-}
 
 QGroupBox* plantGroup(QWidget* parent, const QString& title, QComboBox*& combo, QToolButton*& clear)
 {
@@ -87,38 +143,6 @@ QGroupBox* sortGroup(QWidget* parent, int items, QComboBox*& combo)
     combo->setCurrentIndex(0);
     layout->addWidget(combo);
     return box;
-}
-
-Progress progressHooks(TFProgress& progress)
-{
-    Progress hooks;
-    hooks.start = [&progress](int total) {
-        progress.start(QStringLiteral("Идет формирование отчета ..."), total);
-    };
-    hooks.step = [&progress] { progress.stepIt(); };
-    return hooks;
-}
-
-QList<guestlog::Plant> myPlants(db::Database& database, TDMOper& oper)
-{
-    db::Transaction tr(database, db::Transaction::ReadOnly);
-    tr.start();
-    db::Query q(tr, oper.QMyPlant.sql());
-    q.exec(oper.QMyPlant.params());
-    QList<guestlog::Plant> plants;
-    while (q.next())
-        plants.append(
-            {q.value(QStringLiteral("PLANT_ID")).toInt(), q.value(QStringLiteral("NAME")).toString()});
-    q.close();
-    tr.commit();
-    return plants;
-}
-
-void fillPlants(QComboBox* combo, const QList<guestlog::Plant>& plants)
-{
-    for (const guestlog::Plant& p : plants)
-        combo->addItem(p.name, p.id);
-    combo->setCurrentIndex(-1);
 }
 
 std::optional<int> chosenKey(const QComboBox* combo)

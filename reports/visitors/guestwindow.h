@@ -1,58 +1,78 @@
 #pragma once
-// Pieces the visitor report windows share: the period group (DE1, METime1,
-// DE2, METime2: dates with a calendar, times masked "hh:nn"), the enterprise
-// and sort groups, and the enterprises of the operator's view. The buttons
-// and the combos filled from a statement are those of every report window
-// (reports/reportwindowparts.h).
+// The frame of the visitor report windows (TFRepGuest, TFRepVGuest,
+// TFRepIOGuest): their place kept in the settings file, the period group of
+// shared/ under the window's own title (DE1, METime1, DE2, METime2: date
+// fields and time boxes starting at 00:00 and 23:59; leaving DE2 moves DE1
+// back to it), "Создать" and "Выход", and the guest journal of the
+// operator's enterprises. Beside it the enterprise and sort groups the
+// windows show. The combos filled from a statement are those of every report
+// window (reports/reportwindowparts.h).
 
+#include "core/reportwindow.h"
 #include "reports/visitors/visitorjournal.h"
 #include "shared/progress.h"
 
-#include <QGroupBox>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
+class DateField;
+class PeriodGroup;
 class QComboBox;
-class QDateEdit;
-class QLineEdit;
+class QGroupBox;
 class QToolButton;
 class TDMOper;
-class TFProgress;
+class TimeField;
 
-namespace db
-{
-class Database;
-}
-
-namespace guestwindow
-{
-
-QDateEdit* dateEdit(QWidget* parent, const QString& name, const QDate& date);
-// A time edit masked "!90:00;1;_".
-QLineEdit* timeEdit(QWidget* parent, const QString& name, const QString& text);
-
-class PeriodGroup : public QGroupBox
+class GuestReportWindow : public ReportWindow
 {
     Q_OBJECT
 public:
-    PeriodGroup(const QString& title, const QDate& d1, const QDate& d2, QWidget* parent);
-    QDateEdit* DE1;
-    QLineEdit* METime1;
-    QDateEdit* DE2;
-    QLineEdit* METime2;
+    ~GuestReportWindow() override;
+
+    PeriodGroup* period;
+    DateField* DE1;
+    TimeField* METime1;
+    DateField* DE2;
+    TimeField* METime2;
+    QPushButton* BBNext;
+    QPushButton* BBExit;
+
+    // "Создать".
+    virtual void BBNextClick() = 0;
+    virtual void DE2Exit();
+
+protected:
+    GuestReportWindow(const Services& services, printing::ReleaseKind release, QWidget* parent);
+
+    // The frame with the period group titled periodTitle, from d1 to d2; the
+    // column below it.
+    QVBoxLayout* periodFrame(const QString& name, const QString& title, int helpContext,
+                             const QString& periodTitle, const QDate& d1, const QDate& d2);
+    // "Создать" (BBNext) and "Выход" (BBExit) at the foot of the column.
+    QDialogButtonBox* addNextExit();
+    // Fills plantBox with the enterprises of TDMOper.QMyPlant and opens the
+    // journal over them.
+    void openJournal(TDMOper& oper, QComboBox* plantBox);
+    // The period as typed into a request.
+    void readPeriod(guestlog::TypedPeriod& request) const;
+    // A run under the progress window, shown with the report's caption at its
+    // start; a failure reported after it is hidden. A date field that holds
+    // no date is told first and nothing runs.
+    void runWithProgress(const std::function<void(const Progress&)>& make);
+
+    std::unique_ptr<guestlog::VisitorJournal> m_journal;
 };
+
+namespace guestwindow
+{
 
 // A group with the enterprise box and its clearing button (hint "Очистить").
 QGroupBox* plantGroup(QWidget* parent, const QString& title, QComboBox*& combo, QToolButton*& clear);
 // "Сортировка по" with the first items of the journal's orders.
 QGroupBox* sortGroup(QWidget* parent, int items, QComboBox*& combo);
-// The progress window's hooks: shown with the report's caption at start.
-Progress progressHooks(TFProgress& progress);
-
-// The enterprises of TDMOper.QMyPlant.
-QList<guestlog::Plant> myPlants(db::Database& database, TDMOper& oper);
-void fillPlants(QComboBox* combo, const QList<guestlog::Plant>& plants);
 // The selected item's key; empty when the text is empty or none is chosen.
 std::optional<int> chosenKey(const QComboBox* combo);
 

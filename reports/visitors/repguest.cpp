@@ -139,8 +139,6 @@ const templatereport::Report& report()
         .templateName = TemplateName,
         .missingText = QStringLiteral("Шаблон отчета (Template_Guest.xls) не найден!"),
         .copyWording = templatereport::CopyWording::CreatingFileLineFeed,
-        .startText = QString::fromUtf8(templatereport::CannotCall),
-        .release = printing::ReleaseKind::ShowAndRelease,
         .start = templatereport::Start::Renew,
     };
     return r;
@@ -158,7 +156,7 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
         messages.error(QStringLiteral("Укажите по каким сотрудникам будем формировать отчет!"));
         return nullptr;
     }
-    const guestlog::PeriodResult period = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
+    const guestlog::PeriodResult period = guestlog::reportPeriod(r);
     if (!period.ok()) {
         messages.error(period.error);
         return nullptr;

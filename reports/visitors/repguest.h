@@ -8,32 +8,10 @@
 // Cells: A the running number and L the blank number as numbers, B and M
 // date values; the pass number "'" + number stays text.
 
+#include "core/reportmodule.h"
 #include "reports/visitors/visitorjournal.h"
-#include "shared/progress.h"
-
-#include <QDate>
-#include <QList>
-#include <QString>
-#include <QVariant>
 
 #include <array>
-#include <functional>
-#include <memory>
-#include <optional>
-
-class IMessages;
-
-namespace printing
-{
-class ExcelTemplateReport;
-class Sheet;
-class Workbook;
-} // namespace printing
-
-namespace templatereport
-{
-struct Report;
-}
 
 namespace repguest
 {
@@ -64,11 +42,7 @@ enum Column {
     ColumnCount
 };
 
-struct Request {
-    QDate d1;
-    QString t1 = QStringLiteral("00:00");
-    QDate d2;
-    QString t2 = QStringLiteral("23:59");
+struct Request : guestlog::TypedPeriod {
     std::optional<int> plant; // ComboPlant's key when its text is not empty
     int zl = 0;               // RGZL: 0 all, 1 the regular-visitor list, 2 requests; -1 none
     int tip = 0;              // RGTip: 0 all, 1 staff departments, 2 outside organisations; -1 none

@@ -17,9 +17,6 @@ const templatereport::Report& report()
         .missingText = QStringLiteral("Шаблон отчета (Template_IOGuest.xls) не найден!"),
         .missingBox = templatereport::Box::Warning,
         .copyWording = templatereport::CopyWording::CreatingFileQuoted,
-        .startText = QString::fromUtf8(templatereport::CannotCall),
-        .release = printing::ReleaseKind::ShowAndRelease,
-        .start = templatereport::Start::Held,
         .onFailure = templatereport::OnFailure::Leave,
         .toldOpenFailure = true,
     };
@@ -124,7 +121,7 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                          printing::ExcelTemplateReport& excel, const Request& r,
                                          IMessages& messages, const Progress& progress)
 {
-    const guestlog::PeriodResult period = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
+    const guestlog::PeriodResult period = guestlog::reportPeriod(r);
     if (!period.ok()) {
         messages.warning(period.error);
         return nullptr;

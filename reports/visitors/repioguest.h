@@ -9,29 +9,8 @@
 //
 // Cells: A and E date values; B "'" + the card number, text; F to H text.
 
+#include "core/reportmodule.h"
 #include "reports/visitors/visitorjournal.h"
-#include "shared/progress.h"
-
-#include <QDate>
-#include <QString>
-
-#include <functional>
-#include <memory>
-#include <optional>
-
-class IMessages;
-
-namespace printing
-{
-class ExcelTemplateReport;
-class Sheet;
-class Workbook;
-} // namespace printing
-
-namespace templatereport
-{
-struct Report;
-}
 
 namespace repioguest
 {
@@ -39,11 +18,7 @@ namespace repioguest
 inline const char* const TemplateName = "Template_IOGuest.xls";
 const templatereport::Report& report();
 
-struct Request {
-    QDate d1;
-    QString t1 = QStringLiteral("00:00");
-    QDate d2;
-    QString t2 = QStringLiteral("23:59");
+struct Request : guestlog::TypedPeriod {
     QDate dEnd; // "Искать входы-выходы до"
     QString tEnd = QStringLiteral("23:59");
     std::optional<int> plant; // ComboPlant's key when its text is not empty

@@ -114,7 +114,7 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
 {
     if (r.sort < 0)
         r.sort = 0;
-    const guestlog::PeriodResult period = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
+    const guestlog::PeriodResult period = guestlog::reportPeriod(r);
     if (!period.ok()) {
         messages.warning(period.error);
         return nullptr;

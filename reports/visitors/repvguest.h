@@ -7,35 +7,13 @@
 // Every filter value is bound: a surname or an organisation may hold any
 // character. The surname matches whole, in any letter case.
 
+#include "core/reportmodule.h"
 #include "reports/visitors/visitorjournal.h"
-#include "shared/progress.h"
-
-#include <QDate>
-#include <QList>
-#include <QString>
-#include <QVariant>
-
-#include <functional>
-#include <memory>
-#include <optional>
-
-class IMessages;
-
-namespace printing
-{
-class ExcelTemplateReport;
-class Sheet;
-class Workbook;
-} // namespace printing
 
 namespace repvguest
 {
 
-struct Request {
-    QDate d1;
-    QString t1 = QStringLiteral("00:00");
-    QDate d2;
-    QString t2 = QStringLiteral("23:59");
+struct Request : guestlog::TypedPeriod {
     bool chFio = false;
     QString fio; // EFio
     bool chDep = false;

@@ -42,20 +42,20 @@ QString fileDate(const QDate& date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-PeriodResult reportPeriod(const QDate& d1, const QString& t1, const QDate& d2, const QString& t2)
+PeriodResult reportPeriod(const TypedPeriod& typed)
 {
     PeriodResult r;
-    const QTime a = timefield::read(t1).time;
-    const QTime b = timefield::read(t2).time;
+    const QTime a = timefield::read(typed.t1).time;
+    const QTime b = timefield::read(typed.t2).time;
     if (!a.isValid() || !b.isValid()) {
         r.error = QStringLiteral("Некорректно указано время!");
         return r;
     }
-    if (!d1.isValid() || !d2.isValid()) {
+    if (!typed.d1.isValid() || !typed.d2.isValid()) {
         r.error = QStringLiteral("Некорректный период!");
         return r;
     }
-    r.period = {QDateTime(d1, a, Qt::UTC), QDateTime(d2, b, Qt::UTC)};
+    r.period = {QDateTime(typed.d1, a, Qt::UTC), QDateTime(typed.d2, b, Qt::UTC)};
     if (r.period.end < r.period.start)
         r.error = QStringLiteral("Некорректный период!");
     return r;

@@ -77,16 +77,25 @@ struct Period {
     QDateTime after() const { return afterMinute(end); }
 };
 
-// The report period from the date edits and the time texts (read by
-// shared/timefield.h; an empty box is no time), or the message
-// that stops the report: "Некорректно указано время!" or "Некорректный
-// период!" (an invalid date, or the end before the start).
+// The period as the window's boxes hold it: the dates and the time texts,
+// read by the time field's rule (shared/timefield.h).
+struct TypedPeriod {
+    QDate d1;
+    QString t1 = QStringLiteral("00:00");
+    QDate d2;
+    QString t2 = QStringLiteral("23:59");
+};
+
+// The report period from the date fields and the time texts, or the message
+// that stops the report: "Некорректно указано время!" (a box without a time,
+// an empty one too) or "Некорректный период!" (an invalid date, or the end
+// before the start).
 struct PeriodResult {
     Period period;
     QString error;
     bool ok() const { return error.isEmpty(); }
 };
-PeriodResult reportPeriod(const QDate& d1, const QString& t1, const QDate& d2, const QString& t2);
+PeriodResult reportPeriod(const TypedPeriod& typed);
 
 // Leaving DE2: DE1's new date (DE2's when that is earlier and valid).
 QDate de1AfterDe2Exit(const QDate& de1, const QDate& de2);

@@ -6,25 +6,7 @@
 // workbook of the list. Each write is one transaction, rolled back on any
 // failure; values are always bound.
 
-#include <QDateTime>
-#include <QList>
-#include <QString>
-#include <QVariant>
-
-#include <memory>
-#include <optional>
-
-namespace db
-{
-class Database;
-class Transaction;
-} // namespace db
-
-namespace printing
-{
-class Spreadsheet;
-class Workbook;
-} // namespace printing
+#include "core/reportmodule.h"
 
 namespace autoblack
 {

@@ -7,32 +7,8 @@
 // Cells: A1 the title, A2 the caption, Q4 the enterprise heading; weights
 // are numbers and moments date values, shown by row 6's formats.
 
-#include "shared/progress.h"
+#include "core/reportmodule.h"
 #include "vehicles/goods/goodsfilter.h"
-
-#include <QDate>
-#include <QString>
-
-#include <functional>
-#include <memory>
-
-class IMessages;
-
-namespace db
-{
-class Database;
-}
-namespace printing
-{
-class ExcelTemplateReport;
-class Sheet;
-class Workbook;
-} // namespace printing
-
-namespace templatereport
-{
-struct Report;
-}
 
 namespace goodsreport
 {

@@ -6,30 +6,8 @@
 // four moments as date values, everything else as text; the copy is left
 // open and visible for the operator.
 
-#include "shared/progress.h"
+#include "core/reportmodule.h"
 #include "vehicles/journal/autojournal.h"
-
-#include <QDate>
-#include <QList>
-#include <QString>
-#include <QVariant>
-
-#include <functional>
-#include <memory>
-
-class IMessages;
-
-namespace printing
-{
-class ExcelTemplateReport;
-class Sheet;
-class Workbook;
-} // namespace printing
-
-namespace templatereport
-{
-struct Report;
-}
 
 namespace autoreport
 {

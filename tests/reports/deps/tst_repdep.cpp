@@ -4,9 +4,8 @@
 // holder (no totals, pattern rows gone), employees above holders, the sums
 // after the deletion, the dismissed type's default and write-back.
 
-#include "core/coresupport.h"
 #include "passages/passagefixture.h"
-#include "staffdoubles.h"
+#include "reportbench.h"
 
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
@@ -36,7 +35,6 @@ Q_DECLARE_METATYPE(repdep::Request)
 namespace
 {
 
-using stafftest::HeadlessStarter;
 using testsupport::RecordingReporter;
 
 const QDate Today(2024, 3, 15);
@@ -71,30 +69,14 @@ private slots:
 private:
     std::unique_ptr<printing::Workbook> make(const Request& r, ScriptedMessages& messages);
 
-    std::unique_ptr<testsupport::TestDb> m_t;
-    std::unique_ptr<db::Database> m_db;
-    QTemporaryDir m_exe;
-    TOperatorSession m_session;
-    HeadlessStarter m_starter;
-    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
+    stafftest::ReportBench m_f;
 };
 
 void TstRepDep::initTestCase()
 {
-    QVERIFY(m_exe.isValid());
-    m_t = coretest::schemaDb();
-    m_db = m_t->connect();
-    m_session.ExeDir = m_exe.path() + QLatin1Char('/');
-    m_session.IsSuperAdmin = true;
-    m_excel = std::make_unique<printing::ExcelTemplateReport>(m_starter);
-    QVERIFY(m_excel->ensureStarted());
-    const QString source = QFINDTESTDATA("../../../reports/templates/Template_RepDep.fods");
-    QVERIFY(!source.isEmpty());
-    auto wb = m_excel->Excel().open(source);
-    wb->saveAs(QDir(m_exe.path()).filePath(QStringLiteral("Template_RepDep.xls")));
-    wb->close();
+    QVERIFY(m_f.open(QFINDTESTDATA("../../../reports/templates/Template_RepDep.fods")));
 
-    auto& d = *m_db;
+    auto& d = *m_f.db;
     d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (10, ?)"), {Shop});
     d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (11, 'Участок/1')"));
     d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (12, 'Склад')"));
@@ -129,7 +111,7 @@ void TstRepDep::initTestCase()
 
 std::unique_ptr<printing::Workbook> TstRepDep::make(const Request& r, ScriptedMessages& messages)
 {
-    return repdep::make(*m_db, m_session, nullptr, *m_excel, r, orgtree::Scope::all(), Today, messages);
+    return repdep::make(*m_f.db, m_f.session, nullptr, *m_f.excel, r, orgtree::Scope::all(), Today, messages);
 }
 
 void TstRepDep::departments_data()
@@ -145,7 +127,7 @@ void TstRepDep::departments()
 {
     QFETCH(Request, request);
     QFETCH(QList<int>, codes);
-    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    db::Transaction tr(*m_f.db, db::Transaction::ReadOnly);
     QList<int> got;
     for (const auto& [code, name] : repdep::departments(tr, request, orgtree::Scope::all()))
         got << code;
@@ -198,7 +180,7 @@ void TstRepDep::oneDepartment()
     const Request r = dep(10, Shop, true);
     auto wb = make(r, messages);
     QVERIFY(wb);
-    QCOMPARE(wb->path(), m_session.ExeDir + QStringLiteral("Цех 'А'_пропуска_15.03.2024.xls"));
+    QCOMPARE(wb->path(), m_f.session.ExeDir + QStringLiteral("Цех 'А'_пропуска_15.03.2024.xls"));
     auto itog = wb->sheet(QStringLiteral("Itog"));
     QCOMPARE(itog->cellText(1, 1), QStringLiteral("Отчет по подразделению Цех 'А', включая вложенные"));
     QCOMPARE(wb->sheet(QStringLiteral("Det"))->cellText(1, 1),
@@ -213,7 +195,7 @@ void TstRepDep::oneDepartment()
     const Request alone = dep(11, QStringLiteral("Участок/1"), false);
     wb = make(alone, messages);
     QVERIFY(wb);
-    QCOMPARE(wb->path(), m_session.ExeDir + QStringLiteral("Участок1_пропуска_15.03.2024.xls"));
+    QCOMPARE(wb->path(), m_f.session.ExeDir + QStringLiteral("Участок1_пропуска_15.03.2024.xls"));
     QCOMPARE(wb->sheet(QStringLiteral("Itog"))->cellText(1, 1),
              QStringLiteral("Отчет по подразделению Участок/1"));
     QCOMPARE(wb->sheet(QStringLiteral("Itog"))->cellTexts(QStringLiteral("A6:B7")),
@@ -243,14 +225,16 @@ void TstRepDep::refusals()
     ScriptedMessages messages;
     QVERIFY(!make(dep(0, {}, false), messages));
     QCOMPARE(messages.texts(), QStringList{"Выберите подразделение из выпадающего списка!"});
-    TOperatorSession elsewhere = m_session;
-    elsewhere.ExeDir = m_session.ExeDir + QStringLiteral("none/");
+    TOperatorSession elsewhere = m_f.session;
+    elsewhere.ExeDir = m_f.session.ExeDir + QStringLiteral("none/");
     messages.clear();
-    QVERIFY(!repdep::make(*m_db, elsewhere, nullptr, *m_excel, {}, orgtree::Scope::all(), Today, messages));
+    QVERIFY(
+        !repdep::make(*m_f.db, elsewhere, nullptr, *m_f.excel, {}, orgtree::Scope::all(), Today, messages));
     QCOMPARE(messages.texts(), QStringList{"Шаблон отчета \"Template_RepDep.xls\" не найден!"});
     // An enterprise without departments.
     messages.clear();
-    QVERIFY(!repdep::make(*m_db, m_session, nullptr, *m_excel, {}, orgtree::Scope::of(77), Today, messages));
+    QVERIFY(!repdep::make(*m_f.db, m_f.session, nullptr, *m_f.excel, {}, orgtree::Scope::of(77), Today,
+                          messages));
     QCOMPARE(messages.texts(), QStringList{"Подразделения не выбраны!"});
 }
 
@@ -258,18 +242,19 @@ void TstRepDep::firedTypeWindow()
 {
     QTemporaryDir iniDir;
     IniFile ini(QDir(iniDir.path()).filePath(QStringLiteral("Velcora.INI")));
-    TOperatorSession session = m_session;
+    TOperatorSession session = m_f.session;
     session.Ini = &ini;
     ScriptedMessages messages;
     RecordingLauncher launcher;
     FixedClock clock(at(2024, 3, 15, 9));
     TMainDM dm(session, messages, launcher, clock);
-    dm.connect(m_t->params());
+    dm.connect(m_f.t->params());
     TDMFirm firm(dm);
     QTreeWidget tree;
     RecordingReporter reporter;
+    const ReportWindow::Services services{dm, session, messages, reporter, clock, m_f.starter};
     {
-        TFRepDep w(dm, firm, &tree, session, messages, reporter, clock, m_starter);
+        TFRepDep w(services, firm, &tree);
         QCOMPARE(w.ComboTp->currentText(), QStringLiteral("Уволенный"));
         QVERIFY(w.RBAll->isChecked());
         w.ComboDep->setCurrentIndex(w.ComboDep->findText(QStringLiteral("Склад")));
@@ -283,7 +268,7 @@ void TstRepDep::firedTypeWindow()
         QCOMPARE(messages.texts(), QStringList{"Выберите подразделение из выпадающего списка!"});
     }
     QCOMPARE(ini.readInteger(QStringLiteral("Params"), QStringLiteral("Выбыл"), 0), 1);
-    TFRepDep again(dm, firm, &tree, session, messages, reporter, clock, m_starter);
+    TFRepDep again(services, firm, &tree);
     QCOMPARE(again.ComboTp->currentText(), QStringLiteral("Сотрудник"));
     again.ComboTp->setCurrentIndex(-1);
     QCOMPARE(again.request().firedType, 4);

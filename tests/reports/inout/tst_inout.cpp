@@ -307,7 +307,7 @@ void TstInOut::window()
     HeadlessStarter starter;
     QTreeWidget tree;
     firm.BuildTree(&tree, 0);
-    TFRepInOut w(dm, firm, &tree, session, messages, reporter, clock, starter);
+    TFRepInOut w({dm, session, messages, reporter, clock, starter}, firm, &tree);
 
     QCOMPARE(w.DE1->date(), QDate(2024, 3, 12));
     QCOMPARE(w.DE2->date(), QDate(2024, 3, 12));

@@ -4,9 +4,8 @@
 // "/" and ":", typed cells, the totals and the hidden sheet; the window's
 // choice rules.
 
-#include "core/coresupport.h"
 #include "passages/passagefixture.h"
-#include "staffdoubles.h"
+#include "reportbench.h"
 
 #include "core/TMainDM.h"
 #include "core/session.h"
@@ -20,9 +19,7 @@
 #include "tests/support/recordingreporter.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace passagetest;
@@ -30,7 +27,6 @@ using namespace passagetest;
 namespace
 {
 
-using stafftest::HeadlessStarter;
 using testsupport::RecordingReporter;
 
 const QDate Today(2024, 3, 15);
@@ -56,32 +52,17 @@ private slots:
 private:
     std::unique_ptr<printing::Workbook> make(const reporg::Request& r, ScriptedMessages& messages);
 
-    std::unique_ptr<testsupport::TestDb> m_t;
-    std::unique_ptr<db::Database> m_db;
-    QTemporaryDir m_exe;
-    TOperatorSession m_session;
-    HeadlessStarter m_starter;
-    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
+    stafftest::ReportBench m_f;
 };
 
 void TstRepOrg::initTestCase()
 {
-    QVERIFY(m_exe.isValid());
-    m_t = coretest::schemaDb();
-    m_db = m_t->connect();
-    m_session.ExeDir = m_exe.path() + QLatin1Char('/');
-    m_excel = std::make_unique<printing::ExcelTemplateReport>(m_starter);
-    QVERIFY(m_excel->ensureStarted());
-    const QString source = QFINDTESTDATA("../../../reports/templates/Template_RepOrg.fods");
-    QVERIFY(!source.isEmpty());
-    auto wb = m_excel->Excel().open(source);
-    wb->saveAs(QDir(m_exe.path()).filePath(QStringLiteral("Template_RepOrg.xls")));
-    wb->close();
+    QVERIFY(m_f.open(QFINDTESTDATA("../../../reports/templates/Template_RepOrg.fods")));
 }
 
 std::unique_ptr<printing::Workbook> TstRepOrg::make(const reporg::Request& r, ScriptedMessages& messages)
 {
-    return reporg::make(*m_db, m_session, *m_excel, r, Today, messages);
+    return reporg::make(*m_f.db, m_f.session, *m_f.excel, r, Today, messages);
 }
 
 void TstRepOrg::noOrganisation()
@@ -89,10 +70,10 @@ void TstRepOrg::noOrganisation()
     ScriptedMessages messages;
     QVERIFY(!make({}, messages));
     QCOMPARE(messages.texts(), QStringList{"Нет ни одной сторонней организации в справочнике."});
-    QVERIFY(!QFileInfo::exists(reporg::reportPath(m_session.ExeDir, {}, Today)));
+    QVERIFY(!QFileInfo::exists(reporg::reportPath(m_f.session.ExeDir, {}, Today)));
 
     // The fixture of the other cases.
-    auto& d = *m_db;
+    auto& d = *m_f.db;
     const char* const org = "insert into AlienOrg (ORG_ID, NAME, DATE_START, DATE_END) values (?, ?, ?, ?)";
     d.execute(QString::fromUtf8(org), {1, Alpha, at(2024, 1, 10, 0), QVariant()});
     d.execute(QString::fromUtf8(org), {2, QStringLiteral("Бюро"), at(1899, 12, 30, 0), at(2024, 6, 1, 0)});
@@ -137,9 +118,9 @@ void TstRepOrg::cardStates()
     QFETCH(QDateTime, expires);
     QFETCH(QString, state);
     if (expires.isValid())
-        m_db->execute(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)"),
-                      {cli, expires});
-    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+        m_f.db->execute(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (?, ?)"),
+                        {cli, expires});
+    db::Transaction tr(*m_f.db, db::Transaction::ReadOnly);
     const CardState s = cardState(tr, cli, sts, Today);
     QCOMPARE(QString::number(s.card) + QString::number(s.blocked) + QString::number(s.expired), state);
 }
@@ -150,7 +131,7 @@ void TstRepOrg::allOrganisations()
     auto wb = make({}, messages);
     QVERIFY(wb);
     QVERIFY(messages.texts().isEmpty());
-    QCOMPARE(wb->path(), reporg::reportPath(m_session.ExeDir, {}, Today));
+    QCOMPARE(wb->path(), reporg::reportPath(m_f.session.ExeDir, {}, Today));
     QVERIFY(wb->path().endsWith(QStringLiteral("/Отчет по сторонним организациям 15.03.2024.xls")));
     auto sheet = wb->sheet(1);
     QCOMPARE(sheet->typedCell(QStringLiteral("H2")), QVariant(Today));
@@ -197,7 +178,7 @@ void TstRepOrg::oneOrganisation()
     QVERIFY(messages.texts().isEmpty());
     const QString title = reporg::singleTitle(name);
     QVERIFY(!title.contains(QLatin1Char('/')) && !title.contains(QLatin1Char(':')));
-    QCOMPARE(wb->path(), m_session.ExeDir + title + QStringLiteral(".xls"));
+    QCOMPARE(wb->path(), m_f.session.ExeDir + title + QStringLiteral(".xls"));
     auto sheet = wb->sheet(2);
     QCOMPARE(sheet->cellText(1, 1), title);
     QCOMPARE(sheet->typedCell(QStringLiteral("F2")), QVariant(Today));
@@ -225,11 +206,11 @@ void TstRepOrg::refusals()
     QCOMPARE(messages.texts(), (QStringList{"Выберите организацию из выпадающего списка!",
                                             "В организации нет ни одного сотрудника."}));
     QVERIFY(
-        !QFileInfo::exists(reporg::reportPath(m_session.ExeDir, {true, 2, QStringLiteral("Бюро")}, Today)));
-    TOperatorSession elsewhere = m_session;
-    elsewhere.ExeDir = m_session.ExeDir + QStringLiteral("none/");
+        !QFileInfo::exists(reporg::reportPath(m_f.session.ExeDir, {true, 2, QStringLiteral("Бюро")}, Today)));
+    TOperatorSession elsewhere = m_f.session;
+    elsewhere.ExeDir = m_f.session.ExeDir + QStringLiteral("none/");
     messages.clear();
-    QVERIFY(!reporg::make(*m_db, elsewhere, *m_excel, {}, Today, messages));
+    QVERIFY(!reporg::make(*m_f.db, elsewhere, *m_f.excel, {}, Today, messages));
     QCOMPARE(messages.texts(), QStringList{"Шаблон отчета \"Template_RepOrg.xls\" не найден!"});
 }
 
@@ -238,10 +219,10 @@ void TstRepOrg::window()
     ScriptedMessages messages;
     RecordingLauncher launcher;
     FixedClock clock(at(2024, 3, 15, 9));
-    TMainDM dm(m_session, messages, launcher, clock);
-    dm.connect(m_t->params());
+    TMainDM dm(m_f.session, messages, launcher, clock);
+    dm.connect(m_f.t->params());
     RecordingReporter reporter;
-    TFRepOrg w(dm, m_session, messages, reporter, clock, m_starter);
+    TFRepOrg w({dm, m_f.session, messages, reporter, clock, m_f.starter});
     QVERIFY(w.RBAll->isChecked());
     QCOMPARE(w.ComboOrg->count(), 3);
     w.RBOrg->setChecked(true);

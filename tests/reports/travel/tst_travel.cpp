@@ -221,7 +221,7 @@ void TstTravel::window()
     dm.connect(m_t->params());
     RecordingReporter reporter;
     HeadlessStarter starter;
-    TFTravel w(dm, session, messages, reporter, clock, starter);
+    TFTravel w({dm, session, messages, reporter, clock, starter});
 
     QCOMPARE(w.DEn->date(), QDate(2024, 3, 6));
     QCOMPARE(w.DEk->date(), QDate(2024, 3, 13));

@@ -170,8 +170,12 @@ struct ReportFixture {
     TOperatorSession session;
     std::unique_ptr<guestlog::VisitorJournal> journal;
 
-    void open(const QString& templateSource)
+    // False when the template's text form was not found or the folder not
+    // made.
+    bool open(const QString& templateSource)
     {
+        if (templateSource.isEmpty() || !exe.isValid())
+            return false;
         t = coretest::schemaDb();
         db = t->connect();
         fill(*db);
@@ -181,6 +185,13 @@ struct ReportFixture {
         journal = std::make_unique<guestlog::VisitorJournal>(
             *db, session,
             QList<guestlog::Plant>{{2, QStringLiteral("Завод")}, {3, QStringLiteral("Фабрика")}});
+        return true;
+    }
+    // What the office holds open closed, between cases.
+    void closeAll()
+    {
+        if (office)
+            office->closeAll();
     }
     ~ReportFixture()
     {

@@ -15,16 +15,17 @@
 #include "reports/visitors/guestwindow.h"
 #include "reports/visitors/wiring.h"
 #include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 #include "tests/support/recordingreporter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -70,6 +71,11 @@ private slots:
     void menuOpeners();
 
 private:
+    ReportWindow::Services services(printing::SpreadsheetStarter& starter)
+    {
+        return {*m_dm, m_session, m_messages, m_reporter, m_clock, starter};
+    }
+
     std::unique_ptr<testsupport::TestDb> m_t;
     TOperatorSession m_session;
     ScriptedMessages m_messages;
@@ -104,7 +110,7 @@ void TstGuestWindows::repGuestOpensAndTellsStartFailure()
     QVERIFY(templ.open(QIODevice::WriteOnly));
     templ.close();
     WatchingStarter starter;
-    TFRepGuest w(*m_dm, *m_oper, m_session, m_messages, m_reporter, m_clock, starter);
+    TFRepGuest w(services(starter), *m_oper);
     QCOMPARE(w.windowTitle(), QStringLiteral("Отчет о посетителях"));
     QCOMPARE(w.property("helpContext").toInt(), 140);
     QCOMPARE(w.DE1->date(), QDate(2024, 3, 5));
@@ -150,7 +156,7 @@ void TstGuestWindows::repVGuestFilters()
 {
     WatchingStarter starter;
     QTreeWidget tree;
-    TFRepVGuest w(*m_dm, *m_firm, *m_oper, &tree, m_session, m_messages, m_reporter, m_clock, starter);
+    TFRepVGuest w(services(starter), *m_firm, *m_oper, &tree);
     QCOMPARE(w.property("helpContext").toInt(), 141);
     QCOMPARE(w.ComboSort->count(), 8);
     for (QCheckBox* b : {w.ChFIO, w.ChDep, w.ChOrg, w.ChOrgP, w.ChPlant, w.ChTp, w.ChIz, w.ChNIz})
@@ -205,7 +211,7 @@ void TstGuestWindows::repVGuestToldWithoutOffice()
     templ.close();
     WatchingStarter starter;
     QTreeWidget tree;
-    TFRepVGuest w(*m_dm, *m_firm, *m_oper, &tree, m_session, m_messages, m_reporter, m_clock, starter);
+    TFRepVGuest w(services(starter), *m_firm, *m_oper, &tree);
     w.ChFIO->setChecked(true);
     m_messages.shown.clear();
     w.BBNext->click();
@@ -231,7 +237,7 @@ void TstGuestWindows::repIOGuestDatesAndRunningButton()
     QVERIFY(templ.open(QIODevice::WriteOnly));
     templ.close();
     WatchingStarter starter;
-    TFRepIOGuest w(*m_dm, *m_oper, m_session, m_messages, m_reporter, m_clock, starter);
+    TFRepIOGuest w(services(starter), *m_oper);
     starter.button = w.BBNext;
     QCOMPARE(w.property("helpContext").toInt(), 142);
     QCOMPARE(w.DE1->date(), QDate(2024, 3, 5));

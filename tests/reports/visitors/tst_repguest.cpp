@@ -68,17 +68,13 @@ private:
 
 void TstRepGuest::initTestCase()
 {
-    const QString source = QFINDTESTDATA("../../../reports/templates/Template_Guest.fods");
-    QVERIFY(!source.isEmpty());
-    QVERIFY(m_f.exe.isValid());
-    m_f.open(source);
+    QVERIFY(m_f.open(QFINDTESTDATA("../../../reports/templates/Template_Guest.fods")));
 }
 
 void TstRepGuest::cleanup()
 {
     m_wb.reset();
-    if (m_f.office)
-        m_f.office->closeAll();
+    m_f.closeAll();
 }
 
 void TstRepGuest::firstLast_data()
@@ -142,7 +138,7 @@ void TstRepGuest::fileNames()
 QStringList TstRepGuest::fios(const repguest::Request& r)
 {
     guestlog::JournalRun run(*m_f.journal);
-    const guestlog::PeriodResult p = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
+    const guestlog::PeriodResult p = guestlog::reportPeriod(r);
     QStringList out;
     for (const QVariantList& line : repguest::collect(run, r, p.period))
         out << line[1].toString().section(QLatin1Char(' '), 0, 0);
@@ -176,7 +172,7 @@ void TstRepGuest::tip()
 std::unique_ptr<printing::Sheet> TstRepGuest::make(const repguest::Request& r, ScriptedMessages& messages)
 {
     m_wb.reset();
-    m_f.office->closeAll();
+    m_f.closeAll();
     guestfixture::SharedStarter starter(*m_f.office);
     printing::ExcelTemplateReport excel(starter);
     m_wb = repguest::make(*m_f.journal, excel, r, messages);

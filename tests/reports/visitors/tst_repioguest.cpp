@@ -59,18 +59,14 @@ private:
 
 void TstRepIOGuest::initTestCase()
 {
-    const QString source = QFINDTESTDATA("../../../reports/templates/Template_IOGuest.fods");
-    QVERIFY(!source.isEmpty());
-    QVERIFY(m_f.exe.isValid());
-    m_f.open(source);
+    QVERIFY(m_f.open(QFINDTESTDATA("../../../reports/templates/Template_IOGuest.fods")));
     m_starter = std::make_unique<guestfixture::SharedStarter>(*m_f.office);
     m_excel = std::make_unique<printing::ExcelTemplateReport>(*m_starter);
 }
 
 void TstRepIOGuest::cleanup()
 {
-    if (m_f.office)
-        m_f.office->closeAll();
+    m_f.closeAll();
 }
 
 void TstRepIOGuest::bound_data()

@@ -54,16 +54,13 @@ private:
 
 void TstRepVGuest::initTestCase()
 {
-    const QString source = QFINDTESTDATA("../../../reports/templates/Template_Guest.fods");
-    QVERIFY(!source.isEmpty());
-    QVERIFY(m_f.exe.isValid());
-    m_f.open(source);
+    QVERIFY(m_f.open(QFINDTESTDATA("../../../reports/templates/Template_Guest.fods")));
 }
 
 QStringList TstRepVGuest::surnames(const Request& r)
 {
     guestlog::JournalRun run(*m_f.journal);
-    const guestlog::PeriodResult p = guestlog::reportPeriod(r.d1, r.t1, r.d2, r.t2);
+    const guestlog::PeriodResult p = guestlog::reportPeriod(r);
     QStringList out;
     for (const QVariantList& line : repvguest::collect(run, r, p.period))
         out << line[2].toString().section(QLatin1Char(' '), 0, 0);
@@ -222,7 +219,7 @@ void TstRepVGuest::reportReadBack()
     QCOMPARE(t[2][8], QStringLiteral("Разовый пропуск 77"));
     QCOMPARE(t[4][0], QStringLiteral("5"));
     QCOMPARE(t[5], QStringList(16, QString()));
-    m_f.office->closeAll();
+    m_f.closeAll();
 }
 
 void TstRepVGuest::emptyReport()
@@ -239,7 +236,7 @@ void TstRepVGuest::emptyReport()
     QCOMPARE(sheet->cellText(4, 3), QStringLiteral("ФИО посетителя"));
     QCOMPARE(sheet->cellTexts(QStringLiteral("A5:O5")).first(), QStringList(15, QString()));
     QCOMPARE(sheet->format(5, 3).bottomStyle, printing::LineStyle::Continuous);
-    m_f.office->closeAll();
+    m_f.closeAll();
 }
 
 void TstRepVGuest::officeFailureIsTold()

@@ -92,6 +92,8 @@ void TstVisitorJournal::period_data()
                                       << "Некорректный период!";
     QTest::newRow("end day before") << day << "00:00" << day.addDays(-1) << "23:59"
                                     << "Некорректный период!";
+    QTest::newRow("hour of one digit") << day << "9:30" << day << "23:59"
+                                       << "";
     QTest::newRow("25:70") << day << "25:70" << day << "23:59"
                            << "Некорректно указано время!";
     QTest::newRow("blank mask") << day << "00:00" << day << "__:__"
@@ -113,7 +115,7 @@ void TstVisitorJournal::period()
     QFETCH(QDate, d2);
     QFETCH(QString, t2);
     QFETCH(QString, error);
-    const PeriodResult r = reportPeriod(d1, t1, d2, t2);
+    const PeriodResult r = reportPeriod({d1, t1, d2, t2});
     QCOMPARE(r.error, error);
     if (error.isEmpty()) {
         QCOMPARE(r.period.start, QDateTime(d1, timefield::read(t1).time));
@@ -324,7 +326,7 @@ void TstVisitorJournal::lastMinuteCounts()
     QFETCH(QList<int>, rows);
     QFETCH(QStringList, events);
     const QDate day(2024, 3, 6);
-    const PeriodResult period = reportPeriod(day, QStringLiteral("00:00"), day, t2);
+    const PeriodResult period = reportPeriod({day, QStringLiteral("00:00"), day, t2});
     QVERIFY(period.ok());
     VisitorJournal journal(*m_db, m_session, m_plants);
     JournalRun run(journal);
@@ -387,7 +389,7 @@ void TstVisitorJournal::zonelessTimesRead()
                           {QStringLiteral("CLI_N"), n},
                           {QStringLiteral("CLI_TEXT"), QStringLiteral("Гость %1").arg(n)}});
 
-    const PeriodResult period = reportPeriod(day, QStringLiteral("02:30"), day, QStringLiteral("02:30"));
+    const PeriodResult period = reportPeriod({day, QStringLiteral("02:30"), day, QStringLiteral("02:30")});
     QVERIFY(period.ok());
     VisitorJournal journal(*m_db, m_session, m_plants);
     JournalRun run(journal);
