@@ -22,6 +22,7 @@
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "reports/visitors/visitorjournal.h"
+#include "shared/messages.h"
 #include "tests/printing/sharedoffice.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariantMap>
 
 namespace guestfixture
@@ -197,6 +199,36 @@ struct ReportFixture {
     {
         if (office)
             office->release();
+    }
+};
+
+// A report run to be refused before the office starts: the fixture's
+// session (its program folder empty when the template is to be missing), a
+// journal without enterprises, an office not started yet.
+struct RefusedRun {
+    QTemporaryDir empty;
+    TOperatorSession session;
+    guestlog::VisitorJournal journal;
+    SharedStarter starter;
+    printing::ExcelTemplateReport excel;
+    QStringList before; // the files of the program folder
+
+    RefusedRun(ReportFixture& f, bool noTemplate)
+        : session(f.session), journal(*f.db, session, {}), starter(*f.office), excel(starter)
+    {
+        if (noTemplate)
+            session.ExeDir = empty.path() + QLatin1Char('/');
+        before = files();
+    }
+    QStringList files() const { return QDir(session.ExeDir).entryList(QDir::Files); }
+    // After the run: the one message told, no office started, no file written.
+    void check(const ScriptedMessages& messages, IMessages::Kind kind, const QString& text) const
+    {
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.first().kind, kind);
+        QCOMPARE(messages.shown.first().text, text);
+        QCOMPARE(starter.starts, 0);
+        QCOMPARE(files(), before);
     }
 };
 

@@ -8,7 +8,6 @@
 #include "reports/visitors/repguest.h"
 #include "shared/messages.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using guestfixture::at;
@@ -287,24 +286,13 @@ void TstRepGuest::refusals()
     QFETCH(QDate, d2);
     QFETCH(bool, noTemplate);
     QFETCH(QString, error);
-    TOperatorSession session = m_f.session;
-    QTemporaryDir empty;
-    if (noTemplate)
-        session.ExeDir = empty.path() + QLatin1Char('/');
-    guestlog::VisitorJournal journal(*m_f.db, session, {});
-    guestfixture::SharedStarter starter(*m_f.office);
-    printing::ExcelTemplateReport excel(starter);
+    guestfixture::RefusedRun run(m_f, noTemplate);
     repguest::Request r = day();
     r.t1 = t1;
     r.d2 = d2;
     ScriptedMessages messages;
-    const QStringList before = QDir(session.ExeDir).entryList(QDir::Files);
-    QVERIFY(!repguest::make(journal, excel, r, messages));
-    QCOMPARE(messages.shown.size(), 1);
-    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
-    QCOMPARE(messages.shown.first().text, error);
-    QCOMPARE(starter.starts, 0);
-    QCOMPARE(QDir(session.ExeDir).entryList(QDir::Files), before);
+    QVERIFY(!repguest::make(run.journal, run.excel, r, messages));
+    run.check(messages, IMessages::Kind::Error, error);
 }
 
 QTEST_MAIN(TstRepGuest)

@@ -9,7 +9,6 @@
 #include "reports/visitors/repioguest.h"
 #include "shared/messages.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using guestfixture::at;
@@ -213,21 +212,10 @@ void TstRepIOGuest::refusals()
     QFETCH(bool, noTemplate);
     QFETCH(IMessages::Kind, kind);
     QFETCH(QString, text);
-    TOperatorSession session = m_f.session;
-    QTemporaryDir empty;
-    if (noTemplate)
-        session.ExeDir = empty.path() + QLatin1Char('/');
-    guestlog::VisitorJournal journal(*m_f.db, session, {});
-    guestfixture::SharedStarter starter(*m_f.office);
-    printing::ExcelTemplateReport excel(starter);
+    guestfixture::RefusedRun run(m_f, noTemplate);
     ScriptedMessages messages;
-    const QStringList before = QDir(session.ExeDir).entryList(QDir::Files);
-    QVERIFY(!repioguest::make(journal, excel, request, messages));
-    QCOMPARE(messages.shown.size(), 1);
-    QCOMPARE(messages.shown.first().kind, kind);
-    QCOMPARE(messages.shown.first().text, text);
-    QCOMPARE(starter.starts, 0);
-    QCOMPARE(QDir(session.ExeDir).entryList(QDir::Files), before);
+    QVERIFY(!repioguest::make(run.journal, run.excel, request, messages));
+    run.check(messages, kind, text);
 }
 
 void TstRepIOGuest::unreadableWorkbookIsTold()
