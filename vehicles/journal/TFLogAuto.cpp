@@ -65,15 +65,7 @@ bool isMoment(const QString& field)
 
 // --- the grid's model -------------------------------------------------------
 
-LogAutoModel::LogAutoModel(QueryModel& source, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source)
-{
-    connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, &LogAutoModel::beginResetModel);
-    connect(&source, &QAbstractItemModel::modelReset, this, &LogAutoModel::endResetModel);
-    connect(&source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(&source, &QAbstractItemModel::rowsInserted, this, &LogAutoModel::endInsertRows);
-}
+LogAutoModel::LogAutoModel(QueryModel& source, QObject* parent) : QueryGridModel(&source, parent) {}
 
 QStringList LogAutoModel::fields()
 {
@@ -91,11 +83,6 @@ QString LogAutoModel::title(const QString& field)
     return {};
 }
 
-int LogAutoModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_source.rowCount();
-}
-
 int LogAutoModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(std::size(columns));
@@ -107,24 +94,24 @@ QVariant LogAutoModel::data(const QModelIndex& index, int role) const
         return {};
     const int r = index.row();
     if (role == Qt::ForegroundRole)
-        return m_source.valueAt(r, QStringLiteral("TP")).toString().trimmed() == u"1"
+        return m_source->valueAt(r, QStringLiteral("TP")).toString().trimmed() == u"1"
                    ? QVariant(QColor(0, 128, 128))
                    : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     const QString field = QString::fromLatin1(columns[index.column()].field);
-    const auto v = [&](const char* name) { return m_source.valueAt(r, QString::fromLatin1(name)); };
+    const auto v = [this, r](const char* name) { return value(r, name); };
     if (field == u"TpP")
         return autojournal::passTypeName(v("TP"), autojournal::TypeNames::Journal);
     if (field == u"Part")
         return autojournal::partName(v("COD_PART"), v("PART_NAME"), v("ORG_ID"), v("ORG_NAME"));
     if (field == u"Plant")
         return v("PLANT_NAME");
-    const QVariant value = m_source.valueAt(r, field);
+    const QVariant cell = m_source->valueAt(r, field);
     if (isMoment(field))
-        return value.isNull() ? QVariant()
-                              : QVariant(value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
-    return value;
+        return cell.isNull() ? QVariant()
+                             : QVariant(cell.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    return cell;
 }
 
 QVariant LogAutoModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -133,16 +120,6 @@ QVariant LogAutoModel::headerData(int section, Qt::Orientation orientation, int 
         section < int(std::size(columns)))
         return QString::fromUtf8(columns[section].title).replace(u'|', u'\n');
     return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool LogAutoModel::canFetchMore(const QModelIndex& parent) const
-{
-    return m_source.canFetchMore(parent);
-}
-
-void LogAutoModel::fetchMore(const QModelIndex& parent)
-{
-    m_source.fetchMore(parent);
 }
 
 // --- the journal --------------------------------------------------------------

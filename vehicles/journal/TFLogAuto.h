@@ -6,10 +6,10 @@
 // vehicles/journal/autoreport.h.
 
 #include "printing/spreadsheet.h"
+#include "shared/querymodel.h"
 #include "vehicles/journal/autojournal.h"
 #include "vehicles/journal/autoreport.h"
 
-#include <QAbstractTableModel>
 #include <QDialog>
 
 #include <future>
@@ -22,12 +22,11 @@ class QAction;
 class QMenuBar;
 class QPushButton;
 class QTableView;
-class QueryModel;
 struct TOperatorSession;
 
 // The grid's 25 columns over the journal's rows: pass type and organisation
 // calculated, moments as "dd.mm.yyyy hh:nn", card passes in teal.
-class LogAutoModel : public QAbstractTableModel
+class LogAutoModel : public QueryGridModel
 {
     Q_OBJECT
 public:
@@ -37,15 +36,9 @@ public:
     static QStringList fields();
     static QString title(const QString& field);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
-
-private:
-    QueryModel& m_source;
 };
 
 // What the journal and the report window work with.

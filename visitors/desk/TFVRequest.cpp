@@ -52,21 +52,10 @@ const char* const Titles[] = {"ФИО",     "Организация", "с",     
 } // namespace
 
 GuestRequestModel::GuestRequestModel(QueryModel* source, db::Database& database, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source), m_database(database)
+    : QueryListModel(source, Fields, Titles, parent), m_database(database)
 {
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(source, &QAbstractItemModel::modelReset, this, [this] {
-        m_appliers.clear();
-        endResetModel();
-    });
-    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
-}
-
-QVariant GuestRequestModel::value(int row, const char* field) const
-{
-    return m_source->valueAt(row, QString::fromLatin1(field));
+    // the names are read again for the new rows
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_appliers.clear(); });
 }
 
 QString GuestRequestModel::fioZ(int row) const
@@ -90,14 +79,9 @@ QString GuestRequestModel::fioZ(int row) const
     return *it;
 }
 
-int GuestRequestModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_source->rowCount();
-}
-
 int GuestRequestModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(std::size(Fields));
+    return parent.isValid() ? 0 : int(m_fields.size());
 }
 
 QVariant GuestRequestModel::data(const QModelIndex& index, int role) const
@@ -105,7 +89,7 @@ QVariant GuestRequestModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const int row = index.row();
-    const QString field = QString::fromLatin1(Fields[index.column()]);
+    const QString field = fieldAt(m_fields, index.column());
     if (role == Qt::FontRole) {
         if (value(row, "REPEATED").toInt() == 1) {
             QFont bold;
@@ -132,24 +116,6 @@ QVariant GuestRequestModel::data(const QModelIndex& index, int role) const
     if (field.startsWith(QLatin1String("DATE_")))
         return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd.MM.yy hh:mm"));
     return v;
-}
-
-QVariant GuestRequestModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < int(std::size(Titles)))
-        return QString::fromUtf8(Titles[section]);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool GuestRequestModel::canFetchMore(const QModelIndex& parent) const
-{
-    return m_source->canFetchMore(parent);
-}
-
-void GuestRequestModel::fetchMore(const QModelIndex& parent)
-{
-    m_source->fetchMore(parent);
 }
 
 TFVRequest::TFVRequest(Env env, QWidget* parent) : GuestDeskWindow(std::move(env), parent)

@@ -7,8 +7,8 @@
 
 #include "visitors/desk/guestdeskwindow.h"
 #include "visitors/desk/requestlist.h"
+#include "visitors/listframe.h"
 
-#include <QAbstractTableModel>
 #include <QHash>
 
 #include <functional>
@@ -20,24 +20,19 @@ class QTimer;
 
 // The request grid: "ФИО", "Организация", "с", "по", "Паспорт",
 // "Заявитель", "Комментарий", "Многоразовая"; multi-use rows bold.
-class GuestRequestModel : public QAbstractTableModel
+class GuestRequestModel : public QueryListModel
 {
     Q_OBJECT
 public:
     GuestRequestModel(QueryModel* source, db::Database& database, QObject* parent = nullptr);
-    QueryModel* source() const { return m_source; }
-    QVariant value(int row, const char* field) const;
     QString fioZ(int row) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
+    // The columns stand before the first list, so the widths set on
+    // building hold.
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
-    QueryModel* m_source;
     db::Database& m_database;
     mutable QHash<int, QString> m_appliers;
 };

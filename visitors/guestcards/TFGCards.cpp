@@ -35,13 +35,8 @@ constexpr int NameColumn = 5; // "Фамилия" takes the width left
 // --- the grid's model -------------------------------------------------------
 
 GuestCardModel::GuestCardModel(QueryModel* source, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source), m_columns(guestcards::gridColumns())
+    : QueryGridModel(source, parent), m_columns(guestcards::gridColumns())
 {
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
 }
 
 QVariantList GuestCardModel::row(int r) const
@@ -50,11 +45,6 @@ QVariantList GuestCardModel::row(int r) const
     for (int c = 0; c <= guestcards::cOffKd; ++c)
         out << m_source->valueAt(r, c);
     return out;
-}
-
-int GuestCardModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_source->rowCount();
 }
 
 int GuestCardModel::columnCount(const QModelIndex& parent) const
@@ -75,16 +65,6 @@ QVariant GuestCardModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     // "Upper|lower" titles are drawn in two rows by the grid header
     return guestcards::sheetTitles().value(section);
-}
-
-bool GuestCardModel::canFetchMore(const QModelIndex& parent) const
-{
-    return m_source->canFetchMore(parent);
-}
-
-void GuestCardModel::fetchMore(const QModelIndex& parent)
-{
-    m_source->fetchMore(parent);
 }
 
 // --- the window -------------------------------------------------------------
