@@ -69,13 +69,15 @@ public:
     void editCurrent(); // double click
 
 protected:
-    void done(int result) override;
+    void pauseDesk() override;
+    void resumeDesk() override;
+    void afterRound(bool issued) override;
+    void closing() override;
 
 private:
     void build();
-    void afterClick();
-    void pauseTimers();
-    void resumeTimers();
+    // What the desk's boxes hold of the visitor and the pass's end.
+    guestdesk::Typed typed() const;
     std::optional<guestdesk::Request> currentRequest();
 
     bool m_fVis = false;
