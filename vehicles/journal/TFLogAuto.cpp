@@ -11,7 +11,6 @@
 #include "shared/querymodel.h"
 #include "vehicles/journal/autofilterpanel.h"
 
-#include <QAction>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -125,7 +124,7 @@ QVariant LogAutoModel::headerData(int section, Qt::Orientation orientation, int 
 // --- the journal --------------------------------------------------------------
 
 TFLogAuto::TFLogAuto(LogAutoContext context, QWidget* parent)
-    : QDialog(parent), m_ctx(context), m_statement(autojournal::unfiltered()),
+    : KeysJournalFrame(parent), m_ctx(context), m_statement(autojournal::unfiltered()),
       m_excel(m_ctx.starter, autoreport::report().release)
 {
     setWindowTitle(QStringLiteral("Журнал выдачи транспортных пропусков"));
@@ -138,21 +137,11 @@ TFLogAuto::TFLogAuto(LogAutoContext context, QWidget* parent)
     m_work->setErrorReporter(&m_ctx.errors);
     m_model = new LogAutoModel(*m_work, this);
 
-    MainMenu = new QMenuBar(this);
-    QMenu* filter = MainMenu->addMenu(QStringLiteral("Фильтр "));
-    NFilter = filter->addAction(QStringLiteral("Установить фильтр"));
-    NFilter->setShortcut(Qt::Key_F9);
-    NNoFilter = filter->addAction(QStringLiteral("Отменить фильтр"));
-    NNoFilter->setShortcut(Qt::Key_F10);
-    NReport = MainMenu->addAction(QStringLiteral(" Отчет "));
-    NExit = MainMenu->addAction(QStringLiteral("Выход "));
-    addActions({NFilter, NNoFilter});
-
     Keys = new AutoFilterPanel(this);
-    BSetFilter = new QPushButton(QStringLiteral("Установить фильтр"), this);
-    BNoFilter = new QPushButton(QStringLiteral("Отменить фильтр"), this);
-    BClear = new QPushButton(QStringLiteral("Очистить условия"), this);
-    BReport = new QPushButton(QStringLiteral("Создать отчёт"), this);
+    const bool reports = m_ctx.session.hasRight(u'T');
+    makeCommands(reports);
+    NReport->setEnabled(reports);
+    addActions({NFilter, NNoFilter});
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {BSetFilter, BNoFilter, BClear, BReport})
         buttons->addWidget(b);
@@ -175,20 +164,6 @@ TFLogAuto::TFLogAuto(LogAutoContext context, QWidget* parent)
     layout->setMenuBar(MainMenu);
     layout->addLayout(top);
     layout->addWidget(DBGrid, 1);
-
-    connect(NFilter, &QAction::triggered, this, &TFLogAuto::SetFilterClick);
-    connect(NNoFilter, &QAction::triggered, this, &TFLogAuto::NoFilterClick);
-    connect(NReport, &QAction::triggered, this, &TFLogAuto::ReportClick);
-    connect(NExit, &QAction::triggered, this, &QDialog::reject);
-    connect(BSetFilter, &QPushButton::clicked, this, &TFLogAuto::SetFilterClick);
-    connect(BNoFilter, &QPushButton::clicked, this, &TFLogAuto::NoFilterClick);
-    connect(BClear, &QPushButton::clicked, this, &TFLogAuto::ClearClick);
-    connect(BReport, &QPushButton::clicked, this, &TFLogAuto::ReportClick);
-
-    const bool reports = m_ctx.session.hasRight(u'T');
-    NReport->setVisible(reports);
-    NReport->setEnabled(reports);
-    BReport->setVisible(reports);
 
     try {
         reopen(true);

@@ -9,8 +9,7 @@
 #include "shared/querymodel.h"
 #include "vehicles/journal/autojournal.h"
 #include "vehicles/journal/autoreport.h"
-
-#include <QDialog>
+#include "vehicles/journalframe.h"
 
 #include <future>
 
@@ -18,9 +17,6 @@ class AutoFilterPanel;
 class IClock;
 class IErrorReporter;
 class IMessages;
-class QAction;
-class QMenuBar;
-class QPushButton;
 class QTableView;
 struct TOperatorSession;
 
@@ -56,33 +52,22 @@ struct LogAutoContext {
 void runAutoReport(QWidget* owner, const LogAutoContext& ctx, printing::ExcelTemplateReport& excel,
                    const autojournal::Statement& statement, const autojournal::Keys& applied);
 
-class TFLogAuto : public QDialog
+class TFLogAuto : public KeysJournalFrame
 {
     Q_OBJECT
 public:
     explicit TFLogAuto(LogAutoContext context, QWidget* parent = nullptr);
     ~TFLogAuto() override;
 
-    QMenuBar* MainMenu;
-    QAction* NFilter;
-    QAction* NNoFilter;
-    QAction* NReport;
-    QAction* NExit;
     AutoFilterPanel* Keys;
-    QPushButton* BSetFilter;
-    QPushButton* BNoFilter;
-    QPushButton* BClear;
-    QPushButton* BReport;
     QTableView* DBGrid;
 
-    // "Установить фильтр", "Отменить фильтр", "Очистить условия".
-    void SetFilterClick();
-    void NoFilterClick();
-    void ClearClick();
+    void SetFilterClick() override;
+    void NoFilterClick() override;
+    void ClearClick() override;
     // A click on the title of a field's column.
     void titleClick(const QString& field);
-    // The report of what is shown.
-    void ReportClick();
+    void ReportClick() override;
     // The lists of the filter keys are read on a connection of their own
     // while the window opens; this puts them in the boxes, first waiting
     // for them when they are not in yet. Once only.
