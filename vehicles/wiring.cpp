@@ -74,14 +74,14 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
         w.exec();
     });
     o.set(QStringLiteral("NAbl"), [&window, &d, &starter](QWidget* owner) {
-        TFAutoBlackL w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
-                       owner);
+        TFAutoBlackL w(
+            {d, window.session(), window.messages(), window.appException(), window.clock(), starter}, owner);
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         w.exec();
     });
     o.set(QStringLiteral("NTrCard"), [&window, &d, &starter, &autoDM](QWidget* owner) {
-        TFListAutoC w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
-                      owner);
+        TFListAutoC w(
+            {d, window.session(), window.messages(), window.appException(), window.clock(), starter}, owner);
         w.openEditor = [&window, &autoDM, &w](const vehicleeditor::Preset* preset) {
             TFEdAutoC editor({.oper = window.oper(),
                               .autoDM = autoDM,
