@@ -3,26 +3,17 @@
 // on, and the list as shown put in a new workbook that stays open for the
 // operator; the window's office is released when the window closes.
 
+#include "vehicles/services.h"
+
 #include <QDialog>
 
 #include <functional>
 #include <memory>
 
-class IClock;
-class IErrorReporter;
-class IMessages;
-struct TOperatorSession;
-
-namespace db
-{
-class Database;
-}
-
 namespace printing
 {
 class ExcelTemplateReport;
 class Spreadsheet;
-class SpreadsheetStarter;
 class Workbook;
 } // namespace printing
 
@@ -30,14 +21,7 @@ class VehicleListFrame : public QDialog
 {
     Q_OBJECT
 public:
-    struct Services {
-        db::Database& database;
-        const TOperatorSession& session;
-        IMessages& messages;
-        IErrorReporter& errors;
-        const IClock& clock;
-        printing::SpreadsheetStarter& starter;
-    };
+    using Services = VehicleServices;
     ~VehicleListFrame() override;
     // The workbook of the last export, left open for the operator.
     printing::Workbook* lastWorkbook() const { return m_workbook.get(); }

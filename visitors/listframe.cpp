@@ -263,6 +263,14 @@ int VisitorListFrame::blackListRow() const
     return m_open && row >= 0 && m_s.session.hasRight(u'X') ? row : -1;
 }
 
+int VisitorListFrame::rowToRemove(const std::function<QString(const QString& fio)>& question)
+{
+    const int row = currentRow();
+    if (!m_open || row < 0)
+        return -1;
+    return m_messages.question(question(m_work->valueAt(row, QStringLiteral("FIO")).toString())) ? row : -1;
+}
+
 void VisitorListFrame::reporting(const std::function<void()>& work)
 {
     try {

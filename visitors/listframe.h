@@ -176,6 +176,9 @@ protected:
     // The current row when its visitor may go to the black list (right X);
     // -1 otherwise.
     int blackListRow() const;
+    // The current row once the operator agreed to remove its record (the
+    // question made from its FIO); -1 otherwise.
+    int rowToRemove(const std::function<QString(const QString& fio)>& question);
     // A dialog's run; what it throws is reported and counts as a cancel.
     template <class T> std::optional<T> asked(const std::function<std::optional<T>()>& run)
     {

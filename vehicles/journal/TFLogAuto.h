@@ -10,15 +10,12 @@
 #include "vehicles/journal/autojournal.h"
 #include "vehicles/journal/autoreport.h"
 #include "vehicles/journalframe.h"
+#include "vehicles/services.h"
 
 #include <future>
 
 class AutoFilterPanel;
-class IClock;
-class IErrorReporter;
-class IMessages;
 class QTableView;
-struct TOperatorSession;
 
 // The grid's 25 columns over the journal's rows: pass type and organisation
 // calculated, moments as "dd.mm.yyyy hh:nn", card passes in teal.
@@ -38,14 +35,7 @@ public:
 };
 
 // What the journal and the report window work with.
-struct LogAutoContext {
-    db::Database& database;
-    const TOperatorSession& session;
-    IMessages& messages;
-    IErrorReporter& errors;
-    const IClock& clock;
-    printing::SpreadsheetStarter& starter;
-};
+using LogAutoContext = VehicleServices;
 
 // Reads the statement's rows and makes the report of them with the keys'
 // sentence, the copy's progress shown over owner.

@@ -150,10 +150,8 @@ void TFListGuest::NEditClick()
 
 void TFListGuest::NDelClick()
 {
-    const int row = currentRow();
-    if (!m_open || row < 0)
-        return;
-    if (!m_s.messages.question(deleteQuestion(m_model->value(row, "FIO").toString())))
+    const int row = rowToRemove(deleteQuestion);
+    if (row < 0)
         return;
     try {
         remove(m_s.database, m_model->value(row, "N").toInt());
