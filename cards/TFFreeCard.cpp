@@ -4,6 +4,7 @@
 #include "cards/TFFiltrCard.h"
 #include "cards/TFFindCard.h"
 #include "cards/TFRegCard.h"
+#include "cards/listbar.h"
 #include "core/cardmodel.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
@@ -69,23 +70,16 @@ TFFreeCard::TFFreeCard(const CardDesk& desk, CardReader& reader, printing::Sprea
     toolText(NFiltr, QStringLiteral("Фильтр"), QStringLiteral("Фильтр"));
     toolText(NCancelFiltr, QStringLiteral("Без фильтра"), QStringLiteral("Отменить фильтр"));
     toolText(exit, QStringLiteral("Выход"), QStringLiteral("Выход"));
-    NavFirst = new QAction(QStringLiteral("|<"), this);
-    NavPrior = new QAction(QStringLiteral("<"), this);
-    NavNext = new QAction(QStringLiteral(">"), this);
-    NavLast = new QAction(QStringLiteral(">|"), this);
-    NavFirst->setToolTip(QStringLiteral("Первая запись"));
-    NavPrior->setToolTip(QStringLiteral("Предыдущая запись"));
-    NavNext->setToolTip(QStringLiteral("Следующая запись"));
-    NavLast->setToolTip(QStringLiteral("Последняя запись"));
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar->addActions({NExcel, NFind, NFiltr, NCancelFiltr});
-    ToolBar->addSeparator();
-    ToolBar->addActions({NavFirst, NavPrior, NavNext, NavLast});
-    auto* spacer = new QWidget(ToolBar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ToolBar->addWidget(spacer);
-    ToolBar->addAction(exit);
+    listbar::Navigator nav;
+    ToolBar = listbar::make(this, {NExcel, NFind, NFiltr, NCancelFiltr}, nav,
+                            {.current = [this] { return DBGrid1->currentRow(); },
+                             .last = [this] { return DBGrid1->rowCount() - 1; },
+                             .to = [this](int row) { moveTo(row); }},
+                            {}, exit);
+    NavFirst = nav.first;
+    NavPrior = nav.prior;
+    NavNext = nav.next;
+    NavLast = nav.last;
 
     DBGrid1 = new QTableWidget(0, 4, this);
     DBGrid1->setHorizontalHeader(new GridHeader(DBGrid1));
@@ -114,10 +108,6 @@ TFFreeCard::TFFreeCard(const CardDesk& desk, CardReader& reader, printing::Sprea
     connect(NFiltr, &QAction::triggered, this, &TFFreeCard::SBFiltrClick);
     connect(NCancelFiltr, &QAction::triggered, this, &TFFreeCard::SBCancelFiltrClick);
     connect(exit, &QAction::triggered, this, &QDialog::reject);
-    connect(NavFirst, &QAction::triggered, this, [this] { moveTo(0); });
-    connect(NavPrior, &QAction::triggered, this, [this] { moveTo(DBGrid1->currentRow() - 1); });
-    connect(NavNext, &QAction::triggered, this, [this] { moveTo(DBGrid1->currentRow() + 1); });
-    connect(NavLast, &QAction::triggered, this, [this] { moveTo(DBGrid1->rowCount() - 1); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFFreeCard::titleClick);
 
     db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);

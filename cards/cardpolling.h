@@ -125,3 +125,25 @@ private:
     QString m_kept;
     CardRead m_last;
 };
+
+// The polling paused for an operation's scope and resumed as it ends,
+// however it ends; no polling (null): nothing.
+class PollingPause
+{
+public:
+    explicit PollingPause(CardPolling* polling) : m_polling(polling)
+    {
+        if (m_polling)
+            m_polling->pause();
+    }
+    ~PollingPause()
+    {
+        if (m_polling)
+            m_polling->resume();
+    }
+    PollingPause(const PollingPause&) = delete;
+    PollingPause& operator=(const PollingPause&) = delete;
+
+private:
+    CardPolling* m_polling;
+};

@@ -5,7 +5,6 @@
 #include "core/cardmodel.h"
 #include "core/journal/histuser.h"
 #include "core/listsheet.h"
-#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/refusal.h"
@@ -112,21 +111,18 @@ QString makeGuest(db::Database& database, const NoticeSender& send, const TOpera
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<Item>& items,
                                                const QDate& today)
 {
-    std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<printing::Sheet> sh = wb->sheet(1);
     QList<QVariantList> rows;
     rows.reserve(items.size());
     for (const Item& it : items)
         rows.append({QString::number(it.CODE), it.NUM_KD, it.F_NAME});
-    const QString body = listsheet::lay(
-        *sh, QStringLiteral("Список свободных карт"),
+    return listsheet::exportList(
+        excel, QStringLiteral("Список свободных карт"),
         {QStringLiteral("Код карты (dec)"), QStringLiteral("Код карты (hex)"), QStringLiteral("Тип карты")},
-        rows);
-    sh->setCell(int(items.size()) + 5, 1, today);
-    if (!body.isEmpty())
-        sh->setHorizontalAlignment(body, printing::HAlign::Center);
-    return wb;
+        rows, [&](printing::Sheet& sh, const QString& body) {
+            sh.setCell(int(items.size()) + 5, 1, today);
+            if (!body.isEmpty())
+                sh.setHorizontalAlignment(body, printing::HAlign::Center);
+        });
 }
 
 } // namespace freecards

@@ -52,4 +52,33 @@ void landscape(printing::Sheet& sh)
     }
 }
 
+std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QString& title,
+                                               const QStringList& headers, const QList<QVariantList>& rows,
+                                               const Finish& finish)
+{
+    std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
+    std::unique_ptr<printing::Sheet> sh = wb->sheet(1);
+    const QString body = lay(*sh, title, headers, rows);
+    if (finish)
+        finish(*sh, body);
+    return wb;
+}
+
+std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QString& title,
+                                               const QStringList& headers, const QList<QVariantList>& rows,
+                                               const Dated& dated)
+{
+    const int n = static_cast<int>(rows.size());
+    return exportList(excel, title, headers, rows, [&](printing::Sheet& sh, const QString& body) {
+        sh.setCell(n + 5, dated.nowColumn, dated.now);
+        if (!body.isEmpty()) {
+            sh.setVerticalAlignment(body, printing::VAlign::Center);
+            sh.setWrapText(dated.wrapFirst + QLatin1Char('4') + QLatin1Char(':') + dated.wrapLast +
+                           QString::number(n + 3));
+        }
+        landscape(sh);
+    });
+}
+
 } // namespace listsheet

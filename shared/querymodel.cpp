@@ -356,3 +356,35 @@ int QueryModel::findRow(int from, const std::function<bool(const QVariantList& v
     }
     return readRows(-1, &test);
 }
+
+// --- a grid's columns over the rows ------------------------------------------
+
+QueryGridModel::QueryGridModel(QueryModel* source, QObject* parent)
+    : QAbstractTableModel(parent), m_source(source)
+{
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+}
+
+QVariant QueryGridModel::value(int row, const char* field) const
+{
+    return m_source->valueAt(row, QString::fromLatin1(field));
+}
+
+int QueryGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_source->rowCount();
+}
+
+bool QueryGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return m_source->canFetchMore(parent);
+}
+
+void QueryGridModel::fetchMore(const QModelIndex& parent)
+{
+    m_source->fetchMore(parent);
+}

@@ -105,3 +105,23 @@ private:
     mutable QList<int> m_recent;
     bool m_atEnd = true;
 };
+
+// A grid's own columns over a QueryModel's rows: the rows, their resets,
+// insertions and fetches follow the source; the grid's model decides its
+// columns, values and titles.
+class QueryGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit QueryGridModel(QueryModel* source, QObject* parent = nullptr);
+    QueryModel* source() const { return m_source; }
+    // A value of a source row by column name.
+    QVariant value(int row, const char* field) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+protected:
+    QueryModel* m_source;
+};

@@ -1,5 +1,10 @@
 #include "vehicles/boxes.h"
 
+#include "core/DoorCheckList.h"
+#include "core/TDMFirm.h"
+#include "core/scopedsql.h"
+#include "core/session.h"
+#include "vehicles/TDMAuto.h"
 #include "vehicles/desk/deskrules.h"
 
 #include <QAction>
@@ -8,6 +13,8 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QValidator>
 
 namespace boxes
@@ -108,6 +115,70 @@ std::optional<int> chosen(const QComboBox* c)
 void setCode(QComboBox* c, int value)
 {
     c->setCurrentIndex(c->findData(value));
+}
+
+void refill(QComboBox* c, const QList<TDMBuro::CodeName>& entries)
+{
+    const int keep = c->currentIndex() < 0 ? -1 : code(c);
+    const QSignalBlocker quiet(c);
+    c->clear();
+    for (const TDMBuro::CodeName& e : entries)
+        c->addItem(e.NAME, e.CODE);
+    c->setCurrentIndex(keep < 0 ? -1 : c->findData(keep));
+}
+
+void fill(const QList<QComboBox*>& boxes, const QList<TDMBuro::CodeName>& entries)
+{
+    for (QComboBox* c : boxes)
+        for (const TDMBuro::CodeName& e : entries)
+            c->addItem(e.NAME, e.CODE);
+}
+
+void fillOrgs(db::Transaction& tr, const QList<QComboBox*>& boxes)
+{
+    for (const QVariantList& r :
+         db::selectAll(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME")))
+        for (QComboBox* c : boxes)
+            c->addItem(r.value(1).toString(), r.value(0).toInt());
+}
+
+void fillPlants(db::Transaction& tr, const TOperatorSession& session, const QList<QComboBox*>& all,
+                const QList<QComboBox*>& cardOwners)
+{
+    for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(firmsql::QPlant))) {
+        const int firm = r.value(2).isNull() ? 0 : r.value(2).toInt();
+        const QList<QComboBox*> takers = session.mayUseFirm(firm) ? all + cardOwners : all;
+        for (QComboBox* c : takers) {
+            c->addItem(r.value(1).toString(), r.value(0).toInt());
+            c->setItemData(c->count() - 1, firm, Qt::UserRole + 1);
+        }
+    }
+}
+
+void fillSchemes(db::Transaction& tr, const ScopedStatement& schemes, const QList<QComboBox*>& boxes)
+{
+    db::Query q(tr, schemes.sql());
+    q.exec(schemes.params());
+    while (q.next())
+        for (QComboBox* c : boxes) {
+            c->addItem(q.value(1).toString(), q.value(0).toInt());
+            c->setItemData(c->count() - 1, q.value(2), Qt::UserRole + 1);
+        }
+}
+
+void showScheme(db::Database& database, std::optional<int> scheme, DoorCheckList* doors, QSpinBox* level)
+{
+    doors->setTicks(QList<bool>(doors->doors().size(), false));
+    if (!scheme)
+        return;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const std::optional<TDMAuto::Mask> mask = TDMAuto::QMask(tr, *scheme);
+    tr.commit();
+    if (!mask)
+        return;
+    if (mask->level && *mask->level > 0)
+        level->setValue(*mask->level);
+    doors->applyMask(mask->doors);
 }
 
 } // namespace boxes

@@ -1,11 +1,16 @@
 #pragma once
 // The small box makers and readers of the vehicle windows.
 
+#include "visitors/TDMBuro.h"
+
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class DoorCheckList;
+struct ScopedStatement;
+struct TOperatorSession;
 class QAction;
 class QComboBox;
 class QDialog;
@@ -15,6 +20,7 @@ class QValidator;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QWidget;
 
 namespace boxes
@@ -43,5 +49,23 @@ int code(const QComboBox* c);
 std::optional<int> chosen(const QComboBox* c);
 // The entry of a code; none when it is not listed.
 void setCode(QComboBox* c, int value);
+// A book's entries read again into its box, the chosen one kept; quietly.
+void refill(QComboBox* c, const QList<TDMBuro::CodeName>& entries);
+
+// The opening lists of the vehicle windows' boxes, read in tr. A book's
+// entries (makes, partners); the outside organisations; the enterprises
+// with their firm (Qt::UserRole + 1) into `all`, and into `cardOwners` only
+// those the operator may give a card to; the operator's schemes (statement
+// TDMOper.QSchem) with their third value (Qt::UserRole + 1).
+void fill(const QList<QComboBox*>& boxes, const QList<TDMBuro::CodeName>& entries);
+void fillOrgs(db::Transaction& tr, const QList<QComboBox*>& boxes);
+void fillPlants(db::Transaction& tr, const TOperatorSession& session, const QList<QComboBox*>& all,
+                const QList<QComboBox*>& cardOwners);
+void fillSchemes(db::Transaction& tr, const ScopedStatement& schemes, const QList<QComboBox*>& boxes);
+
+// A scheme's doors ticked (every other one unticked) and its level, when it
+// has one above 0, set; none chosen leaves every door unticked. Throws what
+// the database threw.
+void showScheme(db::Database& database, std::optional<int> scheme, DoorCheckList* doors, QSpinBox* level);
 
 } // namespace boxes

@@ -73,15 +73,18 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
                     owner);
         w.exec();
     });
-    o.set(QStringLiteral("NAbl"), [&window, &d, &starter](QWidget* owner) {
-        TFAutoBlackL w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
-                       owner);
+    // What the vehicle lists, journal and report run on.
+    const auto services = [&window, &d, &starter] {
+        return VehicleServices{
+            d, window.session(), window.messages(), window.appException(), window.clock(), starter};
+    };
+    o.set(QStringLiteral("NAbl"), [services](QWidget* owner) {
+        TFAutoBlackL w(services(), owner);
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         w.exec();
     });
-    o.set(QStringLiteral("NTrCard"), [&window, &d, &starter, &autoDM](QWidget* owner) {
-        TFListAutoC w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
-                      owner);
+    o.set(QStringLiteral("NTrCard"), [&window, &autoDM, services](QWidget* owner) {
+        TFListAutoC w(services(), owner);
         w.openEditor = [&window, &autoDM, &w](const vehicleeditor::Preset* preset) {
             TFEdAutoC editor({.oper = window.oper(),
                               .autoDM = autoDM,
@@ -105,16 +108,12 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         w.exec();
     });
-    const auto logContext = [&window, &d, &starter] {
-        return LogAutoContext{
-            d, window.session(), window.messages(), window.appException(), window.clock(), starter};
-    };
-    o.set(QStringLiteral("NLogT"), [logContext](QWidget* owner) {
-        TFLogAuto w(logContext(), owner);
+    o.set(QStringLiteral("NLogT"), [services](QWidget* owner) {
+        TFLogAuto w(services(), owner);
         w.exec();
     });
-    o.set(QStringLiteral("NRep1"), [logContext](QWidget* owner) {
-        TFRepAutoCard w(logContext(), owner);
+    o.set(QStringLiteral("NRep1"), [services](QWidget* owner) {
+        TFRepAutoCard w(services(), owner);
         w.exec();
     });
     const auto goodsReport = [&window, &d, &starter](QWidget* owner, const goodsfilter::Keys* keys) {

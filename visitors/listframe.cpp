@@ -1,5 +1,6 @@
 #include "visitors/listframe.h"
 
+#include "core/session.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"
@@ -9,36 +10,24 @@
 #include "visitors/blacklist/TFAddVisBlack.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 // --- the grid's model -------------------------------------------------------
 
 QueryListModel::QueryListModel(QueryModel* source, Names fields, Names titles, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source), m_fields(fields), m_titles(titles)
+    : QueryGridModel(source, parent), m_fields(fields), m_titles(titles)
 {
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
 }
 
 QString QueryListModel::fieldAt(Names fields, int column)
 {
     return column >= 0 && column < int(fields.size()) ? QString::fromLatin1(fields[column]) : QString();
-}
-
-QVariant QueryListModel::value(int row, const char* field) const
-{
-    return m_source->valueAt(row, QString::fromLatin1(field));
-}
-
-int QueryListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_source->rowCount();
 }
 
 int QueryListModel::columnCount(const QModelIndex& parent) const
@@ -59,17 +48,6 @@ QVariant QueryListModel::headerData(int section, Qt::Orientation orientation, in
         section < int(m_titles.size()))
         return QString::fromUtf8(m_titles[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool QueryListModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && m_source->canFetchMore();
-}
-
-void QueryListModel::fetchMore(const QModelIndex& parent)
-{
-    if (!parent.isValid())
-        m_source->fetchMore();
 }
 
 // --- the window -------------------------------------------------------------
@@ -208,4 +186,113 @@ void ListFrame::done(int result)
         closeFailed();
     }
     QDialog::done(result);
+}
+
+// --- the visitor registers ----------------------------------------------------
+
+VisitorListFrame::VisitorListFrame(const Services& services, const QString& title, int helpContext,
+                                   QString order, QWidget* parent)
+    : ListFrame(services.database, services.messages, services.errors, services.starter, title, helpContext,
+                parent),
+      m_s(services), m_order(std::move(order))
+{
+    NFiltr = action(QStringLiteral("Установить фильтр"), Qt::Key_F9);
+    NNoFiltr = action(QStringLiteral("Отменить фильтр"), Qt::Key_F10);
+    NExcel = action(QStringLiteral("Создать отчет в формате MSExcel"));
+    NBlack = action(QStringLiteral("Внести посетителя в черный список"));
+    connect(NFiltr, &QAction::triggered, this, &VisitorListFrame::NFiltrClick);
+    connect(NNoFiltr, &QAction::triggered, this, &VisitorListFrame::NNoFiltrClick);
+    connect(NExcel, &QAction::triggered, this, &VisitorListFrame::NExcelClick);
+    connect(NBlack, &QAction::triggered, this, &VisitorListFrame::NBlackClick);
+    addToBlackList = [this](const blacklist::Entry& entry) {
+        return enterInBlackList(entry, m_s.session, m_s.clock, m_s.ini);
+    };
+}
+
+void VisitorListFrame::listGrid(QueryListModel* model, int stretch)
+{
+    DBGrid1 = makeGrid(model, stretch);
+    connect(DBGrid1, &QTableView::doubleClicked, this, &VisitorListFrame::NEditClick);
+    auto* popup = new QMenu(this);
+    popup->addAction(NBlack);
+    popupOn(popup);
+}
+
+QMenuBar* VisitorListFrame::listMenu(const QString& title, const QList<QAction*>& commands,
+                                     const QList<QAction*>& more)
+{
+    MainMenu1 = new QMenuBar(this);
+    QMenu* list = MainMenu1->addMenu(title);
+    list->addActions(commands);
+    list->addSeparator();
+    list->addActions(more + QList<QAction*>{NExcel, NBlack});
+    MainMenu1->addMenu(QStringLiteral("Фильтр"))->addActions({NFiltr, NNoFiltr});
+    return MainMenu1;
+}
+
+void VisitorListFrame::layOut(const QList<BarCommand>& commands, const QList<QWidget*>& boxes)
+{
+    SBExcel = barButton(NExcel, QStringLiteral("В MSExcel"));
+    // right J, taken when the window opens
+    SBExcel->setVisible(m_s.session.hasRight(u'J'));
+    auto* bar = new QHBoxLayout;
+    for (const BarCommand& c : commands)
+        bar->addWidget(barButton(c.action, c.text));
+    bar->addWidget(SBExcel);
+    bar->addSpacing(16);
+    for (QWidget* w : boxes)
+        bar->addWidget(w);
+    bar->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(MainMenu1);
+    layout->addLayout(bar);
+    layout->addWidget(DBGrid1, 1);
+}
+
+bool VisitorListFrame::updateListActions()
+{
+    const bool row = m_open && currentRow() >= 0;
+    NExcel->setEnabled(m_open && m_s.session.hasRight(u'J'));
+    NBlack->setEnabled(row && m_s.session.hasRight(u'X'));
+    return row;
+}
+
+int VisitorListFrame::blackListRow() const
+{
+    const int row = currentRow();
+    return m_open && row >= 0 && m_s.session.hasRight(u'X') ? row : -1;
+}
+
+int VisitorListFrame::rowToRemove(const std::function<QString(const QString& fio)>& question)
+{
+    const int row = currentRow();
+    if (!m_open || row < 0)
+        return -1;
+    return m_messages.question(question(m_work->valueAt(row, QStringLiteral("FIO")).toString())) ? row : -1;
+}
+
+void VisitorListFrame::reporting(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        m_errors.report(e);
+    }
+}
+
+void VisitorListFrame::titleClick(int column)
+{
+    const QString order = orderOf(column);
+    if (order.isEmpty())
+        return;
+    m_order = order;
+    if (m_open)
+        reopenAt(-1);
+}
+
+void VisitorListFrame::NExcelClick()
+{
+    if (!m_open || !m_s.session.hasRight(u'J'))
+        return;
+    toExcel([this](printing::Spreadsheet& excel) { exportTo(excel); });
 }

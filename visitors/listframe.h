@@ -4,15 +4,18 @@
 // menu and sortable titles, the moves and finds on its rows, and the export
 // to a workbook. The window builds its bar and menus and decides what a row
 // means; the frame reports what fails through the window's reporters.
+// VisitorListFrame adds what the two visitor registers share.
 
+#include "photo/acquisition.h"
 #include "printing/spreadsheet.h"
+#include "shared/querymodel.h"
 #include "visitors/blacklist/blacklist.h"
 
-#include <QAbstractTableModel>
 #include <QDialog>
 #include <QKeySequence>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 class IClock;
@@ -21,9 +24,12 @@ class IMessages;
 class IniFile;
 class QAction;
 class QMenu;
+class QMenuBar;
 class QTableView;
 class QToolButton;
-class QueryModel;
+class QTreeWidget;
+class TDMFirm;
+class TDMOper;
 struct TOperatorSession;
 
 namespace db
@@ -33,7 +39,7 @@ class Database;
 
 // A list's grid over the statement's rows: one column a field, shown as it
 // is read unless the list's model says otherwise.
-class QueryListModel : public QAbstractTableModel
+class QueryListModel : public QueryGridModel
 {
     Q_OBJECT
 public:
@@ -41,18 +47,12 @@ public:
     QueryListModel(QueryModel* source, Names fields, Names titles, QObject* parent = nullptr);
     // The field of a column of the table; empty outside it.
     static QString fieldAt(Names fields, int column);
-    QueryModel* source() const { return m_source; }
-    QVariant value(int row, const char* field) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
 
 protected:
-    QueryModel* m_source;
     Names m_fields;
     Names m_titles;
 };
@@ -107,4 +107,95 @@ protected:
     QueryModel* m_work;
     QTableView* m_grid = nullptr;
     bool m_open = false;
+};
+
+// The frame of the two visitor registers (TFListGuest, TFPRequest): their
+// services, the filter pair (F9, F10), the export to a workbook (right J)
+// and the entry of a row's visitor into the black list (right X) with
+// their menu items, pop-up item and bar button, the sort by a column title
+// and the window's layout. The register adds its commands and its boxes.
+class VisitorListFrame : public ListFrame
+{
+    Q_OBJECT
+public:
+    struct Services {
+        db::Database& database;
+        TDMFirm& firm;
+        TDMOper& oper;
+        const TOperatorSession& session;
+        const IClock& clock;
+        IMessages& messages;
+        IErrorReporter& errors;
+        printing::SpreadsheetStarter& starter;
+        IniFile* ini;
+        const QTreeWidget* tree;
+        photo::AcquisitionWindows devices = {};
+    };
+
+    // TFAddVisBlack prefilled: true on OK.
+    std::function<bool(const blacklist::Entry& entry)> addToBlackList;
+
+    QTableView* DBGrid1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* NFiltr;
+    QAction* NNoFiltr;
+    QAction* NExcel;
+    QAction* NBlack;
+    QToolButton* SBExcel = nullptr;
+
+    virtual void NEditClick() = 0;
+    virtual void NFiltrClick() = 0;
+    virtual void NNoFiltrClick() = 0;
+    virtual void NBlackClick() = 0;
+    void NExcelClick();
+    void titleClick(int column) override;
+
+protected:
+    // order: the statement's order until a title is clicked.
+    VisitorListFrame(const Services& services, const QString& title, int helpContext, QString order,
+                     QWidget* parent);
+    // The grid over model (makeGrid); a double click edits its row, its
+    // pop-up enters the row's visitor into the black list.
+    void listGrid(QueryListModel* model, int stretch);
+    // The menu bar: the register's menu (its commands, a separator, `more`,
+    // the export and the black-list entry), then "Фильтр".
+    QMenuBar* listMenu(const QString& title, const QList<QAction*>& commands,
+                       const QList<QAction*>& more = {});
+    // A command on the bar, under its own text when one is given.
+    struct BarCommand {
+        QAction* action;
+        QString text = {};
+    };
+    // The window laid out: the menu bar; the bar of the commands, the
+    // export's button (right J) and, after a gap, the register's boxes; the
+    // grid.
+    void layOut(const QList<BarCommand>& commands, const QList<QWidget*>& boxes);
+    // The export and the black-list entry follow the list; true when a row
+    // is current.
+    bool updateListActions();
+    // The current row when its visitor may go to the black list (right X);
+    // -1 otherwise.
+    int blackListRow() const;
+    // The current row once the operator agreed to remove its record (the
+    // question made from its FIO); -1 otherwise.
+    int rowToRemove(const std::function<QString(const QString& fio)>& question);
+    // A dialog's run; what it throws is reported and counts as a cancel.
+    template <class T> std::optional<T> asked(const std::function<std::optional<T>()>& run)
+    {
+        std::optional<T> answer;
+        reporting([&] { answer = run(); });
+        return answer;
+    }
+    // Runs work; what it throws is reported.
+    void reporting(const std::function<void()>& work);
+
+    // The register's order of a column's field; empty where it does not sort.
+    virtual QString orderOf(int column) const = 0;
+    // The list read again on the row of key n (none: the register's own row).
+    virtual void reopenAt(int n) = 0;
+    // The list as the statement reads it, in a new workbook.
+    virtual void exportTo(printing::Spreadsheet& excel) = 0;
+
+    Services m_s;
+    QString m_order;
 };

@@ -26,6 +26,41 @@ QString fio(const QString& f, const QString& s, const QString& m)
     return f + u' ' + s + u' ' + m;
 }
 
+bool isField(const QString& field, const char* name)
+{
+    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+QList<QVariantList> readLines(db::Database& database, const QString& sql, const QVariantList& params,
+                              const std::function<QVariantList(const Row& r)>& line)
+{
+    QList<QVariantList> out;
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    db::Query q(tr, sql);
+    q.exec(params);
+    const Row r{q};
+    while (q.next())
+        out << line(r);
+    q.close();
+    tr.commit();
+    return out;
+}
+
+QString storePhoto(db::Database& database, TDMBuro::PhotoTab tab, int n, const QByteArray& jpeg,
+                   const QString& failure)
+{
+    try {
+        db::Transaction tr(database);
+        TDMBuro::storePhoto(tr, tab, n, jpeg);
+        tr.commit();
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        return failure + e.text();
+    }
+    return {};
+}
+
 QList<Choice> departments(db::Transaction& tr, const ScopedStatement& statement, bool fullNames)
 {
     QList<Choice> out;

@@ -6,10 +6,13 @@
 
 #include "shared/db.h"
 #include "shared/fieldtext.h"
+#include "visitors/TDMBuro.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 struct ScopedStatement;
 
@@ -72,6 +75,16 @@ struct Row {
     QVariant operator()(const char* column) const { return q.value(QString::fromLatin1(column)); }
     QString str(const char* column) const { return (*this)(column).toString(); }
 };
+
+// A list's column name, in any case.
+bool isField(const QString& field, const char* name);
+// The lines a statement's rows make, read in a transaction of their own.
+QList<QVariantList> readLines(db::Database& database, const QString& sql, const QVariantList& params,
+                              const std::function<QVariantList(const Row& r)>& line);
+// A saved record's photo stored in a transaction of its own: empty, else
+// `failure` and the database's text; a lost connection is thrown.
+QString storePhoto(db::Database& database, TDMBuro::PhotoTab tab, int n, const QByteArray& jpeg,
+                   const QString& failure);
 
 // A department statement's rows (CODE, NAME, FULL_NAME, PLANT_ID); with
 // fullNames a department shows FULL_NAME where it has one.

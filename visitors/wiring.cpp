@@ -50,13 +50,18 @@ void runBlackList(TFMain& window, printing::SpreadsheetStarter& starter, QWidget
     runOpened(list);
 }
 
-void runRequests(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
+// What a visitor register is built on.
+VisitorListFrame::Services listServices(TFMain& window, printing::SpreadsheetStarter& starter)
 {
     TOperatorSession& session = window.session();
-    TFPRequest list({window.mainDM().database(), window.oper(), window.firm(), session, window.clock(),
-                     window.messages(), window.appException(), starter, session.Ini, window.TreeDep,
-                     window.acquisitionWindows()},
-                    owner);
+    return {window.mainDM().database(), window.firm(),         window.oper(), session,     window.clock(),
+            window.messages(),          window.appException(), starter,       session.Ini, window.TreeDep,
+            window.acquisitionWindows()};
+}
+
+void runRequests(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
+{
+    TFPRequest list(listServices(window, starter), owner);
     runOpened(list);
 }
 
@@ -123,11 +128,7 @@ void runListDesk(TFMain& window, printing::SpreadsheetStarter& starter, QWidget*
 
 void runRegulars(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner)
 {
-    TOperatorSession& session = window.session();
-    TFListGuest list({window.mainDM().database(), window.firm(), window.oper(), session, window.clock(),
-                      window.messages(), window.appException(), starter, session.Ini, window.TreeDep,
-                      window.acquisitionWindows()},
-                     owner);
+    TFListGuest list(listServices(window, starter), owner);
     runOpened(list);
 }
 

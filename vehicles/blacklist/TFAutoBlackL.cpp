@@ -24,13 +24,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFAutoBlackL::TFAutoBlackL(db::Database& database, const TOperatorSession& session, IMessages& messages,
-                           IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
-                           QWidget* parent)
-    : QDialog(parent), execAdd([](TFAddAutoBlack& w) { return w.exec(); }),
-      execFilter([](TFFiltrAMod& w) { return w.exec(); }), m_db(database), m_session(session),
-      m_messages(messages), m_errors(errors), m_clock(clock),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+TFAutoBlackL::TFAutoBlackL(const Services& services, QWidget* parent)
+    : VehicleListFrame(services, parent), execAdd([](TFAddAutoBlack& w) { return w.exec(); }),
+      execFilter([](TFFiltrAMod& w) { return w.exec(); })
 {
     setObjectName(QStringLiteral("FAutoBlackL"));
     setWindowTitle(QStringLiteral("Черный список автомобилей"));
@@ -243,24 +239,7 @@ void TFAutoBlackL::NNoFilterClick()
 
 void TFAutoBlackL::NExcelClick()
 {
-    if (!m_excel->ensureStarted()) {
-        m_messages.error(QStringLiteral("Нет связи с MS Excel!"));
-        return;
-    }
-    try {
-        m_workbook = autoblack::exportList(m_excel->Excel(), shown(), m_clock.now());
-        m_excel->Excel().setVisible(true);
-    } catch (const printing::SpreadsheetError&) {
-        m_workbook.reset();
-        m_excel->ReleaseExcel();
-        m_messages.error(QStringLiteral("Ошибка MS Excel!"));
-    }
-}
-
-void TFAutoBlackL::done(int result)
-{
-    m_workbook.reset();
-    if (m_excel->IXLS())
-        m_excel->ReleaseExcel();
-    QDialog::done(result);
+    toExcel([this](printing::Spreadsheet& excel) {
+        return autoblack::exportList(excel, shown(), m_clock.now());
+    });
 }

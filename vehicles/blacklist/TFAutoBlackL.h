@@ -5,36 +5,21 @@
 // транспортных средств").
 
 #include "vehicles/blacklist/autoblack.h"
-
-#include <QDialog>
+#include "vehicles/vehiclelistframe.h"
 
 #include <functional>
-#include <memory>
 
-class IClock;
-class IErrorReporter;
-class IMessages;
 class QAction;
 class QLineEdit;
 class QTableWidget;
 class TFAddAutoBlack;
 class TFFiltrAMod;
-struct TOperatorSession;
 
-namespace printing
-{
-class ExcelTemplateReport;
-class SpreadsheetStarter;
-class Workbook;
-} // namespace printing
-
-class TFAutoBlackL : public QDialog
+class TFAutoBlackL : public VehicleListFrame
 {
     Q_OBJECT
 public:
-    TFAutoBlackL(db::Database& database, const TOperatorSession& session, IMessages& messages,
-                 IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
-                 QWidget* parent = nullptr);
+    explicit TFAutoBlackL(const Services& services, QWidget* parent = nullptr);
     ~TFAutoBlackL() override;
 
     QTableWidget* Grid;
@@ -62,21 +47,10 @@ public:
 
     std::function<int(TFAddAutoBlack&)> execAdd;
     std::function<int(TFFiltrAMod&)> execFilter;
-    printing::Workbook* lastWorkbook() const { return m_workbook.get(); }
-
-protected:
-    void done(int result) override;
 
 private:
     void applyFilter();
 
-    db::Database& m_db;
-    const TOperatorSession& m_session;
-    IMessages& m_messages;
-    IErrorReporter& m_errors;
-    const IClock& m_clock;
-    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
-    std::unique_ptr<printing::Workbook> m_workbook;
     QList<autoblack::Entry> m_entries;
     QString m_filterMark;
     bool m_filtered = false;

@@ -1,7 +1,6 @@
 #include "vehicles/blacklist/autoblack.h"
 
 #include "core/listsheet.h"
-#include "core/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"
@@ -154,28 +153,18 @@ QString hitComment(const QString& comm)
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<Entry>& list,
                                                const QDateTime& now)
 {
-    using namespace printing;
-    std::unique_ptr<Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<Sheet> sh = wb->sheet(1);
     QList<QVariantList> rows;
     rows.reserve(list.size());
     for (const Entry& e : list)
         rows.append({e.num, e.mark, e.owner, e.dt.toString(QStringLiteral("dd.MM.yyyy")), e.comm, e.oper});
-    const QString body =
-        listsheet::lay(*sh, QStringLiteral("Черный список транспортных средств"),
-                       {QStringLiteral("Номер"), QStringLiteral("Марка"), QStringLiteral("Владелец"),
-                        QStringLiteral("Дата занесения"), QStringLiteral("Причина занесения в черный список"),
-                        QStringLiteral("Выполнил оператор")},
-                       rows);
-    const int n = static_cast<int>(list.size());
-    sh->setCell(n + 5, 5, now);
-    if (!body.isEmpty()) {
-        sh->setVerticalAlignment(body, VAlign::Center);
-        sh->setWrapText(QStringLiteral("E4:E%1").arg(n + 3));
-    }
-    listsheet::landscape(*sh);
-    return wb;
+    return listsheet::exportList(
+        excel, QStringLiteral("Черный список транспортных средств"),
+        {QStringLiteral("Номер"), QStringLiteral("Марка"), QStringLiteral("Владелец"),
+         QStringLiteral("Дата занесения"), QStringLiteral("Причина занесения в черный список"),
+         QStringLiteral("Выполнил оператор")},
+        rows,
+        listsheet::Dated{
+            .now = now, .nowColumn = 5, .wrapFirst = QStringLiteral("E"), .wrapLast = QStringLiteral("E")});
 }
 
 } // namespace autoblack

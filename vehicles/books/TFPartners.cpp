@@ -1,8 +1,10 @@
 #include "vehicles/books/TFPartners.h"
 
+#include "shared/errorreport.h"
 #include "shared/formposition.h"
 #include "shared/help.h"
 #include "vehicles/books/refbooks.h"
+#include "vehicles/boxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +36,29 @@ TFPartners::TFPartners(db::Database& database, IMessages& messages, IErrorReport
     });
     reload();
     formposition::restore(this, m_ini, Section);
+}
+
+void TFPartners::pick(db::Database& database, IMessages& messages, IErrorReporter& errors, IniFile* ini,
+                      QWidget* parent, const std::function<int(QDialog&)>& exec,
+                      const QList<QComboBox*>& partnerBoxes, QComboBox* target)
+{
+    int picked = 0;
+    {
+        TFPartners w(database, messages, errors, ini, parent);
+        if (exec(w) == QDialog::Accepted)
+            picked = w.CP();
+    }
+    try {
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        const QList<TDMBuro::CodeName> partners = TDMBuro::partners(tr);
+        tr.commit();
+        for (QComboBox* c : partnerBoxes)
+            boxes::refill(c, partners);
+    } catch (const db::Error& e) {
+        errors.report(e);
+    }
+    if (picked > 0)
+        boxes::setCode(target, picked);
 }
 
 void TFPartners::done(int result)

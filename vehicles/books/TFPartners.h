@@ -6,7 +6,10 @@
 
 #include "vehicles/books/bookdialog.h"
 
+#include <functional>
+
 class IniFile;
+class QComboBox;
 class QLineEdit;
 
 class TFPartners : public BookDialog
@@ -17,6 +20,12 @@ public:
     TFPartners(db::Database& database, IMessages& messages, IErrorReporter& errors, IniFile* ini,
                QWidget* parent = nullptr);
     int CP() const { return chosen(); }
+    // The book opened from a vehicle window, run by exec; then the
+    // window's partner boxes read it again, each keeping its choice (a
+    // failure reported), and target takes the partner chosen.
+    static void pick(db::Database& database, IMessages& messages, IErrorReporter& errors, IniFile* ini,
+                     QWidget* parent, const std::function<int(QDialog&)>& exec,
+                     const QList<QComboBox*>& partnerBoxes, QComboBox* target);
 
     QLineEdit* EFind; // "Поиск по краткому наименованию:"
 

@@ -337,27 +337,11 @@ void TFEdAutoC::openLookups()
     const TOperatorSession& session = m_env.desk.session;
     try {
         db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        for (const TDMBuro::CodeName& m : TDMBuro::models(tr))
-            ComboMod->addItem(m.NAME, m.CODE);
-        for (const TDMBuro::CodeName& p : TDMBuro::partners(tr))
-            ComboPart->addItem(p.NAME, p.CODE);
-        for (const QVariantList& o :
-             db::selectAll(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME")))
-            ComboOrg->addItem(o.value(1).toString(), o.value(0).toInt());
-        for (const QVariantList& p : db::selectAll(tr, QString::fromUtf8(firmsql::QPlant))) {
-            const int firm = p.value(2).isNull() ? 0 : p.value(2).toInt();
-            // Only the enterprises the operator may give a card to.
-            if (!session.mayUseFirm(firm))
-                continue;
-            ComboPlant->addItem(p.value(1).toString(), p.value(0).toInt());
-            ComboPlant->setItemData(ComboPlant->count() - 1, firm, Qt::UserRole + 1);
-        }
-        {
-            db::Query q(tr, m_env.oper.QSchem.sql());
-            q.exec(m_env.oper.QSchem.params());
-            while (q.next())
-                ComboSch->addItem(q.value(1).toString(), q.value(0).toInt());
-        }
+        boxes::fill({ComboMod}, TDMBuro::models(tr));
+        boxes::fill({ComboPart}, TDMBuro::partners(tr));
+        boxes::fillOrgs(tr, {ComboOrg});
+        boxes::fillPlants(tr, session, {}, {ComboPlant});
+        boxes::fillSchemes(tr, m_env.oper.QSchem, {ComboSch});
         for (const TDMBuro::CardType& t : TDMBuro::vehicleCardTypes(tr))
             ComboTip->addItem(t.KIND_OPIS, t.CLI_KIND);
         for (QComboBox* c : {ComboMod, ComboPart, ComboOrg, ComboSch})
@@ -420,12 +404,7 @@ void TFEdAutoC::pickModel()
         db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
         const QList<TDMBuro::CodeName> models = TDMBuro::models(tr);
         tr.commit();
-        const int keep = code(ComboMod);
-        const QSignalBlocker quiet(ComboMod);
-        ComboMod->clear();
-        for (const TDMBuro::CodeName& m : models)
-            ComboMod->addItem(m.NAME, m.CODE);
-        setCode(ComboMod, keep);
+        boxes::refill(ComboMod, models);
     } catch (const db::Error& e) {
         m_env.errors.report(e);
     }
@@ -436,27 +415,8 @@ void TFEdAutoC::pickModel()
 
 void TFEdAutoC::pickPartner()
 {
-    int cp = 0;
-    {
-        TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini, this);
-        if (execPicker(w) == QDialog::Accepted)
-            cp = w.CP();
-    }
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const QList<TDMBuro::CodeName> partners = TDMBuro::partners(tr);
-        tr.commit();
-        const int keep = ComboPart->currentIndex() < 0 ? -1 : code(ComboPart);
-        const QSignalBlocker quiet(ComboPart);
-        ComboPart->clear();
-        for (const TDMBuro::CodeName& p : partners)
-            ComboPart->addItem(p.NAME, p.CODE);
-        ComboPart->setCurrentIndex(keep < 0 ? -1 : ComboPart->findData(keep));
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    if (cp > 0)
-        setCode(ComboPart, cp);
+    TFPartners::pick(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini, this,
+                     execPicker, {ComboPart}, ComboPart);
 }
 
 int TFEdAutoC::schemeCode() const
@@ -466,18 +426,8 @@ int TFEdAutoC::schemeCode() const
 
 void TFEdAutoC::ComboSchChange()
 {
-    ChDoors->setTicks(QList<bool>(ChDoors->doors().size(), false));
-    if (ComboSch->currentIndex() < 0)
-        return;
     try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const std::optional<TDMAuto::Mask> mask = TDMAuto::QMask(tr, schemeCode());
-        tr.commit();
-        if (!mask)
-            return;
-        if (mask->level && *mask->level > 0)
-            SpinLevel->setValue(*mask->level);
-        ChDoors->applyMask(mask->doors);
+        boxes::showScheme(m_env.desk.database, chosen(ComboSch), ChDoors, SpinLevel);
     } catch (const db::Error& e) {
         m_env.errors.report(e);
     }
@@ -645,16 +595,7 @@ void TFEdAutoC::preset(const vehicleeditor::Preset& p)
 
 void TFEdAutoC::BBGetClick()
 {
-    if (m_polling)
-        m_polling->pause();
-    struct Resume {
-        CardPolling* p;
-        ~Resume()
-        {
-            if (p)
-                p->resume();
-        }
-    } resume{m_polling.get()};
+    const PollingPause paused(m_polling.get());
     vehicleissue::Form form;
     form.read = RCliN ? readCard : CardSnapshot{};
     form.hex = EHex->text();
@@ -745,16 +686,21 @@ void TFEdAutoC::BBGetClick()
     setBlockCaption();
 }
 
+vehiclecard::Shown TFEdAutoC::shownCard() const
+{
+    return {.cliN = CliN,
+            .plate = OldNum,
+            .level = OldLvl,
+            .scheme = OldS,
+            .number = OldT,
+            .hex = ECHex->text(),
+            .mark = ComboMod->currentText(),
+            .issued = OldDT};
+}
+
 void TFEdAutoC::BBSaveClick()
 {
-    vehiclecard::Shown shown{.cliN = CliN,
-                             .plate = OldNum,
-                             .level = OldLvl,
-                             .scheme = OldS,
-                             .number = OldT,
-                             .hex = ECHex->text(),
-                             .mark = ComboMod->currentText(),
-                             .issued = OldDT};
+    vehiclecard::Shown shown = shownCard();
     const TOperatorSession& session = m_env.desk.session;
     const bool plateWrong = CliN != 0 && vehiclecard::plateChanged(shown, ENum->text());
     if (ComboPlant->currentIndex() < 0)
@@ -810,14 +756,7 @@ void TFEdAutoC::BBSaveClick()
 
 void TFEdAutoC::BBBlockClick()
 {
-    vehiclecard::Shown shown{.cliN = CliN,
-                             .plate = OldNum,
-                             .level = OldLvl,
-                             .scheme = OldS,
-                             .number = OldT,
-                             .hex = ECHex->text(),
-                             .mark = ComboMod->currentText(),
-                             .issued = OldDT};
+    vehiclecard::Shown shown = shownCard();
     try {
         if (OldLvl == 32) {
             const std::optional<int> level =
@@ -837,26 +776,16 @@ void TFEdAutoC::BBBlockClick()
 
 void TFEdAutoC::BBAnnulClick()
 {
-    if (m_polling)
-        m_polling->pause();
-    const vehiclecard::Shown shown{.cliN = CliN,
-                                   .plate = OldNum,
-                                   .level = OldLvl,
-                                   .scheme = OldS,
-                                   .number = OldT,
-                                   .hex = ECHex->text(),
-                                   .mark = ComboMod->currentText(),
-                                   .issued = OldDT};
+    const PollingPause paused(m_polling.get());
     try {
-        if (vehiclecard::annul(m_env.desk, shown, TAuto ? std::optional<int>(TAuto) : std::nullopt, KPP)) {
+        if (vehiclecard::annul(m_env.desk, shownCard(), TAuto ? std::optional<int>(TAuto) : std::nullopt,
+                               KPP)) {
             BBClearClick();
             fillBook();
         }
     } catch (const std::exception& ex) {
         m_env.errors.report(ex);
     }
-    if (m_polling)
-        m_polling->resume();
 }
 
 void TFEdAutoC::done(int result)

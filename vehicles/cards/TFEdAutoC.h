@@ -49,6 +49,10 @@ namespace vehicleeditor
 {
 struct Preset;
 }
+namespace vehiclecard
+{
+struct Shown;
+}
 
 class TFEdAutoC : public QDialog
 {
@@ -155,6 +159,8 @@ protected:
     void done(int result) override;
 
 private:
+    // The card as shown, as the card operations check it.
+    vehiclecard::Shown shownCard() const;
     void openLookups();
     void fillBook();
     void pickModel();

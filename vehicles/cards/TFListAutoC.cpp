@@ -77,13 +77,9 @@ QAction* item(QMenu* menu, const QString& name, const QString& text, const QKeyS
 
 } // namespace
 
-TFListAutoC::TFListAutoC(db::Database& database, const TOperatorSession& session, IMessages& messages,
-                         IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
-                         QWidget* parent)
-    : QDialog(parent), execFind([](TFFindAC& w) { return w.exec(); }),
-      execFilter([](TFFiltrAC& w) { return w.exec(); }), m_db(database), m_session(session),
-      m_messages(messages), m_errors(errors), m_clock(clock),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+TFListAutoC::TFListAutoC(const Services& services, QWidget* parent)
+    : VehicleListFrame(services, parent), execFind([](TFFindAC& w) { return w.exec(); }),
+      execFilter([](TFFiltrAC& w) { return w.exec(); })
 {
     setObjectName(QStringLiteral("FListAutoC"));
     setWindowTitle(QStringLiteral("Список транспортных карт-пропусков"));
@@ -289,41 +285,24 @@ void TFListAutoC::NNoFilterClick()
 
 void TFListAutoC::NExcelClick()
 {
-    if (!m_excel->ensureStarted()) {
-        m_messages.error(QStringLiteral("Нет связи с MS Excel!"));
-        return;
-    }
-    QList<QVariantList> rows;
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < Shown; ++c)
-            row << m_model->valueAt(r, c);
-        rows << row;
-    }
-    try {
+    toExcel([this](printing::Spreadsheet& excel) {
+        QList<QVariantList> rows;
+        for (int r = 0; r < m_model->rowCount(); ++r) {
+            QVariantList row;
+            for (int c = 0; c < Shown; ++c)
+                row << m_model->valueAt(r, c);
+            rows << row;
+        }
         std::unique_ptr<TFProgress> progress;
         if (!rows.isEmpty()) {
             progress = std::make_unique<TFProgress>(this);
             progress->start(QStringLiteral("Идет формирование отчета ..."), static_cast<int>(rows.size()));
         }
-        m_workbook = vehiclelist::exportList(m_excel->Excel(), rows, m_clock.now(), [&] {
+        return vehiclelist::exportList(excel, rows, m_clock.now(), [&] {
             if (progress)
                 progress->stepIt();
         });
-        m_excel->Excel().setVisible(true);
-    } catch (const printing::SpreadsheetError&) {
-        m_workbook.reset();
-        m_excel->ReleaseExcel();
-        m_messages.error(QStringLiteral("Ошибка MS Excel!"));
-    }
-}
-
-void TFListAutoC::done(int result)
-{
-    m_workbook.reset();
-    if (m_excel->IXLS())
-        m_excel->ReleaseExcel();
-    QDialog::done(result);
+    });
 }
 
 void TFListAutoC::NGetClick()

@@ -6,48 +6,28 @@
 // shown in a new workbook.
 
 #include "vehicles/cards/vehiclelist.h"
-
-#include <QDialog>
+#include "vehicles/vehiclelistframe.h"
 
 #include <functional>
-#include <memory>
 #include <optional>
 
-class IClock;
-class IErrorReporter;
-class IMessages;
 class QAction;
 class QTableView;
 class QToolButton;
 class QueryModel;
 class TFFiltrAC;
 class TFFindAC;
-struct TOperatorSession;
-
-namespace db
-{
-class Database;
-}
 
 namespace vehicleeditor
 {
 struct Preset;
 }
 
-namespace printing
-{
-class ExcelTemplateReport;
-class SpreadsheetStarter;
-class Workbook;
-} // namespace printing
-
-class TFListAutoC : public QDialog
+class TFListAutoC : public VehicleListFrame
 {
     Q_OBJECT
 public:
-    TFListAutoC(db::Database& database, const TOperatorSession& session, IMessages& messages,
-                IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
-                QWidget* parent = nullptr);
+    explicit TFListAutoC(const Services& services, QWidget* parent = nullptr);
     ~TFListAutoC() override;
 
     QTableView* Grid;
@@ -88,22 +68,11 @@ public:
     std::function<int(const vehicleeditor::Preset*)> openEditor;
     std::function<int(TFFindAC&)> execFind;
     std::function<int(TFFiltrAC&)> execFilter;
-    printing::Workbook* lastWorkbook() const { return m_workbook.get(); }
     TFFindAC& findDialog() { return *m_find; }
-
-protected:
-    void done(int result) override;
 
 private:
     void search(bool next);
 
-    db::Database& m_db;
-    const TOperatorSession& m_session;
-    IMessages& m_messages;
-    IErrorReporter& m_errors;
-    const IClock& m_clock;
-    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
-    std::unique_ptr<printing::Workbook> m_workbook;
     QueryModel* m_model;
     TFFindAC* m_find;
     vehiclelist::Selection m_selection;

@@ -567,12 +567,8 @@ void TFInOutTM::openLookups()
         ETEnd->setText(end);
         ETEndC->setText(end);
 
-        for (QComboBox* c : {P.ComboMod, C.ComboMod})
-            for (const TDMBuro::CodeName& m : TDMBuro::models(tr))
-                c->addItem(m.NAME, m.CODE);
-        for (QComboBox* c : {P.ComboPart, C.ComboPart})
-            for (const TDMBuro::CodeName& p : TDMBuro::partners(tr))
-                c->addItem(p.NAME, p.CODE);
+        boxes::fill({P.ComboMod, C.ComboMod}, TDMBuro::models(tr));
+        boxes::fill({P.ComboPart, C.ComboPart}, TDMBuro::partners(tr));
         {
             db::Query q(tr, m_env.firm.QDep.sql());
             q.exec(m_env.firm.QDep.params());
@@ -587,30 +583,11 @@ void TFInOutTM::openLookups()
                 C.ComboDep->addItem(name, dep);
             }
         }
-        for (const QVariantList& r :
-             db::selectAll(tr, QStringLiteral("select ORG_ID, NAME from AlienOrg order by NAME")))
-            for (QComboBox* c : {P.ComboOrg, C.ComboOrg})
-                c->addItem(r.value(1).toString(), r.value(0).toInt());
-        for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(firmsql::QPlant))) {
-            const int firm = r.value(2).isNull() ? 0 : r.value(2).toInt();
-            for (QComboBox* c : {ComboPlant, ComboPlantC}) {
-                // "Владелец карты:" lists only the enterprises the operator may give a card to.
-                if (c == ComboPlantC && !session.mayUseFirm(firm))
-                    continue;
-                c->addItem(r.value(1).toString(), r.value(0).toInt());
-                c->setItemData(c->count() - 1, firm, Qt::UserRole + 1);
-            }
-        }
-        {
-            // The operator's schemes: TDMOper.QSchem is scoped at login.
-            db::Query q(tr, m_env.oper.QSchem.sql());
-            q.exec(m_env.oper.QSchem.params());
-            while (q.next())
-                for (QComboBox* c : {ComboSch, ComboSchC}) {
-                    c->addItem(q.value(1).toString(), q.value(0).toInt());
-                    c->setItemData(c->count() - 1, q.value(2), Qt::UserRole + 1);
-                }
-        }
+        boxes::fillOrgs(tr, {P.ComboOrg, C.ComboOrg});
+        // "Владелец карты:" lists only the enterprises the operator may give a card to.
+        boxes::fillPlants(tr, session, {ComboPlant}, {ComboPlantC});
+        // The operator's schemes: TDMOper.QSchem is scoped at login.
+        boxes::fillSchemes(tr, m_env.oper.QSchem, {ComboSch, ComboSchC});
         for (QComboBox* c : {P.ComboMod, C.ComboMod, P.ComboPart, C.ComboPart, P.ComboDep, C.ComboDep,
                              P.ComboOrg, C.ComboOrg, ComboSch, ComboSchC})
             c->setCurrentIndex(-1);
@@ -702,29 +679,9 @@ void TFInOutTM::pickDepartment(VehicleBoxes& b)
 
 void TFInOutTM::pickPartner(VehicleBoxes& b)
 {
-    int picked = 0;
-    {
-        TFPartners w(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini, this);
-        if (execPicker(w) == QDialog::Accepted)
-            picked = w.CP();
-    }
     // The book may have changed: both partner boxes read it again.
-    try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const QList<TDMBuro::CodeName> partners = TDMBuro::partners(tr);
-        tr.commit();
-        for (QComboBox* c : {P.ComboPart, C.ComboPart}) {
-            const int keep = code(c);
-            c->clear();
-            for (const TDMBuro::CodeName& p : partners)
-                c->addItem(p.NAME, p.CODE);
-            setCode(c, keep);
-        }
-    } catch (const db::Error& e) {
-        m_env.errors.report(e);
-    }
-    if (picked > 0)
-        setCode(b.ComboPart, picked);
+    TFPartners::pick(m_env.desk.database, m_env.desk.messages, m_env.errors, m_env.desk.session.Ini, this,
+                     execPicker, {P.ComboPart, C.ComboPart}, b.ComboPart);
 }
 
 void TFInOutTM::clearVehicle(VehicleBoxes& b)
@@ -877,18 +834,8 @@ void TFInOutTM::BBImitClick(bool toGoodsTab)
 
 void TFInOutTM::ComboCardSchChange()
 {
-    ChDoors->setTicks(QList<bool>(ChDoors->doors().size(), false));
-    if (ComboSchC->currentIndex() < 0)
-        return;
     try {
-        db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-        const std::optional<TDMAuto::Mask> mask = TDMAuto::QMask(tr, code(ComboSchC));
-        tr.commit();
-        if (!mask)
-            return;
-        if (mask->level && *mask->level > 0)
-            SELevel->setValue(*mask->level);
-        ChDoors->applyMask(mask->doors);
+        boxes::showScheme(m_env.desk.database, chosen(ComboSchC), ChDoors, SELevel);
     } catch (const db::Error& e) {
         m_env.errors.report(e);
     }
@@ -946,16 +893,7 @@ void TFInOutTM::holdExpired()
 
 void TFInOutTM::BBGetClick()
 {
-    if (m_polling)
-        m_polling->pause();
-    struct Resume {
-        CardPolling* p;
-        ~Resume()
-        {
-            if (p)
-                p->resume();
-        }
-    } resume{m_polling.get()};
+    const PollingPause paused(m_polling.get());
     vehicledesk::CardForm form;
     form.cliN = RCliN;
     form.shown = shownCard;

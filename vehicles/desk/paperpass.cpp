@@ -7,9 +7,6 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace paperpass
 {
 
@@ -67,73 +64,22 @@ QString copyPath(const QString& exeDir, const QString& plate)
            QStringLiteral(".xls");
 }
 
-Printer defaultPrinter()
-{
-    return [](printing::Sheet& sheet, const QString& area) { sheet.printOut(area); };
-}
-
-namespace
-{
-
-// The working copy, closed and deleted when it goes.
-class WorkingCopy
-{
-public:
-    explicit WorkingCopy(QString path) : m_path(std::move(path)) {}
-    ~WorkingCopy()
-    {
-        if (m_book)
-            try {
-                m_book->close();
-            } catch (const std::exception&) {
-                // The application may be gone: the file is still removed below.
-            }
-        QFile::remove(m_path);
-    }
-    WorkingCopy(const WorkingCopy&) = delete;
-    WorkingCopy& operator=(const WorkingCopy&) = delete;
-    std::unique_ptr<printing::Workbook> m_book;
-    QString m_path;
-};
-
-QString what(const std::exception& e)
-{
-    if (const auto* s = dynamic_cast<const printing::SpreadsheetError*>(&e))
-        return s->text();
-    if (const auto* d = dynamic_cast<const db::Error*>(&e))
-        return d->text();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
-
 Issued issue(db::Database& database, const TOperatorSession& session, const IClock& clock,
              IMessages& messages, Printing& p, const Input& in, desk::PaperPassView view)
 {
-    const QString source = templatePath(session.ExeDir);
-    if (!QFileInfo::exists(source)) {
-        messages.error(QStringLiteral("Шаблон пропуска (Template_AutoCard.xls) не найден!"));
+    if (!papercopy::ready(messages, p, session.ExeDir, QStringLiteral("Template_AutoCard.xls")))
         return {};
-    }
-    if (!p.excel.ensureStarted()) {
-        messages.error(QStringLiteral("Нет связи с MS Excel!"));
-        return {};
-    }
-    WorkingCopy copy(copyPath(session.ExeDir, in.plate));
+    papercopy::WorkingCopy copy;
+    copy.path = copyPath(session.ExeDir, in.plate);
     try {
-        printing::copyTemplate(source, copy.m_path);
+        printing::copyTemplate(templatePath(session.ExeDir), copy.path);
     } catch (const std::exception&) {
         messages.error(QStringLiteral("Ошибка при копировании шаблона пропуска (Template_AutoCard.xls)!"));
         return {};
     }
-    std::unique_ptr<printing::Sheet> sheet;
-    try {
-        copy.m_book = p.excel.Excel().open(copy.m_path);
-        sheet = copy.m_book->sheet(1);
-    } catch (const std::exception&) {
-        messages.error(QStringLiteral("Ошибка MS Excel!"));
+    const std::unique_ptr<printing::Sheet> sheet = papercopy::open(messages, p, copy);
+    if (!sheet)
         return {};
-    }
     QString number;
     try {
         number = writeJournal(database, in, session, clock);
@@ -146,13 +92,13 @@ Issued issue(db::Database& database, const TOperatorSession& session, const IClo
         for (const desk::Cell& c : desk::paperCells(view))
             sheet->setCell(c.row, c.column, c.text);
     } catch (const std::exception& e) {
-        messages.error(what(e));
+        messages.error(papercopy::what(e));
         return {number};
     }
     try {
         p.print(*sheet, desk::paperPrintArea());
     } catch (const std::exception& e) {
-        messages.error(QStringLiteral("Ошибка печати! ") + what(e));
+        messages.error(QStringLiteral("Ошибка печати! ") + papercopy::what(e));
         return {number};
     }
     messages.information(QStringLiteral("Бумажный пропуск выдан."));

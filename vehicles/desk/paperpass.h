@@ -7,13 +7,13 @@
 // while the pass is filled and printed: it is closed and deleted on every
 // path. Values are always bound.
 
+#include "cards/papercopy.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/desk/deskrules.h"
 
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class IClock;
@@ -24,12 +24,6 @@ namespace db
 {
 class Database;
 }
-
-namespace printing
-{
-class ExcelTemplateReport;
-class Sheet;
-} // namespace printing
 
 namespace paperpass
 {
@@ -62,21 +56,11 @@ QString writeJournal(db::Database& database, const Input& in, const TOperatorSes
 QString templatePath(const QString& exeDir);
 QString copyPath(const QString& exeDir, const QString& plate);
 
-// Prints a filled sheet; tests record it.
-using Printer = std::function<void(printing::Sheet& sheet, const QString& area)>;
-Printer defaultPrinter();
-
-struct Printing {
-    printing::ExcelTemplateReport& excel;
-    Printer print;
-};
-
-// What became of a pass: its number once journalled (empty when it was
-// not), printed when the printing went through.
-struct Issued {
-    QString number;
-    bool printed = false;
-};
+// The printing and the outcome as every paper pass has them.
+using papercopy::defaultPrinter;
+using papercopy::Issued;
+using papercopy::Printer;
+using papercopy::Printing;
 
 // Steps from the template on: the template looked for, the application
 // started, the copy made and opened, the journal row written, the cells

@@ -8,7 +8,6 @@
 #include "vehicles/goods/goodsjournal.h"
 #include "vehicles/goods/goodskeyspanel.h"
 
-#include <QAction>
 #include <QColor>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -94,7 +93,8 @@ QVariant GoodsGridModel::headerData(int section, Qt::Orientation orientation, in
 
 TFLogIE::TFLogIE(db::Database& database, const TOperatorSession& session, IMessages& messages,
                  IErrorReporter& errors, QWidget* parent)
-    : QDialog(parent), m_database(database), m_session(session), m_messages(messages), m_errors(errors)
+    : KeysJournalFrame(parent), m_database(database), m_session(session), m_messages(messages),
+      m_errors(errors)
 {
     setObjectName(QStringLiteral("FLogIE"));
     setWindowTitle(QStringLiteral("Журнал ввоза-вывоза ТМЦ"));
@@ -102,20 +102,8 @@ TFLogIE::TFLogIE(db::Database& database, const TOperatorSession& session, IMessa
     resize(1200, 800);
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    MainMenu = new QMenuBar(this);
-    QMenu* filter = MainMenu->addMenu(QStringLiteral("Фильтр "));
-    NFilter = filter->addAction(QStringLiteral("Установить фильтр"));
-    NFilter->setShortcut(Qt::Key_F9);
-    NNoFilter = filter->addAction(QStringLiteral("Отменить фильтр"));
-    NNoFilter->setShortcut(Qt::Key_F10);
-    NReport = MainMenu->addAction(QStringLiteral(" Отчет "));
-    NExit = MainMenu->addAction(QStringLiteral("Выход "));
-
     Keys = new GoodsKeysPanel(goodsfilter::Form::Journal, this);
-    BSetFilter = new QPushButton(QStringLiteral("Установить фильтр"), this);
-    BNoFilter = new QPushButton(QStringLiteral("Отменить фильтр"), this);
-    BClear = new QPushButton(QStringLiteral("Очистить условия"), this);
-    BReport = new QPushButton(QStringLiteral("Создать отчёт"), this);
+    makeCommands(session.OperPriv.contains(QLatin1Char('X')));
     for (QPushButton* b : {BSetFilter, BNoFilter, BClear, BReport})
         b->setAutoDefault(false);
 
@@ -186,19 +174,6 @@ TFLogIE::TFLogIE(db::Database& database, const TOperatorSession& session, IMessa
     layout->addWidget(Keys);
     layout->addLayout(buttons);
     layout->addWidget(PageControl, 1);
-
-    connect(NFilter, &QAction::triggered, this, &TFLogIE::SetFilterClick);
-    connect(NNoFilter, &QAction::triggered, this, &TFLogIE::NoFilterClick);
-    connect(NReport, &QAction::triggered, this, &TFLogIE::ReportClick);
-    connect(NExit, &QAction::triggered, this, &QDialog::reject);
-    connect(BSetFilter, &QPushButton::clicked, this, &TFLogIE::SetFilterClick);
-    connect(BNoFilter, &QPushButton::clicked, this, &TFLogIE::NoFilterClick);
-    connect(BClear, &QPushButton::clicked, this, &TFLogIE::ClearClick);
-    connect(BReport, &QPushButton::clicked, this, &TFLogIE::ReportClick);
-
-    const bool report = session.OperPriv.contains(QLatin1Char('X'));
-    NReport->setVisible(report);
-    BReport->setVisible(report);
 
     try {
         Keys->setLookups(goodskeys::readLookups(database, session.FullDepNames));

@@ -7,8 +7,8 @@
 
 #include "vehicles/goods/goodsfilter.h"
 #include "vehicles/goods/goodsjournal.h"
+#include "vehicles/journalframe.h"
 
-#include <QDialog>
 #include <QIdentityProxyModel>
 
 #include <functional>
@@ -16,10 +16,7 @@
 class GoodsKeysPanel;
 class IErrorReporter;
 class IMessages;
-class QAction;
 class QLabel;
-class QMenuBar;
-class QPushButton;
 class QTabWidget;
 class QTableView;
 class QueryModel;
@@ -48,7 +45,7 @@ private:
     bool m_headers;
 };
 
-class TFLogIE : public QDialog
+class TFLogIE : public KeysJournalFrame
 {
     Q_OBJECT
 public:
@@ -56,16 +53,7 @@ public:
             IErrorReporter& errors, QWidget* parent = nullptr);
     ~TFLogIE() override;
 
-    QMenuBar* MainMenu;
-    QAction* NFilter;
-    QAction* NNoFilter;
-    QAction* NReport;
-    QAction* NExit;
     GoodsKeysPanel* Keys;
-    QPushButton* BSetFilter;
-    QPushButton* BNoFilter;
-    QPushButton* BClear;
-    QPushButton* BReport;
     QTabWidget* PageControl;
     QTableView* DBGridImp; // goods in
     QTableView* DBGridE;   // its lines
@@ -74,10 +62,10 @@ public:
     QTableView* DBGrid1;   // its lines
     QLabel* PanelNI;
 
-    void SetFilterClick();
-    void NoFilterClick();
-    void ClearClick();
-    void ReportClick();
+    void SetFilterClick() override;
+    void NoFilterClick() override;
+    void ClearClick() override;
+    void ReportClick() override;
 
     // The report window with the journal's keys; the opener fills it.
     std::function<void(const goodsfilter::Keys&)> openReport;

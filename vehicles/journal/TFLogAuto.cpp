@@ -11,7 +11,6 @@
 #include "shared/querymodel.h"
 #include "vehicles/journal/autofilterpanel.h"
 
-#include <QAction>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -65,15 +64,7 @@ bool isMoment(const QString& field)
 
 // --- the grid's model -------------------------------------------------------
 
-LogAutoModel::LogAutoModel(QueryModel& source, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source)
-{
-    connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, &LogAutoModel::beginResetModel);
-    connect(&source, &QAbstractItemModel::modelReset, this, &LogAutoModel::endResetModel);
-    connect(&source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(&source, &QAbstractItemModel::rowsInserted, this, &LogAutoModel::endInsertRows);
-}
+LogAutoModel::LogAutoModel(QueryModel& source, QObject* parent) : QueryGridModel(&source, parent) {}
 
 QStringList LogAutoModel::fields()
 {
@@ -91,11 +82,6 @@ QString LogAutoModel::title(const QString& field)
     return {};
 }
 
-int LogAutoModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_source.rowCount();
-}
-
 int LogAutoModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(std::size(columns));
@@ -107,24 +93,24 @@ QVariant LogAutoModel::data(const QModelIndex& index, int role) const
         return {};
     const int r = index.row();
     if (role == Qt::ForegroundRole)
-        return m_source.valueAt(r, QStringLiteral("TP")).toString().trimmed() == u"1"
+        return m_source->valueAt(r, QStringLiteral("TP")).toString().trimmed() == u"1"
                    ? QVariant(QColor(0, 128, 128))
                    : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     const QString field = QString::fromLatin1(columns[index.column()].field);
-    const auto v = [&](const char* name) { return m_source.valueAt(r, QString::fromLatin1(name)); };
+    const auto v = [this, r](const char* name) { return value(r, name); };
     if (field == u"TpP")
         return autojournal::passTypeName(v("TP"), autojournal::TypeNames::Journal);
     if (field == u"Part")
         return autojournal::partName(v("COD_PART"), v("PART_NAME"), v("ORG_ID"), v("ORG_NAME"));
     if (field == u"Plant")
         return v("PLANT_NAME");
-    const QVariant value = m_source.valueAt(r, field);
+    const QVariant cell = m_source->valueAt(r, field);
     if (isMoment(field))
-        return value.isNull() ? QVariant()
-                              : QVariant(value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
-    return value;
+        return cell.isNull() ? QVariant()
+                             : QVariant(cell.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    return cell;
 }
 
 QVariant LogAutoModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -135,20 +121,10 @@ QVariant LogAutoModel::headerData(int section, Qt::Orientation orientation, int 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-bool LogAutoModel::canFetchMore(const QModelIndex& parent) const
-{
-    return m_source.canFetchMore(parent);
-}
-
-void LogAutoModel::fetchMore(const QModelIndex& parent)
-{
-    m_source.fetchMore(parent);
-}
-
 // --- the journal --------------------------------------------------------------
 
 TFLogAuto::TFLogAuto(LogAutoContext context, QWidget* parent)
-    : QDialog(parent), m_ctx(context), m_statement(autojournal::unfiltered()),
+    : KeysJournalFrame(parent), m_ctx(context), m_statement(autojournal::unfiltered()),
       m_excel(m_ctx.starter, autoreport::report().release)
 {
     setWindowTitle(QStringLiteral("Журнал выдачи транспортных пропусков"));
@@ -161,21 +137,11 @@ TFLogAuto::TFLogAuto(LogAutoContext context, QWidget* parent)
     m_work->setErrorReporter(&m_ctx.errors);
     m_model = new LogAutoModel(*m_work, this);
 
-    MainMenu = new QMenuBar(this);
-    QMenu* filter = MainMenu->addMenu(QStringLiteral("Фильтр "));
-    NFilter = filter->addAction(QStringLiteral("Установить фильтр"));
-    NFilter->setShortcut(Qt::Key_F9);
-    NNoFilter = filter->addAction(QStringLiteral("Отменить фильтр"));
-    NNoFilter->setShortcut(Qt::Key_F10);
-    NReport = MainMenu->addAction(QStringLiteral(" Отчет "));
-    NExit = MainMenu->addAction(QStringLiteral("Выход "));
-    addActions({NFilter, NNoFilter});
-
     Keys = new AutoFilterPanel(this);
-    BSetFilter = new QPushButton(QStringLiteral("Установить фильтр"), this);
-    BNoFilter = new QPushButton(QStringLiteral("Отменить фильтр"), this);
-    BClear = new QPushButton(QStringLiteral("Очистить условия"), this);
-    BReport = new QPushButton(QStringLiteral("Создать отчёт"), this);
+    const bool reports = m_ctx.session.hasRight(u'T');
+    makeCommands(reports);
+    NReport->setEnabled(reports);
+    addActions({NFilter, NNoFilter});
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {BSetFilter, BNoFilter, BClear, BReport})
         buttons->addWidget(b);
@@ -198,20 +164,6 @@ TFLogAuto::TFLogAuto(LogAutoContext context, QWidget* parent)
     layout->setMenuBar(MainMenu);
     layout->addLayout(top);
     layout->addWidget(DBGrid, 1);
-
-    connect(NFilter, &QAction::triggered, this, &TFLogAuto::SetFilterClick);
-    connect(NNoFilter, &QAction::triggered, this, &TFLogAuto::NoFilterClick);
-    connect(NReport, &QAction::triggered, this, &TFLogAuto::ReportClick);
-    connect(NExit, &QAction::triggered, this, &QDialog::reject);
-    connect(BSetFilter, &QPushButton::clicked, this, &TFLogAuto::SetFilterClick);
-    connect(BNoFilter, &QPushButton::clicked, this, &TFLogAuto::NoFilterClick);
-    connect(BClear, &QPushButton::clicked, this, &TFLogAuto::ClearClick);
-    connect(BReport, &QPushButton::clicked, this, &TFLogAuto::ReportClick);
-
-    const bool reports = m_ctx.session.hasRight(u'T');
-    NReport->setVisible(reports);
-    NReport->setEnabled(reports);
-    BReport->setVisible(reports);
 
     try {
         reopen(true);

@@ -6,28 +6,20 @@
 // vehicles/journal/autoreport.h.
 
 #include "printing/spreadsheet.h"
+#include "shared/querymodel.h"
 #include "vehicles/journal/autojournal.h"
 #include "vehicles/journal/autoreport.h"
-
-#include <QAbstractTableModel>
-#include <QDialog>
+#include "vehicles/journalframe.h"
+#include "vehicles/services.h"
 
 #include <future>
 
 class AutoFilterPanel;
-class IClock;
-class IErrorReporter;
-class IMessages;
-class QAction;
-class QMenuBar;
-class QPushButton;
 class QTableView;
-class QueryModel;
-struct TOperatorSession;
 
 // The grid's 25 columns over the journal's rows: pass type and organisation
 // calculated, moments as "dd.mm.yyyy hh:nn", card passes in teal.
-class LogAutoModel : public QAbstractTableModel
+class LogAutoModel : public QueryGridModel
 {
     Q_OBJECT
 public:
@@ -37,59 +29,35 @@ public:
     static QStringList fields();
     static QString title(const QString& field);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
-
-private:
-    QueryModel& m_source;
 };
 
 // What the journal and the report window work with.
-struct LogAutoContext {
-    db::Database& database;
-    const TOperatorSession& session;
-    IMessages& messages;
-    IErrorReporter& errors;
-    const IClock& clock;
-    printing::SpreadsheetStarter& starter;
-};
+using LogAutoContext = VehicleServices;
 
 // Reads the statement's rows and makes the report of them with the keys'
 // sentence, the copy's progress shown over owner.
 void runAutoReport(QWidget* owner, const LogAutoContext& ctx, printing::ExcelTemplateReport& excel,
                    const autojournal::Statement& statement, const autojournal::Keys& applied);
 
-class TFLogAuto : public QDialog
+class TFLogAuto : public KeysJournalFrame
 {
     Q_OBJECT
 public:
     explicit TFLogAuto(LogAutoContext context, QWidget* parent = nullptr);
     ~TFLogAuto() override;
 
-    QMenuBar* MainMenu;
-    QAction* NFilter;
-    QAction* NNoFilter;
-    QAction* NReport;
-    QAction* NExit;
     AutoFilterPanel* Keys;
-    QPushButton* BSetFilter;
-    QPushButton* BNoFilter;
-    QPushButton* BClear;
-    QPushButton* BReport;
     QTableView* DBGrid;
 
-    // "Установить фильтр", "Отменить фильтр", "Очистить условия".
-    void SetFilterClick();
-    void NoFilterClick();
-    void ClearClick();
+    void SetFilterClick() override;
+    void NoFilterClick() override;
+    void ClearClick() override;
     // A click on the title of a field's column.
     void titleClick(const QString& field);
-    // The report of what is shown.
-    void ReportClick();
+    void ReportClick() override;
     // The lists of the filter keys are read on a connection of their own
     // while the window opens; this puts them in the boxes, first waiting
     // for them when they are not in yet. Once only.

@@ -2,7 +2,6 @@
 
 #include "core/journal/histuser.h"
 #include "core/listsheet.h"
-#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
@@ -40,6 +39,19 @@ Entry checked(Entry e)
 }
 
 } // namespace
+
+QList<QVariantList> sheetRows(const QList<QVariantList>& rows)
+{
+    QList<QVariantList> out;
+    out.reserve(rows.size());
+    for (const QVariantList& r : rows) {
+        QVariantList line;
+        for (const QVariant& v : r)
+            line << sheetText(v);
+        out << line;
+    }
+    return out;
+}
 
 QVariant sheetText(const QVariant& v)
 {
@@ -168,13 +180,8 @@ QList<ExportRow> readExportRows(db::Database& database, const QString& sql)
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<ExportRow>& rows,
                                                const QDateTime& now)
 {
-    using namespace printing;
-    const int n = static_cast<int>(rows.size());
-    std::unique_ptr<Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<Sheet> sh = wb->sheet(1);
     QList<QVariantList> block;
-    block.reserve(n);
+    block.reserve(rows.size());
     for (const ExportRow& r : rows) {
         QVariantList line;
         for (int j = 0; j < 7; ++j) {
@@ -183,19 +190,13 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
         }
         block << line;
     }
-    const QString body = listsheet::lay(
-        *sh, QStringLiteral("Черный список посетителей"),
+    return listsheet::exportList(
+        excel, QStringLiteral("Черный список посетителей"),
         {QStringLiteral("ФИО"), QStringLiteral("Организация"), QStringLiteral("Должность"),
          QStringLiteral("Паспортные данные"), QStringLiteral("Причина занесения в черный список"),
          QStringLiteral("Дата занесения"), QStringLiteral("Выполнил оператор")},
-        block);
-    sh->setCell(n + 5, 1, now);
-    if (!body.isEmpty()) {
-        sh->setVerticalAlignment(body, VAlign::Center);
-        sh->setWrapText(QStringLiteral("E4:E") + QString::number(n + 3));
-    }
-    listsheet::landscape(*sh);
-    return wb;
+        block,
+        listsheet::Dated{.now = now, .wrapFirst = QStringLiteral("E"), .wrapLast = QStringLiteral("E")});
 }
 
 } // namespace blacklist

@@ -111,6 +111,8 @@ QString removeErrorText(const QString& reason);
 // A text as the sheet is to keep it: a leading apostrophe would be taken
 // as the text mark and dropped.
 QVariant sheetText(const QVariant& v);
+// Every value of the rows as sheetText keeps it.
+QList<QVariantList> sheetRows(const QList<QVariantList>& rows);
 // One exported row: FIO, N_ORG, JOB, PASSPORT, COMMENT, DT, NICKNAME.
 using ExportRow = QVariantList;
 // The rows of the list's statement, in its order.

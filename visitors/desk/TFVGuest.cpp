@@ -1,32 +1,21 @@
 #include "visitors/desk/TFVGuest.h"
 
-#include "cards/cardreaderpanel.h"
 #include "core/TDMOper.h"
-#include "core/cardmodel.h"
 #include "core/params/factors.h"
 #include "core/session.h"
-#include "photo/pictops.h"
-#include "printing/spreadsheet.h"
-#include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
-#include "shared/help.h"
 #include "shared/inifile.h"
-#include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "visitors/desk/paperpass.h"
 #include "visitors/requests/requests.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,11 +26,6 @@
 
 namespace
 {
-
-QString section()
-{
-    return QStringLiteral("TFVGuest");
-}
 
 int keyOf(const QComboBox* box)
 {
@@ -54,7 +38,8 @@ const char* const Titles[] = {"ФИО", "Паспорт", "Организаци�
 
 } // namespace
 
-TFVGuest::TFVGuest(Env env, QWidget* parent) : GuestDeskWindow(std::move(env), parent)
+TFVGuest::TFVGuest(Env env, QWidget* parent)
+    : GuestDeskWindow(std::move(env), QStringLiteral("TFVGuest"), parent)
 {
     build();
     const TOperatorSession& s = m_env.desk.session;
@@ -64,15 +49,10 @@ TFVGuest::TFVGuest(Env env, QWidget* parent) : GuestDeskWindow(std::move(env), p
     findDep = [] { return std::optional<std::pair<int, QString>>(); };
 
     ChFind->setChecked(m_env.ini.readBool(QStringLiteral("Выдача пропуска"), QStringLiteral("Поиск"), true));
-    const int mask = m_env.ini.readInteger(section(), QStringLiteral("RGMask_ItemIndex"), 0);
-    (mask == 1 ? RGMask1 : RGMask0)->setChecked(true);
+    restoreMask();
     ComboPlant->setEnabled(s.IsSuperAdmin);
     try {
-        const factors::Params p = factors::read(d, s, m_env.ini);
-        m_tStart = p.guestStart;
-        m_tEnd = p.guestEnd;
-        BBImit->setVisible(p.getImit);
-        NImit->setEnabled(p.getImit);
+        const factors::Params p = readFactors();
         m_context = listdesk::context(s, m_env.oper.QFindList, p.cliGuest, p.nameGuest);
         db::Transaction tr(d, db::Transaction::ReadOnly);
         m_types = guestdesk::guestTypes(tr);
@@ -90,14 +70,11 @@ TFVGuest::TFVGuest(Env env, QWidget* parent) : GuestDeskWindow(std::move(env), p
             ComboFio->setCurrentIndex(-1);
         }
         tr.commit();
-        const requests::Lookups l = requests::readLookups(d, m_env.oper, s.FullDepNames);
-        fillCombo(ComboDep, l.deps);
-        fillCombo(ComboAlOrg, l.alienOrgs);
-        fillCombo(ComboPlant, l.plants);
+        fillWhere(requests::readLookups(d, m_env.oper, s.FullDepNames));
     } catch (const std::exception& e) {
         m_env.errors.report(e);
     }
-    startDesk(section());
+    startDesk();
     openList();
 }
 
@@ -105,32 +82,28 @@ TFVGuest::~TFVGuest() = default;
 
 void TFVGuest::build()
 {
-    setWindowTitle(QStringLiteral("Выдача гостевых карт по списку"));
-    help::setHelpContext(this, HelpContext);
-    auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    root->addLayout(top);
-
-    QGroupBox* visitor = nullptr;
-    QFormLayout* vf = visitorGroup(visitor, QStringLiteral("Паспортные данные:"), REComm);
-    ComboFio = new QComboBox(this);
-    ComboWT = new QComboBox(this);
-    ComboWT->addItems({QStringLiteral("письменно"), QStringLiteral("по телефону"), QStringLiteral("другое")});
-    ComboWT->setCurrentIndex(-1);
-    vf->addRow(QStringLiteral("Заявитель:"), ComboFio);
-    vf->addRow(QStringLiteral("Пропуск заказан:"), ComboWT);
-    top->addWidget(visitor, 3);
-
-    top->addWidget(photoGroup(true));
-
-    auto* right = new QVBoxLayout;
-    right->addWidget(whereGroup(true));
-    right->addWidget(maskGroup());
-    right->addWidget(passGroup(9));
+    QVBoxLayout* root =
+        layOut({.title = QStringLiteral("Выдача гостевых карт по списку"),
+                .helpContext = HelpContext,
+                .passportLabel = QStringLiteral("Паспортные данные:"),
+                .visitorRows =
+                    [this](QFormLayout* rows) {
+                        ComboFio = new QComboBox(this);
+                        ComboWT = new QComboBox(this);
+                        ComboWT->addItems({QStringLiteral("письменно"), QStringLiteral("по телефону"),
+                                           QStringLiteral("другое")});
+                        ComboWT->setCurrentIndex(-1);
+                        rows->addRow(QStringLiteral("Заявитель:"), ComboFio);
+                        rows->addRow(QStringLiteral("Пропуск заказан:"), ComboWT);
+                    },
+                .photoStretch = true,
+                .chooseWhere = true,
+                .blankLength = 9,
+                .hexLabel = QStringLiteral("hex:"),
+                .decLabel = QStringLiteral("dec:")},
+               REComm);
     EBlank->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EBlank));
-    right->addWidget(readerGroup(QStringLiteral("hex:"), QStringLiteral("dec:")));
-    top->addLayout(right, 3);
 
     ChFind = new QCheckBox(QStringLiteral("автоматический поиск посетителя"), this);
     root->addWidget(listGroup(QStringLiteral("Список постоянных посетителей"), {ChFind}), 1);
@@ -205,16 +178,6 @@ void TFVGuest::applyFilter()
         openList();
 }
 
-void TFVGuest::pause()
-{
-    m_reader->pause();
-}
-
-void TFVGuest::resume()
-{
-    m_reader->resume();
-}
-
 listdesk::Typed TFVGuest::typed() const
 {
     listdesk::Typed t;
@@ -258,47 +221,37 @@ void TFVGuest::takeBack(const listdesk::Typed& t)
 
 void TFVGuest::BBGetClick()
 {
-    pause();
-    try {
+    issueRound([this] {
         if (!RGMask0->isChecked() && !RGMask1->isChecked())
             RGMask0->setChecked(true);
-        m_env.ini.writeInteger(section(), QStringLiteral("RGMask_ItemIndex"), RGMask1->isChecked() ? 1 : 0);
+        storeMask(RGMask1->isChecked() ? 1 : 0);
         listdesk::Typed t = typed();
         const guestdesk::Photo photo = m_shown.held.held() ? photoToStore() : guestdesk::Photo{};
         const bool issued = listdesk::issue(m_env.desk, m_context, m_shown.held, t, photo, {hits, findVis});
         takeBack(t);
-        if (issued) {
-            m_fPhoto = false;
-            BBClearClick();
-            openList();
-        }
-    } catch (const std::exception& e) {
-        m_env.errors.report(e);
-    }
-    resume();
+        return issued;
+    });
 }
 
 void TFVGuest::BBImitClick()
 {
     if (!BBImit->isVisible())
         return;
-    pause();
-    try {
+    issueRound([this] {
         listdesk::Typed t = typed();
         const guestdesk::Photo photo = m_shown.held.held() ? photoToStore() : guestdesk::Photo{};
         guestpaper::Printing p{*m_excel, printPass};
         const guestpaper::Issued issued =
             listdesk::paper(m_env.desk, p, m_context, m_shown.held, t, photo, {hits, findVis});
         takeBack(t);
-        if (!issued.number.isEmpty()) {
-            m_fPhoto = false;
-            BBClearClick();
-            openList();
-        }
-    } catch (const std::exception& e) {
-        m_env.errors.report(e);
-    }
-    resume();
+        return !issued.number.isEmpty();
+    });
+}
+
+void TFVGuest::afterRound(bool issued)
+{
+    if (issued)
+        openList();
 }
 
 void TFVGuest::BBFillClick()
@@ -317,23 +270,9 @@ void TFVGuest::BBFillClick()
         if (!v("APPLIER").isNull())
             selectKey(ComboFio, v("APPLIER"));
         ComboWT->setCurrentIndex(v("WRPHONE").toString() == QLatin1String("W") ? 0 : 1);
-        ComboAlOrg->setCurrentIndex(-1);
-        ComboDep->setCurrentIndex(-1);
-        selectKey(ComboPlant, 0);
-        if (!v("PLANT_ID").isNull()) {
-            selectKey(ComboPlant, v("PLANT_ID"));
-            if (ComboPlant->currentIndex() < 0 && v("ISHOST").toString() == QLatin1String("1"))
-                selectKey(ComboPlant, m_env.desk.session.OperPlantId);
-        }
-        if (!v("APPDEPT").isNull()) {
-            if (v("ISHOST").toString() == QLatin1String("1")) {
-                RBDep->setChecked(true);
-                selectKey(ComboDep, v("APPDEPT"));
-            } else if (v("ISHOST").toString() == QLatin1String("0")) {
-                RBOrg->setChecked(true);
-                selectKey(ComboAlOrg, v("APPDEPT"));
-            }
-        }
+        showPlant(v("PLANT_ID"), v("ISHOST").toString());
+        if (!v("APPDEPT").isNull())
+            showDest(v("ISHOST").toString(), v("APPDEPT"));
         QByteArray jpeg;
         {
             db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
@@ -351,16 +290,10 @@ void TFVGuest::BBFillClick()
 
 void TFVGuest::BBClearClick()
 {
-    for (QLineEdit* e : {ES_Name, EM_Name, REPass, REComm, EBlank})
-        e->clear();
     ComboOrg->setEditText(QString());
-    ComboDep->setCurrentIndex(-1);
-    ComboAlOrg->setCurrentIndex(-1);
     ComboFio->setCurrentIndex(-1);
     ComboWT->setCurrentIndex(-1);
-    selectKey(ComboPlant, 0);
-    RBDep->setChecked(true);
-    clearShown();
+    clearFields();
     EF_Name->clear();
     EF_Name->setFocus();
 }
@@ -387,17 +320,11 @@ void TFVGuest::ComboFioChange()
     selectKey(ComboPlant, plant.isNull() ? 0 : plant.toInt());
 }
 
-void TFVGuest::done(int result)
+void TFVGuest::closing()
 {
-    if (!m_closed) {
-        m_closed = true;
-        try {
-            m_env.ini.writeBool(QStringLiteral("Выдача пропуска"), QStringLiteral("Поиск"),
-                                ChFind->isChecked());
-        } catch (const std::exception&) {
-            // the window closes whatever the settings file says
-        }
-        closeDesk();
+    try {
+        m_env.ini.writeBool(QStringLiteral("Выдача пропуска"), QStringLiteral("Поиск"), ChFind->isChecked());
+    } catch (const std::exception&) {
+        // the window closes whatever the settings file says
     }
-    QDialog::done(result);
 }

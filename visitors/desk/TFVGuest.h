@@ -47,12 +47,11 @@ public:
     void ComboFioChange();
 
 protected:
-    void done(int result) override;
+    void afterRound(bool issued) override;
+    void closing() override;
 
 private:
     void build();
-    void pause();
-    void resume();
     listdesk::Typed typed() const;
     void takeBack(const listdesk::Typed& typed);
 

@@ -1,48 +1,29 @@
 #include "visitors/desk/TFVRequest.h"
 
-#include "cards/cardreaderpanel.h"
-#include "core/TDMOper.h"
-#include "core/cardmodel.h"
 #include "core/params/factors.h"
 #include "core/session.h"
-#include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"
-#include "shared/help.h"
-#include "shared/inifile.h"
-#include "shared/messages.h"
-#include "shared/querymodel.h"
 #include "visitors/desk/paperpass.h"
 #include "visitors/requests/requests.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFont>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace
 {
-
-QString section()
-{
-    return QStringLiteral("TFVRequest");
-}
 
 const char* const Fields[] = {"FIO",      "N_ORG", "DATE_START", "DATE_END",
                               "PASSPORT", "FIOZ",  "COMMENT",    "REPEATED"};
@@ -52,21 +33,10 @@ const char* const Titles[] = {"ФИО",     "Организация", "с",     
 } // namespace
 
 GuestRequestModel::GuestRequestModel(QueryModel* source, db::Database& database, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source), m_database(database)
+    : QueryListModel(source, Fields, Titles, parent), m_database(database)
 {
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(source, &QAbstractItemModel::modelReset, this, [this] {
-        m_appliers.clear();
-        endResetModel();
-    });
-    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
-}
-
-QVariant GuestRequestModel::value(int row, const char* field) const
-{
-    return m_source->valueAt(row, QString::fromLatin1(field));
+    // the names are read again for the new rows
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_appliers.clear(); });
 }
 
 QString GuestRequestModel::fioZ(int row) const
@@ -90,14 +60,9 @@ QString GuestRequestModel::fioZ(int row) const
     return *it;
 }
 
-int GuestRequestModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_source->rowCount();
-}
-
 int GuestRequestModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(std::size(Fields));
+    return parent.isValid() ? 0 : int(m_fields.size());
 }
 
 QVariant GuestRequestModel::data(const QModelIndex& index, int role) const
@@ -105,7 +70,7 @@ QVariant GuestRequestModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const int row = index.row();
-    const QString field = QString::fromLatin1(Fields[index.column()]);
+    const QString field = fieldAt(m_fields, index.column());
     if (role == Qt::FontRole) {
         if (value(row, "REPEATED").toInt() == 1) {
             QFont bold;
@@ -134,25 +99,8 @@ QVariant GuestRequestModel::data(const QModelIndex& index, int role) const
     return v;
 }
 
-QVariant GuestRequestModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < int(std::size(Titles)))
-        return QString::fromUtf8(Titles[section]);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool GuestRequestModel::canFetchMore(const QModelIndex& parent) const
-{
-    return m_source->canFetchMore(parent);
-}
-
-void GuestRequestModel::fetchMore(const QModelIndex& parent)
-{
-    m_source->fetchMore(parent);
-}
-
-TFVRequest::TFVRequest(Env env, QWidget* parent) : GuestDeskWindow(std::move(env), parent)
+TFVRequest::TFVRequest(Env env, QWidget* parent)
+    : GuestDeskWindow(std::move(env), QStringLiteral("TFVRequest"), parent)
 {
     build();
     const TOperatorSession& s = m_env.desk.session;
@@ -162,15 +110,10 @@ TFVRequest::TFVRequest(Env env, QWidget* parent) : GuestDeskWindow(std::move(env
 
     // Opening steps: the factors, the mask choice, the lists, the reader.
     try {
-        const factors::Params p = factors::read(d, s, m_env.ini);
-        m_tStart = p.guestStart;
-        m_tEnd = p.guestEnd;
-        BBImit->setVisible(p.getImit);
-        NImit->setEnabled(p.getImit);
+        const factors::Params p = readFactors();
         m_fVis = p.visReq;
         m_fCli = p.cliGuest;
-        const int mask = m_env.ini.readInteger(section(), QStringLiteral("RGMask_ItemIndex"), 0);
-        (mask == 1 ? RGMask1 : RGMask0)->setChecked(true);
+        restoreMask();
         m_fEdit = s.OperPriv.contains(QLatin1Char('Q'));
         {
             db::Transaction tr(d, db::Transaction::ReadOnly);
@@ -180,9 +123,7 @@ TFVRequest::TFVRequest(Env env, QWidget* parent) : GuestDeskWindow(std::move(env
         const requests::Lookups l = requests::readLookups(d, m_env.oper, s.FullDepNames);
         ComboOrg->addItems(l.orgs);
         ComboOrg->setCurrentIndex(-1);
-        fillCombo(ComboDep, l.deps);
-        fillCombo(ComboAlOrg, l.alienOrgs);
-        fillCombo(ComboPlant, l.plants);
+        fillWhere(l);
     } catch (const std::exception& e) {
         m_env.errors.report(e);
     }
@@ -191,7 +132,7 @@ TFVRequest::TFVRequest(Env env, QWidget* parent) : GuestDeskWindow(std::move(env
         f->today = [this] { return m_env.desk.clock.now().date(); };
     DZ1->setDate(today);
     DZ2->setDate(today.addDays(2));
-    startDesk(section());
+    startDesk();
     m_ready = true;
     openList();
     Timer2->start();
@@ -201,26 +142,13 @@ TFVRequest::~TFVRequest() = default;
 
 void TFVRequest::build()
 {
-    setWindowTitle(QStringLiteral("Выдача гостевых карт по заявке"));
-    help::setHelpContext(this, HelpContext);
-    auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    root->addLayout(top);
-
-    QGroupBox* visitor = nullptr;
-    visitorGroup(visitor, QStringLiteral("Паспорт.данные:"), EComm);
-    top->addWidget(visitor, 3);
-
-    top->addWidget(photoGroup(false));
-
-    auto* right = new QVBoxLayout;
-    QGroupBox* where = whereGroup(false);
-    where->setEnabled(false);
-    right->addWidget(where);
-    right->addWidget(maskGroup());
-    right->addWidget(passGroup(20));
-    right->addWidget(readerGroup(QStringLiteral("Код карты, hex:"), QStringLiteral("Код карты, dec:")));
-    top->addLayout(right, 3);
+    QVBoxLayout* root = layOut({.title = QStringLiteral("Выдача гостевых карт по заявке"),
+                                .helpContext = HelpContext,
+                                .passportLabel = QStringLiteral("Паспорт.данные:"),
+                                .blankLength = 20,
+                                .hexLabel = QStringLiteral("Код карты, hex:"),
+                                .decLabel = QStringLiteral("Код карты, dec:")},
+                               EComm);
 
     DZ1 = new DateField(this);
     DZ2 = new DateField(this);
@@ -317,16 +245,22 @@ void TFVRequest::applyFilter()
     moveToN(n);
 }
 
-void TFVRequest::pauseTimers()
+void TFVRequest::pauseDesk()
 {
-    m_reader->pause();
+    GuestDeskWindow::pauseDesk();
     Timer2->stop();
 }
 
-void TFVRequest::resumeTimers()
+void TFVRequest::resumeDesk()
 {
-    m_reader->resume();
+    GuestDeskWindow::resumeDesk();
     Timer2->start();
+}
+
+guestdesk::Typed TFVRequest::typed() const
+{
+    return {EF_Name->text(), ES_Name->text(), EM_Name->text(), ComboOrg->currentText(),
+            REPass->text(),  EComm->text(),   METime->text(),  DEExp->date()};
 }
 
 std::optional<guestdesk::Request> TFVRequest::currentRequest()
@@ -340,7 +274,7 @@ std::optional<guestdesk::Request> TFVRequest::currentRequest()
     return r;
 }
 
-void TFVRequest::afterClick()
+void TFVRequest::afterRound(bool)
 {
     refresh();
     EF_Name->setFocus();
@@ -348,61 +282,39 @@ void TFVRequest::afterClick()
 
 void TFVRequest::BBGetClick()
 {
-    pauseTimers();
-    try {
+    issueRound([this] {
         guestdesk::RequestIssue in;
         in.card = m_shown.held;
         in.request = currentRequest();
-        in.typed = {EF_Name->text(), ES_Name->text(), EM_Name->text(), ComboOrg->currentText(),
-                    REPass->text(),  EComm->text(),   METime->text(),  DEExp->date()};
+        in.typed = typed();
         in.rgMask = RGMask1->isChecked() ? 1 : 0;
         in.cliGuest = m_fCli;
         const QString refusal =
             guestdesk::requestRefusal(in.card, in.request, in.typed, m_env.desk.clock.now(), nullptr);
         if (refusal.isEmpty())
             in.photo = photoToStore();
-        guestdesk::RequestHooks hooks{
-            .saveMask =
-                [this](int m) { m_env.ini.writeInteger(section(), QStringLiteral("RGMask_ItemIndex"), m); },
-            .hits = hits};
-        if (guestdesk::issueByRequest(m_env.desk, in, hooks)) {
-            m_fPhoto = false;
-            BBClearClick();
-        }
-    } catch (const std::exception& e) {
-        m_env.errors.report(e);
-    }
-    afterClick();
-    resumeTimers();
+        const guestdesk::RequestHooks hooks{.saveMask = [this](int m) { storeMask(m); }, .hits = hits};
+        return guestdesk::issueByRequest(m_env.desk, in, hooks);
+    });
 }
 
 void TFVRequest::BBImitClick()
 {
     if (!BBImit->isVisible())
         return;
-    pauseTimers();
-    try {
+    issueRound([this] {
         guestpaper::RequestPaper in;
         in.card = m_shown.held;
         in.request = currentRequest();
-        in.typed = {EF_Name->text(), ES_Name->text(), EM_Name->text(), ComboOrg->currentText(),
-                    REPass->text(),  EComm->text(),   METime->text(),  DEExp->date()};
+        in.typed = typed();
         in.startDate = DEStart->date();
         in.startTime = MEStart->text();
         in.blank = EBlank->text();
         if (in.card.held() && in.request)
             in.photo = photoToStore();
         guestpaper::Printing p{*m_excel, printPass};
-        const guestpaper::Issued issued = guestpaper::issueByRequest(m_env.desk, p, in, hits);
-        if (!issued.number.isEmpty()) {
-            m_fPhoto = false;
-            BBClearClick();
-        }
-    } catch (const std::exception& e) {
-        m_env.errors.report(e);
-    }
-    afterClick();
-    resumeTimers();
+        return !guestpaper::issueByRequest(m_env.desk, p, in, hits).number.isEmpty();
+    });
 }
 
 void TFVRequest::BBFillClick()
@@ -416,21 +328,8 @@ void TFVRequest::BBFillClick()
             return;
         ComboOrg->setEditText(r->N_ORG);
         REPass->setText(r->PASSPORT);
-        ComboDep->setCurrentIndex(-1);
-        ComboAlOrg->setCurrentIndex(-1);
-        selectKey(ComboPlant, 0);
-        if (!r->PLANT_ID.isNull()) {
-            selectKey(ComboPlant, r->PLANT_ID);
-            if (ComboPlant->currentIndex() < 0 && r->INDICATION == QLatin1String("1"))
-                selectKey(ComboPlant, m_env.desk.session.OperPlantId);
-        }
-        if (r->INDICATION == QLatin1String("1")) {
-            RBDep->setChecked(true);
-            selectKey(ComboDep, r->APPDEPT);
-        } else if (r->INDICATION == QLatin1String("0")) {
-            RBOrg->setChecked(true);
-            selectKey(ComboAlOrg, r->APPDEPT);
-        }
+        showPlant(r->PLANT_ID, r->INDICATION);
+        showDest(r->INDICATION, r->APPDEPT);
         EComm->setText(r->COMMENT);
         QByteArray jpeg;
         {
@@ -451,13 +350,7 @@ void TFVRequest::BBFillClick()
 
 void TFVRequest::BBClearClick()
 {
-    for (QLineEdit* e : {ES_Name, EM_Name, REPass, EComm, EBlank})
-        e->clear();
-    ComboDep->setCurrentIndex(-1);
-    ComboAlOrg->setCurrentIndex(-1);
-    selectKey(ComboPlant, 0);
-    RBDep->setChecked(true);
-    clearShown();
+    clearFields();
     // The filter goes with the last two inputs.
     ComboOrg->setEditText(QString());
     EF_Name->clear();
@@ -476,12 +369,7 @@ void TFVRequest::editCurrent()
     }
 }
 
-void TFVRequest::done(int result)
+void TFVRequest::closing()
 {
-    if (!m_closed) {
-        m_closed = true;
-        Timer2->stop();
-        closeDesk();
-    }
-    QDialog::done(result);
+    Timer2->stop();
 }

@@ -7,8 +7,8 @@
 
 #include "visitors/desk/guestdeskwindow.h"
 #include "visitors/desk/requestlist.h"
+#include "visitors/listframe.h"
 
-#include <QAbstractTableModel>
 #include <QHash>
 
 #include <functional>
@@ -20,24 +20,19 @@ class QTimer;
 
 // The request grid: "ФИО", "Организация", "с", "по", "Паспорт",
 // "Заявитель", "Комментарий", "Многоразовая"; multi-use rows bold.
-class GuestRequestModel : public QAbstractTableModel
+class GuestRequestModel : public QueryListModel
 {
     Q_OBJECT
 public:
     GuestRequestModel(QueryModel* source, db::Database& database, QObject* parent = nullptr);
-    QueryModel* source() const { return m_source; }
-    QVariant value(int row, const char* field) const;
     QString fioZ(int row) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
+    // The columns stand before the first list, so the widths set on
+    // building hold.
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
-    QueryModel* m_source;
     db::Database& m_database;
     mutable QHash<int, QString> m_appliers;
 };
@@ -74,13 +69,15 @@ public:
     void editCurrent(); // double click
 
 protected:
-    void done(int result) override;
+    void pauseDesk() override;
+    void resumeDesk() override;
+    void afterRound(bool issued) override;
+    void closing() override;
 
 private:
     void build();
-    void afterClick();
-    void pauseTimers();
-    void resumeTimers();
+    // What the desk's boxes hold of the visitor and the pass's end.
+    guestdesk::Typed typed() const;
     std::optional<guestdesk::Request> currentRequest();
 
     bool m_fVis = false;

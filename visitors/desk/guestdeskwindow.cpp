@@ -1,11 +1,16 @@
 #include "visitors/desk/guestdeskwindow.h"
 
 #include "cards/cardreaderpanel.h"
+#include "core/params/factors.h"
+#include "core/session.h"
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
+#include "shared/errorreport.h"
+#include "shared/help.h"
+#include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
@@ -31,9 +36,11 @@
 namespace
 {
 constexpr int ReaderInterval = 3000; // ms, when "Тайм аут" is not set
+const QString MaskKey = QStringLiteral("RGMask_ItemIndex");
 } // namespace
 
-GuestDeskWindow::GuestDeskWindow(Env env, QWidget* parent) : QDialog(parent), m_env(std::move(env))
+GuestDeskWindow::GuestDeskWindow(Env env, QString section, QWidget* parent)
+    : QDialog(parent), m_env(std::move(env)), m_section(std::move(section))
 {
     choosePhoto = [](QImage&) { return 0; };
     hits = [](const QList<TDMBuro::BlackListHit>&) { return false; };
@@ -41,6 +48,34 @@ GuestDeskWindow::GuestDeskWindow(Env env, QWidget* parent) : QDialog(parent), m_
 }
 
 GuestDeskWindow::~GuestDeskWindow() = default;
+
+QVBoxLayout* GuestDeskWindow::layOut(const Look& look, QLineEdit*& comment)
+{
+    setWindowTitle(look.title);
+    help::setHelpContext(this, look.helpContext);
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    root->addLayout(top);
+
+    QGroupBox* visitor = nullptr;
+    QFormLayout* rows = visitorGroup(visitor, look.passportLabel, comment);
+    m_comment = comment;
+    if (look.visitorRows)
+        look.visitorRows(rows);
+    top->addWidget(visitor, 3);
+
+    top->addWidget(photoGroup(look.photoStretch));
+
+    auto* right = new QVBoxLayout;
+    QGroupBox* where = whereGroup(look.chooseWhere);
+    where->setEnabled(look.chooseWhere);
+    right->addWidget(where);
+    right->addWidget(maskGroup());
+    right->addWidget(passGroup(look.blankLength));
+    right->addWidget(readerGroup(look.hexLabel, look.decLabel));
+    top->addLayout(right, 3);
+    return root;
+}
 
 QFormLayout* GuestDeskWindow::visitorGroup(QGroupBox*& box, const QString& passportLabel, QLineEdit*& comment)
 {
@@ -240,7 +275,34 @@ void GuestDeskWindow::connectCommands()
     setPicture({}, {});
 }
 
-void GuestDeskWindow::startDesk(const QString& section)
+factors::Params GuestDeskWindow::readFactors()
+{
+    const factors::Params p = factors::read(m_env.desk.database, m_env.desk.session, m_env.ini);
+    m_tStart = p.guestStart;
+    m_tEnd = p.guestEnd;
+    BBImit->setVisible(p.getImit);
+    NImit->setEnabled(p.getImit);
+    return p;
+}
+
+void GuestDeskWindow::fillWhere(const requests::Lookups& lists)
+{
+    fillCombo(ComboDep, lists.deps);
+    fillCombo(ComboAlOrg, lists.alienOrgs);
+    fillCombo(ComboPlant, lists.plants);
+}
+
+void GuestDeskWindow::restoreMask()
+{
+    (m_env.ini.readInteger(m_section, MaskKey, 0) == 1 ? RGMask1 : RGMask0)->setChecked(true);
+}
+
+void GuestDeskWindow::storeMask(int mask)
+{
+    m_env.ini.writeInteger(m_section, MaskKey, mask);
+}
+
+void GuestDeskWindow::startDesk()
 {
     const QDate today = m_env.desk.clock.now().date();
     for (DateField* f : {DEStart, DEExp})
@@ -252,7 +314,7 @@ void GuestDeskWindow::startDesk(const QString& section)
     m_excel = std::make_unique<printing::ExcelTemplateReport>(m_env.starter, printing::ReleaseKind::Quit);
 
     m_reader = new CardReaderPanel(m_env.reader, m_env.clock, m_env.desk.messages, m_env.ini,
-                                   m_env.desk.session, EHex, EDec, ChManual, section, ReaderInterval, this);
+                                   m_env.desk.session, EHex, EDec, ChManual, m_section, ReaderInterval, this);
     m_reader->onCard = [this](const QString& hex, qint32 code) { cardRead(hex, code); };
     m_reader->onHoldExpired = [this] { holdExpired(); };
     m_reader->setUp();
@@ -308,16 +370,82 @@ void GuestDeskWindow::showStoredPhoto(const QByteArray& jpeg)
     }
 }
 
-void GuestDeskWindow::closeDesk()
+void GuestDeskWindow::showPlant(const QVariant& plant, const QString& host)
 {
-    m_reader->close();
-    if (m_excel && m_excel->IXLS())
-        m_excel->ReleaseExcel();
-    try {
-        m_source->close();
-    } catch (const db::Error&) {
-        m_env.desk.messages.error(QStringLiteral("Потеря связи с БД! Перезапустите программу."));
+    ComboDep->setCurrentIndex(-1);
+    ComboAlOrg->setCurrentIndex(-1);
+    selectKey(ComboPlant, 0);
+    if (plant.isNull())
+        return;
+    selectKey(ComboPlant, plant);
+    if (ComboPlant->currentIndex() < 0 && host == QLatin1String("1"))
+        selectKey(ComboPlant, m_env.desk.session.OperPlantId);
+}
+
+void GuestDeskWindow::showDest(const QString& host, const QVariant& dest)
+{
+    if (host == QLatin1String("1")) {
+        RBDep->setChecked(true);
+        selectKey(ComboDep, dest);
+    } else if (host == QLatin1String("0")) {
+        RBOrg->setChecked(true);
+        selectKey(ComboAlOrg, dest);
     }
+}
+
+void GuestDeskWindow::clearFields()
+{
+    for (QLineEdit* e : {ES_Name, EM_Name, REPass, m_comment, EBlank})
+        e->clear();
+    ComboDep->setCurrentIndex(-1);
+    ComboAlOrg->setCurrentIndex(-1);
+    selectKey(ComboPlant, 0);
+    RBDep->setChecked(true);
+    clearShown();
+}
+
+void GuestDeskWindow::issueRound(const std::function<bool()>& run)
+{
+    pauseDesk();
+    bool issued = false;
+    try {
+        issued = run();
+        if (issued) {
+            m_fPhoto = false;
+            BBClearClick();
+        }
+    } catch (const std::exception& e) {
+        m_env.errors.report(e);
+    }
+    afterRound(issued);
+    resumeDesk();
+}
+
+void GuestDeskWindow::pauseDesk()
+{
+    m_reader->pause();
+}
+
+void GuestDeskWindow::resumeDesk()
+{
+    m_reader->resume();
+}
+
+void GuestDeskWindow::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        closing();
+        m_reader->close();
+        if (m_excel && m_excel->IXLS())
+            m_excel->ReleaseExcel();
+        try {
+            m_source->close();
+        } catch (const db::Error&) {
+            m_env.desk.messages.error(QStringLiteral("Потеря связи с БД! Перезапустите программу."));
+        }
+    }
+    QDialog::done(result);
 }
 
 guestdesk::Photo GuestDeskWindow::photoToStore()

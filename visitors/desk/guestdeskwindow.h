@@ -1,10 +1,10 @@
 #pragma once
 // The frame of the two guest desk windows (TFVGuest, TFVRequest): the
-// photo, destination, mask, pass and reader groups with the list's three
-// buttons, the desk's commands and their keys, the card shown through the
-// reader group, the photo chosen, and the pass period's defaults. A desk
-// builds the groups where its layout wants them and adds its visitor part
-// and its list.
+// visitor, photo, destination, mask, pass and reader groups laid out alike
+// with the list's three buttons below, the desk's commands and their keys,
+// the card shown through the reader group, the photo chosen, the pass
+// period's defaults, the mask kept in the desk's section, and an issue
+// command's round. A desk adds its own rows and boxes and its list.
 
 #include "core/carddesk.h"
 #include "visitors/desk/guestdesk.h"
@@ -29,6 +29,7 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 class QueryModel;
 
 namespace printing
@@ -39,6 +40,14 @@ class Sheet;
 namespace whom
 {
 struct Choice;
+}
+namespace requests
+{
+struct Lookups;
+}
+namespace factors
+{
+struct Params;
 }
 
 class GuestDeskWindow : public QDialog
@@ -108,32 +117,70 @@ public:
     virtual void BBClearClick() = 0;
 
 protected:
-    explicit GuestDeskWindow(Env env, QWidget* parent = nullptr);
+    // section: the desk's own in the settings file.
+    GuestDeskWindow(Env env, QString section, QWidget* parent = nullptr);
 
-    // The groups, each made where the desk lays it out. The visitor's: the
-    // names, where from, the passport and the note (`comment`); the desk
-    // adds its own rows.
-    QFormLayout* visitorGroup(QGroupBox*& box, const QString& passportLabel, QLineEdit*& comment);
-    QGroupBox* photoGroup(bool stretch);
-    QGroupBox* whereGroup(bool withFind);
-    QGroupBox* maskGroup();
-    QGroupBox* passGroup(int blankLength);
-    QGroupBox* readerGroup(const QString& hexLabel, const QString& decLabel);
+    // How a desk lays its groups out.
+    struct Look {
+        QString title;
+        int helpContext = 0;
+        QString passportLabel;
+        // The visitor group's own rows of the desk, after the note.
+        std::function<void(QFormLayout* rows)> visitorRows = {};
+        bool photoStretch = false; // the photo group keeps its height
+        // The destination is chosen, with the department picker (else only
+        // shown, as the record gives it).
+        bool chooseWhere = false;
+        int blankLength = 0;
+        QString hexLabel;
+        QString decLabel;
+    };
+    // The window laid out: the visitor group (the names, where from, the
+    // passport, the note into `comment`, the desk's rows), the photo, and
+    // the where, mask, pass and reader groups in a column; the list goes
+    // into the layout returned, below them.
+    QVBoxLayout* layOut(const Look& look, QLineEdit*& comment);
     // The list: the desk's own widgets before BBFill, BBClear and BBExit,
     // the grid below, and the source the grid shows.
     QGroupBox* listGroup(const QString& title, const QList<QWidget*>& leading);
     // The commands' keys and buttons, the dates' check and the reader
     // group's own events; after the groups are made.
     void connectCommands();
+    // The factors the desk opens with: the pass period's default times and
+    // the paper pass command (its button hidden when not allowed). Throws
+    // what the database threw.
+    factors::Params readFactors();
+    // The destination lists.
+    void fillWhere(const requests::Lookups& lists);
+    // The mask choice kept in the desk's section.
+    void restoreMask();
+    void storeMask(int mask);
     // The opening's end: today's pass period and the reader group, its
     // "Manual" kept in the desk's section.
-    void startDesk(const QString& section);
+    void startDesk();
+    // A record's enterprise (the operator's when the record's is not listed
+    // and it is the host's, host "1"), the destination emptied.
+    void showPlant(const QVariant& plant, const QString& host);
+    // A record's destination: a department for host "1", an outside
+    // organisation for "0".
+    void showDest(const QString& host, const QVariant& dest);
+    // "Очистить поля" but the surname and where from: the visitor's boxes,
+    // the destination, the photo, the card held and the pass period.
+    void clearFields();
     // "Очистить поля": the photo, the card held and the pass period.
     void clearShown();
     // A stored photo shown as the visitor's (none: no photo).
     void showStoredPhoto(const QByteArray& jpeg);
-    // Closing: the reader, the office and the list.
-    void closeDesk();
+    // An issue command: the desk paused while run works; an issue (run's
+    // true) forgets the photo and clears the fields; what fails is reported.
+    void issueRound(const std::function<bool()>& run);
+    virtual void pauseDesk();
+    virtual void resumeDesk();
+    virtual void afterRound([[maybe_unused]] bool issued) {}
+    // Closing, once: the desk's own steps, then the reader, the office and
+    // the list.
+    void done(int result) override;
+    virtual void closing() {}
 
     void checkDate(DateField* box);
     guestdesk::Photo photoToStore();
@@ -143,6 +190,7 @@ protected:
     static void selectKey(QComboBox* box, const QVariant& key);
 
     Env m_env;
+    QString m_section;
     bool m_fPhoto = false;
     bool m_photoRemoved = false;
     QString m_tStart = QStringLiteral("09:00");
@@ -155,4 +203,14 @@ protected:
     QueryModel* m_source = nullptr;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     bool m_closed = false;
+
+private:
+    QFormLayout* visitorGroup(QGroupBox*& box, const QString& passportLabel, QLineEdit*& comment);
+    QGroupBox* photoGroup(bool stretch);
+    QGroupBox* whereGroup(bool withFind);
+    QGroupBox* maskGroup();
+    QGroupBox* passGroup(int blankLength);
+    QGroupBox* readerGroup(const QString& hexLabel, const QString& decLabel);
+
+    QLineEdit* m_comment = nullptr;
 };

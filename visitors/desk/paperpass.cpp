@@ -11,10 +11,6 @@
 #include "shared/refusal.h"
 #include "shared/timefield.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
 #include <memory>
 
 namespace guestpaper
@@ -100,59 +96,8 @@ QString printArea()
     return QStringLiteral("A1:E16");
 }
 
-Printer defaultPrinter()
-{
-    return [](printing::Sheet& sheet, const QString& area) { sheet.printOut(area); };
-}
-
 namespace
 {
-
-// The working copy: a file of its own name, closed and deleted when it goes.
-class WorkingCopy
-{
-public:
-    WorkingCopy() = default;
-    ~WorkingCopy()
-    {
-        if (book)
-            try {
-                book->close();
-            } catch (const std::exception&) {
-                // The application may be gone: the file is still removed below.
-            }
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-    WorkingCopy(const WorkingCopy&) = delete;
-    WorkingCopy& operator=(const WorkingCopy&) = delete;
-
-    // Reserves a new file beside the template; false when none can be made.
-    bool reserve(const QString& prefix, QString* error)
-    {
-        QTemporaryFile file(prefix + QStringLiteral("_XXXXXX.xls"));
-        file.setAutoRemove(false);
-        if (!file.open()) {
-            *error = file.errorString();
-            return false;
-        }
-        path = file.fileName();
-        file.close();
-        return true;
-    }
-
-    std::unique_ptr<printing::Workbook> book;
-    QString path;
-};
-
-QString what(const std::exception& e)
-{
-    if (const auto* s = dynamic_cast<const printing::SpreadsheetError*>(&e))
-        return s->text();
-    if (const auto* d = dynamic_cast<const db::Error*>(&e))
-        return d->text();
-    return QString::fromUtf8(e.what());
-}
 
 // The shown name of a request's destination: the department's (its full
 // name when the departments show theirs) or the outside organisation's.
@@ -218,16 +163,9 @@ Issued issue(CardDesk& desk, Printing& p, const Pass& pass)
         messages.error(guestdesk::noCardText());
         return {};
     }
-    const QString source = templatePath(desk.session.ExeDir);
-    if (!QFileInfo::exists(source)) {
-        messages.error(QStringLiteral("Шаблон пропуска (Template_GuestCard.xls) не найден!"));
+    if (!papercopy::ready(messages, p, desk.session.ExeDir, templateName()))
         return {};
-    }
-    if (!p.excel.ensureStarted()) {
-        messages.error(QStringLiteral("Нет связи с MS Excel!"));
-        return {};
-    }
-    WorkingCopy copy;
+    papercopy::WorkingCopy copy;
     QString reason;
     const QString copyError = QStringLiteral("Ошибка при копировании шаблона пропуска:\r");
     if (!copy.reserve(copyPrefix(desk.session.ExeDir, pass.surname), &reason)) {
@@ -235,19 +173,14 @@ Issued issue(CardDesk& desk, Printing& p, const Pass& pass)
         return {};
     }
     try {
-        printing::copyTemplate(source, copy.path);
+        printing::copyTemplate(templatePath(desk.session.ExeDir), copy.path);
     } catch (const std::exception& e) {
-        messages.error(copyError + what(e));
+        messages.error(copyError + papercopy::what(e));
         return {};
     }
-    std::unique_ptr<printing::Sheet> sheet;
-    try {
-        copy.book = p.excel.Excel().open(copy.path);
-        sheet = copy.book->sheet(1);
-    } catch (const std::exception&) {
-        messages.error(QStringLiteral("Ошибка MS Excel!"));
+    const std::unique_ptr<printing::Sheet> sheet = papercopy::open(messages, p, copy);
+    if (!sheet)
         return {};
-    }
     PassView view = pass.view;
     QString number;
     try {
@@ -266,7 +199,7 @@ Issued issue(CardDesk& desk, Printing& p, const Pass& pass)
             sheet->setCell(c.row, c.column, c.text);
         p.print(*sheet, printArea());
     } catch (const std::exception& e) {
-        messages.error(QStringLiteral("Ошибка печати! ") + what(e));
+        messages.error(QStringLiteral("Ошибка печати! ") + papercopy::what(e));
         return {number};
     }
     messages.information(issuedText());

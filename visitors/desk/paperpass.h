@@ -12,6 +12,7 @@
 // application or the copy fails, and nothing is printed when the journal
 // fails. Values are always bound.
 
+#include "cards/papercopy.h"
 #include "visitors/desk/guestdesk.h"
 
 #include <QDateTime>
@@ -23,12 +24,6 @@
 class IClock;
 class IMessages;
 struct TOperatorSession;
-
-namespace printing
-{
-class ExcelTemplateReport;
-class Sheet;
-} // namespace printing
 
 namespace guestpaper
 {
@@ -66,14 +61,11 @@ struct PassView {
 QList<Cell> cells(const PassView& view);
 QString printArea(); // "A1:E16"
 
-// Prints a filled sheet; tests record it.
-using Printer = std::function<void(printing::Sheet& sheet, const QString& area)>;
-Printer defaultPrinter();
-
-struct Printing {
-    printing::ExcelTemplateReport& excel;
-    Printer print;
-};
+// The printing and the outcome as every paper pass has them.
+using papercopy::defaultPrinter;
+using papercopy::Issued;
+using papercopy::Printer;
+using papercopy::Printing;
 
 // What a desk gives its pass.
 struct Pass {
@@ -92,13 +84,6 @@ struct Pass {
     guestdesk::Journal journal; // blank included
     PassView view;              // number set here
     QString surname;            // for the copy's name
-};
-
-// What became of a pass: its number once journalled (empty when it was
-// not), printed when the printing went through.
-struct Issued {
-    QString number;
-    bool printed = false;
 };
 
 // From the template on (every message shown): the template looked for, the

@@ -1,6 +1,7 @@
 #include "visitors/guestcards/TFGCards.h"
 
 #include "cards/TFFindCard.h"
+#include "cards/listbar.h"
 #include "core/cardmodel.h"
 #include "core/scopedsql.h"
 #include "core/session.h"
@@ -35,13 +36,8 @@ constexpr int NameColumn = 5; // "Фамилия" takes the width left
 // --- the grid's model -------------------------------------------------------
 
 GuestCardModel::GuestCardModel(QueryModel* source, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source), m_columns(guestcards::gridColumns())
+    : QueryGridModel(source, parent), m_columns(guestcards::gridColumns())
 {
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
 }
 
 QVariantList GuestCardModel::row(int r) const
@@ -50,11 +46,6 @@ QVariantList GuestCardModel::row(int r) const
     for (int c = 0; c <= guestcards::cOffKd; ++c)
         out << m_source->valueAt(r, c);
     return out;
-}
-
-int GuestCardModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_source->rowCount();
 }
 
 int GuestCardModel::columnCount(const QModelIndex& parent) const
@@ -75,16 +66,6 @@ QVariant GuestCardModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     // "Upper|lower" titles are drawn in two rows by the grid header
     return guestcards::sheetTitles().value(section);
-}
-
-bool GuestCardModel::canFetchMore(const QModelIndex& parent) const
-{
-    return m_source->canFetchMore(parent);
-}
-
-void GuestCardModel::fetchMore(const QModelIndex& parent)
-{
-    m_source->fetchMore(parent);
 }
 
 // --- the window -------------------------------------------------------------
@@ -127,8 +108,6 @@ TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& err
     DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     DBGrid->addAction(NLostPop);
 
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* excel = new QAction(QStringLiteral("Excel"), this);
     excel->setToolTip(QStringLiteral("Создать отчет в формате MSExcel"));
     auto* find = new QAction(QStringLiteral("Поиск"), this);
@@ -138,23 +117,20 @@ TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& err
     auto* pass = new QAction(QStringLiteral("Пропуск"), this);
     pass->setToolTip(QStringLiteral("Печать пропуска"));
     auto* exit = new QAction(QStringLiteral("Выход"), this);
-    NavFirst = new QAction(QStringLiteral("|<"), this);
-    NavPrior = new QAction(QStringLiteral("<"), this);
-    NavNext = new QAction(QStringLiteral(">"), this);
-    NavLast = new QAction(QStringLiteral(">|"), this);
-    NavFirst->setToolTip(QStringLiteral("Первая запись"));
-    NavPrior->setToolTip(QStringLiteral("Предыдущая запись"));
-    NavNext->setToolTip(QStringLiteral("Следующая запись"));
-    NavLast->setToolTip(QStringLiteral("Последняя запись"));
-    ToolBar->addActions({excel, find, edit});
-    ToolBar->addSeparator();
-    ToolBar->addActions({NavFirst, NavPrior, NavNext, NavLast});
-    ToolBar->addSeparator();
-    ToolBar->addAction(pass);
-    auto* spacer = new QWidget(ToolBar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ToolBar->addWidget(spacer);
-    ToolBar->addAction(exit);
+    listbar::Navigator nav;
+    ToolBar = listbar::make(this, {excel, find, edit}, nav,
+                            {.current = [this] { return currentRow(); },
+                             .last =
+                                 [this] {
+                                     m_work->fetchAll();
+                                     return m_model->rowCount() - 1;
+                                 },
+                             .to = [this](int row) { moveTo(row); }},
+                            {pass}, exit);
+    NavFirst = nav.first;
+    NavPrior = nav.prior;
+    NavNext = nav.next;
+    NavLast = nav.last;
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
@@ -179,13 +155,6 @@ TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& err
     connect(NPrint, &QAction::triggered, this, &TFGCards::BBPrintClick);
     connect(NExcel, &QAction::triggered, this, &TFGCards::NExcelClick);
     connect(NFind, &QAction::triggered, this, &TFGCards::SBFindClick);
-    connect(NavFirst, &QAction::triggered, this, [this] { moveTo(0); });
-    connect(NavPrior, &QAction::triggered, this, [this] { moveTo(currentRow() - 1); });
-    connect(NavNext, &QAction::triggered, this, [this] { moveTo(currentRow() + 1); });
-    connect(NavLast, &QAction::triggered, this, [this] {
-        m_work->fetchAll();
-        moveTo(m_model->rowCount() - 1);
-    });
     connect(DBGrid, &QTableView::doubleClicked, this, [this] {
         if (mayEdit())
             NEditClick();

@@ -7,9 +7,9 @@
 #include "cards/printrequest.h"
 #include "core/carddesk.h"
 #include "printing/spreadsheet.h"
+#include "shared/querymodel.h"
 #include "visitors/guestcards/guestcards.h"
 
-#include <QAbstractTableModel>
 #include <QDialog>
 
 #include <functional>
@@ -19,29 +19,23 @@ class IErrorReporter;
 class QAction;
 class QTableView;
 class QToolBar;
-class QueryModel;
 class TFEdGuest;
 class TFFindCard;
 struct ScopedStatement;
 
 // The grid: QGCard's columns shown in grid order.
-class GuestCardModel : public QAbstractTableModel
+class GuestCardModel : public QueryGridModel
 {
     Q_OBJECT
 public:
     explicit GuestCardModel(QueryModel* source, QObject* parent = nullptr);
-    QueryModel* source() const { return m_source; }
     QVariantList row(int r) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
-    QueryModel* m_source;
     QList<int> m_columns;
 };
 

@@ -5,7 +5,6 @@
 #include "core/cardmodel.h"
 #include "core/cardrows.h"
 #include "core/listsheet.h"
-#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
@@ -159,9 +158,6 @@ QStringList sheetTitles()
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QStringList& titles,
                                                const QList<QStringList>& rows)
 {
-    std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<printing::Sheet> sh = wb->sheet(1);
     QList<QVariantList> cells;
     cells.reserve(rows.size());
     for (const QStringList& r : rows) {
@@ -170,8 +166,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
             line << (text.isEmpty() ? QVariant() : blacklist::sheetText(text));
         cells << line;
     }
-    listsheet::lay(*sh, QStringLiteral("Список гостевых карт"), titles, cells);
-    return wb;
+    return listsheet::exportList(excel, QStringLiteral("Список гостевых карт"), titles, cells);
 }
 
 std::optional<cards::PrintCardRequest> printRequest(int cliN)

@@ -4,8 +4,6 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
-#include "shared/gridcolumns.h"
-#include "shared/help.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "shared/refusal.h"
@@ -13,15 +11,8 @@
 #include "visitors/regulars/TFGuestCard.h"
 
 #include <QAction>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTableView>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace regulars;
 
@@ -56,58 +47,28 @@ QString RegularListModel::fieldOf(int column)
 // --- the window -------------------------------------------------------------
 
 TFListGuest::TFListGuest(const Services& services, QWidget* parent)
-    : ListFrame(services.database, services.messages, services.errors, services.starter,
-                QStringLiteral("Список постоянных посетителей"), 133, parent),
-      m_s(services), m_order(QStringLiteral("order by v.FAMNAME, v.GIVENNAME"))
+    : VisitorListFrame(services, QStringLiteral("Список постоянных посетителей"), 133,
+                       QStringLiteral("order by v.FAMNAME, v.GIVENNAME"), parent)
 {
     m_model = new RegularListModel(m_work, this);
-    DBGrid1 = makeGrid(m_model, ColumnCount - 1);
-    connect(DBGrid1, &QTableView::doubleClicked, this, &TFListGuest::NEditClick);
+    listGrid(m_model, ColumnCount - 1);
 
     NAdd = action(QStringLiteral("Добавить посетителя"));
     NEdit = action(QStringLiteral("Редактировать посетителя"));
     NDel = action(QStringLiteral("Удалить посетителя"));
-    NFiltr = action(QStringLiteral("Установить фильтр"), Qt::Key_F9);
-    NNoFiltr = action(QStringLiteral("Отменить фильтр"), Qt::Key_F10);
-    NExcel = action(QStringLiteral("Создать отчет в формате MSExcel"));
-    NBlack = action(QStringLiteral("Внести посетителя в черный список"));
-
-    MainMenu1 = new QMenuBar(this);
-    QMenu* mList = MainMenu1->addMenu(QStringLiteral("Посетители"));
-    mList->addActions({NAdd, NEdit, NDel});
-    mList->addSeparator();
-    mList->addActions({NExcel, NBlack});
-    QMenu* mFilter = MainMenu1->addMenu(QStringLiteral("Фильтр"));
-    mFilter->addActions({NFiltr, NNoFiltr});
-    auto* popup = new QMenu(this);
-    popup->addAction(NBlack);
-    popupOn(popup);
+    listMenu(QStringLiteral("Посетители"), {NAdd, NEdit, NDel});
 
     EFind = new QLineEdit(this);
     EFind->setMaximumWidth(260);
-    SBExcel = barButton(NExcel, QStringLiteral("В MSExcel"));
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(barButton(NAdd, QStringLiteral("Добавить")));
-    bar->addWidget(barButton(NEdit, QStringLiteral("Редактировать")));
-    bar->addWidget(barButton(NDel, QStringLiteral("Удалить")));
-    bar->addWidget(barButton(NFiltr, QStringLiteral("Фильтр")));
-    bar->addWidget(SBExcel);
-    bar->addSpacing(16);
-    bar->addWidget(new QLabel(QStringLiteral("Поиск:"), this));
-    bar->addWidget(EFind);
-    bar->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(MainMenu1);
-    layout->addLayout(bar);
-    layout->addWidget(DBGrid1, 1);
+    layOut({{NAdd, QStringLiteral("Добавить")},
+            {NEdit, QStringLiteral("Редактировать")},
+            {NDel, QStringLiteral("Удалить")},
+            {NFiltr, QStringLiteral("Фильтр")}},
+           {new QLabel(QStringLiteral("Поиск:"), this), EFind});
 
     connect(NAdd, &QAction::triggered, this, &TFListGuest::NAddClick);
     connect(NEdit, &QAction::triggered, this, &TFListGuest::NEditClick);
     connect(NDel, &QAction::triggered, this, &TFListGuest::NDelClick);
-    connect(NFiltr, &QAction::triggered, this, &TFListGuest::NFiltrClick);
-    connect(NNoFiltr, &QAction::triggered, this, &TFListGuest::NNoFiltrClick);
-    connect(NExcel, &QAction::triggered, this, &TFListGuest::NExcelClick);
-    connect(NBlack, &QAction::triggered, this, &TFListGuest::NBlackClick);
     connect(EFind, &QLineEdit::textChanged, this, &TFListGuest::EFindChange);
 
     runCard = [this](const Form& form) -> std::optional<int> {
@@ -125,12 +86,6 @@ TFListGuest::TFListGuest(const Services& services, QWidget* parent)
             return std::nullopt;
         return dialog.result();
     };
-    addToBlackList = [this](const blacklist::Entry& entry) {
-        return enterInBlackList(entry, m_s.session, m_s.clock, m_s.ini);
-    };
-
-    // rights J and X, taken when the window opens
-    SBExcel->setVisible(m_s.session.hasRight(u'J'));
     updateActions();
 }
 
@@ -158,22 +113,14 @@ void TFListGuest::reopenAt(int n)
 
 void TFListGuest::updateActions()
 {
-    const bool row = m_open && currentRow() >= 0;
+    const bool row = updateListActions();
     for (QAction* a : {NEdit, NDel})
         a->setEnabled(row);
-    NExcel->setEnabled(m_open && m_s.session.hasRight(u'J'));
-    NBlack->setEnabled(row && m_s.session.hasRight(u'X'));
 }
 
 void TFListGuest::openCard(const Form& form)
 {
-    std::optional<int> n;
-    try {
-        n = runCard(form);
-    } catch (const std::exception& e) {
-        m_s.errors.report(e);
-        return;
-    }
+    const std::optional<int> n = asked<int>([this, &form] { return runCard(form); });
     if (n && *n > 0)
         reopenAt(*n);
 }
@@ -203,10 +150,8 @@ void TFListGuest::NEditClick()
 
 void TFListGuest::NDelClick()
 {
-    const int row = currentRow();
-    if (!m_open || row < 0)
-        return;
-    if (!m_s.messages.question(deleteQuestion(m_model->value(row, "FIO").toString())))
+    const int row = rowToRemove(deleteQuestion);
+    if (row < 0)
         return;
     try {
         remove(m_s.database, m_model->value(row, "N").toInt());
@@ -219,8 +164,8 @@ void TFListGuest::NDelClick()
 
 void TFListGuest::NBlackClick()
 {
-    const int row = currentRow();
-    if (!m_open || row < 0 || !m_s.session.hasRight(u'X'))
+    const int row = blackListRow();
+    if (row < 0)
         return;
     VisitorRow v;
     v.FAMNAME = m_model->value(row, "FAMNAME").toString();
@@ -243,13 +188,7 @@ void TFListGuest::NBlackClick()
 
 void TFListGuest::NFiltrClick()
 {
-    std::optional<Filter> f;
-    try {
-        f = chooseFilter();
-    } catch (const std::exception& e) {
-        m_s.errors.report(e);
-        return;
-    }
+    const std::optional<Filter> f = asked(chooseFilter);
     if (!f)
         return;
     m_filter = applied(m_filter, *f);
@@ -275,23 +214,14 @@ void TFListGuest::EFindChange()
                     [&prefix](const QVariant& v) { return findRow({v.toString()}, prefix) == 0; }));
 }
 
-void TFListGuest::titleClick(int column)
+QString TFListGuest::orderOf(int column) const
 {
-    const QString order = orderBy(RegularListModel::fieldOf(column));
-    if (order.isEmpty())
-        return;
-    m_order = order;
-    if (m_open)
-        reopenAt(-1);
+    return orderBy(RegularListModel::fieldOf(column));
 }
 
-void TFListGuest::NExcelClick()
+void TFListGuest::exportTo(printing::Spreadsheet& excel)
 {
-    if (!m_open || !m_s.session.hasRight(u'J'))
-        return;
-    toExcel([this](printing::Spreadsheet& excel) {
-        exportList(excel, readExportRows(m_s.database, statement()), m_s.clock.now());
-    });
+    exportList(excel, readExportRows(m_s.database, statement()), m_s.clock.now());
 }
 
 void TFListGuest::closeFailed()

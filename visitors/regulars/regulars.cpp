@@ -4,7 +4,6 @@
 #include "core/TDMOper.h"
 #include "core/TMainDM.h"
 #include "core/listsheet.h"
-#include "core/officerun.h"
 #include "core/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
@@ -136,9 +135,7 @@ Statement listStatement(const TOperatorSession& session, const Filter& filter, c
 
 QString orderBy(const QString& field)
 {
-    const auto is = [&field](const char* name) {
-        return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
+    const auto is = [&field](const char* name) { return isField(field, name); };
     // qualified: the employee's table may share a column name
     if (is("FIO"))
         return QStringLiteral("order by v.FAMNAME, v.GIVENNAME");
@@ -386,15 +383,8 @@ SaveResult save(db::Database& database, Form& form, const SaveHooks& hooks)
     SaveResult result{Outcome::Saved, {}, {}};
     if (out.FPhoto) {
         out.FPhoto = false;
-        try {
-            db::Transaction tr(database);
-            TDMBuro::storePhoto(tr, TDMBuro::PhotoTab::Visitor, out.CodVis, out.photo);
-            tr.commit();
-        } catch (const db::Error& e) {
-            if (e.isConnectionLost())
-                throw;
-            result.photoError = QStringLiteral("Ошибка при записи фотографии: ") + e.text();
-        }
+        result.photoError = storePhoto(database, TDMBuro::PhotoTab::Visitor, out.CodVis, out.photo,
+                                       QStringLiteral("Ошибка при записи фотографии: "));
     }
     form = out;
     return result;
@@ -404,48 +394,22 @@ SaveResult save(db::Database& database, Form& form, const SaveHooks& hooks)
 
 QList<QVariantList> readExportRows(db::Database& database, const Statement& statement)
 {
-    QList<QVariantList> out;
-    db::Transaction tr(database, db::Transaction::ReadOnly);
-    db::Query q(tr, statement.sql);
-    q.exec(statement.params);
-    const Row r{q};
-    while (q.next())
-        out << QVariantList{r.str("FIO"),      r.str("DEPTORENT"), r.str("NAMESPEC"),
+    return readLines(database, statement.sql, statement.params, [](const Row& r) {
+        return QVariantList{r.str("FIO"),      r.str("DEPTORENT"), r.str("NAMESPEC"),
                             r.str("PASSPORT"), r.str("FIOZ"),      r.str("ORGZ")};
-    q.close();
-    tr.commit();
-    return out;
+    });
 }
 
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<QVariantList>& rows,
                                                const QDateTime& now)
 {
-    using namespace printing;
-    const int n = static_cast<int>(rows.size());
-    std::unique_ptr<Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<Sheet> sh = wb->sheet(1);
-    QList<QVariantList> block;
-    block.reserve(n);
-    for (const QVariantList& r : rows) {
-        QVariantList line;
-        for (const QVariant& v : r)
-            line << blacklist::sheetText(v);
-        block << line;
-    }
-    const QString body =
-        listsheet::lay(*sh, QStringLiteral("Список постоянных посетителей"),
-                       {QStringLiteral("ФИО"), QStringLiteral("Организация"), QStringLiteral("Должность"),
-                        QStringLiteral("Паспортные данные"), QStringLiteral("ФИО заявителя"),
-                        QStringLiteral("Подразделение заявителя")},
-                       block);
-    sh->setCell(n + 5, 1, now);
-    if (!body.isEmpty()) {
-        sh->setVerticalAlignment(body, VAlign::Center);
-        sh->setWrapText(QStringLiteral("D4:F") + QString::number(n + 3));
-    }
-    listsheet::landscape(*sh);
-    return wb;
+    return listsheet::exportList(
+        excel, QStringLiteral("Список постоянных посетителей"),
+        {QStringLiteral("ФИО"), QStringLiteral("Организация"), QStringLiteral("Должность"),
+         QStringLiteral("Паспортные данные"), QStringLiteral("ФИО заявителя"),
+         QStringLiteral("Подразделение заявителя")},
+        blacklist::sheetRows(rows),
+        listsheet::Dated{.now = now, .wrapFirst = QStringLiteral("D"), .wrapLast = QStringLiteral("F")});
 }
 
 } // namespace regulars

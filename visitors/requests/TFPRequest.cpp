@@ -6,7 +6,6 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"
-#include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
@@ -19,14 +18,9 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QFont>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTableView>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace requests;
 
@@ -117,71 +111,37 @@ QVariant RequestListModel::data(const QModelIndex& index, int role) const
 // --- the window -------------------------------------------------------------
 
 TFPRequest::TFPRequest(const Services& services, QWidget* parent)
-    : ListFrame(services.database, services.messages, services.errors, services.starter,
-                QStringLiteral("Заявки на пропуска"), 131, parent),
-      m_s(services), m_order(ListState{}.order)
+    : VisitorListFrame(services, QStringLiteral("Заявки на пропуска"), 131, ListState{}.order, parent)
 {
     m_model = new RequestListModel(m_work, m_s.clock, this);
-    DBGrid1 = makeGrid(m_model, 13);
-    connect(DBGrid1, &QTableView::doubleClicked, this, &TFPRequest::NEditClick);
+    listGrid(m_model, 13);
 
     NAdd = action(QStringLiteral("Добавить заявку"), Qt::Key_F2);
     NEdit = action(QStringLiteral("Редактировать заявку"));
     NCopy = action(QStringLiteral("Копировать заявку"), QKeySequence(Qt::CTRL | Qt::Key_C));
     NDel = action(QStringLiteral("Удалить заявку"));
-    NFiltr = action(QStringLiteral("Установить фильтр"), Qt::Key_F9);
-    NNoFiltr = action(QStringLiteral("Отменить фильтр"), Qt::Key_F10);
     NFind = action(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F));
     NFindNext = action(QStringLiteral("Найти далее"), Qt::Key_F3);
     NRefr = action(QStringLiteral("Обновить выборку"));
-    NExcel = action(QStringLiteral("Создать отчет в формате MSExcel"));
-    NBlack = action(QStringLiteral("Внести посетителя в черный список"));
-
-    MainMenu1 = new QMenuBar(this);
-    QMenu* mReq = MainMenu1->addMenu(QStringLiteral("Заявки"));
-    mReq->addActions({NAdd, NEdit, NCopy, NDel});
-    mReq->addSeparator();
-    mReq->addActions({NRefr, NExcel, NBlack});
-    QMenu* mFilter = MainMenu1->addMenu(QStringLiteral("Фильтр"));
-    mFilter->addActions({NFiltr, NNoFiltr});
-    QMenu* mFind = MainMenu1->addMenu(QStringLiteral("Поиск"));
-    mFind->addActions({NFind, NFindNext});
-    auto* popup = new QMenu(this);
-    popup->addAction(NBlack);
-    popupOn(popup);
+    listMenu(QStringLiteral("Заявки"), {NAdd, NEdit, NCopy, NDel}, {NRefr})
+        ->addMenu(QStringLiteral("Поиск"))
+        ->addActions({NFind, NFindNext});
 
     DZ1 = new DateField(this);
     DZ2 = new DateField(this);
     DZ1->today = DZ2->today = [this] { return m_s.clock.now().date(); };
     ChNoUse = new QCheckBox(QStringLiteral("только не востребованные"), this);
-    SBExcel = barButton(NExcel, QStringLiteral("В MSExcel"));
-    auto* bar = new QHBoxLayout;
-    for (QAction* a : {NAdd, NEdit, NCopy, NDel, NRefr})
-        bar->addWidget(barButton(a));
-    bar->addWidget(SBExcel);
-    bar->addSpacing(16);
-    bar->addWidget(new QLabel(QStringLiteral("Период с"), this));
-    bar->addWidget(DZ1);
-    bar->addWidget(new QLabel(QStringLiteral("по"), this));
-    bar->addWidget(DZ2);
-    bar->addWidget(ChNoUse);
-    bar->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(MainMenu1);
-    layout->addLayout(bar);
-    layout->addWidget(DBGrid1, 1);
+    layOut({{NAdd}, {NEdit}, {NCopy}, {NDel}, {NRefr}},
+           {new QLabel(QStringLiteral("Период с"), this), DZ1, new QLabel(QStringLiteral("по"), this), DZ2,
+            ChNoUse});
 
     connect(NAdd, &QAction::triggered, this, &TFPRequest::NAddClick);
     connect(NEdit, &QAction::triggered, this, &TFPRequest::NEditClick);
     connect(NCopy, &QAction::triggered, this, &TFPRequest::NCopyClick);
     connect(NDel, &QAction::triggered, this, &TFPRequest::NDelClick);
-    connect(NFiltr, &QAction::triggered, this, &TFPRequest::NFiltrClick);
-    connect(NNoFiltr, &QAction::triggered, this, &TFPRequest::NNoFiltrClick);
     connect(NFind, &QAction::triggered, this, &TFPRequest::NFindClick);
     connect(NFindNext, &QAction::triggered, this, &TFPRequest::NFindNextClick);
     connect(NRefr, &QAction::triggered, this, &TFPRequest::NRefrClick);
-    connect(NExcel, &QAction::triggered, this, &TFPRequest::NExcelClick);
-    connect(NBlack, &QAction::triggered, this, &TFPRequest::NBlackClick);
     connect(ChNoUse, &QCheckBox::clicked, this, &TFPRequest::loadList);
     connect(DZ1, &QLineEdit::editingFinished, this, &TFPRequest::DZ1Exit);
     connect(DZ2, &QLineEdit::editingFinished, this, &TFPRequest::DZ2Exit);
@@ -210,12 +170,6 @@ TFPRequest::TFPRequest(const Services& services, QWidget* parent)
         d.exec();
         return d.TFind;
     };
-    addToBlackList = [this](const blacklist::Entry& entry) {
-        return enterInBlackList(entry, m_s.session, m_s.clock, m_s.ini);
-    };
-
-    // rights J and X, taken when the window opens
-    SBExcel->setVisible(m_s.session.hasRight(u'J'));
     updateActions();
 }
 
@@ -276,11 +230,9 @@ void TFPRequest::reopenAt(int n)
 
 void TFPRequest::updateActions()
 {
-    const bool row = m_open && currentRow() >= 0;
+    const bool row = updateListActions();
     for (QAction* a : {NEdit, NCopy, NDel})
         a->setEnabled(row);
-    NExcel->setEnabled(m_open && m_s.session.hasRight(u'J'));
-    NBlack->setEnabled(row && m_s.session.hasRight(u'X'));
 }
 
 void TFPRequest::DZ1Exit()
@@ -355,10 +307,8 @@ void TFPRequest::reportRemoveError(const db::Error& e)
 
 void TFPRequest::NDelClick()
 {
-    const int row = currentRow();
-    if (!m_open || row < 0)
-        return;
-    if (!m_s.messages.question(deleteQuestion(m_model->value(row, "FIO").toString())))
+    const int row = rowToRemove(deleteQuestion);
+    if (row < 0)
         return;
     try {
         remove(m_s.database, m_model->value(row, "N").toInt());
@@ -371,8 +321,8 @@ void TFPRequest::NDelClick()
 
 void TFPRequest::NBlackClick()
 {
-    const int row = currentRow();
-    if (!m_open || row < 0 || !m_s.session.hasRight(u'X'))
+    const int row = blackListRow();
+    if (row < 0)
         return;
     const auto text = [this, row](const char* f) { return m_model->value(row, f).toString(); };
     const blacklist::Entry entry{.F_NAME = text("F_NAME"),
@@ -399,14 +349,7 @@ void TFPRequest::NBlackClick()
 
 void TFPRequest::NFiltrClick()
 {
-    std::optional<Filter> f;
-    try {
-        f = chooseFilter();
-    } catch (const std::exception& e) {
-        m_s.errors.report(e);
-        return;
-    }
-    if (f)
+    if (const std::optional<Filter> f = asked(chooseFilter))
         applyFilter(*f);
 }
 
@@ -477,28 +420,19 @@ void TFPRequest::NRefrClick()
     reopenAt(m_open && row >= 0 ? m_model->value(row, "N").toInt() : -1);
 }
 
-void TFPRequest::titleClick(int column)
+QString TFPRequest::orderOf(int column) const
 {
-    const QString order = orderBy(RequestListModel::fieldOf(column));
-    if (order.isEmpty())
-        return;
-    m_order = order;
-    if (m_open)
-        loadList();
+    return orderBy(RequestListModel::fieldOf(column));
 }
 
-void TFPRequest::NExcelClick()
+void TFPRequest::exportTo(printing::Spreadsheet& excel)
 {
-    if (!m_open || !m_s.session.hasRight(u'J'))
-        return;
     const ExportHead head{.fragment = isFragment(m_s.session, m_filter),
                           .onlyUnused = state().onlyUnused,
                           .D1 = DZ1->text(),
                           .D2 = DZ2->text(),
                           .org = m_filter.kind == FilterKind::Org ? m_filter.value.toString() : QString()};
-    toExcel([this, &head](printing::Spreadsheet& excel) {
-        exportList(excel, head, readExportRows(m_s.database, statement()), m_s.clock.now());
-    });
+    exportList(excel, head, readExportRows(m_s.database, statement()), m_s.clock.now());
 }
 
 void TFPRequest::done(int result)

@@ -5,7 +5,6 @@
 // of a visitor into the black list. The statement, its values and every
 // decision come from requests.h; the dialogs are members a test replaces.
 
-#include "photo/acquisition.h"
 #include "visitors/listframe.h"
 #include "visitors/requests/requests.h"
 
@@ -13,15 +12,9 @@
 #include <optional>
 
 class DateField;
-class IniFile;
 class QAction;
 class QCheckBox;
-class QMenuBar;
-class QTableView;
-class QToolButton;
-class QTreeWidget;
 class TFFindFio;
-struct TOperatorSession;
 
 // The list's grid: fourteen columns of the statement, dates shortened, the
 // multi-use mark a check box, each row drawn by requests::look.
@@ -42,23 +35,10 @@ private:
     bool m_fVis = false;
 };
 
-class TFPRequest : public ListFrame
+class TFPRequest : public VisitorListFrame
 {
     Q_OBJECT
 public:
-    struct Services {
-        db::Database& database;
-        TDMOper& oper;
-        TDMFirm& firm;
-        const TOperatorSession& session;
-        const IClock& clock;
-        IMessages& messages;
-        IErrorReporter& errors;
-        printing::SpreadsheetStarter& starter;
-        IniFile* ini;
-        const QTreeWidget* tree;
-        photo::AcquisitionWindows devices = {};
-    };
     explicit TFPRequest(const Services& services, QWidget* parent = nullptr);
     ~TFPRequest() override;
 
@@ -69,26 +49,17 @@ public:
     std::function<std::optional<requests::Filter>()> chooseFilter;
     // TFFindFio's run: its TFind.
     std::function<int(TFFindFio&)> runFind;
-    // TFAddVisBlack prefilled: true on OK.
-    std::function<bool(const blacklist::Entry& entry)> addToBlackList;
 
     DateField* DZ1;
     DateField* DZ2;
     QCheckBox* ChNoUse;
-    QTableView* DBGrid1;
-    QMenuBar* MainMenu1;
     QAction* NAdd;
     QAction* NEdit;
     QAction* NCopy;
     QAction* NDel;
-    QAction* NFiltr;
-    QAction* NNoFiltr;
     QAction* NFind;
     QAction* NFindNext;
     QAction* NRefr;
-    QAction* NExcel;
-    QAction* NBlack;
-    QToolButton* SBExcel;
     TFFindFio* FindFio;
 
     // Opens the list (reporting a failure); false when it could not.
@@ -100,17 +71,15 @@ public:
 
     void loadList();
     void NAddClick();
-    void NEditClick();
+    void NEditClick() override;
     void NCopyClick();
     void NDelClick();
-    void NFiltrClick();
-    void NNoFiltrClick();
+    void NFiltrClick() override;
+    void NNoFiltrClick() override;
     void NFindClick();
     void NFindNextClick();
     void NRefrClick();
-    void NExcelClick();
-    void NBlackClick();
-    void titleClick(int column) override;
+    void NBlackClick() override;
     // Applies a filter (the dialog's result).
     void applyFilter(const requests::Filter& filter);
 
@@ -118,7 +87,9 @@ protected:
     void done(int result) override;
 
 private:
-    void reopenAt(int n);
+    void reopenAt(int n) override;
+    QString orderOf(int column) const override;
+    void exportTo(printing::Spreadsheet& excel) override;
     bool find(int from);
     void openEditor(requests::Filling kind, int n);
     void afterEditor(const std::optional<int>& n);
@@ -128,10 +99,8 @@ private:
     void DZ2Exit();
     void updateActions() override;
 
-    Services m_s;
     requests::Defaults m_defaults;
     bool m_fVis = false;
     requests::Filter m_filter;
-    QString m_order;
     RequestListModel* m_model;
 };

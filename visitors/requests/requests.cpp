@@ -346,15 +346,8 @@ SaveResult save(db::Database& database, const TOperatorSession& session, const I
     SaveResult result{Outcome::Saved, {}, {}};
     if (form.FPhoto) {
         form.FPhoto = false;
-        try {
-            db::Transaction tr(database);
-            TDMBuro::storePhoto(tr, TDMBuro::PhotoTab::Request, n, form.photo);
-            tr.commit();
-        } catch (const db::Error& e) {
-            if (e.isConnectionLost())
-                throw;
-            result.photoError = QStringLiteral("Ошибка записи фотографии: ") + e.text();
-        }
+        result.photoError = storePhoto(database, TDMBuro::PhotoTab::Request, n, form.photo,
+                                       QStringLiteral("Ошибка записи фотографии: "));
     }
     return result;
 }
@@ -457,9 +450,7 @@ Statement listStatement(const TOperatorSession& session, const ListState& state)
 
 QString orderBy(const QString& field)
 {
-    const auto is = [&field](const char* name) {
-        return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
+    const auto is = [&field](const char* name) { return isField(field, name); };
     if (is("FIO"))
         return QStringLiteral("order by z.F_NAME, z.S_NAME, z.DATE_START");
     for (const char* f : {"N_ORG", "JOB", "PASSPORT", "DATE_END", "GIVE_DT"})
@@ -554,13 +545,8 @@ QString exportTitle(const ExportHead& head)
 
 QList<QVariantList> readExportRows(db::Database& database, const Statement& statement)
 {
-    QList<QVariantList> out;
-    db::Transaction tr(database, db::Transaction::ReadOnly);
-    db::Query q(tr, statement.sql);
-    q.exec(statement.params);
-    const Row r{q};
-    while (q.next()) {
-        out << QVariantList{shortMoment(r("DATE_START")),
+    return readLines(database, statement.sql, statement.params, [](const Row& r) {
+        return QVariantList{shortMoment(r("DATE_START")),
                             shortMoment(r("DATE_END")),
                             r.str("FIO"),
                             r.str("N_ORG"),
@@ -573,10 +559,7 @@ QList<QVariantList> readExportRows(db::Database& database, const Statement& stat
                             r.str("NICKNAME"),
                             shortMoment(r("USE_DT")),
                             r.str("COMMENT")};
-    }
-    q.close();
-    tr.commit();
-    return out;
+    });
 }
 
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const ExportHead& head,
@@ -598,16 +581,8 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
           QStringLiteral("К кому"), QStringLiteral("Куда"), QStringLiteral("Дата подачи заявки"),
           QStringLiteral("Многоразовая"), QStringLiteral("Оператор"), QStringLiteral("Дата выполнения"),
           QStringLiteral("Комментарий")}});
-    QList<QVariantList> block;
-    block.reserve(n);
-    for (const QVariantList& r : rows) {
-        QVariantList line;
-        for (const QVariant& v : r)
-            line << blacklist::sheetText(v);
-        block << line;
-    }
     if (n > 0)
-        sh->setValues(5, 1, block);
+        sh->setValues(5, 1, blacklist::sheetRows(rows));
     sh->setCell(n + 6, 3, now);
 
     for (const char* a : {"A1:M1", "A2:M2"}) {

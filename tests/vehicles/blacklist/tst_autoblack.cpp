@@ -48,7 +48,8 @@ private slots:
 private:
     std::unique_ptr<TFAutoBlackL> list(printing::SpreadsheetStarter& starter)
     {
-        return std::make_unique<TFAutoBlackL>(*m_db->d, m_session, m_messages, m_errors, m_clock, starter);
+        return std::make_unique<TFAutoBlackL>(
+            TFAutoBlackL::Services{*m_db->d, m_session, m_messages, m_errors, m_clock, starter});
     }
     autoblack::Vehicle vehicle(int code)
     {

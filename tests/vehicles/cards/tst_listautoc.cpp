@@ -72,7 +72,8 @@ private:
     std::unique_ptr<TFListAutoC> list()
     {
         m_messages.clear();
-        return std::make_unique<TFListAutoC>(*m_db->d, m_session, m_messages, m_errors, m_clock, m_office);
+        return std::make_unique<TFListAutoC>(
+            TFListAutoC::Services{*m_db->d, m_session, m_messages, m_errors, m_clock, m_office});
     }
     QList<int> ns(TFListAutoC& w)
     {

@@ -122,7 +122,7 @@ std::unique_ptr<TFNewReq> TstRequestWindows::editor()
 std::unique_ptr<TFPRequest> TstRequestWindows::list(const QString& letters)
 {
     m_session.OperPriv = letters;
-    auto w = std::make_unique<TFPRequest>(TFPRequest::Services{m_dm->database(), *m_oper, *m_firm, m_session,
+    auto w = std::make_unique<TFPRequest>(TFPRequest::Services{m_dm->database(), *m_firm, *m_oper, m_session,
                                                                m_clock, m_messages, *m_errors, m_starter,
                                                                nullptr, nullptr});
     return w;
