@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     TDMOper oper(dm);
     benchsupport::Reporter errors(out);
     benchsupport::NoOffice office;
-    TFPRequest list({dm.database(), oper, firm, session, clock, messages, errors, office, &ini, nullptr});
+    TFPRequest list({dm.database(), firm, oper, session, clock, messages, errors, office, &ini, nullptr});
 
     list.resize(1400, 900);
     list.show();
