@@ -134,7 +134,7 @@ int main(int argc, char** argv)
         }
         fillJournal(*database, total);
         out << "journal rows written: " << total << " in " << seconds(t) << " s" << Qt::endl;
-        const QString sql = histuser::protoStatement().join(u'\n');
+        const QStringList statement = histuser::protoStatement();
 
         // The read runs while the office starts; only what it lasts beyond
         // the start is waited for.
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
             QElapsedTimer r;
             r.start();
             Read read;
-            read.rows = histuser::readProtoRows(*database, sql, {});
+            read.rows = histuser::readProtoRows(*database, statement, {});
             read.seconds = seconds(r);
             return read;
         });

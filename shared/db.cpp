@@ -142,7 +142,7 @@ Error tooLong(unsigned length, const QVariant& v)
         code::StringTruncation);
 }
 
-QString decodeText(const QByteArray& b, unsigned charset)
+QString decodeText(QByteArrayView b, unsigned charset)
 {
     if (charset == CharsetUtf8 || charset == CharsetUnicodeFss)
         return QString::fromUtf8(b);
@@ -279,7 +279,7 @@ bool cp1251Holds(char16_t c)
     return c < 0x80 || cp1251().fromUnicode.contains(c);
 }
 
-QString fromCp1251(const QByteArray& b)
+QString fromCp1251(QByteArrayView b)
 {
     const Cp1251Tables& t = cp1251();
     QString out(b.size(), Qt::Uninitialized);
@@ -867,20 +867,21 @@ QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, 
     };
     switch (type) {
     case SQL_TEXT: {
-        QByteArray b(reinterpret_cast<const char*>(p), len);
+        const char* text = reinterpret_cast<const char*>(p);
         if (charset == CharsetOctets)
-            return b;
-        while (!b.isEmpty() && b.endsWith(' '))
-            b.chop(1);
-        return decodeText(b, charset);
+            return QByteArray(text, len);
+        qsizetype n = len;
+        while (n > 0 && text[n - 1] == ' ')
+            --n;
+        return decodeText(QByteArrayView(text, n), charset);
     }
     case SQL_VARYING: {
         unsigned short n;
         std::memcpy(&n, p, sizeof n);
-        QByteArray b(reinterpret_cast<const char*>(p + sizeof n), n);
+        const char* text = reinterpret_cast<const char*>(p + sizeof n);
         if (charset == CharsetOctets)
-            return b;
-        return decodeText(b, charset);
+            return QByteArray(text, n);
+        return decodeText(QByteArrayView(text, n), charset);
     }
     case SQL_SHORT: {
         short x;

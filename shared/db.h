@@ -5,6 +5,7 @@
 // bytes. Values are always bound as positional parameters ("?").
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -278,7 +279,7 @@ QString identifier(const QString& name);
 // throws Error (isUnfitText) when a character has no byte in the code page:
 // nothing is ever encoded with a substitute.
 QByteArray toCp1251(const QString& s);
-QString fromCp1251(const QByteArray& b);
+QString fromCp1251(QByteArrayView b);
 // True when the code page has a byte for c.
 bool cp1251Holds(char16_t c);
 
