@@ -6,7 +6,7 @@
 // Each is measured in alternating rounds; the best round counts.
 // A cell-by-cell write of a few rows is shown for comparison.
 //
-// Prints the figures, then "ratio journal VALUE goal 1.3" (our time divided
+// Prints the figures, then "ratio journal VALUE goal 1.1" (our time divided
 // by the anchor's).
 //
 // velcora_bench_journal [rows] [rounds] [cell-by-cell rows]
@@ -204,7 +204,7 @@ int main(int argc, char** argv)
                 << " s = " << qRound(some.size() / s) << " rows/s" << Qt::endl;
         }
         excel->release();
-        out << "ratio journal " << QString::number(ours / anchor, 'f', 2) << " goal 1.3" << Qt::endl;
+        out << "ratio journal " << QString::number(ours / anchor, 'f', 2) << " goal 1.1" << Qt::endl;
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << Qt::endl;
         return 1;
