@@ -6,7 +6,7 @@
 // Each is measured in alternating rounds; the best round counts.
 // A cell-by-cell write of a few rows is shown for comparison.
 //
-// Prints the figures, then "ratio journal VALUE goal 1.3" (our time divided
+// Prints the figures, then "ratio journal VALUE goal 1.1" (our time divided
 // by the anchor's).
 //
 // velcora_bench_journal [rows] [rounds] [cell-by-cell rows]
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
         }
         fillJournal(*database, total);
         out << "journal rows written: " << total << " in " << seconds(t) << " s" << Qt::endl;
-        const QString sql = histuser::protoStatement().join(u'\n');
+        const QStringList statement = histuser::protoStatement();
 
         // The read runs while the office starts; only what it lasts beyond
         // the start is waited for.
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
             QElapsedTimer r;
             r.start();
             Read read;
-            read.rows = histuser::readProtoRows(*database, sql, {});
+            read.rows = histuser::readProtoRows(*database, statement, {});
             read.seconds = seconds(r);
             return read;
         });
@@ -204,7 +204,7 @@ int main(int argc, char** argv)
                 << " s = " << qRound(some.size() / s) << " rows/s" << Qt::endl;
         }
         excel->release();
-        out << "ratio journal " << QString::number(ours / anchor, 'f', 2) << " goal 1.3" << Qt::endl;
+        out << "ratio journal " << QString::number(ours / anchor, 'f', 2) << " goal 1.1" << Qt::endl;
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << Qt::endl;
         return 1;

@@ -142,7 +142,7 @@ Error tooLong(unsigned length, const QVariant& v)
         code::StringTruncation);
 }
 
-QString decodeText(const QByteArray& b, unsigned charset)
+QString decodeText(QByteArrayView b, unsigned charset)
 {
     if (charset == CharsetUtf8 || charset == CharsetUnicodeFss)
         return QString::fromUtf8(b);
@@ -279,7 +279,7 @@ bool cp1251Holds(char16_t c)
     return c < 0x80 || cp1251().fromUnicode.contains(c);
 }
 
-QString fromCp1251(const QByteArray& b)
+QString fromCp1251(QByteArrayView b)
 {
     const Cp1251Tables& t = cp1251();
     QString out(b.size(), Qt::Uninitialized);
@@ -528,6 +528,13 @@ struct Query::Impl {
     std::vector<Field> inFields;
     std::vector<Field> outFields;
     std::vector<QVariant> params;
+    // A parameter bound to a fetched row's column (rows set), else to params.
+    struct FetchedParam {
+        std::shared_ptr<const FetchedRows::Data> rows;
+        qsizetype row = 0;
+        int column = 0;
+    };
+    std::vector<FetchedParam> fetched;
     std::vector<QString> names;
     std::vector<QVariant> row;
     bool singletonPending = false; // execute procedure / returning: one row to hand out
@@ -598,6 +605,7 @@ void Query::setSql(const QString& sql)
 {
     d->freeAll();
     d->params.clear();
+    d->fetched.clear();
     m_sql = sql;
 }
 
@@ -644,6 +652,25 @@ void Query::bind(int index, const QVariant& value)
     if (static_cast<size_t>(index) >= d->params.size())
         d->params.resize(index + 1);
     d->params[index] = value;
+    if (static_cast<size_t>(index) < d->fetched.size())
+        d->fetched[index].rows.reset();
+}
+
+void Query::bind(int first, const FetchedRows& rows, qsizetype i)
+{
+    if (first < 0 || !rows.d || i < 0 || i >= rows.size())
+        throw ownError(QStringLiteral("Неверная привязка строки %1 к параметру %2").arg(i).arg(first));
+    const size_t end = static_cast<size_t>(first) + static_cast<size_t>(rows.columnCount());
+    if (end > d->params.size())
+        d->params.resize(end);
+    if (end > d->fetched.size())
+        d->fetched.resize(end);
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        Impl::FetchedParam& f = d->fetched[static_cast<size_t>(first + c)];
+        f.rows = rows.d;
+        f.row = i;
+        f.column = c;
+    }
 }
 
 namespace
@@ -867,20 +894,21 @@ QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, 
     };
     switch (type) {
     case SQL_TEXT: {
-        QByteArray b(reinterpret_cast<const char*>(p), len);
+        const char* text = reinterpret_cast<const char*>(p);
         if (charset == CharsetOctets)
-            return b;
-        while (!b.isEmpty() && b.endsWith(' '))
-            b.chop(1);
-        return decodeText(b, charset);
+            return QByteArray(text, len);
+        qsizetype n = len;
+        while (n > 0 && text[n - 1] == ' ')
+            --n;
+        return decodeText(QByteArrayView(text, n), charset);
     }
     case SQL_VARYING: {
         unsigned short n;
         std::memcpy(&n, p, sizeof n);
-        QByteArray b(reinterpret_cast<const char*>(p + sizeof n), n);
+        const char* text = reinterpret_cast<const char*>(p + sizeof n);
         if (charset == CharsetOctets)
-            return b;
-        return decodeText(b, charset);
+            return QByteArray(text, n);
+        return decodeText(QByteArrayView(text, n), charset);
     }
     case SQL_SHORT: {
         short x;
@@ -954,7 +982,105 @@ QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, 
     }
 }
 
+// Moves one value of a fetched row into the input message: the bytes as
+// they are when both sides have the same type, else through QVariant.
+void copyParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const Field& from,
+               const unsigned char* row, const Field& to, unsigned char* buf)
+{
+    if (from.type != to.type || from.length != to.length || from.scale != to.scale ||
+        from.charset != to.charset) {
+        putParam(st, att, tra, to, buf, getColumn(st, nullptr, nullptr, from, row, false, true));
+        return;
+    }
+    std::memcpy(buf + to.nullOffset, row + from.nullOffset, sizeof(short));
+    short null;
+    std::memcpy(&null, row + from.nullOffset, sizeof null);
+    if (null)
+        return;
+    unsigned size = to.length;
+    if (to.type == SQL_VARYING) {
+        unsigned short n;
+        std::memcpy(&n, row + from.offset, sizeof n);
+        size = sizeof n + n;
+    }
+    std::memcpy(buf + to.offset, row + from.offset, size);
+}
+
 } // namespace
+
+struct FetchedRows::Data {
+    std::vector<Field> fields;
+    size_t stride = 0; // bytes a row takes, the message rounded up to 8
+    qsizetype count = 0;
+    std::vector<unsigned char> bytes;
+    const unsigned char* row(qsizetype i) const { return bytes.data() + static_cast<size_t>(i) * stride; }
+};
+
+FetchedRows::FetchedRows() = default;
+FetchedRows::~FetchedRows() = default;
+FetchedRows::FetchedRows(const FetchedRows&) = default;
+FetchedRows& FetchedRows::operator=(const FetchedRows&) = default;
+FetchedRows::FetchedRows(FetchedRows&&) noexcept = default;
+FetchedRows& FetchedRows::operator=(FetchedRows&&) noexcept = default;
+
+qsizetype FetchedRows::size() const
+{
+    return d ? d->count : 0;
+}
+
+int FetchedRows::columnCount() const
+{
+    return d ? static_cast<int>(d->fields.size()) : 0;
+}
+
+QVariant FetchedRows::value(qsizetype row, int column) const
+{
+    if (row < 0 || row >= size() || column < 0 || column >= columnCount())
+        return {};
+    // No BLOB among the columns: nothing is asked of the engine.
+    return getColumn(nullptr, nullptr, nullptr, d->fields[static_cast<size_t>(column)], d->row(row), false,
+                     true);
+}
+
+FetchedRows Query::fetchRows()
+{
+    auto data = std::make_shared<FetchedRows::Data>();
+    data->fields = d->outFields;
+    for (const Field& f : data->fields)
+        if (f.type == SQL_BLOB)
+            throw ownError(QStringLiteral("Столбец BLOB не читается строками целиком"));
+    const size_t length = d->outBuf.size();
+    data->stride = (length + 7) / 8 * 8;
+    const auto take = [&] {
+        data->bytes.resize(data->bytes.size() + data->stride);
+        return data->bytes.data() + data->bytes.size() - data->stride;
+    };
+    if (d->singletonPending) {
+        d->singletonPending = false;
+        std::memcpy(take(), d->outBuf.data(), length);
+        ++data->count;
+    }
+    if (d->rs) {
+        guarded([&] {
+            Status st;
+            for (;;) {
+                if (data->bytes.capacity() < data->bytes.size() + data->stride)
+                    data->bytes.reserve(std::max<size_t>(data->bytes.size() * 2, data->stride * 64));
+                unsigned char* at = take();
+                if (d->rs->fetchNext(&st, at) != IStatus::RESULT_OK) {
+                    data->bytes.resize(data->bytes.size() - data->stride);
+                    break;
+                }
+                ++data->count;
+            }
+        });
+        d->closeCursor();
+    }
+    d->row.clear();
+    FetchedRows rows;
+    rows.d = std::move(data);
+    return rows;
+}
 
 void Query::exec(const QVariantList& params)
 {
@@ -974,9 +1100,16 @@ void Query::exec()
         Status st;
         IAttachment* att = m_tr.database().attachment();
         const size_t n = d->inFields.size();
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i) {
+            if (i < d->fetched.size() && d->fetched[i].rows) {
+                const Impl::FetchedParam& f = d->fetched[i];
+                copyParam(&st, att, m_tr.handle(), f.rows->fields[static_cast<size_t>(f.column)],
+                          f.rows->row(f.row), d->inFields[i], d->inBuf.data());
+                continue;
+            }
             putParam(&st, att, m_tr.handle(), d->inFields[i], d->inBuf.data(),
                      i < d->params.size() ? d->params[i] : QVariant());
+        }
         if (d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd) {
             d->rs = d->stmt->openCursor(&st, m_tr.handle(), d->inMeta, d->inBuf.data(), d->outMeta, 0);
             d->affected = 0;

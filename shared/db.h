@@ -5,6 +5,7 @@
 // bytes. Values are always bound as positional parameters ("?").
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -191,6 +192,36 @@ struct Timestamp {
     friend bool operator==(const Timestamp&, const Timestamp&) = default;
 };
 
+class Query;
+
+// Rows of a select kept as the engine handed them over (Query::fetchRows),
+// for a copy that carries every value unchanged: bound to a statement whose
+// parameters have the columns' types (Query::bind(first, rows, i)), each
+// value moves byte for byte, with no conversion; a parameter of another
+// type takes the value as value() reads it. value() reads as Query::value
+// does, timestamps exact (Timestamp). No BLOB columns: their ids belong to
+// the reading transaction. Copies share the rows; they never change.
+class FetchedRows
+{
+public:
+    FetchedRows();
+    ~FetchedRows();
+    FetchedRows(const FetchedRows&);
+    FetchedRows& operator=(const FetchedRows&);
+    FetchedRows(FetchedRows&&) noexcept;
+    FetchedRows& operator=(FetchedRows&&) noexcept;
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    int columnCount() const;
+    QVariant value(qsizetype row, int column) const;
+
+private:
+    friend class Query;
+    struct Data;
+    std::shared_ptr<const Data> d;
+};
+
 // A statement with positional parameters. Binding a QVariant:
 //   null QVariant      -> NULL
 //   QString            -> text (CP1251, composed first), or parsed for
@@ -220,6 +251,9 @@ public:
 
     // Binds parameter i (0-based) for the next exec().
     void bind(int index, const QVariant& value);
+    // Binds parameters first, first + 1, ... to the columns of row i of rows,
+    // in order, for the next exec().
+    void bind(int first, const FetchedRows& rows, qsizetype i);
     int paramCount();
 
     // Runs the statement; a select opens its cursor for next().
@@ -227,6 +261,9 @@ public:
     void exec(const QVariantList& params);
     // Fetches the next row; false at the end.
     bool next();
+    // Fetches every row still to come, kept as the engine hands them over;
+    // the cursor is closed then. Throws for a BLOB column.
+    FetchedRows fetchRows();
     void close();
 
     int columnCount();
@@ -278,7 +315,7 @@ QString identifier(const QString& name);
 // throws Error (isUnfitText) when a character has no byte in the code page:
 // nothing is ever encoded with a substitute.
 QByteArray toCp1251(const QString& s);
-QString fromCp1251(const QByteArray& b);
+QString fromCp1251(QByteArrayView b);
 // True when the code page has a byte for c.
 bool cp1251Holds(char16_t c);
 

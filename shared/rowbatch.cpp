@@ -41,25 +41,49 @@ void RowBatch::add(const QVariantList& values)
 {
     if (values.size() != m_types.size())
         throw std::invalid_argument("a batch row's values differ from its types");
-    m_values << 1;
-    m_values += values;
-    if (++m_waiting == m_rows)
+    wait({values, {}, -1});
+}
+
+void RowBatch::add(const FetchedRows& rows, qsizetype i)
+{
+    if (rows.columnCount() != m_types.size() || i < 0 || i >= rows.size())
+        throw std::invalid_argument("a batch row's columns differ from its types");
+    wait({{}, rows, i});
+}
+
+void RowBatch::wait(Waiting row)
+{
+    m_waiting.push_back(std::move(row));
+    if (static_cast<int>(m_waiting.size()) == m_rows)
         flush();
 }
 
 void RowBatch::flush()
 {
-    if (m_waiting == 0)
+    if (m_waiting.empty())
         return;
     if (!m_block)
         m_block = std::make_unique<Query>(m_tr, blockText(m_statement, m_types, m_rows));
-    for (int row = m_waiting; row < m_rows; ++row)
-        for (qsizetype k = 0; k <= m_types.size(); ++k)
-            m_values << QVariant();
     // Taken before the run: a failed block leaves nothing waiting twice.
-    const QVariantList values = std::exchange(m_values, {});
-    m_waiting = 0;
-    m_block->exec(values);
+    const std::vector<Waiting> rows = std::exchange(m_waiting, {});
+    const int width = static_cast<int>(m_types.size()) + 1;
+    for (int r = 0; r < m_rows; ++r) {
+        const int first = r * width;
+        if (static_cast<size_t>(r) >= rows.size()) {
+            for (int k = 0; k < width; ++k)
+                m_block->bind(first + k, QVariant());
+            continue;
+        }
+        const Waiting& row = rows[static_cast<size_t>(r)];
+        m_block->bind(first, 1);
+        if (row.index >= 0) {
+            m_block->bind(first + 1, row.fetched, row.index);
+            continue;
+        }
+        for (int k = 0; k < row.values.size(); ++k)
+            m_block->bind(first + 1 + k, row.values.at(k));
+    }
+    m_block->exec();
 }
 
 } // namespace db

@@ -15,6 +15,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 namespace db
 {
@@ -29,6 +30,8 @@ public:
 
     // One row's parameters, as many as types; runs the block once Rows wait.
     void add(const QVariantList& values);
+    // Row i of rows as the parameters, one column each (Query::bind).
+    void add(const FetchedRows& rows, qsizetype i);
     // Runs the rows waiting.
     void flush();
 
@@ -37,12 +40,19 @@ public:
     static QString blockText(const QString& statement, const QStringList& types, int rows);
 
 private:
+    // A waiting row: its values, or row `index` of `fetched`.
+    struct Waiting {
+        QVariantList values;
+        FetchedRows fetched;
+        qsizetype index = -1;
+    };
+    void wait(Waiting row);
+
     Transaction& m_tr;
     QString m_statement;
     QStringList m_types;
     int m_rows;
-    QVariantList m_values;
-    int m_waiting = 0;
+    std::vector<Waiting> m_waiting;
     std::unique_ptr<Query> m_block;
 };
 

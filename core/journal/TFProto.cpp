@@ -369,8 +369,8 @@ void TFProto::SBPrintClick()
         return;
     // The rows are read while the office starts, in a transaction of their
     // own on the same attachment.
-    auto read = std::async(std::launch::async, [this, text = sql(), params = m_params] {
-        return histuser::readProtoRows(m_db, text, params);
+    auto read = std::async(std::launch::async, [this, lines = m_lines, params = m_params] {
+        return histuser::readProtoRows(m_db, lines, params);
     });
     if (!m_excel.ensureStarted()) {
         try {

@@ -6,6 +6,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -176,23 +177,37 @@ QString exportHeading(const QString& title)
     return QStringLiteral("Протокол действий операторов") + title;
 }
 
-QList<QVariantList> readProtoRows(db::Database& database, const QString& sql, const QVariantList& params)
+QList<QVariantList> readProtoRows(db::Database& database, const QStringList& lines,
+                                  const QVariantList& params)
 {
     const QList<ProtoColumn> columns = protoColumns();
-    QList<QVariantList> rows;
-    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const QString where = lines.value(WhereLine);
+    // One snapshot for both statements: the keys and the rows are the same set.
+    db::Transaction tr(database, db::Transaction::ReadOnlySnapshot);
+    QHash<int, qsizetype> place;
     {
-        db::Query q(tr, sql);
+        db::Query keys(tr, QStringLiteral("select CODE from HIST_USER\n") + where + u'\n' +
+                               lines.value(OrderLine));
+        keys.exec(params);
+        while (keys.next())
+            place.insert(keys.value(0).toInt(), place.size());
+    }
+    QList<QVariantList> rows(place.size());
+    {
+        db::Query q(tr, lines.value(0) + u'\n' + where);
         q.exec(params);
         QList<int> at;
         for (const ProtoColumn& c : columns)
             at << q.columnIndex(QString::fromLatin1(c.field));
+        const int code = q.columnIndex(QStringLiteral("CODE"));
         while (q.next()) {
-            QVariantList row;
+            const auto it = place.constFind(q.value(code).toInt());
+            if (it == place.constEnd())
+                continue;
+            QVariantList& row = rows[*it];
             row.reserve(at.size());
             for (int i : at)
                 row << (i < 0 ? QVariant() : q.value(i));
-            rows << row;
         }
     }
     tr.commit();
@@ -209,31 +224,47 @@ namespace
 constexpr int FitTextsPerColumn = 64;
 constexpr double FitMargin = 0.8;
 
-// The width of a text in the standard proportional font, roughly: narrow
+// The width of a letter in the standard proportional font, roughly: narrow
 // marks and letters half an average letter, capitals and the widest
 // letters more.
-double textWidth(const QString& text)
+double letterWidth(char16_t c)
 {
     static const QString narrow = QStringLiteral(" .,:;!'|()-ijlrtfI1");
     static const QString widest = QStringLiteral("MWmwЖШЩЮЫМФжшщюым");
+    if (narrow.contains(QChar(c)))
+        return 0.5;
+    if (widest.contains(QChar(c)))
+        return 1.6;
+    if (QChar(c).isUpper())
+        return 1.25;
+    return 1.0;
+}
+
+double textWidth(const QString& text)
+{
+    // Latin and Cyrillic looked up, read once.
+    static const std::vector<double> table = [] {
+        std::vector<double> t(0x500);
+        for (char16_t c = 0; c < t.size(); ++c)
+            t[c] = letterWidth(c);
+        return t;
+    }();
     double width = 0;
-    for (const QChar c : text) {
-        if (narrow.contains(c))
-            width += 0.5;
-        else if (widest.contains(c))
-            width += 1.6;
-        else if (c.isUpper())
-            width += 1.25;
-        else
-            width += 1.0;
-    }
+    for (const QChar c : text)
+        width += c.unicode() < table.size() ? table[c.unicode()] : letterWidth(c.unicode());
     return width;
+}
+
+QString textOf(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
 }
 
 QList<int> widestRows(const QList<QVariantList>& block, int columns)
 {
     std::vector<int> picked;
     std::vector<std::pair<double, int>> widths;
+    std::vector<std::pair<double, int>> near;
     for (int j = 0; j < columns; ++j) {
         widths.clear();
         double widest = 0;
@@ -250,17 +281,22 @@ QList<int> widestRows(const QList<QVariantList>& block, int columns)
                 datePicked = true;
                 continue;
             }
-            const double w = textWidth(v.toString());
+            const double w = textWidth(textOf(v));
             widest = std::max(widest, w);
             widths.emplace_back(w, i);
         }
-        std::stable_sort(widths.begin(), widths.end(),
+        // Only the texts near the widest are ranked, widest first.
+        near.clear();
+        for (const auto& wi : widths)
+            if (wi.first >= widest * FitMargin)
+                near.push_back(wi);
+        std::stable_sort(near.begin(), near.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         QSet<QString> seen;
-        for (const auto& [w, i] : widths) {
-            if (w < widest * FitMargin || seen.size() >= FitTextsPerColumn)
+        for (const auto& [w, i] : near) {
+            if (seen.size() >= FitTextsPerColumn)
                 break;
-            const QString text = block.at(i).at(j).toString();
+            const QString text = textOf(block.at(i).at(j));
             if (!seen.contains(text)) {
                 seen.insert(text);
                 picked.push_back(i);
@@ -270,6 +306,52 @@ QList<int> widestRows(const QList<QVariantList>& block, int columns)
     std::sort(picked.begin(), picked.end());
     picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
     return QList<int>(picked.begin(), picked.end());
+}
+
+// How the export writes a column's values.
+enum class CellKind { Moment, Code, Text };
+
+CellKind cellKind(const char* field)
+{
+    if (qstrcmp(field, "DT") == 0)
+        return CellKind::Moment;
+    if (qstrcmp(field, "COD_EVENT") == 0)
+        return CellKind::Code;
+    return CellKind::Text;
+}
+
+QVariant cell(const QVariant& v, CellKind kind)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (kind) {
+    case CellKind::Moment:
+        return v.toDateTime();
+    case CellKind::Code:
+        return v.toInt();
+    case CellKind::Text:
+        break;
+    }
+    const QString text = v.toString();
+    return text.startsWith(u'\'') ? QStringLiteral("'") + text : text;
+}
+
+// True when cell(v, kind) is v itself.
+bool isCell(const QVariant& v, CellKind kind)
+{
+    if (!v.isValid())
+        return true;
+    if (v.isNull())
+        return false;
+    switch (kind) {
+    case CellKind::Moment:
+        return v.typeId() == QMetaType::QDateTime;
+    case CellKind::Code:
+        return v.typeId() == QMetaType::Int;
+    case CellKind::Text:
+        break;
+    }
+    return v.typeId() == QMetaType::QString && !static_cast<const QString*>(v.constData())->startsWith(u'\'');
 }
 
 } // namespace
@@ -293,26 +375,25 @@ std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, co
     sh->setValues(3, 1, {header});
 
     // Each value as it is stored: the moment as a date, the event as its
-    // code, the texts as they are (a leading apostrophe kept).
+    // code, the texts as they are (a leading apostrophe kept). A row read
+    // from the journal is all that already and goes as it is.
+    QList<CellKind> kinds;
+    for (const ProtoColumn& c : columns)
+        kinds << cellKind(c.field);
     QList<QVariantList> block;
     block.reserve(n);
     for (const QVariantList& row : rows) {
+        bool stored = row.size() == k;
+        for (int j = 0; stored && j < k; ++j)
+            stored = isCell(row.at(j), kinds.at(j));
+        if (stored) {
+            block << row;
+            continue;
+        }
         QVariantList line;
         line.reserve(k);
-        for (int j = 0; j < k; ++j) {
-            const QVariant v = j < row.size() ? row.at(j) : QVariant();
-            const QString field = QString::fromLatin1(columns.at(j).field);
-            if (v.isNull() || !v.isValid()) {
-                line << QVariant();
-            } else if (field == u"DT") {
-                line << v.toDateTime();
-            } else if (field == u"COD_EVENT") {
-                line << v.toInt();
-            } else {
-                const QString text = v.toString();
-                line << (text.startsWith(u'\'') ? QStringLiteral("'") + text : text);
-            }
-        }
+        for (int j = 0; j < k; ++j)
+            line << cell(j < row.size() ? row.at(j) : QVariant(), kinds.at(j));
         block << line;
     }
     const QString titleRow = QStringLiteral("A1:") + last + QStringLiteral("1");

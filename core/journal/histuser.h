@@ -133,8 +133,12 @@ QString plainTitle(const QString& title);
 // The heading of the export for the viewer's title.
 QString exportHeading(const QString& title);
 
-// The rows of the statement, one list per row in the grid's column order.
-QList<QVariantList> readProtoRows(db::Database& database, const QString& sql, const QVariantList& params);
+// The rows of the viewer's statement (its lines as protoStatement() lays
+// them out, params bound to the condition), one list per row in the grid's
+// column order. The engine sorts only the rows' CODEs; the rows are read
+// unsorted and put in that order.
+QList<QVariantList> readProtoRows(db::Database& database, const QStringList& lines,
+                                  const QVariantList& params);
 
 // Adds a workbook and fills its first sheet with the rows (in the grid's
 // column order) as the export lays them out: heading, header row, one block

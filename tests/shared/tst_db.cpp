@@ -453,6 +453,51 @@ private slots:
         tr.rollback();
     }
 
+    // Rows fetched whole: the rest of the cursor, each value as value()
+    // reads it with exact timestamps; the cursor is closed after. A BLOB
+    // column is refused.
+    void fetchedRowsReadAsValues()
+    {
+        const db::Timestamp stamp{QDate(2023, 4, 1), 8 * 3600 * db::Timestamp::TicksPerSecond + 7};
+        Transaction tr(*m_db);
+        for (int id = 701; id <= 704; ++id)
+            Query(tr,
+                  QStringLiteral("insert into T_CHILD (ID, CODE, D, AMOUNT, SMALL, FLAG) values (?, ?, ?, "
+                                 "?, ?, ?)"))
+                .exec({id, id % 2 ? QVariant(QStringLiteral("код %1").arg(id)) : QVariant(),
+                       QVariant::fromValue(stamp), id * 0.5, -1.5, QStringLiteral("Ж")});
+        const QString sql = QStringLiteral(
+            "select ID, PARENT_ID, CODE, D, AMOUNT, SMALL, FLAG from T_CHILD where ID > 700 order by ID");
+        Query q(tr, sql);
+        q.setExactTimestamps(true);
+        q.exec();
+        QList<QVariantList> expected;
+        while (q.next()) {
+            QVariantList row;
+            for (int c = 0; c < q.columnCount(); ++c)
+                row << q.value(c);
+            expected << row;
+        }
+        QCOMPARE(expected.size(), 4);
+        Query f(tr, sql);
+        f.exec();
+        QVERIFY(f.next()); // the first row read the usual way
+        const db::FetchedRows rows = f.fetchRows();
+        QVERIFY(!f.next());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.columnCount(), 7);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            for (int c = 0; c < rows.columnCount(); ++c)
+                QCOMPARE(rows.value(i, c), expected[i + 1][c]);
+        QVERIFY(rows.value(3, 0).isNull());
+        QCOMPARE(rows.value(0, 3).value<db::Timestamp>(), stamp);
+
+        Query blob(tr, QStringLiteral("select ID, NOTE from T_CHILD"));
+        blob.exec();
+        QVERIFY_THROWS_EXCEPTION(db::Error, blob.fetchRows());
+        tr.rollback();
+    }
+
     void failedStatementLeavesTheTransactionUsable()
     {
         // A failed statement is undone alone: what the transaction wrote

@@ -26,6 +26,21 @@ private slots:
         m_db->execute(
             QStringLiteral("create table T_LAST (N integer not null primary key, NAME varchar(20))"));
         m_db->execute(QStringLiteral("create generator G_BATCH"));
+        // The rows a copy reads, and two tables it writes: one of the same
+        // types, one of others.
+        m_db->execute(QStringLiteral("create table T_SRC (N integer, NAME varchar(20), FLAG char(3), "
+                                     "STAMP date, AMOUNT numeric(15,2))"));
+        m_db->execute(QStringLiteral("create table T_SAME (N integer, NAME varchar(20), FLAG char(3), "
+                                     "STAMP date, AMOUNT numeric(15,2))"));
+        m_db->execute(QStringLiteral("create table T_OTHER (N smallint, NAME varchar(40), FLAG varchar(3), "
+                                     "STAMP date, AMOUNT double precision)"));
+        const db::Timestamp stamp{QDate(2024, 2, 29), 12 * 3600 * db::Timestamp::TicksPerSecond + 1234};
+        for (int i = 1; i <= 9; ++i)
+            m_db->execute(QStringLiteral("insert into T_SRC values (?, ?, ?, ?, ?)"),
+                          i % 4 == 0
+                              ? QVariantList{i, QVariant(), QVariant(), QVariant(), QVariant()}
+                              : QVariantList{i, QStringLiteral("Ёжик %1 ").arg(i).leftJustified(20, u'Щ'),
+                                             QStringLiteral("я"), QVariant::fromValue(stamp), i * 1.25});
     }
 
     void init()
@@ -77,6 +92,76 @@ private slots:
         }
     }
 
+    // Fetched rows go in as they were read: byte for byte into columns of
+    // their types (the 1/10000 s, the padding, the NULLs kept), into others
+    // as value() reads them; beside rows of values in one batch.
+    void fetchedRowsGoInUnchanged_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("same types") << QStringLiteral("T_SAME");
+        QTest::newRow("other types") << QStringLiteral("T_OTHER");
+    }
+    void fetchedRowsGoInUnchanged()
+    {
+        QFETCH(QString, table);
+        const QString columns = QStringLiteral("N, NAME, FLAG, STAMP, AMOUNT");
+        m_db->execute(QStringLiteral("delete from ") + table);
+        db::Transaction tr(*m_db);
+        db::FetchedRows fetched;
+        {
+            db::Query q(tr, QStringLiteral("select ") + columns + QStringLiteral(" from T_SRC order by N"));
+            q.exec();
+            fetched = q.fetchRows();
+        }
+        QCOMPARE(fetched.size(), 9);
+        QStringList types;
+        for (const QString& c : columns.split(QStringLiteral(", ")))
+            types << QStringLiteral("type of column %1.%2").arg(table, c);
+        db::RowBatch batch(tr,
+                           QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns +
+                               QStringLiteral(") values (?, ?, ?, ?, ?)"),
+                           types, 4);
+        for (qsizetype i = 0; i < fetched.size(); ++i) {
+            batch.add(fetched, i);
+            if (i == 4)
+                batch.add({100, QStringLiteral("значение"), QVariant(), QVariant(), 1.5});
+        }
+        batch.flush();
+        tr.commit();
+
+        // Compared as the engine prints them.
+        const auto printed = [&](const QString& from) {
+            db::Transaction read(*m_db, db::Transaction::ReadOnly);
+            return db::selectAll(read, QStringLiteral("select N, NAME, cast(FLAG as varchar(3)), cast(STAMP "
+                                                      "as varchar(30)), cast(AMOUNT as varchar(30)) from ") +
+                                           from + QStringLiteral(" where N < 100 order by N"));
+        };
+        const QList<QVariantList> source = printed(QStringLiteral("T_SRC"));
+        QCOMPARE(source.size(), 9);
+        QCOMPARE(source[0][3].toString(), QStringLiteral("29-FEB-2024 12:00:00.1234"));
+        if (table == u"T_SAME")
+            QCOMPARE(printed(table), source);
+        else
+            QCOMPARE(printed(table).size(), source.size());
+        db::Transaction read(*m_db, db::Transaction::ReadOnly);
+        db::Query q(read, QStringLiteral("select ") + columns + QStringLiteral(" from ") + table +
+                              QStringLiteral(" order by N"));
+        q.setExactTimestamps(true);
+        q.exec();
+        for (qsizetype i = 0; i < fetched.size(); ++i) {
+            QVERIFY(q.next());
+            for (int c = 0; c < fetched.columnCount(); ++c) {
+                const QVariant v = fetched.value(i, c);
+                QCOMPARE(q.isNull(c), v.isNull());
+                if (!v.isNull())
+                    QCOMPARE(q.value(c).toString(), v.toString());
+            }
+        }
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 100);
+        QVERIFY(!q.next());
+    }
+
     // Several statements a row, a parameter used twice: a row replaced.
     void severalStatementsARow()
     {
@@ -116,6 +201,11 @@ private slots:
         db::RowBatch batch(tr, QStringLiteral("insert into T_LAST (N, NAME) values (?, ?)"),
                            {QStringLiteral("integer")}, 4);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, batch.add({1, QStringLiteral("x")}));
+        db::Query q(tr, QStringLiteral("select N, NAME from T_LAST"));
+        q.exec();
+        const db::FetchedRows none = q.fetchRows();
+        QVERIFY(none.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, batch.add(none, 0));
         QVERIFY_THROWS_EXCEPTION(
             std::invalid_argument,
             db::RowBatch::blockText(QStringLiteral("insert into T_LAST (N) values (?)"),

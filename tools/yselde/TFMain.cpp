@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace yselde
 {
 
@@ -57,6 +59,9 @@ private:
     QObject* m_context;
     IMessages& m_messages;
 };
+
+// Rows between two moves of the bar.
+constexpr int kShownRows = 250;
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent)
 {
@@ -135,18 +140,27 @@ void TFMain::Button1Click()
     m_stop = false;
 
     MoveHooks hooks;
-    hooks.windowStarted = [this](qint64 p) {
+    // The bar follows every kShownRows rows; the count is the copy's thread's.
+    auto rows = std::make_shared<int>(0);
+    hooks.progress.start = [this, rows](int maximum) {
+        *rows = 0;
         QMetaObject::invokeMethod(
             this,
-            [this, p] {
+            [this, maximum] {
+                PBar1->setRange(0, maximum);
                 PBar1->setValue(0);
-                L->setText(windowText(p));
             },
             Qt::QueuedConnection);
     };
-    hooks.rowsCopied = [this](int rows) {
+    hooks.progress.label = [this](const QString& text) {
         QMetaObject::invokeMethod(
-            this, [this, rows] { PBar1->setValue(rows); }, Qt::QueuedConnection);
+            this, [this, text] { L->setText(text); }, Qt::QueuedConnection);
+    };
+    hooks.progress.step = [this, rows] {
+        const int n = ++*rows;
+        if (n % kShownRows == 0)
+            QMetaObject::invokeMethod(
+                this, [this, n] { PBar1->setValue(n); }, Qt::QueuedConnection);
     };
     hooks.windowCommitted = [this](qint64 p) {
         QMetaObject::invokeMethod(

@@ -5,11 +5,8 @@
 #include "shared/rowbatch.h"
 #include "shared/termination.h"
 
-#include <QVariantList>
-
 #include <algorithm>
 #include <future>
-#include <vector>
 
 namespace yselde
 {
@@ -18,8 +15,8 @@ namespace
 {
 
 const QString kMaxLog = QStringLiteral("select max(N) MN from LOGTAB");
+const QString kMaxLogFrom = QStringLiteral("select max(N) MN from LOGTAB where N >= ?");
 
-constexpr int kColumns = 15;
 const QStringList kLogColumns{"N",         "DT",       "LOGTYPE", "EV_N",    "OBJ_N",
                               "POBJ_T",    "POBJ_N",   "CLI_N",   "EV_TEXT", "OBJ_TEXT",
                               "POBJ_TEXT", "CLI_TEXT", "NUM_KD",  "NUMBER_", "DTNOW"};
@@ -46,11 +43,6 @@ constexpr int kKeyColumns = 4;
 
 const QString kTriggerOff = QStringLiteral("ALTER TRIGGER TR_LOGTAB_N INACTIVE");
 const QString kTriggerOn = QStringLiteral("ALTER TRIGGER TR_LOGTAB_N ACTIVE");
-
-// Rows between two progress reports.
-constexpr int kProgressStep = 250;
-
-using Rows = std::vector<QVariantList>;
 
 QString errorText(const std::exception& e)
 {
@@ -81,9 +73,16 @@ struct Failures {
     }
 };
 
-qint64 highestN(db::Database& database)
+// The highest N (0 when it is below 1). The rows from N = from on are
+// looked at first, through the key: when there are any, it is among them.
+qint64 highestN(db::Database& database, qint64 from = 0)
 {
-    return std::max<qint64>(0, db::scalar(database, kMaxLog).toLongLong());
+    QVariant top;
+    if (from > 0)
+        top = db::scalar(database, kMaxLogFrom, {from});
+    if (top.isNull())
+        top = db::scalar(database, kMaxLog);
+    return std::max<qint64>(0, top.toLongLong());
 }
 
 // True when the target's rows numbered up to upTo are the source's events
@@ -110,30 +109,32 @@ bool sameEvents(db::Database& target, db::Database& source, qint64 upTo)
     }
 }
 
-Rows readWindow(db::Database& source, qint64 p)
+// A window's rows as the engine hands them over (they go into the target's
+// parameters unchanged) and their highest N.
+struct Window {
+    db::FetchedRows rows;
+    qint64 top = 0;
+};
+
+Window readWindow(db::Database& source, qint64 p)
 {
     db::Transaction tr(source, db::Transaction::ReadOnly);
     db::Query q(tr, kWindowRows);
-    q.setExactTimestamps(true);
     q.exec({p, p + kWindow});
-    Rows rows;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(kColumns);
-        for (int i = 0; i < kColumns; ++i)
-            row.append(q.value(i));
-        rows.push_back(std::move(row));
-    }
+    Window w{q.fetchRows()};
     tr.commit();
-    return rows;
+    for (qsizetype i = 0; i < w.rows.size(); ++i)
+        w.top = std::max(w.top, w.rows.value(i, 0).toLongLong());
+    return w;
 }
 
-// The end step; each part that failed.
-Failures endStep(db::Database& target)
+// The end step; each part that failed. from: an N the target holds, if
+// known (0: none).
+Failures endStep(db::Database& target, qint64 from = 0)
 {
     Failures failures;
     try {
-        const qint64 top = highestN(target);
+        const qint64 top = highestN(target, from);
         if (top > 0)
             target.execute(QStringLiteral("set generator G_LOGTAB_N to ") + QString::number(top));
     } catch (const std::exception& e) {
@@ -202,7 +203,7 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
     qint64 b = 0;
     try {
         p = highestN(target);
-        b = highestN(source);
+        b = highestN(source, p);
         const qint64 upTo = std::min(p, b);
         if (!sameEvents(target, source, upTo)) {
             messages.warning(mismatchText(upTo));
@@ -219,9 +220,11 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
     QString failure;
     bool lost = false;
     bool stopped = false;
+    // The highest N the target holds: where the end step looks first.
+    qint64 top = p;
     {
         // The next window is read while one is written.
-        std::future<Rows> next;
+        std::future<Window> next;
         const auto readAhead = [&](qint64 from) {
             if (from <= b)
                 next = std::async(std::launch::async, [&source, from] { return readWindow(source, from); });
@@ -234,27 +237,26 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                 stopped = true;
                 break;
             }
-            Rows rows;
+            Window window;
             try {
-                rows = next.get();
+                window = next.get();
             } catch (const std::exception& e) {
                 failure = readFailedText(p, errorText(e));
                 lost = isLost(e);
                 break;
             }
             readAhead(p + kWindow);
-            call(hooks.windowStarted, p);
+            hooks.progress.begin(static_cast<int>(kWindow));
+            hooks.progress.item(windowText(p));
             try {
                 load.start();
-                int done = 0;
-                for (const QVariantList& row : rows) {
+                for (qsizetype i = 0; i < window.rows.size(); ++i) {
                     if (stop()) {
                         stopped = true;
                         break;
                     }
-                    ins.add(row);
-                    if (++done % kProgressStep == 0 && hooks.rowsCopied)
-                        hooks.rowsCopied(done);
+                    ins.add(window.rows, i);
+                    hooks.progress.next();
                 }
                 if (stopped) {
                     load.rollback();
@@ -262,8 +264,6 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                 }
                 ins.flush();
                 load.commit();
-                if (hooks.rowsCopied)
-                    hooks.rowsCopied(done);
             } catch (const std::exception& e) {
                 try {
                     if (load.active())
@@ -275,14 +275,16 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                 lost = isLost(e);
                 break;
             }
+            top = std::max(top, window.top);
             call(hooks.windowCommitted, p);
             p += kWindow;
         }
         if (next.valid())
             next.wait();
     }
+    hooks.progress.finish();
 
-    Failures ended = endStep(target);
+    Failures ended = endStep(target, top);
     ended.lost = ended.lost || lost;
     const QStringList& endFailures = ended.texts;
     if (!failure.isEmpty())

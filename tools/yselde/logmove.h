@@ -17,8 +17,11 @@
 // off: at the end, after an error and after a stop. Every failure is shown
 // with the database's text; nothing is thrown.
 //
-// Values pass as db::Query reads them: NULL stays NULL, a timestamp to its
-// 1/10000 s.
+// Values pass unchanged: byte for byte into columns of the source's types,
+// else as db::Query reads them (NULL stays NULL, a timestamp to its
+// 1/10000 s).
+
+#include "shared/progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,10 +42,10 @@ namespace yselde
 constexpr qint64 kWindow = 10000;
 
 struct MoveHooks {
-    // A window from p is being copied.
-    std::function<void(qint64 p)> windowStarted;
-    // Rows of the window written so far.
-    std::function<void(int rows)> rowsCopied;
+    // A window at a time: begin(kWindow) and item(windowText(p)) when the
+    // window from p is started, a step per row written; finish() once the
+    // windows end, however they end.
+    Progress progress;
     // The window from p is committed.
     std::function<void(qint64 p)> windowCommitted;
     // Asked between rows, beside the program's stop request

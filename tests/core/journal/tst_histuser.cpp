@@ -40,6 +40,8 @@ private slots:
     void periodEndMinuteIsWhole();
     void orderBy_data();
     void orderBy();
+    void rowsInTheStatementsOrder_data();
+    void rowsInTheStatementsOrder();
     void exportReadBack();
     void exportOperatorHeading();
 
@@ -361,7 +363,7 @@ QStringList TstHistUser::eventsOf(const ProtoCondition& c)
     QStringList lines = protoStatement();
     lines[WhereLine] = c.where;
     QStringList found;
-    for (const QVariantList& row : readProtoRows(*m_db, lines.join(u'\n'), c.params))
+    for (const QVariantList& row : readProtoRows(*m_db, lines, c.params))
         found << row.at(7).toString();
     return found;
 }
@@ -457,6 +459,50 @@ void TstHistUser::orderBy()
     QCOMPARE(protoOrderBy(field), order);
 }
 
+void TstHistUser::rowsInTheStatementsOrder_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char* field : {"DT", "COD_EVENT", "FIO_OPER", "EVENT_"})
+        QTest::newRow(field) << QString::fromLatin1(field);
+}
+
+// The rows come in the order the whole statement gives them: equal moments,
+// a row without one, Cyrillic texts in their collation's order.
+void TstHistUser::rowsInTheStatementsOrder()
+{
+    QFETCH(QString, field);
+    static bool seeded = false;
+    if (!seeded) {
+        const QDateTime at(QDate(2022, 5, 10), QTime(9, 0));
+        write(at, QStringLiteral("Яковлев Я.Я."), heCardLost, 0, {}, {}, {}, {}, QStringLiteral("ёлка"));
+        write(at, QStringLiteral("Акимов А.А."), heCardIssued, 0, {}, {}, {}, {}, QStringLiteral("Ель"));
+        write(at.addSecs(-60), QStringLiteral("акимов а.а."), heCardLost, 0, {}, {}, {}, {},
+              QStringLiteral("ель"));
+        write(at.addSecs(60), QStringLiteral("Яковлев Я.Я."), heUserAdded, 0, {}, {}, {}, {},
+              QStringLiteral("Жук"));
+        m_db->execute(QStringLiteral("insert into HIST_USER (CODE, COD_EVENT, EVENT_) "
+                                     "values (gen_id(GEN_HIST_User, 1), ?, ?)"),
+                      {heCardIssued, QStringLiteral("без даты")});
+        seeded = true;
+    }
+    QStringList lines = protoStatement();
+    lines[OrderLine] = protoOrderBy(field);
+    QList<QVariantList> whole;
+    {
+        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+        db::Query q(tr, lines.join(u'\n'));
+        q.exec();
+        while (q.next()) {
+            QVariantList row;
+            for (const ProtoColumn& c : protoColumns())
+                row << q.value(QString::fromLatin1(c.field));
+            whole << row;
+        }
+    }
+    QVERIFY(whole.size() >= 5);
+    QCOMPARE(readProtoRows(*m_db, lines, {}), whole);
+}
+
 void TstHistUser::exportReadBack()
 {
     const QDateTime at(QDate(2024, 1, 15), QTime(8, 5, 7));
@@ -472,7 +518,7 @@ void TstHistUser::exportReadBack()
     const ProtoCondition c = buildProtoCondition(f);
     QStringList lines = protoStatement();
     lines[WhereLine] = c.where;
-    const QList<QVariantList> rows = readProtoRows(*m_db, lines.join(u'\n'), c.params);
+    const QList<QVariantList> rows = readProtoRows(*m_db, lines, c.params);
     QCOMPARE(rows.size(), 2);
 
     std::unique_ptr<printing::Workbook> wb = exportProto(*m_excel, rows, c.title);

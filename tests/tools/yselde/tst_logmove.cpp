@@ -17,21 +17,32 @@ using yselde::MoveResult;
 namespace
 {
 
-// What the hooks saw.
+// What the hooks saw: the windows started (their labels), the rows
+// stepped in each, the windows committed.
 struct Seen {
-    QList<qint64> started;
+    QStringList started;
     QList<qint64> committed;
     QList<int> rowsPerWindow;
+    int ends = 0;
     yselde::MoveHooks hooks()
     {
         yselde::MoveHooks h;
-        h.windowStarted = [this](qint64 p) {
-            started << p;
+        h.progress.start = [this](int maximum) {
+            QCOMPARE(maximum, int(yselde::kWindow));
             rowsPerWindow << 0;
         };
-        h.rowsCopied = [this](int n) { rowsPerWindow.last() = n; };
+        h.progress.label = [this](const QString& text) { started << text; };
+        h.progress.step = [this] { ++rowsPerWindow.last(); };
+        h.progress.end = [this] { ++ends; };
         h.windowCommitted = [this](qint64 p) { committed << p; };
         return h;
+    }
+    static QStringList windows(const QList<qint64>& from)
+    {
+        QStringList texts;
+        for (qint64 p : from)
+            texts << yselde::windowText(p);
+        return texts;
     }
 };
 
@@ -85,8 +96,9 @@ void TstLogMove::emptyTargetTakesThreeWindows()
     ScriptedMessages messages;
     QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, seen.hooks()), MoveResult::Done);
     QCOMPARE(messages.texts(), QStringList{"Выполнено."});
-    QCOMPARE(seen.started, (QList<qint64>{0, 10000, 20000}));
-    QCOMPARE(seen.committed, seen.started);
+    QCOMPARE(seen.started, Seen::windows({0, 10000, 20000}));
+    QCOMPARE(seen.committed, (QList<qint64>{0, 10000, 20000}));
+    QCOMPARE(seen.ends, 1);
     // Event 10000 closes the first window, 20000 the second.
     QCOMPARE(seen.rowsPerWindow, (QList<int>{10000, 10000, 5000}));
     QCOMPARE(rows(*d.target), movable(*d.source));
@@ -234,6 +246,7 @@ void TstLogMove::refusedInsertKeepsEarlierWindows()
              qPrintable(messages.last()));
     QVERIFY(messages.last().contains(QStringLiteral("E_REFUSED")));
     QCOMPARE(seen.committed, (QList<qint64>{0, 10000}));
+    QCOMPARE(seen.ends, 1);
     QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= 20000")));
     QCOMPARE(generator(*d.target), 20000);
     QCOMPARE(triggerInactive(*d.target), 0);
@@ -295,6 +308,7 @@ void TstLogMove::stopRollsBackTheWindowInHand()
     QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, hooks), MoveResult::Stopped);
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(seen.committed, QList<qint64>{0});
+    QCOMPARE(seen.ends, 1);
     QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= 10000")));
     QCOMPARE(generator(*d.target), 10000);
     QCOMPARE(triggerInactive(*d.target), 0);

@@ -77,7 +77,7 @@ private slots:
         int copied = 0;
         yselde::MoveHooks hooks;
         hooks.windowCommitted = [&](qint64) { ++windows; };
-        hooks.rowsCopied = [&](int rows) { copied = rows; };
+        hooks.progress.step = [&] { ++copied; };
         QCOMPARE(yselde::moveLog(target, source, messages, hooks), yselde::MoveResult::Done);
         QVERIFY(windows >= 1);
         QCOMPARE(logmovetest::rows(target), passages);
