@@ -12,10 +12,11 @@
 //  - duplicates: the duplicates report over 10,000 replacements, against
 //    one ordered select of the same 14 values plus the office writing them
 //    the way the report does into a copy of the template, row 6's formats
-//    copied down as the report lays them out.
+//    copied down as the report lays them out; three alternating rounds on
+//    one database, the best of each counts.
 // Notices go to a sender that takes them at once (the network is not
-// measured). Prints the figures, then "ratio NAME VALUE goal 1.5" per
-// measure.
+// measured). Prints the figures, then "ratio NAME VALUE goal GOAL" per
+// measure (1.1 for the duplicates, 1.5 for the others).
 //
 // velcora_bench_grpload [people] [--no-door]
 
@@ -53,9 +54,9 @@ double seconds(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e9;
 }
 
-void ratio(const char* name, double ours, double anchor)
+void ratio(const char* name, double ours, double anchor, double goal = 1.5)
 {
-    out << "ratio " << name << " " << QString::number(ours / anchor, 'f', 2) << " goal 1.5" << Qt::endl;
+    out << "ratio " << name << " " << QString::number(ours / anchor, 'f', 2) << " goal " << goal << Qt::endl;
 }
 
 std::unique_ptr<testsupport::TestDb> schemaDb(bool rowForm)
@@ -402,71 +403,101 @@ int main(int argc, char* argv[])
             listdubl::Request r;
             r.d1 = QDate(2026, 3, 1);
             r.d2 = QDate(2026, 3, 31);
-            QElapsedTimer timer;
-            timer.start();
             testsupport::SharedStarter starter(*office);
             printing::ExcelTemplateReport excel(starter);
-            auto wb = listdubl::make(*d, session, excel, r, messages);
-            const double ours = seconds(timer);
-            if (!wb)
-                throw std::runtime_error("the report was refused");
-            const QString title = wb->sheet(1)->cellText(6, 4);
-            wb->close();
-            timer.restart();
-            const QList<listdubl::Line> again = listdubl::collect(*d, session, r);
-            out << "  of it the database read and the order: " << seconds(timer) << " s" << Qt::endl;
+            double best = 1e9;
+            double bestAnchor = 1e9;
+            QString title;
+            qsizetype lines = 0;
+            auto runOurs = [&] {
+                QElapsedTimer timer;
+                timer.start();
+                auto wb = listdubl::make(*d, session, excel, r, messages);
+                const double ours = seconds(timer);
+                if (!wb)
+                    throw std::runtime_error("the report was refused");
+                title = wb->sheet(1)->cellText(6, 4);
+                wb->close();
+                best = std::min(best, ours);
+                return ours;
+            };
             // The anchor: the same 14 values in one ordered select, written
             // as the report writes them (codes and numbers as text).
-            timer.restart();
-            QList<QVariantList> rows;
-            {
-                db::Transaction tr(*d, db::Transaction::ReadOnly);
-                tr.start();
-                db::Query q(
-                    tr,
-                    QStringLiteral(
-                        "select n.DATE_START, "
-                        "case when p.INDICATION='1' then dep.NAME else org.NAME end as PLACE, "
-                        "p.F_NAME || ' ' || p.S_NAME || ' ' || p.M_NAME as FIO, "
-                        "case when p.INDICATION='1' then p.TABN else p.NUM end, "
-                        "case when p.INDICATION='1' then pr.NAME else p.JOB end, "
-                        "c.CODE, c.NUM_KD, h.CELLPOSITION, c2.CODE, c2.NUM_KD, n.CELLPOSITION, "
-                        "decode(h.REASON, '0', 'неисправность', '1', 'утеря', '2', 'изменение персональных "
-                        "данных', '3', 'изменение параметров доступа'), h.FIO_OPER_END "
-                        "from HIST_PCARD h join PERSONNEL p on p.USER_ID=h.USER_ID "
-                        "left join DEPARTMENT dep on dep.CODE=p.DEPARTMENT_ID "
-                        "left join PROFESSION pr on pr.PROFESSION_ID=p.PROFESSION_ID "
-                        "left join AlienOrg org on org.ORG_ID=p.ORG_ID "
-                        "left join CLITAB c on c.N=h.CLI_N "
-                        "join HIST_PCARD n on n.HIST_ID=(select min(x.HIST_ID) from HIST_PCARD x "
-                        "where x.USER_ID=h.USER_ID and x.HIST_ID>h.HIST_ID) "
-                        "left join CLITAB c2 on c2.N=n.CLI_N "
-                        "where h.REASON in ('0','1','2','3') and h.DATE_END>=? and h.DATE_END<=? "
-                        "order by 2, 3, 1"));
-                q.exec({listdubl::span(r.d1, r.d2).first, listdubl::span(r.d1, r.d2).second});
-                const QString a = QStringLiteral("'");
-                int n = 0;
-                while (q.next())
-                    rows.append({++n, q.value(0).toDate(), q.value(1), q.value(2), a + q.value(3).toString(),
-                                 q.value(4), a + q.value(5).toString(), a + q.value(6).toString(),
-                                 a + q.value(7).toString(), a + q.value(8).toString(),
-                                 a + q.value(9).toString(), a + q.value(10).toString(), q.value(11),
-                                 q.value(12)});
-                tr.commit();
+            auto runAnchor = [&] {
+                QElapsedTimer timer;
+                timer.start();
+                QList<QVariantList> rows;
+                {
+                    db::Transaction tr(*d, db::Transaction::ReadOnly);
+                    tr.start();
+                    db::Query q(tr,
+                                QStringLiteral(
+                                    "select n.DATE_START, "
+                                    "case when p.INDICATION='1' then dep.NAME else org.NAME end as PLACE, "
+                                    "p.F_NAME || ' ' || p.S_NAME || ' ' || p.M_NAME as FIO, "
+                                    "case when p.INDICATION='1' then p.TABN else p.NUM end, "
+                                    "case when p.INDICATION='1' then pr.NAME else p.JOB end, "
+                                    "c.CODE, c.NUM_KD, h.CELLPOSITION, c2.CODE, c2.NUM_KD, n.CELLPOSITION, "
+                                    "decode(h.REASON, '0', 'неисправность', '1', 'утеря', '2', 'изменение "
+                                    "персональных "
+                                    "данных', '3', 'изменение параметров доступа'), h.FIO_OPER_END "
+                                    "from HIST_PCARD h join PERSONNEL p on p.USER_ID=h.USER_ID "
+                                    "left join DEPARTMENT dep on dep.CODE=p.DEPARTMENT_ID "
+                                    "left join PROFESSION pr on pr.PROFESSION_ID=p.PROFESSION_ID "
+                                    "left join AlienOrg org on org.ORG_ID=p.ORG_ID "
+                                    "left join CLITAB c on c.N=h.CLI_N "
+                                    "join HIST_PCARD n on n.HIST_ID=(select min(x.HIST_ID) from HIST_PCARD x "
+                                    "where x.USER_ID=h.USER_ID and x.HIST_ID>h.HIST_ID) "
+                                    "left join CLITAB c2 on c2.N=n.CLI_N "
+                                    "where h.REASON in ('0','1','2','3') and h.DATE_END>=? and h.DATE_END<=? "
+                                    "order by 2, 3, 1"));
+                    q.exec({listdubl::span(r.d1, r.d2).first, listdubl::span(r.d1, r.d2).second});
+                    const QString a = QStringLiteral("'");
+                    int n = 0;
+                    while (q.next())
+                        rows.append({++n, q.value(0).toDate(), q.value(1), q.value(2),
+                                     a + q.value(3).toString(), q.value(4), a + q.value(5).toString(),
+                                     a + q.value(6).toString(), a + q.value(7).toString(),
+                                     a + q.value(8).toString(), a + q.value(9).toString(),
+                                     a + q.value(10).toString(), q.value(11), q.value(12)});
+                    tr.commit();
+                }
+                const QString copy = exe + QStringLiteral("anchor.xls");
+                printing::copyTemplate(exe + QStringLiteral("Template_Doubl.xls"), copy);
+                auto awb = office->open(copy);
+                auto ash = awb->sheet(1);
+                ash->copy(QStringLiteral("A6:N6"), QStringLiteral("A7:N%1").arg(rows.size() + 5));
+                ash->setValues(6, 1, rows);
+                const double anchor = seconds(timer);
+                awb->close();
+                lines = rows.size();
+                bestAnchor = std::min(bestAnchor, anchor);
+                return anchor;
+            };
+            // Rounds alternate, each side first in every other round; the
+            // best round of each counts (the first to run pays for the
+            // database pages the fill left and the office's first big sheet).
+            for (int round = 0; round < loadRounds; ++round) {
+                double ours = 0;
+                double anchor = 0;
+                if (round % 2 == 0) {
+                    ours = runOurs();
+                    anchor = runAnchor();
+                } else {
+                    anchor = runAnchor();
+                    ours = runOurs();
+                }
+                out << "round " << round + 1 << ": duplicates report over " << lines
+                    << " replacements (first: " << title << "): " << ours
+                    << " s; one select of the same values and the formatted block into a copy: " << anchor
+                    << " s" << Qt::endl;
             }
-            const QString copy = exe + QStringLiteral("anchor.xls");
-            printing::copyTemplate(exe + QStringLiteral("Template_Doubl.xls"), copy);
-            auto awb = office->open(copy);
-            auto ash = awb->sheet(1);
-            ash->copy(QStringLiteral("A6:N6"), QStringLiteral("A7:N%1").arg(rows.size() + 5));
-            ash->setValues(6, 1, rows);
-            const double anchor = seconds(timer);
-            awb->close();
-            out << "duplicates report over " << rows.size() << " replacements (first: " << title
-                << "): " << ours
-                << " s; one select of the same values and the formatted block into a copy: " << anchor << " s"
-                << Qt::endl;
-            ratio("duplicates", ours, anchor);
+            QElapsedTimer timer;
+            timer.start();
+            const QList<listdubl::Line> again = listdubl::collect(*d, session, r);
+            out << "  of it the database read and the order: " << seconds(timer) << " s" << Qt::endl;
+            out << "duplicates best: " << best << " s; anchor best: " << bestAnchor << " s" << Qt::endl;
+            ratio("duplicates", best, bestAnchor, 1.1);
         }
         office->release();
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <numeric>
 
 namespace orgtree
 {
@@ -175,13 +176,17 @@ void depChildrenOf(const QHash<int, QList<int>>& byParent, int code, QList<int>&
     }
 }
 
+// A state or id of 0 is not stored: an item without one reads 0.
 QTreeWidgetItem* makeItem(const Node& n)
 {
     auto* item = new QTreeWidgetItem(QStringList{n.text});
     item->setData(0, CodeRole, n.code);
-    item->setData(0, StateRole, n.state);
+    if (n.state)
+        item->setData(0, StateRole, n.state);
     if (n.id)
         item->setData(0, IdRole, n.id);
+    if (n.children.empty())
+        return item;
     QList<QTreeWidgetItem*> children;
     children.reserve(int(n.children.size()));
     for (const Node& c : n.children)
@@ -258,12 +263,28 @@ bool readFullDep(db::Transaction& tr)
 
 QList<StructRow> readStructure(db::Transaction& tr)
 {
-    QList<StructRow> out;
-    db::Query q(tr, QStringLiteral("select CHILD_ID, PARENT_ID, POS, PLANT_ID from STRUCTURE order by POS"));
+    // Read in storage order and sorted here: cheaper than the engine's sort.
+    QList<StructRow> rows;
+    QList<bool> noPos;
+    db::Query q(tr, QStringLiteral("select CHILD_ID, PARENT_ID, POS, PLANT_ID from STRUCTURE"));
     q.exec();
-    while (q.next())
-        out.append(
+    while (q.next()) {
+        rows.append(
             {q.value(0).toInt(), optionalInt(q.value(1)), q.value(2).toInt(), optionalInt(q.value(3))});
+        noPos.append(q.value(2).isNull());
+    }
+    // POS ascending, a row without one first, as "order by POS" gives them.
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (noPos[a] != noPos[b])
+            return noPos[a];
+        return rows[a].pos < rows[b].pos;
+    });
+    QList<StructRow> out;
+    out.reserve(rows.size());
+    for (int i : order)
+        out.append(rows[i]);
     return out;
 }
 
@@ -271,14 +292,20 @@ OrgRows read(db::Transaction& tr)
 {
     OrgRows rows;
     rows.fullDep = readFullDep(tr);
-    db::Query q(tr, QStringLiteral("select CODE, NAME, FULL_NAME, PLANT_ID from DEPARTMENT order by CODE"));
+    // Only the text the tree shows; the rows in storage order, sorted here
+    // (cheaper than the engine's index walk and sort).
+    db::Query q(tr, rows.fullDep ? QStringLiteral("select CODE, FULL_NAME, PLANT_ID from DEPARTMENT")
+                                 : QStringLiteral("select CODE, NAME, PLANT_ID from DEPARTMENT"));
     q.exec();
     while (q.next()) {
-        Department d{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
-                     optionalInt(q.value(3))};
+        Department d;
+        d.code = q.value(0).toInt();
+        (rows.fullDep ? d.fullName : d.name) = q.value(1).toString();
+        d.plantId = optionalInt(q.value(2));
         rows.codes.append(d.code);
         rows.departments.insert(d.code, d);
     }
+    std::sort(rows.codes.begin(), rows.codes.end());
     rows.structure = readStructure(tr);
     return rows;
 }

@@ -81,7 +81,8 @@ Forest build(const OrgRows& rows, int cdep, const Scope& scope);
 // cdep and the codes of its whole branch, depth first, joined by ",".
 QString depChildren(const QList<StructRow>& structure, int cdep);
 
-// The rows the builders need, read in three statements.
+// The rows the builders need, read in three statements; a department
+// carries only the text the trees show (fullName when fullDep, else name).
 OrgRows read(db::Transaction& tr);
 // STRUCTURE rows only.
 QList<StructRow> readStructure(db::Transaction& tr);

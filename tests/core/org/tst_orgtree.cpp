@@ -117,6 +117,7 @@ private slots:
     void fullDepOnDatabase();
     void enterpriseOperatorOnDatabase();
     void findNDepOnDatabase();
+    void orderOnDatabase();
 };
 
 void TstOrgTree::build_data()
@@ -256,7 +257,7 @@ struct Fixture {
         exec(QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME, PLANT_ID) values (?, ?, ?, ?)"),
              {code, name, QStringLiteral("Полное ") + name, plant});
     }
-    void row(int child, const QVariant& parent, int pos, int plant)
+    void row(int child, const QVariant& parent, const QVariant& pos, int plant)
     {
         exec(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS, PLANT_ID) values (?, ?, ?, ?)"),
              {child, parent, pos, plant});
@@ -339,6 +340,31 @@ void TstOrgTree::findNDepOnDatabase()
     QCOMPARE(f.firm.QParentsCalcFields(7),
              std::make_pair(QStringLiteral("Склад"), QStringLiteral("Полное Склад")));
     QCOMPARE(f.firm.QParentsCalcFields(8), std::make_pair(QString(), QString()));
+}
+
+// Rows stored out of order: the tree follows POS (a row without one first),
+// a flat list follows CODE.
+void TstOrgTree::orderOnDatabase()
+{
+    Fixture f;
+    for (int code : {30, 10, 20, 22, 21})
+        f.dep(code, QStringLiteral("Ц%1").arg(code), 1);
+    for (int code : {8, 6})
+        f.dep(code, QStringLiteral("Ц%1").arg(code), 7);
+    f.row(30, QVariant(), 5, 1);
+    f.row(21, 20, 9, 1);
+    f.row(20, 0, 0, 1);
+    f.row(10, QVariant(), QVariant(), 1);
+    f.row(22, 20, 1, 1);
+    QTreeWidget tree;
+    f.firm.BuildTree(&tree, 0);
+    QCOMPARE(show(take(&tree)), QStringLiteral("Ц10#10+ Ц20#20+(Ц22#22+ Ц21#21) Ц30#30"));
+    QCOMPARE(f.firm.FindDepChild(20), QStringLiteral("20,22,21"));
+
+    f.session.IsSuperAdmin = false;
+    f.session.OperPlantId = 7;
+    f.firm.BuildTree(&tree, 0);
+    QCOMPARE(show(take(&tree)), QStringLiteral("Ц6#6 Ц8#8"));
 }
 
 QTEST_MAIN(TstOrgTree)
