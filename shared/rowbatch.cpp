@@ -6,47 +6,79 @@
 namespace db
 {
 
-RowBatch::RowBatch(Transaction& tr, const QString& statement, const QStringList& types, int rows)
-    : m_tr(tr), m_statement(statement), m_types(types), m_rows(std::max(1, rows))
+RowBatch::RowBatch(Transaction& tr, const QString& statement, const QStringList& types, int rows,
+                   const Shape& shape)
+    : m_tr(tr), m_statement(statement), m_types(types), m_rows(std::max(1, rows)), m_shape(shape)
 {
+    for (int k : shape.shared)
+        if (k < 0 || k >= types.size())
+            throw std::invalid_argument("a batch's shared parameter is not one of its parameters");
 }
 
 RowBatch::~RowBatch() = default;
 
-QString RowBatch::blockText(const QString& statement, const QStringList& types, int rows)
+QString RowBatch::blockText(const QString& statement, const QStringList& types, int rows, const Shape& shape)
 {
     QStringList params;
+    for (int k : shape.shared)
+        params << QStringLiteral("s%1 %2 = ?").arg(k).arg(types.value(k));
+    QStringList outputs;
+    for (qsizetype k = 0; k < shape.returns.size(); ++k)
+        outputs << QStringLiteral(":o%1").arg(k);
     QString body;
     for (int row = 0; row < rows; ++row) {
-        params << QStringLiteral("r%1 smallint = ?").arg(row);
         for (qsizetype k = 0; k < types.size(); ++k)
-            params << QStringLiteral("p%1_%2 %3 = ?").arg(row).arg(k).arg(types[k]);
+            if (!shape.shared.contains(int(k)))
+                params << QStringLiteral("p%1_%2 %3 = ?").arg(row).arg(k).arg(types[k]);
         QString text;
         qsizetype k = 0;
         for (const QChar c : statement) {
-            if (c == u'?')
-                text += QStringLiteral(":p%1_%2").arg(row).arg(k++);
-            else
+            if (c == u'?') {
+                text += shape.shared.contains(int(k)) ? QStringLiteral(":s%1").arg(k)
+                                                      : QStringLiteral(":p%1_%2").arg(row).arg(k);
+                ++k;
+            } else {
                 text += c;
+            }
         }
         if (k != types.size())
             throw std::invalid_argument("a batch statement's parameters differ from its types");
-        body += QStringLiteral("if (r%1 is not null) then begin %2; end ").arg(row).arg(text);
+        body += text;
+        if (!shape.returns.isEmpty())
+            body += QStringLiteral(" into ") + outputs.join(QStringLiteral(", ")) + QStringLiteral("; suspend");
+        body += QStringLiteral("; ");
     }
-    return QStringLiteral("execute block (") + params.join(QStringLiteral(", ")) +
-           QStringLiteral(") as begin ") + body + QStringLiteral("end");
+    QString head = QStringLiteral("execute block (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!shape.returns.isEmpty()) {
+        QStringList columns;
+        for (qsizetype k = 0; k < shape.returns.size(); ++k)
+            columns << QStringLiteral("o%1 %2").arg(k).arg(shape.returns[k]);
+        head += QStringLiteral(" returns (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return head + QStringLiteral(" as begin ") + body + QStringLiteral("end");
 }
 
 void RowBatch::add(const QVariantList& values)
 {
     if (values.size() != m_types.size())
         throw std::invalid_argument("a batch row's values differ from its types");
-    wait({values, {}, -1});
+    if (m_shape.shared.isEmpty()) {
+        wait({values, {}, -1});
+        return;
+    }
+    QVariantList shared;
+    QVariantList own;
+    for (qsizetype k = 0; k < values.size(); ++k)
+        (m_shape.shared.contains(int(k)) ? shared : own) << values[k];
+    if (!m_waiting.empty() && shared != m_sharedValues)
+        run();
+    m_sharedValues = std::move(shared);
+    wait({own, {}, -1});
 }
 
 void RowBatch::add(const FetchedRows& rows, qsizetype i)
 {
-    if (rows.columnCount() != m_types.size() || i < 0 || i >= rows.size())
+    if (!m_shape.shared.isEmpty() || rows.columnCount() != m_types.size() || i < 0 || i >= rows.size())
         throw std::invalid_argument("a batch row's columns differ from its types");
     wait({{}, rows, i});
 }
@@ -55,35 +87,49 @@ void RowBatch::wait(Waiting row)
 {
     m_waiting.push_back(std::move(row));
     if (static_cast<int>(m_waiting.size()) == m_rows)
-        flush();
+        run();
 }
 
-void RowBatch::flush()
+QList<QVariantList> RowBatch::flush()
+{
+    run();
+    return std::exchange(m_returned, {});
+}
+
+void RowBatch::run()
 {
     if (m_waiting.empty())
         return;
-    if (!m_block)
-        m_block = std::make_unique<Query>(m_tr, blockText(m_statement, m_types, m_rows));
     // Taken before the run: a failed block leaves nothing waiting twice.
     const std::vector<Waiting> rows = std::exchange(m_waiting, {});
-    const int width = static_cast<int>(m_types.size()) + 1;
-    for (int r = 0; r < m_rows; ++r) {
-        const int first = r * width;
-        if (static_cast<size_t>(r) >= rows.size()) {
-            for (int k = 0; k < width; ++k)
-                m_block->bind(first + k, QVariant());
-            continue;
-        }
-        const Waiting& row = rows[static_cast<size_t>(r)];
-        m_block->bind(first, 1);
-        if (row.index >= 0) {
-            m_block->bind(first + 1, row.fetched, row.index);
-            continue;
-        }
-        for (int k = 0; k < row.values.size(); ++k)
-            m_block->bind(first + 1 + k, row.values.at(k));
+    const int count = static_cast<int>(rows.size());
+    std::unique_ptr<Query>& block = m_blocks[count];
+    if (!block)
+        block = std::make_unique<Query>(m_tr, blockText(m_statement, m_types, count, m_shape));
+    int at = 0;
+    for (const QVariant& v : std::as_const(m_sharedValues))
+        block->bind(at++, v);
+    const int width = static_cast<int>(m_types.size() - m_shape.shared.size());
+    for (const Waiting& row : rows) {
+        if (row.index >= 0)
+            block->bind(at, row.fetched, row.index);
+        else
+            for (qsizetype k = 0; k < row.values.size(); ++k)
+                block->bind(at + static_cast<int>(k), row.values.at(k));
+        at += width;
     }
-    m_block->exec();
+    block->exec();
+    if (m_shape.returns.isEmpty())
+        return;
+    const qsizetype before = m_returned.size();
+    while (block->next()) {
+        QVariantList row;
+        for (qsizetype k = 0; k < m_shape.returns.size(); ++k)
+            row << block->value(static_cast<int>(k));
+        m_returned << row;
+    }
+    if (m_returned.size() - before != count)
+        throw std::logic_error("a batch block returned another number of rows than it ran");
 }
 
 } // namespace db

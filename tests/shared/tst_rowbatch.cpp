@@ -162,6 +162,36 @@ private slots:
         QVERIFY(!q.next());
     }
 
+    // With returns, each row's RETURNING comes back in the order added,
+    // those of the blocks run by add() too; the last block holds only the
+    // rows left.
+    void returnsInOrder_data() { rowsInOrder_data(); }
+    void returnsInOrder()
+    {
+        QFETCH(int, size);
+        QFETCH(int, count);
+        db::Transaction tr(*m_db);
+        db::RowBatch batch(
+            tr,
+            QStringLiteral("insert into T_BATCH (SEQ, N, NAME) values (gen_id(G_BATCH, 1), ?, ?) "
+                           "returning SEQ, NAME"),
+            {QStringLiteral("integer"), QStringLiteral("type of column T_BATCH.NAME")}, size,
+            {.returns = {QStringLiteral("type of column T_BATCH.SEQ"), QStringLiteral("varchar(20)")}});
+        QList<QVariantList> returned;
+        for (int i = 1; i <= count; ++i) {
+            batch.add({i * 10, QStringLiteral("Имя %1").arg(i)});
+            if (i == 3)
+                returned += batch.flush();
+        }
+        returned += batch.flush();
+        QVERIFY(batch.flush().isEmpty());
+        tr.commit();
+        QCOMPARE(returned.size(), count);
+        for (int i = 1; i <= count; ++i)
+            QCOMPARE(returned[i - 1], (QVariantList{i, QStringLiteral("Имя %1").arg(i)}));
+        QCOMPARE(rows().size(), count);
+    }
+
     // Several statements a row, a parameter used twice: a row replaced.
     void severalStatementsARow()
     {

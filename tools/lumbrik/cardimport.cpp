@@ -12,6 +12,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/rowbatch.h"
 #include "shared/termination.h"
 #include "tools/sheetimport/columnkeys.h"
 
@@ -155,104 +156,129 @@ QString holderOf(const Known& k)
     return h;
 }
 
-struct ReadPass {
-    QList<Planned> plan;
-    QStringList report;
-    int rows = 0;
-    QString stopped;
+// What the read pass gives the writes.
+struct Plan {
+    QList<Planned> entries;
+    QStringList report; // rows skipped, in sheet order
+    int rows = 0;       // rows read
 };
 
-ReadPass readPass(CardDesk& desk, const sheetimport::SheetData& data, const Columns& c)
+// The read pass: each row checked and planned, the cards looked up, the
+// questions asked, in sheet order, in a read-only transaction of its own.
+class ReadPass
 {
-    ReadPass pass;
-    pass.rows = static_cast<int>(data.rows.size());
-    pass.stopped = sheetimport::stoppedText(data);
-    const bool persons = desk.database.relationExists(QStringLiteral("PERSONNEL"));
-    db::Transaction tr(desk.database, db::Transaction::ReadOnly);
-    db::Query find(tr, QString::fromUtf8(sql::QFindCard));
-    std::unique_ptr<db::Query> held;
-    if (persons)
-        held = std::make_unique<db::Query>(tr, QString::fromUtf8(sql::QHeld));
-    QHash<qint32, Known> known;
+public:
+    ReadPass(CardDesk& desk, const Columns& c, Plan& plan)
+        : m_desk(desk), m_c(c), m_plan(plan), m_tr(desk.database, db::Transaction::ReadOnly),
+          m_find(m_tr, QString::fromUtf8(sql::QFindCard))
+    {
+        if (desk.database.relationExists(QStringLiteral("PERSONNEL")))
+            m_held = std::make_unique<db::Query>(m_tr, QString::fromUtf8(sql::QHeld));
+    }
 
-    for (const sheetimport::SheetRow& r : data.rows) {
+    void take(const sheetimport::SheetRow& r)
+    {
+        ++m_plan.rows;
         if (r.hasError()) {
-            pass.report << sheetimport::errorCellText(r.row);
-            continue;
+            m_plan.report << sheetimport::errorCellText(r.row);
+            return;
         }
-        const RowCode code =
-            rowCode(r.row, c.Dec > 0 ? r.text(c.Dec) : QString(), c.Hex > 0 ? r.text(c.Hex) : QString());
+        const RowCode code = rowCode(r.row, m_c.Dec > 0 ? r.text(m_c.Dec) : QString(),
+                                     m_c.Hex > 0 ? r.text(m_c.Hex) : QString());
         if (!code.valid) {
-            pass.report << badCodeText(code.shown, r.row);
-            continue;
+            m_plan.report << badCodeText(code.shown, r.row);
+            return;
         }
-        Planned p{r.row, code, rowValues(r, c)};
+        Planned p{r.row, code, rowValues(r, m_c)};
         if (const QString unfit = unfitOf(p.values); !unfit.isEmpty()) {
-            pass.report << sheetimport::unfitText(r.row, unfit);
-            continue;
+            m_plan.report << sheetimport::unfitText(r.row, unfit);
+            return;
         }
-        auto it = known.find(code.code);
-        if (it == known.end()) {
-            find.exec({code.code});
-            if (find.next()) {
-                Known k{find.value(0).toInt(),
-                        -1,
-                        sheetimport::storedText(find.value(1)),
-                        sheetimport::storedText(find.value(2)),
-                        sheetimport::storedText(find.value(3)),
-                        sheetimport::storedText(find.value(4))};
-                find.close();
-                if (held) {
-                    held->exec({k.cliN});
-                    k.held = held->next();
-                    held->close();
-                }
-                it = known.insert(code.code, k);
-            } else {
-                find.close();
-            }
+        auto it = m_known.find(code.code);
+        if (it == m_known.end()) {
+            if (std::optional<Known> k = stored(code.code))
+                it = m_known.insert(code.code, *k);
         }
-        if (it == known.end()) {
+        if (it == m_known.end()) {
             p.insert = true;
-            known.insert(code.code, Known{0, static_cast<int>(pass.plan.size()), p.values.surname, p.values.s,
-                                          p.values.m, p.values.dep});
-            pass.plan.append(p);
-            continue;
+            m_known.insert(code.code, Known{0, static_cast<int>(m_plan.entries.size()), p.values.surname,
+                                            p.values.s, p.values.m, p.values.dep});
+            m_plan.entries.append(p);
+            return;
         }
         Known& k = *it;
         p.cliN = k.cliN;
         p.sameAs = k.insertedBy;
         if (k.f != p.values.surname) {
             if (k.held) {
-                pass.report << heldByEmployeeText(QString::number(code.typed), r.row);
-                continue;
+                m_plan.report << heldByEmployeeText(QString::number(code.typed), r.row);
+                return;
             }
-            if (!desk.messages.question(
+            if (!m_desk.messages.question(
                     duplicateQuestion(QString::number(code.typed), holderOf(k), p.values.newHolder)))
-                continue;
+                return;
             p.newHolder = true;
         }
         // What the card holds by name once the row is written.
         k.f = p.values.surname;
-        if (p.newHolder || c.Sn > 0)
+        if (p.newHolder || m_c.Sn > 0)
             k.s = p.values.s;
-        if (p.newHolder || c.Mn > 0)
+        if (p.newHolder || m_c.Mn > 0)
             k.m = p.values.m;
-        if (p.newHolder || c.Dep > 0)
+        if (p.newHolder || m_c.Dep > 0)
             k.dep = p.values.dep;
-        pass.plan.append(p);
+        m_plan.entries.append(p);
     }
-    tr.commit();
-    return pass;
-}
+
+    void finish() { m_tr.commit(); }
+
+private:
+    std::optional<Known> stored(qint32 code)
+    {
+        m_find.exec({code});
+        if (!m_find.next()) {
+            m_find.close();
+            return std::nullopt;
+        }
+        Known k{m_find.value(0).toInt(),
+                -1,
+                sheetimport::storedText(m_find.value(1)),
+                sheetimport::storedText(m_find.value(2)),
+                sheetimport::storedText(m_find.value(3)),
+                sheetimport::storedText(m_find.value(4))};
+        m_find.close();
+        if (m_held) {
+            m_held->exec({k.cliN});
+            k.held = m_held->next();
+            m_held->close();
+        }
+        return k;
+    }
+
+    CardDesk& m_desk;
+    const Columns& m_c;
+    Plan& m_plan;
+    db::Transaction m_tr;
+    db::Query m_find;
+    std::unique_ptr<db::Query> m_held;
+    QHash<qint32, Known> m_known;
+};
+
+// New cards go in this many a block.
+constexpr int InsertRows = 8;
 
 // The card writes of the run, prepared once.
 class CardWriter
 {
 public:
-    explicit CardWriter(db::Transaction& tr) : m_tr(tr), m_ins(tr, QString::fromUtf8(sql::QIns)) {}
+    explicit CardWriter(db::Transaction& tr)
+        : m_tr(tr), m_ins(tr, QString::fromUtf8(sql::QIns), insertTypes(), InsertRows,
+                          {.returns = {QStringLiteral("type of column CLITAB.N")}})
+    {
+    }
 
-    int insert(const Planned& p, const QDate& issued)
+    // A new card; its number comes from the next numbers().
+    void insert(const Planned& p, const QDate& issued)
     {
         const QList<Field>& f = p.values.fields;
         // QIns order: NUMBER_ .. M_NAME, DATE_BRS, DATE_KD, SERNO, ISSUED, ISSUEDAY, CODE, NUM_KD, phones,
@@ -262,10 +288,15 @@ public:
             v << f[i].value;
         v << issued << f[10].value << f[11].value << f[12].value << p.code.code << p.code.numKd << f[13].value
           << f[14].value << f[15].value;
-        m_ins.exec(v);
-        m_ins.next();
-        const int n = m_ins.value(0).toInt();
-        m_ins.close();
+        m_ins.add(v);
+    }
+
+    // The numbers of the cards inserted since the last call, in order.
+    QList<int> numbers()
+    {
+        QList<int> n;
+        for (const QVariantList& row : m_ins.flush())
+            n << row.value(0).toInt();
         return n;
     }
 
@@ -291,8 +322,18 @@ public:
     }
 
 private:
+    static QStringList insertTypes()
+    {
+        QStringList types;
+        for (const char* column : {"NUMBER_", "LEVEL_KD", "CLI_KIND", "OFF_KD", "DEPAR", "JOB", "F_NAME",
+                                   "S_NAME", "M_NAME", "DATE_BRS", "DATE_KD", "SERNO", "ISSUED", "ISSUEDAY",
+                                   "CODE", "NUM_KD", "W_PHON", "H_PHONE", "H_ADDR"})
+            types << QStringLiteral("type of column CLITAB.") + QLatin1String(column);
+        return types;
+    }
+
     db::Transaction& m_tr;
-    db::Query m_ins;
+    db::RowBatch m_ins;
     std::map<QString, std::unique_ptr<db::Query>> m_upd;
 };
 
@@ -502,22 +543,25 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
         return out;
     }
     const bool rowForm = desk.session.HasUsrDoorAccess;
-    ReadPass pass;
+    Plan plan;
+    QString stopped;
     const cards::Outcome result = cards::run(desk, errorOf, [&] {
-        sheetimport::SheetData data;
         {
-            sheetimport::requireWorkbookFile(settings.file);
-            std::unique_ptr<printing::Workbook> wb = excel->openToRead(settings.file);
-            std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-            data = sheetimport::readSheet(*sheet, settings.firstRow, std::max(c.width(), 1), 1,
-                                          sheetimport::EndRule::Blank);
-            sheet.reset();
-            wb->close();
+            ReadPass pass(desk, c, plan);
+            // The database looks each block up while the office reads the next.
+            const sheetimport::SheetData data =
+                sheetimport::readFile(*excel, settings.file, settings.firstRow, std::max(c.width(), 1), 1,
+                                      sheetimport::EndRule::Blank, [&](QList<sheetimport::SheetRow>&& rows) {
+                                          for (const sheetimport::SheetRow& r : rows)
+                                              pass.take(r);
+                                      });
+            pass.finish();
+            stopped = sheetimport::stoppedText(data);
         }
-        pass = readPass(desk, data, c);
+        const QList<Planned>& entries = plan.entries;
         setCardGenerator(desk.database);
         if (progress.start)
-            progress.start(static_cast<int>(pass.plan.size()));
+            progress.start(static_cast<int>(entries.size()));
 
         CardChange change(desk.database, desk.send);
         db::Transaction& tr = change.transaction();
@@ -526,29 +570,42 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
         cardpush::DoorWriter doorWriter(tr, rowForm, 16);
         const cardpush::DoorSet doorSet = cardpush::DoorSet::fromTicks(doors, ticks);
         const QDateTime expires(desk.clock.now().date().addDays(365), QTime(0, 0), Qt::UTC);
-        QList<int> inserted(pass.plan.size(), 0);
-        for (qsizetype i = 0; i < pass.plan.size(); ++i) {
-            const Planned& p = pass.plan[i];
-            int n = 0;
-            if (p.insert) {
-                n = writer.insert(p, defaultDate());
-                inserted[i] = n;
-            } else {
-                n = p.sameAs >= 0 ? inserted[p.sameAs] : p.cliN;
-                if (p.sameAs < 0) {
-                    const CardSnapshot now = change.lock(n);
-                    if (now.holderId != 0 && p.newHolder) {
-                        pass.report << heldByEmployeeText(QString::number(p.code.typed), p.row);
-                        stepOrStop(progress.step);
-                        continue;
-                    }
+        QList<int> inserted(entries.size(), 0);
+        for (qsizetype from = 0; from < entries.size();) {
+            // The entries up to the block's last new card; the new cards are
+            // numbered first.
+            qsizetype to = from;
+            for (int added = 0; to < entries.size() && added < InsertRows; ++to)
+                if (entries[to].insert) {
+                    writer.insert(entries[to], defaultDate());
+                    ++added;
                 }
-                writer.update(p, n);
+            const QList<int> numbers = writer.numbers();
+            qsizetype next = 0;
+            for (qsizetype i = from; i < to; ++i) {
+                const Planned& p = entries[i];
+                int n = 0;
+                if (p.insert) {
+                    n = numbers.at(next++);
+                    inserted[i] = n;
+                } else {
+                    n = p.sameAs >= 0 ? inserted[p.sameAs] : p.cliN;
+                    if (p.sameAs < 0) {
+                        const CardSnapshot now = change.lock(n);
+                        if (now.holderId != 0 && p.newHolder) {
+                            plan.report << heldByEmployeeText(QString::number(p.code.typed), p.row);
+                            stepOrStop(progress.step);
+                            continue;
+                        }
+                    }
+                    writer.update(p, n);
+                }
+                validity.write(n, expires);
+                doorWriter.write(n, doorSet);
+                change.touchSameHolder(n);
+                stepOrStop(progress.step);
             }
-            validity.write(n, expires);
-            doorWriter.write(n, doorSet);
-            change.touchSameHolder(n);
-            stepOrStop(progress.step);
+            from = to;
         }
         validity.flush();
         doorWriter.flush();
@@ -560,10 +617,10 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
     if (result != cards::Outcome::Done)
         return Outcome{};
     out.imported = true;
-    out.report = pass.report;
-    QString done = doneText(pass.rows);
-    if (!pass.stopped.isEmpty())
-        done += QLatin1Char('\n') + pass.stopped;
+    out.report = plan.report;
+    QString done = doneText(plan.rows);
+    if (!stopped.isEmpty())
+        done += QLatin1Char('\n') + stopped;
     desk.messages.information(done);
     return out;
 }

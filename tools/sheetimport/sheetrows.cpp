@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <future>
 
 namespace sheetimport
 {
@@ -51,6 +52,63 @@ QList<SheetRow> readBlock(printing::Sheet& sheet, int top, int bottom, int width
     return rows;
 }
 
+// The rows a block at a time, up to the end row.
+class BlockReader
+{
+public:
+    BlockReader(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule)
+        : m_sheet(sheet), m_top(first), m_width(width), m_endColumn(endColumn), m_rule(rule),
+          m_lastUsed(sheet.lastUsedRow())
+    {
+    }
+
+    // The next block's rows above the end row; empty once the list has
+    // ended. The call that finds the end row counts the rows below it.
+    QList<SheetRow> next()
+    {
+        if (m_data.endRow > 0)
+            return {};
+        // Nothing is stored past the used area: its next row ends the list.
+        if (m_top > m_lastUsed) {
+            m_data.endRow = m_top;
+            return {};
+        }
+        const int bottom = std::min(m_top + BlockRows - 1, m_lastUsed);
+        QList<SheetRow> rows = readBlock(m_sheet, m_top, bottom, m_width);
+        m_top = bottom + 1;
+        const auto end = std::find_if(rows.begin(), rows.end(),
+                                      [&](const SheetRow& r) { return ends(r, m_endColumn, m_rule); });
+        if (end != rows.end()) {
+            m_data.endRow = end->row;
+            rows.erase(end, rows.end());
+            countBelow();
+        }
+        return rows;
+    }
+
+    // The end row and the rows below it, once next() came back empty.
+    const SheetData& data() const { return m_data; }
+
+private:
+    void countBelow()
+    {
+        for (int top = m_data.endRow + 1; top <= m_lastUsed; top += BlockRows) {
+            const int bottom = std::min(top + BlockRows - 1, m_lastUsed);
+            for (const SheetRow& r : readBlock(m_sheet, top, bottom, m_width))
+                if (holdsAnything(r))
+                    ++m_data.rowsBelow;
+        }
+    }
+
+    printing::Sheet& m_sheet;
+    int m_top;
+    int m_width;
+    int m_endColumn;
+    EndRule m_rule;
+    int m_lastUsed;
+    SheetData m_data;
+};
+
 } // namespace
 
 QVariant SheetRow::value(int column) const
@@ -65,29 +123,53 @@ QString SheetRow::text(int column) const
 
 SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule)
 {
+    BlockReader reader(sheet, first, width, endColumn, rule);
     SheetData data;
-    const int lastUsed = sheet.lastUsedRow();
-    for (int top = first; data.endRow == 0; top += BlockRows) {
-        // Nothing is stored past the used area: its next row ends the list.
-        if (top > lastUsed) {
-            data.endRow = top;
+    for (QList<SheetRow> rows; !(rows = reader.next()).isEmpty();)
+        data.rows += std::move(rows);
+    data.endRow = reader.data().endRow;
+    data.rowsBelow = reader.data().rowsBelow;
+    return data;
+}
+
+SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule,
+                    const BlockStep& step)
+{
+    BlockReader reader(sheet, first, width, endColumn, rule);
+    const auto read = [&reader] { return reader.next(); };
+    std::future<QList<SheetRow>> next = std::async(std::launch::async, read);
+    for (;;) {
+        QList<SheetRow> rows = next.get();
+        if (rows.isEmpty())
             break;
-        }
-        const int bottom = std::min(top + BlockRows - 1, lastUsed);
-        for (SheetRow& r : readBlock(sheet, top, bottom, width)) {
-            if (ends(r, endColumn, rule)) {
-                data.endRow = r.row;
-                break;
-            }
-            data.rows.append(std::move(r));
-        }
+        next = std::async(std::launch::async, read);
+        step(std::move(rows));
     }
-    for (int top = data.endRow + 1; data.endRow > 0 && top <= lastUsed; top += BlockRows) {
-        const int bottom = std::min(top + BlockRows - 1, lastUsed);
-        for (const SheetRow& r : readBlock(sheet, top, bottom, width))
-            if (holdsAnything(r))
-                ++data.rowsBelow;
+    return reader.data();
+}
+
+SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first, int width, int endColumn,
+                   EndRule rule, const BlockStep& step)
+{
+    requireWorkbookFile(path);
+    std::unique_ptr<printing::Workbook> wb = excel.openToRead(path);
+    std::unique_ptr<printing::Sheet> sheet;
+    SheetData data;
+    try {
+        sheet = wb->sheet(1);
+        data = step ? readSheet(*sheet, first, width, endColumn, rule, step)
+                    : readSheet(*sheet, first, width, endColumn, rule);
+    } catch (...) {
+        try {
+            sheet.reset();
+            wb->close();
+        } catch (const printing::SpreadsheetError&) {
+            // The first failure is the one to report.
+        }
+        throw;
     }
+    sheet.reset();
+    wb->close();
     return data;
 }
 

@@ -27,7 +27,8 @@
 namespace printing
 {
 class Sheet;
-}
+class Spreadsheet;
+} // namespace printing
 
 namespace sheetimport
 {
@@ -61,6 +62,20 @@ constexpr int BlockRows = 1000;
 // Reads rows first.. of columns 1..width until the endColumn cell is empty
 // by the rule (a cell with an error does not end the list).
 SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule);
+
+// The same, each block's rows handed to step on this thread (it may ask the
+// operator) while a thread of its own has the office read the next block;
+// the rows are not kept in the data. Both sides are done when it returns or
+// throws.
+using BlockStep = std::function<void(QList<SheetRow>&& rows)>;
+SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule,
+                    const BlockStep& step);
+
+// The first sheet of a workbook file read as readSheet reads it, with step
+// when given, after requireWorkbookFile; the workbook is opened to read
+// and closed again, after a failure too.
+SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first, int width, int endColumn,
+                   EndRule rule, const BlockStep& step = {});
 
 // A cell value as text, untrimmed (printing::valueText).
 QString cellText(const QVariant& value);

@@ -145,14 +145,8 @@ QString stripQuotes(QString name)
 
 sheetimport::SheetData readFile(printing::Spreadsheet& excel, const QString& path, const Settings& s)
 {
-    sheetimport::requireWorkbookFile(path);
-    std::unique_ptr<printing::Workbook> wb = excel.openToRead(path);
-    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-    sheetimport::SheetData data = sheetimport::readSheet(*sheet, s.firstRow, s.columns.width(), s.columns.Fn,
-                                                         sheetimport::EndRule::Empty);
-    sheet.reset();
-    wb->close();
-    return data;
+    return sheetimport::readFile(excel, path, s.firstRow, s.columns.width(), s.columns.Fn,
+                                 sheetimport::EndRule::Empty);
 }
 
 // The characters a row's texts that go into the database cannot hold; the

@@ -74,6 +74,8 @@ private slots:
     void importsAndOverwrites();
     void noLeavesCardWithoutCommand_data();
     void noLeavesCardWithoutCommand();
+    void manyNewCardsInSheetOrder_data();
+    void manyNewCardsInSheetOrder();
     void failureLeavesNothing_data();
     void failureLeavesNothing();
     void cardHeldElsewhereFailsImport();
@@ -103,6 +105,7 @@ private:
     QTemporaryDir m_dir;
     int m_files = 0;
     FixedClock m_clock{Now};
+    NoticeSender m_send;
 };
 
 void TstLumbrik::initTestCase()
@@ -133,6 +136,7 @@ void TstLumbrik::cleanupTestCase()
 
 void TstLumbrik::cleanup()
 {
+    m_send = {};
     if (m_office)
         m_office->closeAll();
 }
@@ -183,7 +187,7 @@ lumbrik::Outcome TstLumbrik::import(ScriptedMessages& messages, const QString& f
     TOperatorSession session;
     session.IsSuperAdmin = true;
     session.HasUsrDoorAccess = m_rowForm;
-    CardDesk desk{*m_db, session, messages, m_clock, {}};
+    CardDesk desk{*m_db, session, messages, m_clock, m_send};
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     const QList<Door> doors = doormask::readDoors(tr);
     tr.commit();
@@ -348,6 +352,66 @@ void TstLumbrik::noLeavesCardWithoutCommand()
     QCOMPARE(footprint(), was);
 }
 
+void TstLumbrik::manyNewCardsInSheetOrder_data()
+{
+    importsAndOverwrites_data();
+}
+
+// More new cards than one block takes, with rows that write a card again:
+// the new cards numbered in sheet order, a repeated code writing the card an
+// earlier row inserted (in the same block or another), each card announced
+// once, in the order the rows first name it.
+void TstLumbrik::manyNewCardsInSheetOrder()
+{
+    QFETCH(bool, rowForm);
+    use(rowForm);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (50, 1000, '000003E8', "
+                                 "'Петров')"));
+    QList<Cells> rows;
+    for (int i = 1; i <= 20; ++i)
+        rows << row(QStringLiteral("T%1").arg(i), double(2000 + i), QString(),
+                    QStringLiteral("Карта %1").arg(i));
+    rows[6] = row(QStringLiteral("R7"), 2003.0, QString(), QStringLiteral("Карта 3"));
+    rows[11] = row(QStringLiteral("R12"), 1000.0, QString(), QStringLiteral("Петров"));
+    rows[14] = row(QStringLiteral("R15"), 2010.0, QString(), QStringLiteral("Другой"));
+    QList<int> sent;
+    m_send = [&](int n) {
+        sent << n;
+        return 1;
+    };
+    ScriptedMessages messages;
+    messages.answers = {Answer::Yes};
+    const lumbrik::Outcome out = import(messages, writeSheet(rows), {false, true, false});
+    QVERIFY(out.imported);
+    QCOMPARE(messages.texts().size(), 2);
+    QVERIFY(messages.texts().first().contains(QStringLiteral("с кодом 2010 ")));
+
+    // The seventeen new cards take 51.. in the order of their rows.
+    const QList<int> newRows{1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 16, 17, 18, 19, 20};
+    for (qsizetype k = 0; k < newRows.size(); ++k)
+        QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=?"), {2000 + newRows[k]}).toInt(),
+                 int(51 + k));
+    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where N=53")).toString(), QStringLiteral("R7"));
+    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where N=50")).toString(),
+             QStringLiteral("R12"));
+    QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where N=59")).toString(),
+             QStringLiteral("Другой"));
+    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where N=59")).toString(),
+             QStringLiteral("R15"));
+    const QList<int> order{51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 50, 61, 62, 63, 64, 65, 66, 67};
+    QCOMPARE(sent, order);
+    QCOMPARE(out.cards, order.size());
+    QCOMPARE(count(QStringLiteral("select count(*) from CLITAB")), 18);
+    QCOMPARE(count(QStringLiteral("select count(distinct RECN) from DBCMDS")), 18);
+    QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 18);
+    QCOMPARE(
+        count(QStringLiteral("select count(*) from CLI_EXPIRE where EXPDATETIME=?"), {QDate(2027, 3, 1)}),
+        18);
+    QCOMPARE(count(rowForm ? QStringLiteral("select count(*) from USRDOORACCESS where DOORN=4")
+                           : QStringLiteral("select count(*) from CLIDOORACCESS")),
+             18);
+}
+
 void TstLumbrik::failureLeavesNothing_data()
 {
     QTest::addColumn<bool>("rowForm");
@@ -389,6 +453,7 @@ void TstLumbrik::failureLeavesNothing()
     QVERIFY2(messages.last().contains(error), qPrintable(messages.last()));
     QVERIFY(messages.last().endsWith(QStringLiteral("\nПеренос не выполнен!")));
     QCOMPARE(footprint(), was);
+    QCOMPARE(m_office->workbookCount(), 0);
 }
 
 void TstLumbrik::cardHeldElsewhereFailsImport()
