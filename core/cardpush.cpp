@@ -6,6 +6,8 @@
 #include "shared/refusal.h"
 #include "shared/rowbatch.h"
 
+#include <utility>
+
 namespace cardpush
 {
 
@@ -109,16 +111,22 @@ void lockCard(CardChange& change, int cliN)
     }
 }
 
-DoorWriter::DoorWriter(db::Transaction& tr, bool rowForm, int rows) : m_rowForm(rowForm)
+DoorWriter::DoorWriter(db::Transaction& tr, bool rowForm, int rows) : m_rows(std::max(1, rows))
 {
     if (rowForm) {
-        m_del = std::make_unique<db::Query>(tr, QString::fromUtf8(doorsql::QDelDoors));
-        m_ins = std::make_unique<db::Query>(tr, QString::fromUtf8(doorsql::QInsDoor));
+        const QString card = QStringLiteral("type of column USRDOORACCESS.CLI_N");
+        m_dels = std::make_unique<db::RowBatch>(tr, QString::fromUtf8(doorsql::QDelDoors), QStringList{card},
+                                                m_rows);
+        // Two door rows a card in a statement: a mask push gives most cards
+        // a few doors.
+        m_doorRows = std::make_unique<db::RowBatch>(
+            tr, QString::fromUtf8(doorsql::QInsDoor),
+            QStringList{card, QStringLiteral("type of column USRDOORACCESS.DOORN")}, 2 * m_rows);
     } else {
         const QString card = QStringLiteral("type of column CLIDOORACCESS.CLI_N");
         m_masks = std::make_unique<db::RowBatch>(
             tr, QString::fromUtf8(sql::QPutDoors),
-            QStringList{card, card, QStringLiteral("varchar(64) character set OCTETS")}, rows);
+            QStringList{card, card, QStringLiteral("varchar(64) character set OCTETS")}, m_rows);
     }
 }
 
@@ -126,20 +134,39 @@ DoorWriter::~DoorWriter() = default;
 
 void DoorWriter::write(int cliN, const DoorSet& doors)
 {
-    if (m_rowForm) {
-        m_del->exec({cliN});
-        for (int n : doors.numbers)
-            if (n > 0)
-                m_ins->exec({cliN, n});
-    } else {
+    if (m_masks) {
         m_masks->add({cliN, cliN, doors.mask});
+        return;
     }
+    // A card written again replaces what it waits with: the waiting ones go first.
+    for (const auto& w : std::as_const(m_waiting))
+        if (w.first == cliN) {
+            flush();
+            break;
+        }
+    m_waiting.append({cliN, doors.numbers});
+    if (m_waiting.size() >= m_rows)
+        flush();
 }
 
 void DoorWriter::flush()
 {
-    if (m_masks)
+    if (m_masks) {
         m_masks->flush();
+        return;
+    }
+    // Taken before the run: a failed statement leaves nothing waiting twice.
+    const auto waiting = std::exchange(m_waiting, {});
+    if (waiting.isEmpty())
+        return;
+    for (const auto& w : waiting)
+        m_dels->add({w.first});
+    m_dels->flush();
+    for (const auto& w : waiting)
+        for (int n : w.second)
+            if (n > 0)
+                m_doorRows->add({w.first, n});
+    m_doorRows->flush();
 }
 
 JournalWriter::JournalWriter(db::Transaction& tr, const TOperatorSession& session, const IClock& clock,
@@ -169,7 +196,7 @@ void JournalWriter::flush()
 }
 
 Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders, int event, const QString& ev,
-                 const std::function<bool(const Holder&)>& write)
+                 const std::function<bool(const Holder&)>& write, const std::function<void()>& flush)
 {
     ctx.progress.start(int(holders.size()));
     JournalWriter journal(change.transaction(), ctx.session, ctx.clock, holders.size() < 8 ? 1 : 8);
@@ -181,6 +208,8 @@ Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders,
         }
         ctx.progress.next();
     }
+    if (flush)
+        flush();
     journal.flush();
     Result r;
     r.changed = int(change.touched().size());

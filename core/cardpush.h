@@ -129,8 +129,9 @@ QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const 
 void lockCard(CardChange& change, int cliN);
 
 // Replaces card cliN's doors in the given form, with prepared statements
-// kept for the next card. rows above 1: masks wait and go in that many at
-// a time; flush() before the commit and before anything reads them.
+// kept for the next card. rows above 1: the cards wait and go in that many
+// at a time (a mask a row, or the door rows of all of them after their
+// deletes); flush() before the commit and before anything reads them.
 class DoorWriter
 {
 public:
@@ -140,10 +141,12 @@ public:
     void flush();
 
 private:
-    bool m_rowForm;
-    std::unique_ptr<db::Query> m_del;
-    std::unique_ptr<db::Query> m_ins;
+    int m_rows;
     std::unique_ptr<db::RowBatch> m_masks;
+    // Row form: the waiting cards with their door numbers, in order.
+    std::unique_ptr<db::RowBatch> m_dels;
+    std::unique_ptr<db::RowBatch> m_doorRows;
+    QList<std::pair<int, QList<int>>> m_waiting;
 };
 
 // Journal rows (HIST_USER) in the push's transaction, prepared once.
@@ -172,10 +175,11 @@ struct Result {
 
 // The loop of a push over locked holders: write changes a holder's card
 // (true when it did); each changed card is touched for its command row and
-// notice and journalled with event and ev. One progress step a holder; the
-// change is committed at the end.
+// notice and journalled with event and ev. One progress step a holder;
+// flush, when given, runs after the last write (for writes that wait), and
+// the change is committed at the end.
 Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders, int event, const QString& ev,
-                 const std::function<bool(const Holder&)>& write);
+                 const std::function<bool(const Holder&)>& write, const std::function<void()>& flush = {});
 
 // The message of an error that ended a push: a refusal's text, the
 // database's text, or what the exception says.
