@@ -85,46 +85,32 @@ struct DoorSet {
 
 namespace sql
 {
-// pDep: the department's employees holding a card (QStDep).
-inline const char* const QStDep =
-    "select p.USER_ID, p.CLI_N, p.PROFESSION_ID, p.F_NAME, p.S_NAME, p.M_NAME, p.CARD_STS, p.TABN, "
-    "c.NUM_KD, c.LEVEL_KD from PERSONNEL p join CLITAB c on c.N = p.CLI_N "
-    "where p.DEPARTMENT_ID=? and p.CLI_N>0 order by p.USER_ID";
 // pOrg: the organisation's employees holding a card (QCliOrg).
 inline const char* const QCliOrg =
     "select p.USER_ID, p.CLI_N, p.PROFESSION_ID, p.F_NAME, p.S_NAME, p.M_NAME, p.CARD_STS, p.TABN, "
     "c.NUM_KD, c.LEVEL_KD from PERSONNEL p join CLITAB c on c.N = p.CLI_N "
     "where p.ORG_ID=? and p.CLI_N>0 order by p.USER_ID";
-// pDep / pOrg: the person rows of the holders, locked.
-inline const char* const QLockDepPersons =
-    "select USER_ID from PERSONNEL where DEPARTMENT_ID=? and CLI_N>0 with lock";
-inline const char* const QLockOrgPersons =
-    "select USER_ID from PERSONNEL where ORG_ID=? and CLI_N>0 with lock";
 // pN
 inline const char* const QLockCard = "select N from CLITAB where N=? with lock";
-// pDep / pOrg: the holders' card rows, locked one by one in the engine.
-inline const char* const QLockDepCards =
-    "execute block (pKey integer = ?) as declare variable n integer; declare variable x integer; begin "
-    "for select CLI_N from PERSONNEL where DEPARTMENT_ID=:pKey and CLI_N>0 into :n do "
-    "for select N from CLITAB where N=:n with lock into :x do x = x; end";
-inline const char* const QLockOrgCards =
-    "execute block (pKey integer = ?) as declare variable n integer; declare variable x integer; begin "
-    "for select CLI_N from PERSONNEL where ORG_ID=:pKey and CLI_N>0 into :n do "
-    "for select N from CLITAB where N=:n with lock into :x do x = x; end";
 // pCli, pCli, pDoors: the card's mask replaced, run as a batch (db::RowBatch)
 // whose mask parameter is 64 bytes without a character set, so no
-// conversion touches it and no blob is made for it.
+// conversion touches it and no blob is made for it; cards with the same
+// mask share it.
 inline const char* const QPutDoors =
     "delete from CLIDOORACCESS where CLI_N=?; insert into CLIDOORACCESS (CLI_N, DOORS) values (?, ?)";
 } // namespace sql
 
-// Reads the holders of a department or organisation (no lock).
+// Whose cards a push changes: the employees of a department or of an
+// outside organisation who hold a card.
+enum class HoldersOf { Department, Organisation };
+
+// Reads the holders of an organisation (sql::QCliOrg, no lock).
 QList<Holder> readHolders(db::Transaction& tr, const char* holdersSql, int key);
-// Locks the holders' person rows and card rows in the change's transaction
-// and reads them; a row another workstation holds is refused with
+// Locks the holders' person rows and card rows in the change's transaction,
+// each person then its card in one statement, and reads them as locked, in
+// USER_ID order; a row another workstation holds is refused with
 // CardChange::busyText().
-QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const char* holdersSql, int key,
-                          const char* lockCardsSql = nullptr);
+QList<Holder> lockHolders(CardChange& change, HoldersOf of, int key);
 // Locks one card row (refused the same way).
 void lockCard(CardChange& change, int cliN);
 
