@@ -72,52 +72,39 @@ struct DoorSet {
 
 namespace sql
 {
-// pDep: the department's employees holding a card (QStDep).
-inline const char* const QStDep =
-    "select p.USER_ID, p.CLI_N, p.PROFESSION_ID, p.F_NAME, p.S_NAME, p.M_NAME, p.CARD_STS, p.TABN, "
-    "c.NUM_KD, c.LEVEL_KD from PERSONNEL p join CLITAB c on c.N = p.CLI_N "
-    "where p.DEPARTMENT_ID=? and p.CLI_N>0 order by p.USER_ID";
 // pOrg: the organisation's employees holding a card (QCliOrg).
 inline const char* const QCliOrg =
     "select p.USER_ID, p.CLI_N, p.PROFESSION_ID, p.F_NAME, p.S_NAME, p.M_NAME, p.CARD_STS, p.TABN, "
     "c.NUM_KD, c.LEVEL_KD from PERSONNEL p join CLITAB c on c.N = p.CLI_N "
     "where p.ORG_ID=? and p.CLI_N>0 order by p.USER_ID";
-// pDep / pOrg: the person rows of the holders, locked.
-inline const char* const QLockDepPersons =
-    "select USER_ID from PERSONNEL where DEPARTMENT_ID=? and CLI_N>0 with lock";
-inline const char* const QLockOrgPersons =
-    "select USER_ID from PERSONNEL where ORG_ID=? and CLI_N>0 with lock";
 // pN
 inline const char* const QLockCard = "select N from CLITAB where N=? with lock";
-// pDep / pOrg: the holders' card rows, locked one by one in the engine.
-inline const char* const QLockDepCards =
-    "execute block (pKey integer = ?) as declare variable n integer; declare variable x integer; begin "
-    "for select CLI_N from PERSONNEL where DEPARTMENT_ID=:pKey and CLI_N>0 into :n do "
-    "for select N from CLITAB where N=:n with lock into :x do x = x; end";
-inline const char* const QLockOrgCards =
-    "execute block (pKey integer = ?) as declare variable n integer; declare variable x integer; begin "
-    "for select CLI_N from PERSONNEL where ORG_ID=:pKey and CLI_N>0 into :n do "
-    "for select N from CLITAB where N=:n with lock into :x do x = x; end";
 // pCli, pCli, pDoors: the card's mask replaced, run as a batch (db::RowBatch)
 // whose mask parameter is 64 bytes without a character set, so no
-// conversion touches it and no blob is made for it.
+// conversion touches it and no blob is made for it; cards with the same
+// mask share it.
 inline const char* const QPutDoors =
     "delete from CLIDOORACCESS where CLI_N=?; insert into CLIDOORACCESS (CLI_N, DOORS) values (?, ?)";
 } // namespace sql
 
-// Reads the holders of a department or organisation (no lock).
+// Whose cards a push changes: the employees of a department or of an
+// outside organisation who hold a card.
+enum class HoldersOf { Department, Organisation };
+
+// Reads the holders of an organisation (sql::QCliOrg, no lock).
 QList<Holder> readHolders(db::Transaction& tr, const char* holdersSql, int key);
-// Locks the holders' person rows and card rows in the change's transaction
-// and reads them; a row another workstation holds is refused with
+// Locks the holders' person rows and card rows in the change's transaction,
+// each person then its card in one statement, and reads them as locked, in
+// USER_ID order; a row another workstation holds is refused with
 // CardChange::busyText().
-QList<Holder> lockHolders(CardChange& change, const char* lockPersonsSql, const char* holdersSql, int key,
-                          const char* lockCardsSql = nullptr);
+QList<Holder> lockHolders(CardChange& change, HoldersOf of, int key);
 // Locks one card row (refused the same way).
 void lockCard(CardChange& change, int cliN);
 
 // Replaces card cliN's doors in the given form, with prepared statements
-// kept for the next card. rows above 1: masks wait and go in that many at
-// a time; flush() before the commit and before anything reads them.
+// kept for the next card. rows above 1: the cards wait and go in that many
+// at a time (a mask a row, or the door rows of all of them after their
+// deletes); flush() before the commit and before anything reads them.
 class DoorWriter
 {
 public:
@@ -127,10 +114,12 @@ public:
     void flush();
 
 private:
-    bool m_rowForm;
-    std::unique_ptr<db::Query> m_del;
-    std::unique_ptr<db::Query> m_ins;
+    int m_rows;
     std::unique_ptr<db::RowBatch> m_masks;
+    // Row form: the waiting cards with their door numbers, in order.
+    std::unique_ptr<db::RowBatch> m_dels;
+    std::unique_ptr<db::RowBatch> m_doorRows;
+    QList<std::pair<int, QList<int>>> m_waiting;
 };
 
 // Journal rows (HIST_USER) in the push's transaction, prepared once.
@@ -159,10 +148,11 @@ struct Result {
 
 // The loop of a push over locked holders: write changes a holder's card
 // (true when it did); each changed card is touched for its command row and
-// notice and journalled with event and ev. One progress step a holder; the
-// change is committed at the end.
+// notice and journalled with event and ev. One progress step a holder;
+// flush, when given, runs after the last write (for writes that wait), and
+// the change is committed at the end.
 Result writeEach(Context& ctx, CardChange& change, const QList<Holder>& holders, int event, const QString& ev,
-                 const std::function<bool(const Holder&)>& write);
+                 const std::function<bool(const Holder&)>& write, const std::function<void()>& flush = {});
 
 // The message of an error that ended a push: a refusal's text, the
 // database's text, or what the exception says.

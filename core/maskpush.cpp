@@ -9,12 +9,14 @@ namespace maskpush
 cardpush::Result writeAll(cardpush::Context& ctx, CardChange& change, const QList<cardpush::Holder>& holders,
                           const cardpush::DoorSet& doors, const QString& ev)
 {
-    cardpush::DoorWriter doorWriter(change.transaction(), ctx.session.HasUsrDoorAccess);
-    return cardpush::writeEach(ctx, change, holders, histuser::heTurnstileMaskChanged, ev,
-                               [&](const cardpush::Holder& h) {
-                                   doorWriter.write(h.cliN, doors);
-                                   return true;
-                               });
+    cardpush::DoorWriter doorWriter(change.transaction(), ctx.session.HasUsrDoorAccess, 16);
+    return cardpush::writeEach(
+        ctx, change, holders, histuser::heTurnstileMaskChanged, ev,
+        [&](const cardpush::Holder& h) {
+            doorWriter.write(h.cliN, doors);
+            return true;
+        },
+        [&] { doorWriter.flush(); });
 }
 
 } // namespace maskpush

@@ -158,8 +158,8 @@ cardpush::Result pushTypeAndDate(cardpush::Context& ctx, const Org& org, bool ty
     date = date && org.end.isValid();
     CardChange change(ctx.database, ctx.send);
     db::Transaction& tr = change.transaction();
-    const QList<cardpush::Holder> holders = cardpush::lockHolders(
-        change, cardpush::sql::QLockOrgPersons, cardpush::sql::QCliOrg, org.id, cardpush::sql::QLockOrgCards);
+    const QList<cardpush::Holder> holders =
+        cardpush::lockHolders(change, cardpush::HoldersOf::Organisation, org.id);
     ctx.progress.begin(holders.size());
     db::Query pers(tr, QString::fromUtf8(sql::QUpdPers));
     db::Query cli(tr, QString::fromUtf8(sql::QUpdCli));
@@ -269,8 +269,8 @@ QString maskErrorText(const QString& message)
 cardpush::Result pushMask(cardpush::Context& ctx, const Org& org, const cardpush::DoorSet& doors)
 {
     CardChange change(ctx.database, ctx.send);
-    const QList<cardpush::Holder> holders = cardpush::lockHolders(
-        change, cardpush::sql::QLockOrgPersons, cardpush::sql::QCliOrg, org.id, cardpush::sql::QLockOrgCards);
+    const QList<cardpush::Holder> holders =
+        cardpush::lockHolders(change, cardpush::HoldersOf::Organisation, org.id);
     return maskpush::writeAll(ctx, change, holders, doors,
                               QStringLiteral("изменение маски турникетов всем сотрудникам организации ") +
                                   org.name);

@@ -91,8 +91,8 @@ cardpush::Result pushMask(cardpush::Context& ctx, int dep, const QString& node,
                           const cardpush::DoorSet& doors)
 {
     CardChange change(ctx.database, ctx.send);
-    const QList<cardpush::Holder> holders = cardpush::lockHolders(
-        change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep, cardpush::sql::QLockDepCards);
+    const QList<cardpush::Holder> holders =
+        cardpush::lockHolders(change, cardpush::HoldersOf::Department, dep);
     return maskpush::writeAll(ctx, change, holders, doors,
                               QStringLiteral("изменение маски турникетов всем сотрудникам подразделения ") +
                                   node);
@@ -102,8 +102,8 @@ cardpush::Result pushLevel(cardpush::Context& ctx, int dep, const QString& node,
 {
     checkLevel(ctx.session.Use256Levels, level);
     CardChange change(ctx.database, ctx.send);
-    const QList<cardpush::Holder> holders = cardpush::lockHolders(
-        change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep, cardpush::sql::QLockDepCards);
+    const QList<cardpush::Holder> holders =
+        cardpush::lockHolders(change, cardpush::HoldersOf::Department, dep);
     cardrows::LevelWriter levelWriter(change.transaction());
     return cardpush::writeEach(
         ctx, change, holders, histuser::heAccessLevelChanged,

@@ -200,8 +200,8 @@ cardpush::Result pushPositions(cardpush::Context& ctx, int dep, const QList<Door
 {
     CardChange change(ctx.database, ctx.send);
     db::Transaction& tr = change.transaction();
-    const QList<cardpush::Holder> holders = cardpush::lockHolders(
-        change, cardpush::sql::QLockDepPersons, cardpush::sql::QStDep, dep, cardpush::sql::QLockDepCards);
+    const QList<cardpush::Holder> holders =
+        cardpush::lockHolders(change, cardpush::HoldersOf::Department, dep);
     // A position without doors gives the department's, as a card issue does.
     const deptdefaults::Defaults depDefaults = deptdefaults::read(tr, dep);
     const cardpush::DoorSet depDoors = cardpush::DoorSet::fromBlob(doors, depDefaults.doors);

@@ -1,11 +1,13 @@
 // Door masks on real fixture databases, both storage forms: round trips,
 // short stored blobs, SetDoors with its journal rows and a rollback, the
-// card-issue periods, and the door check list offscreen.
+// card-issue periods, the door writer of the pushes in blocks, and the door
+// check list offscreen.
 
 #include "coresupport.h"
 
 #include "core/DoorCheckList.h"
 #include "core/cardmodel.h"
+#include "core/cardpush.h"
 #include "core/doormask.h"
 #include "core/session.h"
 #include "shared/clock.h"
@@ -46,6 +48,8 @@ private slots:
     void periodsClosedByCard();
     void otherFirmsDoorsKeepTheirMarks();
     void defaultMaskApplied();
+    void doorWriterInBlocks_data();
+    void doorWriterInBlocks();
 
 private:
     db::Database& dbOf(bool rowForm) { return rowForm ? *m_rows : *m_blob; }
@@ -411,6 +415,55 @@ void TstDoorMask::defaultMaskApplied()
     QCOMPARE(w.mask().toHex(), (QByteArray("\x13") + QByteArray(63, '\0')).toHex());
     w.loadCard(tr, 0);
     QVERIFY(!w.ChDoors->isEnabled());
+}
+
+void TstDoorMask::doorWriterInBlocks_data()
+{
+    QTest::addColumn<bool>("rowForm");
+    QTest::addColumn<int>("rows");
+    for (bool rowForm : {false, true})
+        for (int rows : {1, 3, 16})
+            QTest::addRow("%s, %d a block", rowForm ? "rows" : "blob", rows) << rowForm << rows;
+}
+
+void TstDoorMask::doorWriterInBlocks()
+{
+    QFETCH(bool, rowForm);
+    QFETCH(int, rows);
+    db::Database& d = dbOf(rowForm);
+    const QList<Door> list = makeDoors(d, {1, 2, 3});
+    auto set = [&](const QList<int>& doors) {
+        QList<bool> ticks;
+        for (const Door& door : list)
+            ticks << doors.contains(door.n);
+        return cardpush::DoorSet::fromTicks(list, ticks);
+    };
+    {
+        db::Transaction tr(d);
+        doormask::writeCard(tr, list, {false, true, false}, 11, rowForm);
+        doormask::writeCard(tr, list, {false, false, true}, 12, rowForm);
+        tr.commit();
+    }
+    // Card 11 comes twice: the second set is the one it keeps, whichever
+    // block each falls in.
+    const QList<std::pair<int, QList<int>>> writes{{11, {1, 2}}, {12, {}},  {11, {3}},
+                                                   {13, {2, 3}}, {14, {1}}, {15, {1, 2, 3}}};
+    {
+        db::Transaction tr(d);
+        cardpush::DoorWriter writer(tr, rowForm, rows);
+        for (const auto& [cliN, doors] : writes)
+            writer.write(cliN, set(doors));
+        writer.flush();
+        tr.commit();
+    }
+    const QList<std::pair<int, QList<int>>> expected{
+        {11, {3}}, {12, {}}, {13, {2, 3}}, {14, {1}}, {15, {1, 2, 3}}};
+    for (const auto& [cliN, doors] : expected) {
+        if (rowForm)
+            QCOMPARE(storedRows(d, cliN), doors);
+        else
+            QCOMPARE(storedBlob(d, cliN).toHex(), set(doors).mask.toHex());
+    }
 }
 
 QTEST_MAIN(TstDoorMask)
