@@ -150,7 +150,7 @@ DoorWriter::DoorWriter(db::Transaction& tr, bool rowForm, int rows) : m_rows(std
         m_masks = std::make_unique<db::RowBatch>(
             tr, QString::fromUtf8(sql::QPutDoors),
             QStringList{card, card, QStringLiteral("varchar(64) character set OCTETS")}, m_rows,
-            {.shared = {2}});
+            db::RowBatch::Shape{.shared = {2}});
     }
 }
 
@@ -203,7 +203,7 @@ JournalWriter::JournalWriter(db::Transaction& tr, const TOperatorSession& sessio
         types << QStringLiteral("type of column HIST_USER.") + QLatin1String(column);
     // The event, the operator and the texts a push gives every row go once a block.
     m_rows = std::make_unique<db::RowBatch>(tr, QString::fromUtf8(histuser::QInsHUser), types, rows,
-                                            {.shared = {1, 6, 7, 8, 9}});
+                                            db::RowBatch::Shape{.shared = {1, 6, 7, 8, 9}});
 }
 
 JournalWriter::~JournalWriter() = default;
