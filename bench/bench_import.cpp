@@ -252,7 +252,7 @@ int main(int argc, char* argv[])
                 throw std::runtime_error("the anchor read too few rows");
             out << "cards: " << n << " rows in " << mine << " s; the office reading the range and "
                 << "insert ... select: " << anchor << " s" << Qt::endl;
-            ratio("import_cards", mine, anchor, "2");
+            ratio("import_cards", mine, anchor, "1.5");
         }
         office->release();
     } catch (const std::exception& e) {

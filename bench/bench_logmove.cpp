@@ -8,7 +8,7 @@
 // transaction a window. Both targets must end identical.
 //
 // Prints both times and events per second, then "ratio logmove VALUE goal
-// 1.3" (our time divided by the anchor's).
+// 1.1" (our time divided by the anchor's).
 //
 // Each is measured in alternating rounds; the best round counts.
 //
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
         out << "targets identical: " << same << " rows\n";
         out << "our move:    " << oursTime << " s, " << qint64(moved / oursTime) << " events/s\n";
         out << "engine copy: " << anchorTime << " s, " << qint64(moved / anchorTime) << " events/s\n";
-        out << "ratio logmove " << oursTime / anchorTime << " goal 1.3\n";
+        out << "ratio logmove " << oursTime / anchorTime << " goal 1.1\n";
     } catch (const std::exception& e) {
         out << "bench failed: " << QString::fromUtf8(e.what()) << "\n";
         return 1;

@@ -7,7 +7,7 @@
 // from the same clean state; the best round of each counts (six rounds
 // unless told).
 //
-// Prints the figures, then "ratio maskpush VALUE goal 2" per form (our time
+// Prints the figures, then "ratio maskpush VALUE goal 1.5" per form (our time
 // divided by the anchor's).
 //
 // velcora_bench_maskpush [cardholders] [rounds] [doors]
@@ -202,7 +202,7 @@ int main(int argc, char** argv)
             out << "[" << form << "] best: push " << best << " s, execute block " << bestAnchor << " s"
                 << Qt::endl;
             out << "ratio maskpush" << (rowForm ? "_rows " : " ")
-                << QString::number(best / bestAnchor, 'f', 2) << " goal 2" << Qt::endl;
+                << QString::number(best / bestAnchor, 'f', 2) << " goal 1.5" << Qt::endl;
         }
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << Qt::endl;

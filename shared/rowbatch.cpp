@@ -45,7 +45,8 @@ QString RowBatch::blockText(const QString& statement, const QStringList& types, 
             throw std::invalid_argument("a batch statement's parameters differ from its types");
         body += text;
         if (!shape.returns.isEmpty())
-            body += QStringLiteral(" into ") + outputs.join(QStringLiteral(", ")) + QStringLiteral("; suspend");
+            body +=
+                QStringLiteral(" into ") + outputs.join(QStringLiteral(", ")) + QStringLiteral("; suspend");
         body += QStringLiteral("; ");
     }
     QString head = QStringLiteral("execute block (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
