@@ -192,6 +192,31 @@ private slots:
         QCOMPARE(rows().size(), count);
     }
 
+    // Shared parameters go once a block; a row whose shared value differs
+    // sends the rows waiting with theirs first, so every row keeps its own.
+    void sharedValuesStayWithTheirRows()
+    {
+        db::Transaction tr(*m_db);
+        db::RowBatch batch(
+            tr, QStringLiteral("insert into T_BATCH (SEQ, N, NAME) values (gen_id(G_BATCH, 1), ?, ?)"),
+            {QStringLiteral("integer"), QStringLiteral("type of column T_BATCH.NAME")}, 4,
+            db::RowBatch::Shape{.shared = {1}});
+        const QStringList names{QStringLiteral("маска А"), QStringLiteral("маска А"),
+                                QStringLiteral("маска Б"), QStringLiteral("маска А"),
+                                QStringLiteral("маска А"), QStringLiteral("маска А"),
+                                QStringLiteral("маска А"), QStringLiteral("маска А")};
+        for (int i = 0; i < names.size(); ++i)
+            batch.add({i, names[i]});
+        batch.flush();
+        tr.commit();
+        const QList<QVariantList> stored = rows();
+        QCOMPARE(stored.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(stored[i][1].toInt(), i);
+            QCOMPARE(stored[i][2].toString(), names[i]);
+        }
+    }
+
     // Several statements a row, a parameter used twice: a row replaced.
     void severalStatementsARow()
     {
