@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -163,17 +164,31 @@ struct Plan {
     int rows = 0;       // rows read
 };
 
-// The read pass: each row checked and planned, the cards looked up, the
-// questions asked, in sheet order, in a read-only transaction of its own.
+// The read pass: each row checked and planned against the cards stored when
+// it began, the questions asked, in sheet order.
 class ReadPass
 {
 public:
-    ReadPass(CardDesk& desk, const Columns& c, Plan& plan)
-        : m_desk(desk), m_c(c), m_plan(plan), m_tr(desk.database, db::Transaction::ReadOnly),
-          m_find(m_tr, QString::fromUtf8(sql::QFindCard))
+    ReadPass(CardDesk& desk, const Columns& c, Plan& plan) : m_desk(desk), m_c(c), m_plan(plan)
     {
+        db::Transaction tr(desk.database, db::Transaction::ReadOnly);
+        QSet<int> held;
         if (desk.database.relationExists(QStringLiteral("PERSONNEL")))
-            m_held = std::make_unique<db::Query>(m_tr, QString::fromUtf8(sql::QHeld));
+            for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(sql::QHeld)))
+                held.insert(r.value(0).toInt());
+        // A code twice in the table: the first card found, as a look-up by
+        // code finds it.
+        for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(sql::QCards))) {
+            const qint32 code = r.value(0).toInt();
+            if (m_known.contains(code))
+                continue;
+            const int n = r.value(1).toInt();
+            m_known.insert(code,
+                           Known{n, -1, sheetimport::storedText(r.value(2)),
+                                 sheetimport::storedText(r.value(3)), sheetimport::storedText(r.value(4)),
+                                 sheetimport::storedText(r.value(5)), held.contains(n)});
+        }
+        tr.commit();
     }
 
     void take(const sheetimport::SheetRow& r)
@@ -195,10 +210,6 @@ public:
             return;
         }
         auto it = m_known.find(code.code);
-        if (it == m_known.end()) {
-            if (std::optional<Known> k = stored(code.code))
-                it = m_known.insert(code.code, *k);
-        }
         if (it == m_known.end()) {
             p.insert = true;
             m_known.insert(code.code, Known{0, static_cast<int>(m_plan.entries.size()), p.values.surname,
@@ -230,37 +241,10 @@ public:
         m_plan.entries.append(p);
     }
 
-    void finish() { m_tr.commit(); }
-
 private:
-    std::optional<Known> stored(qint32 code)
-    {
-        m_find.exec({code});
-        if (!m_find.next()) {
-            m_find.close();
-            return std::nullopt;
-        }
-        Known k{m_find.value(0).toInt(),
-                -1,
-                sheetimport::storedText(m_find.value(1)),
-                sheetimport::storedText(m_find.value(2)),
-                sheetimport::storedText(m_find.value(3)),
-                sheetimport::storedText(m_find.value(4))};
-        m_find.close();
-        if (m_held) {
-            m_held->exec({k.cliN});
-            k.held = m_held->next();
-            m_held->close();
-        }
-        return k;
-    }
-
     CardDesk& m_desk;
     const Columns& m_c;
     Plan& m_plan;
-    db::Transaction m_tr;
-    db::Query m_find;
-    std::unique_ptr<db::Query> m_held;
     QHash<qint32, Known> m_known;
 };
 
@@ -335,6 +319,106 @@ private:
     db::Transaction& m_tr;
     db::RowBatch m_ins;
     std::map<QString, std::unique_ptr<db::Query>> m_upd;
+};
+
+// The writes of the planned entries, in one card change. New cards and the
+// rows that follow them are written while the sheet is still read: they lock
+// nothing another workstation may hold. Stored cards wait for the end of the
+// read pass, so that no lock is held while the operator answers a question.
+class Writes
+{
+public:
+    Writes(CardChange& change, const Plan& plan, bool rowForm, const cardpush::DoorSet& doors,
+           const QDateTime& expires)
+        : m_change(change), m_plan(plan), m_writer(change.transaction()),
+          m_validity(change.transaction(), 16), m_doorWriter(change.transaction(), rowForm, 16),
+          m_doors(doors), m_expires(expires)
+    {
+    }
+
+    // Writes the entries planned since the last call that touch no stored
+    // card; the others wait for finish().
+    void early()
+    {
+        QList<qsizetype> now;
+        for (; m_seen < m_plan.entries.size(); ++m_seen)
+            (stored(m_plan.entries[m_seen]) ? m_waiting : now) << m_seen;
+        write(now, {});
+    }
+
+    // The entries left, in sheet order, each stored card locked before it
+    // is overwritten; then the batches flushed. report gets the rows an
+    // employee's card skipped.
+    void finish(QStringList& report, const Progress& progress)
+    {
+        QList<qsizetype> rest = m_waiting;
+        for (; m_seen < m_plan.entries.size(); ++m_seen)
+            rest << m_seen;
+        progress.begin(m_plan.entries.size());
+        progress.at(m_plan.entries.size() - rest.size());
+        m_report = &report;
+        write(rest, progress.step);
+        m_validity.flush();
+        m_doorWriter.flush();
+    }
+
+private:
+    static bool stored(const Planned& p) { return !p.insert && p.sameAs < 0; }
+
+    void write(const QList<qsizetype>& entries, const std::function<void()>& step)
+    {
+        m_inserted.resize(m_plan.entries.size());
+        for (qsizetype from = 0; from < entries.size();) {
+            // The entries up to the block's last new card; the new cards are
+            // numbered first.
+            qsizetype to = from;
+            for (int added = 0; to < entries.size() && added < InsertRows; ++to)
+                if (const Planned& p = m_plan.entries[entries[to]]; p.insert) {
+                    m_writer.insert(p, defaultDate());
+                    ++added;
+                }
+            const QList<int> numbers = m_writer.numbers();
+            qsizetype next = 0;
+            for (qsizetype i = from; i < to; ++i) {
+                const Planned& p = m_plan.entries[entries[i]];
+                if (p.insert)
+                    m_inserted[entries[i]] = numbers.at(next++);
+                writeEntry(p, p.insert        ? m_inserted[entries[i]]
+                              : p.sameAs >= 0 ? m_inserted[p.sameAs]
+                                              : p.cliN);
+                stepOrStop(step);
+            }
+            from = to;
+        }
+    }
+
+    void writeEntry(const Planned& p, int n)
+    {
+        if (stored(p)) {
+            const CardSnapshot now = m_change.lock(n);
+            if (now.holderId != 0 && p.newHolder) {
+                *m_report << heldByEmployeeText(QString::number(p.code.typed), p.row);
+                return;
+            }
+        }
+        if (!p.insert)
+            m_writer.update(p, n);
+        m_validity.write(n, m_expires);
+        m_doorWriter.write(n, m_doors);
+        m_change.touchSameHolder(n);
+    }
+
+    CardChange& m_change;
+    const Plan& m_plan;
+    CardWriter m_writer;
+    cardrows::ValidityWriter m_validity;
+    cardpush::DoorWriter m_doorWriter;
+    const cardpush::DoorSet m_doors;
+    const QDateTime m_expires;
+    qsizetype m_seen = 0;       // entries written or waiting
+    QList<qsizetype> m_waiting; // entries of stored cards early() left
+    QList<int> m_inserted;      // the card number of each inserting entry
+    QStringList* m_report = nullptr;
 };
 
 void setCardGenerator(db::Database& database)
@@ -546,69 +630,24 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
     Plan plan;
     QString stopped;
     const cards::Outcome result = cards::run(desk, errorOf, [&] {
+        setCardGenerator(desk.database);
+        CardChange change(desk.database, desk.send);
+        Writes writes(change, plan, rowForm, cardpush::DoorSet::fromTicks(doors, ticks),
+                      QDateTime(desk.clock.now().date().addDays(365), QTime(0, 0), Qt::UTC));
         {
             ReadPass pass(desk, c, plan);
-            // The database looks each block up while the office reads the next.
+            // While the office reads the next block, the database writes the
+            // new cards planned so far and looks this block up.
             const sheetimport::SheetData data =
                 sheetimport::readFile(*excel, settings.file, settings.firstRow, std::max(c.width(), 1), 1,
                                       sheetimport::EndRule::Blank, [&](QList<sheetimport::SheetRow>&& rows) {
+                                          writes.early();
                                           for (const sheetimport::SheetRow& r : rows)
                                               pass.take(r);
                                       });
-            pass.finish();
             stopped = sheetimport::stoppedText(data);
         }
-        const QList<Planned>& entries = plan.entries;
-        setCardGenerator(desk.database);
-        if (progress.start)
-            progress.start(static_cast<int>(entries.size()));
-
-        CardChange change(desk.database, desk.send);
-        db::Transaction& tr = change.transaction();
-        CardWriter writer(tr);
-        cardrows::ValidityWriter validity(tr, 16);
-        cardpush::DoorWriter doorWriter(tr, rowForm, 16);
-        const cardpush::DoorSet doorSet = cardpush::DoorSet::fromTicks(doors, ticks);
-        const QDateTime expires(desk.clock.now().date().addDays(365), QTime(0, 0), Qt::UTC);
-        QList<int> inserted(entries.size(), 0);
-        for (qsizetype from = 0; from < entries.size();) {
-            // The entries up to the block's last new card; the new cards are
-            // numbered first.
-            qsizetype to = from;
-            for (int added = 0; to < entries.size() && added < InsertRows; ++to)
-                if (entries[to].insert) {
-                    writer.insert(entries[to], defaultDate());
-                    ++added;
-                }
-            const QList<int> numbers = writer.numbers();
-            qsizetype next = 0;
-            for (qsizetype i = from; i < to; ++i) {
-                const Planned& p = entries[i];
-                int n = 0;
-                if (p.insert) {
-                    n = numbers.at(next++);
-                    inserted[i] = n;
-                } else {
-                    n = p.sameAs >= 0 ? inserted[p.sameAs] : p.cliN;
-                    if (p.sameAs < 0) {
-                        const CardSnapshot now = change.lock(n);
-                        if (now.holderId != 0 && p.newHolder) {
-                            plan.report << heldByEmployeeText(QString::number(p.code.typed), p.row);
-                            stepOrStop(progress.step);
-                            continue;
-                        }
-                    }
-                    writer.update(p, n);
-                }
-                validity.write(n, expires);
-                doorWriter.write(n, doorSet);
-                change.touchSameHolder(n);
-                stepOrStop(progress.step);
-            }
-            from = to;
-        }
-        validity.flush();
-        doorWriter.flush();
+        writes.finish(plan.report, progress);
         change.commit();
         out.cards = static_cast<int>(change.touched().size());
         return true;

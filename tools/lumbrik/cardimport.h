@@ -11,12 +11,12 @@
 // code beyond 32 bits, a malformed or zero code is a row report; a decimal
 // cell that is no number ends the import, naming the row.
 //
-// The run reads the sheet and asks its questions first, in a read pass
-// (a card whose holder has another surname: overwrite it?), then writes
-// every card as one card change: existing cards locked before they are
-// overwritten (one another workstation holds fails the import), one
-// AcsCommand row per finished card, committed together; a failure leaves
-// nothing. An overwrite with the same surname keeps the columns the sheet
+// Every card is written as one card change, committed together with one
+// AcsCommand row per finished card; a failure leaves nothing. New cards go
+// in while the sheet is still read and its questions asked (a card whose
+// holder has another surname: overwrite it?); existing cards are locked and
+// overwritten after the reading, so that no question waits with a lock
+// held (one another workstation holds fails the import). An overwrite with the same surname keeps the columns the sheet
 // does not map; a new holder clears them. A card a PERSONNEL row holds
 // never changes holder here.
 //
@@ -34,7 +34,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <stdexcept>
 
 class IniFile;
@@ -55,10 +54,12 @@ namespace lumbrik
 namespace sql
 {
 inline const char* const QSelMax = "select max(N) MN from CLITAB";
-// pDec
-inline const char* const QFindCard = "select N, F_NAME, S_NAME, M_NAME, DEPAR from CLITAB where CODE = ?";
-// pCli: the card is held by an employee of the pass office
-inline const char* const QHeld = "select first 1 USER_ID from PERSONNEL where CLI_N = ?";
+// The stored cards by code, read once: a look-up per row would scan the
+// table, which need not index CODE.
+inline const char* const QCards =
+    "select CODE, N, F_NAME, S_NAME, M_NAME, DEPAR from CLITAB where CODE is not null";
+// The cards employees of the pass office hold
+inline const char* const QHeld = "select CLI_N from PERSONNEL where CLI_N is not null";
 // pnum, pl, pKind, pOff, pDep, pJob, pF, pS, pM, pBrs, pDatKD, pSer, pIss, pIssD, pDec, pHex, pWPh,
 // pHPh, pAddr; the card's new N comes back
 inline const char* const QIns =

@@ -184,6 +184,7 @@ Progress barProgress(QProgressBar* bar)
         bar->setValue(0);
     };
     p.step = [bar] { bar->setValue(bar->value() + 1); };
+    p.value = [bar](qint64 done) { bar->setValue(static_cast<int>(done)); };
     p.end = [bar] { bar->setValue(0); };
     return p;
 }

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +79,8 @@ private slots:
     void manyNewCardsInSheetOrder();
     void failureLeavesNothing_data();
     void failureLeavesNothing();
+    void blocksWrittenWhileReading_data();
+    void blocksWrittenWhileReading();
     void cardHeldElsewhereFailsImport();
     void clearLeavesPlaceholder_data();
     void clearLeavesPlaceholder();
@@ -454,6 +457,85 @@ void TstLumbrik::failureLeavesNothing()
     QVERIFY(messages.last().endsWith(QStringLiteral("\nПеренос не выполнен!")));
     QCOMPARE(footprint(), was);
     QCOMPARE(m_office->workbookCount(), 0);
+}
+
+void TstLumbrik::blocksWrittenWhileReading_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("committed") << false;
+    QTest::newRow("no number in the second block") << true;
+}
+
+// A sheet of two blocks: the first block's new cards go in while the second
+// is read, yet a question asked then finds no stored card locked and nothing
+// committed; a row of the second block writes a card the first inserted.
+void TstLumbrik::blocksWrittenWhileReading()
+{
+    QFETCH(bool, fails);
+    use(false);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (50, 1000, '000003E8', "
+                                 "'Петров')"));
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (60, 5000, '00001388', "
+                                 "'Сидоров')"));
+    const QStringList was = footprint();
+    QList<Cells> rows;
+    for (int i = 0; i < 1100; ++i)
+        rows << row(QStringLiteral("T%1").arg(i), double(2000 + i), QString(),
+                    QStringLiteral("Карта %1").arg(i));
+    rows[3] = row(QStringLiteral("R4"), 1000.0, QString(), QStringLiteral("Петров"));
+    rows[1050] = row(QStringLiteral("R1051"), 5000.0, QString(), QStringLiteral("Другой"));
+    rows[1060] = row(QStringLiteral("R1061"), 2010.0, QString(), QStringLiteral("Карта 10"));
+    if (fails)
+        rows[1080] = row(QStringLiteral("X"), QStringLiteral("12AB"), QString(), QStringLiteral("Буквин"));
+    QList<int> sent;
+    m_send = [&](int n) {
+        sent << n;
+        return 1;
+    };
+
+    // Another workstation, while the question waits.
+    struct Asked : ScriptedMessages {
+        std::function<void()> hook;
+        Answer ask(const QString& text) override
+        {
+            hook();
+            return ScriptedMessages::ask(text);
+        }
+    } messages;
+    int cardsSeen = -1;
+    messages.hook = [&] {
+        auto other = m_blobDb->connect();
+        db::Transaction tr(*other);
+        db::Query(tr, QStringLiteral("update CLITAB set JOB='Другая станция' where N=50")).exec();
+        cardsSeen = db::scalar(tr, QStringLiteral("select count(*) from CLITAB")).toInt();
+        tr.commit();
+    };
+    const lumbrik::Outcome out = import(messages, writeSheet(rows), {true, false, false});
+    QCOMPARE(cardsSeen, 2);
+    if (fails) {
+        QVERIFY(!out.imported);
+        QVERIFY2(messages.last().contains(QStringLiteral("\"12AB\" в строке 1082")),
+                 qPrintable(messages.last()));
+        m_db->execute(QStringLiteral("update CLITAB set JOB=null where N=50"));
+        QCOMPARE(footprint(), was);
+        QVERIFY(sent.isEmpty());
+        return;
+    }
+    QVERIFY(out.imported);
+    QCOMPARE(messages.texts().size(), 2);
+    // The new cards take 61.. in the order of their rows.
+    for (const auto& [code, n] : QList<QPair<int, int>>{{2000, 61}, {2004, 64}, {2010, 70}, {3099, 1157}})
+        QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=?"), {code}).toInt(), n);
+    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where N=70")).toString(),
+             QStringLiteral("R1061"));
+    QCOMPARE(value(QStringLiteral("select NUMBER_ || '/' || JOB from CLITAB where N=50")).toString(),
+             QStringLiteral("R4/Другая станция"));
+    QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where N=60")).toString(),
+             QStringLiteral("Другой"));
+    QCOMPARE(sent.size(), 1099);
+    QCOMPARE(QSet<int>(sent.begin(), sent.end()).size(), 1099);
+    QCOMPARE(count(QStringLiteral("select count(distinct RECN) from DBCMDS")), 1099);
+    QCOMPARE(count(QStringLiteral("select count(*) from CLIDOORACCESS")), 1099);
 }
 
 void TstLumbrik::cardHeldElsewhereFailsImport()
