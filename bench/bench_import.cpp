@@ -9,7 +9,8 @@
 //  - import_cards: Lumbrik's issued-card import of a sheet with every
 //    column (new cards, three doors ticked, blob form), against the office
 //    reading the range in one block plus "insert ... select" of the cards,
-//    their validity, doors and command rows.
+//    their validity, doors and command rows; three alternating rounds, the
+//    best of each counts.
 // Prints the figures, then "ratio NAME VALUE goal GOAL" per measure.
 //
 // velcora_bench_import [rows]
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <exception>
 
 namespace
@@ -185,73 +187,102 @@ int main(int argc, char* argv[])
             const QString path =
                 saveSheet(*office, QDir(work.path()).filePath(QStringLiteral("cards.xls")), rows);
 
-            auto ours = schemaDb();
-            auto d = ours->connect();
-            TOperatorSession session;
-            session.IsSuperAdmin = true;
-            FixedClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 20)));
-            CardDesk desk{*d, session, messages, clock, {}};
-            const QList<Door> doors = [&] {
-                db::Transaction tr(*d, db::Transaction::ReadOnly);
-                return doormask::readDoors(tr);
-            }();
-            QList<bool> ticks(doors.size(), false);
-            ticks[0] = ticks[1] = ticks[4] = true;
-            lumbrik::Settings s;
-            s.file = path;
-            s.columns = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-            QElapsedTimer t;
-            t.start();
-            const lumbrik::Outcome o = lumbrik::import(
-                desk, doors, ticks, [&] { return office.get(); }, s);
-            const double mine = seconds(t);
-            if (o.cards != n || db::scalar(*d, QStringLiteral("select count(*) from DBCMDS")).toInt() != n)
-                throw std::runtime_error("the card import missed rows: " + messages.last().toStdString());
-
-            auto anchorDb = schemaDb();
-            auto a = anchorDb->connect();
-            a->execute(QStringLiteral(
-                "recreate table STAGE (T varchar(32), C integer, X varchar(8), F varchar(64), S varchar(64), "
-                "M varchar(64), DEP varchar(64), JOB varchar(64), B date, W varchar(10), H varchar(10), "
-                "P varchar(50), I varchar(50), ID date, A varchar(64), L integer)"));
-            {
-                db::Transaction tr(*a);
-                db::Query q(tr,
-                            QStringLiteral(
+            // Each side imports into a fresh database; rounds alternate, each
+            // side first in every other round, and the best round counts.
+            auto runOurs = [&] {
+                auto ours = schemaDb();
+                auto d = ours->connect();
+                TOperatorSession session;
+                session.IsSuperAdmin = true;
+                FixedClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 20)));
+                CardDesk desk{*d, session, messages, clock, {}};
+                const QList<Door> doors = [&] {
+                    db::Transaction tr(*d, db::Transaction::ReadOnly);
+                    return doormask::readDoors(tr);
+                }();
+                QList<bool> ticks(doors.size(), false);
+                ticks[0] = ticks[1] = ticks[4] = true;
+                lumbrik::Settings s;
+                s.file = path;
+                s.columns = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+                QElapsedTimer t;
+                t.start();
+                const lumbrik::Outcome o = lumbrik::import(
+                    desk, doors, ticks, [&] { return office.get(); }, s);
+                const double mine = seconds(t);
+                if (o.cards != n ||
+                    db::scalar(*d, QStringLiteral("select count(*) from DBCMDS")).toInt() != n)
+                    throw std::runtime_error("the card import missed rows: " + messages.last().toStdString());
+                return mine;
+            };
+            auto runAnchor = [&] {
+                auto anchorDb = schemaDb();
+                auto a = anchorDb->connect();
+                a->execute(QStringLiteral(
+                    "recreate table STAGE (T varchar(32), C integer, X varchar(8), F varchar(64), S "
+                    "varchar(64), "
+                    "M varchar(64), DEP varchar(64), JOB varchar(64), B date, W varchar(10), H varchar(10), "
+                    "P varchar(50), I varchar(50), ID date, A varchar(64), L integer)"));
+                {
+                    db::Transaction tr(*a);
+                    db::Query q(
+                        tr, QStringLiteral(
                                 "insert into STAGE values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-                for (qsizetype i = 1; i < rows.size(); ++i)
-                    q.exec(rows[i]);
-                tr.commit();
-            }
-            const QByteArray mask = lumbrik::sMask(doors, ticks);
-            t.restart();
-            const QList<QVariantList> block = readBlock(*office, path, 16, n + 1);
-            {
-                db::Transaction tr(*a);
-                db::Query(
-                    tr, QStringLiteral(
+                    for (qsizetype i = 1; i < rows.size(); ++i)
+                        q.exec(rows[i]);
+                    tr.commit();
+                }
+                const QList<Door> doors = [&] {
+                    db::Transaction tr(*a, db::Transaction::ReadOnly);
+                    return doormask::readDoors(tr);
+                }();
+                QList<bool> ticks(doors.size(), false);
+                ticks[0] = ticks[1] = ticks[4] = true;
+                const QByteArray mask = lumbrik::sMask(doors, ticks);
+                QElapsedTimer t;
+                t.start();
+                const QList<QVariantList> block = readBlock(*office, path, 16, n + 1);
+                {
+                    db::Transaction tr(*a);
+                    db::Query(
+                        tr,
+                        QStringLiteral(
                             "insert into CLITAB (N, NUMBER_, LEVEL_KD, BLOCK, CLI_KIND, OFF_KD, DEPAR, JOB, "
                             "F_NAME, S_NAME, M_NAME, DATE_BRS, DATE_KD, SERNO, ISSUED, ISSUEDAY, CODE, "
                             "NUM_KD, W_PHON, H_PHONE, H_ADDR) select 0, T, L, 0, 1, 'Сотрудник', DEP, JOB, "
                             "F, S, M, B, '2000-01-01', P, I, ID, C, lpad(C, 8, '0'), W, H, A from STAGE"))
-                    .exec();
-                db::Query(tr,
-                          QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) select N, '2027-03-05' "
-                                         "from CLITAB"))
-                    .exec();
-                db::Query(tr,
-                          QStringLiteral("insert into CLIDOORACCESS (CLI_N, DOORS) select N, ? from CLITAB"))
-                    .exec({mask});
-                db::Query(tr,
-                          QStringLiteral("insert into DBCMDS (TABN, RECN, ACT) select 3, N, 2 from CLITAB"))
-                    .exec();
-                tr.commit();
+                        .exec();
+                    db::Query(tr, QStringLiteral(
+                                      "insert into CLI_EXPIRE (CLI_N, EXPDATETIME) select N, '2027-03-05' "
+                                      "from CLITAB"))
+                        .exec();
+                    db::Query(tr, QStringLiteral(
+                                      "insert into CLIDOORACCESS (CLI_N, DOORS) select N, ? from CLITAB"))
+                        .exec({mask});
+                    db::Query(
+                        tr, QStringLiteral("insert into DBCMDS (TABN, RECN, ACT) select 3, N, 2 from CLITAB"))
+                        .exec();
+                    tr.commit();
+                }
+                const double anchor = seconds(t);
+                if (block.size() != n + 1)
+                    throw std::runtime_error("the anchor read too few rows");
+                return anchor;
+            };
+            double mine = 1e9;
+            double anchor = 1e9;
+            for (int round = 0; round < 3; ++round) {
+                const bool oursFirst = round % 2 == 0;
+                const double first = oursFirst ? runOurs() : runAnchor();
+                const double second = oursFirst ? runAnchor() : runOurs();
+                const double o = oursFirst ? first : second;
+                const double a = oursFirst ? second : first;
+                out << "cards, round " << round + 1 << ": " << n << " rows in " << o
+                    << " s; the office reading the range and insert ... select: " << a << " s" << Qt::endl;
+                mine = std::min(mine, o);
+                anchor = std::min(anchor, a);
             }
-            const double anchor = seconds(t);
-            if (block.size() != n + 1)
-                throw std::runtime_error("the anchor read too few rows");
-            out << "cards: " << n << " rows in " << mine << " s; the office reading the range and "
-                << "insert ... select: " << anchor << " s" << Qt::endl;
+            out << "cards best: " << mine << " s; anchor best: " << anchor << " s" << Qt::endl;
             ratio("import_cards", mine, anchor, "1.5");
         }
         office->release();

@@ -16,9 +16,9 @@
 // in while the sheet is still read and its questions asked (a card whose
 // holder has another surname: overwrite it?); existing cards are locked and
 // overwritten after the reading, so that no question waits with a lock
-// held (one another workstation holds fails the import). An overwrite with the same surname keeps the columns the sheet
-// does not map; a new holder clears them. A card a PERSONNEL row holds
-// never changes holder here.
+// held (one another workstation holds fails the import). An overwrite with
+// the same surname keeps the columns the sheet does not map; a new holder
+// clears them. A card a PERSONNEL row holds never changes holder here.
 //
 // The clearing empties the card tables as one change too (a command row a
 // deleted card), refused while employees hold cards, then leaves the
