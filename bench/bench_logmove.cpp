@@ -106,7 +106,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const qint64 total = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 1000000;
-    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2;
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
     try {
         testsupport::TestDb sourceDb;
         auto source = sourceDb.connect();
