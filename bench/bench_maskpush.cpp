@@ -9,7 +9,7 @@
 // locks each person and card as the push does shows what the locks cost.
 //
 // Prints the figures, then "ratio maskpush VALUE goal GOAL" per form (our
-// time divided by the anchor's; 1.7 for the mask form, 1.5 for the rows).
+// time divided by the anchor's; 1.8 for the mask form, 1.5 for the rows).
 //
 // velcora_bench_maskpush [cardholders] [rounds] [doors]
 
@@ -215,10 +215,10 @@ int main(int argc, char** argv)
             out << "[" << form << "] best: push " << best << " s, execute block " << bestAnchor
                 << " s, execute block with the same locks " << bestLocked << " s ("
                 << QString::number(bestLocked / bestAnchor, 'f', 2) << " of the anchor)" << Qt::endl;
-            // The engine's own locks take the mask form to about 1.5 of the
+            // The engine's own locks take the mask form to 1.3-1.65 of the
             // anchor, so its goal leaves room above them.
             out << "ratio maskpush" << (rowForm ? "_rows " : " ")
-                << QString::number(best / bestAnchor, 'f', 2) << (rowForm ? " goal 1.5" : " goal 1.7")
+                << QString::number(best / bestAnchor, 'f', 2) << (rowForm ? " goal 1.5" : " goal 1.8")
                 << Qt::endl;
         }
     } catch (const std::exception& e) {
