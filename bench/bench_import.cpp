@@ -187,6 +187,16 @@ int main(int argc, char* argv[])
             const QString path =
                 saveSheet(*office, QDir(work.path()).filePath(QStringLiteral("cards.xls")), rows);
 
+            // The first, second and fifth door ticked.
+            auto doorsOf = [](db::Database& database) {
+                db::Transaction tr(database, db::Transaction::ReadOnly);
+                return doormask::readDoors(tr);
+            };
+            auto ticksOf = [](const QList<Door>& doors) {
+                QList<bool> ticks(doors.size(), false);
+                ticks[0] = ticks[1] = ticks[4] = true;
+                return ticks;
+            };
             // Each side imports into a fresh database; rounds alternate, each
             // side first in every other round, and the best round counts.
             auto runOurs = [&] {
@@ -196,19 +206,14 @@ int main(int argc, char* argv[])
                 session.IsSuperAdmin = true;
                 FixedClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 20)));
                 CardDesk desk{*d, session, messages, clock, {}};
-                const QList<Door> doors = [&] {
-                    db::Transaction tr(*d, db::Transaction::ReadOnly);
-                    return doormask::readDoors(tr);
-                }();
-                QList<bool> ticks(doors.size(), false);
-                ticks[0] = ticks[1] = ticks[4] = true;
+                const QList<Door> doors = doorsOf(*d);
                 lumbrik::Settings s;
                 s.file = path;
                 s.columns = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
                 QElapsedTimer t;
                 t.start();
                 const lumbrik::Outcome o = lumbrik::import(
-                    desk, doors, ticks, [&] { return office.get(); }, s);
+                    desk, doors, ticksOf(doors), [&] { return office.get(); }, s);
                 const double mine = seconds(t);
                 if (o.cards != n ||
                     db::scalar(*d, QStringLiteral("select count(*) from DBCMDS")).toInt() != n)
@@ -232,13 +237,8 @@ int main(int argc, char* argv[])
                         q.exec(rows[i]);
                     tr.commit();
                 }
-                const QList<Door> doors = [&] {
-                    db::Transaction tr(*a, db::Transaction::ReadOnly);
-                    return doormask::readDoors(tr);
-                }();
-                QList<bool> ticks(doors.size(), false);
-                ticks[0] = ticks[1] = ticks[4] = true;
-                const QByteArray mask = lumbrik::sMask(doors, ticks);
+                const QList<Door> doors = doorsOf(*a);
+                const QByteArray mask = lumbrik::sMask(doors, ticksOf(doors));
                 QElapsedTimer t;
                 t.start();
                 const QList<QVariantList> block = readBlock(*office, path, 16, n + 1);

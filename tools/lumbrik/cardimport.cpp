@@ -328,7 +328,7 @@ private:
 class Writes
 {
 public:
-    Writes(CardChange& change, const Plan& plan, bool rowForm, const cardpush::DoorSet& doors,
+    Writes(CardChange& change, Plan& plan, bool rowForm, const cardpush::DoorSet& doors,
            const QDateTime& expires)
         : m_change(change), m_plan(plan), m_writer(change.transaction()),
           m_validity(change.transaction(), 16), m_doorWriter(change.transaction(), rowForm, 16),
@@ -347,16 +347,15 @@ public:
     }
 
     // The entries left, in sheet order, each stored card locked before it
-    // is overwritten; then the batches flushed. report gets the rows an
-    // employee's card skipped.
-    void finish(QStringList& report, const Progress& progress)
+    // is overwritten; then the batches flushed. The plan's report gets the
+    // rows an employee's card skipped.
+    void finish(const Progress& progress)
     {
         QList<qsizetype> rest = m_waiting;
         for (; m_seen < m_plan.entries.size(); ++m_seen)
             rest << m_seen;
         progress.begin(m_plan.entries.size());
         progress.at(m_plan.entries.size() - rest.size());
-        m_report = &report;
         write(rest, progress.step);
         m_validity.flush();
         m_doorWriter.flush();
@@ -397,7 +396,7 @@ private:
         if (stored(p)) {
             const CardSnapshot now = m_change.lock(n);
             if (now.holderId != 0 && p.newHolder) {
-                *m_report << heldByEmployeeText(QString::number(p.code.typed), p.row);
+                m_plan.report << heldByEmployeeText(QString::number(p.code.typed), p.row);
                 return;
             }
         }
@@ -409,7 +408,7 @@ private:
     }
 
     CardChange& m_change;
-    const Plan& m_plan;
+    Plan& m_plan;
     CardWriter m_writer;
     cardrows::ValidityWriter m_validity;
     cardpush::DoorWriter m_doorWriter;
@@ -418,7 +417,6 @@ private:
     qsizetype m_seen = 0;       // entries written or waiting
     QList<qsizetype> m_waiting; // entries of stored cards early() left
     QList<int> m_inserted;      // the card number of each inserting entry
-    QStringList* m_report = nullptr;
 };
 
 void setCardGenerator(db::Database& database)
@@ -647,7 +645,7 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
                                       });
             stopped = sheetimport::stoppedText(data);
         }
-        writes.finish(plan.report, progress);
+        writes.finish(progress);
         change.commit();
         out.cards = static_cast<int>(change.touched().size());
         return true;
