@@ -468,7 +468,8 @@ void TstLumbrik::blocksWrittenWhileReading_data()
 
 // A sheet of two blocks: the first block's new cards go in while the second
 // is read, yet a question asked then finds no stored card locked and nothing
-// committed; a row of the second block writes a card the first inserted.
+// committed; a row of the second block writes a card the first inserted; a
+// stored top-half code is found by its typed value.
 void TstLumbrik::blocksWrittenWhileReading()
 {
     QFETCH(bool, fails);
@@ -477,12 +478,16 @@ void TstLumbrik::blocksWrittenWhileReading()
                                  "'Петров')"));
     m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (60, 5000, '00001388', "
                                  "'Сидоров')"));
+    // A code of the top half, stored negative.
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (55, -2147483647, "
+                                 "'80000001', 'Высокий')"));
     const QStringList was = footprint();
     QList<Cells> rows;
     for (int i = 0; i < 1100; ++i)
         rows << row(QStringLiteral("T%1").arg(i), double(2000 + i), QString(),
                     QStringLiteral("Карта %1").arg(i));
     rows[3] = row(QStringLiteral("R4"), 1000.0, QString(), QStringLiteral("Петров"));
+    rows[5] = row(QStringLiteral("R6"), 2147483649.0, QString(), QStringLiteral("Высокий"));
     rows[1050] = row(QStringLiteral("R1051"), 5000.0, QString(), QStringLiteral("Другой"));
     rows[1060] = row(QStringLiteral("R1061"), 2010.0, QString(), QStringLiteral("Карта 10"));
     if (fails)
@@ -511,7 +516,7 @@ void TstLumbrik::blocksWrittenWhileReading()
         tr.commit();
     };
     const lumbrik::Outcome out = import(messages, writeSheet(rows), {true, false, false});
-    QCOMPARE(cardsSeen, 2);
+    QCOMPARE(cardsSeen, 3);
     if (fails) {
         QVERIFY(!out.imported);
         QVERIFY2(messages.last().contains(QStringLiteral("\"12AB\" в строке 1082")),
@@ -524,10 +529,11 @@ void TstLumbrik::blocksWrittenWhileReading()
     QVERIFY(out.imported);
     QCOMPARE(messages.texts().size(), 2);
     // The new cards take 61.. in the order of their rows.
-    for (const auto& [code, n] : QList<QPair<int, int>>{{2000, 61}, {2004, 64}, {2010, 70}, {3099, 1157}})
+    for (const auto& [code, n] : QList<QPair<int, int>>{{2000, 61}, {2004, 64}, {2010, 69}, {3099, 1156}})
         QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=?"), {code}).toInt(), n);
-    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where N=70")).toString(),
+    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where N=69")).toString(),
              QStringLiteral("R1061"));
+    QCOMPARE(value(QStringLiteral("select NUMBER_ from CLITAB where N=55")).toString(), QStringLiteral("R6"));
     QCOMPARE(value(QStringLiteral("select NUMBER_ || '/' || JOB from CLITAB where N=50")).toString(),
              QStringLiteral("R4/Другая станция"));
     QCOMPARE(value(QStringLiteral("select F_NAME from CLITAB where N=60")).toString(),
