@@ -149,6 +149,20 @@ QString decodeText(QByteArrayView b, unsigned charset)
     return fromCp1251(b);
 }
 
+// The engine keeps a date as days since 17.11.1858 (Julian day 2400001) and
+// a time as 1/10000 s since midnight, as Timestamp does.
+constexpr qint64 IscDateZero = 2400001;
+
+ISC_DATE iscDate(const QDate& d)
+{
+    return static_cast<ISC_DATE>(d.toJulianDay() - IscDateZero);
+}
+
+QDate dateOfIsc(ISC_DATE d)
+{
+    return QDate::fromJulianDay(d + IscDateZero);
+}
+
 // Where and how a message holds one value, read once a statement.
 struct Field {
     unsigned type = 0; // without the nullable bit
@@ -752,11 +766,6 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const
             throw ownError(QStringLiteral("Значение \"%1\" не является датой").arg(v.toString()));
         return ts;
     };
-    auto encDate = [&](const QDate& d) { return util()->encodeDate(d.year(), d.month(), d.day()); };
-    auto encTime = [&](quint32 ticks) {
-        const unsigned s = ticks / Timestamp::TicksPerSecond;
-        return util()->encodeTime(s / 3600, s / 60 % 60, s % 60, ticks % Timestamp::TicksPerSecond);
-    };
 
     switch (type) {
     case SQL_TEXT: {
@@ -817,18 +826,18 @@ void putParam(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const
     case SQL_TIMESTAMP: {
         const Timestamp at = timestampOf();
         ISC_TIMESTAMP ts;
-        ts.timestamp_date = encDate(at.date);
-        ts.timestamp_time = encTime(at.ticks);
+        ts.timestamp_date = iscDate(at.date);
+        ts.timestamp_time = at.ticks;
         std::memcpy(p, &ts, sizeof ts);
         break;
     }
     case SQL_TYPE_DATE: {
-        const ISC_DATE d = encDate(timestampOf().date);
+        const ISC_DATE d = iscDate(timestampOf().date);
         std::memcpy(p, &d, sizeof d);
         break;
     }
     case SQL_TYPE_TIME: {
-        const ISC_TIME t = encTime(timestampOf().ticks);
+        const ISC_TIME t = timestampOf().ticks;
         std::memcpy(p, &t, sizeof t);
         break;
     }
@@ -881,17 +890,6 @@ QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, 
             return x;
         return static_cast<double>(x) / static_cast<double>(pow10(-scale));
     };
-    auto decTicks = [&](ISC_TIME t) {
-        unsigned h, m, s, frac;
-        util()->decodeTime(t, &h, &m, &s, &frac);
-        return ((h * 60 + m) * 60 + s) * Timestamp::TicksPerSecond + frac;
-    };
-    auto decTime = [&](ISC_TIME t) { return Timestamp::timeOf(decTicks(t)); };
-    auto decDate = [&](ISC_DATE d) {
-        unsigned y, m, dd;
-        util()->decodeDate(d, &y, &m, &dd);
-        return QDate(y, m, dd);
-    };
     switch (type) {
     case SQL_TEXT: {
         const char* text = reinterpret_cast<const char*>(p);
@@ -939,18 +937,18 @@ QVariant getColumn(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, 
     case SQL_TIMESTAMP: {
         ISC_TIMESTAMP ts;
         std::memcpy(&ts, p, sizeof ts);
-        const Timestamp at{decDate(ts.timestamp_date), decTicks(ts.timestamp_time)};
+        const Timestamp at{dateOfIsc(ts.timestamp_date), ts.timestamp_time};
         return exactTimes ? QVariant::fromValue(at) : QVariant(at.toDateTime());
     }
     case SQL_TYPE_DATE: {
         ISC_DATE d;
         std::memcpy(&d, p, sizeof d);
-        return decDate(d);
+        return dateOfIsc(d);
     }
     case SQL_TYPE_TIME: {
         ISC_TIME t;
         std::memcpy(&t, p, sizeof t);
-        return decTime(t);
+        return Timestamp::timeOf(t);
     }
     case SQL_BOOLEAN:
         return *p != 0;

@@ -53,6 +53,17 @@ private slots:
         QTest::newRow("the last tick of a day")
             << QByteArray("Europe/Moscow") << testsupport::exactMoment(QDate(2024, 12, 31), 23, 59, 59, 9999)
             << QStringLiteral("31-DEC-2024 23:59:59.9999") << false;
+        // The engine counts days from 17.11.1858: dates on both sides of it
+        // and at the ends of its range.
+        QTest::newRow("the day before the engine's day zero")
+            << QByteArray("Europe/Moscow") << testsupport::exactMoment(QDate(1858, 11, 16), 23, 59, 0, 1)
+            << QStringLiteral("16-NOV-1858 23:59:00.0001") << false;
+        QTest::newRow("the first day")
+            << QByteArray("Europe/Moscow") << testsupport::exactMoment(QDate(1, 1, 1), 8, 0, 0, 0)
+            << QStringLiteral("01-JAN-0001 8:00:00.0000") << false;
+        QTest::newRow("the last day")
+            << QByteArray("Europe/Moscow") << testsupport::exactMoment(QDate(9999, 12, 31), 12, 0, 0, 10)
+            << QStringLiteral("31-DEC-9999 12:00:00.0010") << false;
         QTest::newRow("autumn hour taken twice")
             << QByteArray("Europe/Berlin") << testsupport::exactMoment(QDate(2023, 10, 29), 2, 30, 0, 5)
             << QStringLiteral("29-OCT-2023 2:30:00.0005") << false;
