@@ -134,6 +134,12 @@ void CardChange::touchSameHolder(int cliN)
     touch(cliN);
 }
 
+void CardChange::writeCommands()
+{
+    changesequence::writeAcsCommands(m_tr, m_cards.mid(m_commandsWritten));
+    m_commandsWritten = m_cards.size();
+}
+
 QList<int> CardChange::commit()
 {
     try {
@@ -145,7 +151,7 @@ QList<int> CardChange::commit()
                 if (!m_sameHolder.contains(n) && twice.contains(n))
                     throw Refusal(twoHoldersText(n));
         }
-        return changesequence::commitAndNotify(m_tr, m_cards, m_send);
+        return changesequence::commitAndNotify(m_tr, m_cards, m_send, m_commandsWritten);
     } catch (const db::Error& e) {
         rollbackQuietly();
         rethrowLock(e);

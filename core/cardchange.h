@@ -78,6 +78,10 @@ public:
     // doors, level, type or expiry): no two-holder check at the commit.
     void touchSameHolder(int cliN);
     const QList<int>& touched() const { return m_cards; }
+    // Writes the command rows of the cards touched since the last call now,
+    // in the change's transaction (a long change, while it still reads);
+    // commit() writes the rest.
+    void writeCommands();
 
     // Commits and then sends; the send results in the order of touched().
     QList<int> commit();
@@ -95,4 +99,5 @@ private:
     QList<int> m_cards;
     QSet<int> m_touched; // m_cards, for the look-up
     QSet<int> m_sameHolder;
+    qsizetype m_commandsWritten = 0; // the first cards whose command rows are written
 };

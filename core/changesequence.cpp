@@ -11,18 +11,23 @@ void changesequence::writeAcsCommand(db::Transaction& tr, int n)
     q.exec({n});
 }
 
+void changesequence::writeAcsCommands(db::Transaction& tr, const QList<int>& cards)
+{
+    if (cards.isEmpty())
+        return;
+    // Many cards: their rows go in 16 a statement, in order.
+    db::RowBatch rows(tr, QString::fromUtf8(mdmsql::QInsDb), {QStringLiteral("type of column DBCMDS.RECN")},
+                      cards.size() < 16 ? 1 : 16);
+    for (int n : cards)
+        rows.add({n});
+    rows.flush();
+}
+
 QList<int> changesequence::commitAndNotify(db::Transaction& tr, const QList<int>& cards,
-                                           const NoticeSender& send)
+                                           const NoticeSender& send, qsizetype written)
 {
     try {
-        {
-            // Many cards: their rows go in 16 a statement, in order.
-            db::RowBatch rows(tr, QString::fromUtf8(mdmsql::QInsDb),
-                              {QStringLiteral("type of column DBCMDS.RECN")}, cards.size() < 16 ? 1 : 16);
-            for (int n : cards)
-                rows.add({n});
-            rows.flush();
-        }
+        writeAcsCommands(tr, cards.mid(written));
         tr.commit();
     } catch (...) {
         if (tr.active()) {

@@ -27,10 +27,15 @@ namespace changesequence
 // The AcsCommand row of card n in tr (mdmsql::QInsDb).
 void writeAcsCommand(db::Transaction& tr, int n);
 
-// Writes the AcsCommand rows of cards in tr, commits tr, then sends one
-// notice per card. Throws what the writes or the commit threw, after
-// rolling tr back. The send results, in the order of cards (0 for a notice
-// a stop request left unsent).
-QList<int> commitAndNotify(db::Transaction& tr, const QList<int>& cards, const NoticeSender& send);
+// The AcsCommand rows of cards in tr, in order.
+void writeAcsCommands(db::Transaction& tr, const QList<int>& cards);
+
+// Writes the AcsCommand rows of cards in tr (but for the first `written`,
+// whose rows tr holds already), commits tr, then sends one notice per card.
+// Throws what the writes or the commit threw, after rolling tr back. The
+// send results, in the order of cards (0 for a notice a stop request left
+// unsent).
+QList<int> commitAndNotify(db::Transaction& tr, const QList<int>& cards, const NoticeSender& send,
+                           qsizetype written = 0);
 
 } // namespace changesequence

@@ -51,6 +51,7 @@ private slots:
     void changedSinceShownIsRefused();
     void twoConnectionsNeverBothCommit();
     void twoHoldersAreRefused();
+    void commandRowsWrittenBeforeTheCommit();
 
 private:
     // Gives card cliN to person uid in the change: holder, status, period.
@@ -310,6 +311,52 @@ void TstCardChange::twoHoldersAreRefused()
     QCOMPARE(sent, 0);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from PERSONNEL where CLI_N=70")), 1);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from DBCMDS where RECN=70")), 1);
+}
+
+// A long change writes the command rows of the cards touched so far while it
+// still works: they stay its own until the commit, each card gets one row in
+// the order touched, and a later failure takes them back with the rest.
+void TstCardChange::commandRowsWrittenBeforeTheCommit()
+{
+    for (int n : {41, 40, 42, 43, 666})
+        addCard(n, n);
+    for (int uid : {1, 2, 3})
+        addPerson(uid);
+    const QString rows =
+        QStringLiteral("select list(RECN, ',') from (select RECN from DBCMDS order by rdb$db_key)");
+    QStringList sent;
+    auto send = [&](int n) {
+        sent << QString::number(n);
+        return 1;
+    };
+    {
+        CardChange change(*m_db, send);
+        change.lock(41);
+        issue(change, 41, 1);
+        change.lock(40);
+        issue(change, 40, 2);
+        change.writeCommands();
+        QCOMPARE(count(*m_other, QStringLiteral("select count(*) from DBCMDS")), 0);
+        change.touch(40);
+        change.lock(42);
+        issue(change, 42, 3);
+        change.writeCommands();
+        change.writeCommands();
+        change.touch(41);
+        QCOMPARE(change.commit(), (QList<int>{1, 1, 1}));
+    }
+    QCOMPARE(sent, (QStringList{"41", "40", "42"}));
+    QCOMPARE(sqlValue(*m_db, rows).toString(), QStringLiteral("41,40,42"));
+
+    {
+        CardChange change(*m_db, send);
+        change.touch(43);
+        change.writeCommands();
+        change.touch(666); // its row is refused at the commit
+        QVERIFY_THROWS_EXCEPTION(db::Error, change.commit());
+    }
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sqlValue(*m_db, rows).toString(), QStringLiteral("41,40,42"));
 }
 
 void TstCardChange::cleanup()

@@ -337,13 +337,15 @@ public:
     }
 
     // Writes the entries planned since the last call that touch no stored
-    // card; the others wait for finish().
+    // card, and the command rows of their cards; the others wait for
+    // finish().
     void early()
     {
         QList<qsizetype> now;
         for (; m_seen < m_plan.entries.size(); ++m_seen)
             (stored(m_plan.entries[m_seen]) ? m_waiting : now) << m_seen;
         write(now, {});
+        m_change.writeCommands();
     }
 
     // The entries left, in sheet order, each stored card locked before it

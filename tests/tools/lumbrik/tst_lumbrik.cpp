@@ -466,10 +466,10 @@ void TstLumbrik::blocksWrittenWhileReading_data()
     QTest::newRow("no number in the second block") << true;
 }
 
-// A sheet of two blocks: the first block's new cards go in while the second
-// is read, yet a question asked then finds no stored card locked and nothing
-// committed; a row of the second block writes a card the first inserted; a
-// stored top-half code is found by its typed value.
+// A sheet of two blocks: the first block's new cards and their command rows
+// go in while the second is read, yet a question asked then finds no stored
+// card locked and nothing committed; each card has one command row; a row of the second block writes a card
+// the first inserted; a stored top-half code is found by its typed value.
 void TstLumbrik::blocksWrittenWhileReading()
 {
     QFETCH(bool, fails);
@@ -508,15 +508,18 @@ void TstLumbrik::blocksWrittenWhileReading()
         }
     } messages;
     int cardsSeen = -1;
+    int commandsSeen = -1;
     messages.hook = [&] {
         auto other = m_blobDb->connect();
         db::Transaction tr(*other);
         db::Query(tr, QStringLiteral("update CLITAB set JOB='Другая станция' where N=50")).exec();
         cardsSeen = db::scalar(tr, QStringLiteral("select count(*) from CLITAB")).toInt();
+        commandsSeen = db::scalar(tr, QStringLiteral("select count(*) from DBCMDS")).toInt();
         tr.commit();
     };
     const lumbrik::Outcome out = import(messages, writeSheet(rows), {true, false, false});
     QCOMPARE(cardsSeen, 3);
+    QCOMPARE(commandsSeen, 0);
     if (fails) {
         QVERIFY(!out.imported);
         QVERIFY2(messages.last().contains(QStringLiteral("\"12AB\" в строке 1082")),
@@ -541,6 +544,7 @@ void TstLumbrik::blocksWrittenWhileReading()
     QCOMPARE(sent.size(), 1099);
     QCOMPARE(QSet<int>(sent.begin(), sent.end()).size(), 1099);
     QCOMPARE(count(QStringLiteral("select count(distinct RECN) from DBCMDS")), 1099);
+    QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 1099);
     QCOMPARE(count(QStringLiteral("select count(*) from CLIDOORACCESS")), 1099);
 }
 
