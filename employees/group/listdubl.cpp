@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <future>
 
 namespace listdubl
 {
@@ -221,18 +222,22 @@ void sortLines(QList<Line>& lines)
     });
 }
 
-QList<QVariantList> cells(const QList<Line>& lines)
+QList<QVariantList> cells(const QList<Line>& lines, const std::function<void()>& step)
 {
     QList<QVariantList> out;
+    out.reserve(lines.size());
     int n = 0;
-    for (const Line& l : lines)
+    for (const Line& l : lines) {
+        stepOrStop(step);
         out.append({++n, l.issued.isValid() ? QVariant(l.issued) : QVariant(), l.place, l.fio, asText(l.num),
                     l.job, asText(l.oldCode), asText(l.oldHex), asText(l.oldCell), asText(l.newCode),
                     asText(l.newHex), asText(l.newCell), l.reason, l.operEnd});
+    }
     return out;
 }
 
-void fill(printing::Sheet& sheet, const Request& r, const QList<Line>& lines)
+void fill(printing::Sheet& sheet, const Request& r, const QList<Line>& lines,
+          const std::function<void()>& step)
 {
     sheet.setCell(1, 1,
                   title(r) + QStringLiteral(" за период ") + dotted(r.d1) + QLatin1Char('-') + dotted(r.d2));
@@ -241,7 +246,7 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Line>& lines)
         return;
     if (n > 1)
         sheet.copy(QStringLiteral("A6:N6"), QStringLiteral("A7:N%1").arg(n + 5));
-    sheet.setValues(6, 1, cells(lines));
+    sheet.setValues(6, 1, cells(lines, step));
 }
 
 std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperatorSession& session,
@@ -253,12 +258,25 @@ std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperator
         messages.warning(refused);
         return nullptr;
     }
-    return templatereport::run(report(), excel, session.ExeDir + QString::fromUtf8(TemplateName),
-                               reportPath(session.ExeDir, r, locale), messages, [&](printing::Workbook& wb) {
-                                   const QList<Line> lines = collect(database, session, r, progress);
-                                   fill(*wb.sheet(1), r, lines);
-                                   return true;
-                               });
+    std::future<QList<Line>> reading;
+    templatereport::Steps steps;
+    // The duplicates are read while the office opens the copy. Until the
+    // result is taken the database is the reading thread's alone: nothing
+    // here runs the event loop meanwhile, and leaving early waits for it.
+    steps.afterCopy = [&] {
+        progress.begin(-1);
+        reading = std::async(std::launch::async, [&] { return collect(database, session, r); });
+    };
+    return templatereport::run(
+        report(), excel, session.ExeDir + QString::fromUtf8(TemplateName),
+        reportPath(session.ExeDir, r, locale), messages,
+        [&](printing::Workbook& wb) {
+            const QList<Line> lines = reading.get();
+            progress.begin(lines.size());
+            fill(*wb.sheet(1), r, lines, progress.step);
+            return true;
+        },
+        steps);
 }
 
 } // namespace listdubl

@@ -82,13 +82,16 @@ struct Line {
 QList<Line> collect(db::Database& database, const TOperatorSession& session, const Request& request,
                     const Progress& progress = {});
 void sortLines(QList<Line>& lines);
-// The 14 cells of each line (A the running number).
-QList<QVariantList> cells(const QList<Line>& lines);
+// The 14 cells of each line (A the running number); step runs once a line.
+QList<QVariantList> cells(const QList<Line>& lines, const std::function<void()>& step = {});
 // Fills a report sheet: A1, then the lines from row 6.
-void fill(printing::Sheet& sheet, const Request& request, const QList<Line>& lines);
+void fill(printing::Sheet& sheet, const Request& request, const QList<Line>& lines,
+          const std::function<void()>& step = {});
 
 // The whole report: checks (warnings and errors through messages), the
-// template copy, the office started unless held, the fill, shown. Returns
+// template copy, the office started unless held, the fill, shown. The lines
+// are read while the office opens the copy; progress shows work, then starts
+// with the number of lines and steps once each as they are written. Returns
 // the filled workbook, left open and unsaved; null when the report was
 // refused, the copy failed or the office did not start.
 std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperatorSession& session,
