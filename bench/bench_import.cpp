@@ -9,7 +9,7 @@
 //  - import_cards: Lumbrik's issued-card import of a sheet with every
 //    column (new cards, three doors ticked, blob form), against the office
 //    reading the range in one block plus "insert ... select" of the cards,
-//    their validity, doors and command rows; three alternating rounds, the
+//    their validity, doors and command rows; five alternating rounds, the
 //    best of each counts.
 // Prints the figures, then "ratio NAME VALUE goal GOAL" per measure.
 //
@@ -271,7 +271,7 @@ int main(int argc, char* argv[])
             };
             double mine = 1e9;
             double anchor = 1e9;
-            for (int round = 0; round < 3; ++round) {
+            for (int round = 0; round < 5; ++round) {
                 const bool oursFirst = round % 2 == 0;
                 const double first = oursFirst ? runOurs() : runAnchor();
                 const double second = oursFirst ? runAnchor() : runOurs();

@@ -3,7 +3,8 @@
 // longer than the start) and the export of the rows as whole ranges with
 // the export's formats. Its anchor, measured in the same run: a raw
 // whole-range write of the same number of text cells into a new workbook.
-// Each is measured in alternating rounds; the best round counts.
+// Each round starts the office anew, as the export does; the two are
+// measured alternately and the best round of each counts.
 // A cell-by-cell write of a few rows is shown for comparison.
 //
 // Prints the figures, then "ratio journal VALUE goal 1.1" (our time divided
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int total = args.size() > 1 ? args.at(1).toInt() : 100000;
-    const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 3);
+    const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 5);
     const int cellRows = args.size() > 3 ? args.at(3).toInt() : 300;
 
     try {
@@ -136,39 +137,47 @@ int main(int argc, char** argv)
         out << "journal rows written: " << total << " in " << seconds(t) << " s" << Qt::endl;
         const QStringList statement = histuser::protoStatement();
 
-        // The read runs while the office starts; only what it lasts beyond
-        // the start is waited for.
-        QElapsedTimer clock;
-        clock.start();
-        std::future<Read> reading = std::async(std::launch::async, [&] {
-            QElapsedTimer r;
-            r.start();
-            Read read;
-            read.rows = histuser::readProtoRows(*database, statement, {});
-            read.seconds = seconds(r);
-            return read;
-        });
+        // Each round starts the office as the export does, the read running
+        // meanwhile; only what the read lasts beyond the start is waited for.
+        // The export and the raw write then alternate, each first in every
+        // other round; the best round of each counts.
+        QList<QVariantList> rows;
+        QList<QVariantList> texts;
+        qsizetype cells = 0;
         std::unique_ptr<printing::Spreadsheet> excel;
-        try {
-            excel = printing::startHeadlessOffice();
-        } catch (...) {
-            reading.wait();
-            throw;
-        }
-        const double started = seconds(clock);
-        Read first = reading.get();
-        const double readBeyondStart = std::max(0.0, seconds(clock) - started);
-        out << "office started in " << started << " s; database read of " << first.rows.size() << " rows in "
-            << first.seconds << " s, " << readBeyondStart << " s of it beyond the start" << Qt::endl;
-        const QList<QVariantList> rows = std::move(first.rows);
-        const QList<QVariantList> texts = textBlock(rows);
-        const qsizetype cells = rows.size() * histuser::protoColumns().size();
-
         double anchor = 0;
-        double exportBest = 0;
+        double best = 0;
+        double exportAlone = 0;
         for (int round = 1; round <= rounds; ++round) {
-            t.restart();
-            {
+            QElapsedTimer clock;
+            clock.start();
+            std::future<Read> reading = std::async(std::launch::async, [&] {
+                QElapsedTimer r;
+                r.start();
+                Read read;
+                read.rows = histuser::readProtoRows(*database, statement, {});
+                read.seconds = seconds(r);
+                return read;
+            });
+            try {
+                excel = printing::startHeadlessOffice();
+            } catch (...) {
+                reading.wait();
+                throw;
+            }
+            const double started = seconds(clock);
+            Read read = reading.get();
+            const double beyond = std::max(0.0, seconds(clock) - started);
+            out << "round " << round << ": office started in " << started << " s; database read of "
+                << read.rows.size() << " rows in " << read.seconds << " s, " << beyond
+                << " s of it beyond the start" << Qt::endl;
+            rows = std::move(read.rows);
+            if (round == 1) {
+                texts = textBlock(rows);
+                cells = rows.size() * histuser::protoColumns().size();
+            }
+            auto raw = [&] {
+                t.restart();
                 auto wb = excel->addWorkbook();
                 wb->sheet(1)->setValues(1, 1, texts);
                 const double s = seconds(t);
@@ -176,24 +185,35 @@ int main(int argc, char** argv)
                 out << "round " << round << ": raw whole-range write of " << cells << " text cells in " << s
                     << " s = " << qRound(rows.size() / s) << " rows/s" << Qt::endl;
                 wb->close();
-            }
-            t.restart();
-            {
+            };
+            auto journal = [&] {
+                t.restart();
                 auto wb = histuser::exportProto(*excel, rows, QString());
                 const double s = seconds(t);
-                exportBest = round == 1 ? s : std::min(exportBest, s);
+                best = round == 1 ? beyond + s : std::min(best, beyond + s);
+                exportAlone = round == 1 ? s : std::min(exportAlone, s);
                 out << "round " << round << ": journal export of " << rows.size() << " rows in " << s
-                    << " s = " << qRound(rows.size() / s) << " rows/s" << Qt::endl;
+                    << " s = " << qRound(rows.size() / s) << " rows/s; with the read beyond the start "
+                    << beyond + s << " s" << Qt::endl;
                 wb->close();
+            };
+            if (round % 2 == 1) {
+                journal();
+                raw();
+            } else {
+                raw();
+                journal();
+            }
+            if (round < rounds) {
+                excel->release();
+                excel.reset();
             }
         }
-        const double ours = readBeyondStart + exportBest;
         out << "anchor (raw write): " << anchor << " s = " << qRound(rows.size() / anchor) << " rows/s"
             << Qt::endl;
-        out << "journal export end to end (read beyond the office start + export): " << ours
-            << " s = " << qRound(rows.size() / ours) << " rows/s" << Qt::endl;
-        out << "with the whole read (an office already running): " << first.seconds + exportBest
-            << " s = " << qRound(rows.size() / (first.seconds + exportBest)) << " rows/s" << Qt::endl;
+        out << "journal export end to end (read beyond the office start + export): " << best
+            << " s = " << qRound(rows.size() / best) << " rows/s; the export alone: " << exportAlone << " s"
+            << Qt::endl;
 
         if (cellRows > 0) {
             const QList<QVariantList> some = rows.mid(0, cellRows);
@@ -204,7 +224,7 @@ int main(int argc, char** argv)
                 << " s = " << qRound(some.size() / s) << " rows/s" << Qt::endl;
         }
         excel->release();
-        out << "ratio journal " << QString::number(ours / anchor, 'f', 2) << " goal 1.1" << Qt::endl;
+        out << "ratio journal " << QString::number(best / anchor, 'f', 2) << " goal 1.1" << Qt::endl;
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << Qt::endl;
         return 1;
