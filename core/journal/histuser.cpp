@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace histuser
@@ -177,40 +178,121 @@ QString exportHeading(const QString& title)
     return QStringLiteral("Протокол действий операторов") + title;
 }
 
+namespace
+{
+
+// The fields of an order line that the rows can be put in here exactly as
+// the engine puts them: numbers and moments. Texts follow their column's
+// collation and are left to the engine (false).
+bool orderOfNumbers(const QString& orderLine, QStringList& fields)
+{
+    fields.clear();
+    if (orderLine.isEmpty())
+        return true;
+    static const QString prefix = QStringLiteral("order by ");
+    if (!orderLine.startsWith(prefix))
+        return false;
+    fields = orderLine.mid(prefix.size()).split(QStringLiteral(", "));
+    for (const QString& f : fields)
+        if (f != u"DT" && f != u"CODE" && f != u"COD_EVENT")
+            return false;
+    return true;
+}
+
+// A value of such a field as the engine orders it: a null first, then by
+// number, or by day and 1/10000 s.
+struct OrderKey {
+    bool present = false;
+    qint64 major = 0;
+    qint64 minor = 0;
+
+    auto operator<=>(const OrderKey&) const = default;
+};
+
+OrderKey orderKey(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType() == QMetaType::fromType<db::Timestamp>()) {
+        const db::Timestamp t = v.value<db::Timestamp>();
+        return {true, t.date.toJulianDay(), t.ticks};
+    }
+    return {true, v.toLongLong(), 0};
+}
+
+QVariant shown(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<db::Timestamp>()
+               ? QVariant(v.value<db::Timestamp>().toDateTime())
+               : v;
+}
+
+} // namespace
+
 QList<QVariantList> readProtoRows(db::Database& database, const QStringList& lines,
                                   const QVariantList& params)
 {
     const QList<ProtoColumn> columns = protoColumns();
     const QString where = lines.value(WhereLine);
+    QStringList order;
+    const bool here = orderOfNumbers(lines.value(OrderLine), order);
     // One snapshot for both statements: the keys and the rows are the same set.
     db::Transaction tr(database, db::Transaction::ReadOnlySnapshot);
+    // Ordered by texts: the engine sorts only the rows' CODEs.
     QHash<int, qsizetype> place;
-    {
+    if (!here) {
         db::Query keys(tr, QStringLiteral("select CODE from HIST_USER\n") + where + u'\n' +
                                lines.value(OrderLine));
         keys.exec(params);
         while (keys.next())
             place.insert(keys.value(0).toInt(), place.size());
     }
-    QList<QVariantList> rows(place.size());
+    QList<QVariantList> rows(here ? 0 : place.size());
+    // Ordered by numbers and moments: each row's keys, moments exact.
+    std::vector<OrderKey> keys;
     {
         db::Query q(tr, lines.value(0) + u'\n' + where);
+        q.setExactTimestamps(here);
         q.exec(params);
         QList<int> at;
         for (const ProtoColumn& c : columns)
             at << q.columnIndex(QString::fromLatin1(c.field));
+        QList<int> by;
+        for (const QString& f : order)
+            by << q.columnIndex(f);
         const int code = q.columnIndex(QStringLiteral("CODE"));
         while (q.next()) {
-            const auto it = place.constFind(q.value(code).toInt());
-            if (it == place.constEnd())
-                continue;
-            QVariantList& row = rows[*it];
-            row.reserve(at.size());
+            QVariantList* row = nullptr;
+            if (here) {
+                for (int i : by)
+                    keys.push_back(orderKey(q.value(i)));
+                row = &rows.emplace_back();
+            } else {
+                const auto it = place.constFind(q.value(code).toInt());
+                if (it == place.constEnd())
+                    continue;
+                row = &rows[*it];
+            }
+            row->reserve(at.size());
             for (int i : at)
-                row << (i < 0 ? QVariant() : q.value(i));
+                *row << (i < 0 ? QVariant() : shown(q.value(i)));
         }
     }
     tr.commit();
+    if (here && !order.isEmpty()) {
+        const size_t k = order.size();
+        std::vector<qsizetype> sorted(rows.size());
+        std::iota(sorted.begin(), sorted.end(), 0);
+        std::stable_sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) {
+            return std::lexicographical_compare(keys.begin() + a * k, keys.begin() + (a + 1) * k,
+                                                keys.begin() + b * k, keys.begin() + (b + 1) * k);
+        });
+        QList<QVariantList> inOrder;
+        inOrder.reserve(rows.size());
+        for (qsizetype i : sorted)
+            inOrder << std::move(rows[i]);
+        rows = std::move(inOrder);
+    }
     return rows;
 }
 

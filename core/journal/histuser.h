@@ -135,8 +135,9 @@ QString exportHeading(const QString& title);
 
 // The rows of the viewer's statement (its lines as protoStatement() lays
 // them out, params bound to the condition), one list per row in the grid's
-// column order. The engine sorts only the rows' CODEs; the rows are read
-// unsorted and put in that order.
+// column order. The rows are read unsorted. Ordered by numbers and moments
+// they are put in order here as the engine orders them (nulls first, moments
+// to 1/10000 s); ordered by a text, the engine sorts only their CODEs.
 QList<QVariantList> readProtoRows(db::Database& database, const QStringList& lines,
                                   const QVariantList& params);
 

@@ -464,10 +464,12 @@ void TstHistUser::rowsInTheStatementsOrder_data()
     QTest::addColumn<QString>("field");
     for (const char* field : {"DT", "COD_EVENT", "FIO_OPER", "EVENT_"})
         QTest::newRow(field) << QString::fromLatin1(field);
+    QTest::newRow("no order") << QStringLiteral("FIO_USER");
 }
 
 // The rows come in the order the whole statement gives them: equal moments,
-// a row without one, Cyrillic texts in their collation's order.
+// moments apart by less than a millisecond, a row without one, Cyrillic
+// texts in their collation's order.
 void TstHistUser::rowsInTheStatementsOrder()
 {
     QFETCH(QString, field);
@@ -483,6 +485,13 @@ void TstHistUser::rowsInTheStatementsOrder()
         m_db->execute(QStringLiteral("insert into HIST_USER (CODE, COD_EVENT, EVENT_) "
                                      "values (gen_id(GEN_HIST_User, 1), ?, ?)"),
                       {heCardIssued, QStringLiteral("без даты")});
+        // Moments 1/10000 s apart, the later one written first (the smaller
+        // CODE): within the millisecond they would tie.
+        for (quint32 ticks : {2u, 1u})
+            m_db->execute(QStringLiteral("insert into HIST_USER (CODE, DT, COD_EVENT, EVENT_) "
+                                         "values (gen_id(GEN_HIST_User, 1), ?, ?, ?)"),
+                          {QVariant::fromValue(db::Timestamp{QDate(2022, 5, 10), 9 * 3600 * 10000 + ticks}),
+                           heCardLost, QStringLiteral("доля %1").arg(ticks)});
         seeded = true;
     }
     QStringList lines = protoStatement();
