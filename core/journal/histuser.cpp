@@ -247,7 +247,7 @@ QList<QVariantList> readProtoRows(db::Database& database, const QStringList& lin
         while (keys.next())
             place.insert(keys.value(0).toInt(), place.size());
     }
-    QList<QVariantList> rows(here ? 0 : place.size());
+    QList<QVariantList> rows(place.size());
     // Ordered by numbers and moments: each row's keys, moments exact.
     std::vector<OrderKey> keys;
     {

@@ -468,8 +468,9 @@ void TstLumbrik::blocksWrittenWhileReading_data()
 
 // A sheet of two blocks: the first block's new cards and their command rows
 // go in while the second is read, yet a question asked then finds no stored
-// card locked and nothing committed; each card has one command row; a row of the second block writes a card
-// the first inserted; a stored top-half code is found by its typed value.
+// card locked and nothing committed; each card has one command row; a row
+// of the second block writes a card the first inserted; a stored top-half
+// code is found by its typed value.
 void TstLumbrik::blocksWrittenWhileReading()
 {
     QFETCH(bool, fails);
