@@ -23,6 +23,7 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
@@ -48,6 +49,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 namespace printing::office
 {
@@ -160,28 +162,31 @@ public:
         QList<QVariantList> result = values(address);
         const CellRange r = parse(address);
         call([&] {
-            // The office tells the parts of the range that share one format.
-            Reference<container::XIndexAccess> parts(
-                Reference<sheet::XCellFormatRangesSupplier>(rangeAt(r), UNO_QUERY_THROW)
-                    ->getCellFormatRanges(),
+            // The office tells the cells of the range that share one format,
+            // each format once.
+            Reference<container::XIndexAccess> formats(
+                Reference<sheet::XUniqueCellFormatRangesSupplier>(rangeAt(r), UNO_QUERY_THROW)
+                    ->getUniqueCellFormatRanges(),
                 UNO_QUERY_THROW);
-            for (sal_Int32 p = 0; p < parts->getCount(); ++p) {
-                Reference<uno::XInterface> part(parts->getByIndex(p), UNO_QUERY_THROW);
-                const DateKind kind = dateKindOfFormatType(formatType(props(part)));
+            for (sal_Int32 f = 0; f < formats->getCount(); ++f) {
+                Reference<sheet::XSheetCellRanges> cells(formats->getByIndex(f), UNO_QUERY_THROW);
+                sal_Int32 key = 0;
+                props(cells)->getPropertyValue(OUString("NumberFormat")) >>= key;
+                const DateKind kind = keyKind(key);
                 if (kind == DateKind::None)
                     continue;
-                const table::CellRangeAddress a =
-                    Reference<sheet::XCellRangeAddressable>(part, UNO_QUERY_THROW)->getRangeAddress();
-                const int top = std::max(a.StartRow + 1, r.top);
-                const int bottom = std::min(a.EndRow + 1, r.bottom);
-                const int left = std::max(a.StartColumn + 1, r.left);
-                const int right = std::min(a.EndColumn + 1, r.right);
-                for (int i = top; i <= bottom; ++i)
-                    for (int j = left; j <= right; ++j) {
-                        QVariant& v = result[i - r.top][j - r.left];
-                        if (v.typeId() == QMetaType::Double)
-                            v = dateValue(v.toDouble(), kind);
-                    }
+                for (const table::CellRangeAddress& a : cells->getRangeAddresses()) {
+                    const int top = std::max(a.StartRow + 1, r.top);
+                    const int bottom = std::min(a.EndRow + 1, r.bottom);
+                    const int left = std::max(a.StartColumn + 1, r.left);
+                    const int right = std::min(a.EndColumn + 1, r.right);
+                    for (int i = top; i <= bottom; ++i)
+                        for (int j = left; j <= right; ++j) {
+                            QVariant& v = result[i - r.top][j - r.left];
+                            if (v.typeId() == QMetaType::Double)
+                                v = dateValue(v.toDouble(), kind);
+                        }
+                }
             }
         });
         return result;
@@ -914,9 +919,30 @@ private:
     {
         sal_Int32 key = 0;
         cells->getPropertyValue(OUString("NumberFormat")) >>= key;
+        return keyType(key);
+    }
+
+    // The type flags of a number format.
+    sal_Int16 keyType(sal_Int32 key) const
+    {
         sal_Int16 type = 0;
         props(numberFormats()->getByKey(key))->getPropertyValue(OUString("Type")) >>= type;
         return type;
+    }
+
+    // The date kind of a number format, asked of the office once: a key
+    // keeps its format.
+    DateKind keyKind(sal_Int32 key) const
+    {
+        {
+            const std::lock_guard lock(m_kindsLock);
+            if (const auto known = m_kinds.find(key); known != m_kinds.end())
+                return known->second;
+        }
+        const DateKind kind = dateKindOfFormatType(keyType(key));
+        const std::lock_guard lock(m_kindsLock);
+        m_kinds.emplace(key, kind);
+        return kind;
     }
 
     // A date written into a cell still in the general format gets a date
@@ -942,6 +968,8 @@ private:
     std::shared_ptr<bool> m_open;
     Reference<sheet::XSpreadsheetDocument> m_doc;
     Reference<sheet::XSpreadsheet> m_sheet;
+    mutable std::mutex m_kindsLock;
+    mutable std::map<sal_Int32, DateKind> m_kinds;
 };
 
 void LoSheet::print(const Office& office, const Reference<sheet::XSpreadsheetDocument>& doc,
