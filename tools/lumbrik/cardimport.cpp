@@ -22,8 +22,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace lumbrik
 {
@@ -149,6 +153,72 @@ struct Planned {
     bool newHolder = false;
 };
 
+// A row checked on its own, before its card is looked up: the entry it
+// plans, or the report line that skips it, or the failure that ends the
+// import there.
+struct Checked {
+    std::optional<Planned> planned;
+    QString skipped;
+    std::exception_ptr failure;
+};
+
+Checked check(const sheetimport::SheetRow& r, const Columns& c)
+{
+    Checked out;
+    if (r.hasError()) {
+        out.skipped = sheetimport::errorCellText(r.row);
+        return out;
+    }
+    try {
+        const RowCode code =
+            rowCode(r.row, c.Dec > 0 ? r.text(c.Dec) : QString(), c.Hex > 0 ? r.text(c.Hex) : QString());
+        if (!code.valid) {
+            out.skipped = badCodeText(code.shown, r.row);
+            return out;
+        }
+        Planned p{r.row, code, rowValues(r, c)};
+        if (const QString unfit = unfitOf(p.values); !unfit.isEmpty()) {
+            out.skipped = sheetimport::unfitText(r.row, unfit);
+            return out;
+        }
+        out.planned = std::move(p);
+    } catch (const NotANumber&) {
+        out.failure = std::current_exception();
+    }
+    return out;
+}
+
+// The blocks checked on the reading thread, kept in order until the step
+// takes them.
+class CheckedBlocks
+{
+public:
+    explicit CheckedBlocks(const Columns& c) : m_c(c) {}
+
+    void check(const QList<sheetimport::SheetRow>& rows)
+    {
+        QList<Checked> checked;
+        checked.reserve(rows.size());
+        for (const sheetimport::SheetRow& r : rows)
+            checked.append(lumbrik::check(r, m_c));
+        const std::lock_guard lock(m_lock);
+        m_blocks.push_back(std::move(checked));
+    }
+
+    QList<Checked> take()
+    {
+        const std::lock_guard lock(m_lock);
+        QList<Checked> first = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        return first;
+    }
+
+private:
+    const Columns& m_c;
+    std::mutex m_lock;
+    std::deque<QList<Checked>> m_blocks;
+};
+
 QString holderOf(const Known& k)
 {
     QString h = k.f + QLatin1Char(' ') + k.s + QLatin1Char(' ') + k.m;
@@ -164,8 +234,8 @@ struct Plan {
     int rows = 0;       // rows read
 };
 
-// The read pass: each row checked and planned against the cards stored when
-// it began, the questions asked, in sheet order.
+// The read pass: each checked row planned against the cards stored when it
+// began, the questions asked, in sheet order.
 class ReadPass
 {
 public:
@@ -191,30 +261,22 @@ public:
         tr.commit();
     }
 
-    void take(const sheetimport::SheetRow& r)
+    void take(Checked&& checked)
     {
         ++m_plan.rows;
-        if (r.hasError()) {
-            m_plan.report << sheetimport::errorCellText(r.row);
+        if (checked.failure)
+            std::rethrow_exception(checked.failure);
+        if (!checked.planned) {
+            m_plan.report << checked.skipped;
             return;
         }
-        const RowCode code = rowCode(r.row, m_c.Dec > 0 ? r.text(m_c.Dec) : QString(),
-                                     m_c.Hex > 0 ? r.text(m_c.Hex) : QString());
-        if (!code.valid) {
-            m_plan.report << badCodeText(code.shown, r.row);
-            return;
-        }
-        Planned p{r.row, code, rowValues(r, m_c)};
-        if (const QString unfit = unfitOf(p.values); !unfit.isEmpty()) {
-            m_plan.report << sheetimport::unfitText(r.row, unfit);
-            return;
-        }
-        auto it = m_known.find(code.code);
+        Planned& p = *checked.planned;
+        auto it = m_known.find(p.code.code);
         if (it == m_known.end()) {
             p.insert = true;
-            m_known.insert(code.code, Known{0, static_cast<int>(m_plan.entries.size()), p.values.surname,
-                                            p.values.s, p.values.m, p.values.dep});
-            m_plan.entries.append(p);
+            m_known.insert(p.code.code, Known{0, static_cast<int>(m_plan.entries.size()), p.values.surname,
+                                              p.values.s, p.values.m, p.values.dep});
+            m_plan.entries.append(std::move(p));
             return;
         }
         Known& k = *it;
@@ -222,11 +284,11 @@ public:
         p.sameAs = k.insertedBy;
         if (k.f != p.values.surname) {
             if (k.held) {
-                m_plan.report << heldByEmployeeText(QString::number(code.typed), r.row);
+                m_plan.report << heldByEmployeeText(QString::number(p.code.typed), p.row);
                 return;
             }
             if (!m_desk.messages.question(
-                    duplicateQuestion(QString::number(code.typed), holderOf(k), p.values.newHolder)))
+                    duplicateQuestion(QString::number(p.code.typed), holderOf(k), p.values.newHolder)))
                 return;
             p.newHolder = true;
         }
@@ -238,7 +300,7 @@ public:
             k.m = p.values.m;
         if (p.newHolder || m_c.Dep > 0)
             k.dep = p.values.dep;
-        m_plan.entries.append(p);
+        m_plan.entries.append(std::move(p));
     }
 
 private:
@@ -636,15 +698,19 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
                       QDateTime(desk.clock.now().date().addDays(365), QTime(0, 0), Qt::UTC));
         {
             ReadPass pass(desk, c, plan);
-            // While the office reads the next block, the database writes the
-            // new cards planned so far and looks this block up.
-            const sheetimport::SheetData data =
-                sheetimport::readFile(*excel, settings.file, settings.firstRow, std::max(c.width(), 1), 1,
-                                      sheetimport::EndRule::Blank, [&](QList<sheetimport::SheetRow>&& rows) {
-                                          writes.early();
-                                          for (const sheetimport::SheetRow& r : rows)
-                                              pass.take(r);
-                                      });
+            // The reading thread checks each block as it reads it. While
+            // the office reads the next block, the database writes the new
+            // cards the blocks before planned, and this block is looked up.
+            CheckedBlocks checked(c);
+            const sheetimport::SheetData data = sheetimport::readFile(
+                *excel, settings.file, settings.firstRow, std::max(c.width(), 1), 1,
+                sheetimport::EndRule::Blank,
+                [&](QList<sheetimport::SheetRow>&&) {
+                    writes.early();
+                    for (Checked& row : checked.take())
+                        pass.take(std::move(row));
+                },
+                [&](const QList<sheetimport::SheetRow>& rows) { checked.check(rows); });
             stopped = sheetimport::stoppedText(data);
         }
         writes.finish(progress);

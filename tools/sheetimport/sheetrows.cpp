@@ -133,10 +133,17 @@ SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn,
 }
 
 SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule,
-                    const BlockStep& step)
+                    const BlockStep& step, const BlockCheck& check, const std::function<void()>& atEnd)
 {
     BlockReader reader(sheet, first, width, endColumn, rule);
-    const auto read = [&reader] { return reader.next(); };
+    const auto read = [&reader, &check, &atEnd] {
+        QList<SheetRow> rows = reader.next();
+        if (!rows.isEmpty() && check)
+            check(rows);
+        if (rows.isEmpty() && atEnd)
+            atEnd();
+        return rows;
+    };
     std::future<QList<SheetRow>> next = std::async(std::launch::async, read);
     for (;;) {
         QList<SheetRow> rows = next.get();
@@ -149,27 +156,36 @@ SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn,
 }
 
 SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first, int width, int endColumn,
-                   EndRule rule, const BlockStep& step)
+                   EndRule rule, const BlockStep& step, const BlockCheck& check)
 {
     requireWorkbookFile(path);
     std::unique_ptr<printing::Workbook> wb = excel.openToRead(path);
     std::unique_ptr<printing::Sheet> sheet;
+    bool open = true;
+    const auto close = [&] {
+        open = false;
+        sheet.reset();
+        wb->close();
+    };
     SheetData data;
     try {
         sheet = wb->sheet(1);
-        data = step ? readSheet(*sheet, first, width, endColumn, rule, step)
+        // Stepped, the reading thread closes the workbook once it has found
+        // the end, while the last block's step runs.
+        data = step ? readSheet(*sheet, first, width, endColumn, rule, step, check, close)
                     : readSheet(*sheet, first, width, endColumn, rule);
     } catch (...) {
-        try {
-            sheet.reset();
-            wb->close();
-        } catch (const printing::SpreadsheetError&) {
-            // The first failure is the one to report.
+        if (open) {
+            try {
+                close();
+            } catch (const printing::SpreadsheetError&) {
+                // The first failure is the one to report.
+            }
         }
         throw;
     }
-    sheet.reset();
-    wb->close();
+    if (open)
+        close();
     return data;
 }
 

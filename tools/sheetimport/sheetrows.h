@@ -65,17 +65,22 @@ SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn,
 
 // The same, each block's rows handed to step on this thread (it may ask the
 // operator) while a thread of its own has the office read the next block;
-// the rows are not kept in the data. Both sides are done when it returns or
-// throws.
+// the rows are not kept in the data. On the reading thread, check, when
+// given, sees each block before step gets it, and atEnd, when given, runs
+// once the end is found, while the last step may still run. Both sides are
+// done when it returns or throws.
 using BlockStep = std::function<void(QList<SheetRow>&& rows)>;
+using BlockCheck = std::function<void(const QList<SheetRow>& rows)>;
 SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule,
-                    const BlockStep& step);
+                    const BlockStep& step, const BlockCheck& check = {},
+                    const std::function<void()>& atEnd = {});
 
 // The first sheet of a workbook file read as readSheet reads it, with step
-// when given, after requireWorkbookFile; the workbook is opened to read
-// and closed again, after a failure too.
+// and check when given, after requireWorkbookFile; the workbook is opened
+// to read and closed again, after a failure too. Stepped, the reading
+// thread closes it.
 SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first, int width, int endColumn,
-                   EndRule rule, const BlockStep& step = {});
+                   EndRule rule, const BlockStep& step = {}, const BlockCheck& check = {});
 
 // A cell value as text, untrimmed (printing::valueText).
 QString cellText(const QVariant& value);

@@ -1,8 +1,9 @@
 // The import sheet read a block at a time on a real office: the read that
 // hands each block to a step while the office reads the next gives the
 // rows, the end row and the rows below as the plain read does, each block
-// in order on the calling thread; a failing step ends the read, and the
-// file read closes its workbook after it.
+// in order on the calling thread, checked on the reading thread before;
+// the workbook closes while the last step runs; a failing step ends the
+// read, and the file read closes its workbook after it.
 
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <mutex>
 #include <stdexcept>
 
 class TstSheetRead : public QObject
@@ -108,20 +110,45 @@ void TstSheetRead::blocksReadAsThePlainRead()
     QCOMPARE(plain.rowsBelow, rowsBelow);
 
     QList<sheetimport::SheetRow> stepped;
+    const int expectedBlocks = (rows + sheetimport::BlockRows - 1) / sheetimport::BlockRows;
     int blocks = 0;
     bool elsewhere = false;
+    std::mutex lock;
+    QList<QList<int>> checked; // the row numbers of each block checked, not yet stepped
+    bool checkedHere = false;
     const sheetimport::SheetData data = sheetimport::readFile(
-        *m_office, path, 2, 2, 1, sheetimport::EndRule::Blank, [&](QList<sheetimport::SheetRow>&& block) {
+        *m_office, path, 2, 2, 1, sheetimport::EndRule::Blank,
+        [&](QList<sheetimport::SheetRow>&& block) {
             ++blocks;
             elsewhere = elsewhere || QThread::currentThread() != thread();
             QVERIFY(!block.isEmpty() && block.size() <= sheetimport::BlockRows);
+            QList<int> numbers;
+            for (const sheetimport::SheetRow& r : block)
+                numbers << r.row;
+            {
+                const std::lock_guard hold(lock);
+                QVERIFY(!checked.isEmpty());
+                QCOMPARE(checked.takeFirst(), numbers);
+            }
             stepped += std::move(block);
+            if (blocks == expectedBlocks)
+                QTRY_COMPARE(m_office->workbookCount(), 0);
+        },
+        [&](const QList<sheetimport::SheetRow>& block) {
+            QList<int> numbers;
+            for (const sheetimport::SheetRow& r : block)
+                numbers << r.row;
+            const std::lock_guard hold(lock);
+            checkedHere = checkedHere || QThread::currentThread() == thread();
+            checked << numbers;
         });
     QVERIFY(!elsewhere);
+    QVERIFY(!checkedHere);
+    QVERIFY(checked.isEmpty());
     QVERIFY(data.rows.isEmpty());
     QCOMPARE(data.endRow, endRow);
     QCOMPARE(data.rowsBelow, rowsBelow);
-    QCOMPARE(blocks, (rows + sheetimport::BlockRows - 1) / sheetimport::BlockRows);
+    QCOMPARE(blocks, expectedBlocks);
     QCOMPARE(stepped.size(), plain.rows.size());
     for (qsizetype i = 0; i < stepped.size(); ++i) {
         const sheetimport::SheetRow& a = stepped[i];
