@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int total = args.size() > 1 ? args.at(1).toInt() : 100000;
-    const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 5);
+    const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 9);
     const int cellRows = args.size() > 3 ? args.at(3).toInt() : 300;
 
     try {
