@@ -4,7 +4,7 @@
 // anchor, measured in the same run on the same database: the same rows
 // (door rows, journal rows, command rows) written by one execute block in
 // the engine. Rounds alternate, each side first in every other round and
-// from the same clean state; the best round of each counts (six rounds
+// from the same clean state; the best round of each counts (ten rounds
 // unless told). For the figures only, the same execute block that also
 // locks each person and card as the push does shows what the locks cost.
 //
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int holders = args.size() > 1 ? args.at(1).toInt() : 10000;
-    const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 6);
+    const int rounds = std::max(1, args.size() > 2 ? args.at(2).toInt() : 10);
     const int doors = std::clamp(args.size() > 3 ? args.at(3).toInt() : 8, 1, 40);
 
     try {
@@ -215,7 +215,7 @@ int main(int argc, char** argv)
             out << "[" << form << "] best: push " << best << " s, execute block " << bestAnchor
                 << " s, execute block with the same locks " << bestLocked << " s ("
                 << QString::number(bestLocked / bestAnchor, 'f', 2) << " of the anchor)" << Qt::endl;
-            // The engine's own locks take the mask form to 1.3-1.65 of the
+            // The engine's own locks take the mask form to 1.3-1.7 of the
             // anchor, so its goal leaves room above them.
             out << "ratio maskpush" << (rowForm ? "_rows " : " ")
                 << QString::number(best / bestAnchor, 'f', 2) << (rowForm ? " goal 1.5" : " goal 1.8")
