@@ -12,7 +12,7 @@
 //  - duplicates: the duplicates report over 10,000 replacements, against
 //    one ordered select of the same 14 values plus the office writing them
 //    the way the report does into a copy of the template, row 6's formats
-//    copied down as the report lays them out; five alternating rounds on
+//    copied down as the report lays them out; ten alternating rounds on
 //    one database, the best of each counts.
 // Notices go to a sender that takes them at once (the network is not
 // measured). Prints the figures, then "ratio NAME VALUE goal GOAL" per
@@ -115,7 +115,7 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     const int people = std::max(100, args.size() > 1 ? args.at(1).toInt() : 10000);
     const int loadRounds = 3;
-    const int duplicateRounds = 5;
+    const int duplicateRounds = 10;
     try {
         TOperatorSession session;
         session.OperFio = QStringLiteral("Петров П.П.");

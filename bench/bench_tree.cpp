@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int count = args.size() > 1 ? args.at(1).toInt() : 2000;
-    const int repeats = args.size() > 2 ? args.at(2).toInt() : 9;
+    const int repeats = args.size() > 2 ? args.at(2).toInt() : 25;
     try {
         testsupport::TestDb fixture;
         {
