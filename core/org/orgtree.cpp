@@ -176,15 +176,61 @@ void depChildrenOf(const QHash<int, QList<int>>& byParent, int code, QList<int>&
     }
 }
 
-// A state or id of 0 is not stored: an item without one reads 0.
+// An item that keeps its code, state and id in members: no role list and no
+// variants to allocate for each of the thousands of nodes.
+class OrgItem : public QTreeWidgetItem
+{
+public:
+    explicit OrgItem(const Node& n) : m_code(n.code), m_state(n.state), m_id(n.id) { setText(0, n.text); }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0)
+            switch (role) {
+            case CodeRole:
+                return m_code;
+            case StateRole:
+                return m_state;
+            case IdRole:
+                return m_id;
+            }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        int* own = column != 0         ? nullptr
+                   : role == CodeRole  ? &m_code
+                   : role == StateRole ? &m_state
+                   : role == IdRole    ? &m_id
+                                       : nullptr;
+        if (!own) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        *own = value.toInt();
+        emitDataChanged();
+    }
+
+    QTreeWidgetItem* clone() const override
+    {
+        auto* copy = new OrgItem(*this);
+        for (int i = 0; i < childCount(); ++i)
+            copy->addChild(child(i)->clone());
+        return copy;
+    }
+
+private:
+    OrgItem(const OrgItem& other) = default;
+
+    int m_code;
+    int m_state;
+    int m_id;
+};
+
 QTreeWidgetItem* makeItem(const Node& n)
 {
-    auto* item = new QTreeWidgetItem(QStringList{n.text});
-    item->setData(0, CodeRole, n.code);
-    if (n.state)
-        item->setData(0, StateRole, n.state);
-    if (n.id)
-        item->setData(0, IdRole, n.id);
+    auto* item = new OrgItem(n);
     if (n.children.empty())
         return item;
     QList<QTreeWidgetItem*> children;

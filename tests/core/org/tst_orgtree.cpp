@@ -231,6 +231,16 @@ void TstOrgTree::widgetRoundTrip()
     QCOMPARE(codeOf(a.topLevelItem(0)->child(0)), 2);
     QCOMPARE(stateOf(a.topLevelItem(0)->child(0)), 1);
     QVERIFY(a.topLevelItem(0)->isExpanded());
+    // An item keeps its code and state through a change and a clone.
+    QTreeWidgetItem* second = a.topLevelItem(0)->child(0);
+    setState(second, 0);
+    QCOMPARE(stateOf(second), 0);
+    setState(second, 1);
+    const std::unique_ptr<QTreeWidgetItem> cloned(a.topLevelItem(0)->clone());
+    QCOMPARE(cloned->child(0)->text(0), QStringLiteral("D2"));
+    QCOMPARE(codeOf(cloned->child(0)), 2);
+    QCOMPARE(stateOf(cloned->child(0)), 1);
+    QCOMPARE(codeOf(cloned->child(0)->child(0)), 3);
     copy(&a, &b);
     QCOMPARE(show(take(&b)), QStringLiteral("D1#1(D2#2!(D3#3))"));
 }
