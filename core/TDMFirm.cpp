@@ -44,15 +44,18 @@ void TDMFirm::BuildTree(QTreeWidget* tree, int CDep)
 {
     db::Transaction& tr = pFIBTransactionSelF();
     tr.ensureStarted();
-    orgtree::OrgRows rows;
     try {
-        rows = orgtree::read(tr);
+        if (CDep == 0) {
+            orgtree::readInto(tr, tree, scope());
+        } else {
+            const orgtree::OrgRows rows = orgtree::read(tr);
+            orgtree::fill(tree, orgtree::build(rows, CDep, scope()));
+        }
         tr.commit();
     } catch (...) {
         tr.rollback();
         throw;
     }
-    orgtree::fill(tree, orgtree::build(rows, CDep, scope()));
 }
 
 QString TDMFirm::FindDepChild(int CDep)

@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <future>
 #include <numeric>
 
 namespace orgtree
@@ -18,26 +19,43 @@ enum class Level {
     Deeper, // everything below
 };
 
+QString textOf(const OrgRows& rows, int code)
+{
+    const auto it = rows.departments.constFind(code);
+    if (it == rows.departments.constEnd())
+        return {};
+    return rows.fullDep ? it->fullName : it->name;
+}
+
+// A third-level node is kept when its department is of the scope's
+// enterprise or has no row.
+bool thirdAdmitted(const OrgRows& rows, const Scope& scope, int code)
+{
+    if (!scope.plant)
+        return true;
+    const auto it = rows.departments.constFind(code);
+    return it == rows.departments.constEnd() || it->plantId == scope.plant;
+}
+
 class Builder
 {
 public:
-    Builder(const OrgRows& rows, const Scope& scope) : m_rows(rows), m_scope(scope)
+    Builder(const OrgRows& rows, const Scope& scope)
+        : m_rows(rows), m_scope(scope), m_next(size_t(rows.structure.size()), -1)
     {
-        QList<int> order(rows.structure.size());
-        for (int i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return rows.structure[a].pos < rows.structure[b].pos; });
-        for (int i : order)
-            m_byParent[rows.structure[i].parentCode()].append(i);
-    }
-
-    QString text(int code) const
-    {
-        const auto it = m_rows.departments.constFind(code);
-        if (it == m_rows.departments.constEnd())
-            return {};
-        return m_rows.fullDep ? it->fullName : it->name;
+        const QList<StructRow>& structure = rows.structure;
+        const auto byPos = [&](int a, int b) { return structure[a].pos < structure[b].pos; };
+        std::vector<int> order(size_t(structure.size()));
+        std::iota(order.begin(), order.end(), 0);
+        if (!std::is_sorted(order.begin(), order.end(), byPos))
+            std::stable_sort(order.begin(), order.end(), byPos);
+        // Each parent's children chained in POS order.
+        for (int i : order) {
+            Children& c = m_children[structure[i].parentCode()];
+            (c.last < 0 ? c.first : m_next[size_t(c.last)]) = i;
+            c.last = i;
+            ++c.count;
+        }
     }
 
     bool admits(const StructRow& row, Level level) const
@@ -47,12 +65,8 @@ public:
             return !m_scope.plant || row.plantId == m_scope.plant;
         case Level::Second:
             return row.child != 0;
-        case Level::Third: {
-            if (!m_scope.plant)
-                return true;
-            const auto it = m_rows.departments.constFind(row.child);
-            return it == m_rows.departments.constEnd() || it->plantId == m_scope.plant;
-        }
+        case Level::Third:
+            return thirdAdmitted(m_rows, m_scope, row.child);
         case Level::Deeper:
             return true;
         }
@@ -74,10 +88,11 @@ public:
     // The children of code at level, each with its own branch.
     void addChildren(int code, Level level, std::vector<Node>& into)
     {
-        const auto it = m_byParent.constFind(code);
-        if (it == m_byParent.constEnd())
+        const auto it = m_children.constFind(code);
+        if (it == m_children.constEnd())
             return;
-        for (int i : *it) {
+        into.reserve(size_t(it->count));
+        for (int i = it->first; i >= 0; i = m_next[size_t(i)]) {
             const StructRow& row = m_rows.structure[i];
             if (!admits(row, level) || m_path.contains(row.child))
                 continue;
@@ -92,16 +107,16 @@ public:
     {
         Node n;
         n.code = code;
-        n.text = text(code);
+        n.text = textOf(m_rows, code);
         return n;
     }
 
     Forest roots()
     {
         Forest forest;
-        const auto it = m_byParent.constFind(0);
-        if (it != m_byParent.constEnd())
-            for (int i : *it) {
+        const auto it = m_children.constFind(0);
+        if (it != m_children.constEnd())
+            for (int i = it->first; i >= 0; i = m_next[size_t(i)]) {
                 const StructRow& row = m_rows.structure[i];
                 if (!admits(row, Level::Root))
                     continue;
@@ -141,7 +156,13 @@ public:
 private:
     const OrgRows& m_rows;
     const Scope& m_scope;
-    QHash<int, QList<int>> m_byParent;
+    struct Children {
+        int first = -1;
+        int last = -1;
+        int count = 0;
+    };
+    QHash<int, Children> m_children; // by parent code
+    std::vector<int> m_next;         // the next row of the same parent
     QList<int> m_path;
 };
 
@@ -176,17 +197,21 @@ void depChildrenOf(const QHash<int, QList<int>>& byParent, int code, QList<int>&
     }
 }
 
-// An item that keeps its code, state and id in members: no role list and no
-// variants to allocate for each of the thousands of nodes.
+// An item that keeps its text, code, state and id in members: no role list
+// and no variants to allocate for each of the thousands of nodes. A change
+// through setData gives it its column first, so that a view hears of it.
 class OrgItem : public QTreeWidgetItem
 {
 public:
-    explicit OrgItem(const Node& n) : m_code(n.code), m_state(n.state), m_id(n.id) { setText(0, n.text); }
+    explicit OrgItem(const Node& n) : m_text(n.text), m_code(n.code), m_state(n.state), m_id(n.id) {}
 
     QVariant data(int column, int role) const override
     {
         if (column == 0)
             switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return m_text;
             case CodeRole:
                 return m_code;
             case StateRole:
@@ -199,18 +224,35 @@ public:
 
     void setData(int column, int role, const QVariant& value) override
     {
-        int* own = column != 0         ? nullptr
-                   : role == CodeRole  ? &m_code
-                   : role == StateRole ? &m_state
-                   : role == IdRole    ? &m_id
-                                       : nullptr;
-        if (!own) {
+        if (column != 0) {
             QTreeWidgetItem::setData(column, role, value);
             return;
         }
-        *own = value.toInt();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            m_text = value.toString();
+            break;
+        case CodeRole:
+            m_code = value.toInt();
+            break;
+        case StateRole:
+            m_state = value.toInt();
+            break;
+        case IdRole:
+            m_id = value.toInt();
+            break;
+        default:
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        if (columnCount() == 0)
+            QTreeWidgetItem::setData(0, Qt::DisplayRole, QVariant());
         emitDataChanged();
     }
+
+    // Names an item that is in no tree yet.
+    void name(const QString& text) { m_text = text; }
 
     QTreeWidgetItem* clone() const override
     {
@@ -223,30 +265,77 @@ public:
 private:
     OrgItem(const OrgItem& other) = default;
 
+    QString m_text;
     int m_code;
     int m_state;
     int m_id;
 };
 
+// The item of n with its branch, made top-down: a child joins its parent
+// before it has children of its own.
 QTreeWidgetItem* makeItem(const Node& n)
 {
     auto* item = new OrgItem(n);
-    if (n.children.empty())
-        return item;
-    QList<QTreeWidgetItem*> children;
-    children.reserve(int(n.children.size()));
     for (const Node& c : n.children)
-        children.append(makeItem(c));
-    item->addChildren(children);
+        item->addChild(makeItem(c));
     return item;
 }
 
-void applyExpanded(QTreeWidgetItem* item, const Node& n)
+QList<QTreeWidgetItem*> makeItems(const Forest& forest)
+{
+    QList<QTreeWidgetItem*> top;
+    top.reserve(int(forest.size()));
+    for (const Node& n : forest)
+        top.append(makeItem(n));
+    return top;
+}
+
+// The items of expanded nodes; walked before the items are in a tree, where
+// reaching a child costs no model lookup.
+void noteExpanded(QTreeWidgetItem* item, const Node& n, QList<QTreeWidgetItem*>& out)
 {
     if (n.expanded)
-        item->setExpanded(true);
+        out.append(item);
     for (int i = 0; i < item->childCount(); ++i)
-        applyExpanded(item->child(i), n.children[size_t(i)]);
+        noteExpanded(item->child(i), n.children[size_t(i)], out);
+}
+
+// Puts items made of forest into the cleared tree and opens them as the
+// forest says.
+void placeItems(QTreeWidget* tree, const QList<QTreeWidgetItem*>& top, const Forest& forest)
+{
+    QList<QTreeWidgetItem*> expanded;
+    for (int i = 0; i < top.size(); ++i)
+        noteExpanded(top[i], forest[size_t(i)], expanded);
+    tree->addTopLevelItems(top);
+    for (QTreeWidgetItem* item : expanded)
+        item->setExpanded(true);
+    tree->setUpdatesEnabled(true);
+}
+
+// Drops the third-level nodes build() leaves out for the scope, with their
+// items.
+void pruneThird(Forest& forest, const QList<QTreeWidgetItem*>& top, const OrgRows& rows, const Scope& scope)
+{
+    if (!scope.plant)
+        return;
+    for (size_t r = 0; r < forest.size(); ++r)
+        for (size_t s = 0; s < forest[r].children.size(); ++s) {
+            std::vector<Node>& third = forest[r].children[s].children;
+            QTreeWidgetItem* parent = top[int(r)]->child(int(s));
+            for (size_t t = third.size(); t-- > 0;)
+                if (!thirdAdmitted(rows, scope, third[t].code)) {
+                    third.erase(third.begin() + std::ptrdiff_t(t));
+                    delete parent->takeChild(int(t));
+                }
+        }
+}
+
+void nameItems(QTreeWidgetItem* item, const OrgRows& rows)
+{
+    static_cast<OrgItem*>(item)->name(textOf(rows, codeOf(item)));
+    for (int i = 0; i < item->childCount(); ++i)
+        nameItems(item->child(i), rows);
 }
 
 Node takeItem(const QTreeWidgetItem* item)
@@ -319,14 +408,18 @@ QList<StructRow> readStructure(db::Transaction& tr)
             {q.value(0).toInt(), optionalInt(q.value(1)), q.value(2).toInt(), optionalInt(q.value(3))});
         noPos.append(q.value(2).isNull());
     }
-    // POS ascending, a row without one first, as "order by POS" gives them.
+    // POS ascending, a row without one first, as "order by POS" gives them;
+    // rows stored in that order already are kept as they are.
     QList<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const auto byPos = [&](int a, int b) {
         if (noPos[a] != noPos[b])
             return noPos[a];
         return rows[a].pos < rows[b].pos;
-    });
+    };
+    if (std::is_sorted(order.begin(), order.end(), byPos))
+        return rows;
+    std::stable_sort(order.begin(), order.end(), byPos);
     QList<StructRow> out;
     out.reserve(rows.size());
     for (int i : order)
@@ -334,7 +427,11 @@ QList<StructRow> readStructure(db::Transaction& tr)
     return out;
 }
 
-OrgRows read(db::Transaction& tr)
+namespace
+{
+
+// OperFactors.FULLDEP and the departments, without the structure.
+OrgRows readDepartments(db::Transaction& tr)
 {
     OrgRows rows;
     rows.fullDep = readFullDep(tr);
@@ -349,25 +446,67 @@ OrgRows read(db::Transaction& tr)
         (rows.fullDep ? d.fullName : d.name) = q.value(1).toString();
         d.plantId = optionalInt(q.value(2));
         rows.codes.append(d.code);
-        rows.departments.insert(d.code, d);
+        rows.departments.insert(d.code, std::move(d));
     }
     std::sort(rows.codes.begin(), rows.codes.end());
+    return rows;
+}
+
+// A tree's shape with its items, not named yet.
+struct Shape {
+    Forest forest;
+    QList<QTreeWidgetItem*> top;
+};
+
+} // namespace
+
+OrgRows read(db::Transaction& tr)
+{
+    OrgRows rows = readDepartments(tr);
     rows.structure = readStructure(tr);
     return rows;
+}
+
+void readInto(db::Transaction& tr, QTreeWidget* tree, const Scope& scope)
+{
+    // The shape comes from STRUCTURE alone: another thread builds it and
+    // makes its items while the departments are read here; they name the
+    // items and drop those of another enterprise.
+    OrgRows structure;
+    structure.structure = readStructure(tr);
+    std::future<Shape> shaping = std::async(std::launch::async, [&structure, &scope] {
+        Shape shape;
+        shape.forest = Builder(structure, scope).roots();
+        shape.top = makeItems(shape.forest);
+        return shape;
+    });
+    OrgRows rows;
+    try {
+        rows = readDepartments(tr);
+    } catch (...) {
+        qDeleteAll(shaping.get().top);
+        throw;
+    }
+    Shape shape = shaping.get();
+    rows.structure = std::move(structure.structure);
+    if (shape.forest.empty()) {
+        fill(tree, build(rows, 0, scope));
+        return;
+    }
+    pruneThird(shape.forest, shape.top, rows, scope);
+    for (QTreeWidgetItem* item : shape.top)
+        nameItems(item, rows);
+    markOpening(shape.forest);
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    placeItems(tree, shape.top, shape.forest);
 }
 
 void fill(QTreeWidget* tree, const Forest& forest)
 {
     tree->setUpdatesEnabled(false);
     tree->clear();
-    QList<QTreeWidgetItem*> top;
-    top.reserve(int(forest.size()));
-    for (const Node& n : forest)
-        top.append(makeItem(n));
-    tree->addTopLevelItems(top);
-    for (int i = 0; i < top.size(); ++i)
-        applyExpanded(top[i], forest[size_t(i)]);
-    tree->setUpdatesEnabled(true);
+    placeItems(tree, makeItems(forest), forest);
 }
 
 Forest take(const QTreeWidget* tree)

@@ -91,6 +91,10 @@ bool readFullDep(db::Transaction& tr);
 
 // Node lists and tree widgets.
 void fill(QTreeWidget* tree, const Forest& forest);
+// The whole structure read and put into tree: what
+// fill(tree, build(read(tr), 0, scope)) gives, the tree's shape and items
+// made on another thread while the departments are read.
+void readInto(db::Transaction& tr, QTreeWidget* tree, const Scope& scope);
 Forest take(const QTreeWidget* tree);
 // Copies every item (text, code, state) of from into to, which is cleared.
 void copy(const QTreeWidget* from, QTreeWidget* to);

@@ -11,6 +11,7 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -118,6 +119,13 @@ private slots:
     void enterpriseOperatorOnDatabase();
     void findNDepOnDatabase();
     void orderOnDatabase();
+    void buildTreeOnDatabase_data();
+    void buildTreeOnDatabase();
+    void cleanupTestCase();
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> m_shared;
 };
 
 void TstOrgTree::build_data()
@@ -178,7 +186,18 @@ void TstOrgTree::build_data()
         << deps << QStringLiteral("2:3:1 3:2:2") << false << 2 << -1 << "D2#2+(D3#3+)";
 }
 
-void TstOrgTree::build()
+namespace
+{
+
+// The current row of build_data.
+struct BuildCase {
+    OrgRows rows;
+    int cdep = 0;
+    int plant = -1; // every enterprise
+    QString expected;
+};
+
+BuildCase buildCase()
 {
     QFETCH(QString, deps);
     QFETCH(QString, rows);
@@ -186,12 +205,20 @@ void TstOrgTree::build()
     QFETCH(int, cdep);
     QFETCH(int, plant);
     QFETCH(QString, expected);
-    OrgRows r;
-    r.fullDep = fullDep;
-    r.departments = departments(deps, r.codes);
-    r.structure = structure(rows);
-    const Scope scope = plant < 0 ? Scope::all() : Scope::of(plant);
-    QCOMPARE(show(orgtree::build(r, cdep, scope)), expected);
+    BuildCase c{{}, cdep, plant, expected};
+    c.rows.fullDep = fullDep;
+    c.rows.departments = departments(deps, c.rows.codes);
+    c.rows.structure = structure(rows);
+    return c;
+}
+
+} // namespace
+
+void TstOrgTree::build()
+{
+    const BuildCase c = buildCase();
+    const Scope scope = c.plant < 0 ? Scope::all() : Scope::of(c.plant);
+    QCOMPARE(show(orgtree::build(c.rows, c.cdep, scope)), c.expected);
 }
 
 void TstOrgTree::depChildren_data()
@@ -231,10 +258,19 @@ void TstOrgTree::widgetRoundTrip()
     QCOMPARE(codeOf(a.topLevelItem(0)->child(0)), 2);
     QCOMPARE(stateOf(a.topLevelItem(0)->child(0)), 1);
     QVERIFY(a.topLevelItem(0)->isExpanded());
-    // An item keeps its code and state through a change and a clone.
+    // An item keeps its code and state through a change and a clone; the
+    // tree hears of every change.
     QTreeWidgetItem* second = a.topLevelItem(0)->child(0);
+    QSignalSpy changed(&a, &QTreeWidget::itemChanged);
     setState(second, 0);
     QCOMPARE(stateOf(second), 0);
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).value<QTreeWidgetItem*>(), second);
+    const qsizetype afterState = changed.count();
+    second->setText(0, QStringLiteral("Цех"));
+    QCOMPARE(second->text(0), QStringLiteral("Цех"));
+    QCOMPARE(changed.count(), afterState + 1);
+    second->setText(0, QStringLiteral("D2"));
     setState(second, 1);
     const std::unique_ptr<QTreeWidgetItem> cloned(a.topLevelItem(0)->clone());
     QCOMPARE(cloned->child(0)->text(0), QStringLiteral("D2"));
@@ -375,6 +411,44 @@ void TstOrgTree::orderOnDatabase()
     f.session.OperPlantId = 7;
     f.firm.BuildTree(&tree, 0);
     QCOMPARE(show(take(&tree)), QStringLiteral("Ц6#6 Ц8#8"));
+}
+
+struct TstOrgTree::Shared {
+    Fixture f;
+    QTreeWidget tree;
+};
+
+void TstOrgTree::buildTreeOnDatabase_data()
+{
+    build_data();
+}
+
+// The cases of build() stored in one database, each read by BuildTree into
+// the tree the case before filled.
+void TstOrgTree::buildTreeOnDatabase()
+{
+    const BuildCase c = buildCase();
+    if (!m_shared)
+        m_shared = std::make_unique<Shared>();
+    Fixture& f = m_shared->f;
+    for (const char* table : {"DEPARTMENT", "STRUCTURE", "OperFactors"})
+        f.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+    if (c.rows.fullDep)
+        f.exec(QStringLiteral("insert into OperFactors (FullDep) values ('1')"));
+    for (const Department& d : c.rows.departments)
+        f.exec(QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME, PLANT_ID) values (?, ?, ?, ?)"),
+               {d.code, d.name, d.fullName, d.plantId ? QVariant(*d.plantId) : QVariant()});
+    for (const StructRow& r : c.rows.structure)
+        f.row(r.child, r.parent ? QVariant(*r.parent) : QVariant(), r.pos, r.plantId.value_or(1));
+    f.session.IsSuperAdmin = c.plant < 0;
+    f.session.OperPlantId = std::max(c.plant, 0);
+    f.firm.BuildTree(&m_shared->tree, c.cdep);
+    QCOMPARE(show(take(&m_shared->tree)), c.expected);
+}
+
+void TstOrgTree::cleanupTestCase()
+{
+    m_shared.reset();
 }
 
 QTEST_MAIN(TstOrgTree)
