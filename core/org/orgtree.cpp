@@ -300,13 +300,15 @@ void noteExpanded(QTreeWidgetItem* item, const Node& n, QList<QTreeWidgetItem*>&
         noteExpanded(item->child(i), n.children[size_t(i)], out);
 }
 
-// Puts items made of forest into the cleared tree and opens them as the
+// Replaces the tree's items with those made of forest and opens them as the
 // forest says.
 void placeItems(QTreeWidget* tree, const QList<QTreeWidgetItem*>& top, const Forest& forest)
 {
     QList<QTreeWidgetItem*> expanded;
     for (int i = 0; i < top.size(); ++i)
         noteExpanded(top[i], forest[size_t(i)], expanded);
+    tree->setUpdatesEnabled(false);
+    tree->clear();
     tree->addTopLevelItems(top);
     for (QTreeWidgetItem* item : expanded)
         item->setExpanded(true);
@@ -488,8 +490,8 @@ void readInto(db::Transaction& tr, QTreeWidget* tree, const Scope& scope)
         throw;
     }
     Shape shape = shaping.get();
-    rows.structure = std::move(structure.structure);
     if (shape.forest.empty()) {
+        rows.structure = std::move(structure.structure);
         fill(tree, build(rows, 0, scope));
         return;
     }
@@ -497,15 +499,11 @@ void readInto(db::Transaction& tr, QTreeWidget* tree, const Scope& scope)
     for (QTreeWidgetItem* item : shape.top)
         nameItems(item, rows);
     markOpening(shape.forest);
-    tree->setUpdatesEnabled(false);
-    tree->clear();
     placeItems(tree, shape.top, shape.forest);
 }
 
 void fill(QTreeWidget* tree, const Forest& forest)
 {
-    tree->setUpdatesEnabled(false);
-    tree->clear();
     placeItems(tree, makeItems(forest), forest);
 }
 
