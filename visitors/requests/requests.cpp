@@ -260,9 +260,9 @@ SaveResult save(db::Database& database, const TOperatorSession& session, const I
         form.plant = 0;
     QString org = form.N_ORG.trimmed(), job = form.JOB.trimmed(), pass = form.PASSPORT.trimmed(),
             comment = form.COMMENT.trimmed();
-    const QString bad = fieldtext::check({{QStringLiteral("Фамилия"), &form.F_NAME, len::Name},
-                                          {QStringLiteral("Имя"), &form.S_NAME, len::Name},
-                                          {QStringLiteral("Отчество"), &form.M_NAME, len::Name},
+    const QString bad = fieldtext::check({{QStringLiteral("Фамилия"), &form.F_NAME, len::IssuedName},
+                                          {QStringLiteral("Имя"), &form.S_NAME, len::IssuedName},
+                                          {QStringLiteral("Отчество"), &form.M_NAME, len::IssuedName},
                                           {QStringLiteral("Организация"), &org, len::Org},
                                           {QStringLiteral("Должность"), &job, len::Job},
                                           {QStringLiteral("Паспортные данные"), &pass, len::Passport},
@@ -362,6 +362,9 @@ QString decide(db::Database& database, const TOperatorSession& session, bool vis
     db::Transaction tr(database);
     db::Query q(tr, text(sql::QVis));
     q.exec({QString::number(int(decision)), codVis});
+    // Deleted meanwhile: refused as the save refuses it.
+    if (q.rowsAffected() == 0)
+        return deletedText();
     tr.commit();
     return {};
 }

@@ -63,6 +63,9 @@ constexpr int OrderLine = 6;
 namespace len
 {
 constexpr int Name = 64;
+// A name the desks can journal (CARDLOG's names): the save takes no longer
+// one, so a request it accepts can be issued.
+constexpr int IssuedName = 32;
 constexpr int Org = 100;
 constexpr int Job = 100;
 constexpr int Passport = 128;

@@ -10,6 +10,7 @@
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
+#include "shared/fieldtext.h"
 #include "tests/printing/officeprocesses.h"
 #include "visitors/requests/requests.h"
 
@@ -180,6 +181,16 @@ void TstRequests::saveRefuses_data()
                                << "Некорректно указано время!";
     QTest::newRow("comment of 129") << "COMMENT" << QString(129, u'к') << "";
     QTest::newRow("surname of 65") << "F" << QString(65, u'ф') << "";
+    // No desk journals a name longer than 32: refused here, naming the field.
+    QTest::newRow("surname of 33") << "F" << QStringLiteral("Ф") + QString(32, u'ф')
+                                   << fieldtext::tooLongText(QStringLiteral("Фамилия"), 32,
+                                                             QStringLiteral("Ф") + QString(32, u'ф'));
+    QTest::newRow("first name of 33")
+        << "S" << QStringLiteral("И") + QString(32, u'и')
+        << fieldtext::tooLongText(QStringLiteral("Имя"), 32, QStringLiteral("И") + QString(32, u'и'));
+    QTest::newRow("middle name of 64")
+        << "M" << QStringLiteral("О") + QString(63, u'о')
+        << fieldtext::tooLongText(QStringLiteral("Отчество"), 32, QStringLiteral("О") + QString(63, u'о'));
 }
 
 void TstRequests::saveRefuses()
@@ -190,6 +201,10 @@ void TstRequests::saveRefuses()
     Form form = newForm();
     if (field == u"F")
         form.F_NAME = value;
+    else if (field == u"S")
+        form.S_NAME = value;
+    else if (field == u"M")
+        form.M_NAME = value;
     else if (field == u"tp")
         form.tp = NoType;
     else if (field == u"dep")
@@ -223,6 +238,7 @@ void TstRequests::saveWritesTheRow()
     form.applier = 5;
     form.multi = true;
     form.COMMENT = QString(128, u'к');
+    form.M_NAME = QStringLiteral("И") + QString(31, u'и');
     form.photo = QByteArray("\xff\xd8jpeg", 6);
     form.FPhoto = true;
     const SaveResult r = saveQuiet(form);

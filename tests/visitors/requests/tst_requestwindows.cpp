@@ -46,6 +46,8 @@ private slots:
     void editorSearchAndFill();
     void editorPhotoRemoved();
     void editorSaveAfterDeletionElsewhere();
+    void editorDecideAfterDeletionElsewhere_data();
+    void editorDecideAfterDeletionElsewhere();
     void editorPositionIsRemembered();
     void filterCouplings();
     void filterWarnings();
@@ -302,6 +304,37 @@ void TstRequestWindows::editorSaveAfterDeletionElsewhere()
     QCOMPARE(w->EF_Name->text(), QStringLiteral("Орлова"));
     QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST")), 0);
     QCOMPARE(rows(QStringLiteral("select * from PHOTOTAB")), 0);
+}
+
+void TstRequestWindows::editorDecideAfterDeletionElsewhere_data()
+{
+    QTest::addColumn<bool>("endorse");
+    QTest::newRow("endorse") << true;
+    QTest::newRow("decline") << false;
+}
+
+// Endorsed or declined after another workstation deleted the request:
+// refused as the save is, the editor open, nothing written.
+void TstRequestWindows::editorDecideAfterDeletionElsewhere()
+{
+    QFETCH(bool, endorse);
+    const int n = insertRequest(QStringLiteral("Орлов"));
+    auto w = editor();
+    w->setForm(fill(m_dm->database(), Filling::Edit, n, m_defaults));
+    w->showEndorse(true);
+    w->show();
+    m_dm->database().execute(QStringLiteral("delete from BP_REQUEST where N=?"), {n});
+    m_messages.clear();
+    if (endorse)
+        w->BBVisClick();
+    else
+        w->BBNoVisClick();
+    QCOMPARE(m_messages.texts(), QStringList{requests::deletedText()});
+    QCOMPARE(m_messages.shown[0].kind, IMessages::Kind::Error);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->result(), int(QDialog::Rejected));
+    QVERIFY(!w->FChange);
+    QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST")), 0);
 }
 
 void TstRequestWindows::editorPositionIsRemembered()
