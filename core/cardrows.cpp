@@ -276,9 +276,17 @@ void markGuestLost(db::Transaction& tr, int cliN)
 
 void writeGuestEditorRow(db::Transaction& tr, const GuestEditorRow& r)
 {
+    // The operator's texts under the text rule; an empty one stays empty.
+    const auto text = [](const QString& caption, const QString& value) {
+        const QVariant v = fieldtext::column(caption, value, len::Name);
+        return v.isNull() ? QVariant(QStringLiteral("")) : v;
+    };
+    const QVariant fName = text(QStringLiteral("Фамилия"), r.fName);
+    const QVariant sName = text(QStringLiteral("Имя"), r.sName);
+    const QVariant mName = text(QStringLiteral("Отчество"), r.mName);
+    const QVariant depar = text(QStringLiteral("Откуда"), r.depar);
     db::Query q(tr, QString::fromUtf8(sql::QGuestEditorRow));
-    q.exec({r.fName.left(len::Name), r.sName.left(len::Name), r.mName.left(len::Name),
-            r.number.left(len::Number), r.depar.left(len::Name), r.cliKind, r.level,
+    q.exec({fName, sName, mName, r.number.left(len::Number), depar, r.cliKind, r.level,
             r.typeName.left(len::Name), r.firmId, r.cliN});
 }
 

@@ -248,8 +248,9 @@ void blockGuestCard(db::Transaction& tr, int cliN, const QString& nameGuest);
 // number null; type, owner, doors and validity stay.
 void markGuestLost(db::Transaction& tr, int cliN);
 
-// The guest card editor's row: every text cut to its column, empty texts
-// stored empty.
+// The guest card editor's row: names and where from through the text rule
+// (shared/fieldtext.h: refused naming the field, never cut), the pass
+// number and type name cut to their columns; empty texts stored empty.
 struct GuestEditorRow {
     int cliN = 0;
     QString fName, sName, mName;

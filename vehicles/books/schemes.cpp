@@ -3,6 +3,7 @@
 #include "core/doormask.h"
 #include "core/session.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 
 namespace schemes
 {
@@ -49,11 +50,12 @@ int newCode(db::Database& database)
     return static_cast<int>(database.genId(QStringLiteral("GEN_KPP")));
 }
 
-QString checkName(const QString& name)
+QString checkName(QString& name)
 {
+    name = fieldtext::composed(name);
     if (name.size() > 10)
         return QStringLiteral("Наименование схемы проезда не должно быть длиннее 10 символов!");
-    return {};
+    return fieldtext::check({{QStringLiteral("Наименование"), &name}});
 }
 
 void insert(db::Database& database, const Scheme& s)

@@ -9,6 +9,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
 #include "shared/timefield.h"
@@ -311,7 +312,7 @@ SaveResult save(CardDesk& desk, const SaveInput& in)
         });
     if (r.outcome == cards::Outcome::Done) {
         r.after = in.shown;
-        r.after.fName = row.fName.left(cardrows::len::Name);
+        r.after.fName = fieldtext::composed(row.fName);
         r.after.level = row.level;
         desk.messages.information(QStringLiteral("Запись выполнена."));
     }

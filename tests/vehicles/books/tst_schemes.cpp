@@ -124,26 +124,39 @@ void TstSchemes::scoping()
 void TstSchemes::nameLength_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("10") << QStringLiteral("Схема_0123") << true;
-    QTest::newRow("11") << QStringLiteral("Схема_01234") << false;
+    QTest::addColumn<QString>("refusal"); // the start of the message; empty: stored exactly
+    const QString bad = QStringLiteral("Недопустимые символы в поле \"Наименование\"");
+    QTest::newRow("10") << QStringLiteral("Схема_0123") << "";
+    QTest::newRow("11") << QStringLiteral("Схема_01234")
+                        << QStringLiteral("Наименование схемы проезда не должно быть длиннее 10 символов!");
+    QTest::newRow("tab") << QStringLiteral("Схема\t1") << bad;
+    QTest::newRow("line feed") << QStringLiteral("Схема\n1") << bad;
+    QTest::newRow("ESC") << QStringLiteral("Схема\x1b"
+                                           "1")
+                         << bad;
+    QTest::newRow("BEL") << QStringLiteral("Схема\a1") << bad;
+    QTest::newRow("DEL") << QStringLiteral("Схема\x7f"
+                                           "1")
+                         << bad;
+    QTest::newRow("Müller") << QStringLiteral("Müller") << bad;
 }
 
 void TstSchemes::nameLength()
 {
     QFETCH(QString, name);
-    QFETCH(bool, taken);
+    QFETCH(QString, refusal);
     m_session.IsSuperAdmin = true;
     auto w = window();
     w->setCurrent(1); // "Общая"
     w->GridSch->item(1, TFSchem::ColName)->setText(name);
-    QCOMPARE(w->postScheme(), taken);
-    QCOMPARE(m_messages.texts(),
-             taken ? QStringList()
-                   : QStringList{
-                         QStringLiteral("Наименование схемы проезда не должно быть длиннее 10 символов!")});
+    QCOMPARE(w->postScheme(), refusal.isEmpty());
+    if (refusal.isEmpty())
+        QCOMPARE(m_messages.texts(), QStringList());
+    else
+        QVERIFY2(m_messages.texts().size() == 1 && m_messages.texts()[0].startsWith(refusal),
+                 qPrintable(m_messages.texts().join(u'|')));
     QCOMPARE(value(*m_db->d, QStringLiteral("select NAME from SCHEME_KPP where CODE=1")).toString(),
-             taken ? name : QStringLiteral("Общая"));
+             refusal.isEmpty() ? name : QStringLiteral("Общая"));
 }
 
 void TstSchemes::otherFirmsDoorKeptThroughSave()

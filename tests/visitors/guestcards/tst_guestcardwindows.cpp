@@ -57,6 +57,8 @@ private slots:
     void search();
     void markLost();
     void editorFilledSavedAndReread();
+    void editorHostileText_data();
+    void editorHostileText();
     void editorTimesWithoutLeadingZero();
     void numberButtonForSuperadminOnly_data();
     void numberButtonForSuperadminOnly();
@@ -280,6 +282,71 @@ void TstGuestCardWindows::editorFilledSavedAndReread()
     QCOMPARE(value(*m_s->d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=2")).toByteArray(),
              QByteArray(1, '\x05') + QByteArray(63, '\0'));
     QCOMPARE(m_s->sent, QList<int>{2});
+}
+
+void TstGuestCardWindows::editorHostileText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal"); // the start of the message; empty: stored exactly
+    const QString badName = QStringLiteral("Недопустимые символы в поле \"Фамилия\"");
+    const QString badOrg = QStringLiteral("Недопустимые символы в поле \"Откуда\"");
+    QTest::newRow("tab") << "Фамилия" << QStringLiteral("Ив\tанов") << badName;
+    QTest::newRow("line feed") << "Фамилия" << QStringLiteral("Ив\nанов") << badName;
+    QTest::newRow("ESC") << "Фамилия"
+                         << QStringLiteral("Ив\x1b"
+                                           "анов")
+                         << badName;
+    QTest::newRow("BEL") << "Откуда" << QStringLiteral("Тех\aсервис") << badOrg;
+    QTest::newRow("DEL") << "Откуда"
+                         << QStringLiteral("Тех\x7f"
+                                           "сервис")
+                         << badOrg;
+    QTest::newRow("Müller") << "Фамилия" << QStringLiteral("Müller") << badName;
+    QTest::newRow("name of 64") << "Фамилия" << QStringLiteral("И") + QString(63, u'и') << "";
+    QTest::newRow("where from of 100")
+        << "Откуда" << QString(100, u'о') << QStringLiteral("Текст в поле \"Откуда\" длиннее 64 символов");
+    QTest::newRow("where from of 65")
+        << "Откуда" << QString(65, u'о') << QStringLiteral("Текст в поле \"Откуда\" длиннее 64 символов");
+    QTest::newRow("where from of 64") << "Откуда" << QString(64, u'о') << "";
+}
+
+// A text the card row cannot hold is refused naming its field: nothing
+// cut, nothing written, no notice; one it can hold is stored exactly.
+void TstGuestCardWindows::editorHostileText()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    db::Database& d = *m_s->d;
+    const QStringList before = footprint(d);
+    auto w = list();
+    QVERIFY(w);
+    w->moveTo(rowOf(*w, 2));
+    bool checked = false;
+    w->execEdit = [&](TFEdGuest& e) {
+        checked = true;
+        if (field == u"Фамилия")
+            e.EF_Name->setText(text);
+        else
+            e.ComboOrg->setEditText(text);
+        e.BBSaveClick();
+        return int(QDialog::Rejected);
+    };
+    w->NEditClick();
+    QVERIFY(checked);
+    if (refusal.isEmpty()) {
+        QCOMPARE(m_s->messages.last(), QStringLiteral("Запись выполнена."));
+        const char* column = field == u"Фамилия" ? "F_NAME" : "DEPAR";
+        QCOMPARE(
+            value(d, QStringLiteral("select %1 from CLITAB where N=2").arg(QLatin1String(column))).toString(),
+            text);
+        return;
+    }
+    QVERIFY2(m_s->messages.last().startsWith(refusal), qPrintable(m_s->messages.last()));
+    QVERIFY(!m_s->messages.texts().contains(QStringLiteral("Запись выполнена.")));
+    QCOMPARE(footprint(d), before);
+    QCOMPARE(m_s->sent, QList<int>{});
 }
 
 // The validity and the passages' period take "9:30"; a period time that is
