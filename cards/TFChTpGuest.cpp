@@ -2,6 +2,7 @@
 
 #include "core/scopedsql.h"
 #include "core/session.h"
+#include "shared/captionroom.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 
@@ -46,6 +47,7 @@ TFChTpGuest::TFChTpGuest(db::Database& database, const TOperatorSession& session
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    roomForCaption(this);
 }
 
 void TFChTpGuest::BBNextClick()

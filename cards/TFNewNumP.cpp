@@ -1,6 +1,7 @@
 #include "cards/TFNewNumP.h"
 
 #include "cards/passnumber.h"
+#include "shared/captionroom.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 
@@ -29,6 +30,7 @@ TFNewNumP::TFNewNumP(db::Database& database, IMessages& messages, QWidget* paren
     layout->addWidget(LNum);
     layout->addWidget(ENumProp);
     layout->addWidget(buttons);
+    roomForCaption(this);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &TFNewNumP::BBSaveClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,6 +1,7 @@
 #include "employees/group/TFStOrg.h"
 
 #include "employees/group/groupload.h"
+#include "shared/captionroom.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
@@ -60,16 +61,6 @@ QDialogButtonBox* buttonRow(QWidget* parent, const QString& okText, QPushButton*
     cancel = row->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("BBCancel"));
     return row;
-}
-
-// Wide enough for its long caption in the window's title bar (bold there,
-// beside three buttons), so the window manager does not cut it.
-void roomForCaption(QDialog* dialog)
-{
-    QFont bold = dialog->font();
-    bold.setBold(true);
-    dialog->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) +
-                            8 * QFontMetrics(bold).height());
 }
 
 // A folder remembered in the settings is shown only when it is there.

@@ -12,6 +12,7 @@
 #include "cards/TFFiltrCard.h"
 #include "cards/TFFindCard.h"
 #include "cards/TFFreeCard.h"
+#include "cards/TFNewNumP.h"
 #include "cards/TFRegCard.h"
 #include "cards/freecards.h"
 #include "core/TDMOper.h"
@@ -58,6 +59,7 @@ private slots:
     void replaceOnlyLostCards();
     void findDialog();
     void typeDialog();
+    void captionsFit();
     void excelListOfFreeCardsOnly();
 
 private:
@@ -425,6 +427,22 @@ void TstFreeCards::typeDialog()
     QCOMPARE(m_messages.last(), QStringLiteral("Укажите предприятие-владельца карты!"));
     QCOMPARE(d.result(), 0);
     m_session.OperPlantId = 5;
+}
+
+// The type and pass number dialogs are wide enough for their captions in
+// a title bar (bold there), so the window manager does not cut them.
+void TstFreeCards::captionsFit()
+{
+    TFChTpGuest type(*m_db, m_session, m_plants, m_messages);
+    TFNewNumP number(*m_db, m_messages);
+    for (QDialog* d : std::initializer_list<QDialog*>{&type, &number}) {
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QFont bold = d->font();
+        bold.setBold(true);
+        QVERIFY2(d->width() > QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 100,
+                 qPrintable(d->windowTitle()));
+    }
 }
 
 void TstFreeCards::excelListOfFreeCardsOnly()
