@@ -71,6 +71,7 @@ TFVGuest::TFVGuest(Env env, QWidget* parent)
         }
         tr.commit();
         fillWhere(requests::readLookups(d, m_env.oper, s.FullDepNames));
+        showOwnPlant();
     } catch (const std::exception& e) {
         m_env.errors.report(e);
     }
@@ -199,7 +200,7 @@ listdesk::Typed TFVGuest::typed() const
         t.dest = {listvisitor::DestKind::Organisation, ComboAlOrg->currentData().toInt()};
         t.destName = ComboAlOrg->currentText();
     }
-    t.plant = keyOf(ComboPlant);
+    t.plant = plant();
     t.rgMask = RGMask1->isChecked() ? 1 : 0;
     t.startDate = DEStart->date();
     t.startTime = MEStart->text();
@@ -224,10 +225,10 @@ void TFVGuest::BBGetClick()
     issueRound([this] {
         if (!RGMask0->isChecked() && !RGMask1->isChecked())
             RGMask0->setChecked(true);
-        storeMask(RGMask1->isChecked() ? 1 : 0);
         listdesk::Typed t = typed();
         const guestdesk::Photo photo = m_shown.held.held() ? photoToStore() : guestdesk::Photo{};
-        const bool issued = listdesk::issue(m_env.desk, m_context, m_shown.held, t, photo, {hits, findVis});
+        const bool issued = listdesk::issue(m_env.desk, m_context, m_shown.held, t, photo,
+                                            {hits, findVis, [this](int mask) { storeMask(mask); }});
         takeBack(t);
         return issued;
     });
@@ -273,6 +274,7 @@ void TFVGuest::BBFillClick()
         showPlant(v("PLANT_ID"), v("ISHOST").toString());
         if (!v("APPDEPT").isNull())
             showDest(v("ISHOST").toString(), v("APPDEPT"));
+        showOwnPlant();
         QByteArray jpeg;
         {
             db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
@@ -294,8 +296,21 @@ void TFVGuest::BBClearClick()
     ComboFio->setCurrentIndex(-1);
     ComboWT->setCurrentIndex(-1);
     clearFields();
+    showOwnPlant();
     EF_Name->clear();
     EF_Name->setFocus();
+}
+
+int TFVGuest::plant() const
+{
+    const int shown = keyOf(ComboPlant);
+    return shown != 0 ? shown : m_env.desk.session.OperPlantId;
+}
+
+void TFVGuest::showOwnPlant()
+{
+    if (keyOf(ComboPlant) == 0)
+        selectKey(ComboPlant, m_env.desk.session.OperPlantId);
 }
 
 void TFVGuest::SBFindClick()
@@ -318,6 +333,7 @@ void TFVGuest::ComboFioChange()
         return;
     const QVariant plant = ComboFio->currentData(Qt::UserRole + 1);
     selectKey(ComboPlant, plant.isNull() ? 0 : plant.toInt());
+    showOwnPlant();
 }
 
 void TFVGuest::closing()

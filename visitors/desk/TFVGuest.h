@@ -54,6 +54,10 @@ private:
     void build();
     listdesk::Typed typed() const;
     void takeBack(const listdesk::Typed& typed);
+    // With no enterprise shown, the operator's own: the one whose guest
+    // mask the card gets, so doors, journal and register agree.
+    void showOwnPlant();
+    int plant() const;
 
     listdesk::Context m_context;
 };

@@ -143,6 +143,22 @@ QString noDoorsText()
                           "задана! Карта не выдана.");
 }
 
+QString noPlantText()
+{
+    return QStringLiteral(
+        "Для карты не определены двери: не определено предприятие (оно не указано, а у оператора нет "
+        "своего предприятия). Выберите маску турникетов \"по подразделению\" (двери сторонней организации "
+        "задаются в \"Настройки\" - \"Справочник сторонних организаций\") или назначьте оператору "
+        "предприятие в \"Настройки\" - \"Операторы\". Карта не выдана.");
+}
+
+QString requestBusyText()
+{
+    return QStringLiteral(
+        "Заявка сейчас используется на другом рабочем месте (выдаётся карта или пропуск)! Повторите "
+        "операцию.");
+}
+
 QString usedText()
 {
     return QStringLiteral("Заявка уже использована на другом рабочем месте! Операция не выполнена.");
@@ -314,6 +330,18 @@ QString requestRefusal(const HeldCard& card, const std::optional<Request>& reque
     return {};
 }
 
+QString textRefusal(const Typed& typed, const QString& passportCaption, bool orgOnCard)
+{
+    QString f = typed.f.trimmed(), s = typed.s.trimmed(), m = typed.m.trimmed(), org = typed.org.trimmed(),
+            passport = typed.passport.trimmed(), comm = typed.comm.trimmed();
+    return fieldtext::check({{QStringLiteral("Фамилия"), &f, len::Name},
+                             {QStringLiteral("Имя"), &s, len::Name},
+                             {QStringLiteral("Отчество"), &m, len::Name},
+                             {QStringLiteral("Откуда"), &org, orgOnCard ? cardrows::len::Name : len::Org},
+                             {passportCaption, &passport, len::Passport},
+                             {QStringLiteral("Примечание"), &comm, len::Comm}});
+}
+
 QByteArray guestMask(db::Transaction& tr, const TOperatorSession& session, const MaskChoice& choice)
 {
     if (choice.rgMask != 1) {
@@ -330,8 +358,10 @@ QByteArray doorMaskOrRefuse(db::Transaction& tr, const TOperatorSession& session
 {
     const QByteArray mask = guestMask(tr, session, choice);
     const QList<bool> ticks = doormask::ticksFromBlob(doormask::readDoors(tr), mask);
-    if (!ticks.contains(true))
-        throw Refusal(noDoorsText());
+    if (!ticks.contains(true)) {
+        const bool noPlant = choice.rgMask != 1 && choice.plantId == 0 && session.OperPlantId == 0;
+        throw Refusal(noPlant ? noPlantText() : noDoorsText());
+    }
     return mask;
 }
 
@@ -391,7 +421,15 @@ void requestJournal(db::Transaction& tr, const TOperatorSession& session, const 
 
 Request useRequest(db::Transaction& tr, const RequestUse& use)
 {
-    std::optional<Request> r = requestBy(tr, sql::QLockRequest, use.n);
+    std::optional<Request> r;
+    try {
+        r = requestBy(tr, sql::QLockRequest, use.n);
+    } catch (const db::Error& e) {
+        // Another desk's issue holds the request, not the card.
+        if (e.isLockConflict())
+            throw Refusal(requestBusyText());
+        throw;
+    }
     if (!r)
         throw Refusal(requestGoneText());
     if (r->USE_DT.isValid() && r->REPEATED != 1)
@@ -553,6 +591,11 @@ bool issueByRequest(CardDesk& desk, const RequestIssue& in, const RequestHooks& 
     const QString refusal = requestRefusal(in.card, in.request, in.typed, desk.clock.now(), &end);
     if (!refusal.isEmpty()) {
         desk.messages.error(refusal);
+        return false;
+    }
+    if (const QString bad = textRefusal(in.typed, QStringLiteral("Паспорт.данные"), in.cliGuest);
+        !bad.isEmpty()) {
+        desk.messages.error(bad);
         return false;
     }
     if (hooks.saveMask)

@@ -83,9 +83,14 @@ QString surnameText();   // "Несовпадение фамилии посет�
 QString orgText(); // "Несовпадение названия организации посетителя с заявкой!"
 QString timeText(); // "Некорректно указано время!"
 QString expiredText(); // "Попытка выдать пропуск с истекшим сроком действия!"
-QString noLevelText();                            // the card's type has no guest level
-QString lostCardText();                           // the card is marked lost (faulty)
-QString noDoorsText();                            // the mask gives the card no door
+QString noLevelText();  // the card's type has no guest level
+QString lostCardText(); // the card is marked lost (faulty)
+QString noDoorsText();  // the mask gives the card no door
+// The enterprise's mask chosen with no enterprise: none given and the
+// operator has none; says what to choose or set, and where.
+QString noPlantText();
+// The request is locked by another workstation's issue.
+QString requestBusyText();
 QString usedText();                               // the request was used on another workstation
 QString requestGoneText();                        // the request was removed meanwhile
 QString issuedText();                             // "Карта выдана."
@@ -173,6 +178,13 @@ struct Typed {
 QString requestRefusal(const HeldCard& card, const std::optional<Request>& request, const Typed& typed,
                        const QDateTime& now, QDateTime* end);
 
+// The typed texts under the text rule (shared/fieldtext.h) before any
+// question, each against the narrowest column it goes to: the names as the
+// journal takes them, where from as the card row when it goes there (else
+// as the journal), the passport as passportCaption and the note. The
+// message refusing the first field, empty when every one can be stored.
+QString textRefusal(const Typed& typed, const QString& passportCaption, bool orgOnCard);
+
 // --- the issue --------------------------------------------------------------
 
 // The door mask: RGMask 0 the enterprise's guest mask (PLANTS.GDOORS; no
@@ -187,7 +199,8 @@ struct MaskChoice {
 };
 QByteArray guestMask(db::Transaction& tr, const TOperatorSession& session, const MaskChoice& choice);
 // The mask of a choice; Refusal(noDoorsText()) when it opens none of the
-// doors of DOORSTAB.
+// doors of DOORSTAB, Refusal(noPlantText()) when that is for want of an
+// enterprise.
 QByteArray doorMaskOrRefuse(db::Transaction& tr, const TOperatorSession& session, const MaskChoice& choice);
 // The desk by request's mask choice: the destination and enterprise of the
 // request row.

@@ -86,14 +86,15 @@ QFormLayout* GuestDeskWindow::visitorGroup(QGroupBox*& box, const QString& passp
         e->setMaxLength(max);
         return e;
     };
-    // No wider than the narrowest column they go to: the journal's names
-    // (32) and the card row's organisation (64).
-    EF_Name = line(32);
-    ES_Name = line(32);
-    EM_Name = line(32);
+    // As wide as the columns they are filled from (the request's and the
+    // register's names 64, organisation 100), so a fill never cuts; a value
+    // a narrower column cannot take is refused by the text rule.
+    EF_Name = line(64);
+    ES_Name = line(64);
+    EM_Name = line(64);
     ComboOrg = new QComboBox(this);
     ComboOrg->setEditable(true);
-    ComboOrg->lineEdit()->setMaxLength(64);
+    ComboOrg->lineEdit()->setMaxLength(100);
     REPass = line(128);
     comment = line(255);
     vf->addRow(QStringLiteral("Фамилия:"), EF_Name);
@@ -355,7 +356,7 @@ void GuestDeskWindow::clearShown()
     METime->setText(m_tEnd);
     ECard->setText(guestdesk::noCardShown());
     EHex->setText(guestdesk::noCardShown());
-    EDec->setText(QStringLiteral("0"));
+    EDec->clear();
 }
 
 void GuestDeskWindow::showStoredPhoto(const QByteArray& jpeg)

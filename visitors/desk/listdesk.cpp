@@ -1,5 +1,6 @@
 #include "visitors/desk/listdesk.h"
 
+#include "cards/papercopy.h"
 #include "cards/runner.h"
 #include "core/session.h"
 #include "shared/clock.h"
@@ -62,6 +63,18 @@ guestdesk::Journal journal(const Typed& typed, const QString& comm)
     j.comm = comm;
     j.fioApplier = typed.applierText.left(180);
     return j;
+}
+
+QString textRefusal(const Typed& typed, bool orgOnCard)
+{
+    guestdesk::Typed t;
+    t.f = typed.f;
+    t.s = typed.s;
+    t.m = typed.m;
+    t.org = typed.org;
+    t.passport = typed.passport;
+    t.comm = typed.comm;
+    return guestdesk::textRefusal(t, QStringLiteral("Паспортные данные"), orgOnCard);
 }
 
 namespace
@@ -158,6 +171,10 @@ bool issue(CardDesk& desk, const Context& context, const guestdesk::HeldCard& ca
         desk.messages.warning(noSurnameText());
         return false;
     }
+    if (const QString bad = textRefusal(typed, true); !bad.isEmpty()) {
+        desk.messages.error(bad);
+        return false;
+    }
     const std::optional<QDateTime> end = moment(typed.endDate, typed.endTime);
     if (!end) {
         desk.messages.error(guestdesk::timeText());
@@ -175,6 +192,8 @@ bool issue(CardDesk& desk, const Context& context, const guestdesk::HeldCard& ca
         desk.messages.error(guestdesk::lostCardText());
         return false;
     }
+    if (questions.saveMask)
+        questions.saveMask(typed.rgMask == 1 ? 1 : 0);
     if (!hasDestination(typed)) {
         typed.dest = {};
         if (!desk.messages.question(noDestinationCardQuestion()))
@@ -229,6 +248,10 @@ guestpaper::Issued paper(CardDesk& desk, guestpaper::Printing& printing, const C
         desk.messages.error(noSurnameText());
         return {};
     }
+    if (const QString bad = textRefusal(typed, false); !bad.isEmpty()) {
+        desk.messages.error(bad);
+        return {};
+    }
     std::optional<int> blank;
     if (!guestpaper::readBlank(typed.blank, &blank)) {
         desk.messages.error(guestpaper::blankDigitsText());
@@ -260,6 +283,9 @@ guestpaper::Issued paper(CardDesk& desk, guestpaper::Printing& printing, const C
         desk.messages.warning(guestpaper::periodText());
         return {};
     }
+    // The template and the office before the questions.
+    if (!papercopy::ready(desk.messages, printing, desk.session.ExeDir, guestpaper::templateName()))
+        return {};
     QString comm = typed.comm.trimmed();
     const std::optional<listvisitor::Decision> decision =
         ask(desk, context, typed, comm, questions, card, std::nullopt);

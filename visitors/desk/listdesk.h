@@ -16,6 +16,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace listdesk
@@ -56,6 +58,9 @@ QString nGuest(const QString& nameGuest);
 struct Questions {
     blacklist::HitWindow hits;
     listvisitor::FindWindow find;
+    // Keeps the mask choice (the desk's RGMask_ItemIndex) once the card
+    // and the typed values pass their tests.
+    std::function<void(int rgMask)> saveMask = {};
 };
 
 QString noDestinationCardQuestion();
@@ -65,11 +70,16 @@ QString noSurnameText(); // "Укажите фамилию посетителя!
 // The journal columns of the list desk.
 guestdesk::Journal journal(const Typed& typed, const QString& comm);
 
-// "Выдать карту" (F2) after the held-card test: true when issued.
+// The typed texts under the text rule (guestdesk::textRefusal); orgOnCard
+// for a card, whose row takes where from.
+QString textRefusal(const Typed& typed, bool orgOnCard);
+
+// "Выдать карту" (F2): true when issued.
 bool issue(CardDesk& desk, const Context& context, const guestdesk::HeldCard& card, Typed& typed,
            const guestdesk::Photo& photo, const Questions& questions);
 
 // "Выдать бумажный пропуск" (F3): what was issued (no number: nothing).
+// The template and the office are checked before the questions.
 guestpaper::Issued paper(CardDesk& desk, guestpaper::Printing& printing, const Context& context,
                          const guestdesk::HeldCard& card, Typed& typed, const guestdesk::Photo& photo,
                          const Questions& questions);

@@ -223,6 +223,9 @@ Issued issueByRequest(CardDesk& desk, Printing& printing, const RequestPaper& in
         return refuse(guestdesk::surnameText());
     if (in.typed.org.trimmed() != in.request->N_ORG)
         return refuse(guestdesk::orgText());
+    if (const QString bad = guestdesk::textRefusal(in.typed, QStringLiteral("Паспорт.данные"), false);
+        !bad.isEmpty())
+        return refuse(bad);
     const QTime startTime = timefield::read(in.startTime).time;
     if (!startTime.isValid() || !in.startDate.isValid())
         return refuse(startTimeText());

@@ -17,3 +17,9 @@ insert into BP_REQUEST (N, GIVE_DT, DATE_START, DATE_END, F_NAME, S_NAME, M_NAME
 insert into BP_REQUEST (N, GIVE_DT, DATE_START, DATE_END, F_NAME, S_NAME, M_NAME, N_ORG, JOB, PASSPORT, WRPHONE, APPLIER, APPDEPT, INDICATION, NickName, COMMENT, REPEATED, VIS, PLANT_ID)
   values (gen_id(GEN_BPReq, 1), cast('today' as date), cast('today' as date) + 0.33, cast('today' as date) + 0.8, 'Тарасова', 'Вера', null, 'АО "Логистика"', 'Экспедитор', null, 'P', null, 1, '0', 'admin', null, 1, '1', 1)
 @
+-- A request to an outside organisation without an enterprise: the
+-- enterprise's mask finds none for an operator without one, the
+-- organisation's mask ("по подразделению") gives its doors.
+insert into BP_REQUEST (N, GIVE_DT, DATE_START, DATE_END, F_NAME, S_NAME, M_NAME, N_ORG, JOB, PASSPORT, WRPHONE, APPLIER, APPDEPT, INDICATION, NickName, COMMENT, REPEATED, VIS, PLANT_ID)
+  values (gen_id(GEN_BPReq, 1), cast('today' as date), cast('today' as date) + 0.33, cast('today' as date) + 0.8, 'Ершов', 'Максим', 'Олегович', 'ООО "Ромашка"', 'Монтажник', '45 21 445566', 'W', null, 2, '0', 'admin', 'Монтаж вентиляции', 0, '1', 0)
+@

@@ -3,7 +3,7 @@
 // cards, each with cards that carry a pass number and cards without one
 // (whose earlier open row has no CARDNUM). Every round ends whole: one issue
 // with one open journal row, one command row and one notice; the other desk
-// refused with nothing of its own written.
+// refused with nothing of its own written, told what stopped it.
 
 #include "guestdesksupport.h"
 #include "support/together.h"
@@ -148,6 +148,9 @@ void TstGuestDeskConcurrency::oneRequestOnTwoCards()
         QVERIFY(loser.sent.isEmpty());
         QCOMPARE(loser.messages.shown.size(), 1);
         QCOMPARE(loser.messages.shown[0].kind, IMessages::Kind::Warning);
+        // Nobody touched the loser's card: it is told about the request.
+        QVERIFY2(loser.messages.last() == usedText() || loser.messages.last() == requestBusyText(),
+                 qPrintable(loser.messages.last()));
     }
 }
 

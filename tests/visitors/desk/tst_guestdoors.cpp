@@ -143,6 +143,7 @@ void TstGuestDoors::twoIssues_data()
     const QString none = QStringLiteral("<null>");
     const QString dep = QString::number(Department), org = QString::number(SameNumberOrg);
     const QString noDoors = guestdesk::noDoorsText(), lost = guestdesk::lostCardText();
+    const QString noPlant = guestdesk::noPlantText();
     // The desk by request: the destination and enterprise are the request's.
     QTest::newRow("request: own operator, no enterprise, department")
         << false << "own" << 0 << false << false << DepRequest << 0 << Numbered << "1,3" << dep << none << "";
@@ -153,9 +154,10 @@ void TstGuestDoors::twoIssues_data()
         << "";
     QTest::newRow("request: department mask, unnumbered card")
         << false << "own" << 0 << false << false << DepRequest << 1 << Unnumbered << "2" << dep << none << "";
+    // Refused saying what to choose or set.
     QTest::newRow("request: superadmin without an enterprise, none chosen: refused")
         << false << "super" << 0 << false << true << OrgRequest << 0 << Numbered << "" << none << none
-        << noDoors;
+        << noPlant;
     QTest::newRow("request: superadmin, the request's enterprise")
         << false << "super" << 0 << false << false << PlantRequest << 0 << Unnumbered << "1,3" << dep << none
         << "";
@@ -176,7 +178,7 @@ void TstGuestDoors::twoIssues_data()
     QTest::newRow("list: department mask without a destination: refused")
         << true << "own" << 0 << false << false << 0 << 1 << Numbered << "" << none << none << noDoors;
     QTest::newRow("list: superadmin without an enterprise, none chosen: refused")
-        << true << "super" << 0 << false << false << 0 << 0 << Numbered << "" << none << none << noDoors;
+        << true << "super" << 0 << false << false << 0 << 0 << Numbered << "" << none << none << noPlant;
     QTest::newRow("list: superadmin, enterprise chosen")
         << true << "super" << Plant << false << false << 0 << 0 << Unnumbered << "1,3" << none << none << "";
     QTest::newRow("list: lost card refused")

@@ -6,6 +6,7 @@
 // row, no notice.
 
 #include "guestdesksupport.h"
+#include "shared/fieldtext.h"
 
 #include "shared/refusal.h"
 #include "visitors/desk/listdesk.h"
@@ -272,6 +273,14 @@ void TstListDesk::refusalsWriteNothing_data()
     QTest::newRow("new visitor without L") << "noL" << QStringList{listvisitor::noRightText()};
     QTest::newRow("similar window closed") << "closed" << QStringList{};
     QTest::newRow("visitor deleted meanwhile") << "gone" << QStringList{listvisitor::missingText()};
+    // Text no column can hold is refused naming the field, before any look-up.
+    QTest::newRow("surname outside the code page")
+        << "Müller"
+        << QStringList{fieldtext::badCharactersText(QStringLiteral("Фамилия"), QStringLiteral("ü"))};
+    QTest::newRow("first name with ESC")
+        << "ESC" << QStringList{fieldtext::badCharactersText(QStringLiteral("Имя"), QStringLiteral("\x1b"))};
+    QTest::newRow("organisation of 65")
+        << "org 65" << QStringList{fieldtext::tooLongText(QStringLiteral("Откуда"), 64, QString(65, u'о'))};
 }
 
 void TstListDesk::refusalsWriteNothing()
@@ -303,6 +312,13 @@ void TstListDesk::refusalsWriteNothing()
         m_goOnBlack = false;
     } else if (change == u"noL")
         m_st->session.OperPriv = QStringLiteral("D");
+    else if (change == u"Müller")
+        t.f = QStringLiteral("Müller");
+    else if (change == u"ESC")
+        t.s = QStringLiteral("Се\x1b"
+                             "мен");
+    else if (change == u"org 65")
+        t.org = QString(65, u'о');
     else if (change == u"closed") {
         addVisitor(QStringLiteral("Сидоров"), QStringLiteral("Семен"), QString());
         choice = listvisitor::Choice::Closed;

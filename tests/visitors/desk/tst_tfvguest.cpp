@@ -43,6 +43,10 @@ private slots:
     void filter_data();
     void filter();
     void issueThroughF2();
+    void longTexts_data();
+    void longTexts();
+    void ownEnterprise();
+    void paperChecksTheTemplateFirst();
     void readerGroup();
     void findVisButtons_data();
     void findVisButtons();
@@ -213,6 +217,170 @@ void TstTFVGuest::issueThroughF2()
     QCOMPARE(w->held().shown.cliN, 0);
     QCOMPARE(w->list().rowCount(), 4);
     w->reject();
+}
+
+void TstTFVGuest::longTexts_data()
+{
+    QTest::addColumn<bool>("registered"); // the visitor is in the register, filled by F7
+    QTest::addColumn<int>("orgLength");
+    QTest::addColumn<int>("surnameLength");
+    QTest::addColumn<bool>("namesOnCard");
+    QTest::addColumn<QString>("refusal"); // the start of the message; empty: issued
+    const QString org64 = QStringLiteral("Текст в поле \"Откуда\" длиннее 64 символов");
+    const QString name32 = QStringLiteral("Текст в поле \"Фамилия\" длиннее 32 символов");
+    for (const bool registered : {true, false})
+        for (const bool on : {true, false}) {
+            const QString tail = QString::fromLatin1(registered ? ", registered" : ", new") +
+                                 QString::fromLatin1(on ? ", names on card" : ", holder only");
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s%s", name, qPrintable(tail));
+            };
+            row("organisation 64") << registered << 64 << 32 << on << QString();
+            // The list desk writes where from on the card in both settings.
+            row("organisation 65") << registered << 65 << 10 << on << org64;
+            row("organisation 100") << registered << 100 << 32 << on << org64;
+            row("surname 33") << registered << 20 << 33 << on << name32;
+            row("surname 64") << registered << 64 << 64 << on << name32;
+        }
+}
+
+// F2 at the list desk over a long organisation or surname: issued whole,
+// or refused naming the field; the register row never rewritten cut.
+void TstTFVGuest::longTexts()
+{
+    QFETCH(bool, registered);
+    QFETCH(int, orgLength);
+    QFETCH(int, surnameLength);
+    QFETCH(bool, namesOnCard);
+    QFETCH(QString, refusal);
+    db::Database& d = m_st->d();
+    exec(d, QStringLiteral("update OperFactors set CliGuest=?"),
+         {namesOnCard ? QStringLiteral("1") : QStringLiteral("0")});
+    const QString org = QStringLiteral("ООО ") + QString(orgLength - 4, u'р');
+    const QString surname = QStringLiteral("Д") + QString(surnameLength - 1, u'д');
+    int n = 0;
+    if (registered) {
+        n = addVisitor(surname, QStringLiteral("Иван"));
+        exec(d,
+             QStringLiteral("update VISITORS set DEPTORENT=?, PASSPORT='4500 1', COMM='к директору' "
+                            "where N=?"),
+             {org, n});
+    }
+    const QString visitorRows = QStringLiteral("select N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT, "
+                                               "COMM, PLANT_ID from VISITORS order by N");
+    const QStringList before = dump(d, visitorRows);
+    auto w = window();
+    exec(d, QStringLiteral("update OperFactors set CliGuest='0'"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    int asked = 0;
+    w->findVis = [&](const QList<VisitorRow>&, bool) {
+        ++asked;
+        return listvisitor::FindAnswer{listvisitor::Choice::UseExisting, n};
+    };
+    if (registered) {
+        w->EF_Name->setText(surname);
+        QCOMPARE(w->list().rowCount(), 1);
+        w->DBGridEh1->setCurrentIndex(w->list().index(0, w->list().columnOf(QStringLiteral("FIO"))));
+        w->NFill->trigger();
+        QCOMPARE(w->ComboOrg->currentText(), org);
+        QCOMPARE(w->EF_Name->text(), surname);
+    } else {
+        w->EF_Name->setText(surname);
+        w->ES_Name->setText(QStringLiteral("Иван"));
+        w->ComboOrg->setEditText(org);
+        w->ComboDep->setCurrentIndex(w->ComboDep->findData(Department));
+    }
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    w->NGet->trigger();
+    if (!refusal.isEmpty()) {
+        QCOMPARE(m_st->messages.shown.size(), 1);
+        QVERIFY2(m_st->messages.last().startsWith(refusal), qPrintable(m_st->messages.last()));
+        // Refused before any question.
+        QCOMPARE(asked, 0);
+        QCOMPARE(dump(d, visitorRows), before);
+        QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG")), 0);
+        QCOMPARE(dump(d, QStringLiteral("select F_NAME, DEPAR, LEVEL_KD from CLITAB where N=1")),
+                 QStringList{QStringLiteral("Гостевая карта|Бюро|32")});
+        QVERIFY(m_st->sent.isEmpty());
+        w->reject();
+        return;
+    }
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(asked, registered ? 1 : 0);
+    QCOMPARE(dump(d, QStringLiteral("select DEPTORENT, FAMNAME from CARDLOG")),
+             QStringList{org + QLatin1Char('|') + surname});
+    QCOMPARE(dump(d, QStringLiteral("select DEPAR from CLITAB where N=1")), QStringList{org});
+    if (registered)
+        QCOMPARE(dump(d, visitorRows), before);
+    else
+        QCOMPARE(
+            dump(d, QStringLiteral("select DEPTORENT, FAMNAME from VISITORS where FAMNAME=?"), {surname}),
+            QStringList{org + QLatin1Char('|') + surname});
+    w->reject();
+}
+
+// An operator of an enterprise: the box shows it, the card gets its guest
+// mask, and the journal row and the new visitor carry it. The mask choice
+// is kept only once a card is held.
+void TstTFVGuest::ownEnterprise()
+{
+    db::Database& d = m_st->d();
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->ComboPlant->currentData().toInt(), Plant);
+    w->findVis = [](const QList<VisitorRow>&, bool) { return listvisitor::FindAnswer{}; };
+    w->EF_Name->setText(QStringLiteral("Сидоров"));
+    w->ComboDep->setCurrentIndex(w->ComboDep->findData(Department));
+    w->RGMask1->setChecked(true);
+    w->NGet->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Поднесите карту к считывателю!")});
+    QCOMPARE(m_ini->readInteger(QStringLiteral("TFVGuest"), QStringLiteral("RGMask_ItemIndex"), -1), -1);
+    m_st->messages.clear();
+    w->RGMask0->setChecked(true);
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    w->NGet->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(m_ini->readInteger(QStringLiteral("TFVGuest"), QStringLiteral("RGMask_ItemIndex"), -1), 0);
+    QCOMPARE(dump(d, QStringLiteral("select PLANT_ID from CARDLOG")), QStringList{QString::number(Plant)});
+    QCOMPARE(dump(d, QStringLiteral("select PLANT_ID from VISITORS where FAMNAME='Сидоров'")),
+             QStringList{QString::number(Plant)});
+    QCOMPARE(dump(d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=1")),
+             dump(d, QStringLiteral("select GDOORS from PLANTS where PLANT_ID=?"), {Plant}));
+    // Cleared: the box shows the enterprise again.
+    QCOMPARE(w->ComboPlant->currentData().toInt(), Plant);
+    w->reject();
+}
+
+// F3 without the pass template: told so before the similar-visitor
+// question is asked.
+void TstTFVGuest::paperChecksTheTemplateFirst()
+{
+    QTemporaryDir exeDir;
+    m_st->session.ExeDir = exeDir.path() + QLatin1Char('/');
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    int asked = 0;
+    w->findVis = [&](const QList<VisitorRow>&, bool) {
+        ++asked;
+        return listvisitor::FindAnswer{};
+    };
+    w->EF_Name->setText(QStringLiteral("Иванов"));
+    w->ES_Name->setText(QStringLiteral("Иван"));
+    w->ComboDep->setCurrentIndex(w->ComboDep->findData(Department));
+    w->EBlank->setText(QStringLiteral("12"));
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    w->NImit->trigger();
+    QCOMPARE(m_st->messages.texts(),
+             QStringList{QStringLiteral("Шаблон пропуска (Template_GuestCard.xls) не найден!")});
+    QCOMPARE(asked, 0);
+    w->reject();
+    m_st->session.ExeDir.clear();
 }
 
 void TstTFVGuest::findVisButtons_data()

@@ -48,6 +48,9 @@ private slots:
     void filter();
     void issueThroughF2();
     void issueThroughF2WithoutF7();
+    void longTexts_data();
+    void longTexts();
+    void outsideRequestWithoutEnterprise();
     void paperPassThroughF3();
     void refreshKeepsTheRowFarDown();
     void periodCoupling();
@@ -284,6 +287,7 @@ void TstTFVRequest::issueThroughF2()
     QCOMPARE(w->EF_Name->text(), QString());
     QCOMPARE(w->held().shown.cliN, 0);
     QCOMPARE(w->ECard->text(), QStringLiteral("нет карты"));
+    QCOMPARE(w->EDec->text(), QString());
     QCOMPARE(listed(*w), 2);
     w->reject();
 }
@@ -315,6 +319,118 @@ void TstTFVRequest::issueThroughF2WithoutF7()
     QCOMPARE(dump(m_st->d(), QStringLiteral("select DEPARTMENT_ID, ORG_ID from CARDLOG")),
              QStringList{QStringLiteral("<null>|%1").arg(Department)});
     w->reject();
+}
+
+void TstTFVRequest::longTexts_data()
+{
+    QTest::addColumn<int>("orgLength");
+    QTest::addColumn<int>("surnameLength");
+    QTest::addColumn<bool>("namesOnCard");
+    QTest::addColumn<QString>("refusal"); // the start of the message; empty: issued
+    const QString org64 = QStringLiteral("Текст в поле \"Откуда\" длиннее 64 символов");
+    const QString name32 = QStringLiteral("Текст в поле \"Фамилия\" длиннее 32 символов");
+    for (const bool on : {true, false}) {
+        const char* names = on ? ", names on card" : ", holder only";
+        QTest::addRow("organisation 64%s", names) << 64 << 32 << on << QString();
+        QTest::addRow("organisation 65%s", names) << 65 << 10 << on << (on ? org64 : QString());
+        QTest::addRow("organisation 100%s", names) << 100 << 32 << on << (on ? org64 : QString());
+        QTest::addRow("surname 33%s", names) << 20 << 33 << on << name32;
+        QTest::addRow("surname 64, organisation 100%s", names) << 100 << 64 << on << name32;
+    }
+}
+
+// A request of a long organisation or surname, filled by F7 and issued by
+// F2: issued whole, or refused naming the field; the request row as stored.
+void TstTFVRequest::longTexts()
+{
+    QFETCH(int, orgLength);
+    QFETCH(int, surnameLength);
+    QFETCH(bool, namesOnCard);
+    QFETCH(QString, refusal);
+    db::Database& d = m_st->d();
+    exec(d, QStringLiteral("update OperFactors set CliGuest=?"),
+         {namesOnCard ? QStringLiteral("1") : QStringLiteral("0")});
+    const QString org = QStringLiteral("ООО ") + QString(orgLength - 4, u'р');
+    const QString surname = QStringLiteral("Д") + QString(surnameLength - 1, u'д');
+    addRequest(d, {.n = 110, .f = surname, .org = org});
+    const QString requestRow = QStringLiteral("select F_NAME, S_NAME, M_NAME, N_ORG, PASSPORT, COMMENT, "
+                                              "USE_DT from BP_REQUEST where N=110");
+    const QStringList before = dump(d, requestRow);
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->moveToN(110);
+    w->NFill->trigger();
+    QCOMPARE(w->ComboOrg->currentText(), org);
+    QCOMPARE(w->EF_Name->text(), surname);
+    QCOMPARE(w->currentN(), 110);
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    w->NGet->trigger();
+    exec(d, QStringLiteral("update OperFactors set CliGuest='1'"));
+    if (!refusal.isEmpty()) {
+        QCOMPARE(m_st->messages.shown.size(), 1);
+        QVERIFY2(m_st->messages.last().startsWith(refusal), qPrintable(m_st->messages.last()));
+        QCOMPARE(dump(d, requestRow), before);
+        QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG")), 0);
+        QCOMPARE(dump(d, QStringLiteral("select F_NAME, DEPAR, LEVEL_KD from CLITAB where N=1")),
+                 QStringList{QStringLiteral("Гостевая карта|Бюро|32")});
+        QVERIFY(m_st->sent.isEmpty());
+        w->reject();
+        return;
+    }
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(dump(d, QStringLiteral("select DEPTORENT, FAMNAME from CARDLOG")),
+             QStringList{org + QLatin1Char('|') + surname});
+    QCOMPARE(
+        dump(d, QStringLiteral("select F_NAME, DEPAR from CLITAB where N=1")),
+        QStringList{namesOnCard ? surname + QLatin1Char('|') + org : QStringLiteral("Гостевая карта|Бюро")});
+    // Only the use is written to the request.
+    QStringList after = dump(d, requestRow);
+    QCOMPARE(after.size(), 1);
+    QVERIFY(!after[0].endsWith(QStringLiteral("<null>")));
+    after[0] = after[0].section(QLatin1Char('|'), 0, -2);
+    QCOMPARE(after[0], before[0].section(QLatin1Char('|'), 0, -2));
+    w->reject();
+}
+
+// A superadmin without an enterprise at a request to an outside
+// organisation without one: the enterprise's mask gives no doors, and the
+// refusal says what to choose or set; the organisation's mask issues.
+void TstTFVRequest::outsideRequestWithoutEnterprise()
+{
+    db::Database& d = m_st->d();
+    addRequest(d, {.n = 104,
+                   .f = QStringLiteral("Сидоров"),
+                   .org = QStringLiteral("Лютик"),
+                   .indication = QStringLiteral("0"),
+                   .appDept = Org,
+                   .plant = 0});
+    m_st->session.IsSuperAdmin = true;
+    m_st->session.OperPlantId = 0;
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->RGMask0->setChecked(true);
+    w->moveToN(104);
+    w->NFill->trigger();
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    w->NGet->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{guestdesk::noPlantText()});
+    QVERIFY(guestdesk::noPlantText().contains(QStringLiteral("\"по подразделению\"")));
+    QVERIFY(guestdesk::noPlantText().contains(QStringLiteral("\"Операторы\"")));
+    QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG")), 0);
+    m_st->messages.clear();
+    // What the message says to choose: the organisation's doors.
+    w->RGMask1->setChecked(true);
+    w->NGet->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(dump(d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=1")),
+             dump(d, QStringLiteral("select DOORS from AlienOrg where ORG_ID=?"), {Org}));
+    w->reject();
+    m_st->session.IsSuperAdmin = false;
+    m_st->session.OperPlantId = Plant;
 }
 
 // F3 with a request chosen and a card held: the number drawn, the journal
