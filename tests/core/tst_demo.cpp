@@ -2,9 +2,11 @@
 // operator and password the README names log in and get the whole menu; the
 // data tell no lies (hexadecimal codes, female patronymics, an open period
 // for every held card, departments of the holder's enterprise, a named
-// operator) and the settings start the group load at the file-forms and
-// give every reader window its port.
+// operator, every issued card opening its holder's doors, the journals
+// naming each operator as the programs write him) and the settings start
+// the group load at the file-forms and give every reader window its port.
 
+#include "core/doormask.h"
 #include "core/operators/login.h"
 #include "core/operators/rights.h"
 #include "core/reader/readersettings.h"
@@ -29,6 +31,10 @@ private slots:
     void dataTellNoLies_data();
     void dataTellNoLies();
     void cardCodesAreHexadecimal();
+    void issuedCardsOpenTheirHoldersDoors_data();
+    void issuedCardsOpenTheirHoldersDoors();
+    void journalsNameOperatorsAsWritten_data();
+    void journalsNameOperatorsAsWritten();
     void settingsOfTheDemo();
 
 private:
@@ -139,6 +145,15 @@ void TstDemo::dataTellNoLies_data()
         "= '3' join SCHEME_KPP s on s.NAME = c.H_PHONE left join CLIDOORACCESS a on a.CLI_N = c.N where "
         "c.F_NAME <> 'Свободная карта' and s.DOORS is not null and (a.DOORS is null or cast(a.DOORS as "
         "char(64) character set OCTETS) <> cast(s.DOORS as char(64) character set OCTETS))");
+    // An issued card (level not 32) opens doors: it has a door row, and the
+    // row is not an empty mask (OCTETS pads with zero bytes).
+    QTest::newRow("an issued card has a door row") << QStringLiteral(
+        "select c.N, c.NUMBER_, c.F_NAME from CLITAB c where c.LEVEL_KD <> 32 and not exists "
+        "(select 1 from CLIDOORACCESS a where a.CLI_N = c.N)");
+    QTest::newRow("an issued card's door row opens a door") << QStringLiteral(
+        "select c.N, c.NUMBER_, c.F_NAME from CLITAB c join CLIDOORACCESS a on a.CLI_N = c.N "
+        "where c.LEVEL_KD <> 32 and (a.DOORS is null or cast(a.DOORS as char(64) character "
+        "set OCTETS) = cast('' as char(64) character set OCTETS))");
 }
 
 void TstDemo::dataTellNoLies()
@@ -171,6 +186,83 @@ void TstDemo::cardCodesAreHexadecimal()
             wrong << r[0].toString() + QLatin1Char(' ') + r[1].toString();
     tr.commit();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+void TstDemo::issuedCardsOpenTheirHoldersDoors_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<int>>("opens");
+    // Staff: the staffing position's mask, else the department's.
+    QTest::newRow("С1: the accounts office's doors") << 5200101 << QList<int>{1, 2, 4};
+    QTest::newRow("200: the turner's position in Цех №1") << 3100400 << QList<int>{1, 2};
+    QTest::newRow("Кузнецов 205: the same position") << 3100202 << QList<int>{1, 2};
+    QTest::newRow("С3: the accounts office's doors") << 5200201 << QList<int>{1, 2, 4};
+    // An outside organisation's employee: the organisation's mask.
+    QTest::newRow("О1: ООО \"Подрядчик\"") << 5200103 << QList<int>{1, 2};
+    // A guest card: the guest mask of the enterprise its journal names.
+    QTest::newRow("Г-21 returned") << 3300101 << QList<int>{1, 2};
+    QTest::newRow("Г-22 issued again") << 3300102 << QList<int>{1, 2};
+    QTest::newRow("Г-23 out today") << 3300103 << QList<int>{1, 2};
+    QTest::newRow("Г0103 out") << 3340103 << QList<int>{1, 2};
+}
+
+void TstDemo::issuedCardsOpenTheirHoldersDoors()
+{
+    QFETCH(int, code);
+    QFETCH(QList<int>, opens);
+    db::Database database;
+    database.connect(m_params);
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const QList<Door> doors = doormask::readDoors(tr);
+    const int cliN = db::scalar(tr, QStringLiteral("select N from CLITAB where CODE=?"), {code}).toInt();
+    QVERIFY(cliN != 0);
+    const QList<bool> ticks = doormask::readCard(tr, doors, cliN, false).ticks;
+    tr.commit();
+    QList<int> open;
+    for (int i = 0; i < doors.size() && i < ticks.size(); ++i)
+        if (ticks[i])
+            open << doors[i].n;
+    QCOMPARE(open, opens);
+}
+
+void TstDemo::journalsNameOperatorsAsWritten_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("byLogin");
+    // The desks write the login (OperNick), always; the other journals the
+    // short name (OperFio), none while a pass is out or a period open.
+    QTest::newRow("guest passes: issued by") << QStringLiteral("select NICKNAME from CARDLOG") << true;
+    QTest::newRow("requests: saved by") << QStringLiteral("select NICKNAME from BP_REQUEST") << true;
+    QTest::newRow("black list: entered by") << QStringLiteral("select NICKNAME from BP_Black_List") << true;
+    QTest::newRow("guest passes: withdrawn by")
+        << QStringLiteral("select FIO_OPER_RETURN from CARDLOG") << false;
+    QTest::newRow("card periods")
+        << QStringLiteral("select FIO_OPER from HIST_PCARD union select FIO_OPER_END from HIST_PCARD")
+        << false;
+    QTest::newRow("vehicle passes")
+        << QStringLiteral("select FIO_OPER from CARDLOG_AUTO union select FIO_OPER_RETURN from CARDLOG_AUTO")
+        << false;
+    QTest::newRow("goods documents") << QStringLiteral("select FIO_OPER from IMP_EXP_FREIGHT") << false;
+    QTest::newRow("vehicle black list") << QStringLiteral("select FIO_OPER from AUTO_BLACK_LIST") << false;
+}
+
+void TstDemo::journalsNameOperatorsAsWritten()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, byLogin);
+    db::Database database;
+    database.connect(m_params);
+    QStringList names;
+    for (const login::OperatorRow& r : login::readOperators(database))
+        names << (byLogin ? r.NICKNAME : login::OperFio(r.F_NAME, r.S_NAME, r.M_NAME, r.NICKNAME));
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    const QList<QVariantList> rows = db::selectAll(tr, sql);
+    tr.commit();
+    QStringList strangers;
+    for (const QVariantList& r : rows)
+        if (r[0].isNull() ? byLogin : !names.contains(r[0].toString()))
+            strangers << (r[0].isNull() ? QStringLiteral("NULL") : r[0].toString());
+    QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QStringLiteral("; "))));
 }
 
 void TstDemo::settingsOfTheDemo()

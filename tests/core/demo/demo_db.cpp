@@ -11,15 +11,22 @@
 // The vehicle books hold checkpoints (one for this host), passage schemes,
 // vehicles (one black-listed), goods and partners. Operator 2 "bureau"
 // (password "demo") works the guest desks for the enterprise "Северный".
+// Every issued card opens the doors its holder's rules give, as the card
+// editor and the guest desk compute them; the journals name the operators
+// as the programs write them (the login or the short name).
 // An existing demo database is replaced.
 
+#include "core/doormask.h"
 #include "core/reader/readersettings.h"
+#include "core/session.h"
+#include "employees/cardeditor/cardissue.h"
 #include "schema/schema.h"
 #include "shared/codec.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
 #include "support/testdb.h"
+#include "visitors/desk/guestdesk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,6 +71,54 @@ QString makeUpdateArchive(const QDir& folder)
     if (!written)
         throw std::runtime_error(path.toStdString() + ": " + error);
     return path;
+}
+
+// Issued cards (level not 32) the scripts left without doors: the doors the
+// programs give at the issue. Staff: the staffing position's or the
+// department's default; an outside organisation's employee: the
+// organisation's; a guest card: the guest mask of the enterprise its latest
+// journal row names. Throws when a card has no such holder or its rule opens
+// no door, so the demo never holds a card that opens nothing.
+void giveIssuedCardsTheirDoors(db::Database& database)
+{
+    const bool rowForm = database.relationExists(QStringLiteral("USRDOORACCESS"));
+    db::Transaction tr(database);
+    const QList<Door> doors = doormask::readDoors(tr);
+    // The card's door rows in the form the ACS keeps them.
+    const QString doorRows = rowForm ? QStringLiteral("USRDOORACCESS") : QStringLiteral("CLIDOORACCESS");
+    const QList<QVariantList> cards = db::selectAll(
+        tr,
+        QStringLiteral("select c.N, c.NUMBER_, c.F_NAME, t.INDICATION, p.INDICATION, p.DEPARTMENT_ID, "
+                       "p.PROFESSION_ID, p.ORG_ID, (select first 1 l.PLANT_ID from CARDLOG l where "
+                       "l.CARDCODE = c.CODE and l.CARDNUM <> 'NoCard' order by l.DT desc) from CLITAB c "
+                       "left join CLITYPES t on t.CLI_KIND = c.CLI_KIND left join PERSONNEL p on p.CLI_N = "
+                       "c.N where c.LEVEL_KD <> 32 and not exists (select 1 from %1 a where a.CLI_N = c.N) "
+                       "order by c.N")
+            .arg(doorRows));
+    TOperatorSession session;
+    QStringList doorless;
+    for (const QVariantList& c : cards) {
+        const int cliN = c[0].toInt();
+        QByteArray mask;
+        if (c[4].toString() == QLatin1String("1")) {
+            const int dep = c[5].toInt();
+            mask = cardissue::DefDoors(tr, 1, dep, dep > 0 ? c[6].toInt() : 0, 0);
+        } else if (c[4].toString() == QLatin1String("0")) {
+            mask = cardissue::DefDoors(tr, 0, 0, 0, c[7].toInt());
+        } else if (c[3].toString() == QLatin1String("4") && !c[8].isNull()) {
+            mask = guestdesk::guestMask(tr, session, {.rgMask = 0, .plantId = c[8].toInt()});
+        }
+        const QList<bool> ticks = doormask::ticksFromBlob(doors, mask);
+        if (!ticks.contains(true)) {
+            doorless << c[1].toString() + QLatin1Char(' ') + c[2].toString();
+            continue;
+        }
+        doormask::writeCard(tr, doors, ticks, cliN, rowForm);
+    }
+    if (!doorless.isEmpty())
+        throw std::runtime_error("issued cards that open no door: " +
+                                 doorless.join(QStringLiteral(", ")).toStdString());
+    tr.commit();
 }
 
 } // namespace
@@ -143,6 +198,7 @@ int main(int argc, char* argv[])
         database.execute(QStringLiteral("update SCHEME_KPP set DOORS=? where NAME='Склад'"), {gates});
         // Last of the rows: generators past them, cards and schemes agreeing.
         testsupport::runFixtureScript(database, QStringLiteral(VELCORA_DEMO_DIR "/consistency_demo.sql"));
+        giveIssuedCardsTheirDoors(database);
         // The update lies in the network folder; the version is the
         // workstation's own.
         const QStringList version = QStringLiteral(VELCORA_VERSION).split(QLatin1Char('.'));

@@ -1,7 +1,7 @@
 -- The demo's employees for the employee list: own staff and employees of an
 -- outside organisation, a card of every status and one person on the black
 -- list. Format: a statement ends with a line that holds only "@".
-insert into AlienOrg (ORG_ID, NAME) values (gen_id(GEN_AlienOrg, 1), 'ООО "Подрядчик"')
+insert into AlienOrg (ORG_ID, NAME, DOORS) values (gen_id(GEN_AlienOrg, 1), 'ООО "Подрядчик"', x'03000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000')
 @
 insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, LEVEL_KD, CLI_KIND, LOST_KD, BLOCK, FIRM_ID) values (0, 5200101, '004F58E5', 'С1', 'Смирнова', 'Анна', 'Сергеевна', 3, 1, '0', 0, 1)
 @

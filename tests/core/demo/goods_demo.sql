@@ -13,7 +13,7 @@ insert into IMP_EXP_FREIGHT (CODE, TP, DT, NUM_AUTO, COD_MOD, NUM_CARD, CLI_N, F
 insert into POS_IMPEXP (CODE, COD_IE, COD_FR, QUANTITY) values (gen_id(GEN_POS_IMPEXP, 1), gen_id(GEN_IMP_EXP, 0), (select min(CODE) from FREIGHT_BOOK where NAME = 'Кабель'), 250)
 @
 insert into IMP_EXP_FREIGHT (CODE, TP, DT, NUM_AUTO, COD_MOD, NUM_CARD, CLI_N, FIO_DR, COD_TYPE, NUM_DOC, DEPARTMENT_ID, BRUTTO, NETTO, PACK, FIO_OPER, COMP, KPP, PLANT_ID, RATIFY)
-  values (gen_id(GEN_IMP_EXP, 1), '0', '2026-03-04 14:20', 'Е555КХ', 5, '103', 0, 'Гусев Олег', 1, 'ТН-0415', 9, 8, 6.5, 1.5, 'Иванова М.С.', 'DEMO', 'Центральный КПП', 1, '0')
+  values (gen_id(GEN_IMP_EXP, 1), '0', '2026-03-04 14:20', 'Е555КХ', 5, '103', 0, 'Гусев Олег', 1, 'ТН-0415', 9, 8, 6.5, 1.5, 'Кузнецова О.И.', 'DEMO', 'Центральный КПП', 1, '0')
 @
 insert into POS_IMPEXP (CODE, COD_IE, COD_FR, QUANTITY) values (gen_id(GEN_POS_IMPEXP, 1), gen_id(GEN_IMP_EXP, 0), (select min(CODE) from FREIGHT_BOOK where NAME = 'Цемент'), 20)
 @

@@ -15,6 +15,7 @@ update CLITYPES set INDICATION = '4', PREFCARD = 'Г' where CLI_KIND = 5
 @
 update CLITYPES set INDICATION = '3', PREFCARD = 'Т' where CLI_KIND = 6
 @
--- The demo's operator has a name: the journal writes "Васильева Е.П.".
+-- The demo's operator has a name: the journals write "Васильева Е.П." where
+-- they name the operator so, the login "admin" where the desks write it.
 update TabOper set F_NAME = 'Васильева', S_NAME = 'Елена', M_NAME = 'Петровна' where OPER_ID = 1
 @
