@@ -173,7 +173,7 @@ Outcome TstPassageStop::run(const QString& kind, int stopAfterMs)
         // The unfinished workbook closed, the office released.
         if (m_office->workbookCount() != 0)
             QTest::qFail("a workbook is left open", __FILE__, __LINE__);
-        if (!starter.last || !starter.last->released())
+        if (excel.IXLS())
             QTest::qFail("the office is held", __FILE__, __LINE__);
     }
     return o;
@@ -195,12 +195,14 @@ void TstPassageStop::stopDuringRead()
     qInfo("the read of %d events: %lld ms", Events, whole.readMs);
     m_office->closeAll();
 
-    const int delay = static_cast<int>(whole.readMs / 3);
+    const int delay = static_cast<int>(whole.readMs / 4);
     const Outcome stopped = run(kind, delay);
     QVERIFY2(stopped.stopped, "the report ran to its end");
     qInfo("stop %d ms into the read: ended %lld ms after the request", delay, stopped.sinceStop);
     QVERIFY(stopped.sinceStop >= 0);
     QVERIFY2(stopped.sinceStop < EndWithinMs, qPrintable(QString::number(stopped.sinceStop)));
+    // The engine's work was cut short, not waited for until the rows came.
+    QVERIFY2(stopped.sinceStop < (whole.readMs - delay) / 2, qPrintable(QString::number(stopped.sinceStop)));
     QVERIFY(stopped.readMs < 0); // the rows were never counted
 }
 
