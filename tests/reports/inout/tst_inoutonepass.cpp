@@ -155,6 +155,7 @@ void TstInOutOnePass::initTestCase()
     holding(d, 3, 101, at(2024, 2, 1), at(2024, 4, 5));
     holding(d, 3, 101, at(2024, 3, 15), at(2024, 3, 16));
     logEvent(d, 101, at(2024, 3, 15, 8, 0), 7);
+    logEvent(d, 101, at(2024, 3, 15, 18, 0), 8); // in both holdings
     logEvent(d, 101, at(2024, 3, 31, 18, 0), 8);
     // No card; a card without passages.
     person(d, 4, QStringLiteral("Кузнецов"), QStringLiteral("Кузьма"), QStringLiteral("К."), 11);
