@@ -1,25 +1,33 @@
 // The visitor report with first entry and last exit over a month: 2,000
 // guest-pass journal rows (cards returned, reissued, still out; paper
 // passes) and 100,000 passage events, made into a headless office, against
-// isql-fb running the same per-row statements with their values (output
-// discarded) plus the same block written into a copy of the template by the
-// same office, in the same run.
+// two anchors in the same run, each plus the same block written into a copy
+// of the template by the same office: isql-fb running the per-row statements
+// with their values, and isql-fb running the one statement that reads the
+// same events (the report's event list over the span of its use windows),
+// output discarded. Then the report again at four times the work (journal
+// rows and events).
 //
 // velcora_bench_guestrep [journal rows] [events]
 //
-// Prints the figures, then "ratio guestrep VALUE goal 1.5".
+// Prints the figures, then "ratio guestrep VALUE goal 1.5",
+// "ratio guestrep_onepass VALUE goal 1.5" and
+// "ratio guestrep_growth VALUE goal 5".
 
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
+#include "reports/passages/passages.h"
 #include "reports/visitors/repguest.h"
 #include "schema/schema.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "support/testdb.h"
 #include "visitors/TDMBuro.h"
+
+#include "isqlscript.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +44,12 @@ QTextStream out(stdout);
 
 const QDate March(2024, 3, 1);
 constexpr int Cards = 300;
+
+// The statements the report ran a row before it read the log once.
+const char* const QFindEnd =
+    "select DT from CARDLOG\nwhere (CARDCODE=?)\nand ((DT>?) and (DT<?))\norder by DT";
+const char* const QLogShort = "select N, DT, EV_N, POBJ_N, CLI_TEXT from LOGTAB";
+const char* const QLogTail = "and ((DT>=?) and (DT<=?))\nand (CLI_N=?)\norder by DT,N";
 
 QDateTime moment(int minuteOfMonth)
 {
@@ -139,12 +153,16 @@ QString anchorScript(guestlog::VisitorJournal& journal, const guestlog::JournalS
                      const guestlog::Period& period)
 {
     guestlog::JournalRun run(journal);
+    const QList<guestlog::JournalRow> rows = run.rows(statement);
+    const QList<std::optional<guestlog::UseWindow>> windows = run.useWindows(rows, period.end);
+    qsizetype i = -1;
     QString script = statement.sql();
     script.replace(script.indexOf(QLatin1Char('?')), 1, lit(period.start));
     script.replace(script.indexOf(QLatin1Char('?')), 1, lit(period.end));
     script.replace(script.indexOf(QLatin1Char('?')), 1, QStringLiteral("2"));
     script += QStringLiteral(";\n");
-    for (const guestlog::JournalRow& row : run.rows(statement)) {
+    for (const guestlog::JournalRow& row : rows) {
+        ++i;
         if (row.REASON == 1)
             script += withValues(burosql::QFInList, {row.REASON_ID.toString()});
         if (row.REASON == 2)
@@ -158,22 +176,110 @@ QString anchorScript(guestlog::VisitorJournal& journal, const guestlog::JournalS
         if (row.paper())
             continue;
         if (!row.DT_RETURN.isValid())
-            script +=
-                withValues(guestlog::sql::QFindEnd, {row.CARDCODE.toString(), lit(row.DT), lit(period.end)});
+            script += withValues(QFindEnd, {row.CARDCODE.toString(), lit(row.DT), lit(period.end)});
         script += withValues(mdmsql::QFindCard, {row.CARDCODE.toString()});
-        const std::optional<guestlog::UseWindow> w = run.useWindow(row, period.end);
+        const std::optional<guestlog::UseWindow>& w = windows[i];
         if (!w)
             continue;
-        script += withValues((QString::fromUtf8(guestlog::sql::QLogShort) +
-                              QStringLiteral("\nwhere (EV_N in (7,8,166,167,10))\n") +
-                              QString::fromUtf8(guestlog::sql::QLogTail))
-                                 .toUtf8()
-                                 .constData(),
-                             {lit(w->start), lit(w->end), QString::number(w->cliN)});
+        script +=
+            withValues((QString::fromUtf8(QLogShort) +
+                        QStringLiteral("\nwhere (EV_N in (7,8,166,167,10))\n") + QString::fromUtf8(QLogTail))
+                           .toUtf8()
+                           .constData(),
+                       {lit(w->start.toDateTime()), lit(w->end.toDateTime()), QString::number(w->cliN)});
         script += withValues(mdmsql::QNameTurn, {QStringLiteral("101")});
         script += withValues(mdmsql::QNameTurn, {QStringLiteral("102")});
     }
     return script;
+}
+
+// The one statement reading the events the report shows: its event list
+// over the span of its use windows, with their values (not timed).
+QString onePassScript(guestlog::VisitorJournal& journal, const guestlog::JournalStatement& statement,
+                      const guestlog::Period& period)
+{
+    guestlog::JournalRun run(journal);
+    const QList<std::optional<guestlog::UseWindow>> windows = run.useWindows(run.rows(statement), period.end);
+    std::optional<db::Timestamp> from, to;
+    for (const std::optional<guestlog::UseWindow>& w : windows) {
+        if (!w)
+            continue;
+        if (!from || passages::earlier(w->start, *from))
+            from = w->start;
+        if (!to || passages::earlier(*to, w->end))
+            to = w->end;
+    }
+    if (!from)
+        return {};
+    return QStringLiteral("set heading off;\nout /dev/null;\n") +
+           QString::fromUtf8(passages::sql::QScanHead) +
+           QStringLiteral(
+               "\nwhere (EV_N in (7,8,166,167,10))\nand (DT>='%1') and (DT<='%2')\norder by DT, N;\nout;\n")
+               .arg(from->toString(), to->toString());
+}
+
+struct Fixture {
+    testsupport::TestDb db;
+    QTemporaryDir exe;
+    QString templ;
+};
+
+// A fixture database of rows and events and the template in a program folder.
+std::unique_ptr<Fixture> makeFixture(int rows, int events)
+{
+    auto f = std::make_unique<Fixture>();
+    {
+        auto database = f->db.connect();
+        firstrun::createPassOfficeSchema(*database);
+        fill(*database, rows, events);
+    }
+    f->templ = f->exe.filePath(QString::fromUtf8(repguest::TemplateName));
+    const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+    auto wb = office->open(QStringLiteral(VELCORA_SOURCE_DIR "/reports/templates/Template_Guest.fods"));
+    wb->saveAs(f->templ);
+    wb->close();
+    office->release();
+    return f;
+}
+
+repguest::Request monthRequest()
+{
+    repguest::Request request;
+    request.d1 = March;
+    request.d2 = QDate(2024, 3, 31);
+    return request;
+}
+
+TOperatorSession sessionOf(const Fixture& f)
+{
+    TOperatorSession session;
+    session.IsSuperAdmin = true;
+    session.ExeDir = f.exe.path() + QLatin1Char('/');
+    return session;
+}
+
+// The whole report into a headless office, in ms; -1 when it failed.
+double timedReport(const Fixture& f, int rows)
+{
+    auto database = f.db.connect();
+    const TOperatorSession session = sessionOf(f);
+    guestlog::VisitorJournal journal(*database, session, {{2, QStringLiteral("Завод")}});
+    ScriptedMessages messages;
+    printing::LibreOfficeStarter starter;
+    printing::ExcelTemplateReport excel(starter);
+    QElapsedTimer t;
+    t.start();
+    const std::unique_ptr<printing::Workbook> wb = repguest::make(journal, excel, monthRequest(), messages);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (!wb || !messages.shown.isEmpty()) {
+        out << "the report failed " << (messages.shown.isEmpty() ? QString() : messages.shown.first().text)
+            << Qt::endl;
+        return -1;
+    }
+    const bool full = !wb->sheet(1)->cellText(rows + 4, 1).isEmpty();
+    out << "report of " << rows << " rows: " << ms << " ms" << (full ? "" : " (lines missing)") << Qt::endl;
+    excel.ReleaseExcel();
+    return ms;
 }
 
 } // namespace
@@ -185,57 +291,28 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
     const int events = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
 
-    testsupport::TestDb fixture;
-    {
-        auto database = fixture.connect();
-        firstrun::createPassOfficeSchema(*database);
-        fill(*database, rows, events);
-    }
+    const std::unique_ptr<Fixture> fixture = makeFixture(rows, events);
     out << "journal rows: " << rows << ", events: " << events << Qt::endl;
-
-    QTemporaryDir exe;
-    const QString templ = exe.filePath(QString::fromUtf8(repguest::TemplateName));
-    {
-        const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
-        auto wb = office->open(QStringLiteral(VELCORA_SOURCE_DIR "/reports/templates/Template_Guest.fods"));
-        wb->saveAs(templ);
-        wb->close();
-        office->release();
-    }
-
-    auto database = fixture.connect();
-    TOperatorSession session;
-    session.IsSuperAdmin = true;
-    session.ExeDir = exe.path() + QLatin1Char('/');
-    guestlog::VisitorJournal journal(*database, session, {{2, QStringLiteral("Завод")}});
-    repguest::Request request;
-    request.d1 = March;
-    request.d2 = QDate(2024, 3, 31);
+    const QString templ = fixture->templ;
+    QTemporaryDir& exe = fixture->exe;
 
     // Ours: the whole report into a headless office.
-    ScriptedMessages messages;
-    printing::LibreOfficeStarter starter;
-    printing::ExcelTemplateReport excel(starter);
-    QElapsedTimer t;
-    t.start();
-    const std::unique_ptr<printing::Workbook> wb = repguest::make(journal, excel, request, messages);
-    const double oursMs = t.nsecsElapsed() / 1e6;
-    if (!wb || !messages.shown.isEmpty()) {
-        out << "the report failed" << (messages.shown.isEmpty() ? QString() : messages.shown.first().text)
-            << Qt::endl;
+    const double oursMs = timedReport(*fixture, rows);
+    if (oursMs < 0)
         return 1;
-    }
-    const int lines = wb->sheet(1)->cellText(rows + 4, 1).isEmpty() ? 0 : rows;
-    out << "report: " << oursMs << " ms" << Qt::endl;
-    excel.ReleaseExcel();
 
-    // The anchor's values and block, read untimed.
+    // The anchors' values and block, read untimed.
+    auto database = fixture->db.connect();
+    const TOperatorSession session = sessionOf(*fixture);
+    guestlog::VisitorJournal journal(*database, session, {{2, QStringLiteral("Завод")}});
+    const repguest::Request request = monthRequest();
     const guestlog::PeriodResult period = guestlog::reportPeriod(request);
     guestlog::JournalStatement statement;
     statement.period = period.period;
     statement.filter.add(QStringLiteral(") and (PLANT_ID in (?))"), {2});
     statement.order = repguest::orderLine(0);
     const QString script = anchorScript(journal, statement, period.period);
+    const QString onePass = onePassScript(journal, statement, period.period);
     QList<QVariantList> block;
     {
         guestlog::JournalRun run(journal);
@@ -243,23 +320,26 @@ int main(int argc, char** argv)
         for (const QVariantList& line : repguest::collect(run, request, period.period))
             block.append(QVariantList{++n} + line);
     }
+    const int lines = static_cast<int>(block.size());
     QFile scriptFile(exe.filePath(QStringLiteral("anchor.sql")));
     scriptFile.open(QIODevice::WriteOnly);
     scriptFile.write(db::toCp1251(QStringLiteral("set heading off;\n") + script + QStringLiteral("quit;\n")));
     scriptFile.close();
     database->disconnect();
 
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     QProcess isql;
     isql.setStandardOutputFile(QProcess::nullDevice());
     isql.start(QStringLiteral("isql-fb"),
                {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1251"), QStringLiteral("-u"),
-                QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptFile.fileName(), fixture.path()});
+                QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptFile.fileName(), fixture->db.path()});
     isql.waitForFinished(-1);
     const double isqlMs = t.nsecsElapsed() / 1e6;
     const QByteArray isqlErrors = isql.readAllStandardError();
     if (!isqlErrors.isEmpty())
         out << "isql-fb: " << db::fromCp1251(isqlErrors.left(1000)) << Qt::endl;
+    const double onePassMs = benchsupport::isqlScript(fixture->db.path(), onePass) * 1000;
     t.restart();
     {
         const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
@@ -275,8 +355,20 @@ int main(int argc, char** argv)
     }
     const double blockMs = t.nsecsElapsed() / 1e6;
     out << "isql-fb per-row statements: " << isqlMs << " ms (exit " << isql.exitCode() << ")" << Qt::endl;
-    out << "office block into a template copy: " << blockMs << " ms (" << block.size() << " rows, report "
-        << lines << ")" << Qt::endl;
+    out << "isql-fb one statement over the span: " << onePassMs << " ms" << Qt::endl;
+    out << "office block into a template copy: " << blockMs << " ms (" << lines << " rows)" << Qt::endl;
+
+    // Four times the work.
+    double fourMs = -1;
+    {
+        const std::unique_ptr<Fixture> four = makeFixture(rows * 4, events * 4);
+        out << "journal rows: " << rows * 4 << ", events: " << events * 4 << Qt::endl;
+        fourMs = timedReport(*four, rows * 4);
+    }
+    if (fourMs < 0)
+        return 1;
     out << "ratio guestrep " << oursMs / (isqlMs + blockMs) << " goal 1.5" << Qt::endl;
+    out << "ratio guestrep_onepass " << oursMs / (onePassMs + blockMs) << " goal 1.5" << Qt::endl;
+    out << "ratio guestrep_growth " << fourMs / oursMs << " goal 5" << Qt::endl;
     return 0;
 }

@@ -4,10 +4,14 @@
 // the card or the time), beside isql on the same file running the same
 // statements with their values (the department's people, each person's
 // cards, each person's passages), output discarded. Both are warmed once;
-// each measure is the best of its rounds. The filled copy of the template in
-// a headless office is timed apart.
+// each measure is the best of its rounds. Then the whole report into a
+// headless office against isql running the one statement that reads the
+// same events (the month's entries and exits of every card) plus the same
+// cells written as one block by the same office; and the whole report for a
+// shop of four times the people (200) over the same log.
 //
-// Prints the figures, then "ratio inout_month VALUE goal 1.5".
+// Prints the figures, then "ratio inout_month VALUE goal 1.5",
+// "ratio inout_onepass VALUE goal 1.5" and "ratio inout_growth VALUE goal 5".
 //
 // velcora_bench_inout [rounds]
 
@@ -48,7 +52,8 @@ constexpr int Cards = 2000;
 constexpr int Rows = 1000000;
 
 // People 1..2000 each holding card i from 2023-01-01; people 1..50 in the
-// department 10 (20), 11 (15) and 12 (15), the others in department 20.
+// department 10 (20), 11 (15) and 12 (15), 51..250 in the shop 30 (80), 31
+// (60) and 32 (60), the others in department 20.
 // Every tenth card changed hands on 2024-03-10: its first holding closed,
 // a second one for the same person opened (two card lines). A year of
 // passages from 2023-06-01, spread evenly over the cards.
@@ -62,10 +67,17 @@ void fill(db::Database& d)
     d.execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS) values (11, 10, 1)"));
     d.execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS) values (12, 10, 2)"));
     d.execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS) values (20, null, 1)"));
+    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (30, 'Цех 2')"));
+    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (31, 'Участок 3')"));
+    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (32, 'Участок 4')"));
+    d.execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS) values (30, null, 2)"));
+    d.execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS) values (31, 30, 1)"));
+    d.execute(QStringLiteral("insert into STRUCTURE (CHILD_ID, PARENT_ID, POS) values (32, 30, 2)"));
     d.execute(QStringLiteral(
                   "execute block (n integer = ?) as declare i integer = 1; declare dep integer; begin "
                   "while (i <= n) do begin "
-                  "dep = iif(i <= 20, 10, iif(i <= 35, 11, iif(i <= 50, 12, 20))); "
+                  "dep = iif(i <= 20, 10, iif(i <= 35, 11, iif(i <= 50, 12, iif(i <= 130, 30, "
+                  "iif(i <= 190, 31, iif(i <= 250, 32, 20)))))); "
                   "insert into PERSONNEL (USER_ID, INDICATION, CLI_N, F_NAME, S_NAME, M_NAME, CARD_STS, "
                   "DEPARTMENT_ID) values (:i, '1', :i, 'Фамилия' || :i, 'Имя', 'Отчество', 1, :dep); "
                   "if (mod(i, 10) = 0) then begin "
@@ -156,6 +168,70 @@ double ours(const QString& path, const inout::Request& r, int* moves)
     return s;
 }
 
+// The one statement reading the events the report shows: the entries and
+// exits of the period, every card, by time.
+QString onePassScript(const inout::Request& r)
+{
+    const passages::Period period = passages::days(r.d1, r.d2);
+    return QStringLiteral("set heading off;\nout /dev/null;\n") +
+           withValues(QString::fromUtf8(passages::sql::QScanHeadWithPoint) +
+                          QStringLiteral("\nwhere (EV_N in (7,8,166,167))\n") +
+                          QString::fromUtf8(passages::sql::QScanSpanOpen),
+                      {period.start, period.end}) +
+           QStringLiteral("out;\n");
+}
+
+// Seconds of the whole report into a copy of the template in an office
+// started for it.
+double wholeReport(const testsupport::TestDb& fixture, const QString& exeDir, const inout::Request& r)
+{
+    TOperatorSession session;
+    session.ExeDir = exeDir + QLatin1Char('/');
+    session.IsSuperAdmin = true;
+    db::Database d;
+    d.connect(fixture.params());
+    ScriptedMessages messages;
+    printing::LibreOfficeStarter starter;
+    printing::ExcelTemplateReport excel(starter);
+    QElapsedTimer t;
+    t.start();
+    auto wb = inout::make(d, session, excel, r, orgtree::Scope::all(), messages);
+    const double s = seconds(t);
+    if (!wb)
+        throw std::runtime_error("the report failed");
+    wb->close();
+    excel.ReleaseExcel();
+    return s;
+}
+
+// Seconds of the report's cells written as one block into a copy of the
+// template by an office started for it (the cells read untimed).
+double officeBlock(const testsupport::TestDb& fixture, const QString& templ, const QString& copy,
+                   const inout::Request& r)
+{
+    QList<QVariantList> rows;
+    {
+        db::Database d;
+        d.connect(fixture.params());
+        ScriptedMessages messages;
+        for (const inout::Block& b : inout::collect(d, r, orgtree::Scope::all(), messages))
+            rows += inout::cells(b);
+    }
+    QElapsedTimer t;
+    t.start();
+    const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+    printing::copyTemplate(templ, copy);
+    auto book = office->open(copy);
+    auto sheet = book->sheet(1);
+    sheet->setCell(2, 1, inout::subject(r));
+    sheet->copy(QStringLiteral("A6:E6"), QStringLiteral("A7:E%1").arg(rows.size() + 6));
+    sheet->setValues(7, 1, rows);
+    sheet->deleteCells(QStringLiteral("A6:E6"), printing::Shift::Up);
+    book->close();
+    office->release();
+    return seconds(t);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -203,31 +279,34 @@ int main(int argc, char* argv[])
             << QString::number(bestOurs * 1000, 'f', 0) << " ms, isql "
             << QString::number(bestIsql * 1000, 'f', 0) << " ms" << Qt::endl;
 
-        // The office apart: the whole report into a copy of the template.
+        // The whole report into the office, against the one statement and
+        // the same cells as one block.
         QTemporaryDir exe;
-        TOperatorSession session;
-        session.ExeDir = exe.path() + QLatin1Char('/');
-        session.IsSuperAdmin = true;
-        printing::LibreOfficeStarter starter;
-        printing::ExcelTemplateReport excel(starter);
-        if (excel.ensureStarted()) {
-            auto templ = excel.Excel().open(
-                QStringLiteral(VELCORA_SOURCE_DIR "/reports/templates/Template_RepInOut.fods"));
-            templ->saveAs(QDir(exe.path()).filePath(QString::fromUtf8(inout::TemplateName)));
-            templ->close();
-            db::Database d;
-            d.connect(fixture.params());
-            ScriptedMessages messages;
-            QElapsedTimer t;
-            t.start();
-            auto wb = inout::make(d, session, excel, r, orgtree::Scope::all(), messages);
-            out << "the whole report into the office " << QString::number(seconds(t) * 1000, 'f', 0) << " ms"
-                << Qt::endl;
-            if (wb)
-                wb->close();
+        const QString templ = QDir(exe.path()).filePath(QString::fromUtf8(inout::TemplateName));
+        {
+            const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+            auto wb =
+                office->open(QStringLiteral(VELCORA_SOURCE_DIR "/reports/templates/Template_RepInOut.fods"));
+            wb->saveAs(templ);
+            wb->close();
+            office->release();
         }
+        inout::Request four = r;
+        four.depCode = 30;
+        four.depText = QStringLiteral("Цех 2");
+        const double report1 = wholeReport(fixture, exe.path(), r);
+        const double report4 = wholeReport(fixture, exe.path(), four);
+        const double onePass = isql(fixture.path(), onePassScript(r));
+        const double block = officeBlock(fixture, templ, exe.filePath(QStringLiteral("anchor.xls")), r);
+        out << "the whole report into the office: " << QString::number(report1 * 1000, 'f', 0)
+            << " ms, for 200 people " << QString::number(report4 * 1000, 'f', 0) << " ms" << Qt::endl;
+        out << "isql one statement " << QString::number(onePass * 1000, 'f', 0) << " ms, office block "
+            << QString::number(block * 1000, 'f', 0) << " ms" << Qt::endl;
         out << "ratio inout_month " << QString::number(bestOurs / bestIsql, 'f', 2) << " goal 1.5"
             << Qt::endl;
+        out << "ratio inout_onepass " << QString::number(report1 / (onePass + block), 'f', 2) << " goal 1.5"
+            << Qt::endl;
+        out << "ratio inout_growth " << QString::number(report4 / report1, 'f', 2) << " goal 5" << Qt::endl;
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << Qt::endl;
         return 1;

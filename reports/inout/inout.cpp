@@ -88,6 +88,13 @@ QList<Block> collect(db::Database& database, const Request& r, const orgtree::Sc
     tr.start();
     const passages::Period period = passages::days(r.d1, r.d2);
     QList<Block> blocks;
+    // Each holding clipped to the period, by card: the block it feeds.
+    struct Held {
+        qsizetype block = 0;
+        db::Timestamp from;
+        db::Timestamp until; // included
+    };
+    QHash<int, QList<Held>> byCard;
     auto personBlocks = [&](const QList<Person>& list) {
         progress.begin(static_cast<int>(list.size()));
         for (const Person& p : list) {
@@ -95,10 +102,13 @@ QList<Block> collect(db::Database& database, const Request& r, const orgtree::Sc
             b.name = p.fio;
             const QList<passages::Holding> held = passages::cardsHeld(tr, p.userId, period);
             b.noCard = held.isEmpty();
-            if (!b.noCard)
-                b.moves = passages::read(tr, held, period);
-            if (!r.onlyMoves || !b.moves.isEmpty())
-                blocks.append(b);
+            for (const passages::Holding& h : held) {
+                const QDateTime from = h.start.isValid() && h.start > period.start ? h.start : period.start;
+                const QDateTime until = h.end.isValid() && h.end < period.end ? h.end : period.end;
+                byCard[h.cliN].append(
+                    {blocks.size(), db::Timestamp::fromDateTime(from), db::Timestamp::fromDateTime(until)});
+            }
+            blocks.append(b);
             stepOrStop(progress.step);
         }
     };
@@ -122,7 +132,29 @@ QList<Block> collect(db::Database& database, const Request& r, const orgtree::Sc
             personBlocks(list);
         }
     }
+    // The passages of every card held, in one read of the period.
+    if (!byCard.isEmpty()) {
+        progress.item(QString::fromUtf8(passages::ReadingText));
+        progress.begin(0);
+        passages::scan(tr, {passages::Entry, passages::Exit, passages::VehicleEntry, passages::VehicleExit},
+                       db::Timestamp::fromDateTime(period.start), db::Timestamp::fromDateTime(period.end),
+                       true, true, [&](const passages::LoggedEvent& e, const db::Timestamp& at) {
+                           const auto card = byCard.constFind(e.cliN);
+                           if (card == byCard.constEnd())
+                               return;
+                           for (const Held& h : *card) {
+                               if (passages::earlier(at, h.from) || passages::earlier(h.until, at))
+                                   continue;
+                               QList<passages::Passage>& moves = blocks[h.block].moves;
+                               // Two holdings of one card: the passage once.
+                               if (moves.isEmpty() || moves.last().n != e.n)
+                                   moves.append({e.n, e.dt, e.event, e.pobjN, e.pobjText, e.cliText});
+                           }
+                       });
+    }
     tr.commit();
+    if (r.onlyMoves)
+        blocks.removeIf([](const Block& b) { return !b.heading && b.moves.isEmpty(); });
     progress.item(QString());
     progress.begin(0);
     return blocks;

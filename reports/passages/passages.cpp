@@ -2,6 +2,8 @@
 
 #include "core/TMainDM.h"
 #include "shared/db.h"
+#include "shared/dbstop.h"
+#include "shared/termination.h"
 
 namespace passages
 {
@@ -63,6 +65,55 @@ QList<Passage> read(db::Transaction& tr, const QList<Holding>& held, const Perio
                     q.value(4).toString(), q.value(5).toString()});
     q.close();
     return out;
+}
+
+bool earlier(const db::Timestamp& a, const db::Timestamp& b)
+{
+    return a.date < b.date || (a.date == b.date && a.ticks < b.ticks);
+}
+
+void scan(db::Transaction& tr, const QList<int>& events, const db::Timestamp& from, const db::Timestamp& to,
+          bool toExcluded, bool withPoint,
+          const std::function<void(const LoggedEvent& e, const db::Timestamp& at)>& take)
+{
+    QStringList marks;
+    QVariantList params;
+    for (int n : events) {
+        marks << QStringLiteral("?");
+        params << n;
+    }
+    params << QVariant::fromValue(from) << QVariant::fromValue(to);
+    const QString text = QString::fromUtf8(withPoint ? sql::QScanHeadWithPoint : sql::QScanHead) +
+                         QStringLiteral("\nwhere (EV_N in (") + marks.join(QLatin1Char(',')) +
+                         QStringLiteral("))\n") +
+                         QString::fromUtf8(toExcluded ? sql::QScanSpanOpen : sql::QScanSpan);
+    stopIfRequested();
+    db::StopWatch watch(tr.database());
+    try {
+        db::Query q(tr, text);
+        q.setExactTimestamps(true);
+        q.exec(params);
+        int fetched = 0;
+        LoggedEvent e;
+        while (q.next()) {
+            if (++fetched % 4096 == 0)
+                stopIfRequested();
+            if (q.isNull(4))
+                continue;
+            const db::Timestamp at = q.value(1).value<db::Timestamp>();
+            e.n = q.value(0).toLongLong();
+            e.dt = at.toDateTime();
+            e.event = q.value(2).toInt();
+            e.pobjN = q.value(3).toInt();
+            e.cliN = q.value(4).toInt();
+            e.cliText = q.value(5).toString();
+            if (withPoint)
+                e.pobjText = q.value(6).toString();
+            take(e, at);
+        }
+    } catch (const db::Error&) {
+        db::StopWatch::rethrow();
+    }
 }
 
 QString kindWord(int event)

@@ -9,6 +9,10 @@
 // DATE_END (both included; an open holding to the period's end). Bounds are
 // bound as exact timestamps. One statement a person, varying only in its
 // number of card lines.
+//
+// A report over many cards reads the log once (scan): every card's events of
+// a span, by time and number, handed over as they are fetched; the report
+// keeps those of its cards.
 
 #include <QDate>
 #include <QDateTime>
@@ -16,10 +20,13 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 namespace db
 {
 class Transaction;
-}
+struct Timestamp;
+} // namespace db
 
 namespace passages
 {
@@ -32,6 +39,12 @@ inline const char* const QMoveEventsPermitted = "(EV_N in (7,8,9,10,166,167))";
 // One line a card: pcli, pfrom, puntil (included), pend (excluded).
 inline const char* const QMoveCard = "((CLI_N=?) and (DT>=?) and (DT<=?) and (DT<?))";
 inline const char* const QMoveOrder = "order by DT, N";
+// The event list's line follows; then pfrom, pto.
+inline const char* const QScanHead = "select N, DT, EV_N, POBJ_N, CLI_N, CLI_TEXT from LOGTAB";
+inline const char* const QScanHeadWithPoint =
+    "select N, DT, EV_N, POBJ_N, CLI_N, CLI_TEXT, POBJ_TEXT from LOGTAB";
+inline const char* const QScanSpan = "and (DT>=?) and (DT<=?)\norder by DT, N";
+inline const char* const QScanSpanOpen = "and (DT>=?) and (DT<?)\norder by DT, N";
 } // namespace sql
 
 // Entries, exits, vehicle entries and exits; permitted entries and exits.
@@ -80,6 +93,31 @@ QVariantList params(const QList<Holding>& held, const Period& period);
 // permitted, events 9 and 10 as well. None without cards.
 QList<Passage> read(db::Transaction& tr, const QList<Holding>& held, const Period& period,
                     bool permitted = false);
+
+// The progress label while the log is read.
+inline const char* const ReadingText = "Чтение событий проходов…";
+
+// One event of the log as scan() hands it over; the time exact.
+struct LoggedEvent {
+    qint64 n = 0;
+    QDateTime dt; // to the millisecond
+    int event = 0;
+    int pobjN = 0;
+    int cliN = 0;
+    QString cliText;
+    QString pobjText; // with withPoint only
+};
+
+// Orders exact timestamps: date, then time of day.
+bool earlier(const db::Timestamp& a, const db::Timestamp& b);
+
+// One read of the log: the events of the list in the span, of every card,
+// by time and number, each handed to take as it is fetched (its exact time
+// as the second argument). A stop request ends the read, also while the
+// engine is still sorting (StopRequested). Bounds are exact timestamps.
+void scan(db::Transaction& tr, const QList<int>& events, const db::Timestamp& from, const db::Timestamp& to,
+          bool toExcluded, bool withPoint,
+          const std::function<void(const LoggedEvent& e, const db::Timestamp& at)>& take);
 
 // The word of a passage kind in the entries and exits report: "вход",
 // "выход", "въезд", "выезд"; empty for another event.

@@ -91,7 +91,15 @@ void TFRepIOGuest::BBNextClick()
         return;
     BBNext->setEnabled(false);
     Progress hooks;
+    // The label stands in the bar while the passages are read.
+    hooks.label = [this](const QString& text) {
+        PBar->setRange(0, 1);
+        PBar->setValue(0);
+        PBar->setFormat(text);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     hooks.start = [this](int total) {
+        PBar->setFormat(QStringLiteral("%p%"));
         PBar->setMaximum(total);
         PBar->setValue(0);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -105,6 +113,7 @@ void TFRepIOGuest::BBNextClick()
     } catch (const std::exception& e) {
         m_reporter.report(e);
     }
+    PBar->setFormat(QStringLiteral("%p%"));
     PBar->setValue(0);
     BBNext->setEnabled(true);
 }

@@ -96,6 +96,8 @@ void GuestReportWindow::runWithProgress(const std::function<void(const Progress&
         progress.start(QStringLiteral("Идет формирование отчета ..."), total);
     };
     hooks.step = [&progress] { progress.stepIt(); };
+    // A read without a count: the bar only shows work under its label.
+    hooks.label = [&progress](const QString& text) { progress.start(text, 0); };
     try {
         make(hooks);
     } catch (const std::exception& e) {

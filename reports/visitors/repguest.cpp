@@ -63,7 +63,7 @@ FirstLast firstEntryLastExit(const QList<guestlog::PassageEvent>& events)
 }
 
 QList<QVariantList> collect(guestlog::JournalRun& run, const Request& r, const guestlog::Period& period,
-                            const std::function<void(int total)>& start, const std::function<void()>& step)
+                            const Progress& progress)
 {
     guestlog::JournalStatement statement;
     statement.form = guestlog::PeriodForm::Open;
@@ -74,27 +74,32 @@ QList<QVariantList> collect(guestlog::JournalRun& run, const Request& r, const g
     const guestlog::Clause scope = run.journal().plantScope(r.plant);
     statement.filter.add(scope.text, scope.params);
     statement.order = orderLine(r.sort);
-    const QList<guestlog::JournalRow> rows = run.rows(statement);
-    if (start)
-        start(static_cast<int>(rows.size()));
-    QList<QVariantList> lines;
-    for (const guestlog::JournalRow& row : rows) {
-        stepOrStop(step);
+    QList<guestlog::JournalRow> rows;
+    for (const guestlog::JournalRow& row : run.rows(statement)) {
         if (r.tip == 1 && !row.ORG_ID.isNull() && row.ORG_ID.toInt() >= 1)
             continue;
         if (r.tip == 2 && !row.DEPARTMENT_ID.isNull() && row.DEPARTMENT_ID.toInt() >= 1)
             continue;
+        rows.append(row);
+    }
+    // The passages of every card row, in one read.
+    QList<QList<guestlog::PassageEvent>> events;
+    if (r.inOut())
+        events = run.events(run.useWindows(rows, period.end), false, progress);
+    progress.begin(static_cast<int>(rows.size()));
+    QList<QVariantList> lines;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const guestlog::JournalRow& row = rows[i];
+        stepOrStop(progress.step);
         const guestlog::VisitorDetails d = run.details(row);
         QString place = run.placeDepartmentFirst(row);
         if (row.DEPARTMENT_ID.isNull() && row.ORG_ID.isNull())
             place = QStringLiteral(" ");
         QString first, last;
         if (r.inOut() && !row.paper()) {
-            if (const std::optional<guestlog::UseWindow> w = run.useWindow(row, period.end)) {
-                const FirstLast fl = firstEntryLastExit(run.events(*w, false));
-                first = eventText(run, fl.first);
-                last = eventText(run, fl.last);
-            }
+            const FirstLast fl = firstEntryLastExit(events[i]);
+            first = eventText(run, fl.first);
+            last = eventText(run, fl.last);
         }
         lines.append({dateValue(row.DT), row.fio(), d.passport, row.DEPTORENT, d.job, place, d.applicant,
                       guestlog::passText(row), row.NICKNAME, guestlog::orderWayText(row.WRPHONE),
@@ -165,8 +170,7 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
     return templatereport::run(report(), excel, exeDir + QString::fromUtf8(TemplateName),
                                reportPath(exeDir, r), messages, [&](printing::Workbook& wb) {
                                    guestlog::JournalRun run(journal);
-                                   const QList<QVariantList> lines =
-                                       collect(run, r, period.period, progress.start, progress.step);
+                                   const QList<QVariantList> lines = collect(run, r, period.period, progress);
                                    fill(*wb.sheet(1), r, period.period, lines);
                                    return true;
                                });

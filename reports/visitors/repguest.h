@@ -65,10 +65,11 @@ struct FirstLast {
 };
 FirstLast firstEntryLastExit(const QList<guestlog::PassageEvent>& events);
 
-// The collected lines: the sixteen values of columns B to Q each.
+// The collected lines: the sixteen values of columns B to Q each. The
+// passages of all card rows are read at once first, then the rows counted
+// through the progress.
 QList<QVariantList> collect(guestlog::JournalRun& run, const Request& request, const guestlog::Period& period,
-                            const std::function<void(int total)>& start = {},
-                            const std::function<void()>& step = {});
+                            const Progress& progress = {});
 // Writes the title, the lines and deletes the unticked columns.
 void fill(printing::Sheet& sheet, const Request& request, const guestlog::Period& period,
           const QList<QVariantList>& lines);

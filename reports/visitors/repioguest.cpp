@@ -65,8 +65,7 @@ QString eventText(const guestlog::PassageEvent& e)
 }
 
 int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, const guestlog::Period& period,
-         const QDateTime& bound, const std::function<void(int total)>& start,
-         const std::function<void()>& step)
+         const QDateTime& bound, const Progress& progress)
 {
     guestlog::JournalStatement statement;
     statement.form = guestlog::PeriodForm::Open;
@@ -76,18 +75,22 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, co
     statement.filter.add(scope.text, scope.params);
     statement.order =
         r.byFio ? QStringLiteral("order by FAMNAME, GIVENNAME, DT") : QStringLiteral("order by DT, FAMNAME");
-    const QList<guestlog::JournalRow> rows = run.rows(statement);
-    if (start)
-        start(static_cast<int>(rows.size()));
+    QList<guestlog::JournalRow> rows;
+    for (const guestlog::JournalRow& row : run.rows(statement))
+        if (!row.paper())
+            rows.append(row);
+    // The passages of every card row, in one read.
+    const QList<QList<guestlog::PassageEvent>> events =
+        run.events(run.useWindows(rows, bound), true, progress);
+    progress.begin(static_cast<int>(rows.size()));
     const QString format = QStringLiteral("dd.MM.yyyy hh:mm");
     sheet.setCell(1, 1,
                   QStringLiteral("Входы-выходы посетителей с гостевыми картами, выданными в период ") +
                       period.start.toString(format) + QStringLiteral(" - ") + period.end.toString(format));
     int next = 6;
-    for (const guestlog::JournalRow& row : rows) {
-        stepOrStop(step);
-        if (row.paper())
-            continue;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const guestlog::JournalRow& row = rows[i];
+        stepOrStop(progress.step);
         const int q = next;
         sheet.copy(QStringLiteral("A5:H5"), QStringLiteral("A%1:H%1").arg(q));
         const guestlog::VisitorDetails d = run.details(row);
@@ -96,13 +99,11 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, co
                           row.fio(), run.placeWithApplicant(row, d.applicant),
                           row.DT_RETURN.isValid() ? QVariant(row.DT_RETURN) : QVariant()}});
         int r = q;
-        if (const std::optional<guestlog::UseWindow> w = run.useWindow(row, bound)) {
-            for (const guestlog::PassageEvent& e : run.events(*w, true)) {
-                if (r > q)
-                    sheet.copy(QStringLiteral("F5:H5"), QStringLiteral("F%1:H%1").arg(r));
-                sheet.setValues(r, 6, {{eventText(e), e.POBJ_TEXT, e.CLI_TEXT}});
-                ++r;
-            }
+        for (const guestlog::PassageEvent& e : events[i]) {
+            if (r > q)
+                sheet.copy(QStringLiteral("F5:H5"), QStringLiteral("F%1:H%1").arg(r));
+            sheet.setValues(r, 6, {{eventText(e), e.POBJ_TEXT, e.CLI_TEXT}});
+            ++r;
         }
         const int lastRow = r > q ? r - 1 : q;
         if (lastRow > q) {
@@ -144,8 +145,7 @@ std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,
                                        return false;
                                    }
                                    guestlog::JournalRun run(journal);
-                                   fill(run, *sheet, r, period.period, bound.bound, progress.start,
-                                        progress.step);
+                                   fill(run, *sheet, r, period.period, bound.bound, progress);
                                    sheet->deleteCells(QStringLiteral("A5:H5"), printing::Shift::Up);
                                    return true;
                                });

@@ -40,10 +40,10 @@ QString reportPath(const QString& exeDir, const Request& request, const QDateTim
 // " вход", " выход" or " выход через картоприемник" after the time.
 QString eventText(const guestlog::PassageEvent& event);
 
-// Fills the blocks from row 6; returns the next free row.
+// Fills the blocks from row 6, the passages of all card rows read at once
+// first; returns the next free row.
 int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& request,
-         const guestlog::Period& period, const QDateTime& bound,
-         const std::function<void(int total)>& start = {}, const std::function<void()>& step = {});
+         const guestlog::Period& period, const QDateTime& bound, const Progress& progress = {});
 
 // The whole report: warnings, the template copy, the application started
 // when not held (kept for the next report), the fill; the application is

@@ -3,6 +3,7 @@
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
 #include "core/session.h"
+#include "reports/passages/passages.h"
 #include "shared/db.h"
 #include "shared/timefield.h"
 #include "visitors/TDMBuro.h"
@@ -30,7 +31,23 @@ QDateTime dateTimeOf(const QVariant& v)
     return v.isNull() ? QDateTime() : v.toDateTime();
 }
 
+db::Timestamp exactOf(const QVariant& v)
+{
+    return v.isNull() ? db::Timestamp() : v.value<db::Timestamp>();
+}
+
+constexpr quint32 TicksPerMinute = 60 * db::Timestamp::TicksPerSecond;
+
+using passages::earlier;
+
 } // namespace
+
+bool UseWindow::holds(const db::Timestamp& at) const
+{
+    if (earlier(at, start))
+        return false;
+    return endExcluded ? earlier(at, end) : !earlier(end, at);
+}
 
 QString timeText(const QDateTime& moment)
 {
@@ -181,19 +198,18 @@ JournalRun::JournalRun(VisitorJournal& journal)
     QList<int> collectorEvents;
     for (const QVariantList& r : db::selectAll(*m_tr, QString::fromUtf8(sql::QEventR)))
         collectorEvents << r.value(0).toInt();
-    QStringList marks;
-    for (int n : eventList(collectorEvents)) {
-        marks << QStringLiteral("?");
-        m_eventParams << n;
-    }
-    m_eventLine = QStringLiteral("where (EV_N in (") + marks.join(QLatin1Char(',')) + QStringLiteral("))");
+    m_events = eventList(collectorEvents);
 }
 
 JournalRun::~JournalRun()
 {
     m_queries.clear();
-    if (m_tr->active())
-        m_tr->commit();
+    try {
+        if (m_tr->active())
+            m_tr->commit();
+    } catch (const db::Error&) {
+        // Read-only: after a cancelled read the guard's rollback ends it.
+    }
 }
 
 db::Query& JournalRun::query(const char* key, const QString& text)
@@ -207,6 +223,7 @@ db::Query& JournalRun::query(const char* key, const QString& text)
 QList<JournalRow> JournalRun::rows(const JournalStatement& statement)
 {
     db::Query q(*m_tr, statement.sql());
+    q.setExactTimestamps(true);
     q.exec(statement.params());
     const auto col = [&q](const char* name) { return q.columnIndex(QString::fromLatin1(name)); };
     const int cN = col("N"), cDT = col("DT"), cDeptOrRent = col("DEPTORENT"), cFam = col("FAMNAME"),
@@ -219,6 +236,7 @@ QList<JournalRow> JournalRun::rows(const JournalStatement& statement)
     while (q.next()) {
         JournalRow r;
         r.N = q.value(cN).toInt();
+        r.issued = exactOf(q.value(cDT));
         r.DT = dateTimeOf(q.value(cDT));
         r.DEPTORENT = q.value(cDeptOrRent).toString();
         r.FAMNAME = q.value(cFam).toString();
@@ -232,6 +250,7 @@ QList<JournalRow> JournalRun::rows(const JournalStatement& statement)
         r.ORG_ID = q.value(cOrg);
         r.PLANT_ID = q.value(cPlant);
         r.NICKNAME = q.value(cNick).toString();
+        r.returned = exactOf(q.value(cRet));
         r.DT_RETURN = dateTimeOf(q.value(cRet));
         r.FIO_OPER_RETURN = q.value(cOperR).toString();
         r.WRPHONE = q.value(cWr).toString();
@@ -324,67 +343,110 @@ QString JournalRun::placeWithApplicant(const JournalRow& row, const QString& app
     return text;
 }
 
-std::optional<UseWindow> JournalRun::useWindow(const JournalRow& row, const QDateTime& bound)
+QList<std::optional<UseWindow>> JournalRun::useWindows(const QList<JournalRow>& rows, const QDateTime& bound)
 {
-    if (row.paper() || row.CARDCODE.isNull())
-        return std::nullopt;
-    UseWindow w;
-    if (row.DT_RETURN.isValid()) {
-        w.end = row.DT_RETURN;
-    } else {
-        db::Query& q = query(sql::QFindEnd, QString::fromUtf8(sql::QFindEnd));
-        const QDateTime after = afterMinute(bound);
-        q.exec({row.CARDCODE, row.DT, after});
-        if (q.next()) {
-            w.end = dateTimeOf(q.value(0));
-        } else {
-            w.end = after;
-            w.endExcluded = true;
-        }
-        q.close();
+    const db::Timestamp after = db::Timestamp::fromDateTime(afterMinute(bound));
+    // The next issues: every issue after the earliest open one, by card.
+    std::optional<db::Timestamp> earliest;
+    for (const JournalRow& row : rows)
+        if (!row.paper() && !row.CARDCODE.isNull() && !row.returned.isValid() && row.issued.isValid() &&
+            (!earliest || earlier(row.issued, *earliest)))
+            earliest = row.issued;
+    QHash<qint64, QList<db::Timestamp>> issues;
+    if (earliest) {
+        db::Query q(*m_tr, QString::fromUtf8(sql::QNextIssues));
+        q.setExactTimestamps(true);
+        q.exec({QVariant::fromValue(*earliest), QVariant::fromValue(after)});
+        while (q.next())
+            issues[q.value(0).toLongLong()].append(exactOf(q.value(1)));
     }
-    db::Query& card = query(mdmsql::QFindCard, QString::fromUtf8(mdmsql::QFindCard));
-    card.exec({row.CARDCODE});
-    const bool found = card.next();
-    if (found)
-        w.cliN = card.value(0).toInt();
-    card.close();
-    if (!found)
-        return std::nullopt;
-    const QTime t = row.DT.time();
-    w.start = QDateTime(row.DT.date(), QTime(t.hour(), t.minute()), Qt::UTC);
-    return w;
+    QHash<qint64, std::optional<int>> cards;
+    QList<std::optional<UseWindow>> out;
+    out.reserve(rows.size());
+    for (const JournalRow& row : rows) {
+        if (row.paper() || row.CARDCODE.isNull() || !row.issued.isValid()) {
+            out.append(std::nullopt);
+            continue;
+        }
+        const qint64 code = row.CARDCODE.toLongLong();
+        UseWindow w;
+        if (row.returned.isValid()) {
+            w.end = row.returned;
+        } else {
+            const QList<db::Timestamp>& next = issues[code];
+            const auto it = std::ranges::upper_bound(next, row.issued, earlier);
+            if (it != next.end()) {
+                w.end = *it;
+            } else {
+                w.end = after;
+                w.endExcluded = true;
+            }
+        }
+        auto card = cards.constFind(code);
+        if (card == cards.constEnd()) {
+            db::Query& q = query(mdmsql::QFindCard, QString::fromUtf8(mdmsql::QFindCard));
+            q.exec({row.CARDCODE});
+            std::optional<int> n;
+            if (q.next())
+                n = q.value(0).toInt();
+            q.close();
+            card = cards.insert(code, n);
+        }
+        if (!*card) {
+            out.append(std::nullopt);
+            continue;
+        }
+        w.cliN = **card;
+        w.start = {row.issued.date, row.issued.ticks - row.issued.ticks % TicksPerMinute};
+        out.append(w);
+    }
+    return out;
 }
 
-QList<PassageEvent> JournalRun::events(const UseWindow& window, bool withDevice)
+QList<QList<PassageEvent>> JournalRun::events(const QList<std::optional<UseWindow>>& windows, bool withDevice,
+                                              const Progress& progress)
 {
-    const char* head = withDevice ? sql::QLogWithDevice : sql::QLogShort;
-    const char* tail = window.endExcluded ? sql::QLogTailOpen : sql::QLogTail;
-    // One prepared statement per head and tail.
-    const char* key = withDevice ? (window.endExcluded ? "device, open" : "device")
-                                 : (window.endExcluded ? "short, open" : "short");
-    db::Query& q = query(key, QString::fromUtf8(head) + QLatin1Char('\n') + m_eventLine + QLatin1Char('\n') +
-                                  QString::fromUtf8(tail));
-    q.exec(m_eventParams + QVariantList{window.start, window.end, window.cliN});
-    QList<PassageEvent> out;
-    while (q.next()) {
-        PassageEvent e;
-        e.DT = dateTimeOf(q.value(1));
-        e.EV_N = q.value(2).toInt();
-        e.POBJ_N = q.value(3).toInt();
-        if (withDevice) {
-            e.POBJ_TEXT = q.value(4).toString();
-            e.CLI_TEXT = q.value(5).toString();
-        } else {
-            e.CLI_TEXT = q.value(4).toString();
-        }
-        const std::optional<PassageKind> kind = passageKind(e.EV_N, e.POBJ_N, m_journal.collectors());
-        if (!kind)
+    QList<QList<PassageEvent>> out(windows.size());
+    // The windows of each card, and the span they cover.
+    QHash<int, QList<qsizetype>> byCard;
+    std::optional<db::Timestamp> from, to;
+    bool toExcluded = false;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const std::optional<UseWindow>& w = windows[i];
+        if (!w)
             continue;
-        e.kind = *kind;
-        out.append(e);
+        byCard[w->cliN].append(i);
+        if (!from || earlier(w->start, *from))
+            from = w->start;
+        if (!to || earlier(*to, w->end) || (*to == w->end && !w->endExcluded)) {
+            toExcluded = w->endExcluded && (!to || earlier(*to, w->end));
+            to = w->end;
+        }
     }
-    q.close();
+    if (!from)
+        return out;
+    progress.item(QString::fromUtf8(passages::ReadingText));
+    const QList<cardhold::Collector>& collectors = m_journal.collectors();
+    passages::scan(*m_tr, m_events, *from, *to, toExcluded, withDevice,
+                   [&](const passages::LoggedEvent& logged, const db::Timestamp& at) {
+                       const auto card = byCard.constFind(logged.cliN);
+                       if (card == byCard.constEnd())
+                           return;
+                       const std::optional<PassageKind> kind =
+                           passageKind(logged.event, logged.pobjN, collectors);
+                       if (!kind)
+                           return;
+                       PassageEvent e;
+                       e.DT = logged.dt;
+                       e.EV_N = logged.event;
+                       e.POBJ_N = logged.pobjN;
+                       e.POBJ_TEXT = logged.pobjText;
+                       e.CLI_TEXT = logged.cliText;
+                       e.kind = *kind;
+                       for (qsizetype i : *card)
+                           if (windows[i]->holds(at))
+                               out[i].append(e);
+                   });
     return out;
 }
 

@@ -2,15 +2,19 @@
 // The journal of guest passes (CARDLOG) as the three visitor reports read it:
 // the period, the enterprise scope, the texts derived from a journal row, and
 // the passage events (LOGTAB) of a guest card while its visitor held it.
+// A report reads the log once for all its use windows (reports/passages)
+// and hands each event to every window of its card that holds it.
 //
 // A VisitorJournal lives as long as its report window: it reads the card
 // collectors (CARD_RETURN) once. A JournalRun is one report: a read-only
 // transaction, the event list and the look-ups, prepared once.
 //
 // Values are always bound: filter texts carry "?" and their values travel
-// with them. Time texts are "dd.mm.yy hh:nn".
+// with them. Time texts are "dd.mm.yy hh:nn". Times of issue, return and
+// passage are compared as stored, to 1/10000 s.
 
 #include "cards/cardhold.h"
+#include "shared/db.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,18 +23,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "shared/progress.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 struct TOperatorSession;
-
-namespace db
-{
-class Database;
-class Query;
-class Transaction;
-} // namespace db
 
 namespace guestlog
 {
@@ -43,17 +42,11 @@ inline const char* const QCardLog = "select * from CARDLOG";
 inline const char* const PeriodOpen = "where ((DT>=?) and (DT<?)";
 // pD1, pD2 (the first moment after the period); the filter line starts " and"
 inline const char* const PeriodClosed = "where ((DT>=?) and (DT<?))";
-// pC, pD1, pD2 (the first moment after the bound)
-inline const char* const QFindEnd = "select DT from CARDLOG\nwhere (CARDCODE=?)\nand ((DT>?) and (DT<?))\n"
-                                    "order by DT";
+// pD1, pD2 (the first moment after the bound): the issues after the
+// earliest one of the report, for the next issue of each card.
+inline const char* const QNextIssues = "select CARDCODE, DT from CARDLOG\nwhere (CARDCODE is not null)\n"
+                                       "and ((DT>?) and (DT<?))\norder by CARDCODE, DT";
 inline const char* const QEventR = "select distinct EV_N\nfrom CARD_RETURN\norder by EV_N";
-// The passage events of a card; the event line follows.
-inline const char* const QLogWithDevice = "select N, DT, EV_N, POBJ_N, POBJ_TEXT, CLI_TEXT from LOGTAB";
-inline const char* const QLogShort = "select N, DT, EV_N, POBJ_N, CLI_TEXT from LOGTAB";
-// pD1, pD2, pCli
-inline const char* const QLogTail = "and ((DT>=?) and (DT<=?))\nand (CLI_N=?)\norder by DT,N";
-// The same up to pD2 excluded.
-inline const char* const QLogTailOpen = "and ((DT>=?) and (DT<?))\nand (CLI_N=?)\norder by DT,N";
 } // namespace sql
 
 // The event numbers of an entry and of an exit.
@@ -150,6 +143,8 @@ struct JournalRow {
     QDateTime DT_RETURN; // invalid when not withdrawn
     QString FIO_OPER_RETURN, WRPHONE, COMM, FIO_APPLIER;
     QVariant BLANK;
+    db::Timestamp issued;   // DT exact
+    db::Timestamp returned; // DT_RETURN exact; invalid when not withdrawn
 
     bool paper() const { return CARDNUM == QLatin1String("NoCard"); }
     // The three names joined by single blanks.
@@ -178,12 +173,14 @@ struct PassageEvent {
     PassageKind kind = PassageKind::Entry;
 };
 
-// The card and the time its visitor held it.
+// The card and the time its visitor held it, both ends included unless
+// endExcluded.
 struct UseWindow {
     int cliN = 0;
-    QDateTime start;
-    QDateTime end;
+    db::Timestamp start; // the issue's minute
+    db::Timestamp end;
     bool endExcluded = false; // the end is the first moment after the bound
+    bool holds(const db::Timestamp& at) const;
 };
 
 // The event list: entries, exits and the collectors' event numbers.
@@ -221,7 +218,7 @@ class JournalRun
 {
 public:
     explicit JournalRun(VisitorJournal& journal);
-    ~JournalRun();
+    virtual ~JournalRun();
     JournalRun(const JournalRun&) = delete;
     JournalRun& operator=(const JournalRun&) = delete;
 
@@ -232,12 +229,23 @@ public:
     QString placeDepartmentFirst(const JournalRow& row);
     // The place, " / ", the applicant; the enterprise and " / " first.
     QString placeWithApplicant(const JournalRow& row, const QString& applicant);
-    // bound: a typed minute, counted whole.
-    std::optional<UseWindow> useWindow(const JournalRow& row, const QDateTime& bound);
-    // withDevice: POBJ_TEXT is read too.
-    QList<PassageEvent> events(const UseWindow& window, bool withDevice);
+    // The use window of each row, in their order (none for a paper pass or a
+    // card without a CLITAB row); bound: a typed minute, counted whole. The
+    // next issues are read in one statement.
+    virtual QList<std::optional<UseWindow>> useWindows(const QList<JournalRow>& rows, const QDateTime& bound);
+    // The passage events of each window, in their order, each in time order:
+    // one read of the log from the earliest start to the latest end (the
+    // progress label says so meanwhile); a stop request ends it. withDevice:
+    // POBJ_TEXT is read too.
+    virtual QList<QList<PassageEvent>> events(const QList<std::optional<UseWindow>>& windows, bool withDevice,
+                                              const Progress& progress = {});
     // OPIS of the door with that device number; empty when none.
     QString deviceName(int snsn);
+
+protected:
+    db::Transaction& transaction() { return *m_tr; }
+    // The event list: entries, exits and the collectors' event numbers.
+    const QList<int>& eventNumbers() const { return m_events; }
 
 private:
     QString name(const char* sqlText, QHash<int, QString>& cache, int id);
@@ -245,8 +253,7 @@ private:
 
     VisitorJournal& m_journal;
     std::unique_ptr<db::Transaction> m_tr;
-    QString m_eventLine; // the event list's "?"
-    QVariantList m_eventParams;
+    QList<int> m_events;
     QHash<const char*, std::shared_ptr<db::Query>> m_queries;
     QHash<int, QString> m_deps, m_orgs, m_devices, m_appliers;
 };

@@ -27,6 +27,16 @@ QList<JournalRow> rowsOf(JournalRun& run, int n)
     return run.rows(s);
 }
 
+std::optional<UseWindow> windowOf(JournalRun& run, const JournalRow& row, const QDateTime& bound)
+{
+    return run.useWindows({row}, bound).first();
+}
+
+QList<PassageEvent> eventsOf(JournalRun& run, const UseWindow& window, bool withDevice)
+{
+    return run.events({window}, withDevice).first();
+}
+
 } // namespace
 
 class TstVisitorJournal : public QObject
@@ -280,15 +290,15 @@ void TstVisitorJournal::useWindowAndEvents()
     JournalRun run(journal);
     const QList<JournalRow> rows = rowsOf(run, n);
     QCOMPARE(rows.size(), 1);
-    const std::optional<UseWindow> w = run.useWindow(rows.first(), bound);
+    const std::optional<UseWindow> w = windowOf(run, rows.first(), bound);
     QCOMPARE(w.has_value(), start.isValid());
     if (!w)
         return;
-    QCOMPARE(w->start, start);
-    QCOMPARE(w->end, end);
+    QCOMPARE(w->start.toDateTime(), start);
+    QCOMPARE(w->end.toDateTime(), end);
     for (bool withDevice : {false, true}) {
         QStringList got;
-        for (const PassageEvent& e : run.events(*w, withDevice)) {
+        for (const PassageEvent& e : eventsOf(run, *w, withDevice)) {
             const QString kind = e.kind == PassageKind::Entry  ? QStringLiteral("E")
                                  : e.kind == PassageKind::Exit ? QStringLiteral("X")
                                                                : QStringLiteral("C");
@@ -339,11 +349,11 @@ void TstVisitorJournal::lastMinuteCounts()
     for (const JournalRow& r : run.rows(s)) {
         ns << r.N;
         // The visitor report's window: to the period's end.
-        const std::optional<UseWindow> w = run.useWindow(r, period.period.end);
+        const std::optional<UseWindow> w = windowOf(run, r, period.period.end);
         QVERIFY(w);
-        QCOMPARE(w->start, at(23, 59, 0, 6));
-        QCOMPARE(w->end, at(0, 0, 0, 7));
-        for (const PassageEvent& e : run.events(*w, true))
+        QCOMPARE(w->start.toDateTime(), at(23, 59, 0, 6));
+        QCOMPARE(w->end.toDateTime(), at(0, 0, 0, 7));
+        for (const PassageEvent& e : eventsOf(run, *w, true))
             got << e.DT.toString(QStringLiteral("hh:mm:ss")) +
                        (e.kind == PassageKind::Exit ? QStringLiteral(" X") : QStringLiteral(" E"));
     }
@@ -403,9 +413,9 @@ void TstVisitorJournal::zonelessTimesRead()
     QCOMPARE(row.DT.time(), QTime(2, 30, 15, 123));
     QCOMPARE(timeText(row.DT), day.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" 02:30"));
     QCOMPARE(timeText(row.DT_RETURN), day.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" 02:45"));
-    const std::optional<UseWindow> w = run.useWindow(row, period.period.end);
+    const std::optional<UseWindow> w = windowOf(run, row, period.period.end);
     QVERIFY(w);
-    const QList<PassageEvent> events = run.events(*w, false);
+    const QList<PassageEvent> events = eventsOf(run, *w, false);
     QCOMPARE(events.size(), 1);
     QCOMPARE(timeText(events.first().DT),
              day.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" 02:30"));

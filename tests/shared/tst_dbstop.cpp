@@ -1,0 +1,84 @@
+// A stop request cancels a statement the engine is still working on: a
+// select that would count for minutes before its one row ends within a
+// second of the request, as StopRequested, and the connection serves the
+// next statement.
+
+#include "shared/db.h"
+#include "shared/dbstop.h"
+#include "shared/termination.h"
+#include "support/testdb.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <thread>
+
+class TstDbStop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cancelsTheRunningStatement();
+    void otherErrorsPass();
+    void cleanup() { clearTerminationRequest(); }
+};
+
+void TstDbStop::cancelsTheRunningStatement()
+{
+    testsupport::TestDb fixture;
+    auto d = fixture.connect();
+    db::Transaction tr(*d, db::Transaction::ReadOnly);
+    tr.start();
+    QElapsedTimer sinceStop;
+    bool stopped = false;
+    std::thread stopper;
+    try {
+        db::StopWatch watch(*d);
+        db::Query q(tr, QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$types c, "
+                                       "rdb$character_sets e"));
+        // The request comes while the engine counts.
+        stopper = std::thread([&sinceStop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sinceStop.start();
+            requestTermination();
+        });
+        try {
+            q.exec();
+            q.next();
+        } catch (const db::Error&) {
+            db::StopWatch::rethrow();
+        }
+    } catch (const StopRequested&) {
+        stopped = true;
+    }
+    stopper.join();
+    QVERIFY(stopped);
+    QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
+    tr.rollback();
+    clearTerminationRequest();
+    QCOMPARE(db::scalar(*d, QStringLiteral("select 1 from rdb$database")).toInt(), 1);
+}
+
+void TstDbStop::otherErrorsPass()
+{
+    testsupport::TestDb fixture;
+    auto d = fixture.connect();
+    db::Transaction tr(*d, db::Transaction::ReadOnly);
+    tr.start();
+    bool passed = false;
+    try {
+        db::StopWatch watch(*d);
+        try {
+            db::Query q(tr, QStringLiteral("select NOSUCH from rdb$database"));
+            q.exec();
+        } catch (const db::Error&) {
+            db::StopWatch::rethrow();
+        }
+    } catch (const db::Error&) {
+        passed = true;
+    }
+    QVERIFY(passed);
+}
+
+QTEST_GUILESS_MAIN(TstDbStop)
+#include "tst_dbstop.moc"
