@@ -10,7 +10,8 @@ cd "$root"
 
 # The include prefixes each room may use, bottom up; "*" is any. printing
 # bridges to the office and includes nothing of ours; firstrun is the first-run
-# tool's library and stands with the tools.
+# tool's library. The tools use the card office and what lies below it, never
+# a subsystem's windows.
 bottom="shared printing photo schema"
 declare -A may=(
   [shared]="shared"
@@ -26,7 +27,7 @@ declare -A may=(
   [reports]="reports employees vehicles visitors passprint cards core $bottom"
   [firstrun]="*"
   [apps]="*"
-  [tools]="*"
+  [tools]="tools cards core $bottom"
   [updater]="*"
   [bench]="*"
   [tests]="*"

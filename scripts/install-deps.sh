@@ -13,7 +13,7 @@ pkgs=(
   libavahi-client-dev
   libreoffice-dev libreoffice-calc libreoffice-l10n-ru
   clang-format
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool
   poppler-utils fonts-liberation
 )
 missing=()

@@ -1,7 +1,8 @@
 // scripts/check-layers.sh on small trees of every room: what each room may
 // include passes, an include from a room above or beside fails and is named
 // by file and line; a tool includes no other tool, only the tools' shared
-// library; then an upward include planted in a copy of this tree.
+// library, and of the rooms only the card office and those below it; then
+// an upward include planted in a copy of this tree.
 
 #include <QDirIterator>
 #include <QFile>
@@ -102,6 +103,11 @@ void TstCheckLayers::include_data()
         << "tools/lumbrik/a.cpp"
         << "#include \"tools/lumbrik/x.h\"\n#include \"tools/sheetimport/x.h\"\n#include \"core/x.h\""
         << true;
+    QTest::newRow("a tool from the card office and the bottom")
+        << "tools/hadrell/a.cpp"
+        << "#include \"cards/x.h\"\n#include \"printing/x.h\"\n#include \"photo/x.h\"\n#include "
+           "\"schema/x.h\""
+        << true;
     // Within the room, system headers, words that are not includes.
     QTest::newRow("beside its file") << "employees/list/a.cpp"
                                      << "#include \"../x.h\"" << true;
@@ -128,6 +134,13 @@ void TstCheckLayers::include_data()
                                     << "#include <passprint/x.h>" << false;
     QTest::newRow("a tool from another tool") << "tools/lumbrik/a.cpp"
                                               << "#include \"tools/tessarin/x.h\"" << false;
+    QTest::newRow("a tool from a subsystem's window")
+        << "tools/lumbrik/a.cpp"
+        << "#include \"employees/cardeditor/TFUserCard.h\"" << false;
+    QTest::newRow("a tool from the reports") << "tools/a.cpp"
+                                             << "#include \"reports/x.h\"" << false;
+    QTest::newRow("a tool from pass printing") << "tools/tessarin/a.h"
+                                               << "#include \"passprint/x.h\"" << false;
     QTest::newRow("the tools' library from a tool") << "tools/sheetimport/a.h"
                                                     << "#include \"tools/lumbrik/x.h\"" << false;
     QTest::newRow("climbing out of the room") << "core/org/a.cpp"

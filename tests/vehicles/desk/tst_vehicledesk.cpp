@@ -1,9 +1,10 @@
 // The vehicle desk's rounds with no window: the card pass issued from a
 // form stores what the desk's card tab stored and gives the form back
-// normalised; a question answered "no" at any step stops the round with
-// nothing written and nothing asked after it; a listed plate asks and marks
-// the comment; the paper round stops alike and reaches its printing; the
-// card look-up of a code.
+// normalised; a question answered "no" at any step, or a plate, make or
+// driver's surname not given, stops either round with nothing written and
+// nothing asked after it; a listed plate asks and marks the comment; the
+// paper round stops alike and reaches its printing; the card look-up of a
+// code.
 
 #include "desksupport.h"
 
@@ -145,23 +146,50 @@ void TstVehicleDesk::cardPassStored()
 
 void TstVehicleDesk::refusedStepWritesNothing_data()
 {
+    QTest::addColumn<QString>("round"); // "card" or "paper"
+    QTest::addColumn<QString>("blank"); // the box left empty
     QTest::addColumn<QString>("refuse");
     QTest::addColumn<int>("questions"); // the desk's own questions shown
     QTest::addColumn<QStringList>("asked");
-    QTest::newRow("no destination") << QStringLiteral("question") << 1 << QStringList{};
-    QTest::newRow("dates") << QStringLiteral("dates") << 0 << QStringList{"dates"};
-    QTest::newRow("driver listed") << QStringLiteral("person") << 0 << QStringList{"dates", "person"};
-    QTest::newRow("plate listed") << QStringLiteral("plate") << 0 << QStringList{"dates", "person", "plate"};
-    QTest::newRow("book") << QStringLiteral("book") << 0
-                          << QStringList{"dates", "person", "plate", "book", "booked"};
+    QTest::addColumn<QString>("error"); // the refusal shown; empty: none
+    const QString card = QStringLiteral("card");
+    const QString none;
+    QTest::newRow("no destination") << card << none << QStringLiteral("question") << 1 << QStringList{}
+                                    << none;
+    QTest::newRow("dates") << card << none << QStringLiteral("dates") << 0 << QStringList{"dates"} << none;
+    QTest::newRow("driver listed") << card << none << QStringLiteral("person") << 0
+                                   << QStringList{"dates", "person"} << none;
+    QTest::newRow("plate listed") << card << none << QStringLiteral("plate") << 0
+                                  << QStringList{"dates", "person", "plate"} << none;
+    QTest::newRow("book") << card << none << QStringLiteral("book") << 0
+                          << QStringList{"dates", "person", "plate", "book", "booked"} << none;
     QTest::newRow("passes not withdrawn")
-        << QStringLiteral("noReturn") << 0
-        << QStringList{"dates", "person", "plate", "book", "booked", "noReturn"};
+        << card << none << QStringLiteral("noReturn") << 0
+        << QStringList{"dates", "person", "plate", "book", "booked", "noReturn"} << none;
+    // The vehicle and the driver typed: refused before anything is asked.
+    const QString noPlate = QStringLiteral("Укажите номер транспортного средства!");
+    const QString noMake = QStringLiteral("Вы не указали марку транспортного средства!");
+    const QString noSurname = QStringLiteral("Укажите фамилию водителя!");
+    for (const char* round : {"card", "paper"}) {
+        const QByteArray r(round);
+        const QString name = QString::fromLatin1(round);
+        QTest::newRow((r + ": no plate").constData())
+            << name << QStringLiteral("plate") << none << 0 << QStringList{} << noPlate;
+        QTest::newRow((r + ": no make").constData())
+            << name << QStringLiteral("make") << none << 0 << QStringList{} << noMake;
+        QTest::newRow((r + ": no surname").constData())
+            << name << QStringLiteral("surname") << none << 0 << QStringList{} << noSurname;
+        QTest::newRow((r + ": a surname of blanks").constData())
+            << name << QStringLiteral("blank surname") << none << 0 << QStringList{} << noSurname;
+    }
 }
 
 void TstVehicleDesk::refusedStepWritesNothing()
 {
+    QFETCH(QString, round);
+    QFETCH(QString, blank);
     QFETCH(QString, refuse);
+    QFETCH(QString, error);
     Desk f;
     addPartner(f);
     addCard(f.d(), 5);
@@ -174,14 +202,40 @@ void TstVehicleDesk::refusedStepWritesNothing()
         form.v.dest.reset();
         f.messages.defaultAnswer = IMessages::Answer::No;
     }
+    if (blank == QLatin1String("plate"))
+        form.v.plate.clear();
+    else if (blank == QLatin1String("make"))
+        form.v.model.reset();
+    else if (blank == QLatin1String("surname"))
+        form.v.f.clear();
+    else if (blank == QLatin1String("blank surname"))
+        form.v.f = QStringLiteral("   ");
     CardDesk desk = f.env();
     Questions q{refuse};
-    QVERIFY(!vehicledesk::card(desk, form, q.hooks()));
+    if (round == QLatin1String("card")) {
+        QVERIFY(!vehicledesk::card(desk, form, q.hooks()));
+    } else {
+        printing::NoOfficeStarter office;
+        printing::ExcelTemplateReport excel(office, printing::ReleaseKind::Quit);
+        paperpass::Printing printing{excel, [](printing::Sheet&, const QString&) {}};
+        vehicledesk::PaperForm paper;
+        paper.v = form.v;
+        paper.startDate = paper.endDate = QDate(2025, 3, 15);
+        paper.startTime = QStringLiteral("08:00");
+        paper.endTime = QStringLiteral("18:00");
+        paper.noPlant = form.noPlant;
+        QVERIFY(vehicledesk::paper(desk, paper, q.hooks(), printing).number.isEmpty());
+    }
     QTEST(q.asked, "asked");
     int questions = 0;
-    for (const ScriptedMessages::Shown& s : f.messages.shown)
+    QStringList errors;
+    for (const ScriptedMessages::Shown& s : f.messages.shown) {
         questions += s.kind == IMessages::Kind::Question;
+        if (s.kind == IMessages::Kind::Error)
+            errors << s.text;
+    }
     QTEST(questions, "questions");
+    QCOMPARE(errors, error.isEmpty() ? QStringList{} : QStringList{error});
     QCOMPARE(written(f), 0);
     QVERIFY(f.sent.isEmpty());
 }

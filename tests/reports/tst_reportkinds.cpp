@@ -1,0 +1,184 @@
+// The template reports' kinds, one row a window, held against the
+// descriptor the window runs: its template and the message when it is
+// missing, the message of an office that does not start, the office held
+// for the next report or renewed before each, and how the window releases
+// it. Each descriptor is run through the one template-report run on a fake
+// office, as its window holds it. The windows that add a new workbook or
+// read one have no descriptor and are not here.
+
+#include "core/templatereport.h"
+#include "reports/deps/repdep.h"
+#include "reports/inout/inout.h"
+#include "reports/orgs/reporg.h"
+#include "reports/visitors/repguest.h"
+#include "reports/visitors/repioguest.h"
+#include "shared/messages.h"
+#include "support/fakeoffice.h"
+#include "vehicles/goods/goodsreport.h"
+#include "vehicles/journal/autoreport.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+using templatereport::Box;
+using templatereport::Report;
+using templatereport::Start;
+
+namespace
+{
+
+using Descriptor = const Report& (*)();
+
+// The descriptor each window runs.
+Descriptor descriptor(const QString& window)
+{
+    static const QHash<QString, Descriptor> windows{
+        {QStringLiteral("TFRepOrg"), &reporg::report},
+        {QStringLiteral("TFRepDep"), &repdep::report},
+        {QStringLiteral("TFRepInOut"), &inout::report},
+        {QStringLiteral("TFRepGuest"), &repguest::report},
+        // The selective report runs the visitor report's descriptor.
+        {QStringLiteral("TFRepVGuest"), &repguest::report},
+        {QStringLiteral("TFRepIOGuest"), &repioguest::report},
+        {QStringLiteral("TFRepTMC"), &goodsreport::report},
+        {QStringLiteral("TFLogAuto"), &autoreport::report},
+        {QStringLiteral("TFRepAutoCard"), &autoreport::report},
+    };
+    return windows.value(window);
+}
+
+QStringList shownTexts(const ScriptedMessages& messages)
+{
+    QStringList out;
+    for (const ScriptedMessages::Shown& s : messages.shown)
+        out << (s.kind == IMessages::Kind::Error     ? QStringLiteral("E ")
+                : s.kind == IMessages::Kind::Warning ? QStringLiteral("W ")
+                                                     : QStringLiteral("? ")) +
+                   s.text;
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Start)
+Q_DECLARE_METATYPE(printing::ReleaseKind)
+
+class TstReportKinds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void kinds_data();
+    void kinds();
+};
+
+void TstReportKinds::kinds_data()
+{
+    // Each row is a window.
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QString>("missing");      // "E " error or "W " warning box
+    QTest::addColumn<QString>("startFailure"); // the same; empty: nothing told
+    QTest::addColumn<printing::ReleaseKind>("release");
+    QTest::addColumn<Start>("start");
+
+    using printing::ReleaseKind;
+    const QString m1 = QStringLiteral("E ") + QString::fromUtf8(templatereport::CannotCall);
+    const QString m2 = QStringLiteral("E ") + QString::fromUtf8(templatereport::NoLink);
+    QTest::newRow("TFRepOrg") << "Template_RepOrg.xls"
+                              << "E Шаблон отчета \"Template_RepOrg.xls\" не найден!" << m1
+                              << ReleaseKind::ShowAndRelease << Start::Held;
+    QTest::newRow("TFRepDep") << "Template_RepDep.xls"
+                              << "E Шаблон отчета \"Template_RepDep.xls\" не найден!" << m1
+                              << ReleaseKind::ShowAndRelease << Start::Held;
+    QTest::newRow("TFRepInOut") << "Template_RepInOut.xls"
+                                << "E Шаблон отчета Template_RepInOut.xls не найден!"
+                                << "W " + QString::fromUtf8(templatereport::CannotCall)
+                                << ReleaseKind::ShowAndRelease << Start::Held;
+    QTest::newRow("TFRepGuest") << "Template_Guest.xls"
+                                << "E Шаблон отчета (Template_Guest.xls) не найден!" << m1
+                                << ReleaseKind::ShowAndRelease << Start::Renew;
+    // Told like the visitor report: an office that does not start is never
+    // passed over in silence.
+    QTest::newRow("TFRepVGuest") << "Template_Guest.xls"
+                                 << "E Шаблон отчета (Template_Guest.xls) не найден!" << m1
+                                 << ReleaseKind::ShowAndRelease << Start::Renew;
+    QTest::newRow("TFRepIOGuest") << "Template_IOGuest.xls"
+                                  << "W Шаблон отчета (Template_IOGuest.xls) не найден!" << m1
+                                  << ReleaseKind::ShowAndRelease << Start::Held;
+    QTest::newRow("TFRepTMC") << "Template_RepTMC.xls"
+                              << "E Шаблон отчета (Template_RepTMC.xls) не найден!" << m2 << ReleaseKind::Quit
+                              << Start::Renew;
+    QTest::newRow("TFLogAuto") << "Template_RepAutoCard.xls"
+                               << "E Шаблон отчета (Template_RepAutoCard.xls) не найден!" << m2
+                               << ReleaseKind::Quit << Start::Renew;
+    QTest::newRow("TFRepAutoCard") << "Template_RepAutoCard.xls"
+                                   << "E Шаблон отчета (Template_RepAutoCard.xls) не найден!" << m2
+                                   << ReleaseKind::Quit << Start::Renew;
+}
+
+void TstReportKinds::kinds()
+{
+    const QString window = QString::fromLatin1(QTest::currentDataTag());
+    QFETCH(QString, templateName);
+    QFETCH(QString, missing);
+    QFETCH(QString, startFailure);
+    QFETCH(printing::ReleaseKind, release);
+    QFETCH(Start, start);
+
+    const Descriptor d = descriptor(window);
+    QVERIFY(d);
+    const Report& report = d();
+    QCOMPARE(QString::fromUtf8(report.templateName), templateName);
+    QCOMPARE(report.release, release);
+    QCOMPARE(report.start, start);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString templatePath = dir.filePath(templateName);
+    const QString target = dir.filePath(QStringLiteral("Отчет.xls"));
+    const templatereport::Fill fill = [](printing::Workbook&) { return true; };
+
+    // The template missing: its message, and nothing started.
+    testsupport::FakeOfficeStarter starter;
+    {
+        ScriptedMessages messages;
+        printing::ExcelTemplateReport excel(starter, report.release);
+        QVERIFY(!templatereport::run(report, excel, templatePath, target, messages, fill));
+        QCOMPARE(shownTexts(messages), QStringList{missing});
+    }
+    QCOMPARE(starter.log.starts, 0);
+
+    QFile t(templatePath);
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    QVERIFY(t.write("шаблон") > 0);
+    t.close();
+
+    // An office that does not start.
+    starter.log.cannotStart = true;
+    {
+        ScriptedMessages messages;
+        printing::ExcelTemplateReport excel(starter, report.release);
+        QVERIFY(!templatereport::run(report, excel, templatePath, target, messages, fill));
+        QCOMPARE(shownTexts(messages), startFailure.isEmpty() ? QStringList{} : QStringList{startFailure});
+    }
+
+    // Two reports in one window: the office held for the second or renewed
+    // before it, each released as the window releases it.
+    starter.log = {};
+    {
+        ScriptedMessages messages;
+        printing::ExcelTemplateReport excel(starter, report.release);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(templatereport::run(report, excel, templatePath, target, messages, fill));
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(starter.log.visible, true);
+    }
+    const int starts = start == Start::Renew ? 2 : 1;
+    QCOMPARE(starter.log.starts, starts);
+    QCOMPARE(starter.log.releases, QList<printing::ReleaseKind>(starts, release));
+}
+
+QTEST_GUILESS_MAIN(TstReportKinds)
+#include "tst_reportkinds.moc"
