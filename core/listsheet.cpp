@@ -30,10 +30,12 @@ QString lay(printing::Sheet& sh, const QString& title, const QStringList& header
     sh.setBold(titleRange);
     sh.merge(titleRange);
     sh.setHorizontalAlignment(titleRange, HAlign::Center);
-    sh.autoFitColumns(QStringLiteral("A3:") + cellAddress(n + 3, columns));
+    // The headers are bold before the columns are fitted: fitted to the
+    // plain text, a bold header wraps inside its word.
     const QString headRange = QStringLiteral("A3:") + last + QLatin1Char('3');
-    sh.setBorders(headRange, LineStyle::Continuous, BorderWeight::Medium);
     sh.setBold(headRange);
+    sh.autoFitColumns(QStringLiteral("A3:") + cellAddress(n + 3, columns));
+    sh.setBorders(headRange, LineStyle::Continuous, BorderWeight::Medium);
     sh.setWrapText(headRange);
     sh.setHorizontalAlignment(headRange, HAlign::Center);
     sh.setVerticalAlignment(headRange, VAlign::Center);

@@ -4,6 +4,7 @@
 #include "shared/messages.h"
 #include "shared/termination.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace templatereport
@@ -152,7 +153,13 @@ std::unique_ptr<printing::Workbook> run(const Report& report, printing::ExcelTem
     }
     if (steps.afterCopy)
         steps.afterCopy();
-    return openAndFill(report, excel, target, messages, fill, steps.afterStart);
+    try {
+        return openAndFill(report, excel, target, messages, fill, steps.afterStart);
+    } catch (const StopRequested&) {
+        // The unfinished report is closed by now: its copy goes as well.
+        QFile::remove(target);
+        throw;
+    }
 }
 
 } // namespace templatereport

@@ -3,8 +3,8 @@
 // report's file, opened in the office and filled, then shown. Each report
 // is a descriptor (its template, messages, release kind and what happens to
 // the office before each run) and a fill, run by run(). A stop request
-// closes the unfinished workbook unsaved and releases the office
-// (core/officerun.h).
+// closes the unfinished workbook unsaved, releases the office
+// (core/officerun.h) and removes the copy.
 
 #include "printing/spreadsheet.h"
 
@@ -92,7 +92,8 @@ struct Steps {
 };
 
 // The whole run: the copy, the office as the report starts it (false
-// start: the start message, no report), the fill, the office shown.
+// start: the start message, no report), the fill, the office shown. A stop
+// request removes the copy once its workbook is closed.
 // Returns the filled workbook, left open and unsaved; null when the run
 // ended after a message.
 std::unique_ptr<printing::Workbook> run(const Report& report, printing::ExcelTemplateReport& excel,

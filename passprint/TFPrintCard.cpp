@@ -127,12 +127,8 @@ TFPrintCard::TFPrintCard(const passprint::PrintCardEnv& env, QWidget* parent) : 
     });
 
     // The printer chosen the last time, unless the caller chose one; one
-    // that is gone leaves the default.
-    if (m_env.printer.choice().isEmpty()) {
-        const passprint::PrinterChoice kept = passprint::readPrinterChoice(m_env.ini);
-        if (!kept.isEmpty())
-            m_env.printer.choose(kept);
-    }
+    // that is gone is told at the print, never replaced by another.
+    m_gonePrinter = passprint::takeKeptPrinter(m_env);
 }
 
 TFPrintCard::~TFPrintCard()
@@ -261,6 +257,8 @@ void TFPrintCard::BBPrintClick()
     const int code = currentCode();
     if (code < 0)
         return;
+    if (!passprint::printerReady(m_env, m_gonePrinter, [this] { return choosePrinter(); }))
+        return;
     try {
         if (std::optional<passprint::Surface> shown =
                 passprint::printCard(m_env, request(), code, settings())) {
@@ -274,14 +272,21 @@ void TFPrintCard::BBPrintClick()
 
 void TFPrintCard::BBSetPClick()
 {
+    if (choosePrinter())
+        m_gonePrinter.clear();
+}
+
+bool TFPrintCard::choosePrinter()
+{
     if (!m_env.printer.setup(this))
-        return;
+        return false;
     try {
         passprint::writePrinterChoice(m_env.ini, m_env.printer.choice());
     } catch (const std::exception& e) {
         report(e);
     }
     drawPreview();
+    return true;
 }
 
 void TFPrintCard::report(const std::exception& e)

@@ -62,6 +62,8 @@ public:
 
     void BBPrintClick();
     void BBSetPClick();
+    // The kept printer that is not installed any more; empty when none.
+    QString gonePrinter() const { return m_gonePrinter; }
     // The editors as settings.
     passprint::PrintSettings settings() const;
     // The surface shown now (the tests read its placements).
@@ -72,9 +74,12 @@ private:
     void build();
     void drawPreview();
     void report(const std::exception& e);
+    // The set-up dialog; the choice kept. False when the operator cancels.
+    bool choosePrinter();
 
     passprint::PrintCardEnv m_env;
     QueryModel* m_sch = nullptr;
     passprint::Surface m_surface;
     bool m_loading = false;
+    QString m_gonePrinter;
 };

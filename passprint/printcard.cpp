@@ -57,6 +57,32 @@ QImage preview(const PrintCardEnv& env, const Surface& surface, const PrintSetti
                           previewPage(env.printer.pageMm()), settings.offsetXmm(), settings.offsetYmm());
 }
 
+QString takeKeptPrinter(const PrintCardEnv& env)
+{
+    if (!env.printer.choice().isEmpty())
+        return {};
+    const PrinterChoice kept = readPrinterChoice(env.ini);
+    if (kept.isEmpty() || env.printer.choose(kept))
+        return {};
+    return kept.printer;
+}
+
+QString printerGoneText(const QString& name)
+{
+    return QStringLiteral("Принтер \"%1\" не установлен. Выберите принтер для печати пропусков.").arg(name);
+}
+
+bool printerReady(const PrintCardEnv& env, QString& gone, const std::function<bool()>& choose)
+{
+    if (gone.isEmpty())
+        return true;
+    env.messages.warning(printerGoneText(gone));
+    if (!choose())
+        return false;
+    gone.clear();
+    return true;
+}
+
 std::optional<Surface> printCard(const PrintCardEnv& env, const cards::PrintCardRequest& holder, int code,
                                  const PrintSettings& settings)
 {

@@ -7,6 +7,7 @@
 #include "cards/printrequest.h"
 #include "passprint/render.h"
 
+#include <functional>
 #include <optional>
 
 class IErrorReporter;
@@ -44,6 +45,20 @@ Surface buildLayout(const PrintCardEnv& env, const cards::PrintCardRequest& hold
 // The preview of a surface on the printer's page (200 x 290 mm without a
 // printer).
 QImage preview(const PrintCardEnv& env, const Surface& surface, const PrintSettings& settings);
+
+// The printer kept in the settings for the window's printer, unless the
+// caller chose one. Returns the name of a kept printer that is not
+// installed any more (the printer is then left as it was); empty when none.
+QString takeKeptPrinter(const PrintCardEnv& env);
+
+// "Принтер "NAME" не установлен. Выберите принтер для печати пропусков."
+QString printerGoneText(const QString& name);
+
+// Before a print on a kept printer that is gone (`gone`): the operator is
+// told and chooses a printer through `choose` (the set-up dialog, the
+// choice kept). False, nothing to print, when he does not; a choice clears
+// `gone`. Nothing is asked when `gone` is empty.
+bool printerReady(const PrintCardEnv& env, QString& gone, const std::function<bool()>& choose);
 
 // BBPrint for layout `code`: nothing without a printer or when the operator
 // answers "Нет"; else the settings are written, the pass printed and, for an

@@ -72,8 +72,8 @@ bool defaultProfile(const QString& folder)
     return folder.endsWith(QStringLiteral("/libreoffice/4"));
 }
 
-// The running office processes' arguments; a process whose arguments
-// cannot be read gives one unreadable entry (nullopt).
+} // namespace
+
 QList<std::optional<QStringList>> runningOffices()
 {
     QList<std::optional<QStringList>> offices;
@@ -109,8 +109,6 @@ QList<std::optional<QStringList>> runningOffices()
     }
     return offices;
 }
-
-} // namespace
 
 bool mayOwnProfile(const QStringList& arguments, const QString& profileUrl)
 {

@@ -8,7 +8,9 @@
 // this machine with that profile.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,6 +38,10 @@ bool sameHost(const QString& host, const QString& localHost);
 // default profile and the lock names a default profile, or it names its
 // profile in a way that cannot be told here.
 bool mayOwnProfile(const QStringList& arguments, const QString& profileUrl);
+
+// The arguments of the office processes running on this machine; a process
+// whose arguments cannot be read gives one unreadable entry (nullopt).
+QList<std::optional<QStringList>> runningOffices();
 
 // Whether the lock's owner may still run: true for a lock of another
 // machine, a lock that does not read, and a lock whose profile an office

@@ -1,6 +1,7 @@
 #include "printing/officeprocess.h"
 
 #include "printing/officeclasses.h"
+#include "printing/officeprofiles.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -66,20 +67,6 @@ Reference<uno::XComponentContext> localContext(const QString& programDir)
 
 // The office's exit code that asks its launcher for a restart.
 constexpr int RestartExitCode = 81;
-
-// A process that ended but was not collected yet (a zombie, kept by a
-// parent that reaps late) has ended too.
-bool processAlive(qint64 pid)
-{
-    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')'); // "pid (name) state ..."
-    return close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'Z';
-}
 
 // What the office wrote before it ended, for the start error: its last
 // few non-empty lines, joined.
@@ -251,12 +238,14 @@ StartedOffice startOffice(const LibreOfficeOptions& options)
         throw unoError(e);
     }
 
+    // The profiles of offices that ended without removing theirs go first.
+    removeEndedProfiles(QDir::tempPath());
     // A profile of its own: no dialogs from the operator's settings, no
     // sharing with an office he already runs.
-    auto profile =
-        std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("velcora-office-XXXXXX")));
+    auto profile = std::make_unique<QTemporaryDir>(profileTemplate(QDir::tempPath()));
     if (!profile->isValid())
         throw SpreadsheetError(profile->errorString());
+    const StartingProfile starting(profile->path());
     const QString pipe = QStringLiteral("velcora_") + QUuid::createUuid().toString(QUuid::Id128);
 
     const QString profileUrl = QUrl::fromLocalFile(profile->path()).toString(QUrl::FullyEncoded);

@@ -224,14 +224,42 @@ void Sheet::deleteColumns(const QString& letters)
 
 // --- template copy -----------------------------------------------------------
 
+namespace
+{
+
+// A failure of the copy: the reason in Russian, the library's text (which
+// is English) as a detail.
+SpreadsheetError copyError(const QString& reason, const QString& detail)
+{
+    return SpreadsheetError(detail.isEmpty() ? reason : reason + QStringLiteral(" (") + detail + u')');
+}
+
+// Why the copy cannot be written at path.
+QString targetReason(const QFileInfo& target)
+{
+    if (target.isDir())
+        return QStringLiteral("на месте файла находится папка с тем же именем");
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("папка \"%1\" не найдена").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isWritable() || (target.exists() && !target.isWritable()))
+        return QStringLiteral("нет прав на запись в папку \"%1\"")
+            .arg(QDir::toNativeSeparators(folder.filePath()));
+    return QStringLiteral("не удалось создать файл");
+}
+
+} // namespace
+
 void copyTemplate(const QString& templatePath, const QString& copyPath)
 {
     QFile source(templatePath);
     if (!source.open(QIODevice::ReadOnly))
-        throw SpreadsheetError(source.errorString());
+        throw copyError(QFileInfo::exists(templatePath) ? QStringLiteral("не удалось открыть шаблон")
+                                                        : QStringLiteral("шаблон не найден"),
+                        source.errorString());
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
-        throw SpreadsheetError(source.errorString());
+        throw copyError(QStringLiteral("не удалось прочитать шаблон"), source.errorString());
     const QDateTime modified = source.fileTime(QFileDevice::FileModificationTime);
     source.close();
 
@@ -250,14 +278,14 @@ void copyTemplate(const QString& templatePath, const QString& copyPath)
     QSaveFile out(copyPath);
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly))
-        throw SpreadsheetError(out.errorString());
+        throw copyError(targetReason(target), out.errorString());
     if (out.write(bytes) != bytes.size()) {
         const QString err = out.errorString();
         out.cancelWriting();
-        throw SpreadsheetError(err);
+        throw copyError(QStringLiteral("не удалось записать файл"), err);
     }
     if (!out.commit())
-        throw SpreadsheetError(out.errorString());
+        throw copyError(QStringLiteral("не удалось записать файл"), out.errorString());
 
     QFile written(copyPath);
     if (written.open(QIODevice::ReadWrite))

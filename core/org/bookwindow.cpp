@@ -1,5 +1,6 @@
 #include "core/org/bookwindow.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -164,6 +165,17 @@ void fitColumns(QTableWidget* grid, int maxWidth)
 
 void commitEditor(QTableWidget* grid)
 {
+    // The current cell's editor is committed and closed at once: a key that
+    // runs a command leaves the focus in it, and a window that is not active
+    // gets no focus change. A cell's own widget is no editor.
+    const QModelIndex at = grid->currentIndex();
+    if (QWidget* editor = at.isValid() ? grid->indexWidget(at) : nullptr;
+        editor && !grid->isPersistentEditorOpen(at)) {
+        QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, editor));
+        QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget*, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        return;
+    }
     if (QWidget* editor = QApplication::focusWidget(); editor && grid->isAncestorOf(editor))
         grid->setFocus();
 }

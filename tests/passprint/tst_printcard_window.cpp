@@ -1,7 +1,8 @@
 // "Печать пропуска" offscreen on a fixture database: the layout shown
 // first, the editors from the settings, the preview and the print with its
 // question, settings and NUMSCHEM, the printer chosen under "Принтер" kept
-// for the next opening.
+// for the next opening, and a kept printer gone since named at the print,
+// the operator choosing another.
 
 #include "passfixture.h"
 
@@ -288,33 +289,73 @@ void TstPrintCardWindow::noPrinterDoesNothing()
 void TstPrintCardWindow::printerChoiceKept_data()
 {
     QTest::addColumn<bool>("stillInstalled");
-    QTest::newRow("the card printer") << true;
-    QTest::newRow("a printer gone since") << false;
+    QTest::addColumn<bool>("defaultPrinter"); // another printer is installed as the default
+    QTest::addColumn<bool>("operatorChooses");
+    QTest::newRow("the card printer") << true << true << false;
+    QTest::newRow("gone, a default printer, another chosen") << false << true << true;
+    QTest::newRow("gone, a default printer, set-up cancelled") << false << true << false;
+    QTest::newRow("gone, no printer left, another chosen") << false << false << true;
+    QTest::newRow("gone, no printer left, set-up cancelled") << false << false << false;
 }
 
 // A card printer that is not the default, chosen under "Принтер", is the
-// printer of the next opening; one gone since leaves the default.
+// printer of the next opening. One gone since is named at "Печать" and the
+// operator chooses another; the pass never goes to the default unasked.
 void TstPrintCardWindow::printerChoiceKept()
 {
     QFETCH(bool, stillInstalled);
+    QFETCH(bool, defaultPrinter);
+    QFETCH(bool, operatorChooses);
     Fixture f;
     f.printer.onSetup = {QStringLiteral("Evolis Primacy"), {}};
     f.open(staffWithCard)->BBSetP->click();
     QCOMPARE(f.setting(QStringLiteral("Printer")), QStringLiteral("Evolis Primacy"));
 
     RecordingPassPrinter next; // as every opening makes it: the default
+    next.present = defaultPrinter;
+    next.printers = {QStringLiteral("Zebra ZC300")};
+    next.onSetup = {QStringLiteral("Zebra ZC300"), {}};
+    next.chooseOnSetup = operatorChooses;
     if (stillInstalled)
         next.printers << QStringLiteral("Evolis Primacy");
     TFPrintCard w({*f.database, f.messages, f.ini, next});
     w.setRequest(staffWithCard);
     w.QSchOpen();
     w.FormShow();
-    const PrinterChoice expected =
-        stillInstalled ? PrinterChoice{QStringLiteral("Evolis Primacy"), {}} : PrinterChoice{};
-    QVERIFY(next.choice() == expected);
     QVERIFY(w.locate(First));
+    f.messages.clear();
     w.BBPrint->click();
+    if (stillInstalled) {
+        QVERIFY(next.choice() == (PrinterChoice{QStringLiteral("Evolis Primacy"), {}}));
+        QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Печатать пропуск?")});
+        QCOMPARE(next.jobs.size(), 1);
+        QCOMPARE(next.setups, 0);
+        return;
+    }
+    QCOMPARE(w.gonePrinter(), operatorChooses ? QString() : QStringLiteral("Evolis Primacy"));
+    const QString gone =
+        QStringLiteral("Принтер \"Evolis Primacy\" не установлен. Выберите принтер для печати пропусков.");
+    QCOMPARE(next.setups, 1);
+    if (!operatorChooses) {
+        QCOMPARE(f.messages.texts(), QStringList{gone});
+        QVERIFY(next.jobs.isEmpty());
+        QCOMPARE(f.setting(QStringLiteral("Printer")), QStringLiteral("Evolis Primacy"));
+        QVERIFY(f.numSchem(1).isNull());
+        // Asked again at the next "Печать".
+        w.BBPrint->click();
+        QCOMPARE(next.setups, 2);
+        QVERIFY(next.jobs.isEmpty());
+        return;
+    }
+    QCOMPARE(f.messages.texts(), (QStringList{gone, QStringLiteral("Печатать пропуск?")}));
     QCOMPARE(next.jobs.size(), 1);
+    QVERIFY(next.choice() == (PrinterChoice{QStringLiteral("Zebra ZC300"), {}}));
+    QCOMPARE(f.setting(QStringLiteral("Printer")), QStringLiteral("Zebra ZC300"));
+    // The printer chosen is the printer from now on.
+    f.messages.clear();
+    w.BBPrint->click();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Печатать пропуск?")});
+    QCOMPARE(next.jobs.size(), 2);
 }
 
 // Qt's printer: a PDF file chosen in the set-up dialog is where the next

@@ -1,8 +1,10 @@
 // Starting and releasing the office: nothing is left running, whatever way
 // the application ends; a release that shows workbooks calls the window's
-// callback, else the starter's (the workstation comes to the front).
+// callback, else the starter's (the workstation comes to the front); the
+// profiles of ended offices go at the next start, never one in use.
 
 #include "printing/libreoffice.h"
+#include "printing/officeprofiles.h"
 #include "tests/printing/officeprocesses.h"
 
 #include <QtTest>
@@ -77,6 +79,7 @@ private slots:
     void shownReleaseCallsBack_data();
     void shownReleaseCallsBack();
     void officeVersionFromItsSettings();
+    void endedProfilesRemoved();
 };
 
 void TestOfficeLifecycle::cleanup()
@@ -248,6 +251,66 @@ void TestOfficeLifecycle::officeVersionFromItsSettings()
               "</node></oor:component-data></oor:data>\n");
     xcd.close();
     QCOMPARE(officeVersion(program), QStringLiteral("9.1"));
+}
+
+// Profiles left in the temporary folder: those of ended offices go at the
+// next start; an office's running profile, one of a program still running
+// and a young one of an older program stay.
+void TestOfficeLifecycle::endedProfilesRemoved()
+{
+    const QDir temp = QDir::temp();
+    // A number no process has any more.
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"));
+    QVERIFY(gone.waitForFinished());
+    const qint64 ended = gone.processId();
+    QVERIFY(ended == 0 || !printing::office::processAlive(ended));
+    const auto make = [&](const QString& name) {
+        const QString path = temp.filePath(name);
+        if (!QDir().mkpath(path + QStringLiteral("/user")))
+            return QString();
+        QFile settings(path + QStringLiteral("/user/registrymodifications.xcu"));
+        if (!settings.open(QIODevice::WriteOnly) || settings.write("<oor:items/>") < 0)
+            return QString();
+        return path;
+    };
+    const QString endedProgram =
+        make(QStringLiteral("velcora-office-%1-tst001").arg(ended ? ended : 999999999));
+    const QString thisProgram = make(QStringLiteral("velcora-office-%1-tst002").arg(::getpid()));
+    const QString runningProgram = make(QStringLiteral("velcora-office-%1-tst003").arg(::getppid()));
+    const QString olderProgram = make(QStringLiteral("velcora-office-tst004"));
+    for (const QString& p : {endedProgram, thisProgram, runningProgram, olderProgram})
+        QVERIFY(!p.isEmpty());
+
+    // An office running on its profile: this program's number, not being started.
+    auto running = startHeadlessOffice();
+    const QList<qint64> offices = testsupport::childOffices();
+    QCOMPARE(offices.size(), 1);
+    QString inUse;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(offices.first()));
+    QVERIFY(cmdline.open(QIODevice::ReadOnly));
+    for (const QByteArray& arg : cmdline.readAll().split('\0'))
+        if (arg.startsWith("-env:UserInstallation="))
+            inUse = QUrl(QString::fromUtf8(arg.mid(arg.indexOf('=') + 1))).toLocalFile();
+    QVERIFY(inUse.startsWith(temp.filePath(QStringLiteral("velcora-office-%1-").arg(::getpid()))));
+    // That start removed the ended ones already.
+    QVERIFY(!QFileInfo::exists(endedProgram));
+    QVERIFY(!QFileInfo::exists(thisProgram));
+
+    const QString again = make(QStringLiteral("velcora-office-%1-tst005").arg(::getpid()));
+    printing::office::removeEndedProfiles(temp.path());
+    QVERIFY(!QFileInfo::exists(again));
+    QVERIFY(QFileInfo::exists(inUse));
+    QVERIFY(QFileInfo::exists(runningProgram));
+    QVERIFY(QFileInfo::exists(olderProgram));
+    // The office on the kept profile works on.
+    auto wb = running->addWorkbook();
+    wb->sheet(1)->setCell(1, 1, QStringLiteral("в работе"));
+    QCOMPARE(wb->sheet(1)->cell(1, 1).toString(), QStringLiteral("в работе"));
+    running.reset();
+    QVERIFY(!QFileInfo::exists(inUse));
+    QDir(runningProgram).removeRecursively();
+    QDir(olderProgram).removeRecursively();
 }
 
 QTEST_GUILESS_MAIN(TestOfficeLifecycle)

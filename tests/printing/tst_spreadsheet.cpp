@@ -550,8 +550,23 @@ void TestSpreadsheet::templateCopyFailures()
         copyTemplate(m_templatePath, m_dir.filePath(QStringLiteral("нет такой папки/x.xls")));
         QFAIL("copied into a missing folder");
     } catch (const SpreadsheetError& e) {
-        QVERIFY(!e.text().isEmpty());
+        QVERIFY2(e.text().startsWith(QStringLiteral("папка \"") +
+                                     m_dir.filePath(QStringLiteral("нет такой папки")) +
+                                     QStringLiteral("\" не найдена")),
+                 qPrintable(e.text()));
     }
+    // A folder in the copy's place: the reason in Russian, the library's
+    // text only as a detail.
+    const QString folder = m_dir.filePath(QStringLiteral("Отчет-папка.xls"));
+    QVERIFY(QDir().mkpath(folder));
+    try {
+        copyTemplate(m_templatePath, folder);
+        QFAIL("copied over a folder");
+    } catch (const SpreadsheetError& e) {
+        QVERIFY2(e.text().startsWith(QStringLiteral("на месте файла находится папка с тем же именем (")),
+                 qPrintable(e.text()));
+    }
+    QVERIFY(QFileInfo(folder).isDir());
 
     // A report still open in the office is not replaced.
     const QString copyPath = m_dir.filePath(QStringLiteral("Открытый отчет.xls"));

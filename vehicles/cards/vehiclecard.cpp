@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
 #include "shared/timefield.h"
@@ -126,6 +127,21 @@ QString driverName(const QString& f, const QString& i, const QString& o)
     return d;
 }
 
+QString textRefusal(const Texts& t)
+{
+    using fieldtext::Lines;
+    // The boxes' lengths: the narrowest of the rows each text goes to.
+    return fieldtext::check(
+        {{QStringLiteral("Гос.номер"), t.plate, autolen::Num},
+         {QStringLiteral("Владелец"), t.owner, cardrows::len::Name},
+         {QStringLiteral("Фамилия"), t.f, cardrows::len::Name},
+         {QStringLiteral("Имя"), t.i, cardrows::len::Name},
+         {QStringLiteral("Отчество"), t.o, cardrows::len::Name},
+         {QStringLiteral("Паспорт"), t.passport, cardrows::len::Passport, Lines::Multi},
+         {QStringLiteral("Примечание"), t.comment, cardrows::len::Registration, Lines::Multi},
+         {QStringLiteral("Основание выдачи"), t.reason, cardrows::len::Name}});
+}
+
 bool plateChanged(const Shown& shown, const QString& plate)
 {
     return plate.trimmed().toUpper() != shown.plate;
@@ -182,6 +198,13 @@ bool save(CardDesk& desk, Shown& shown, const Edit& edit, const std::optional<QD
     }
     if (!desk.session.mayUseFirm(edit.firmId)) {
         desk.messages.error(tempcard::foreignOwnerText());
+        return false;
+    }
+    Edit typed = edit;
+    if (const QString refusal = textRefusal({&typed.plate, &typed.owner, &typed.f, &typed.i, &typed.o,
+                                             &typed.passport, &typed.comm, &typed.reason});
+        !refusal.isEmpty()) {
+        desk.messages.error(refusal);
         return false;
     }
     const bool newScheme = edit.scheme != shown.scheme;

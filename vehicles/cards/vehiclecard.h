@@ -90,6 +90,22 @@ struct Edit {
     QString time; // the validity's time as typed, named when it does not convert
 };
 
+// The editor's own texts under the text rule (shared/fieldtext.h), each
+// named by its box and composed in place; the refusal of the first one that
+// the card row, the vehicle book or the pass journal cannot hold, empty when
+// all can. Issue and save check them before anything is looked up by them.
+struct Texts {
+    QString* plate;
+    QString* owner;
+    QString* f;
+    QString* i;
+    QString* o;
+    QString* passport;
+    QString* comment;
+    QString* reason;
+};
+QString textRefusal(const Texts& t);
+
 // The driver as M_NAME keeps it: surname, first name, and the patronymic
 // only with a first name.
 QString driverName(const QString& f, const QString& i, const QString& o);

@@ -47,6 +47,12 @@ bool typed(CardDesk& desk, Form& form, QDateTime& end)
     form.f = desk::nameCase(form.f);
     form.i = desk::nameCase(form.i);
     form.o = desk::nameCase(form.o);
+    if (const QString refusal = vehiclecard::textRefusal({&form.plate, &form.owner, &form.f, &form.i, &form.o,
+                                                          &form.passport, &form.comment, &form.reason});
+        !refusal.isEmpty()) {
+        messages.error(refusal);
+        return false;
+    }
     if (!form.tenant && !form.partner &&
         !messages.question(QStringLiteral("Вы не указали к какой организации относится транспортное "
                                           "средство! Продолжить выдачу?")))

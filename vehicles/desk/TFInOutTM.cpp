@@ -511,12 +511,12 @@ void TFInOutTM::buildReturnTab()
                    [this] { BBReturnClick(); });
     boxes::exitItem(tab, this);
 
-    // Box coupling.
+    // Box coupling; a number or code of 0 is an empty box.
     connect(ERetB, &QLineEdit::textEdited, tab, [this] {
         if (ERetB->text().toInt() >= 1) {
             RBPaper->setChecked(true);
             ECRet->clear();
-            ERetDec->setText(QStringLiteral("0"));
+            ERetDec->clear();
         }
     });
     connect(ECRet, &QLineEdit::textEdited, tab, [this] {
@@ -524,7 +524,7 @@ void TFInOutTM::buildReturnTab()
             RBCard->setChecked(true);
             ERetDec->clear();
             ERetHex->clear();
-            ERetB->setText(QStringLiteral("0"));
+            ERetB->clear();
         }
     });
     connect(ERetDec, &QLineEdit::textChanged, tab, [this] {
@@ -535,14 +535,14 @@ void TFInOutTM::buildReturnTab()
         }
         ERetHex->setText(cardcode::toHex(dec));
         RBCard->setChecked(true);
-        ERetB->setText(QStringLiteral("0"));
+        ERetB->clear();
     });
     connect(ERetHex, &QLineEdit::editingFinished, tab, [this] {
         const QString hex = ERetHex->text().trimmed();
         const qint32 dec = cardcode::fromHex(hex);
         if (dec == 0)
             ERetHex->clear();
-        ERetDec->setText(dec == 0 ? QStringLiteral("0") : QString::number(dec));
+        ERetDec->setText(dec == 0 ? QString() : QString::number(dec));
         if (!hex.isEmpty())
             RBCard->setChecked(true);
     });
@@ -953,7 +953,7 @@ void TFInOutTM::BBFindCardClick()
         }
         if (s.card) {
             ECRet->setText(f.cardNumber);
-            ERetDec->setText(QString::number(f.dec));
+            ERetDec->setText(f.dec == 0 ? QString() : QString::number(f.dec));
         }
         m_found = f;
         if (!f.pass) {

@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "vehicles/desk/deskrules.h"
@@ -35,6 +36,21 @@ bool typed(IMessages& messages, Vehicle& v)
     v.f = desk::nameCase(v.f);
     v.i = desk::nameCase(v.i);
     v.o = desk::nameCase(v.o);
+    // Refused by its box before anything is looked up by it; the rows'
+    // writers refuse a text longer than their column.
+    const QString refusal = fieldtext::check({{QStringLiteral("Гос.номер"), &v.plate},
+                                              {QStringLiteral("Владелец"), &v.owner},
+                                              {QStringLiteral("№ прицепа"), &v.trailer},
+                                              {QStringLiteral("Фамилия"), &v.f},
+                                              {QStringLiteral("Имя"), &v.i},
+                                              {QStringLiteral("Отчество"), &v.o},
+                                              {QStringLiteral("Паспорт"), &v.passport},
+                                              {QStringLiteral("Примечание"), &v.comment},
+                                              {QStringLiteral("Основание выдачи"), &v.reason}});
+    if (!refusal.isEmpty()) {
+        messages.error(refusal);
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/messages.h"
 #include "vehicles/TDMAuto.h"
 #include "visitors/TDMBuro.h"
@@ -262,6 +263,22 @@ Saved save(Context& ctx, Direction dir, const Header& h, int code)
     // Goods in travel on a pass: never on paper pass "0".
     if (dir == Direction::In && !cardPass && pass.paperNumber < 1) {
         messages.error(QStringLiteral("Укажите номер или код пропуска!"));
+        return saved;
+    }
+    // The texts by their boxes, before anything is looked up by them.
+    QString plate = h.plate, owner = h.owner, driver = h.driver, forwarder = h.forwarder, numDoc = h.numDoc,
+            comm = h.comm;
+    QString refusal =
+        fieldtext::check({{QStringLiteral("Гос.номер"), &plate, autolen::Num},
+                          {QStringLiteral("Водитель"), &driver, autolen::Person},
+                          {QStringLiteral("Предъявитель сего"), &forwarder, autolen::Person},
+                          {QStringLiteral("№ документа"), &numDoc, autolen::Reason},
+                          {QStringLiteral("Примечание"), &comm, autolen::Comm, fieldtext::Lines::Multi}});
+    // The owner goes to the vehicle book a goods-out save may add to.
+    if (refusal.isEmpty() && dir == Direction::Out)
+        refusal = fieldtext::check({{QStringLiteral("Владелец"), &owner, autolen::Person}});
+    if (!refusal.isEmpty()) {
+        messages.error(refusal);
         return saved;
     }
     QString numCard;

@@ -54,19 +54,37 @@ int fill(printing::Sheet& sheet, const Keys& keys, const QList<QVariantList>& ro
     sheet.setCell(1, 1, reportTitle(keys.direction));
     sheet.setCell(2, 1, caption(keys));
     sheet.setCell(4, 17, plantHeading(keys.direction));
-    const int n = static_cast<int>(rows.size());
-    if (n > 1)
-        sheet.copy(QStringLiteral("A6:AF6"), QStringLiteral("A7:AF%1").arg(n + 5));
-    officerun::setRows(sheet, 6, 1, rows);
+    // The template's unticked columns go before the rows are written: a
+    // deletion over written rows takes as long as the rows.
+    QList<bool> kept(33, true);
     int left = 32;
     try {
         for (const QString& range : deletedColumns(ticks)) {
             sheet.deleteColumns(range);
+            const printing::CellRange r =
+                printing::CellRange::parse(range.contains(u':') ? range : range + u':' + range);
+            for (int c = r.left; c <= r.right; ++c)
+                kept[c] = false;
             left -= rangeWidth(range);
         }
     } catch (const printing::SpreadsheetError&) {
         // The numbering covers the columns counted so far.
     }
+    QList<QVariantList> shown;
+    shown.reserve(rows.size());
+    for (const QVariantList& row : rows) {
+        QVariantList cells;
+        cells.reserve(left);
+        for (int c = 1; c <= 32; ++c)
+            if (kept[c])
+                cells << row.value(c - 1);
+        shown << cells;
+    }
+    const int n = static_cast<int>(rows.size());
+    const QString last = printing::columnLetters(left);
+    if (n > 1)
+        sheet.copy(QStringLiteral("A6:") + last + u'6', QStringLiteral("A7:%1%2").arg(last).arg(n + 5));
+    officerun::setRows(sheet, 6, 1, shown);
     QVariantList numbers;
     for (int c = 1; c <= left; ++c)
         numbers << c;

@@ -1,8 +1,9 @@
 #pragma once
 // The goods report: the documents of one direction that match the keys, one
 // row a document from row 6 of a copy of Template_RepTMC.xls of the program
-// folder, the columns of unticked boxes deleted, row 5 numbered; the copy is
-// left open and unsaved for the operator.
+// folder, the template's columns of unticked boxes deleted before the rows
+// go in (only ticked columns are written), row 5 numbered; the copy is left
+// open and unsaved for the operator.
 //
 // Cells: A1 the title, A2 the caption, Q4 the enterprise heading; weights
 // are numbers and moments date values, shown by row 6's formats.
@@ -23,8 +24,9 @@ QString targetPath(const QString& exeDir, int direction, const QDate& today);
 QList<QVariantList> cells(const QList<goodsfilter::ReportDoc>& docs, const goodsfilter::Ticks& ticks,
                           int direction, const std::function<void()>& step = {});
 
-// Fills a copy of the template: A1, A2, Q4, the rows, the deletions (a
-// failing one ends them) and row 5's numbers. Returns the columns left.
+// Fills a copy of the template: A1, A2, Q4, the deletions (a failing one
+// ends them), the rows' cells of the columns left and row 5's numbers.
+// Returns the columns left.
 int fill(printing::Sheet& sheet, const goodsfilter::Keys& keys, const QList<QVariantList>& rows,
          const goodsfilter::Ticks& ticks);
 

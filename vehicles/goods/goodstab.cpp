@@ -4,6 +4,7 @@
 #include "core/TMainDM.h"
 #include "core/cardmodel.h"
 #include "core/org/TFFindDep.h"
+#include "core/org/bookwindow.h"
 #include "core/session.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -543,6 +544,9 @@ void GoodsTab::BBFindClick()
 void GoodsTab::BBSaveClick()
 {
     GoodsTab& g = *this;
+    // A correction still open in the grid goes in first, as a click on the
+    // button would have put it.
+    bookwindow::commitEditor(g.DBGridEh);
     if (g.ComboPlant->currentIndex() < 0)
         setCode(g.ComboPlant, 0);
     goodsdoc::Header h;
@@ -597,6 +601,7 @@ void GoodsTab::clearGoods()
 
 void GoodsTab::BBArchClick()
 {
+    bookwindow::commitEditor(DBGridEh);
     try {
         postPendingLine();
         goodsdoc::Context c = goodsContext();
@@ -612,6 +617,7 @@ void GoodsTab::BBArchClick()
 
 void GoodsTab::BBClearClick()
 {
+    bookwindow::commitEditor(DBGridEh);
     if (cod != 0 && m_env.desk.messages.question(goodsdoc::archiveQuestion())) {
         BBArchClick();
         return;
@@ -710,6 +716,7 @@ void GoodsTab::SBAutoClick()
 
 bool GoodsTab::closeDocument()
 {
+    bookwindow::commitEditor(DBGridEh);
     goodsdoc::Context c = goodsContext();
     const bool go = goodsdoc::closeDocument(c, dir, cod, [this] { postPendingLine(); });
     showLines();

@@ -5,6 +5,7 @@
 
 #include "../desk/desksupport.h"
 
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "vehicles/TFMess.h"
 #include "vehicles/cards/vehicleissue.h"
@@ -317,6 +318,16 @@ void TstVehicleIssue::refusals_data()
     QTest::newRow("ended") << "past" << K::Error << "Попытка выдать пропуск с истекшим сроком действия!";
     QTest::newRow("no scheme") << "scheme" << K::Error << "Укажите схему проезда!";
     QTest::newRow("level above 32") << "level" << K::Warning << "";
+    // Texts refused by their box before the black lists are searched by them.
+    QTest::newRow("surname Müller") << "f foreign" << K::Error
+                                    << "Недопустимые символы в поле \"Фамилия\": ü";
+    QTest::newRow("first name with ESC")
+        << "i ESC" << K::Error
+        << "Недопустимые символы в поле \"Имя\": " + fieldtext::characterNames(QString(QChar(0x1B)));
+    QTest::newRow("plate with a tab")
+        << "plate tab" << K::Error << "Недопустимые символы в поле \"Гос.номер\": табуляция";
+    QTest::newRow("owner Şahin") << "owner foreign" << K::Error
+                                 << "Недопустимые символы в поле \"Владелец\": Ş";
 }
 
 void TstVehicleIssue::refusals()
@@ -351,6 +362,14 @@ void TstVehicleIssue::refusals()
         fm.scheme.reset();
     else if (box == QLatin1String("level"))
         fm.level = 33;
+    else if (box == QLatin1String("f foreign"))
+        fm.f = QStringLiteral("Müller");
+    else if (box == QLatin1String("i ESC"))
+        fm.i = QStringLiteral("Ив") + QChar(0x1B) + QStringLiteral("ан");
+    else if (box == QLatin1String("plate tab"))
+        fm.plate = QStringLiteral("А1\t23ВС");
+    else if (box == QLatin1String("owner foreign"))
+        fm.owner = QStringLiteral("Şahin");
     const QStringList before = dump(d, QStringLiteral("select N, F_NAME, LEVEL_KD, NUMBER_ from CLITAB")) +
                                dump(d, QStringLiteral("select CODE, CLI_N from AUTO_BOOK"));
     QVERIFY(!vehicleissue::issue(desk, fm, dialogs.hooks()));

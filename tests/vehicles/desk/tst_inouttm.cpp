@@ -1,6 +1,7 @@
 // The vehicle pass desk window offscreen: tabs by letters, the reader's
 // code on each tab, a card pass issued and withdrawn through the boxes, the
-// hold time, and the paper tab's way to the template.
+// withdrawal boxes without a stray 0, the hold time, and the paper tab's way
+// to the template.
 
 #include "desksupport.h"
 
@@ -98,6 +99,7 @@ private slots:
     void readerCodeOnEachTab();
     void cardPassIssuedAndWithdrawn();
     void holdExpiredAsksForCard();
+    void returnBoxesShowNoZero();
     void paperTabRefusals();
     void driverOnBlackList();
     void popupMenus_data();
@@ -256,6 +258,44 @@ void TstInOutTM::holdExpiredAsksForCard()
     QCOMPARE(w.RCliN, 0);
     w.BBGetClick();
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Поднесите карту к считывателю!")});
+}
+
+// The withdrawal tab's boxes: a number or code that the coupling sets to 0
+// is an empty box, before and after a find.
+void TstInOutTM::returnBoxesShowNoZero()
+{
+    Desk f;
+    addCard(f.d(), 5);
+    Window win(f, QStringLiteral("G"));
+    TFInOutTM& w = *win.w;
+    w.PageControl1->setCurrentWidget(w.TSReturn);
+    w.ERetDec->setText(QStringLiteral("50"));
+    type(w.ERetB, QStringLiteral("7"));
+    QVERIFY(w.RBPaper->isChecked());
+    QCOMPARE(w.ERetDec->text(), QString());
+    QCOMPARE(w.ERetHex->text(), QString());
+    w.BBFindCardClick();
+    QCOMPARE(w.MRes->toPlainText(), QStringLiteral("Пропуск с таким номером не выдавался!"));
+    QCOMPARE(w.ERetDec->text(), QString());
+    QCOMPARE(w.ECRet->text(), QString());
+
+    type(w.ECRet, QStringLiteral("Т0001"));
+    QVERIFY(w.RBCard->isChecked());
+    QCOMPARE(w.ERetB->text(), QString());
+    QCOMPARE(w.ERetDec->text(), QString());
+
+    w.ERetB->setText(QStringLiteral("7"));
+    w.ERetDec->setText(QStringLiteral("50"));
+    QCOMPARE(w.ERetB->text(), QString());
+    w.BBFindCardClick();
+    QCOMPARE(w.ERetDec->text(), QStringLiteral("50"));
+    QCOMPARE(w.ERetB->text(), QString());
+
+    // A text that is no code, left: no code at all.
+    w.ERetHex->setText(QStringLiteral("XYZ"));
+    emit w.ERetHex->editingFinished();
+    QCOMPARE(w.ERetHex->text(), QString());
+    QCOMPARE(w.ERetDec->text(), QString());
 }
 
 void TstInOutTM::paperTabRefusals()

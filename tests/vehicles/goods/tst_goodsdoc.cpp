@@ -6,6 +6,7 @@
 #include "../desk/desksupport.h"
 #include "goodssupport.h"
 
+#include "support/textcases.h"
 #include "vehicles/goods/goodsdoc.h"
 
 #include <QTest>
@@ -92,6 +93,8 @@ private slots:
     void saveOutWithoutPass();
     void saveOutAddsVehicle();
     void saveOutDeclinedWritesNothing();
+    void hostilePlateOut_data();
+    void hostilePlateOut();
     void refusedInsertLeavesNoDocument();
     void resaveRewritesHeader();
     void lines();
@@ -396,6 +399,38 @@ void TstGoodsDoc::saveOutWithoutPass()
                                          "ORG_ID, PLANT_ID from IMP_EXP_FREIGHT")),
              QStringList{QStringLiteral("1||0|<null>|<null>|7|2")});
     QCOMPARE(count(f->d(), QStringLiteral("select count(*) from AUTO_BOOK")), 1);
+}
+
+void TstGoodsDoc::hostilePlateOut_data()
+{
+    testsupport::addHostileColumns();
+    testsupport::addHostileRows(QStringLiteral("plate: "), QStringLiteral("Гос.номер"), autolen::Num, false);
+}
+
+// A goods-out plate the vehicle book is searched by: stored exactly as
+// typed, or refused naming its box before any look-up, nothing written.
+void TstGoodsDoc::hostilePlateOut()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    exec(f->d(), QStringLiteral("delete from AUTO_BOOK"));
+    Header h = header(typed);
+    h.pass = {};
+    Context c = ctx();
+    const Saved s = save(c, Direction::Out, h, 0);
+    if (!refused.isEmpty()) {
+        QVERIFY(!s.done);
+        QCOMPARE(f->messages.shown.size(), 1);
+        QVERIFY2(f->messages.last().startsWith(refused), qPrintable(f->messages.last()));
+        QCOMPARE(docs(), 0);
+        QCOMPARE(count(f->d(), QStringLiteral("select count(*) from AUTO_BOOK")), 0);
+        return;
+    }
+    QVERIFY2(s.done, qPrintable(f->messages.texts().join(u'\n')));
+    QCOMPARE(value(f->d(), QStringLiteral("select NUM_AUTO from IMP_EXP_FREIGHT where CODE=?"), {s.code})
+                 .toString(),
+             typed);
+    QCOMPARE(value(f->d(), QStringLiteral("select NUM from AUTO_BOOK")).toString(), typed);
 }
 
 void TstGoodsDoc::saveOutAddsVehicle()

@@ -2,6 +2,8 @@
 // confirmed through the boxes and keys; Clear answered No keeps it; the
 // hexadecimal field converted on save; the card tab's "Перейти в ТМЦ"; the
 // desk's closing questions per tab, a line typed in the editor kept by "Да";
+// a quantity corrected in a grid cell still open taken by F9, F10, F12 and
+// the closing, each answered "Да";
 // card codes of either sign read and typed on the goods and withdrawal tabs.
 
 #include "../desk/desksupport.h"
@@ -16,6 +18,7 @@
 #include "vehicles/goods/goodslines.h"
 #include "vehicles/goods/goodstab.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -128,6 +131,8 @@ private slots:
     void documentThroughTheBoxes();
     void clearNoKeepsDocument();
     void lineCorrected();
+    void openCellTakenByKeys_data();
+    void openCellTakenByKeys();
     void hexConvertedOnSave();
     void cardTabToGoods();
     void closing_data();
@@ -308,6 +313,68 @@ void TstGoodsTabs::lineCorrected()
     QCOMPARE(
         count(f.d(), QStringLiteral("select count(*) from POS_IMPEXP where COD_FR=2 and QUANTITY=1250.5")),
         1);
+}
+
+void TstGoodsTabs::openCellTakenByKeys_data()
+{
+    QTest::addColumn<int>("key"); // 0: the desk closed
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("F9 Сохранить") << int(Qt::Key_F9) << QStringList{} << false;
+    QTest::newRow("F10 Отправить в архив") << int(Qt::Key_F10) << QStringList{} << true;
+    QTest::newRow("F12 Очистить поля, Да")
+        << int(Qt::Key_F12) << QStringList{QStringLiteral("Отправить документ в архив?")} << true;
+    QTest::newRow("closing, Да") << 0
+                                 << QStringList{QStringLiteral(
+                                        "Документ на ввоз ТМЦ не подтвержден! Отправить документ в архив?")}
+                                 << true;
+}
+
+// The quantity typed into the grid's cell, the cell left open and the
+// command given by its key: the corrected quantity is stored, as a click on
+// the button stores it.
+void TstGoodsTabs::openCellTakenByKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, confirmed);
+    Desk& f = *m_desk;
+    Window win(f, QStringLiteral("O"));
+    TFInOutTM& w = *win.w;
+    shown(w);
+    w.PageControl1->setCurrentWidget(w.TSIn);
+    GoodsTab& g = *w.GI;
+    typeAndSave(w, g);
+    const int doc = g.cod;
+    QVERIFY(doc > 0);
+    choose(g.ComboFr, QStringLiteral("Цемент, т"));
+    g.EQuantity->setValue(40);
+    QTest::mouseClick(g.BBAddLine, Qt::LeftButton);
+
+    QTableWidgetItem* quantityItem = g.DBGridEh->item(0, goodslines::QuantityColumn);
+    g.DBGridEh->setCurrentItem(quantityItem);
+    g.DBGridEh->editItem(quantityItem);
+    auto* quantityBox = g.DBGridEh->viewport()->findChild<QuantityBox*>();
+    QVERIFY(quantityBox);
+    quantityBox->setFocus();
+    quantityBox->selectAll();
+    QTest::keyClicks(quantityBox, QStringLiteral("1250,5"));
+    f.messages.clear();
+    f.messages.answers = {IMessages::Answer::Yes};
+    if (key != 0)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    else
+        w.close();
+
+    QCOMPARE(f.messages.texts(), asked);
+    QVERIFY(win.errors.reported.isEmpty());
+    QCOMPARE(dump(f.d(), QStringLiteral("select COD_FR, QUANTITY from POS_IMPEXP where COD_IE=?"), {doc}),
+             QStringList{QStringLiteral("1|1250.5")});
+    QCOMPARE(dump(f.d(), QStringLiteral("select RATIFY from IMP_EXP_FREIGHT where CODE=?"), {doc}),
+             QStringList{confirmed ? QStringLiteral("1") : QStringLiteral("0")});
+    QTRY_VERIFY(!g.DBGridEh->viewport()->findChild<QuantityBox*>());
+    if (!confirmed)
+        QCOMPARE(g.DBGridEh->item(0, goodslines::QuantityColumn)->text(), QStringLiteral("1250,50"));
 }
 
 void TstGoodsTabs::hexConvertedOnSave()

@@ -429,6 +429,22 @@ void TstBlackList::exportReadBack()
     QCOMPARE(reason.vertical, printing::VAlign::Center);
     QVERIFY(!sh->format(5, 4).wrap);
     QCOMPARE(sh->orientation(), printing::Orientation::Landscape);
+    // Each header shows whole on one line: its column is at least as wide as
+    // the office fits the bold header alone ("Должность" over "водитель").
+    auto scratch = office->addWorkbook();
+    auto alone = scratch->sheet(1);
+    for (int c = 1; c <= 7; ++c) {
+        alone->setCell(1, c, sh->cell(3, c));
+        const QString at = printing::cellAddress(1, c);
+        alone->setBold(at);
+        alone->autoFitColumns(at);
+        QVERIFY2(sh->columnWidth(c) + 0.05 >= alone->columnWidth(c),
+                 qPrintable(QStringLiteral("%1: %2 < %3")
+                                .arg(sh->cell(3, c).toString())
+                                .arg(sh->columnWidth(c))
+                                .arg(alone->columnWidth(c))));
+    }
+    scratch->close();
     office->release();
 }
 
