@@ -55,6 +55,10 @@ QString nameOf(QStringView c)
     default:
         break;
     }
+    // Every other control character in words as well, by its code as a
+    // spreadsheet's CHAR() gives it.
+    if (code < 0x20 || (code >= 0x7f && code <= 0x9f))
+        return QStringLiteral("управляющий символ с кодом %1").arg(static_cast<uint>(code));
     switch (QChar::category(code)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:

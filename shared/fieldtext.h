@@ -79,7 +79,9 @@ QString badCharactersText(const QString& caption, const QString& characters);
 // "Текст в поле "caption" длиннее N символов: "…"", the text's start quoted.
 QString tooLongText(const QString& caption, int length, const QString& text);
 // How a message names characters: visible ones as they are, line breaks,
-// tabs and NUL by name, other invisible ones by their code (U+0301).
+// tabs and NUL by name, every other control character in words with its
+// decimal code ("управляющий символ с кодом 27"), other invisible ones by
+// their code (U+0301).
 QString characterNames(const QString& characters);
 // The start of a text for a message: the whole text up to ExcerptLength
 // characters, else its first ExcerptLength characters and "…".

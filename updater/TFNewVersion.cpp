@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -67,11 +68,18 @@ bool TFNewVersion::FormCreate()
 {
     // Another updater at work in this folder would have its install undone
     // by recover() below and mixed with this one's.
-    m_lock = lockFolder(m_exeDir);
-    if (!m_lock) {
+    FolderLock lock = lockFolder(m_exeDir);
+    switch (lock.state) {
+    case FolderLock::NotWritable:
+        m_messages.error(notWritableText(m_exeDir, lock.reason));
+        return false;
+    case FolderLock::Held:
         m_messages.error(alreadyRunningText());
         return false;
+    case FolderLock::Taken:
+        break;
     }
+    m_lock = std::move(lock.lock);
     try {
         recover(m_exeDir);
     } catch (const Failure& e) {
@@ -103,6 +111,14 @@ bool TFNewVersion::FormCreate()
 QString TFNewVersion::alreadyRunningText()
 {
     return QStringLiteral("Обновление уже выполняется другой копией программы обновления!");
+}
+
+QString TFNewVersion::notWritableText(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("Папка программы %1 недоступна для записи (%2)!\n"
+                          "Обновление невозможно: запустите программу обновления от имени пользователя, "
+                          "которому разрешена запись в эту папку.")
+        .arg(QDir::toNativeSeparators(folder), reason);
 }
 
 void TFNewVersion::BBRenewClick()

@@ -35,11 +35,15 @@ public:
 
     // Takes the program folder's lock, undoes an update cut short, connects
     // to the database of Velcora.INI in the program folder and shows the
-    // archive's location. False when another updater holds the folder or
-    // there is no connection (its text has been shown): the program ends.
+    // archive's location. False when the folder cannot be written, another
+    // updater holds it or there is no connection (its text has been shown):
+    // the program ends.
     bool FormCreate();
     // The refusal of a second updater in the same folder.
     static QString alreadyRunningText();
+    // The refusal in a program folder that cannot be written, with the
+    // system's reason.
+    static QString notWritableText(const QString& folder, const QString& reason);
     // Runs the update for the location in DENew.
     void BBRenewClick();
     void BBCloseClick();

@@ -69,8 +69,7 @@ public:
     explicit InFolder(const QString& folder) : m_previous(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         if (m_previous < 0 || ::chdir(QFile::encodeName(folder).constData()) != 0)
-            throw Failure(Failure::Unpack,
-                          folder + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
+            throw Failure(Failure::Unpack, folder + QStringLiteral(": ") + systemReason(errno));
     }
     ~InFolder()
     {
@@ -108,12 +107,33 @@ bool saysUnsupported(const QString& text)
            text.contains(QLatin1String("support unavailable"), Qt::CaseInsensitive);
 }
 
-// A failure of libarchive: Unsupported where it says so, `kind` otherwise.
-Failure libraryFailure(Failure::Kind kind, archive* a, const QString& name = {})
+// The system's error behind a libarchive failure, when there is one: the
+// library marks a bad format with EILSEQ and its own misuse with EINVAL
+// (its private ARCHIVE_ERRNO_FILE_FORMAT and ARCHIVE_ERRNO_PROGRAMMER),
+// anything else of its own with -1.
+int systemErrorOf(archive* a)
+{
+    const int e = archive_errno(a);
+    return e > 0 && e != EILSEQ && e != EINVAL ? e : 0;
+}
+
+// A failure of libarchive reading the archive (of the entry `name`, when
+// given): Unsupported where it says so, Damaged otherwise; the reason in
+// Russian, the library's text beside it.
+Failure readFailure(archive* a, const QString& name = {})
 {
     const QString text = errorOf(a);
-    return Failure(saysUnsupported(text) ? Failure::Unsupported : kind,
-                   name.isEmpty() ? text : name + QStringLiteral(": ") + text);
+    if (saysUnsupported(text))
+        return Failure(Failure::Unsupported,
+                       name.isEmpty() ? QStringLiteral("архив такого вида эта программа не читает")
+                                      : name + QStringLiteral(": метод сжатия не поддерживается"),
+                       text);
+    if (const int e = systemErrorOf(a))
+        return Failure(Failure::Damaged, QStringLiteral("архив не читается: ") + systemReason(e), text);
+    return Failure(Failure::Damaged,
+                   name.isEmpty() ? QStringLiteral("повреждено оглавление архива")
+                                  : name + QStringLiteral(": файл в архиве поврежден или обрывается"),
+                   text);
 }
 
 // RAR (both generations), zip and 7z, told by content; nothing else, not
@@ -127,8 +147,14 @@ Reader openArchive(const QString& path)
     archive_read_support_format_7zip(a.get());
     // Zip names without the UTF-8 flag come from Russian Windows: CP866.
     archive_read_set_format_option(a.get(), "zip", "hdrcharset", "CP866");
-    if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), blockSize) != ARCHIVE_OK)
-        throw Failure(Failure::CannotOpen, errorOf(a.get()));
+    if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), blockSize) != ARCHIVE_OK) {
+        const int e = systemErrorOf(a.get());
+        throw Failure(
+            Failure::CannotOpen,
+            e ? systemReason(e)
+              : QStringLiteral("файл не является архивом RAR, zip или 7z, или его начало повреждено"),
+            errorOf(a.get()));
+    }
     return a;
 }
 
@@ -268,8 +294,9 @@ EntryType typeOf(archive_entry* e)
 }
 
 // The test through libarchive: every file's bytes read to the end, where the
-// checksum is tested; folders and links hold no bytes to read.
-void testWithLibrary(const QString& path, const QStringList& reserved, const Progress& progress)
+// checksum is tested; folders and links hold no bytes to read. The bytes of
+// the files, unpacked.
+qint64 testWithLibrary(const QString& path, const QStringList& reserved, const Progress& progress)
 {
     Utf8Names names;
     Reader a = openArchive(path);
@@ -278,12 +305,13 @@ void testWithLibrary(const QString& path, const QStringList& reserved, const Pro
     EntryCheck check(reserved);
     archive_entry* e = nullptr;
     std::vector<char> buffer(blockSize);
+    qint64 unpacked = 0;
     for (;;) {
         const int r = archive_read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF)
             break;
         if (r != ARCHIVE_OK)
-            throw libraryFailure(Failure::Damaged, a.get());
+            throw readFailure(a.get());
         const QString name = nameOf(e);
         const EntryType type = typeOf(e);
         check.add(name, type, textOf(archive_entry_symlink_utf8(e), archive_entry_symlink(e)),
@@ -297,12 +325,14 @@ void testWithLibrary(const QString& path, const QStringList& reserved, const Pro
             if (n == 0)
                 break;
             if (n < 0)
-                throw libraryFailure(Failure::Damaged, a.get(), name);
+                throw readFailure(a.get(), name);
+            unpacked += n;
             progress.at(archive_filter_bytes(a.get(), -1));
         }
     }
     check.finish();
     progress.at(total);
+    return unpacked;
 }
 
 bool isRar(const QString& path)
@@ -360,17 +390,21 @@ QString said(const QByteArray& output)
 }
 
 // The test through unar: its listing passes the entry rules, then every
-// entry is tested with its checksum. Progress is in entries.
-void testWithUnar(const QString& path, const QStringList& reserved, const Progress& progress)
+// entry is tested with its checksum. Progress is in entries. The bytes of
+// the files, unpacked, as the listing gives them.
+qint64 testWithUnar(const QString& path, const QStringList& reserved, const Progress& progress)
 {
     QByteArray listing;
     if (runTool(unarTool("lsar"), {QStringLiteral("-j"), QStringLiteral("--"), path}, listing) != 0)
-        throw Failure(Failure::Damaged, said(listing));
+        throw Failure(Failure::Damaged, QStringLiteral("оглавление архива не читается программой unar"),
+                      said(listing));
     const QJsonObject root = QJsonDocument::fromJson(listing).object();
     if (!root.contains(QLatin1String("lsarContents")))
-        throw Failure(Failure::CannotOpen, said(listing));
+        throw Failure(Failure::CannotOpen, QStringLiteral("программа unar не распознала архив"),
+                      said(listing));
     const QJsonArray contents = root.value(QLatin1String("lsarContents")).toArray();
     EntryCheck check(reserved);
+    qint64 unpacked = 0;
     for (const QJsonValue& v : contents) {
         const QJsonObject o = v.toObject();
         const QString name = o.value(QLatin1String("XADFileName")).toString();
@@ -386,6 +420,8 @@ void testWithUnar(const QString& path, const QStringList& reserved, const Progre
             check.add(name, EntryType::Link, target);
         else
             check.add(name, flag("XADIsDirectory") ? EntryType::Folder : EntryType::File);
+        if (!flag("XADIsDirectory"))
+            unpacked += qint64(o.value(QLatin1String("XADFileSize")).toDouble());
     }
     check.finish();
 
@@ -397,7 +433,10 @@ void testWithUnar(const QString& path, const QStringList& reserved, const Progre
                                      progress.next();
                              });
     if (code != 0)
-        throw Failure(Failure::Damaged, said(output));
+        throw Failure(Failure::Damaged,
+                      QStringLiteral("файл в архиве поврежден или обрывается (проверка программой unar)"),
+                      said(output));
+    return unpacked;
 }
 
 // What unar left in `target` passes the entry rules as an archive would.
@@ -413,8 +452,7 @@ void checkUnpacked(const QString& target)
         struct stat st {
         };
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            throw Failure(Failure::Unpack,
-                          name + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
+            throw Failure(Failure::Unpack, name + QStringLiteral(": ") + systemReason(errno));
         if (S_ISLNK(st.st_mode)) {
             std::vector<char> buffer(size_t(st.st_size) + 1);
             const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer.data(), buffer.size());
@@ -447,7 +485,7 @@ void unpackWithUnar(const QString& path, const QString& target, const Progress& 
                         progress.next();
                 });
     if (code != 0)
-        throw Failure(Failure::Unpack, said(output));
+        throw Failure(Failure::Unpack, QStringLiteral("программа unar не распаковала архив"), said(output));
     try {
         checkUnpacked(target);
     } catch (const Failure& f) {
@@ -480,21 +518,19 @@ bool linkStaysInside(const QString& link, const QString& target)
     return resolveLink(link, target, {}).has_value();
 }
 
-Unpacker testArchive(const QString& path, const QStringList& reserved, const Progress& progress)
+Tested testArchive(const QString& path, const QStringList& reserved, const Progress& progress)
 {
     try {
-        testWithLibrary(path, reserved, progress);
-        return Unpacker::Library;
+        return {Unpacker::Library, testWithLibrary(path, reserved, progress)};
     } catch (const Failure& f) {
         if (f.kind != Failure::Unsupported || !isRar(path))
             throw;
         if (unarTool("lsar").isEmpty() || unarTool("unar").isEmpty())
             throw Failure(Failure::Unsupported,
-                          f.detail +
-                              QStringLiteral("\nДля такого архива нужна программа unar (пакет unar)."));
+                          f.detail + QStringLiteral("\nДля такого архива нужна программа unar (пакет unar)."),
+                          f.library);
     }
-    testWithUnar(path, reserved, progress);
-    return Unpacker::Unar;
+    return {Unpacker::Unar, testWithUnar(path, reserved, progress)};
 }
 
 void unpackArchive(const QString& path, const QString& target, Unpacker unpacker, const Progress& progress)
@@ -512,8 +548,14 @@ void unpackArchive(const QString& path, const QString& target, Unpacker unpacker
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                    ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
     const InFolder in(target);
-    auto fail = [](const QString& name, archive* from) {
-        throw Failure(Failure::Unpack, name + QStringLiteral(": ") + errorOf(from));
+    // What failed, reading the archive or writing the file, in Russian; the
+    // library's text beside it.
+    auto fail = [](const QString& name, archive* from, bool writing) {
+        const int e = systemErrorOf(from);
+        const QString reason = e         ? systemReason(e)
+                               : writing ? QStringLiteral("файл не записывается")
+                                         : QStringLiteral("файл в архиве не читается");
+        throw Failure(Failure::Unpack, name + QStringLiteral(": ") + reason, errorOf(from));
     };
     archive_entry* e = nullptr;
     for (;;) {
@@ -522,7 +564,7 @@ void unpackArchive(const QString& path, const QString& target, Unpacker unpacker
             break;
         const QString name = nameOf(e);
         if (r != ARCHIVE_OK)
-            fail(name, a.get());
+            fail(name, a.get(), false);
         const QString p = entryPath(name);
         if (p.isEmpty())
             throw Failure(Failure::Unpack, name);
@@ -531,7 +573,7 @@ void unpackArchive(const QString& path, const QString& target, Unpacker unpacker
         if (!hardlink.isEmpty())
             archive_entry_update_hardlink_utf8(e, entryPath(hardlink).toUtf8().constData());
         if (archive_write_header(disk.get(), e) != ARCHIVE_OK)
-            fail(name, disk.get());
+            fail(name, disk.get(), true);
         // Only a file has bytes; a folder's are not read (RAR5 refuses it).
         if (typeOf(e) == EntryType::File) {
             const void* block = nullptr;
@@ -542,17 +584,21 @@ void unpackArchive(const QString& path, const QString& target, Unpacker unpacker
                 if (rd == ARCHIVE_EOF)
                     break;
                 if (rd != ARCHIVE_OK)
-                    fail(name, a.get());
+                    fail(name, a.get(), false);
                 if (archive_write_data_block(disk.get(), block, size, offset) != ARCHIVE_OK)
-                    fail(name, disk.get());
+                    fail(name, disk.get(), true);
                 progress.at(archive_filter_bytes(a.get(), -1));
             }
         }
         if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK)
-            fail(name, disk.get());
+            fail(name, disk.get(), true);
     }
-    if (archive_write_close(disk.get()) != ARCHIVE_OK)
-        throw Failure(Failure::Unpack, errorOf(disk.get()));
+    if (archive_write_close(disk.get()) != ARCHIVE_OK) {
+        const int e = systemErrorOf(disk.get());
+        throw Failure(Failure::Unpack,
+                      e ? systemReason(e) : QStringLiteral("распакованные файлы не записываются"),
+                      errorOf(disk.get()));
+    }
     progress.at(total);
 }
 

@@ -27,6 +27,13 @@ bool linkStaysInside(const QString& link, const QString& target);
 // Who unpacks a tested archive.
 enum class Unpacker { Library, Unar };
 
+// What the test found: who unpacks the archive and how many bytes its files
+// take unpacked.
+struct Tested {
+    Unpacker unpacker = Unpacker::Library;
+    qint64 unpackedSize = 0;
+};
+
 // Tests the archive and tells who unpacks it: throws Failure CannotOpen when
 // it is no archive this program reads, Unsupported when it is one whose
 // format or method neither libarchive nor an installed unar reads (or an
@@ -36,7 +43,9 @@ enum class Unpacker { Library, Unar };
 // or a name whose first part is one of `reserved`. Folders are never read
 // for bytes. The progress is begun with the archive's size and set to the
 // bytes read (with unar: begun with the count of entries, a step each).
-Unpacker testArchive(const QString& path, const QStringList& reserved, const Progress& progress = {});
+// The failures give the reason in the operator's words, the library's or
+// unar's own text beside it (Failure::library).
+Tested testArchive(const QString& path, const QStringList& reserved, const Progress& progress = {});
 
 // Unpacks the tested archive into the empty folder `target`: libarchive with
 // its secure extraction (no absolute names, no "..", nothing through links),

@@ -33,30 +33,6 @@ constexpr int stallMs = 60000;
     throw Failure(Failure::Fetch, reason);
 }
 
-// Why the system refused a file, in the operator's words.
-QString systemReason(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return QStringLiteral("на диске нет места");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("нет доступа");
-    case EROFS:
-        return QStringLiteral("диск доступен только для чтения");
-    case ENOENT:
-        return QStringLiteral("файл или папка не найдены");
-    case EISDIR:
-        return QStringLiteral("это папка");
-    case EIO:
-        return QStringLiteral("ошибка ввода-вывода");
-    default:
-        return QStringLiteral("ошибка %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
-
 // Why a file could not be read or written: errno where the system set it,
 // else what Qt knows of it.
 QString fileReason(const QFileDevice& file, int error)

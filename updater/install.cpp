@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,15 +47,37 @@ QStringList workNames()
     return {stagingName(), keptName(), journalName(), lockName()};
 }
 
-std::unique_ptr<QLockFile> lockFolder(const QString& folder)
+FolderLock lockFolder(const QString& folder)
 {
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(lockName()));
+    FolderLock out;
+    // A file of our own tells whether the folder takes new files at all.
+    QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".update-probe-XXXXXX")));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        out.state = FolderLock::NotWritable;
+        out.reason = systemReason(errno);
+        return out;
+    }
+    ::close(fd);
+    ::unlink(probe.constData());
+
+    out.lock = std::make_unique<QLockFile>(QDir(folder).filePath(lockName()));
     // Held for as long as the updater runs, however long that is; the lock
     // of an updater that is gone is taken over (its process is checked).
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
+    out.lock->setStaleLockTime(0);
+    errno = 0;
+    if (!out.lock->tryLock(0)) {
+        const QLockFile::LockError error = out.lock->error();
+        const int saved = errno;
+        out.lock.reset();
+        if (error == QLockFile::LockFailedError) {
+            out.state = FolderLock::Held;
+        } else {
+            out.state = FolderLock::NotWritable;
+            out.reason = systemReason(saved != 0 ? saved : EACCES);
+        }
+    }
+    return out;
 }
 
 namespace
@@ -72,7 +95,7 @@ QByteArray native(const QString& path)
 
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return systemReason(errno);
 }
 
 // There, as a file, folder or link (a link's target need not exist).

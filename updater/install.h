@@ -30,9 +30,22 @@ QString lockName();
 // All four: no archive entry may take their names.
 QStringList workNames();
 
-// Takes the program folder's lock for as long as the lock object lives;
-// null when another updater (of either build) holds it.
-std::unique_ptr<QLockFile> lockFolder(const QString& folder);
+// The program folder's lock, taken for as long as `lock` lives.
+struct FolderLock {
+    enum State {
+        Taken,
+        Held,        // another updater (of either build) holds it
+        NotWritable, // the folder cannot be written; `reason` says why
+    };
+    State state = Taken;
+    QString reason;
+    std::unique_ptr<QLockFile> lock;
+};
+
+// Takes the lock of `folder`. The folder is first tried with a file of its
+// own, so that a folder nobody may write is never taken for one another
+// updater holds.
+FolderLock lockFolder(const QString& folder);
 
 struct InstallHooks {
     // Renames a file, folder or link, replacing nothing; false with errno set

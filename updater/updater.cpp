@@ -8,8 +8,36 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/statvfs.h>
+
 namespace updater
 {
+
+namespace
+{
+
+// A size for the operator: kilobytes below a megabyte, else megabytes to a
+// tenth; rounded up (what is needed) or down (what is free), so that the
+// two never read alike when one falls short.
+QString sizeText(qint64 bytes, bool up)
+{
+    const auto rounded = [up](qint64 n, qint64 unit) { return up ? (n + unit - 1) / unit : n / unit; };
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 КБ").arg(rounded(bytes, 1024));
+    const qint64 tenths = rounded(bytes, 1024 * 1024 / 10);
+    return QStringLiteral("%1.%2 МБ").arg(tenths / 10).arg(tenths % 10);
+}
+
+} // namespace
+
+qint64 freeSpace(const QString& folder)
+{
+    struct statvfs st {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+        return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
+}
 
 Updater::Updater(Build build, const QString& exeDir, IMessages& messages)
     : m_build(std::move(build)), m_exeDir(exeDir), m_messages(messages)
@@ -24,7 +52,10 @@ QString Updater::archivePath() const
 QString Updater::messageFor(const Failure& failure, const QString& archive)
 {
     const QString path = QDir::toNativeSeparators(archive);
-    const QString detail = failure.detail.isEmpty() ? QString() : QLatin1Char('\n') + failure.detail;
+    // The reason on its own line, then what the library said, as a detail.
+    QString detail = failure.detail.isEmpty() ? QString() : QLatin1Char('\n') + failure.detail;
+    if (!failure.library.isEmpty())
+        detail += QStringLiteral("\nПодробности: ") + failure.library;
     switch (failure.kind) {
     case Failure::Fetch:
         return QStringLiteral("Не удалось обновить файл!") + detail;
@@ -37,6 +68,9 @@ QString Updater::messageFor(const Failure& failure, const QString& archive)
     case Failure::UnsafeEntry:
         return QStringLiteral("Архив ") + path + QStringLiteral(" содержит недопустимый путь: ") +
                failure.detail;
+    case Failure::NoSpace:
+        return QStringLiteral("Недостаточно места на диске для распаковки архива ") + path +
+               QLatin1Char('!') + detail;
     case Failure::Unpack:
         break;
     }
@@ -73,11 +107,18 @@ bool Updater::unpack()
         recover(m_exeDir);
         const Progress& progress = m_hooks.progress;
         progress.setCaption(QStringLiteral("Проверка архива"));
-        const Unpacker unpacker = testArchive(archive, workNames(), progress);
+        const Tested tested = testArchive(archive, workNames(), progress);
+        // Refused before anything is unpacked or replaced: the new files
+        // are staged whole beside the old ones.
+        const qint64 free = m_hooks.freeSpace ? m_hooks.freeSpace(m_exeDir) : freeSpace(m_exeDir);
+        if (free >= 0 && tested.unpackedSize > free)
+            throw Failure(Failure::NoSpace,
+                          QStringLiteral("Нужно %1, свободно %2.")
+                              .arg(sizeText(tested.unpackedSize, true), sizeText(free, false)));
         const QString staging = prepareStaging(m_exeDir);
         try {
             progress.setCaption(QStringLiteral("Распаковка"));
-            unpackArchive(archive, staging, unpacker, progress);
+            unpackArchive(archive, staging, tested.unpacker, progress);
         } catch (const Failure&) {
             dropStaging(m_exeDir);
             throw;

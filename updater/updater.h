@@ -22,6 +22,10 @@ namespace updater
 
 class Failure;
 
+// The bytes a folder's file system has free for the user; -1 when it cannot
+// be told.
+qint64 freeSpace(const QString& folder);
+
 class Updater
 {
 public:
@@ -36,6 +40,9 @@ public:
         // The downloads' manager (its proxy settings); one of their own
         // when null.
         QNetworkAccessManager* network = nullptr;
+        // The bytes free for the program folder's user (-1: unknown);
+        // freeSpace() unless replaced.
+        std::function<qint64(const QString& folder)> freeSpace;
     };
 
     Updater(Build build, const QString& exeDir, IMessages& messages);
@@ -51,7 +58,8 @@ public:
     bool run(Mode mode, const QString& location);
     // Tests, unpacks and puts in place the fetched archive; "Разархивация
     // завершена." and the archive deleted, or the reason shown and the
-    // archive kept.
+    // archive kept. An archive whose files take more than the folder has
+    // free is refused after its test, before anything is unpacked.
     bool unpack();
 
     // The operator's text for a failure with the archive at `archive`.

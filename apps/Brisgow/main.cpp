@@ -6,6 +6,7 @@
 #include "shared/termination.h"
 #include "updater/TFNewVersion.h"
 #include "updater/build.h"
+#include "updater/program.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -19,13 +20,6 @@ int main(int argc, char* argv[])
     // Downloads go through the system's proxy settings.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     QtMessages messages;
-    updater::TFNewVersion window(build, messages, QCoreApplication::applicationDirPath());
-    messages.setParent(&window);
-    // Without the database the workstation is gone and nothing can be done.
-    if (!window.FormCreate())
-        return 10;
-    if (terminationRequested())
-        return 0;
-    window.exec();
-    return 0;
+    return updater::runProgram(build, messages, QCoreApplication::applicationDirPath(),
+                               [&](updater::TFNewVersion& window) { messages.setParent(&window); });
 }

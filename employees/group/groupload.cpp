@@ -371,7 +371,9 @@ using FileStep =
     std::function<bool(db::Transaction& tr, const QString& name, const FileForm& form, const Org& org)>;
 
 // One file in its own transaction: its organisation found, then its step; an
-// error rolls the file back alone and runs `failed`.
+// error rolls the file back alone, runs `failed` and is told by what it is
+// (a row another workstation holds, the database's refusal): the file
+// itself was a form.
 bool runFile(db::Database& database, IMessages& messages, const QString& name, const FileForm& form,
              const FileStep& step, const std::function<void()>& failed)
 {
@@ -388,11 +390,18 @@ bool runFile(db::Database& database, IMessages& messages, const QString& name, c
     } catch (const StopRequested&) {
         rollbackQuietly(tr);
         throw;
-    } catch (const std::exception&) {
+    } catch (const db::Error& e) {
         rollbackQuietly(tr);
         if (failed)
             failed();
-        messages.error(wrongFileText(name));
+        messages.error(e.isLockConflict() ? lockedText(name) : databaseErrorText(name, e.text()));
+        return false;
+    } catch (const std::exception& e) {
+        rollbackQuietly(tr);
+        if (failed)
+            failed();
+        messages.error(
+            QStringLiteral("Файл %1 не обработан: %2").arg(name, QString::fromStdString(e.what())));
         return false;
     }
 }
@@ -555,6 +564,18 @@ QString noFilesText()
 QString wrongFileText(const QString& fileName)
 {
     return QStringLiteral("Файл неверного формата (") + fileName + QStringLiteral(")!");
+}
+
+QString lockedText(const QString& fileName)
+{
+    return QStringLiteral("Файл %1 не обработан: данные изменяются на другой рабочей станции. "
+                          "Повторите попытку позже.")
+        .arg(fileName);
+}
+
+QString databaseErrorText(const QString& fileName, const QString& error)
+{
+    return QStringLiteral("Файл %1 не обработан из-за ошибки базы данных:\n%2").arg(fileName, error);
 }
 
 QString unknownOrgText(const QString& org, const QString& fileName)

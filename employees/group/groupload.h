@@ -135,7 +135,12 @@ using Progress = ::Progress;
 
 // Messages of a run.
 QString noFilesText();
+// A file that is no file-form (or that the office cannot read).
 QString wrongFileText(const QString& fileName);
+// A file-form whose rows another workstation holds: try again later.
+QString lockedText(const QString& fileName);
+// A file-form the database refused, with its error.
+QString databaseErrorText(const QString& fileName, const QString& error);
 QString unknownOrgText(const QString& org, const QString& fileName);
 QString noOfficeText();
 QString noDateText(const QString& org, const QString& fileName);

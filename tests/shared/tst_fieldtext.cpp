@@ -63,13 +63,13 @@ private slots:
                              << bad(QStringLiteral("нулевой символ"));
         QTest::newRow("tab, line feed, ESC")
             << QStringLiteral("Ив\tа\nн\x1b") << int(Lines::Single) << 64 << QStringLiteral("Ив\tа\nн\x1b")
-            << bad(QStringLiteral("табуляция, перевод строки, U+001B"));
+            << bad(QStringLiteral("табуляция, перевод строки, управляющий символ с кодом 27"));
         QTest::newRow("multi-line keeps line breaks")
             << QStringLiteral("ул. Мира, 1\r\nкв. 2") << int(Lines::Multi) << 64
             << QStringLiteral("ул. Мира, 1\r\nкв. 2") << QString();
         QTest::newRow("multi-line refuses BEL and DEL")
             << QStringLiteral("ул.\a Мира\x7f") << int(Lines::Multi) << 64 << QStringLiteral("ул.\a Мира\x7f")
-            << bad(QStringLiteral("U+0007, U+007F"));
+            << bad(QStringLiteral("управляющий символ с кодом 7, управляющий символ с кодом 127"));
         const QString pasted = QString(5030, QChar(u'Ц'));
         QTest::newRow("long paste quotes its start")
             << pasted << int(Lines::Single) << 64 << pasted

@@ -30,12 +30,20 @@ int main(int argc, char* argv[])
     database.connect(params);
     std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
 
+    const bool staff = args[1] == QLatin1String("staff");
     int rows = 0;
     int written = 0;
     sheetimport::Progress progress;
-    progress.start = [&](int maximum) {
-        rows = maximum;
-        office->release();
+    // The count of the writes comes last; the staff import tells its
+    // phases (the file opened, read) before it, and the writes by their item.
+    progress.start = [&](qint64 maximum) {
+        rows = int(maximum);
+        if (!staff)
+            office->release();
+    };
+    progress.label = [&](const QString& text) {
+        if (staff && text == tessarin::importingText())
+            office->release();
     };
     progress.step = [&] {
         if (++written == rows / 2) {
@@ -46,7 +54,7 @@ int main(int argc, char* argv[])
         }
     };
     ScriptedMessages messages;
-    if (args[1] == QLatin1String("staff")) {
+    if (staff) {
         tessarin::Settings s;
         s.file = args[4];
         tessarin::run(

@@ -271,6 +271,53 @@ private slots:
             QVERIFY2(!QFileInfo::exists(d.filePath(work)), qPrintable(work));
     }
 
+    // The files of the archive take more than the folder has free: refused
+    // after the test, before anything is unpacked or replaced, the archive
+    // kept; exactly as much free unpacks.
+    void unpackedSizeAgainstFreeSpace_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<qint64>("lacking"); // bytes the free space lacks
+        QTest::newRow("zip, a byte short") << "zip" << qint64(1);
+        QTest::newRow("7z, a byte short") << "7zip" << qint64(1);
+        QTest::newRow("zip, exactly enough") << "zip" << qint64(0);
+    }
+    void unpackedSizeAgainstFreeSpace()
+    {
+        QFETCH(QString, format);
+        QFETCH(qint64, lacking);
+        // Zeros: the archive is small, its files are not.
+        const QByteArray zeros(3 * 1024 * 1024, '\0');
+        makeArchive(archive(),
+                    {file(QStringLiteral("Velcora"), "new program", 0755),
+                     file(QStringLiteral("data/zeros.bin"), zeros),
+                     {QStringLiteral("data/empty/"), {}, Entry::Folder, 0755}},
+                    format.toLatin1().constData());
+        QVERIFY(QFileInfo(archive()).size() < 1024 * 1024);
+        const qint64 size = zeros.size() + qint64(qstrlen("new program"));
+        const auto before = snapshot(m_folder);
+        ScriptedMessages messages;
+        Updater u(brisgow(), m_folder, messages);
+        QStringList asked;
+        u.hooks().freeSpace = [&](const QString& folder) {
+            asked << folder;
+            return size - lacking;
+        };
+        const bool done = u.unpack();
+        QCOMPARE(asked, QStringList{m_folder});
+        if (lacking == 0) {
+            QVERIFY2(done, qPrintable(messages.texts().join('\n')));
+            QCOMPARE(readAll(QDir(m_folder).filePath(QStringLiteral("data/zeros.bin"))), zeros);
+            return;
+        }
+        QVERIFY(!done);
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("Недостаточно места на диске для распаковки архива %1!\n"
+                                            "Нужно 3.1 МБ, свободно 3.0 МБ.")
+                                 .arg(archive())});
+        QCOMPARE(snapshot(m_folder), before);
+    }
+
     // Without unar a solid RAR4 archive is of a format not read here; a
     // damaged one fails unar's test. Either way nothing changes.
     void rarRefused_data()
@@ -278,17 +325,20 @@ private slots:
         QTest::addColumn<bool>("tools");
         QTest::addColumn<int>("flipAt"); // -1: the sample as it is
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("end"); // the message's end
         QTest::newRow("solid RAR4 without unar")
-            << false << -1
-            << QStringLiteral("Формат архива %1 не поддерживается!\nRAR solid archive support unavailable.\n"
-                              "Для такого архива нужна программа unar (пакет unar).");
-        QTest::newRow("damaged solid RAR4") << true << 300 << QStringLiteral("Архив %1 поврежден!\n");
+            << false << -1 << QStringLiteral("Формат архива %1 не поддерживается!\n")
+            << QStringLiteral("\nДля такого архива нужна программа unar (пакет unar).\n"
+                              "Подробности: RAR solid archive support unavailable.");
+        QTest::newRow("damaged solid RAR4")
+            << true << 300 << QStringLiteral("Архив %1 поврежден!\n") << QString();
     }
     void rarRefused()
     {
         QFETCH(bool, tools);
         QFETCH(int, flipAt);
         QFETCH(QString, message);
+        QFETCH(QString, end);
         QByteArray bytes = readAll(fixture("solid.rar"));
         QVERIFY(!bytes.isEmpty());
         if (flipAt >= 0)
@@ -305,6 +355,7 @@ private slots:
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
         QVERIFY2(messages.last().startsWith(message.arg(archive())), qPrintable(messages.last()));
+        QVERIFY2(messages.last().endsWith(end), qPrintable(messages.last()));
         QCOMPARE(snapshot(m_folder), before);
     }
 
@@ -313,6 +364,9 @@ private slots:
         QTest::addColumn<std::function<QByteArray(const QString&)>>("make");
         QTest::addColumn<QString>("message"); // %1 the archive's path
         QTest::addColumn<bool>("exact");      // else the message's start
+        // Not exact: the reason in Russian on the second line; the library's
+        // own text only on the last one, as a detail.
+        QTest::addColumn<QString>("reason");
         using Make = std::function<QByteArray(const QString&)>;
         auto entries = [](std::initializer_list<Entry> given) -> Make {
             return [list = QList<Entry>(given)](const QString& path) {
@@ -325,43 +379,53 @@ private slots:
         const QString notOpened = QStringLiteral("Ошибка при открытии архива %1\n");
         QTest::newRow("flipped byte, zip")
             << Make([](const QString& p) { return flipped(p, "zip", "zip:compression=store"); }) << damaged
-            << false;
+            << false << QStringLiteral("a.bin: файл в архиве поврежден или обрывается");
         QTest::newRow("flipped byte, 7z")
             << Make([](const QString& p) { return flipped(p, "7zip", "7zip:compression=store"); }) << damaged
-            << false;
+            << false << QStringLiteral("a.bin: файл в архиве поврежден или обрывается");
         QTest::newRow("../x") << entries({file("Velcora", "new"), file("../x", "evil")}) << unsafe + "../x"
-                              << true;
-        QTest::newRow("/x") << entries({file("Velcora", "new"), file("/x", "evil")}) << unsafe + "/x" << true;
+                              << true << QString();
+        QTest::newRow("/x") << entries({file("Velcora", "new"), file("/x", "evil")}) << unsafe + "/x" << true
+                            << QString();
         // Zip readers turn "\\" into "/"; 7z keeps the name as it was written.
         QTest::newRow("..\\x") << Make([](const QString& p) {
             makeArchive(p, {file("Velcora", "new"), file("..\\x", "evil")}, "7zip");
             return readAll(p);
-        }) << unsafe + "..\\x" << true;
-        QTest::newRow("link to outside") << entries({linkEntry("up", "../..")}) << unsafe + "up" << true;
+        }) << unsafe + "..\\x" << true
+                               << QString();
+        QTest::newRow("link to outside")
+            << entries({linkEntry("up", "../..")}) << unsafe + "up" << true << QString();
         QTest::newRow("absolute link")
-            << entries({linkEntry("passwd", "/etc/passwd")}) << unsafe + "passwd" << true;
-        QTest::newRow("entry through a link")
-            << entries({linkEntry("lib2", "lib"), file("lib2/x.so", "x")}) << unsafe + "lib2/x.so" << true;
+            << entries({linkEntry("passwd", "/etc/passwd")}) << unsafe + "passwd" << true << QString();
+        QTest::newRow("entry through a link") << entries({linkEntry("lib2", "lib"), file("lib2/x.so", "x")})
+                                              << unsafe + "lib2/x.so" << true << QString();
         QTest::newRow("link out through a link")
-            << entries({linkEntry("here", "."), linkEntry("there", "here/..")}) << unsafe + "there" << true;
-        QTest::newRow("device") << Make(deviceZip) << unsafe + "dev" << true;
+            << entries({linkEntry("here", "."), linkEntry("there", "here/..")}) << unsafe + "there" << true
+            << QString();
+        QTest::newRow("device") << Make(deviceZip) << unsafe + "dev" << true << QString();
         QTest::newRow("the run's own files")
-            << entries({file(journalName(), "done \n")}) << unsafe + journalName() << true;
-        QTest::newRow("truncated") << Make([](const QString& p) {
-            makeArchive(p, {file("Velcora", noise(20000))});
-            return readAll(p).left(15000);
-        }) << notOpened << false;
-        QTest::newRow("empty file") << Make([](const QString&) { return QByteArray(); }) << notOpened
-                                    << false;
+            << entries({file(journalName(), "done \n")}) << unsafe + journalName() << true << QString();
+        QTest::newRow("truncated")
+            << Make([](const QString& p) {
+                   makeArchive(p, {file("Velcora", noise(20000))});
+                   return readAll(p).left(15000);
+               })
+            << notOpened << false
+            << QStringLiteral("файл не является архивом RAR, zip или 7z, или его начало повреждено");
+        QTest::newRow("empty file")
+            << Make([](const QString&) { return QByteArray(); }) << notOpened << false
+            << QStringLiteral("файл не является архивом RAR, zip или 7z, или его начало повреждено");
         QTest::newRow("an HTML page")
             << Make([](const QString&) { return QByteArray("<html><body><h1>302 Found</h1></body></html>"); })
-            << notOpened << false;
+            << notOpened << false
+            << QStringLiteral("файл не является архивом RAR, zip или 7z, или его начало повреждено");
     }
     void refused()
     {
         QFETCH(std::function<QByteArray(const QString&)>, make);
         QFETCH(QString, message);
         QFETCH(bool, exact);
+        QFETCH(QString, reason);
         QTemporaryDir scratch;
         writeAll(archive(), make(scratch.filePath(QStringLiteral("made"))));
         const auto before = snapshot(m_folder);
@@ -377,6 +441,13 @@ private slots:
         else
             QVERIFY2(messages.last().startsWith(expected) && messages.last().size() > expected.size(),
                      qPrintable(messages.last()));
+        if (!reason.isEmpty()) {
+            const QStringList lines = messages.last().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 3);
+            QCOMPARE(lines[1], reason);
+            QVERIFY2(lines[2].startsWith(QStringLiteral("Подробности: ")) && lines[2].size() > 13,
+                     qPrintable(lines[2]));
+        }
         // Nothing changed, the archive included.
         QCOMPARE(snapshot(m_folder), before);
     }

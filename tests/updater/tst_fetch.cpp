@@ -9,11 +9,13 @@
 #include "updatersupport.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 #include <sys/socket.h>
 
@@ -193,12 +195,15 @@ private slots:
     }
 
     // The reason follows on the next line, in Russian. A body cut short is
-    // told by Qt as a closed connection or not at all (then by its length).
+    // told by Qt as a closed connection or not at all (then by its length):
+    // which of the two is the race's, so a row takes both. A reset may
+    // drop bytes already sent: the count received is then any.
     void httpFailed_data()
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<bool>("keptArchive"); // an earlier failed archive lies there
-        QTest::addColumn<QString>("reason");   // or reasons, between "|"
+        // The reason, or reasons between "|"; "#" stands for any count.
+        QTest::addColumn<QString>("reason");
         QTest::newRow("404") << m_http.url("/none.zip") << false
                              << QStringLiteral("Файл на сервере не найден (HTTP 404).");
         QTest::newRow("500") << m_http.url("/500") << false
@@ -207,8 +212,10 @@ private slots:
             << m_http.url("/302") << false << QStringLiteral("Сервер ответил кодом 302 вместо файла.");
         QTest::newRow("302 to ftp") << m_http.url("/302-ftp") << false
                                     << QStringLiteral("Сервер ответил кодом 302 вместо файла.");
-        QTest::newRow("cut mid-body")
-            << m_http.url("/cut") << false << QStringLiteral("Сервер закрыл соединение до конца передачи.");
+        QTest::newRow("cut mid-body") << m_http.url("/cut") << false
+                                      << QStringLiteral("Сервер закрыл соединение до конца передачи.|"
+                                                        "Получено # байт из %1.")
+                                             .arg(m_archive.size());
         QTest::newRow("shorter than its length")
             << m_http.url("/short") << true
             << QStringLiteral("Сервер закрыл соединение до конца передачи.|Получено %1 байт из %2.")
@@ -235,7 +242,17 @@ private slots:
         QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
         const QString said = messages.last();
         QVERIFY2(said.startsWith(kFailed + QLatin1Char('\n')), qPrintable(said));
-        QVERIFY2(reason.split(QLatin1Char('|')).contains(said.mid(kFailed.size() + 1)), qPrintable(said));
+        const QString why = said.mid(kFailed.size() + 1);
+        const QStringList reasons = reason.split(QLatin1Char('|'));
+        QVERIFY2(std::any_of(reasons.cbegin(), reasons.cend(),
+                             [&](const QString& r) {
+                                 QString pattern = QRegularExpression::escape(r);
+                                 pattern.replace(QStringLiteral("\\#"), QStringLiteral("\\d+"));
+                                 return QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+                                     .match(why)
+                                     .hasMatch();
+                             }),
+                 qPrintable(said));
         QCOMPARE(snapshot(p.path()), before);
     }
 
@@ -392,6 +409,9 @@ private slots:
         QVERIFY2(
             messages.last().startsWith(QStringLiteral("Ошибка при распаковке архива ") + p.archive() + ":\n"),
             qPrintable(messages.last()));
+        // The reason in Russian; the library's own words only as the detail.
+        QVERIFY2(messages.last().contains(QStringLiteral("zeros.bin: на диске нет места\nПодробности: ")),
+                 qPrintable(messages.last()));
         auto after = snapshot(p.path());
         QVERIFY(after.remove(QStringLiteral("Velcora.zip")));
         QCOMPARE(after, before);
@@ -411,6 +431,7 @@ private slots:
         QVERIFY2(
             messages.last().startsWith(QStringLiteral("Ошибка при распаковке архива ") + p.archive() + ":\n"),
             qPrintable(messages.last()));
+        QVERIFY2(messages.last().endsWith(QStringLiteral(": нет доступа")), qPrintable(messages.last()));
         QCOMPARE(snapshot(p.path()), before);
     }
 };

@@ -151,7 +151,7 @@ private slots:
         const QString head =
             QStringLiteral("Ошибка при распаковке архива ") + f.archive() + QStringLiteral(":\n");
         QVERIFY2(messages.last().startsWith(head), qPrintable(messages.last()));
-        QVERIFY2(messages.last().contains(QString::fromLocal8Bit(strerror(EIO))),
+        QVERIFY2(messages.last().contains(QStringLiteral(": ошибка ввода-вывода")),
                  qPrintable(messages.last()));
         // At once the old folder, the archive kept for another try.
         QCOMPARE(snapshot(f.path()), before);

@@ -12,6 +12,7 @@
 #include "updater/TFNewVersion.h"
 #include "updater/build.h"
 #include "updater/install.h"
+#include "updater/program.h"
 #include "updatersupport.h"
 
 #include <QLabel>
@@ -246,6 +247,90 @@ private slots:
         TFNewVersion next(brisgow(), messages, folder.path());
         QVERIFY(next.FormCreate());
         QVERIFY(messages.shown.isEmpty());
+    }
+
+    // The program's start on a folder it cannot write: the folder is named
+    // with the reason, not taken for one another updater holds (a lock file
+    // left by a killed updater there included), nothing changes there and
+    // the program ends.
+    void readOnlyFolderIsNamed_data()
+    {
+        QTest::addColumn<bool>("quellin");
+        QTest::addColumn<bool>("staleLock");
+        QTest::newRow("Brisgow") << false << false;
+        QTest::newRow("Quellin") << true << false;
+        QTest::newRow("Brisgow, the lock of a killed updater there") << false << true;
+    }
+    void readOnlyFolderIsNamed()
+    {
+        QFETCH(bool, quellin);
+        QFETCH(bool, staleLock);
+        QTemporaryDir parent;
+        // A blank and Cyrillic in the name, as "Program Files" and the like.
+        const QString folder = parent.filePath(QStringLiteral("Пропуска АРМ"));
+        QVERIFY(QDir().mkpath(folder));
+        makeProgramFolder(folder, m_t->path());
+        if (staleLock) {
+            QProcess gone;
+            gone.start(QStringLiteral("true"), {});
+            QVERIFY(gone.waitForFinished());
+            writeAll(QDir(folder).filePath(lockName()), QByteArray::number(gone.processId()) + "\nBrisgow\n" +
+                                                            QSysInfo::machineHostName().toUtf8() + '\n' +
+                                                            QSysInfo::machineUniqueId() + '\n' +
+                                                            QSysInfo::bootUniqueId() + '\n');
+        }
+        const auto before = snapshot(folder);
+        ScriptedMessages messages;
+        int code = 0;
+        {
+            ReadOnlyFolder readOnly(folder);
+            code = runProgram(quellin ? updater::quellin() : brisgow(), messages, folder);
+        }
+        QCOMPARE(code, kExitRefused);
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+        QCOMPARE(messages.last(), QStringLiteral("Папка программы ") + folder +
+                                      QStringLiteral(" недоступна для записи (нет доступа)!\nОбновление "
+                                                     "невозможно: запустите программу обновления от имени "
+                                                     "пользователя, которому разрешена запись в эту папку."));
+        QCOMPARE(snapshot(folder), before);
+    }
+
+    // The program itself runs in a folder; a second updater started there
+    // meanwhile is refused as another updater at work, and leaves the
+    // folder as it was.
+    void secondBesideTheRunningProgramRefused()
+    {
+        // A database of its own: the program's engine opens the file alone.
+        testsupport::TestDb own;
+        {
+            std::unique_ptr<db::Database> d = own.connect();
+            QVERIFY(firstrun::createPassOfficeSchema(*d).isEmpty());
+            d->execute(QStringLiteral("insert into OperFactors (DoUpdate, NewVersionPass) values ('2', ?)"),
+                       {m_source});
+        }
+        QTemporaryDir folder;
+        makeProgramFolder(folder.path(), own.path());
+        const QString program = folder.filePath(QStringLiteral("Brisgow"));
+        QVERIFY(QFile::copy(QStringLiteral(BRISGOW_PROGRAM), program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        // Its lock names it once it holds the folder.
+        const QString lock = QDir(folder.path()).filePath(lockName());
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(lock).startsWith(QByteArray::number(first.processId()) + '\n'),
+                                 60000);
+        const auto before = snapshot(folder.path());
+        ScriptedMessages messages;
+        QCOMPARE(runProgram(brisgow(), messages, folder.path()), kExitRefused);
+        QCOMPARE(messages.texts(), QStringList{TFNewVersion::alreadyRunningText()});
+        QCOMPARE(snapshot(folder.path()), before);
+        first.terminate();
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
     }
 
     // The lock of an updater that was killed is taken over.

@@ -114,8 +114,9 @@ struct ImportFrame {
 ImportFrame buildFrame(QDialog& window, const QString& caption, const QString& fileGroup,
                        const char* fileEdit, const QString& filter);
 
-// The progress of a run on the window's bar: its maximum the count, reset
-// to 0 at the end.
+// The progress of a run on the window's bar: its maximum the count (below
+// 0: a bar that only shows work), the item the text on the bar, painted at
+// once; reset to 0 and the bare per cent at the end.
 Progress barProgress(QProgressBar* bar);
 
 // The report lines in the error list after a run; nothing when empty.

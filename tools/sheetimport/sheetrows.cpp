@@ -52,14 +52,18 @@ QList<SheetRow> readBlock(printing::Sheet& sheet, int top, int bottom, int width
     return rows;
 }
 
-// The rows a block at a time, up to the end row.
+// The rows a block at a time, up to the end row. The progress, when given,
+// tells each phase and stands at the rows read of the used area.
 class BlockReader
 {
 public:
-    BlockReader(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule)
+    BlockReader(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule,
+                const Progress& progress = {})
         : m_sheet(sheet), m_top(first), m_width(width), m_endColumn(endColumn), m_rule(rule),
-          m_lastUsed(sheet.lastUsedRow())
+          m_lastUsed(sheet.lastUsedRow()), m_first(first), m_progress(progress)
     {
+        m_progress.begin(std::max(m_lastUsed - m_first + 1, 0));
+        m_progress.item(readingText());
     }
 
     // The next block's rows above the end row; empty once the list has
@@ -76,6 +80,7 @@ public:
         const int bottom = std::min(m_top + BlockRows - 1, m_lastUsed);
         QList<SheetRow> rows = readBlock(m_sheet, m_top, bottom, m_width);
         m_top = bottom + 1;
+        m_progress.at(bottom - m_first + 1);
         const auto end = std::find_if(rows.begin(), rows.end(),
                                       [&](const SheetRow& r) { return ends(r, m_endColumn, m_rule); });
         if (end != rows.end()) {
@@ -90,13 +95,18 @@ public:
     const SheetData& data() const { return m_data; }
 
 private:
+    // The rows below the end row up to the last used one: a stray value far
+    // down makes this the long part of a read.
     void countBelow()
     {
+        if (m_data.endRow + 1 <= m_lastUsed)
+            m_progress.item(checkingBelowText(m_data.endRow, m_lastUsed));
         for (int top = m_data.endRow + 1; top <= m_lastUsed; top += BlockRows) {
             const int bottom = std::min(top + BlockRows - 1, m_lastUsed);
             for (const SheetRow& r : readBlock(m_sheet, top, bottom, m_width))
                 if (holdsAnything(r))
                     ++m_data.rowsBelow;
+            m_progress.at(bottom - m_first + 1);
         }
     }
 
@@ -106,6 +116,8 @@ private:
     int m_endColumn;
     EndRule m_rule;
     int m_lastUsed;
+    int m_first;
+    Progress m_progress;
     SheetData m_data;
 };
 
@@ -121,9 +133,10 @@ QString SheetRow::text(int column) const
     return cellText(value(column));
 }
 
-SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule)
+SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule,
+                    const Progress& progress)
 {
-    BlockReader reader(sheet, first, width, endColumn, rule);
+    BlockReader reader(sheet, first, width, endColumn, rule, progress);
     SheetData data;
     for (QList<SheetRow> rows; !(rows = reader.next()).isEmpty();)
         data.rows += std::move(rows);
@@ -156,9 +169,13 @@ SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn,
 }
 
 SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first, int width, int endColumn,
-                   EndRule rule, const BlockStep& step, const BlockCheck& check)
+                   EndRule rule, const BlockStep& step, const BlockCheck& check, const Progress& progress)
 {
     requireWorkbookFile(path);
+    if (!step) {
+        progress.begin(-1);
+        progress.item(openingText());
+    }
     std::unique_ptr<printing::Workbook> wb = excel.openToRead(path);
     std::unique_ptr<printing::Sheet> sheet;
     bool open = true;
@@ -173,7 +190,7 @@ SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first,
         // Stepped, the reading thread closes the workbook once it has found
         // the end, while the last block's step runs.
         data = step ? readSheet(*sheet, first, width, endColumn, rule, step, check, close)
-                    : readSheet(*sheet, first, width, endColumn, rule);
+                    : readSheet(*sheet, first, width, endColumn, rule, progress);
     } catch (...) {
         if (open) {
             try {
@@ -253,6 +270,21 @@ void requireWorkbookFile(const QString& path)
         text.remove(0, 3);
     if (!(head.startsWith(ole2) || head.startsWith(zip) || text.trimmed().startsWith("<?xml")))
         throw printing::SpreadsheetError(notWorkbookText(path));
+}
+
+QString openingText()
+{
+    return QStringLiteral("Открытие файла...");
+}
+
+QString readingText()
+{
+    return QStringLiteral("Чтение строк файла...");
+}
+
+QString checkingBelowText(int endRow, int lastRow)
+{
+    return QStringLiteral("Проверка строк %1-%2 ниже конца списка...").arg(endRow + 1).arg(lastRow);
 }
 
 QString errorCellText(int row)

@@ -33,6 +33,9 @@ class Spreadsheet;
 namespace sheetimport
 {
 
+// The progress of a run (end: the bar back at 0).
+using Progress = ::Progress;
+
 struct SheetRow {
     int row = 0;
     QVariantList cells;     // column 1 first
@@ -60,8 +63,12 @@ struct SheetData {
 constexpr int BlockRows = 1000;
 
 // Reads rows first.. of columns 1..width until the endColumn cell is empty
-// by the rule (a cell with an error does not end the list).
-SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule);
+// by the rule (a cell with an error does not end the list). The progress,
+// when given, on this thread: each phase as its item (readingText(), then
+// checkingBelowText() while the rows below the end are counted), begun with
+// the rows of the used area from first on, at the rows read.
+SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn, EndRule rule,
+                    const Progress& progress = {});
 
 // The same, each block's rows handed to step on this thread (it may ask the
 // operator) while a thread of its own has the office read the next block;
@@ -78,9 +85,11 @@ SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn,
 // The first sheet of a workbook file read as readSheet reads it, with step
 // and check when given, after requireWorkbookFile; the workbook is opened
 // to read and closed again, after a failure too. Stepped, the reading
-// thread closes it.
+// thread closes it. Not stepped, the progress tells the opening
+// (openingText(), begun with -1) and then the read as readSheet tells it.
 SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first, int width, int endColumn,
-                   EndRule rule, const BlockStep& step = {}, const BlockCheck& check = {});
+                   EndRule rule, const BlockStep& step = {}, const BlockCheck& check = {},
+                   const Progress& progress = {});
 
 // A cell value as text, untrimmed (printing::valueText).
 QString cellText(const QVariant& value);
@@ -107,14 +116,16 @@ void requireWorkbookFile(const QString& path);
 // "Файл PATH не является книгой Excel!"
 QString notWorkbookText(const QString& path);
 
+// What a read is doing, for the progress.
+QString openingText();
+QString readingText();
+QString checkingBelowText(int endRow, int lastRow);
+
 // Row reports shared by both tools.
 QString errorCellText(int row);
 QString unfitText(int row, const QString& characters);
 // The line the end message gains when rows below the end row were left;
 // empty when none were.
 QString stoppedText(const SheetData& data);
-
-// The progress of a run (end: the bar back at 0).
-using Progress = ::Progress;
 
 } // namespace sheetimport

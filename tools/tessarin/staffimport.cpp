@@ -143,10 +143,11 @@ QString stripQuotes(QString name)
     return name;
 }
 
-sheetimport::SheetData readFile(printing::Spreadsheet& excel, const QString& path, const Settings& s)
+sheetimport::SheetData readFile(printing::Spreadsheet& excel, const QString& path, const Settings& s,
+                                const sheetimport::Progress& progress)
 {
     return sheetimport::readFile(excel, path, s.firstRow, s.columns.width(), s.columns.Fn,
-                                 sheetimport::EndRule::Empty);
+                                 sheetimport::EndRule::Empty, {}, {}, progress);
 }
 
 // The characters a row's texts that go into the database cannot hold; the
@@ -227,6 +228,11 @@ QString noOfficeText()
     return QStringLiteral("Не удается вызвать MS Excel!");
 }
 
+QString importingText()
+{
+    return QStringLiteral("Перенос строк в базу данных...");
+}
+
 QString doneText()
 {
     return QStringLiteral("Перенос завершен!");
@@ -265,14 +271,11 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
         return out;
     }
     const Columns& c = settings.columns;
-    QStringList tables;
+    // The file and the columns are looked at before the register is
+    // offered for clearing.
     try {
-        if (mode == Mode::Replace) {
-            tables = presentTables(database);
-            if (anyRows(database, tables) && !messages.question(replaceQuestion()))
-                return out;
-        }
-    } catch (const db::Error& e) {
+        sheetimport::requireWorkbookFile(path);
+    } catch (const printing::SpreadsheetError& e) {
         messages.warning(failedText(e.text()));
         return out;
     }
@@ -288,9 +291,19 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
 
     auto reset = [&] { progress.finish(); };
     try {
-        const sheetimport::SheetData data = readFile(*excel, path, settings);
-        if (progress.start)
-            progress.start(static_cast<int>(data.rows.size()));
+        // The whole sheet is read before the register is offered for
+        // clearing: a file the office cannot read asks nothing.
+        const sheetimport::SheetData data = readFile(*excel, path, settings, progress);
+        QStringList tables;
+        if (mode == Mode::Replace) {
+            tables = presentTables(database);
+            if (anyRows(database, tables) && !messages.question(replaceQuestion())) {
+                reset();
+                return out;
+            }
+        }
+        progress.begin(data.rows.size());
+        progress.item(importingText());
 
         db::Transaction tr(database);
         for (const QString& t : tables)

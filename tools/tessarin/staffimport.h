@@ -8,8 +8,9 @@
 //
 // Replace mode clears the register first: PHOTOS, PHOTOS_BIG, HIST_PCARD,
 // PERSONNEL_PHOTOS, PERSONNEL, PROFESSION and DEPARTMENT in the import's own
-// transaction, after a question whenever one of them holds rows; a table
-// the schema lacks is skipped. The whole import is that one transaction:
+// transaction, after a question whenever one of them holds rows; the
+// question comes only once the file has been read whole as a workbook. A
+// table the schema lacks is skipped. The whole import is that one transaction:
 // any failure (the database, the office) rolls back every row and the
 // clearing with it.
 //
@@ -101,6 +102,8 @@ QString fileNotFoundText(const QString& name);
 QString replaceQuestion();
 QString badColumnsText();
 QString noOfficeText();
+// The progress's item while the rows go into the database.
+QString importingText();
 QString doneText();
 QString failedText(const QString& error);
 QString emptyTabNText(int row);
@@ -117,9 +120,11 @@ struct Outcome {
 // started. The caller releases it after the run.
 using OfficeStart = std::function<printing::Spreadsheet*()>;
 
-// The import of the settings' file. Messages: the file not found, the
-// question, the column error, no office, then "Перенос завершен!" or the
-// failure.
+// The import of the settings' file. Messages: the file not found, a file
+// that is no workbook, the column error, the question, no office, then
+// "Перенос завершен!" or the failure. The progress tells each phase (the
+// file opened, its rows read, the rows below the end checked, the rows
+// imported) as its item.
 Outcome run(db::Database& database, const OfficeStart& office, const Settings& settings, Mode mode,
             IMessages& messages, const sheetimport::Progress& progress = {});
 

@@ -68,6 +68,8 @@ private slots:
     void transferKeepsPersonCardAndHistory();
     void unknownOrganisation();
     void brokenFilesAreRolledBackAlone();
+    void rowsHeldElsewhereAreToldAsSuch_data();
+    void rowsHeldElsewhereAreToldAsSuch();
     void errorCellsRefuseTheFile_data();
     void errorCellsRefuseTheFile();
     void rolledBackTransferIsAskedAgain();
@@ -263,7 +265,7 @@ void TstGroupLoad::sheetTextFollowsTheTypedRule()
              (QStringList{QStringLiteral("Файл b.xls, строка 8: недопустимые символы в поле \"Фамилия\": ü. "
                                          "Файл не обработан."),
                           QStringLiteral("Файл c.xls, строка 7: недопустимые символы в поле \"Фамилия\": "
-                                         "U+001B. Файл не обработан.")}));
+                                         "управляющий символ с кодом 27. Файл не обработан.")}));
     for (const auto& shown : messages.shown)
         QCOMPARE(shown.kind, IMessages::Kind::Error);
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
@@ -399,13 +401,81 @@ void TstGroupLoad::brokenFilesAreRolledBackAlone()
                person(QStringLiteral("Второй"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
     ScriptedMessages messages;
     QCOMPARE(load(messages), 2);
-    QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Файл неверного формата (2.xls)!"),
-                                            QStringLiteral("Файл неверного формата (3.xls)!")}));
+    // The form the database refused is told by the database's error; only
+    // the file that is no form is called one.
+    QCOMPARE(messages.texts().size(), 2);
+    QVERIFY2(messages.texts()[0].startsWith(
+                 QStringLiteral("Файл 2.xls не обработан из-за ошибки базы данных:\n")) &&
+                 messages.texts()[0].contains(QStringLiteral("E_LOAD_REFUSED")),
+             qPrintable(messages.texts()[0]));
+    QCOMPARE(messages.texts()[1], QStringLiteral("Файл неверного формата (3.xls)!"));
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     QCOMPARE(db::selectAll(tr, QStringLiteral("select F_NAME, ORG_ID from PERSONNEL order by USER_ID")),
              (QList<QVariantList>{{QStringLiteral("Первый"), 10},
                                   {QStringLiteral("Четвёртый"), 10},
                                   {QStringLiteral("Второй"), 10}}));
+}
+
+// An editor's save on another workstation holds a row the file changes (a
+// transfer, a card's expiry): the file is rolled back and told as data being
+// changed elsewhere, the next file goes on, and once the editor is done the
+// file loads.
+void TstGroupLoad::rowsHeldElsewhereAreToldAsSuch_data()
+{
+    QTest::addColumn<bool>("extension");
+    QTest::newRow("load, a transfer") << false;
+    QTest::newRow("extension") << true;
+}
+
+void TstGroupLoad::rowsHeldElsewhereAreToldAsSuch()
+{
+    QFETCH(bool, extension);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (21, 21, "
+                                 "'00000015', 'Петров', 3)"));
+    m_db->execute(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (21, ?)"),
+                  {QDateTime(QDate(2025, 1, 31), QTime(0, 1))});
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, CLI_N) "
+                       "values (1, '0', 'Петров', 'Пётр', 'Петрович', ?, 21)"),
+        {extension ? 10 : 11});
+    writeForm(QStringLiteral("1.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"))});
+    writeForm(QStringLiteral("2.xls"), QStringLiteral("ЗАО Лютик"),
+              {person(QStringLiteral("Новиков"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    const auto run = [&](ScriptedMessages& messages) {
+        return extension ? groupload::extend(
+                               *m_db, m_office.get(), m_forms->path(), QDate(2025, 3, 31),
+                               [](int) { return 1; }, messages)
+                         : load(messages);
+    };
+    const QString locked = QStringLiteral("Файл 1.xls не обработан: данные изменяются на другой рабочей "
+                                          "станции. Повторите попытку позже.");
+    {
+        std::unique_ptr<db::Database> editor = m_t->connect();
+        db::Transaction held(*editor);
+        held.start();
+        if (extension)
+            db::Query(held, QStringLiteral("update CLI_EXPIRE set EXPDATETIME = ? where CLI_N = 21"))
+                .exec({QDateTime(QDate(2025, 2, 28), QTime(0, 1))});
+        else
+            db::Query(held, QStringLiteral("update PERSONNEL set JOB = 'Сварщик' where USER_ID = 1")).exec();
+        ScriptedMessages messages;
+        QCOMPARE(run(messages), 1);
+        QCOMPARE(messages.last(), locked);
+        QCOMPARE(messages.shown.last().kind, IMessages::Kind::Error);
+        QVERIFY(!messages.texts().join('\n').contains(QStringLiteral("неверного формата")));
+        held.rollback();
+    }
+    QCOMPARE(value(QStringLiteral("select ORG_ID from PERSONNEL where USER_ID=1")),
+             QVariant(extension ? 10 : 11));
+    QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 0);
+    ScriptedMessages again;
+    QVERIFY(run(again) >= 1);
+    QVERIFY2(!again.texts().contains(locked), qPrintable(again.texts().join('\n')));
+    QCOMPARE(value(QStringLiteral("select ORG_ID from PERSONNEL where USER_ID=1")), QVariant(10));
+    if (extension)
+        QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=21")),
+                 QVariant(QDateTime(QDate(2025, 3, 31), QTime(0, 1))));
 }
 
 void TstGroupLoad::errorCellsRefuseTheFile_data()
@@ -514,8 +584,12 @@ void TstGroupLoad::rolledBackTransferIsAskedAgain()
     QCOMPARE(load(messages), 1);
     const QString transfer = QStringLiteral("Сотрудник Петров Пётр Петрович уже числится в организации \"ЗАО "
                                             "Лютик\". Перевести его в организацию \"ООО \"Ромашка\"\" ?");
-    QCOMPARE(messages.texts(),
-             (QStringList{transfer, QStringLiteral("Файл неверного формата (1.xls)!"), transfer}));
+    QCOMPARE(messages.texts().size(), 3);
+    QCOMPARE(messages.texts()[0], transfer);
+    QVERIFY2(
+        messages.texts()[1].startsWith(QStringLiteral("Файл 1.xls не обработан из-за ошибки базы данных:\n")),
+        qPrintable(messages.texts()[1]));
+    QCOMPARE(messages.texts()[2], transfer);
     QCOMPARE(value(QStringLiteral("select ORG_ID from PERSONNEL where USER_ID=1")), QVariant(10));
 }
 

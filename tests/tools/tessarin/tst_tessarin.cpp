@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using tessarin::Mode;
 
 namespace
@@ -74,6 +76,7 @@ private slots:
     void refusalsBeforeTheSheet();
     void notAWorkbookRefused_data();
     void notAWorkbookRefused();
+    void strayValueFarDownIsShownWhileChecked();
     void windowImportsAndKeepsSettings();
 
 private:
@@ -294,8 +297,10 @@ void TstTessarin::hostileSheet()
         person(6.0, QStringLiteral("Числов"), QStringLiteral("Цех 1"), 27523.0),
         person(7.0, QStringLiteral("Таб\tов")),
         person(8.0, QStringLiteral("Адресов")),
+        person(9.0, QStringLiteral("Звон") + QChar(7) + QStringLiteral("ков")),
     };
     rows[1][10] = QString(80, QChar(u'И'));
+    rows[8][5] = QStringLiteral("Слесарь") + QChar(0x1b);
     // A line break where the editor allows one (the address), a tab in a name.
     rows[7][12] = QStringLiteral("ул. Мира,\nд. 1");
     const QString path = writeSheet(rows, 1, {{4, 9}});
@@ -304,8 +309,14 @@ void TstTessarin::hostileSheet()
     QCOMPARE(messages.texts(), QStringList{tessarin::doneText()});
     QCOMPARE(out.report,
              (QStringList{sheetimport::unfitText(3, QStringLiteral("ü☃")), sheetimport::errorCellText(4),
-                          sheetimport::unfitText(7, QStringLiteral("\t"))}));
-    QVERIFY(out.report.last().contains(QStringLiteral("табуляция")));
+                          sheetimport::unfitText(7, QStringLiteral("\t")),
+                          sheetimport::unfitText(9, QStringLiteral("\a\x1b"))}));
+    // Every control character is named in words, BEL and ESC as the tab.
+    QCOMPARE(out.report[2],
+             QStringLiteral("В строке №7 есть недопустимые символы: табуляция. Строка пропущена."));
+    QCOMPARE(out.report[3],
+             QStringLiteral("В строке №9 есть недопустимые символы: управляющий символ с кодом 7, "
+                            "управляющий символ с кодом 27. Строка пропущена."));
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 5);
     QCOMPARE(value(QStringLiteral("select H_ADDR from PERSONNEL where TABN='8'")).toString(),
              QStringLiteral("ул. Мира,\nд. 1"));
@@ -465,14 +476,63 @@ void TstTessarin::notAWorkbookRefused()
     const tessarin::Outcome out = run(messages, path, Mode(mode));
     QVERIFY(!out.imported);
     QCOMPARE(out.rows, 0);
-    QVERIFY(messages.shown.size() >= 1);
+    // Refused before replace mode asks to clear the register: the only
+    // message is the refusal. A cut workbook passes the signature; the
+    // office then finds no workbook in it.
+    QCOMPARE(messages.texts(),
+             QStringList{tessarin::failedText(cut ? QStringLiteral("Файл не является электронной таблицей")
+                                                  : sheetimport::notWorkbookText(path))});
     QCOMPARE(messages.shown.last().kind, IMessages::Kind::Warning);
-    // A cut workbook passes the signature; the office then finds no
-    // workbook in it.
-    QCOMPARE(messages.last(),
-             tessarin::failedText(cut ? QStringLiteral("Файл не является электронной таблицей")
-                                      : sheetimport::notWorkbookText(path)));
     QCOMPARE(footprint(), was);
+}
+
+// A value far below the list: the office reads every row down to it. The
+// progress tells each phase as it comes and moves while the rows below the
+// end are checked, before the import begins.
+void TstTessarin::strayValueFarDownIsShownWhileChecked()
+{
+    constexpr int Stray = 4500;
+    auto wb = m_office->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setValues(1, 1, {person(1.0, QStringLiteral("Первый")), person(2.0, QStringLiteral("Второй"))});
+    sh->setValues(Stray, 1, {Cells{QStringLiteral("забытое значение")}});
+    const QString path = QDir(m_dir->path()).filePath(QStringLiteral("stray.xls"));
+    wb->saveAs(path);
+    wb->close();
+
+    // Each phase's item, then what the bar was told while it lasted.
+    QStringList items;
+    QList<QList<qint64>> values;
+    QList<qint64> begun;
+    sheetimport::Progress p;
+    p.label = [&](const QString& text) {
+        items << text;
+        values << QList<qint64>();
+    };
+    p.start = [&](qint64 maximum) { begun << maximum; };
+    p.value = [&](qint64 done) {
+        if (!values.isEmpty())
+            values.last() << done;
+    };
+    tessarin::Settings s;
+    s.file = path;
+    ScriptedMessages messages;
+    messages.answers = {IMessages::Answer::Yes};
+    const tessarin::Outcome out = tessarin::run(
+        *m_db, [this] { return m_office.get(); }, s, Mode::Replace, messages, p);
+    QVERIFY(out.imported);
+    QCOMPARE(out.rows, 2);
+    QCOMPARE(items, (QStringList{sheetimport::openingText(), sheetimport::readingText(),
+                                 sheetimport::checkingBelowText(3, Stray), tessarin::importingText()}));
+    QCOMPARE(begun, (QList<qint64>{-1, Stray, 2}));
+    // Checked a block at a time, up to the stray row.
+    QVERIFY2(values[2].size() >= Stray / sheetimport::BlockRows,
+             qPrintable(QString::number(values[2].size())));
+    QCOMPARE(values[2].last(), qint64(Stray));
+    QVERIFY(std::is_sorted(values[2].begin(), values[2].end()));
+    QCOMPARE(messages.texts().last(),
+             tessarin::doneText() + QStringLiteral("\nПеренос остановлен на пустой строке №3; ниже неё не "
+                                                   "перенесено непустых строк: 1."));
 }
 
 void TstTessarin::windowImportsAndKeepsSettings()
@@ -507,6 +567,7 @@ void TstTessarin::windowImportsAndKeepsSettings()
                                   "DEPARTMENT_ID is null")),
              1);
     QCOMPARE(window.PBar->value(), 0);
+    QCOMPARE(window.PBar->format(), QStringLiteral("%p%"));
     window.done(QDialog::Accepted);
 
     IniFile reread(ini.path());
