@@ -665,11 +665,17 @@ void TstStartup::badDatabase_data()
     const QString noConnection = QStringLiteral("Нет соединения с БД \"Таврен\"!\n");
     const QString damaged = QStringLiteral("Файл повреждён или не является базой данных.");
     const QString noDatabase = QStringLiteral("Файл не является базой данных.");
-    const QString noAccess = QStringLiteral("Нет доступа к файлу базы данных.");
+    const QString noWrite =
+        QStringLiteral("Нет прав на запись в файл базы данных у пользователя, под которым "
+                       "работает программа или сервер базы данных: файл можно только "
+                       "читать. Проверьте права доступа к файлу.");
     QTest::newRow("short text file") << "short text" << damaged << noConnection + damaged;
     QTest::newRow("text file") << "text" << noDatabase << noConnection + noDatabase;
     QTest::newRow("truncated database") << "truncated" << damaged << noConnection + damaged;
-    QTest::newRow("file without permission") << "no permission" << noAccess << noConnection + noAccess;
+    // The engine, run as root, reads a file without permissions and refuses
+    // it read-write access.
+    QTest::newRow("file without permission") << "no permission" << noWrite << noConnection + noWrite;
+    QTest::newRow("file without write permission") << "no write" << noWrite << noConnection + noWrite;
     QTest::newRow("read-only, current schema") << "read-only" << QString() << connection::readOnlyText();
     QTest::newRow("read-only, older schema") << "read-only older" << QString() << connection::readOnlyText();
     QTest::newRow("HIST_USER dropped")
@@ -707,7 +713,7 @@ void TstStartup::badDatabase()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(whole.read(20000));
         path = other;
-    } else if (kind == QLatin1String("no permission")) {
+    } else if (kind == QLatin1String("no permission") || kind == QLatin1String("no write")) {
         QVERIFY(QFile::copy(f.t->path(), other));
         path = other;
     } else {
@@ -732,6 +738,8 @@ void TstStartup::badDatabase()
         bytes = file.readAll();
         if (kind == QLatin1String("no permission"))
             QVERIFY(QFile::setPermissions(other, QFileDevice::Permissions()));
+        if (kind == QLatin1String("no write"))
+            QVERIFY(QFile::setPermissions(other, QFileDevice::ReadOwner));
     } else {
         before = written(*f.t);
     }
