@@ -97,6 +97,8 @@ private slots:
     void databaseWithoutPassOfficeTablesEndsTheProgram();
     void wholeSequence();
     void stepsRunInOrder();
+    void logNumberingOffWarnsASuperadmin_data();
+    void logNumberingOffWarnsASuperadmin();
 
     void networkSharePathGoesToTheDialog();
     void failedConnectionThenDialogCancel();
@@ -165,6 +167,34 @@ void TstStartup::wholeSequence()
     QCOMPARE(f.session.LinkHandle, 0);
     QCOMPARE(f.recorded(), QStringLiteral(VELCORA_VERSION));
     QVERIFY(f.dm->database().relationExists(QStringLiteral("GUEST_PARAM")));
+}
+
+void TstStartup::logNumberingOffWarnsASuperadmin_data()
+{
+    QTest::addColumn<bool>("superAdmin");
+    QTest::addColumn<bool>("off");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("superadmin, numbering off") << true << true << QStringList{logNumberingOffText()};
+    QTest::newRow("superadmin, numbering on") << true << false << QStringList{};
+    QTest::newRow("operator, numbering off") << false << true << QStringList{};
+}
+
+void TstStartup::logNumberingOffWarnsASuperadmin()
+{
+    QFETCH(bool, superAdmin);
+    QFETCH(bool, off);
+    QFETCH(QStringList, shown);
+    Fixture f;
+    if (off)
+        f.t->connect()->execute(QStringLiteral("ALTER TRIGGER TR_LOGTAB_N INACTIVE"));
+    f.startup->hooks().login = [&] {
+        f.session.IsSuperAdmin = superAdmin;
+        return true;
+    };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::Ready);
+    QCOMPARE(f.messages.texts(), shown);
+    if (!shown.isEmpty())
+        QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Warning);
 }
 
 void TstStartup::stepsRunInOrder()
