@@ -3,6 +3,7 @@
 #include "core/TMainDM.h"
 #include "core/session.h"
 #include "schema/schema.h"
+#include "shared/acslog.h"
 #include "shared/connection.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -145,6 +146,7 @@ TStartup::Outcome TStartup::run(const QString& exeDir)
         readFlags();
         if (!loginOperator())
             return Outcome::EndProgram;
+        warnLogNumberingOff();
     } catch (const StopRequested&) {
         return Outcome::EndProgram;
     } catch (const std::exception& e) {
@@ -304,6 +306,31 @@ bool TStartup::loginOperator()
     if (m_dm.pFIBTransactionSel.active())
         m_dm.pFIBTransactionSel.commit();
     return true;
+}
+
+QString logNumberingOffText()
+{
+    return QStringLiteral(
+        "Триггер TR_LOGTAB_N журнала событий СКД (таблица LOGTAB) выключен: перенос журнала программой "
+        "Yselde "
+        "не был завершён. Пока триггер выключен, СКД не может записывать события проходов.\n"
+        "Запустите Yselde и нажмите \"Восстановить триггер\".");
+}
+
+void TStartup::warnLogNumberingOff()
+{
+    // The tools run without a login, with every right: only a superadmin
+    // can mend it.
+    if (!m_session.IsSuperAdmin)
+        return;
+    try {
+        if (acslog::numberingOff(m_dm.database()))
+            m_messages.warning(logNumberingOffText());
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        // A catalogue that cannot be read gives no advice; the start goes on.
+    }
 }
 
 void TStartup::buildTree()

@@ -63,6 +63,9 @@ QString updaterFileName();
 // `columns`, all columns are not looked at.
 QStringList missingSchema(db::Database& database, bool columns = true, const QStringList& later = {});
 
+// The warning of a passage log numbering left off by an unfinished move.
+QString logNumberingOffText();
+
 class TStartup
 {
 public:
@@ -120,6 +123,9 @@ public:
     bool checkVersion();
     void readFlags();
     bool loginOperator();
+    // A superadmin is warned when the ACS's passage log numbering was left
+    // off by an unfinished log move (logNumberingOffText()).
+    void warnLogNumberingOff();
     void buildTree();
     void clearRightMasks();
     void readLevels();

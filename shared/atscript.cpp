@@ -56,14 +56,134 @@ QStringList readHandScriptFile(const QString& path)
     return textLines(utf8.hasError() ? db::fromCp1251(bytes) : text);
 }
 
+namespace
+{
+
+// Where the reading stands at a character.
+enum class In { Code, LineComment, BlockComment, Single, Double };
+
+// The "@" that ends the statement on a line, read from state `in`.
+struct Cut {
+    qsizetype at = -1;   // -1: none on this line
+    bool inside = false; // an "@" at the line's end inside a comment or quote
+};
+
+bool restBlank(const QString& line, qsizetype from)
+{
+    for (qsizetype i = from; i < line.size(); ++i)
+        if (!line.at(i).isSpace())
+            return false;
+    return true;
+}
+
+// Reads one line from state `in` up to its ending "@"; `in` is left as the
+// line's end leaves it (Code after a cut: the rest of the line is ignored).
+Cut scanLine(const QString& line, In& in)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        const QChar next = i + 1 < line.size() ? line.at(i + 1) : QChar();
+        if (in == In::Code) {
+            if (c == kEnd) {
+                return {i, false};
+            } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+                in = In::LineComment;
+                ++i;
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                in = In::BlockComment;
+                ++i;
+            } else if (c == QLatin1Char('\'')) {
+                in = In::Single;
+            } else if (c == QLatin1Char('"')) {
+                in = In::Double;
+            }
+            continue;
+        }
+        if (c == kEnd && restBlank(line, i + 1)) {
+            in = In::Code;
+            return {i, true};
+        }
+        // A doubled quote closes and opens again: it stays text.
+        if ((in == In::Single && c == QLatin1Char('\'')) || (in == In::Double && c == QLatin1Char('"'))) {
+            in = In::Code;
+        } else if (in == In::BlockComment && c == QLatin1Char('*') && next == QLatin1Char('/')) {
+            in = In::Code;
+            ++i;
+        }
+    }
+    if (in == In::LineComment)
+        in = In::Code;
+    return {};
+}
+
+} // namespace
+
+QString insideAtText()
+{
+    return QStringLiteral("Не выполнено: символ @ в конце строки стоит внутри комментария или текста в "
+                          "кавычках.");
+}
+
+QList<Statement> readJoined(const QStringList& lines)
+{
+    QList<Statement> out;
+    Statement current;
+    In in = In::Code;
+    const auto add = [&current](const QString& text, qsizetype index) {
+        if (blank(text))
+            return;
+        if (current.lines.isEmpty())
+            current.firstLine = index;
+        current.lines << text;
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        const Cut cut = scanLine(line, in);
+        if (cut.at < 0) {
+            add(line, i);
+            continue;
+        }
+        add(line.left(cut.at), i);
+        current.end = cut.inside ? End::AtInside : End::At;
+        if (!current.lines.isEmpty())
+            out << current;
+        current = Statement();
+    }
+    if (!current.lines.isEmpty()) {
+        current.end = End::None;
+        out << current;
+    }
+    return out;
+}
+
+bool endsAnyStatement(const QStringList& lines)
+{
+    In in = In::Code;
+    for (const QString& line : lines)
+        if (scanLine(line, in).at >= 0)
+            return true;
+    return false;
+}
+
+LineStatement readLine(const QString& line)
+{
+    In in = In::Code;
+    const Cut cut = scanLine(line, in);
+    // A line is a statement by itself: quoted text or a comment still open
+    // at its end is cut there.
+    LineStatement out{cut.at < 0 ? line : line.left(cut.at), cut.inside || in != In::Code};
+    if (blank(out.text))
+        out.text.clear();
+    return out;
+}
+
 QStringList splitEachLine(const QStringList& lines)
 {
     QStringList out;
     for (const QString& line : lines) {
-        const qsizetype at = line.indexOf(kEnd);
-        const QString sql = at >= 0 ? line.left(at) : line;
-        if (!blank(sql))
-            out << sql;
+        const LineStatement one = readLine(line);
+        if (!one.insideAt && !one.text.isEmpty())
+            out << one.text;
     }
     return out;
 }
@@ -71,34 +191,18 @@ QStringList splitEachLine(const QStringList& lines)
 QList<QStringList> splitJoined(const QStringList& lines)
 {
     QList<QStringList> out;
-    QStringList current;
-    for (const QString& line : lines) {
-        const qsizetype at = line.indexOf(kEnd);
-        if (at < 0) {
-            if (!blank(line))
-                current << line;
-            continue;
-        }
-        const QString head = line.left(at);
-        if (!blank(head))
-            current << head;
-        if (!current.isEmpty())
-            out << current;
-        current.clear();
-    }
+    for (const Statement& s : readJoined(lines))
+        if (s.end == End::At)
+            out << s.lines;
     return out;
 }
 
 QStringList unendedTail(const QStringList& lines)
 {
-    QStringList tail;
-    for (const QString& line : lines) {
-        if (line.contains(kEnd))
-            tail.clear();
-        else if (!blank(line))
-            tail << line;
-    }
-    return tail;
+    const QList<Statement> statements = readJoined(lines);
+    if (!statements.isEmpty() && statements.last().end == End::None)
+        return statements.last().lines;
+    return {};
 }
 
 QList<Failure> runEachLine(db::Database& database, const QStringList& lines,
@@ -106,14 +210,16 @@ QList<Failure> runEachLine(db::Database& database, const QStringList& lines,
 {
     QList<Failure> failures;
     for (const QString& line : lines) {
-        const QStringList one = splitEachLine({line});
-        if (!one.isEmpty()) {
+        const LineStatement one = readLine(line);
+        if (one.insideAt) {
+            failures.append({{one.text}, insideAtText()});
+        } else if (!one.text.isEmpty()) {
             try {
-                database.execute(one.first());
+                database.execute(one.text);
             } catch (const db::Error& e) {
                 if (e.isConnectionLost())
                     throw;
-                failures.append({one, e.text()});
+                failures.append({{one.text}, e.text()});
             }
         }
         if (afterLine)
@@ -122,22 +228,45 @@ QList<Failure> runEachLine(db::Database& database, const QStringList& lines,
     return failures;
 }
 
+JoinedRun runJoinedScript(db::Database& database, const QStringList& lines,
+                          const std::function<void()>& afterStatement, const std::function<bool()>& stop)
+{
+    JoinedRun run;
+    for (const Statement& statement : readJoined(lines)) {
+        if (stop && stop()) {
+            run.stoppedAt = statement.firstLine;
+            return run;
+        }
+        switch (statement.end) {
+        case End::At:
+            try {
+                database.execute(statement.lines.join(QLatin1Char('\n')));
+            } catch (const db::Error& e) {
+                if (e.isConnectionLost())
+                    throw;
+                run.failures.append({statement.lines, e.text()});
+            }
+            if (afterStatement)
+                afterStatement();
+            break;
+        case End::AtInside:
+            run.notRun << statement.lines;
+            break;
+        case End::None:
+            run.unended = statement.lines;
+            break;
+        }
+    }
+    return run;
+}
+
 QList<Failure> runJoined(db::Database& database, const QStringList& lines,
                          const std::function<void()>& afterStatement)
 {
-    QList<Failure> failures;
-    for (const QStringList& statement : splitJoined(lines)) {
-        try {
-            database.execute(statement.join(QLatin1Char('\n')));
-        } catch (const db::Error& e) {
-            if (e.isConnectionLost())
-                throw;
-            failures.append({statement, e.text()});
-        }
-        if (afterStatement)
-            afterStatement();
-    }
-    return failures;
+    JoinedRun run = runJoinedScript(database, lines, afterStatement);
+    for (const QStringList& statement : run.notRun)
+        run.failures.append({statement, insideAtText()});
+    return run.failures;
 }
 
 } // namespace atscript

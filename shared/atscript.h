@@ -1,16 +1,26 @@
 #pragma once
-// AtScript: an SQL script held as text lines in which a line holding "@"
-// ends a statement; whatever follows the first "@" on that line is ignored.
+// AtScript: an SQL script held as text lines in which an "@" ends a
+// statement; whatever follows that "@" on its line is ignored.
 //
-// Two runners read it differently:
+// One reading rule for every runner: an "@" ends a statement only outside
+// quoted text and comments. Quoted text is '...' or "..." (a doubled quote
+// inside stays text; dialect 1 takes double-quoted text as a string), a
+// comment runs from "--" to the line's end or from "/*" to "*/"; quoted text
+// and block comments may span lines. An "@" inside them is text, except one
+// that stands at a line's end (only blanks after it): there the writer meant
+// an end, but the cut would fall inside an open comment or quote, so that
+// statement is not run (listed as such) and the reading starts anew on the
+// next line. The stored scripts, whose every "@" ends a line outside quotes
+// and comments, read the same as by the plain line rule.
+//
+// Two runners:
 // - the workstation's upgrade runner takes every line by itself: a line with
-//   "@" runs the text before it, any other non-empty line runs whole;
-// - the first-run tool's runner joins the lines without "@" into the
-//   statement that the next "@" line ends (so a statement may span lines);
-//   lines after the last "@" end no statement and are not run.
+//   an ending "@" runs the text before it, any other non-empty line runs
+//   whole;
+// - the first-run tool's and the script tool's runner joins the lines into
+//   the statement that the next ending "@" ends (so a statement may span
+//   lines); lines after the last ending "@" end no statement and are not run.
 // Blank lines are skipped by both.
-// Lines after the last "@" end no statement: unendedTail gives them to a
-// runner that reports them.
 
 #include <QList>
 #include <QString>
@@ -38,16 +48,53 @@ QStringList readScriptFile(const QString& path);
 // read.
 QStringList readHandScriptFile(const QString& path);
 
-// One statement per line (upgrade runner).
+// How a statement of the joined reading ends.
+enum class End {
+    At,       // an "@" outside quotes and comments: the statement runs
+    AtInside, // an "@" at a line's end inside a comment or quoted text: not run
+    None,     // the script ended first: not run
+};
+
+// One statement of the joined reading.
+struct Statement {
+    QStringList lines;       // as written, the text before the ending "@" included
+    qsizetype firstLine = 0; // index of its first line in the script
+    End end = End::At;
+};
+
+// The joined reading: every statement in order, the unended rest (End::None)
+// last when there is one. Empty statements ("@" with nothing before it) are
+// left out.
+QList<Statement> readJoined(const QStringList& lines);
+
+// True when an "@" of the joined reading ends a statement somewhere (an empty
+// one, or one not run, counts too).
+bool endsAnyStatement(const QStringList& lines);
+
+// One line read by itself (upgrade runner): the statement it holds (empty
+// for a blank line) and whether its end, or an "@" at its end, falls inside
+// a comment or quoted text (then it is not run).
+struct LineStatement {
+    QString text;
+    bool insideAt = false;
+};
+LineStatement readLine(const QString& line);
+
+// One statement per line (upgrade runner); the lines not run left out.
 QStringList splitEachLine(const QStringList& lines);
 
-// Statements joined up to the next "@" line (first-run runner); each
-// statement is given as the lines it was written on.
+// The statements that run in the joined reading, each given as the lines it
+// was written on.
 QList<QStringList> splitJoined(const QStringList& lines);
 
-// The non-blank lines after the last "@" line (all of them when there is
-// none): a statement that no "@" ends, which the joined runner does not run.
+// The non-blank lines after the last line that ends a statement (all of
+// them when none does): a statement that no "@" ends, which the joined
+// runner does not run.
 QStringList unendedTail(const QStringList& lines);
+
+// The error of a statement that is not run because its "@" falls inside a
+// comment or quoted text.
+QString insideAtText();
 
 // A statement that failed, with the database's message.
 struct Failure {
@@ -61,14 +108,30 @@ struct Failure {
 // it is (IErrorReporter), not as a list of failed statements.
 
 // The workstation's runner: each line by itself, each statement committed on
-// its own; a failure does not stop the run. `afterLine` is called after every
-// line, skipped ones too.
+// its own; a failure does not stop the run. A line not run is a failure with
+// insideAtText(). `afterLine` is called after every line, skipped ones too.
 QList<Failure> runEachLine(db::Database& database, const QStringList& lines,
                            const std::function<void()>& afterLine = {});
 
-// The first-run tool's runner: statements joined up to the next "@", each in
-// its own transaction; a failure does not stop the run. `afterStatement` is
-// called after every statement.
+// A joined run as the script tool reports it.
+struct JoinedRun {
+    QList<Failure> failures;   // ran and failed
+    QList<QStringList> notRun; // their "@" inside a comment or quoted text
+    QStringList unended;       // after the last ending "@" (not when stopped)
+    qsizetype stoppedAt = -1;  // the line a stop left first unread, or -1
+};
+
+// The joined runner: each statement in its own transaction; a failure does
+// not stop the run. `stop` is asked before every statement: true ends the
+// run there, every statement before it committed. `afterStatement` is called
+// after every statement that ran.
+JoinedRun runJoinedScript(db::Database& database, const QStringList& lines,
+                          const std::function<void()>& afterStatement = {},
+                          const std::function<bool()>& stop = {});
+
+// The first-run tool's runner: runJoinedScript without a stop; the
+// statements not run are failures with insideAtText(), after those that
+// failed.
 QList<Failure> runJoined(db::Database& database, const QStringList& lines,
                          const std::function<void()>& afterStatement = {});
 

@@ -85,7 +85,13 @@ QString failureReason(const std::exception& error)
         return odsReason(e->numbers());
     if (e->hasCode(BadDbFormat))
         return QStringLiteral("Файл не является базой данных.");
-    if (e->hasCode(NoPrivilege) || (e->hasCode(IoError) && e->hasCode(IoAccessError)))
+    // The engine opened the file for reading only and refuses read-write
+    // access to a database that is not marked read-only.
+    if (e->hasCode(NoPrivilege))
+        return QStringLiteral("Нет прав на запись в файл базы данных у пользователя, под которым работает "
+                              "программа или сервер базы данных: файл можно только читать. Проверьте права "
+                              "доступа к файлу.");
+    if (e->hasCode(IoError) && e->hasCode(IoAccessError))
         return QStringLiteral("Нет доступа к файлу базы данных.");
     if (e->hasCode(IoError) && e->hasCode(IoOpenError))
         return QStringLiteral("Файл базы данных не найден или не открывается.");

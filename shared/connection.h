@@ -29,9 +29,9 @@ QString noConnectionText();
 QString sharePathText();
 // Why a connection attempt failed, as a sentence: in Russian where the
 // engine's error is known by its codes (in use by another program, no right
-// to read the file, an on-disk structure of another version, not a
-// database, no access to the file, wrong user or password, server not
-// reachable), the engine's text otherwise.
+// to read the file, no right to write it, an on-disk structure of another
+// version, not a database, no access to the file, wrong user or password,
+// server not reachable), the engine's text otherwise.
 QString failureReason(const std::exception& error);
 // "База данных открыта только для чтения! …": a program that writes cannot
 // work with it and ends.

@@ -97,6 +97,8 @@ private slots:
     void databaseWithoutPassOfficeTablesEndsTheProgram();
     void wholeSequence();
     void stepsRunInOrder();
+    void logNumberingOffWarnsASuperadmin_data();
+    void logNumberingOffWarnsASuperadmin();
 
     void networkSharePathGoesToTheDialog();
     void failedConnectionThenDialogCancel();
@@ -165,6 +167,34 @@ void TstStartup::wholeSequence()
     QCOMPARE(f.session.LinkHandle, 0);
     QCOMPARE(f.recorded(), QStringLiteral(VELCORA_VERSION));
     QVERIFY(f.dm->database().relationExists(QStringLiteral("GUEST_PARAM")));
+}
+
+void TstStartup::logNumberingOffWarnsASuperadmin_data()
+{
+    QTest::addColumn<bool>("superAdmin");
+    QTest::addColumn<bool>("off");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("superadmin, numbering off") << true << true << QStringList{logNumberingOffText()};
+    QTest::newRow("superadmin, numbering on") << true << false << QStringList{};
+    QTest::newRow("operator, numbering off") << false << true << QStringList{};
+}
+
+void TstStartup::logNumberingOffWarnsASuperadmin()
+{
+    QFETCH(bool, superAdmin);
+    QFETCH(bool, off);
+    QFETCH(QStringList, shown);
+    Fixture f;
+    if (off)
+        f.t->connect()->execute(QStringLiteral("ALTER TRIGGER TR_LOGTAB_N INACTIVE"));
+    f.startup->hooks().login = [&] {
+        f.session.IsSuperAdmin = superAdmin;
+        return true;
+    };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::Ready);
+    QCOMPARE(f.messages.texts(), shown);
+    if (!shown.isEmpty())
+        QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Warning);
 }
 
 void TstStartup::stepsRunInOrder()
@@ -665,11 +695,17 @@ void TstStartup::badDatabase_data()
     const QString noConnection = QStringLiteral("Нет соединения с БД \"Таврен\"!\n");
     const QString damaged = QStringLiteral("Файл повреждён или не является базой данных.");
     const QString noDatabase = QStringLiteral("Файл не является базой данных.");
-    const QString noAccess = QStringLiteral("Нет доступа к файлу базы данных.");
+    const QString noWrite =
+        QStringLiteral("Нет прав на запись в файл базы данных у пользователя, под которым "
+                       "работает программа или сервер базы данных: файл можно только "
+                       "читать. Проверьте права доступа к файлу.");
     QTest::newRow("short text file") << "short text" << damaged << noConnection + damaged;
     QTest::newRow("text file") << "text" << noDatabase << noConnection + noDatabase;
     QTest::newRow("truncated database") << "truncated" << damaged << noConnection + damaged;
-    QTest::newRow("file without permission") << "no permission" << noAccess << noConnection + noAccess;
+    // The engine, run as root, reads a file without permissions and refuses
+    // it read-write access.
+    QTest::newRow("file without permission") << "no permission" << noWrite << noConnection + noWrite;
+    QTest::newRow("file without write permission") << "no write" << noWrite << noConnection + noWrite;
     QTest::newRow("read-only, current schema") << "read-only" << QString() << connection::readOnlyText();
     QTest::newRow("read-only, older schema") << "read-only older" << QString() << connection::readOnlyText();
     QTest::newRow("HIST_USER dropped")
@@ -707,7 +743,7 @@ void TstStartup::badDatabase()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(whole.read(20000));
         path = other;
-    } else if (kind == QLatin1String("no permission")) {
+    } else if (kind == QLatin1String("no permission") || kind == QLatin1String("no write")) {
         QVERIFY(QFile::copy(f.t->path(), other));
         path = other;
     } else {
@@ -732,6 +768,8 @@ void TstStartup::badDatabase()
         bytes = file.readAll();
         if (kind == QLatin1String("no permission"))
             QVERIFY(QFile::setPermissions(other, QFileDevice::Permissions()));
+        if (kind == QLatin1String("no write"))
+            QVERIFY(QFile::setPermissions(other, QFileDevice::ReadOwner));
     } else {
         before = written(*f.t);
     }

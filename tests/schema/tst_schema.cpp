@@ -70,6 +70,33 @@ private slots:
         m_createFailures = firstrun::createPassOfficeSchema(*m_db);
     }
 
+    // Every "@" of the stored scripts ends a line outside quotes and
+    // comments: they read as by the plain rule (a line holding "@" ends the
+    // statement at its first "@"), nothing left not run.
+    void storedScriptsReadAsByTheLineRule()
+    {
+        for (const QStringList& lines : {firstrun::createScriptLines(), firstrun::dropScriptLines()}) {
+            QList<QStringList> plain;
+            QStringList current;
+            for (const QString& line : lines) {
+                const qsizetype at = line.indexOf(QLatin1Char('@'));
+                const QString head = at < 0 ? line : line.left(at);
+                if (!head.trimmed().isEmpty())
+                    current << head;
+                if (at >= 0 && !current.isEmpty())
+                    plain << current;
+                if (at >= 0)
+                    current.clear();
+            }
+            QList<QStringList> read;
+            for (const atscript::Statement& s : atscript::readJoined(lines)) {
+                QVERIFY2(s.end == atscript::End::At, qPrintable(s.lines.join(QLatin1Char('\n'))));
+                read << s.lines;
+            }
+            QCOMPARE(read, plain);
+        }
+    }
+
     void scriptsHaveTheirStatementCounts()
     {
         QCOMPARE(atscript::splitJoined(firstrun::createScriptLines()).size(), 112);

@@ -28,52 +28,129 @@ private slots:
         m_db = m_fixture->connect();
     }
 
-    // One table of scripts, read by both runners.
+    // One table of scripts, read by both runners: what runs, what is not
+    // run because its "@" falls inside a comment or quoted text, what no "@"
+    // ends, and whether the script tool refuses the file (no "@" ends a
+    // statement).
     void splitting_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<Statements>("joined");
+        QTest::addColumn<Statements>("notRun");
+        QTest::addColumn<QStringList>("unended");
         QTest::addColumn<QStringList>("eachLine");
+        QTest::addColumn<bool>("refused");
 
         QTest::newRow("one statement a line")
             << QStringLiteral("create table A (X integer)@\ndrop table A@\n")
-            << Statements{{"create table A (X integer)"}, {"drop table A"}}
-            << QStringList{"create table A (X integer)", "drop table A"};
+            << Statements{{"create table A (X integer)"}, {"drop table A"}} << Statements{} << QStringList{}
+            << QStringList{"create table A (X integer)", "drop table A"} << false;
         QTest::newRow("statement over several lines")
             << QStringLiteral("create table A (\n  X integer,\n  Y integer)@\n")
-            << Statements{{"create table A (", "  X integer,", "  Y integer)"}}
-            << QStringList{"create table A (", "  X integer,", "  Y integer)"};
+            << Statements{{"create table A (", "  X integer,", "  Y integer)"}} << Statements{}
+            << QStringList{} << QStringList{"create table A (", "  X integer,", "  Y integer)"} << false;
         QTest::newRow("@ alone on the line ends the statement")
             << QStringLiteral("update A\nset X = 1\n@\n") << Statements{{"update A", "set X = 1"}}
-            << QStringList{"update A", "set X = 1"};
+            << Statements{} << QStringList{} << QStringList{"update A", "set X = 1"} << false;
         QTest::newRow("@ followed by a comment")
             << QStringLiteral("drop table A@ the rest is ignored @ too\ndrop table B@;")
-            << Statements{{"drop table A"}, {"drop table B"}} << QStringList{"drop table A", "drop table B"};
+            << Statements{{"drop table A"}, {"drop table B"}} << Statements{} << QStringList{}
+            << QStringList{"drop table A", "drop table B"} << false;
         QTest::newRow("blank lines skipped")
             << QStringLiteral("\ncreate table A (\n\n  X integer)@\n\n   \n\ndrop table A@\n\n")
-            << Statements{{"create table A (", "  X integer)"}, {"drop table A"}}
-            << QStringList{"create table A (", "  X integer)", "drop table A"};
+            << Statements{{"create table A (", "  X integer)"}, {"drop table A"}} << Statements{}
+            << QStringList{} << QStringList{"create table A (", "  X integer)", "drop table A"} << false;
         QTest::newRow("text after the last @")
             << QStringLiteral("drop table A@\ndrop table B\ndrop table C") << Statements{{"drop table A"}}
-            << QStringList{"drop table A", "drop table B", "drop table C"};
+            << Statements{} << QStringList{"drop table B", "drop table C"}
+            << QStringList{"drop table A", "drop table B", "drop table C"} << false;
         QTest::newRow("empty @ lines end nothing")
-            << QStringLiteral("@\n  @\ndrop table A@\n@") << Statements{{"drop table A"}}
-            << QStringList{"drop table A"};
+            << QStringLiteral("@\n  @\ndrop table A@\n@") << Statements{{"drop table A"}} << Statements{}
+            << QStringList{} << QStringList{"drop table A"} << false;
         QTest::newRow("CR LF line ends")
             << QStringLiteral("create table A (\r\n  X integer)@\r\ndrop table A@\r\n")
-            << Statements{{"create table A (", "  X integer)"}, {"drop table A"}}
-            << QStringList{"create table A (", "  X integer)", "drop table A"};
-        QTest::newRow("empty script") << QString() << Statements{} << QStringList{};
+            << Statements{{"create table A (", "  X integer)"}, {"drop table A"}} << Statements{}
+            << QStringList{} << QStringList{"create table A (", "  X integer)", "drop table A"} << false;
+        QTest::newRow("empty script")
+            << QString() << Statements{} << Statements{} << QStringList{} << QStringList{} << true;
+        QTest::newRow("no @") << QStringLiteral("delete from T\nwhere X = 12\n") << Statements{}
+                              << Statements{} << QStringList{"delete from T", "where X = 12"}
+                              << QStringList{"delete from T", "where X = 12"} << true;
+
+        // "@" inside comments.
+        QTest::newRow("@ inside a -- comment")
+            << QStringLiteral("delete from T -- rows typed by user@host\nwhere X = 12\n@\n")
+            << Statements{{"delete from T -- rows typed by user@host", "where X = 12"}} << Statements{}
+            << QStringList{} << QStringList{"delete from T -- rows typed by user@host", "where X = 12"}
+            << false;
+        QTest::newRow("@ at the end of a -- comment")
+            << QStringLiteral("delete from T -- rows typed by user@\nwhere X = 12\n@\n")
+            << Statements{{"where X = 12"}} << Statements{{"delete from T -- rows typed by user"}}
+            << QStringList{} << QStringList{"where X = 12"} << false;
+        QTest::newRow("@ inside a /* */ comment")
+            << QStringLiteral("delete from T /* by user@host */ where X = 12@\n")
+            << Statements{{"delete from T /* by user@host */ where X = 12"}} << Statements{} << QStringList{}
+            << QStringList{"delete from T /* by user@host */ where X = 12"} << false;
+        QTest::newRow("@ at a line's end inside a /* */ comment over lines")
+            << QStringLiteral("delete from T /* rows typed\nby user@\n*/ where X = 12@\n")
+            << Statements{{"*/ where X = 12"}} << Statements{{"delete from T /* rows typed", "by user"}}
+            << QStringList{} << QStringList{"by user", "*/ where X = 12"} << false;
+        QTest::newRow("@ only inside comments")
+            << QStringLiteral("delete from T -- by user@host\n/* @ */\n") << Statements{} << Statements{}
+            << QStringList{"delete from T -- by user@host", "/* @ */"}
+            << QStringList{"delete from T -- by user@host", "/* @ */"} << true;
+        QTest::newRow("a quote inside a comment is no quote")
+            << QStringLiteral("delete from T where X = 1 -- it's\n@\ndrop table B@\n")
+            << Statements{{"delete from T where X = 1 -- it's"}, {"drop table B"}} << Statements{}
+            << QStringList{} << QStringList{"delete from T where X = 1 -- it's", "drop table B"} << false;
+
+        // "@" inside quoted text.
+        QTest::newRow("@ inside single quotes")
+            << QStringLiteral("insert into T (S) values ('user@host')@\n")
+            << Statements{{"insert into T (S) values ('user@host')"}} << Statements{} << QStringList{}
+            << QStringList{"insert into T (S) values ('user@host')"} << false;
+        QTest::newRow("@ inside double quotes")
+            << QStringLiteral("insert into T (S) values (\"user@host\")@\n")
+            << Statements{{"insert into T (S) values (\"user@host\")"}} << Statements{} << QStringList{}
+            << QStringList{"insert into T (S) values (\"user@host\")"} << false;
+        QTest::newRow("@ at a line's end inside quotes")
+            << QStringLiteral("insert into T (S) values ('mail@\nhost')@\ndrop table B@\n")
+            << Statements{{"drop table B"}} << Statements{{"insert into T (S) values ('mail"}, {"host')"}}
+            << QStringList{} << QStringList{"drop table B"} << false;
+        QTest::newRow("@ after a quote closes")
+            << QStringLiteral("insert into T (S) values ('it''s -- @ /*')@ drop table B@\n")
+            << Statements{{"insert into T (S) values ('it''s -- @ /*')"}} << Statements{} << QStringList{}
+            << QStringList{"insert into T (S) values ('it''s -- @ /*')"} << false;
+        QTest::newRow("quoted text over lines") << QStringLiteral("insert into T (S) values ('a @ b\nc')@\n")
+                                                << Statements{{"insert into T (S) values ('a @ b", "c')"}}
+                                                << Statements{} << QStringList{} << QStringList{} << false;
+        QTest::newRow("two @ on one line inside a comment")
+            << QStringLiteral("select 1 from T -- a@b@\ndrop table B@\n") << Statements{{"drop table B"}}
+            << Statements{{"select 1 from T -- a@b"}} << QStringList{} << QStringList{"drop table B"}
+            << false;
+        QTest::newRow("unclosed quote runs to the end")
+            << QStringLiteral("drop table A@\nupdate T set S = 'x@y\n") << Statements{{"drop table A"}}
+            << Statements{} << QStringList{"update T set S = 'x@y"} << QStringList{"drop table A"} << false;
     }
 
     void splitting()
     {
         QFETCH(QString, text);
         QFETCH(Statements, joined);
+        QFETCH(Statements, notRun);
+        QFETCH(QStringList, unended);
         QFETCH(QStringList, eachLine);
+        QFETCH(bool, refused);
         const QStringList lines = atscript::textLines(text);
         QCOMPARE(atscript::splitJoined(lines), joined);
+        Statements inside;
+        for (const atscript::Statement& s : atscript::readJoined(lines))
+            if (s.end == atscript::End::AtInside)
+                inside << s.lines;
+        QCOMPARE(inside, notRun);
+        QCOMPARE(atscript::unendedTail(lines), unended);
         QCOMPARE(atscript::splitEachLine(lines), eachLine);
+        QCOMPARE(atscript::endsAnyStatement(lines), !refused);
     }
 
     void eachLineRunnerListsFailuresAndGoesOn()

@@ -153,9 +153,10 @@ void TstConnection::connectOrAsk()
     }
 }
 
-// The reason the dialog and the error give for three ordinary failures,
+// The reason the dialog and the error give for four ordinary failures,
 // told by the engine's codes: the database held by another process, a file
-// the user may not read, a file of an older on-disk structure.
+// the user may not read, one he may read but not write, a file of an older
+// on-disk structure.
 void TstConnection::reasonsByTheEnginesCodes_data()
 {
     QTest::addColumn<QString>("kind");
@@ -168,6 +169,11 @@ void TstConnection::reasonsByTheEnginesCodes_data()
         << "no permission"
         << QStringLiteral("Нет прав на чтение файла базы данных у пользователя, под которым работает "
                           "программа или сервер базы данных. Проверьте права доступа к файлу.");
+    QTest::newRow("file without write permission")
+        << "read only"
+        << QStringLiteral("Нет прав на запись в файл базы данных у пользователя, под которым работает "
+                          "программа или сервер базы данных: файл можно только читать. Проверьте права "
+                          "доступа к файлу.");
     QTest::newRow("older on-disk structure")
         << "older"
         << QStringLiteral("Файл базы данных старого формата (ODS 11.0): его создала прежняя версия сервера "
@@ -198,6 +204,8 @@ void TstConnection::reasonsByTheEnginesCodes()
         QVERIFY2(said.contains("\nattached"), said.constData());
     } else if (kind == QLatin1String("no permission")) {
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    } else if (kind == QLatin1String("read only")) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     } else {
         // The header's on-disk structure as an older engine wrote it: 11.0.
         QFile file(path);
@@ -214,7 +222,7 @@ void TstConnection::reasonsByTheEnginesCodes()
     // On a thread of its own: a file the user may not read stays so for a
     // test run as root.
     std::thread([&] {
-        if (kind == QLatin1String("no permission"))
+        if (kind == QLatin1String("no permission") || kind == QLatin1String("read only"))
             dropFileCapabilities();
         db::Database database;
         connection::Hooks h;

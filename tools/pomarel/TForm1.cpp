@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace pomarel
 {
 
@@ -173,6 +175,12 @@ void TForm1::BBSkriptClick()
     }
     if (run.outcome != ScriptRun::Outcome::Ran) {
         m_messages.error(outcomeText(run));
+        return;
+    }
+    if (run.stopped()) {
+        // The program is ending and shows no window: the list goes to the
+        // error output.
+        std::fputs(qPrintable(errorListLines(run).join(QLatin1Char('\n')) + QLatin1Char('\n')), stderr);
         return;
     }
     m_messages.information(closingText(run, m_db.params().database));

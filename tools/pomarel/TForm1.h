@@ -45,7 +45,8 @@ public:
     // "Подключение выполнено" or "Нет соединения с БД!".
     void bbConnectClick();
     // Runs the script of FESkr, connecting first when not connected to the
-    // database and user of the edits.
+    // database and user of the edits. A run stopped by a termination request
+    // writes its list to the error output and shows nothing.
     void BBSkriptClick();
     // Offers a file for FESkr.
     void FESkrBrowseClick();

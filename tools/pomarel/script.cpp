@@ -1,10 +1,9 @@
 #include "tools/pomarel/script.h"
 
 #include "shared/db.h"
+#include "shared/termination.h"
 
 #include <QFileInfo>
-
-#include <algorithm>
 
 namespace pomarel
 {
@@ -31,9 +30,7 @@ ScriptRun::Outcome checkLines(const QStringList& lines)
 {
     if (lines.isEmpty())
         return ScriptRun::Outcome::NoCommands;
-    const bool ended = std::any_of(lines.begin(), lines.end(),
-                                   [](const QString& l) { return l.contains(QLatin1Char('@')); });
-    return ended ? ScriptRun::Outcome::Ran : ScriptRun::Outcome::NotForThisTool;
+    return atscript::endsAnyStatement(lines) ? ScriptRun::Outcome::Ran : ScriptRun::Outcome::NotForThisTool;
 }
 
 ScriptRun runScriptFile(db::Database& database, const QString& path)
@@ -47,8 +44,11 @@ ScriptRun runScriptFile(db::Database& database, const QString& path)
     run.outcome = checkLines(lines);
     if (run.outcome != ScriptRun::Outcome::Ran)
         return run;
-    run.failures = atscript::runJoined(database, lines);
-    run.unended = atscript::unendedTail(lines);
+    const atscript::JoinedRun joined = atscript::runJoinedScript(database, lines, {}, &terminationRequested);
+    run.failures = joined.failures;
+    run.notRun = joined.notRun;
+    run.unended = joined.unended;
+    run.stoppedAtLine = joined.stoppedAt + 1;
     return run;
 }
 
@@ -84,8 +84,19 @@ QStringList errorListLines(const ScriptRun& run)
     QStringList lines{QString(), QStringLiteral("Команды не выполнившиеся в базе Tavren")};
     for (const atscript::Failure& f : run.failures)
         lines << QString() << f.lines << QStringLiteral(";");
+    if (!run.notRun.isEmpty()) {
+        lines << QString()
+              << QStringLiteral("Не выполнено (символ @ внутри комментария или текста в кавычках):");
+        for (const QStringList& statement : run.notRun)
+            lines << statement << QStringLiteral(";");
+    }
     if (!run.unended.isEmpty())
         lines << QString() << QStringLiteral("Не выполнено (нет строки с @):") << run.unended;
+    if (run.stopped())
+        lines << QString()
+              << QStringLiteral("Выполнение прервано по запросу завершения программы: команды, начиная со "
+                                "строки %1 скрипта, не выполнены.")
+                     .arg(run.stoppedAtLine);
     return lines;
 }
 

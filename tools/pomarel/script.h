@@ -2,12 +2,15 @@
 // Pomarel without its window: where the connection edits come from, the
 // connection string they make, and one run of a script file.
 //
-// A script file is AtScript read by the joined runner: lines up to a line
-// holding "@" make one statement (the text before the "@" included, the rest
-// of that line lost), blank lines are skipped, each statement runs and commits
-// on its own and a failing one does not stop the run. The lines after the
-// last "@" are not run; they are reported as not run. The file is UTF-8 when
-// valid, CP1251 otherwise.
+// A script file is AtScript read by the joined runner (shared/atscript.h):
+// lines up to an "@" outside quotes and comments make one statement (the rest
+// of that line lost), blank lines are skipped, each statement runs and
+// commits on its own and a failing one does not stop the run. A statement
+// whose "@" at a line's end falls inside a comment or quoted text, and the
+// lines after the last "@", are not run; they are reported as not run. A stop
+// request (shared/termination.h) ends the run between two statements; those
+// before stay committed and the report names the line where it stopped. The
+// file is UTF-8 when valid, CP1251 otherwise.
 
 #include "shared/atscript.h"
 
@@ -42,22 +45,29 @@ QString defaultDatabase();
 struct ScriptRun {
     enum class Outcome {
         NotFound,       // no such file
-        NotForThisTool, // lines, but none holds "@"
+        NotForThisTool, // lines, but no "@" ends a statement
         NoCommands,     // no lines at all
         Ran,
     };
     Outcome outcome = Outcome::Ran;
     QList<atscript::Failure> failures;
-    QStringList unended; // lines after the last "@", not run
+    QList<QStringList> notRun;   // their "@" inside a comment or quoted text
+    QStringList unended;         // lines after the last "@", not run
+    qsizetype stoppedAtLine = 0; // the script's line (from 1) a stop request left first unrun, or 0
 
-    bool hasErrors() const { return !failures.isEmpty() || !unended.isEmpty(); }
+    bool stopped() const { return stoppedAtLine > 0; }
+    bool hasErrors() const
+    {
+        return !failures.isEmpty() || !notRun.isEmpty() || !unended.isEmpty() || stopped();
+    }
 };
 
 // Whether lines read from a file can run: NoCommands when there are none,
-// NotForThisTool when none holds "@", else Ran.
+// NotForThisTool when no "@" ends a statement, else Ran.
 ScriptRun::Outcome checkLines(const QStringList& lines);
 
-// Reads and runs the script file; a refused file runs nothing. Throws
+// Reads and runs the script file; a refused file runs nothing. A stop
+// request ends the run between statements (stoppedAtLine). Throws
 // db::Error on a lost connection (the rest cannot run) and
 // std::runtime_error when the file is there but cannot be read.
 ScriptRun runScriptFile(db::Database& database, const QString& path);
@@ -77,8 +87,11 @@ bool isTypedConnection(const db::Database& database, const db::ConnectParams& wa
 
 // The lines of the error list: an empty line, "Команды не выполнившиеся в
 // базе Tavren", for each failed statement an empty line, its lines and ";";
+// then, for the statements not run, an empty line, "Не выполнено (символ @
+// внутри комментария или текста в кавычках):" and each one's lines and ";";
 // then, when the script ends without "@", an empty line, "Не выполнено (нет
-// строки с @):" and those lines.
+// строки с @):" and those lines; after a stop, an empty line and where the
+// run stopped.
 QStringList errorListLines(const ScriptRun& run);
 
 } // namespace pomarel

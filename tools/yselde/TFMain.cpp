@@ -1,5 +1,7 @@
 #include "tools/yselde/TFMain.h"
 
+#include "shared/acslog.h"
+#include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 #include "shared/toolconnection.h"
@@ -204,6 +206,21 @@ void TFMain::Button2Click()
     MoveHooks hooks;
     hooks.connectionLost = [this] { m_lost = true; };
     restoreTrigger(m_target, m_messages, hooks);
+}
+
+void TFMain::checkTriggerAtStart()
+{
+    bool off = false;
+    try {
+        off = acslog::numberingOff(m_target);
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            m_lost = true;
+        m_messages.error(e.text());
+        return;
+    }
+    if (off && m_messages.question(triggerOffText()))
+        Button2Click();
 }
 
 void TFMain::done(int result)

@@ -58,6 +58,9 @@ public:
     void Button1Click();
     // The end step alone.
     void Button2Click();
+    // At start: when the trigger was left off by an unfinished move, says so
+    // and offers the end step.
+    void checkTriggerAtStart();
     bool copying() const { return m_thread != nullptr; }
     // A run or an end step lost a connection: the program ends with 1.
     bool connectionLost() const { return m_lost.load(); }

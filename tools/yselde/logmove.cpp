@@ -156,6 +156,19 @@ void call(const std::function<void(qint64)>& f, qint64 v)
 
 } // namespace
 
+QString checkText()
+{
+    return QStringLiteral("Проверка событий, перенесённых ранее…");
+}
+
+QString triggerOffText()
+{
+    return QStringLiteral(
+        "Триггер TR_LOGTAB_N новой БД выключен: прежний перенос событий не был завершён. Пока "
+        "триггер выключен, СКД не может записывать события проходов.\n"
+        "Восстановить триггер сейчас (если перенос не выполняется на другом компьютере)?");
+}
+
 QString windowText(qint64 p)
 {
     return QStringLiteral("Перенос событий от %1 до %2").arg(p).arg(p + kWindow);
@@ -201,16 +214,20 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
     };
     qint64 p = 0;
     qint64 b = 0;
+    hooks.progress.begin(-1);
+    hooks.progress.item(checkText());
     try {
         p = highestN(target);
         b = highestN(source, p);
         const qint64 upTo = std::min(p, b);
         if (!sameEvents(target, source, upTo)) {
+            hooks.progress.finish();
             messages.warning(mismatchText(upTo));
             return MoveResult::Refused;
         }
         target.execute(kTriggerOff);
     } catch (const std::exception& e) {
+        hooks.progress.finish();
         messages.error(errorText(e));
         if (isLost(e) && hooks.connectionLost)
             hooks.connectionLost();

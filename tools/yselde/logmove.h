@@ -42,9 +42,10 @@ namespace yselde
 constexpr qint64 kWindow = 10000;
 
 struct MoveHooks {
-    // A window at a time: begin(kWindow) and item(windowText(p)) when the
-    // window from p is started, a step per row written; finish() once the
-    // windows end, however they end.
+    // First begin(-1) and item(checkText()) while the run reads both logs
+    // before it copies. Then a window at a time: begin(kWindow) and
+    // item(windowText(p)) when the window from p is started, a step per row
+    // written; finish() once the run ends, however it ends.
     Progress progress;
     // The window from p is committed.
     std::function<void(qint64 p)> windowCommitted;
@@ -71,6 +72,8 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
 bool restoreTrigger(db::Database& target, IMessages& messages, const MoveHooks& hooks = {});
 
 // The operator's texts.
+QString checkText();              // the label while a run checks what was moved before
+QString triggerOffText();         // the question at start when the trigger was left off
 QString windowText(qint64 p);     // "Перенос событий от p до p+10000"
 QString windowDoneText(qint64 p); // "Выполнено: от p до p+10000"
 QString readFailedText(qint64 p, const QString& error);

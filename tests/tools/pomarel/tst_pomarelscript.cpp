@@ -2,6 +2,7 @@
 // the split of the stored database, and runs on a real embedded database.
 
 #include "shared/db.h"
+#include "shared/termination.h"
 #include "support/testdb.h"
 #include "tools/pomarel/script.h"
 
@@ -53,6 +54,8 @@ private slots:
     void failureInTheMiddleIsListedAndTheRestRuns();
     void unendedLastStatementIsListedNotRun();
     void cp1251AndUtf8StoreTheSameText();
+    void atInsideACommentEndsNothing();
+    void stopRequestEndsTheRunBeforeTheNextStatement();
     void refusedFilesRunNothing_data();
     void refusedFilesRunNothing();
 };
@@ -179,6 +182,53 @@ void TstPomarelScript::cp1251AndUtf8StoreTheSameText()
                  QStringLiteral("Ёжик в тумане"));
 }
 
+// An "@" inside a comment is text; one at a line's end inside a comment
+// leaves its statement not run: no row but the named one is deleted.
+void TstPomarelScript::atInsideACommentEndsNothing()
+{
+    m_db->execute(QStringLiteral("create table T_AT (X integer)"));
+    for (int x : {11, 12, 13})
+        m_db->execute(QStringLiteral("insert into T_AT (X) values (?)"), {x});
+    const QString path = writeFile(m_dir, QStringLiteral("at.sql"),
+                                   "delete from T_AT -- rows typed by user@host\n"
+                                   "where X = 12\n"
+                                   "@\n"
+                                   "delete from T_AT -- every row but 11@\n"
+                                   "where X = 13\n"
+                                   "@\n"
+                                   "update T_AT set X = 21 /* 'user@host' */ where X = 11@\n");
+    const pomarel::ScriptRun run = pomarel::runScriptFile(*m_db, path);
+    QCOMPARE(run.outcome, Outcome::Ran);
+    QCOMPARE(pomarel::outcomeText(run), QStringLiteral("Выполнение скрипта завершено с ошибками!"));
+    QCOMPARE(pomarel::errorListLines(run),
+             (QStringList{"", "Команды не выполнившиеся в базе Tavren", "", "where X = 13", ";", "",
+                          "Не выполнено (символ @ внутри комментария или текста в кавычках):",
+                          "delete from T_AT -- every row but 11", ";"}));
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    QCOMPARE(db::selectAll(tr, QStringLiteral("select X from T_AT order by X")),
+             (QList<QVariantList>{{13}, {21}}));
+}
+
+// A stop request taken before a statement: nothing more runs, the list says
+// from which line.
+void TstPomarelScript::stopRequestEndsTheRunBeforeTheNextStatement()
+{
+    m_db->execute(QStringLiteral("create table T_STOPPED (X integer)"));
+    const QString path =
+        writeFile(m_dir, QStringLiteral("stopped.sql"),
+                  "\ninsert into T_STOPPED (X)\nvalues (1)@\ninsert into T_STOPPED (X) values (2)@\n");
+    requestTermination();
+    const pomarel::ScriptRun run = pomarel::runScriptFile(*m_db, path);
+    clearTerminationRequest();
+    QVERIFY(run.stopped());
+    QCOMPARE(run.stoppedAtLine, 2);
+    QCOMPARE(pomarel::errorListLines(run),
+             (QStringList{"", "Команды не выполнившиеся в базе Tavren", "",
+                          "Выполнение прервано по запросу завершения программы: команды, начиная со строки 2 "
+                          "скрипта, не выполнены."}));
+    QCOMPARE(count(QStringLiteral("select count(*) from T_STOPPED")), 0);
+}
+
 void TstPomarelScript::refusedFilesRunNothing_data()
 {
     QTest::addColumn<QString>("name"); // empty: no file
@@ -189,6 +239,9 @@ void TstPomarelScript::refusedFilesRunNothing_data()
     QTest::newRow("empty") << "empty.sql" << QByteArray() << "В скрипте нет ни одной команды!";
     QTest::newRow("no @") << "plain.sql" << QByteArray("create table T_REFUSED (X integer)\n")
                           << "Этот скрипт не предназначен для выполнения данной утилитой!";
+    QTest::newRow("@ only inside a comment")
+        << "comment.sql" << QByteArray("create table T_REFUSED (X integer) -- by user@host\n")
+        << "Этот скрипт не предназначен для выполнения данной утилитой!";
     QTest::newRow("binary") << "binary.bin" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)
                             << "Этот скрипт не предназначен для выполнения данной утилитой!";
 }

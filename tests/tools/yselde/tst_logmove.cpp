@@ -17,9 +17,11 @@ using yselde::MoveResult;
 namespace
 {
 
-// What the hooks saw: the windows started (their labels), the rows
-// stepped in each, the windows committed.
+// What the hooks saw: the check before the copy (its label first), the
+// windows started (their labels), the rows stepped in each, the windows
+// committed.
 struct Seen {
+    bool checkShownFirst = false;
     QStringList started;
     QList<qint64> committed;
     QList<int> rowsPerWindow;
@@ -28,10 +30,17 @@ struct Seen {
     {
         yselde::MoveHooks h;
         h.progress.start = [this](int maximum) {
+            if (maximum < 0)
+                return; // the check: a bar that only shows work
             QCOMPARE(maximum, int(yselde::kWindow));
             rowsPerWindow << 0;
         };
-        h.progress.label = [this](const QString& text) { started << text; };
+        h.progress.label = [this](const QString& text) {
+            if (text == yselde::checkText())
+                checkShownFirst = started.isEmpty() && committed.isEmpty();
+            else
+                started << text;
+        };
         h.progress.step = [this] { ++rowsPerWindow.last(); };
         h.progress.end = [this] { ++ends; };
         h.windowCommitted = [this](qint64 p) { committed << p; };
@@ -96,6 +105,7 @@ void TstLogMove::emptyTargetTakesThreeWindows()
     ScriptedMessages messages;
     QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, seen.hooks()), MoveResult::Done);
     QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QVERIFY(seen.checkShownFirst);
     QCOMPARE(seen.started, Seen::windows({0, 10000, 20000}));
     QCOMPARE(seen.committed, (QList<qint64>{0, 10000, 20000}));
     QCOMPARE(seen.ends, 1);
@@ -185,6 +195,7 @@ void TstLogMove::finishedCopyCopiesNothing()
     messages.clear();
     QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, seen.hooks()), MoveResult::Done);
     QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QVERIFY(seen.checkShownFirst);
     QVERIFY(seen.started.isEmpty());
     QCOMPARE(rows(*d.target), before);
     QCOMPARE(generator(*d.target), 510);

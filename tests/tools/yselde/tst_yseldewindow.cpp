@@ -37,6 +37,8 @@ class TstYseldeWindow : public QObject
 private slots:
     void followsTheCopy();
     void restoresTheTrigger();
+    void startTellsATriggerLeftOff_data();
+    void startTellsATriggerLeftOff();
     void stoppedDuringACopy_data();
     void stoppedDuringACopy();
     void destroyedDuringACopy();
@@ -112,6 +114,39 @@ void TstYseldeWindow::restoresTheTrigger()
     QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
     QVERIFY(messages.last().contains(QStringLiteral("TR_LOGTAB_N")));
     QVERIFY(!window.connectionLost()); // a failure, not a lost connection
+}
+
+// At start a trigger left off is told, and the end step offered.
+void TstYseldeWindow::startTellsATriggerLeftOff_data()
+{
+    QTest::addColumn<bool>("off");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("inactiveAfter");
+    QTest::newRow("off, restored") << true << true
+                                   << QStringList{yselde::triggerOffText(), QStringLiteral("Выполнено.")}
+                                   << 0;
+    QTest::newRow("off, left") << true << false << QStringList{yselde::triggerOffText()} << 1;
+    QTest::newRow("on") << false << true << QStringList{} << 0;
+}
+
+void TstYseldeWindow::startTellsATriggerLeftOff()
+{
+    QFETCH(bool, off);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, shown);
+    QFETCH(int, inactiveAfter);
+    Pair d;
+    addEvents(*d.target, 1, 70);
+    setTrigger(*d.target, !off);
+    ScriptedMessages messages;
+    messages.defaultAnswer = yes ? IMessages::Answer::Yes : IMessages::Answer::No;
+    yselde::TFMain window(*d.target, *d.source, messages);
+    window.checkTriggerAtStart();
+    QCOMPARE(messages.texts(), shown);
+    QCOMPARE(triggerInactive(*d.target), inactiveAfter);
+    if (off && yes)
+        QCOMPARE(generator(*d.target), 70);
 }
 
 // The program's exit code is 1 when the window lost a connection.
