@@ -6,7 +6,8 @@
 // with their values, and isql-fb running the one statement that reads the
 // same events (the report's event list over the span of its use windows),
 // output discarded. Then the report again at four times the work (journal
-// rows and events).
+// rows and events). The growth and the one statement's ratio set the best
+// of three rounds against the best of three, the rounds taken in turn.
 //
 // velcora_bench_guestrep [journal rows] [events]
 //
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -44,6 +47,7 @@ QTextStream out(stdout);
 
 const QDate March(2024, 3, 1);
 constexpr int Cards = 300;
+constexpr int Rounds = 3;
 
 // The statements the report ran a row before it read the log once.
 const char* const QFindEnd =
@@ -296,9 +300,10 @@ int main(int argc, char** argv)
     const QString templ = fixture->templ;
     QTemporaryDir& exe = fixture->exe;
 
-    // Ours: the whole report into a headless office.
-    const double oursMs = timedReport(*fixture, rows);
-    if (oursMs < 0)
+    // Ours: the whole report into a headless office (this first sample is
+    // the one set against the per-row statements, run once).
+    const double firstMs = timedReport(*fixture, rows);
+    if (firstMs < 0)
         return 1;
 
     // The anchors' values and block, read untimed.
@@ -339,9 +344,9 @@ int main(int argc, char** argv)
     const QByteArray isqlErrors = isql.readAllStandardError();
     if (!isqlErrors.isEmpty())
         out << "isql-fb: " << db::fromCp1251(isqlErrors.left(1000)) << Qt::endl;
-    const double onePassMs = benchsupport::isqlScript(fixture->db.path(), onePass) * 1000;
-    t.restart();
-    {
+    const auto blockTime = [&] {
+        QElapsedTimer bt;
+        bt.start();
         const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
         const QString copy = exe.filePath(QStringLiteral("anchor.xls"));
         printing::copyTemplate(templ, copy);
@@ -352,22 +357,44 @@ int main(int argc, char** argv)
         sheet->setValues(5, 1, block);
         book->close();
         office->release();
+        return bt.nsecsElapsed() / 1e6;
+    };
+    const double firstBlockMs = blockTime();
+
+    // Four times the work; then the report at both sizes and the one
+    // statement's anchor each the best of its rounds, taken in turn so that
+    // a load on the machine falls on all of them.
+    const std::unique_ptr<Fixture> four = makeFixture(rows * 4, events * 4);
+    out << "journal rows: " << rows * 4 << ", events: " << events * 4 << Qt::endl;
+    double oursMs = firstMs;
+    double fourMs = -1;
+    double onePassMs = 0;
+    double blockMs = 0;
+    for (int i = 0; i < Rounds; ++i) {
+        const double f = timedReport(*four, rows * 4);
+        if (f < 0)
+            return 1;
+        fourMs = i == 0 ? f : std::min(fourMs, f);
+        const double p = benchsupport::isqlScript(fixture->db.path(), onePass) * 1000;
+        const double b = blockTime();
+        if (i == 0 || p + b < onePassMs + blockMs) {
+            onePassMs = p;
+            blockMs = b;
+        }
+        if (i + 1 < Rounds) {
+            const double o = timedReport(*fixture, rows);
+            if (o < 0)
+                return 1;
+            oursMs = std::min(oursMs, o);
+        }
     }
-    const double blockMs = t.nsecsElapsed() / 1e6;
     out << "isql-fb per-row statements: " << isqlMs << " ms (exit " << isql.exitCode() << ")" << Qt::endl;
     out << "isql-fb one statement over the span: " << onePassMs << " ms" << Qt::endl;
     out << "office block into a template copy: " << blockMs << " ms (" << lines << " rows)" << Qt::endl;
+    out << "best report of " << rows << " rows: " << oursMs << " ms, of " << rows * 4 << " rows: " << fourMs
+        << " ms" << Qt::endl;
 
-    // Four times the work.
-    double fourMs = -1;
-    {
-        const std::unique_ptr<Fixture> four = makeFixture(rows * 4, events * 4);
-        out << "journal rows: " << rows * 4 << ", events: " << events * 4 << Qt::endl;
-        fourMs = timedReport(*four, rows * 4);
-    }
-    if (fourMs < 0)
-        return 1;
-    out << "ratio guestrep " << oursMs / (isqlMs + blockMs) << " goal 1.5" << Qt::endl;
+    out << "ratio guestrep " << firstMs / (isqlMs + firstBlockMs) << " goal 1.5" << Qt::endl;
     out << "ratio guestrep_onepass " << oursMs / (onePassMs + blockMs) << " goal 1.5" << Qt::endl;
     out << "ratio guestrep_growth " << fourMs / oursMs << " goal 5" << Qt::endl;
     return 0;

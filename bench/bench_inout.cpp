@@ -8,7 +8,8 @@
 // headless office against isql running the one statement that reads the
 // same events (the month's entries and exits of every card) plus the same
 // cells written as one block by the same office; and the whole report for a
-// shop of four times the people (200) over the same log.
+// shop of four times the people (200) over the same log. The whole reports
+// and that anchor are each the best of three rounds taken in turn.
 //
 // Prints the figures, then "ratio inout_month VALUE goal 1.5",
 // "ratio inout_onepass VALUE goal 1.5" and "ratio inout_growth VALUE goal 5".
@@ -204,19 +205,23 @@ double wholeReport(const testsupport::TestDb& fixture, const QString& exeDir, co
     return s;
 }
 
-// Seconds of the report's cells written as one block into a copy of the
-// template by an office started for it (the cells read untimed).
-double officeBlock(const testsupport::TestDb& fixture, const QString& templ, const QString& copy,
-                   const inout::Request& r)
+// The report's cells, read untimed.
+QList<QVariantList> reportCells(const testsupport::TestDb& fixture, const inout::Request& r)
 {
     QList<QVariantList> rows;
-    {
-        db::Database d;
-        d.connect(fixture.params());
-        ScriptedMessages messages;
-        for (const inout::Block& b : inout::collect(d, r, orgtree::Scope::all(), messages))
-            rows += inout::cells(b);
-    }
+    db::Database d;
+    d.connect(fixture.params());
+    ScriptedMessages messages;
+    for (const inout::Block& b : inout::collect(d, r, orgtree::Scope::all(), messages))
+        rows += inout::cells(b);
+    return rows;
+}
+
+// Seconds of the report's cells written as one block into a copy of the
+// template by an office started for it.
+double officeBlock(const QList<QVariantList>& rows, const QString& templ, const QString& copy,
+                   const inout::Request& r)
+{
     QElapsedTimer t;
     t.start();
     const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
@@ -231,6 +236,8 @@ double officeBlock(const testsupport::TestDb& fixture, const QString& templ, con
     office->release();
     return seconds(t);
 }
+
+constexpr int WholeRounds = 3;
 
 } // namespace
 
@@ -294,10 +301,24 @@ int main(int argc, char* argv[])
         inout::Request four = r;
         four.depCode = 30;
         four.depText = QStringLiteral("Цех 2");
-        const double report1 = wholeReport(fixture, exe.path(), r);
-        const double report4 = wholeReport(fixture, exe.path(), four);
-        const double onePass = isql(fixture.path(), onePassScript(r));
-        const double block = officeBlock(fixture, templ, exe.filePath(QStringLiteral("anchor.xls")), r);
+        // Each the best of its rounds, the 1x, 4x and anchor rounds taken in
+        // turn so that a load on the machine falls on all of them.
+        const QString onePassText = onePassScript(r);
+        const QList<QVariantList> cells = reportCells(fixture, r);
+        double report1 = 1e9;
+        double report4 = 1e9;
+        double onePass = 0;
+        double block = 0;
+        for (int i = 0; i < WholeRounds; ++i) {
+            report1 = std::min(report1, wholeReport(fixture, exe.path(), r));
+            report4 = std::min(report4, wholeReport(fixture, exe.path(), four));
+            const double p = isql(fixture.path(), onePassText);
+            const double b = officeBlock(cells, templ, exe.filePath(QStringLiteral("anchor.xls")), r);
+            if (i == 0 || p + b < onePass + block) {
+                onePass = p;
+                block = b;
+            }
+        }
         out << "the whole report into the office: " << QString::number(report1 * 1000, 'f', 0)
             << " ms, for 200 people " << QString::number(report4 * 1000, 'f', 0) << " ms" << Qt::endl;
         out << "isql one statement " << QString::number(onePass * 1000, 'f', 0) << " ms, office block "
