@@ -292,7 +292,8 @@ void TstTemplateReport::office_data()
     QTest::newRow("fill refuses") << m1 << Box::Error << OnFailure::Show << false << false << false
                                   << Fill::Refuses << QStringList{"I Нет данных"} << false << "" << false
                                   << true;
-    // A stop: the unfinished workbook closed, the office released.
+    // A stop: the unfinished workbook closed, the office released, the copy
+    // removed.
     QTest::newRow("stopped") << m1 << Box::Error << OnFailure::Show << false << false << false
                              << Fill::Stopped << QStringList{} << false << "stop" << false << false;
 }
@@ -337,8 +338,8 @@ void TstTemplateReport::office()
         QCOMPARE(kind, printing::ReleaseKind::Quit);
     QCOMPARE(starter.log.opened, openFails || cannotStart ? QStringList{} : QStringList{b.target});
     QCOMPARE(starter.log.booksClosed, fill == Fill::Stopped ? 1 : 0);
-    // The copy is made before the office, and stays.
-    QVERIFY(QFile::exists(b.target));
+    // The copy is made before the office; it stays unless the run stopped.
+    QCOMPARE(QFile::exists(b.target), fill != Fill::Stopped);
     const QStringList seams{QStringLiteral("beforeCopy"), QStringLiteral("afterCopy"),
                             QStringLiteral("afterStart")};
     QCOMPARE(b.steps, cannotStart || openFails ? seams : seams + QStringList{QStringLiteral("fill")});
