@@ -339,10 +339,11 @@ void TstVehicleList::workbook()
     QCOMPARE(sh->cellText(QStringLiteral("A1")), QStringLiteral("Список выданных транспортных карт"));
     QCOMPARE(sh->cellText(3, 1), QStringLiteral("Номер карты"));
     QCOMPARE(sh->cellText(3, 13), QStringLiteral("Действителен до"));
-    // "Ур. доступа" and "Код карты(dec)" wrap in their narrow columns: the
-    // titles' row holds two lines of them.
-    QVERIFY2(sh->rowHeight(3) > 20, qPrintable(QString::number(sh->rowHeight(3))));
     if (cards > 0) {
+        // "Ур. доступа" and "Код карты(dec)" wrap in their narrowed columns:
+        // the titles' row holds two lines of them. Without rows the columns
+        // keep the width of their titles.
+        QVERIFY2(sh->rowHeight(3) > 20, qPrintable(QString::number(sh->rowHeight(3))));
         const QList<QStringList> body = sh->cellTexts(QStringLiteral("A4:M6"));
         QCOMPARE(body.at(0).at(0), QStringLiteral("Т0001"));
         QCOMPARE(body.at(0).at(1), QStringLiteral("В222ВВ"));
