@@ -7,6 +7,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
+#include "support/privatedisplay.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ class TstToolExit : public QObject
 {
     Q_OBJECT
 
-    QProcess m_xserver;
+    testsupport::PrivateDisplay m_xserver;
     QString m_display;
     QString m_xdotool;
     std::unique_ptr<testsupport::TestDb> m_db;
@@ -133,27 +134,11 @@ void TstToolExit::initTestCase()
     m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (m_xdotool.isEmpty())
         QSKIP("xdotool is not installed");
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         QSKIP("Xvfb is not installed");
-    // Xvfb takes a free display number and writes it once it accepts clients.
-    m_xserver.setProgram(xvfb);
-    m_xserver.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1024x768x24")});
-    m_xserver.setStandardErrorFile(QProcess::nullDevice());
-    m_xserver.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    m_xserver.start();
-    QVERIFY2(m_xserver.waitForStarted(10000), qPrintable(m_xserver.errorString()));
-    QByteArray ready;
-    QDeadlineTimer deadline(20000);
-    while (!ready.contains('\n') && m_xserver.state() == QProcess::Running && !deadline.hasExpired())
-        if (m_xserver.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            ready += m_xserver.readAllStandardOutput();
-    bool numbered = false;
-    const int number = ready.trimmed().toInt(&numbered);
-    QVERIFY2(numbered, "Xvfb gave no display");
-    m_display = QStringLiteral(":%1").arg(number);
+    const QString noDisplay = m_xserver.start(QStringLiteral("1024x768x24"));
+    QVERIFY2(noDisplay.isEmpty(), qPrintable(noDisplay));
+    m_display = m_xserver.display();
 
     m_db = std::make_unique<testsupport::TestDb>();
     QVERIFY(m_exeDir.isValid());
@@ -185,13 +170,7 @@ void TstToolExit::initTestCase()
 
 void TstToolExit::cleanupTestCase()
 {
-    if (m_xserver.state() != QProcess::NotRunning) {
-        m_xserver.terminate();
-        if (!m_xserver.waitForFinished(10000)) {
-            m_xserver.kill();
-            m_xserver.waitForFinished(5000);
-        }
-    }
+    m_xserver.stop();
 }
 
 void TstToolExit::exitCode_data()

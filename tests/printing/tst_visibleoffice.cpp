@@ -5,6 +5,7 @@
 #include "printing/libreoffice.h"
 
 #include "shared/db.h"
+#include "support/privatedisplay.h"
 #include "support/testdb.h"
 #include "tests/printing/officeprocesses.h"
 
@@ -112,7 +113,7 @@ private slots:
 private:
     void endOffices();
 
-    QProcess m_xserver;
+    testsupport::PrivateDisplay m_xserver;
     QString m_display;
     QByteArray m_savedDisplay;
     bool m_hadDisplay = false;
@@ -120,37 +121,10 @@ private:
 
 void TestVisibleOffice::initTestCase()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        QSKIP("Xvfb is not installed");
-    // Xvfb takes a free display number and writes it to its output once it
-    // accepts clients.
-    m_xserver.setProgram(xvfb);
-    // No reset when the last client leaves: the office drops its first
-    // connection and opens the next at once, and a server resetting
-    // in between refuses it.
-    m_xserver.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1280x1024x24")});
-    m_xserver.setStandardErrorFile(QProcess::nullDevice());
-    // Gone with the test even when it aborts.
-    m_xserver.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    m_xserver.start();
-    if (!m_xserver.waitForStarted(10000))
-        QSKIP(qPrintable(QStringLiteral("Xvfb did not start: %1").arg(m_xserver.errorString())));
-    QByteArray ready;
-    QDeadlineTimer deadline(20000);
-    while (!ready.contains('\n') && m_xserver.state() == QProcess::Running && !deadline.hasExpired())
-        if (m_xserver.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            ready += m_xserver.readAllStandardOutput();
-    bool numbered = false;
-    const int number = ready.trimmed().toInt(&numbered);
-    if (!numbered) {
-        m_xserver.kill();
-        m_xserver.waitForFinished(5000);
-        QSKIP(qPrintable(QStringLiteral("Xvfb is not ready (exit code %1)").arg(m_xserver.exitCode())));
-    }
-    m_display = QStringLiteral(":%1").arg(number);
+    const QString noDisplay = m_xserver.start(QStringLiteral("1280x1024x24"));
+    if (!noDisplay.isEmpty())
+        QSKIP(qPrintable(noDisplay));
+    m_display = m_xserver.display();
 
     // The offices started detached become this program's children once their
     // launcher ends, so the test collects what it ends.
@@ -169,13 +143,7 @@ void TestVisibleOffice::cleanupTestCase()
         qputenv("DISPLAY", m_savedDisplay);
     else
         qunsetenv("DISPLAY");
-    if (m_xserver.state() != QProcess::NotRunning) {
-        m_xserver.terminate();
-        if (!m_xserver.waitForFinished(10000)) {
-            m_xserver.kill();
-            m_xserver.waitForFinished(5000);
-        }
-    }
+    m_xserver.stop();
 }
 
 void TestVisibleOffice::cleanup()
