@@ -166,14 +166,22 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Block>& blocks)
                   subject(r) + QStringLiteral(" за период с ") + dotted(r.d1) + QStringLiteral(" по ") +
                       dotted(r.d2));
     const QString pattern = QStringLiteral("A6:E6");
-    int p = 7;
+    // Every block's rows in one write; each block then gets its own looks.
+    QList<QVariantList> all;
+    QList<int> lengths;
     for (const Block& b : blocks) {
         const QList<QVariantList> rows = cells(b);
-        const int l = static_cast<int>(rows.size());
-        const QString range = QStringLiteral("A%1:E%2").arg(p).arg(p + l - 1);
-        sheet.copy(pattern, range);
-        sheet.setValues(p, 1, rows);
-        if (b.heading)
+        lengths.append(static_cast<int>(rows.size()));
+        all += rows;
+    }
+    if (!all.isEmpty()) {
+        sheet.copy(pattern, QStringLiteral("A7:E%1").arg(6 + all.size()));
+        sheet.setValues(7, 1, all);
+    }
+    int p = 7;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const int l = lengths.at(i);
+        if (blocks.at(i).heading)
             sheet.setBold(QStringLiteral("A%1").arg(p));
         if (l > 1) {
             const QString names = QStringLiteral("A%1:A%2").arg(p).arg(p + l - 1);
