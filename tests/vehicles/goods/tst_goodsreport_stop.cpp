@@ -227,7 +227,8 @@ void TstGoodsReportStop::signalled()
     qInfo("ended %lld ms after the signal", took);
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
-    QVERIFY2(out.contains("stopped\n") || doneBefore, out.constData());
+    // A signal near the end may come after the report is done: either is right.
+    QVERIFY2(out.contains("stopped\n") || out.contains("done\n") || doneBefore, out.constData());
     // Its office has ended and left nothing.
     QTRY_VERIFY_WITH_TIMEOUT(!running(office), 5000);
     QVERIFY2(!QFileInfo::exists(profile), qPrintable(profile));
