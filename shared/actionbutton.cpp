@@ -2,9 +2,28 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QToolButton>
+#include <QWidget>
+
+namespace
+{
+constexpr const char* kAction = "velcoraCommand";
+}
+
+QAction* addCommand(QWidget* owner, const QString& text, const QKeySequence& key,
+                    const std::function<void()>& run, Qt::ShortcutContext context)
+{
+    auto* action = new QAction(text, owner);
+    action->setShortcut(key);
+    action->setShortcutContext(context);
+    owner->addAction(action);
+    QObject::connect(action, &QAction::triggered, owner, [run] { run(); });
+    return action;
+}
 
 void followAction(QAbstractButton* button, QAction* action)
 {
+    button->setProperty(kAction, QVariant::fromValue(static_cast<QObject*>(action)));
     button->setEnabled(action->isEnabled());
     if (!action->isVisible())
         button->hide();
@@ -19,4 +38,11 @@ void followAction(QAbstractButton* button, QAction* action)
                          }
                      });
     QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+}
+
+QAction* buttonAction(const QAbstractButton* button)
+{
+    if (const auto* tool = qobject_cast<const QToolButton*>(button); tool && tool->defaultAction())
+        return tool->defaultAction();
+    return qobject_cast<QAction*>(button->property(kAction).value<QObject*>());
 }

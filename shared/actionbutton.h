@@ -1,9 +1,31 @@
 #pragma once
-// A push button that stands for an action of its window (a menu item or a
-// key): a click triggers the action, and the button is enabled and shown as
-// the action is, so the command, its key and its state live in one place.
+// The commands of a window. Each command is one QAction that owns its key,
+// its enabled state and its visibility; the push buttons, tool buttons and
+// pop-up items that stand for it take that action, so a button is disabled
+// and hidden with its command and a key never runs a hidden or disabled one.
+// The window switches the action, never the button.
+
+#include <QKeySequence>
+#include <QString>
+
+#include <functional>
 
 class QAbstractButton;
 class QAction;
+class QWidget;
 
+// A command of `owner` named `text`, run by `key` (none when empty) while the
+// focus is within `context` of owner, and by every button that follows it.
+// It is added to owner, so owner's pop-up menu lists it where owner shows its
+// actions.
+QAction* addCommand(QWidget* owner, const QString& text, const QKeySequence& key,
+                    const std::function<void()>& run, Qt::ShortcutContext context = Qt::WindowShortcut);
+
+// A push button that stands for `action`: a click triggers the action, and
+// the button is enabled and shown as the action is. A tool button takes its
+// action with setDefaultAction instead.
 void followAction(QAbstractButton* button, QAction* action);
+
+// The action a button stands for: followAction's, or a tool button's
+// default action; null for a button that stands for none.
+QAction* buttonAction(const QAbstractButton* button);

@@ -8,6 +8,7 @@
 #include "shared/codec.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "tests/support/commandtable.h"
 
 #include <QAction>
 #include <QLabel>
@@ -221,6 +222,25 @@ private slots:
         action->setEnabled(false);
         button->click();
         QCOMPARE(runs, 2);
+    }
+
+    void commandTable()
+    {
+        QDialog dialog;
+        int runs = 0;
+        QAction* clear = addCommand(&dialog, QStringLiteral("Очистить"), Qt::Key_F12, [&runs] { ++runs; });
+        auto* button = new QPushButton(QStringLiteral("Очистить - F12"), &dialog);
+        button->setObjectName(QStringLiteral("BBClear"));
+        followAction(button, clear);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        testsupport::checkCommand(&dialog, QStringLiteral("Очистить"), Qt::Key_F12,
+                                  QStringLiteral("BBClear"));
+        QCOMPARE(runs, 0);
+        QTest::keyClick(&dialog, Qt::Key_F12);
+        button->click();
+        QCOMPARE(runs, 2);
+        QCOMPARE(buttonAction(button), clear);
     }
 };
 
