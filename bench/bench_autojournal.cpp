@@ -15,7 +15,7 @@
 
 #include "isqlscript.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "schema/schema.h"

@@ -20,9 +20,9 @@
 //
 // velcora_bench_grpload [people] [--no-door]
 
-#include "core/cardmodel.h"
-#include "core/doormask.h"
-#include "core/session.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/session.h"
 #include "employees/group/adddoor.h"
 #include "employees/group/groupload.h"
 #include "employees/group/listdubl.h"

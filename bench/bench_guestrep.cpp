@@ -15,9 +15,9 @@
 // "ratio guestrep_onepass VALUE goal 1.5" and
 // "ratio guestrep_growth VALUE goal 5".
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "reports/passages/passages.h"

@@ -15,9 +15,9 @@
 //
 // velcora_bench_import [rows]
 
-#include "core/carddesk.h"
-#include "core/doormask.h"
-#include "core/session.h"
+#include "core/cardchange/carddesk.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "schema/schema.h"

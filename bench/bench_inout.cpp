@@ -16,9 +16,9 @@
 //
 // velcora_bench_inout [rounds]
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/org/orgtree.h"
-#include "core/session.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "reports/inout/inout.h"

@@ -10,7 +10,7 @@
 // that at the first screen).
 
 #include "benchwindows.h"
-#include "core/session.h"
+#include "core/data/session.h"
 #include "employees/list/TFFind.h"
 #include "employees/list/TFListUsers.h"
 #include "printing/spreadsheet.h"

@@ -13,8 +13,8 @@
 //
 // velcora_bench_maskpush [cardholders] [rounds] [doors]
 
-#include "core/cardpush.h"
-#include "core/session.h"
+#include "core/cardchange/cardpush.h"
+#include "core/data/session.h"
 #include "employees/defaults/deptdefaults.h"
 #include "schema/schema.h"
 #include "shared/clock.h"

@@ -7,10 +7,10 @@
 // Prints the figures, then "ratio requests VALUE goal 1.5".
 
 #include "benchwindows.h"
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TDMOper.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "schema/schema.h"
 #include "shared/clock.h"

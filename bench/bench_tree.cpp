@@ -4,10 +4,10 @@
 //
 // velcora_bench_tree [departments] [repeats]
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/org/structmodel.h"
-#include "core/session.h"
 #include "schema/schema.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"

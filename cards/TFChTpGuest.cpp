@@ -1,7 +1,7 @@
 #include "cards/TFChTpGuest.h"
 
-#include "core/scopedsql.h"
-#include "core/session.h"
+#include "core/data/scopedsql.h"
+#include "core/data/session.h"
 #include "shared/captionroom.h"
 #include "shared/db.h"
 #include "shared/messages.h"

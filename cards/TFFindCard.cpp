@@ -1,8 +1,8 @@
 #include "cards/TFFindCard.h"
 
 #include "cards/cardpolling.h"
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
 #include "core/reader/cardreader.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"

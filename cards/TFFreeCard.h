@@ -4,7 +4,7 @@
 // replacement of a faulty card by a working one.
 
 #include "cards/freecards.h"
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 
 #include <QDialog>
 

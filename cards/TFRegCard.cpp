@@ -2,10 +2,10 @@
 
 #include "cards/cardpolling.h"
 #include "cards/regcard.h"
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/reader/cardreader.h"
-#include "core/session.h"
 #include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"

@@ -4,7 +4,7 @@
 // card. In replace mode ("Замена карты") the new code goes into the row of
 // one faulty card and the window closes after the attempt.
 
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "core/reader/readersettings.h"
 
 #include <QDateTime>

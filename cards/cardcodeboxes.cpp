@@ -1,7 +1,7 @@
 #include "cards/cardcodeboxes.h"
 
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
 #include "shared/messages.h"
 
 #include <QLineEdit>

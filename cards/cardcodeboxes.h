@@ -3,7 +3,7 @@
 //
 // Typing in one writes the other: "dec" shows the signed value of the hex
 // text, "hex" the 8 digits of a decimal code read signed or unsigned
-// (core/cardmodel.h). The code is taken once per edit when the focus leaves
+// (core/cardchange/cardmodel.h). The code is taken once per edit when the focus leaves
 // either box (Tab, a click elsewhere) or on Enter; a decimal text that is
 // no code is told then (warning), and code 0 is no card. While typing is
 // off the boxes are read-only: the reader fills them.

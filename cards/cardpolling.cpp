@@ -1,6 +1,6 @@
 #include "cards/cardpolling.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "core/reader/cardreader.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"

@@ -3,10 +3,10 @@
 #include "cards/cardcodeboxes.h"
 #include "cards/cardpolling.h"
 
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/reader/cardreader.h"
-#include "core/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/inifile.h"

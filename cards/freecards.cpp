@@ -1,11 +1,11 @@
 #include "cards/freecards.h"
 
-#include "core/TMainDM.h"
-#include "core/cardchange.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/listsheet.h"
-#include "core/session.h"
+#include "core/office/listsheet.h"
 #include "printing/spreadsheet.h"
 #include "shared/refusal.h"
 

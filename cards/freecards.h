@@ -5,7 +5,7 @@
 // card row, door mask, journal row and AcsCommand row commit together and
 // the notice goes out after the commit.
 
-#include "core/changesequence.h"
+#include "core/cardchange/changesequence.h"
 #include "shared/db.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "cards/holder.h"
 
-#include "core/TMainDM.h"
-#include "core/cardchange.h"
+#include "core/cardchange/cardchange.h"
+#include "core/data/TMainDM.h"
 #include "core/journal/histuser.h"
 #include "shared/db.h"
 #include "shared/messages.h"

@@ -1,6 +1,6 @@
 #include "cards/passnumber.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "shared/db.h"
 
 namespace passnumber::sql

@@ -1,9 +1,9 @@
 #include "cards/regcard.h"
 
-#include "core/TMainDM.h"
-#include "core/cardchange.h"
-#include "core/cardmodel.h"
-#include "core/cardrows.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/cardchange/cardrows.h"
+#include "core/data/TMainDM.h"
 #include "core/journal/histuser.h"
 #include "shared/clock.h"
 #include "shared/refusal.h"

@@ -5,7 +5,7 @@
 // commit together, and the notice goes out after the commit. NUM_KD is
 // always the code's 8 upper-case hexadecimal digits, however it was typed.
 
-#include "core/changesequence.h"
+#include "core/cardchange/changesequence.h"
 #include "shared/db.h"
 
 #include <QDate>

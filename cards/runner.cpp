@@ -1,7 +1,7 @@
 #include "cards/runner.h"
 
-#include "core/cardchange.h"
-#include "core/carddesk.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"

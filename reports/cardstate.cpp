@@ -1,6 +1,6 @@
 #include "reports/cardstate.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "shared/db.h"
 
 CardState cardState(db::Transaction& tr, const QVariant& cliN, const QVariant& cardSts, const QDate& today)

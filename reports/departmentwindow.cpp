@@ -1,6 +1,6 @@
 #include "reports/departmentwindow.h"
 
-#include "core/TDMFirm.h"
+#include "core/data/TDMFirm.h"
 #include "core/org/TFFindDep.h"
 #include "reports/reportwindowparts.h"
 #include "shared/db.h"

@@ -6,7 +6,7 @@
 // window's report with the panel's hooks; a failure is reported (an office
 // failure releases the office) and the panel is cleared however it ends.
 
-#include "core/reportwindow.h"
+#include "core/office/reportwindow.h"
 #include "shared/progress.h"
 
 #include <functional>

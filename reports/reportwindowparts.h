@@ -1,5 +1,5 @@
 #pragma once
-// What the report windows share beside their frames (core/reportwindow.h,
+// What the report windows share beside their frames (core/office/reportwindow.h,
 // reports/departmentwindow.h): the combos filled from a statement and the
 // ending of a report that failed.
 

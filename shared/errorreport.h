@@ -6,7 +6,7 @@
 // program; nothing is tried against a dead connection afterwards.
 //
 // Code in shared/ takes the interface; the workstation implements it
-// (core/appexception.h). The reporter must be called inside a catch block
+// (core/mainwindow/appexception.h). The reporter must be called inside a catch block
 // or with the exception caught.
 
 #include <exception>

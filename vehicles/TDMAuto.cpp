@@ -1,9 +1,9 @@
 #include "vehicles/TDMAuto.h"
 
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
-#include "core/cardrows.h"
-#include "core/doormask.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/cardchange/cardrows.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/TMainDM.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"
 #include "vehicles/TFMess.h"

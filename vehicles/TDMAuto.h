@@ -7,7 +7,7 @@
 //
 // Every write runs in the caller's transaction: the caller owns one
 // transaction per operation and commits it, or rolls it back on any failure.
-// Card rows go through core/cardrows.h. In the row structs an empty text, a
+// Card rows go through core/cardchange/cardrows.h. In the row structs an empty text, a
 // missing number and an invalid moment write NULL ("cleared first"). Texts
 // are cut to their columns.
 

@@ -1,7 +1,7 @@
 #include "vehicles/autopass.h"
 
+#include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/messages.h"

@@ -1,9 +1,9 @@
 #include "vehicles/boxes.h"
 
-#include "core/DoorCheckList.h"
-#include "core/TDMFirm.h"
-#include "core/scopedsql.h"
-#include "core/session.h"
+#include "core/cardchange/DoorCheckList.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/scopedsql.h"
+#include "core/data/session.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/desk/deskrules.h"
 

@@ -1,7 +1,7 @@
 #include "visitors/TDMBuro.h"
 
-#include "core/TMainDM.h"
-#include "core/cardrows.h"
+#include "core/cardchange/cardrows.h"
+#include "core/data/TMainDM.h"
 
 namespace
 {

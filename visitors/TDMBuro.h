@@ -11,7 +11,7 @@
 // always bound. Typed texts are checked by the operations before they come
 // here; a text too long for its column fails the write, it is never cut.
 
-#include "core/TDMOper.h"
+#include "core/data/TDMOper.h"
 #include "shared/db.h"
 
 #include <QByteArray>

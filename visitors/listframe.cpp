@@ -1,6 +1,6 @@
 #include "visitors/listframe.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"

@@ -1,7 +1,7 @@
 #include "visitors/visitorframe.h"
 
+#include "core/data/session.h"
 #include "core/org/TFFindDep.h"
-#include "core/session.h"
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
 #include "shared/buttonbox.h"

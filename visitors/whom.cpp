@@ -1,7 +1,7 @@
 #include "visitors/whom.h"
 
-#include "core/TMainDM.h"
-#include "core/scopedsql.h"
+#include "core/data/TMainDM.h"
+#include "core/data/scopedsql.h"
 
 namespace whom
 {

@@ -1,7 +1,7 @@
 #include "core/journal/TFFltrProto.h"
 
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
 #include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"

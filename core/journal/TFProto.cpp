@@ -1,6 +1,6 @@
 #include "core/journal/TFProto.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "core/journal/TFFltrProto.h"
 #include "core/org/bookwindow.h"
 #include "shared/db.h"

@@ -1,8 +1,8 @@
 #include "core/journal/histuser.h"
 
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
-#include "core/session.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 

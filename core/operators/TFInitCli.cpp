@@ -1,6 +1,6 @@
 #include "core/operators/TFInitCli.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/buttonbox.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"

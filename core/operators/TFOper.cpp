@@ -1,7 +1,7 @@
 #include "core/operators/TFOper.h"
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
 #include "core/operators/TFAttrOper.h"
 #include "core/operators/operators.h"
 #include "shared/messages.h"

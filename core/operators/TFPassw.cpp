@@ -1,7 +1,7 @@
 #include "core/operators/TFPassw.h"
 
+#include "core/data/session.h"
 #include "core/operators/operators.h"
-#include "core/session.h"
 #include "shared/messages.h"
 
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "core/operators/login.h"
 
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/codec.h"
 

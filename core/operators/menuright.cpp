@@ -1,7 +1,7 @@
 #include "core/operators/menuright.h"
 
+#include "core/data/session.h"
 #include "core/operators/rights.h"
-#include "core/session.h"
 
 bool menuItemAllowed(const TOperatorSession& session, const QString& item)
 {

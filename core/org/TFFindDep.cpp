@@ -1,6 +1,6 @@
 #include "core/org/TFFindDep.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "shared/messages.h"
 
 #include <QDialogButtonBox>

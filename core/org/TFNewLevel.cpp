@@ -1,6 +1,6 @@
 #include "core/org/TFNewLevel.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"

@@ -4,7 +4,7 @@
 // lease end, the level and the doors to the cards of their employees
 // (core/alienorg.h).
 
-#include "core/changesequence.h"
+#include "core/cardchange/changesequence.h"
 #include "core/org/alienorg.h"
 
 #include <QDialog>

@@ -1,9 +1,9 @@
 #include "core/org/TFSprDep.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/org/TFFindDJ.h"
 #include "core/org/bookwindow.h"
-#include "core/session.h"
 #include "shared/messages.h"
 
 #include <QAction>

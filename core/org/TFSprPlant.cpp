@@ -1,11 +1,11 @@
 #include "core/org/TFSprPlant.h"
 
-#include "core/DoorCheckList.h"
-#include "core/TMainDM.h"
-#include "core/cardpush.h"
+#include "core/cardchange/DoorCheckList.h"
+#include "core/cardchange/cardpush.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/org/bookwindow.h"
 #include "core/org/choicedelegate.h"
-#include "core/session.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
 

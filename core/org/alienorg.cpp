@@ -1,10 +1,10 @@
 #include "core/org/alienorg.h"
 
-#include "core/cardmodel.h"
-#include "core/cardrows.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/cardchange/cardrows.h"
+#include "core/cardchange/maskpush.h"
+#include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/maskpush.h"
-#include "core/session.h"
 #include "shared/fieldtext.h"
 #include "shared/refusal.h"
 

@@ -6,7 +6,7 @@
 // per changed card after the commit); the level push is one card change a
 // card and stops at the first error, keeping the cards done before it.
 
-#include "core/cardpush.h"
+#include "core/cardchange/cardpush.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "core/org/plants.h"
 
-#include "core/TDMFirm.h"
+#include "core/data/TDMFirm.h"
 #include "shared/fieldtext.h"
 #include "shared/refusal.h"
 

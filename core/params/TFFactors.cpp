@@ -1,8 +1,8 @@
 #include "core/params/TFFactors.h"
 
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/session.h"
 #include "core/org/bookwindow.h"
-#include "core/session.h"
 #include "shared/UserTypesGrid.h"
 #include "shared/db.h"
 #include "shared/inifile.h"

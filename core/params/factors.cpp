@@ -1,8 +1,8 @@
 #include "core/params/factors.h"
 
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
-#include "core/session.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/inifile.h"

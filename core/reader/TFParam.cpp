@@ -1,8 +1,8 @@
 #include "core/reader/TFParam.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/reader/readersettings.h"
-#include "core/session.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"

@@ -1,6 +1,6 @@
 #include "employees/cardeditor/TFGetCard.h"
 
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
 #include "shared/datefield.h"
 #include "shared/help.h"
 

@@ -17,11 +17,11 @@
 
 #include "cards/cardreaderpanel.h"
 #include "cards/holder.h"
-#include "core/TMainDM.h"
-#include "core/carddesk.h"
-#include "core/cardrows.h"
-#include "core/changesequence.h"
-#include "core/doormask.h"
+#include "core/cardchange/carddesk.h"
+#include "core/cardchange/cardrows.h"
+#include "core/cardchange/changesequence.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/TMainDM.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -4,7 +4,7 @@
 // the change of the pass number. Each is a function the editor calls with
 // what it shows (ShownCard); each checks the operator's letters itself, asks
 // its question before anything is written, then runs in one card change
-// (core/cardchange.h): the card row, the person rows, the periods, the
+// (core/cardchange/cardchange.h): the card row, the person rows, the periods, the
 // journal rows, the ACS event row and the command row commit together, and
 // the notices go out only after the commit. Every message goes through the
 // desk's IMessages (cards/runner.h); a failure leaves the database as it was
@@ -12,7 +12,7 @@
 
 #include "cards/printrequest.h"
 #include "cards/runner.h"
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 
 #include <QDateTime>
 #include <QString>

@@ -12,9 +12,9 @@
 // the editor's state (mode, UID, flags) as it was.
 
 #include "cards/cardreaderpanel.h"
-#include "core/cardchange.h"
-#include "core/carddesk.h"
-#include "core/doormask.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
+#include "core/cardchange/doormask.h"
 #include "photo/pictops.h"
 
 #include <QByteArray>

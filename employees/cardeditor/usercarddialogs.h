@@ -6,7 +6,7 @@
 // modal run is a hook the tests replace.
 
 #include "cards/printrequest.h"
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "employees/cardeditor/cardissue.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "employees/cardeditor/usercardissue.h"
 
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
 #include "photo/pictops.h"
 
 #include <stdexcept>

@@ -4,7 +4,7 @@
 // (the stored state when the issue failed). The window owns the reader
 // group and the dialogs; this helper touches no widget.
 
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "employees/cardeditor/cardissue.h"
 #include "employees/cardeditor/usercard.h"
 

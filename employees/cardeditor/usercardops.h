@@ -9,7 +9,7 @@
 // helper touches no widget.
 
 #include "cards/printrequest.h"
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "employees/cardeditor/cardops.h"
 #include "employees/cardeditor/cardreplace.h"
 #include "employees/cardeditor/usercard.h"

@@ -1,10 +1,10 @@
 #pragma once
 // "Турникеты для подразделений по умолчанию": the default doors and level of
 // each department over a copy of the organisation tree, saved both at once
-// and pushed to the cards of the department's employees (core/cardpush.h,
+// and pushed to the cards of the department's employees (core/cardchange/cardpush.h,
 // employees/deptdefaults.h); the copy to the descendants; search by name.
 
-#include "core/changesequence.h"
+#include "core/cardchange/changesequence.h"
 
 #include <QDialog>
 

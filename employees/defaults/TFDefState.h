@@ -5,7 +5,7 @@
 // department's defaults, the mask by profession, and the push to the cards
 // of the department's employees (employees/staffing.h).
 
-#include "core/changesequence.h"
+#include "core/cardchange/changesequence.h"
 #include "employees/defaults/staffing.h"
 
 #include <QDialog>

@@ -1,11 +1,11 @@
 #include "employees/defaults/deptdefaults.h"
 
-#include "core/TDMFirm.h"
-#include "core/cardmodel.h"
-#include "core/cardrows.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/cardchange/cardrows.h"
+#include "core/cardchange/maskpush.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/maskpush.h"
-#include "core/session.h"
 #include "shared/refusal.h"
 
 namespace deptdefaults

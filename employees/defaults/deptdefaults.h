@@ -6,7 +6,7 @@
 // written in one transaction, one command row per changed card, and the
 // notices only after the commit; an error leaves nothing.
 
-#include "core/cardpush.h"
+#include "core/cardchange/cardpush.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "employees/defaults/staffing.h"
 
-#include "core/cardmodel.h"
-#include "core/cardrows.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/cardchange/cardrows.h"
+#include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/session.h"
 #include "employees/defaults/deptdefaults.h"
 #include "shared/refusal.h"
 

@@ -5,7 +5,7 @@
 // defaults, a common mask for one profession, and the push of the
 // positions to the cards of a department's employees (one card change).
 
-#include "core/cardpush.h"
+#include "core/cardchange/cardpush.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "employees/expiry/TFTermin.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "employees/expiry/TFParTermin.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"

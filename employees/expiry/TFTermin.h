@@ -3,7 +3,7 @@
 // within N days or has expired, the Excel list, and the extension of all
 // or of the selected cards.
 
-#include "core/changesequence.h"
+#include "core/cardchange/changesequence.h"
 #include "employees/expiry/termin.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "employees/expiry/checkblock.h"
 
-#include "core/cardmodel.h"
-#include "core/cardrows.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/cardchange/cardrows.h"
 #include "shared/clock.h"
 #include "shared/termination.h"
 

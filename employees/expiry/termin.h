@@ -6,7 +6,7 @@
 // unblock, expiry, period and journal rows and the AcsCommand row commit
 // together and the notice goes out after the commit.
 
-#include "core/changesequence.h"
+#include "core/cardchange/changesequence.h"
 #include "shared/db.h"
 
 #include <QDate>

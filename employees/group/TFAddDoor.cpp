@@ -1,9 +1,9 @@
 #include "employees/group/TFAddDoor.h"
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/org/TFFindDep.h"
-#include "core/session.h"
 #include "employees/group/adddoor.h"
 #include "shared/db.h"
 #include "shared/messages.h"

@@ -3,8 +3,8 @@
 // cardholders of a type, a department, an outside organisation or a
 // hand-picked list (employees/adddoor.h does the work).
 
-#include "core/changesequence.h"
-#include "core/doormask.h"
+#include "core/cardchange/changesequence.h"
+#include "core/cardchange/doormask.h"
 #include "employees/group/TFListSotr.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 // (employees/group/listdubl.h) and the spreadsheet application it fills, held
 // while the window is open.
 
-#include "core/reportwindow.h"
+#include "core/office/reportwindow.h"
 #include "employees/group/listdubl.h"
 
 class QComboBox;

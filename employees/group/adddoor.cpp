@@ -1,9 +1,9 @@
 #include "employees/group/adddoor.h"
 
-#include "core/TMainDM.h"
-#include "core/cardchange.h"
+#include "core/cardchange/cardchange.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/session.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"

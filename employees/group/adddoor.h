@@ -13,8 +13,8 @@
 // commit, then its notice. A card that fails is reported and left as it
 // was; the run goes on with the next.
 
-#include "core/changesequence.h"
-#include "core/doormask.h"
+#include "core/cardchange/changesequence.h"
+#include "core/cardchange/doormask.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "employees/group/groupload.h"
 
-#include "core/TDMFirm.h"
-#include "core/cardrows.h"
+#include "core/cardchange/cardrows.h"
+#include "core/data/TDMFirm.h"
 #include "printing/spreadsheet.h"
 #include "printing/valuetext.h"
 #include "shared/db.h"

@@ -22,7 +22,7 @@
 // patronymic matches an empty or null M_NAME. Questions and messages go
 // through IMessages; the workbooks stay open in the spreadsheet application.
 
-#include "core/changesequence.h"
+#include "core/cardchange/changesequence.h"
 #include "shared/progress.h"
 
 #include <QDate>

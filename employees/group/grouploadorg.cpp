@@ -5,9 +5,9 @@
 #include "employees/group/groupload.h"
 #include "employees/wiring.h"
 
-#include "core/TFMain.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
+#include "core/mainwindow/TFMain.h"
 #include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
 #include "shared/inifile.h"

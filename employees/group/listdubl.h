@@ -10,7 +10,7 @@
 // the issue date as a date, then the other columns as text, any case. Each
 // value goes into its own cell.
 
-#include "core/reportmodule.h"
+#include "core/office/reportmodule.h"
 
 #include <QLocale>
 #include <QPair>

@@ -1,7 +1,7 @@
 #include "employees/list/TFFind.h"
 
 #include "cards/cardpolling.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
 #include "shared/actionbutton.h"
 #include "shared/help.h"
 #include "shared/inifile.h"

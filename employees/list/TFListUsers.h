@@ -4,7 +4,7 @@
 // and a filter; find, the card editor to add, edit or view, deletion, the
 // spreadsheet list and the black list.
 
-#include "core/changesequence.h"
+#include "core/cardchange/changesequence.h"
 #include "employees/cardeditor/usercardrequest.h"
 #include "employees/list/TFFiltr.h"
 #include "employees/list/listusers.h"

@@ -5,7 +5,7 @@
 // typed or chose is bound as a parameter; the statement text only ever holds
 // fixed clauses and the operator's own enterprise number from the login.
 
-#include "core/changesequence.h"
+#include "core/cardchange/changesequence.h"
 #include "shared/db.h"
 
 #include <QDate>

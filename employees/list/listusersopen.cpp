@@ -1,12 +1,12 @@
 // The employee list as the main window opens it.
 
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
-#include "core/TFMain.h"
-#include "core/TMainDM.h"
-#include "core/appexception.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TDMOper.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
+#include "core/mainwindow/TFMain.h"
+#include "core/mainwindow/appexception.h"
 #include "core/org/TFFindDep.h"
-#include "core/session.h"
 #include "employees/cardeditor/usercardrequest.h"
 #include "employees/list/TFListUsers.h"
 #include "employees/wiring.h"

@@ -1,9 +1,9 @@
 #include "reports/deps/repdep.h"
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
-#include "core/templatereport.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
+#include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "reports/cardstate.h"
 #include "reports/departmentbranch.h"

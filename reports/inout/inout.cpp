@@ -1,8 +1,8 @@
 #include "reports/inout/inout.h"
 
-#include "core/TMainDM.h"
-#include "core/session.h"
-#include "core/templatereport.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
+#include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "reports/departmentbranch.h"
 #include "shared/db.h"

@@ -1,8 +1,8 @@
 #include "reports/orgs/TFRepOrg.h"
 
-#include "core/TMainDM.h"
-#include "core/session.h"
-#include "core/templatereport.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
+#include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "reports/reportwindowparts.h"
 #include "shared/TFProgress.h"

@@ -3,7 +3,7 @@
 // report (reports/orgs/reporg.h) and the spreadsheet application held from
 // the first report until the window closes.
 
-#include "core/reportwindow.h"
+#include "core/office/reportwindow.h"
 #include "reports/orgs/reporg.h"
 
 class QComboBox;

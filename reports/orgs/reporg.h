@@ -9,7 +9,7 @@
 // A card is blocked when CARD_STS is 2, expired when today's midnight is
 // later than its EXPDATETIME. Numbers go in as numbers, dates as date values.
 
-#include "core/reportmodule.h"
+#include "core/office/reportmodule.h"
 #include "reports/cardstate.h"
 
 namespace reporg

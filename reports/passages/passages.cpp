@@ -1,6 +1,6 @@
 #include "reports/passages/passages.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "shared/db.h"
 #include "shared/dbstop.h"
 #include "shared/termination.h"

@@ -1,7 +1,7 @@
 #include "reports/travel/TFTravel.h"
 
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "reports/travel/travel.h"
 #include "shared/TFErrList.h"

@@ -4,7 +4,7 @@
 // text list. The spreadsheet application is held from the first export
 // until the window closes.
 
-#include "core/reportwindow.h"
+#include "core/office/reportwindow.h"
 #include "reports/passages/passages.h"
 
 class DateField;

@@ -1,6 +1,6 @@
 #include "reports/travel/travel.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/messages.h"

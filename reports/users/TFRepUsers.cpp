@@ -1,8 +1,8 @@
 #include "reports/users/TFRepUsers.h"
 
-#include "core/TDMOper.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TDMOper.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "reports/reportwindowparts.h"
 #include "shared/TFProgress.h"

@@ -4,7 +4,7 @@
 // settings file; each report renews the spreadsheet application and leaves
 // its workbook with the operator.
 
-#include "core/doormask.h"
+#include "core/cardchange/doormask.h"
 #include "reports/users/repusers.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "reports/users/repusers.h"
 
-#include "core/TMainDM.h"
-#include "core/doormask.h"
-#include "core/session.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/termination.h"

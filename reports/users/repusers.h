@@ -9,7 +9,7 @@
 // issue and expiry dates as date values shown "dd.mm.yy hh:nn"; the unticked
 // boxes' columns deleted right to left at the end. Every value is bound.
 
-#include "core/reportmodule.h"
+#include "core/office/reportmodule.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "reports/visitors/TFRepGuest.h"
 
-#include "core/templatereport.h"
+#include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 

@@ -1,6 +1,6 @@
 #include "reports/visitors/TFRepIOGuest.h"
 
-#include "core/templatereport.h"
+#include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"

@@ -1,9 +1,9 @@
 #include "reports/visitors/TFRepVGuest.h"
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
+#include "core/office/templatereport.h"
 #include "core/org/TFFindDep.h"
-#include "core/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "reports/reportwindowparts.h"
 #include "reports/visitors/repguest.h"

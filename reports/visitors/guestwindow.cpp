@@ -1,8 +1,8 @@
 #include "reports/visitors/guestwindow.h"
 
-#include "core/TDMOper.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TDMOper.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"

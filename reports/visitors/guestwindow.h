@@ -8,7 +8,7 @@
 // windows show. The combos filled from a statement are those of every report
 // window (reports/reportwindowparts.h).
 
-#include "core/reportwindow.h"
+#include "core/office/reportwindow.h"
 #include "reports/visitors/visitorjournal.h"
 #include "shared/progress.h"
 

@@ -1,8 +1,8 @@
 #include "reports/visitors/repguest.h"
 
-#include "core/officerun.h"
-#include "core/session.h"
-#include "core/templatereport.h"
+#include "core/data/session.h"
+#include "core/office/officerun.h"
+#include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
 #include "shared/termination.h"

@@ -8,7 +8,7 @@
 // Cells: A the running number and L the blank number as numbers, B and M
 // date values; the pass number "'" + number stays text.
 
-#include "core/reportmodule.h"
+#include "core/office/reportmodule.h"
 #include "reports/visitors/visitorjournal.h"
 
 #include <array>

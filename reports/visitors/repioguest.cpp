@@ -1,7 +1,7 @@
 #include "reports/visitors/repioguest.h"
 
-#include "core/session.h"
-#include "core/templatereport.h"
+#include "core/data/session.h"
+#include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
 #include "shared/termination.h"

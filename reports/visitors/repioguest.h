@@ -9,7 +9,7 @@
 //
 // Cells: A and E date values; B "'" + the card number, text; F to H text.
 
-#include "core/reportmodule.h"
+#include "core/office/reportmodule.h"
 #include "reports/visitors/visitorjournal.h"
 
 namespace repioguest

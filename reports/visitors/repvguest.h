@@ -7,7 +7,7 @@
 // Every filter value is bound: a surname or an organisation may hold any
 // character. The surname matches whole, in any letter case.
 
-#include "core/reportmodule.h"
+#include "core/office/reportmodule.h"
 #include "reports/visitors/visitorjournal.h"
 
 namespace repvguest

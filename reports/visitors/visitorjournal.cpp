@@ -1,8 +1,8 @@
 #include "reports/visitors/visitorjournal.h"
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "reports/passages/passages.h"
 #include "shared/db.h"
 #include "shared/timefield.h"

@@ -1,7 +1,7 @@
 #include "reports/visitors/wiring.h"
 
-#include "core/TFMain.h"
-#include "core/mainmenu.h"
+#include "core/mainwindow/TFMain.h"
+#include "core/mainwindow/mainmenu.h"
 #include "reports/visitors/TFRepGuest.h"
 #include "reports/visitors/TFRepIOGuest.h"
 #include "reports/visitors/TFRepVGuest.h"

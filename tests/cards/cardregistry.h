@@ -2,7 +2,7 @@
 // Helpers of the card registry's tests (registration, free cards, expiry):
 // card and person rows, and single values.
 
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
 #include "core/reader/cardreader.h"
 #include "shared/db.h"
 

@@ -5,9 +5,9 @@
 
 #include "cards/cardpolling.h"
 #include "cards/cardreaderpanel.h"
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/reader/cardreader.h"
-#include "core/session.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"

@@ -8,8 +8,8 @@
 #include "support/cardinvariants.h"
 
 #include "cards/regcard.h"
-#include "core/cardchange.h"
-#include "core/session.h"
+#include "core/cardchange/cardchange.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/refusal.h"
 

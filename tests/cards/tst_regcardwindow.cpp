@@ -8,7 +8,7 @@
 
 #include "cards/TFRegCard.h"
 #include "cards/cardpolling.h"
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"

@@ -2,8 +2,8 @@
 // key filter, levels, the names and texts of card states and reasons, and
 // the bits of a door mask.
 
-#include "core/cardmodel.h"
-#include "core/doormask.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/cardchange/doormask.h"
 
 #include <QTest>
 

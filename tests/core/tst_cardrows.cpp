@@ -3,7 +3,7 @@
 
 #include "coresupport.h"
 
-#include "core/cardrows.h"
+#include "core/cardchange/cardrows.h"
 
 #include <QTest>
 

@@ -6,7 +6,7 @@
 // naming each operator as the programs write him) and the settings start
 // the group load at the file-forms and give every reader window its port.
 
-#include "core/doormask.h"
+#include "core/cardchange/doormask.h"
 #include "core/operators/login.h"
 #include "core/operators/rights.h"
 #include "core/reader/readersettings.h"

@@ -5,11 +5,11 @@
 
 #include "coresupport.h"
 
-#include "core/DoorCheckList.h"
-#include "core/cardmodel.h"
-#include "core/cardpush.h"
-#include "core/doormask.h"
-#include "core/session.h"
+#include "core/cardchange/DoorCheckList.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/cardchange/cardpush.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 
 #include <QListWidget>

@@ -3,7 +3,7 @@
 
 #include "coresupport.h"
 
-#include "core/freecard.h"
+#include "core/cardchange/freecard.h"
 
 #include <QTest>
 

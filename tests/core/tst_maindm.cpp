@@ -3,9 +3,9 @@
 
 #include "coresupport.h"
 
-#include "core/TMainDM.h"
-#include "core/cardrows.h"
-#include "core/session.h"
+#include "core/cardchange/cardrows.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

@@ -2,11 +2,11 @@
 // caption, shortcut and help context, and the letters or flags that enable
 // it, as the rights table gives them; the openers registry; menu help.
 
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
-#include "core/TFMain.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TDMOper.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
+#include "core/mainwindow/TFMain.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

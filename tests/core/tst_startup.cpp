@@ -2,10 +2,10 @@
 
 #include "coresupport.h"
 
-#include "core/TMainDM.h"
-#include "core/appexception.h"
-#include "core/session.h"
-#include "core/startup.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
+#include "core/mainwindow/appexception.h"
+#include "core/mainwindow/startup.h"
 #include "shared/clock.h"
 #include "shared/connection.h"
 #include "shared/inifile.h"

@@ -5,7 +5,7 @@
 // or released, and which of the run's seams were passed. A missing template
 // or a failed copy ends the run before the office.
 
-#include "core/templatereport.h"
+#include "core/office/templatereport.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 #include "support/fakeoffice.h"

@@ -2,7 +2,7 @@
 
 #include "coresupport.h"
 
-#include "core/updatedb.h"
+#include "core/mainwindow/updatedb.h"
 #include "shared/messages.h"
 
 #include <QRegularExpression>

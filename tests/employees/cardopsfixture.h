@@ -4,9 +4,9 @@
 
 #include "core/coresupport.h"
 
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
-#include "core/session.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "employees/cardeditor/cardops.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"

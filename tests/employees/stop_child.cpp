@@ -10,9 +10,9 @@
 //     the listener on 127.0.0.1:PORT; "sending" when the first goes)
 // velcora_stop_child DATABASE expiry
 
-#include "core/cardpush.h"
-#include "core/serverlink.h"
-#include "core/session.h"
+#include "core/cardchange/cardpush.h"
+#include "core/cardchange/serverlink.h"
+#include "core/data/session.h"
 #include "employees/defaults/deptdefaults.h"
 #include "employees/expiry/checkblock.h"
 #include "shared/clock.h"

@@ -1,7 +1,7 @@
 // The demo's path through both programs: the first-run tool converts the
 // cardholders known only to the ACS, and the employee list then shows them.
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "employees/list/listusers.h"
 #include "firstrun/convert.h"
 #include "shared/clock.h"

@@ -8,7 +8,7 @@
 
 #include "core/coresupport.h"
 
-#include "core/cardpush.h"
+#include "core/cardchange/cardpush.h"
 #include "core/journal/histuser.h"
 
 #include "core/acslistener.h"

@@ -7,7 +7,7 @@
 #include "core/coresupport.h"
 #include "staffdoubles.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "tests/printing/sharedoffice.h"
 
 #include <QDir>

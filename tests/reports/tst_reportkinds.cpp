@@ -6,7 +6,7 @@
 // office, as its window holds it. The windows that add a new workbook or
 // read one have no descriptor and are not here.
 
-#include "core/templatereport.h"
+#include "core/office/templatereport.h"
 #include "reports/deps/repdep.h"
 #include "reports/inout/inout.h"
 #include "reports/orgs/reporg.h"

@@ -3,9 +3,9 @@
 // waits. Arguments: staff|cards, add|replace, the database file, the sheet.
 // Used by the import tools' kill test.
 
-#include "core/carddesk.h"
-#include "core/doormask.h"
-#include "core/session.h"
+#include "core/cardchange/carddesk.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
 #include "shared/db.h"

@@ -10,9 +10,9 @@
 // velcora_stoprequest_child cards DATABASE SHEET
 // velcora_stoprequest_child logmove TARGET SOURCE
 
-#include "core/carddesk.h"
-#include "core/doormask.h"
-#include "core/session.h"
+#include "core/cardchange/carddesk.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"

@@ -10,8 +10,8 @@
 
 #include "vehiclesupport.h"
 
-#include "core/cardrows.h"
-#include "core/session.h"
+#include "core/cardchange/cardrows.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/refusal.h"
 #include "support/textcases.h"

@@ -4,7 +4,7 @@
 
 #include "core/coresupport.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"

@@ -5,8 +5,8 @@
 
 #include "core/coresupport.h"
 
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

@@ -1,7 +1,7 @@
 #include "tools/hadrell/TFMain.h"
 
 #include "cards/runner.h"
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
 #include "shared/messages.h"

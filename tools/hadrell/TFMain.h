@@ -3,7 +3,7 @@
 // "Выполнить", which runs the history repair (repair.h) as one card change
 // through the card office's runner, then lists the employees concerned.
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/connection.h"
 
 #include <QList>

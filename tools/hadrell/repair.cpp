@@ -1,7 +1,7 @@
 #include "tools/hadrell/repair.h"
 
-#include "core/cardchange.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/cardmodel.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/refusal.h"

@@ -1,8 +1,8 @@
 #include "tools/lumbrik/TFMain.h"
 
-#include "core/DoorCheckList.h"
-#include "core/carddesk.h"
-#include "core/session.h"
+#include "core/cardchange/DoorCheckList.h"
+#include "core/cardchange/carddesk.h"
+#include "core/data/session.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"

@@ -24,7 +24,7 @@
 // deleted card), refused while employees hold cards, then leaves the
 // placeholder card 1 and G_CLITAB_N at 1, so the ACS numbers the next card 2.
 
-#include "core/doormask.h"
+#include "core/cardchange/doormask.h"
 #include "tools/sheetimport/sheetrows.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "tools/sheetimport/photoload.h"
 
-#include "core/cardrows.h"
+#include "core/cardchange/cardrows.h"
 #include "photo/pictops.h"
 #include "shared/db.h"
 #include "shared/messages.h"

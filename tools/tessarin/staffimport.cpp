@@ -1,6 +1,6 @@
 #include "tools/tessarin/staffimport.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "core/org/orgbooks.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"

@@ -1,6 +1,6 @@
 #include "vehicles/blacklist/TFAddAutoBlack.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"

@@ -1,6 +1,6 @@
 #include "vehicles/blacklist/autoblack.h"
 
-#include "core/listsheet.h"
+#include "core/office/listsheet.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"

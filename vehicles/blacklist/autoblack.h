@@ -6,7 +6,7 @@
 // workbook of the list. Each write is one transaction, rolled back on any
 // failure; values are always bound.
 
-#include "core/reportmodule.h"
+#include "core/office/reportmodule.h"
 
 namespace autoblack
 {

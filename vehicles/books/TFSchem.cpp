@@ -1,10 +1,10 @@
 #include "vehicles/books/TFSchem.h"
 
-#include "core/DoorCheckList.h"
-#include "core/TDMOper.h"
+#include "core/cardchange/DoorCheckList.h"
+#include "core/data/TDMOper.h"
+#include "core/data/session.h"
 #include "core/org/bookwindow.h"
 #include "core/org/choicedelegate.h"
-#include "core/session.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/help.h"

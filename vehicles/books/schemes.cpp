@@ -1,7 +1,7 @@
 #include "vehicles/books/schemes.h"
 
-#include "core/doormask.h"
-#include "core/session.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/session.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"
 

@@ -12,8 +12,8 @@
 // in the same section.
 
 #include "cards/printrequest.h"
-#include "core/cardchange.h"
-#include "core/carddesk.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
 #include "visitors/TDMBuro.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "vehicles/cards/TFFindAC.h"
 
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
 #include "shared/messages.h"
 #include "vehicles/books/platevalidator.h"
 

@@ -9,8 +9,8 @@
 // 0 or the operator's own unless he is a superadmin. The shown state (level,
 // scheme, pass number) follows a commit only. Values are always bound.
 
-#include "core/cardchange.h"
-#include "core/carddesk.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
 
 #include <QByteArray>
 #include <QDate>

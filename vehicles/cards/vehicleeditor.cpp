@@ -1,6 +1,6 @@
 #include "vehicles/cards/vehicleeditor.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/db.h"
 
 namespace vehicleeditor

@@ -5,7 +5,7 @@
 // vehicle that fills its boxes (the row bound to this card first). Values
 // are always bound.
 
-#include "core/cardchange.h"
+#include "core/cardchange/cardchange.h"
 
 #include <QDateTime>
 #include <QString>

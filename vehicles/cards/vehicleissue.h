@@ -10,8 +10,8 @@
 // validity, a tenant's lease end as the card's validity. The window's state
 // follows the result only. Values are always bound.
 
-#include "core/cardchange.h"
-#include "core/carddesk.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
 #include "vehicles/cards/vehiclecard.h"
 #include "vehicles/desk/checkcar.h"
 #include "visitors/blacklist/blacklist.h"

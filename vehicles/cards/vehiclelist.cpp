@@ -1,8 +1,8 @@
 #include "vehicles/cards/vehiclelist.h"
 
-#include "core/listsheet.h"
-#include "core/officerun.h"
-#include "core/session.h"
+#include "core/data/session.h"
+#include "core/office/listsheet.h"
+#include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/termination.h"
 #include "visitors/TDMBuro.h"

@@ -6,8 +6,8 @@
 // type and the window's vehicle list. The window gathers the boxes, asks its
 // questions and calls the modules.
 
-#include "core/cardchange.h"
-#include "core/carddesk.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
 #include "vehicles/desk/deskrules.h"
 #include "vehicles/desk/vehicledesk.h"
 #include "vehicles/desk/withdrawal.h"

@@ -1,7 +1,7 @@
 #include "vehicles/desk/paperpass.h"
 
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"

@@ -12,8 +12,8 @@
 // The permanent vehicle card editor issues by the same function with its
 // own options.
 
-#include "core/cardchange.h"
-#include "core/carddesk.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "vehicles/desk/vehicledesk.h"
 
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"

@@ -8,8 +8,8 @@
 // the window to show back. Also the card look-up of a code read, and the
 // black-list check the permanent card editor's issue shares.
 
-#include "core/cardchange.h"
-#include "core/carddesk.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
 #include "vehicles/desk/checkcar.h"
 #include "vehicles/desk/paperpass.h"
 

@@ -1,10 +1,10 @@
 #include "vehicles/desk/withdrawal.h"
 
 #include "cards/runner.h"
-#include "core/cardchange.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/messages.h"

@@ -7,7 +7,7 @@
 // after the commit, its notice. A card pass needs the right letter "H".
 // Values are always bound.
 
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 
 #include <QDateTime>
 #include <QString>

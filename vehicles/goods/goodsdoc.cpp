@@ -1,8 +1,8 @@
 #include "vehicles/goods/goodsdoc.h"
 
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
-#include "core/session.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"

@@ -1,6 +1,6 @@
 #include "vehicles/goods/goodsfilter.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "shared/db.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "vehicles/goods/goodskeyspanel.h"
 
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/periodgroup.h"

@@ -1,7 +1,7 @@
 #include "vehicles/goods/goodsreport.h"
 
-#include "core/officerun.h"
-#include "core/templatereport.h"
+#include "core/office/officerun.h"
+#include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/messages.h"

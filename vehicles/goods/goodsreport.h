@@ -8,7 +8,7 @@
 // Cells: A1 the title, A2 the caption, Q4 the enterprise heading; weights
 // are numbers and moments date values, shown by row 6's formats.
 
-#include "core/reportmodule.h"
+#include "core/office/reportmodule.h"
 #include "vehicles/goods/goodsfilter.h"
 
 namespace goodsreport
@@ -37,7 +37,7 @@ int fill(printing::Sheet& sheet, const goodsfilter::Keys& keys, const QList<QVar
 // yet), then with the documents' count; step once a row. Messages through
 // messages; null when the build stopped. A stop request ends it between
 // rows and row blocks with StopRequested, the unfinished workbook closed and
-// the office released (core/officerun.h).
+// the office released (core/office/officerun.h).
 std::unique_ptr<printing::Workbook> make(db::Database& database, printing::ExcelTemplateReport& excel,
                                          const QString& exeDir, const QDate& today,
                                          const goodsfilter::Keys& keys, const goodsfilter::Ticks& ticks,

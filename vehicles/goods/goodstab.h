@@ -5,7 +5,7 @@
 // tabs of a desk are paired: they share the goods list, and a book changed
 // by a picker is read again into both.
 
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "vehicles/goods/goodsdoc.h"
 #include "visitors/TDMBuro.h"
 

@@ -1,7 +1,7 @@
 #include "vehicles/journal/TFLogAuto.h"
 
-#include "core/session.h"
-#include "core/templatereport.h"
+#include "core/data/session.h"
+#include "core/office/templatereport.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"

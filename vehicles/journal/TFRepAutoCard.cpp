@@ -1,7 +1,7 @@
 #include "vehicles/journal/TFRepAutoCard.h"
 
-#include "core/session.h"
-#include "core/templatereport.h"
+#include "core/data/session.h"
+#include "core/office/templatereport.h"
 #include "shared/errorreport.h"
 #include "shared/formposition.h"
 #include "shared/help.h"

@@ -1,6 +1,6 @@
 #include "vehicles/journal/autojournal.h"
 
-#include "core/TDMFirm.h"
+#include "core/data/TDMFirm.h"
 #include "core/org/alienorg.h"
 #include "shared/timefield.h"
 

@@ -6,7 +6,7 @@
 // four moments as date values, everything else as text; the copy is left
 // open and visible for the operator.
 
-#include "core/reportmodule.h"
+#include "core/office/reportmodule.h"
 #include "vehicles/journal/autojournal.h"
 
 namespace autoreport

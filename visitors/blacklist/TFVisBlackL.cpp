@@ -1,7 +1,7 @@
 #include "visitors/blacklist/TFVisBlackL.h"
 
+#include "core/data/session.h"
 #include "core/org/bookwindow.h"
-#include "core/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"

@@ -1,8 +1,8 @@
 #include "visitors/blacklist/addblack.h"
 
-#include "core/TDMFirm.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/session.h"
 #include "shared/clock.h"
 #include "shared/fieldtext.h"
 #include "visitors/TDMBuro.h"

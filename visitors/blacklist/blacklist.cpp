@@ -1,8 +1,8 @@
 #include "visitors/blacklist/blacklist.h"
 
+#include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/listsheet.h"
-#include "core/session.h"
+#include "core/office/listsheet.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"

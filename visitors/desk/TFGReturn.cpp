@@ -1,8 +1,8 @@
 #include "visitors/desk/TFGReturn.h"
 
 #include "cards/cardpolling.h"
-#include "core/cardmodel.h"
-#include "core/session.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"

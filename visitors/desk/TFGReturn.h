@@ -4,7 +4,7 @@
 // window gathers the number and the time; visitors/desk/withdrawal.h finds
 // and withdraws.
 
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "visitors/desk/withdrawal.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "visitors/desk/TFVGuest.h"
 
-#include "core/TDMOper.h"
+#include "core/data/TDMOper.h"
+#include "core/data/session.h"
 #include "core/params/factors.h"
-#include "core/session.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"

@@ -1,7 +1,7 @@
 #include "visitors/desk/TFVRequest.h"
 
+#include "core/data/session.h"
 #include "core/params/factors.h"
-#include "core/session.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"

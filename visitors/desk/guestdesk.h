@@ -16,8 +16,8 @@
 // A failure leaves nothing of the issue and sends nothing. A card has never
 // two open CARDLOG rows. Values are always bound.
 
-#include "core/cardchange.h"
-#include "core/carddesk.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
 #include "photo/pictops.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/blacklist.h"

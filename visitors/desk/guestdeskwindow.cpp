@@ -1,8 +1,8 @@
 #include "visitors/desk/guestdeskwindow.h"
 
 #include "cards/cardreaderpanel.h"
+#include "core/data/session.h"
 #include "core/params/factors.h"
-#include "core/session.h"
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"

@@ -6,7 +6,7 @@
 // period's defaults, the mask kept in the desk's section, and an issue
 // command's round. A desk adds its own rows and boxes and its list.
 
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "visitors/desk/guestdesk.h"
 #include "visitors/desk/showncard.h"
 

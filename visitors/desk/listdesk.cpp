@@ -2,7 +2,7 @@
 
 #include "cards/papercopy.h"
 #include "cards/runner.h"
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"

@@ -1,6 +1,6 @@
 #include "visitors/desk/listvisitor.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"
 #include "shared/refusal.h"

@@ -9,8 +9,8 @@
 // write() then runs in the change's transaction. Values are always bound;
 // the list's name filter is taken literally.
 
-#include "core/TDMOper.h"
-#include "core/scopedsql.h"
+#include "core/data/TDMOper.h"
+#include "core/data/scopedsql.h"
 
 #include <QByteArray>
 #include <QList>

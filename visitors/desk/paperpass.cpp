@@ -1,9 +1,9 @@
 #include "visitors/desk/paperpass.h"
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
-#include "core/doormask.h"
-#include "core/session.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"

@@ -1,7 +1,7 @@
 #include "visitors/desk/requestlist.h"
 
-#include "core/scopedsql.h"
-#include "core/session.h"
+#include "core/data/scopedsql.h"
+#include "core/data/session.h"
 
 #include <QDateTime>
 

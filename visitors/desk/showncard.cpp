@@ -1,7 +1,7 @@
 #include "visitors/desk/showncard.h"
 
-#include "core/carddesk.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/carddesk.h"
+#include "core/cardchange/cardmodel.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 

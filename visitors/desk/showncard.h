@@ -3,7 +3,7 @@
 // shown ("Карта №:", its codes, the manual tick and the card they stand
 // for) kept together through reads, typing and the hold.
 
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "visitors/desk/guestdesk.h"
 
 class CardReader;

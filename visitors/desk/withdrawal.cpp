@@ -1,7 +1,7 @@
 #include "visitors/desk/withdrawal.h"
 
-#include "core/cardrows.h"
-#include "core/session.h"
+#include "core/cardchange/cardrows.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/messages.h"

@@ -19,8 +19,8 @@
 // card even when no row is open and always at now; the window refuses a
 // closed row and takes the time typed. Values are always bound.
 
-#include "core/cardchange.h"
-#include "core/carddesk.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
 
 #include "cards/runner.h"
 #include "visitors/TDMBuro.h"

@@ -1,9 +1,9 @@
 #include "visitors/guestcards/TFEdGuest.h"
 
 #include "cards/TFNewNumP.h"
-#include "core/DoorCheckList.h"
-#include "core/cardmodel.h"
-#include "core/session.h"
+#include "core/cardchange/DoorCheckList.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/session.h"
 #include "photo/pictops.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"

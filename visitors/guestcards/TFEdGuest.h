@@ -4,7 +4,7 @@
 // withdrawal. The window gathers what is shown; visitors/guestcards/
 // guestcards.h saves, changes the number, reads the passages and withdraws.
 
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "visitors/guestcards/guestcards.h"
 
 #include <QDialog>

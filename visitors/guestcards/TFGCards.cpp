@@ -2,9 +2,9 @@
 
 #include "cards/TFFindCard.h"
 #include "cards/listbar.h"
-#include "core/cardmodel.h"
-#include "core/scopedsql.h"
-#include "core/session.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/scopedsql.h"
+#include "core/data/session.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"

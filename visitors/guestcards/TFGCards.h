@@ -5,7 +5,7 @@
 // visitors/guestcards/guestcards.h.
 
 #include "cards/printrequest.h"
-#include "core/carddesk.h"
+#include "core/cardchange/carddesk.h"
 #include "printing/spreadsheet.h"
 #include "shared/querymodel.h"
 #include "visitors/guestcards/guestcards.h"

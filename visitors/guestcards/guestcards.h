@@ -14,9 +14,9 @@
 
 #include "cards/printrequest.h"
 #include "cards/runner.h"
-#include "core/cardchange.h"
-#include "core/carddesk.h"
-#include "core/doormask.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
+#include "core/cardchange/doormask.h"
 
 #include <QByteArray>
 #include <QDateTime>

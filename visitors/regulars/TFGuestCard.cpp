@@ -1,6 +1,6 @@
 #include "visitors/regulars/TFGuestCard.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/buttonbox.h"
 #include "shared/errorreport.h"
 #include "shared/help.h"

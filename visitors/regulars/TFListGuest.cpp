@@ -1,6 +1,6 @@
 #include "visitors/regulars/TFListGuest.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"

@@ -8,7 +8,7 @@
 // db::Error. Values are always bound: a filter or a find value never reaches
 // a statement's text, and a find prefix matches literally.
 
-#include "core/TDMOper.h"
+#include "core/data/TDMOper.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/blacklist.h"
 #include "visitors/whom.h"

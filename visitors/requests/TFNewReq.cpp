@@ -1,6 +1,6 @@
 #include "visitors/requests/TFNewReq.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "photo/pictops.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"

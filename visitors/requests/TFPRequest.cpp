@@ -1,6 +1,6 @@
 #include "visitors/requests/TFPRequest.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"

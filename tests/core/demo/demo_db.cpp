@@ -16,9 +16,9 @@
 // as the programs write them (the login or the short name).
 // An existing demo database is replaced.
 
-#include "core/doormask.h"
+#include "core/cardchange/doormask.h"
+#include "core/data/session.h"
 #include "core/reader/readersettings.h"
-#include "core/session.h"
 #include "employees/cardeditor/cardissue.h"
 #include "schema/schema.h"
 #include "shared/codec.h"

@@ -3,8 +3,8 @@
 
 #include "coresupport.h"
 
+#include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/session.h"
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
 #include "tests/printing/officeprocesses.h"

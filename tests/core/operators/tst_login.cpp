@@ -4,12 +4,12 @@
 
 #include "coresupport.h"
 
-#include "core/TMainDM.h"
-#include "core/appexception.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
+#include "core/mainwindow/appexception.h"
+#include "core/mainwindow/startup.h"
 #include "core/operators/TFInitCli.h"
 #include "core/operators/login.h"
-#include "core/session.h"
-#include "core/startup.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/codec.h"

@@ -4,13 +4,13 @@
 
 #include "coresupport.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/operators/TFAttrOper.h"
 #include "core/operators/TFOper.h"
 #include "core/operators/TFPassw.h"
 #include "core/operators/login.h"
 #include "core/operators/operators.h"
-#include "core/session.h"
 #include "shared/clock.h"
 #include "shared/codec.h"
 #include "shared/launcher.h"

@@ -3,11 +3,11 @@
 
 #include "coresupport.h"
 
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
-#include "core/TMainDM.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TDMOper.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/operators/rights.h"
-#include "core/session.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

@@ -3,7 +3,7 @@
 
 #include "coresupport.h"
 
-#include "core/TDMOper.h"
+#include "core/data/TDMOper.h"
 #include "core/org/orgbooks.h"
 
 #include <QTest>

@@ -3,10 +3,10 @@
 
 #include "coresupport.h"
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/org/orgtree.h"
-#include "core/session.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

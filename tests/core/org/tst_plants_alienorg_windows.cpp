@@ -3,14 +3,14 @@
 
 #include "coresupport.h"
 
-#include "core/DoorCheckList.h"
-#include "core/TMainDM.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/DoorCheckList.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/operators/menuright.h"
 #include "core/org/TFOrgBook.h"
 #include "core/org/TFSprPlant.h"
 #include "core/org/choicedelegate.h"
-#include "core/session.h"
 #include "core/windowcommands.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"

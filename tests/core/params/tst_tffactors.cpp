@@ -4,9 +4,9 @@
 
 #include "coresupport.h"
 
+#include "core/data/session.h"
+#include "core/mainwindow/updatedb.h"
 #include "core/params/TFFactors.h"
-#include "core/session.h"
-#include "core/updatedb.h"
 #include "shared/UserTypesGrid.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"

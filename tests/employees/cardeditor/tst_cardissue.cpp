@@ -9,9 +9,9 @@
 #include "core/acslistener.h"
 #include "support/cardinvariants.h"
 
-#include "core/cardchange.h"
-#include "core/doormask.h"
-#include "core/serverlink.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/doormask.h"
+#include "core/cardchange/serverlink.h"
 #include "shared/refusal.h"
 
 #include <QTest>

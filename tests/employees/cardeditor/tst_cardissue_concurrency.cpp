@@ -7,7 +7,7 @@
 #include "cards/holder.h"
 #include "support/cardinvariants.h"
 
-#include "core/cardchange.h"
+#include "core/cardchange/cardchange.h"
 
 #include <QTest>
 

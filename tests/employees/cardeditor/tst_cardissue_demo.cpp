@@ -3,9 +3,9 @@
 // notice.
 
 #include "core/acslistener.h"
+#include "core/cardchange/serverlink.h"
+#include "core/data/session.h"
 #include "core/operators/login.h"
-#include "core/serverlink.h"
-#include "core/session.h"
 #include "employees/cardeditor/cardissue.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"

@@ -1,7 +1,7 @@
 // "Выдача карты" and "Ввод даты" on the offscreen platform.
 
 #include "cards/TFEnterDat.h"
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
 #include "employees/cardeditor/TFGetCard.h"
 #include "shared/help.h"
 

@@ -9,8 +9,8 @@
 #include "cards/holder.h"
 #include "support/cardinvariants.h"
 
-#include "core/cardchange.h"
-#include "core/doormask.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/doormask.h"
 #include "employees/cardeditor/cardops.h"
 #include "employees/cardeditor/cardreplace.h"
 #include "shared/refusal.h"

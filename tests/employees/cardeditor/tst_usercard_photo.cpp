@@ -4,11 +4,11 @@
 
 #include "core/coresupport.h"
 
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
-#include "core/TFMain.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TDMOper.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
+#include "core/mainwindow/TFMain.h"
 #include "employees/cardeditor/TFUserCard.h"
 #include "photo/TFLPhoto.h"
 #include "photo/acquisition/stillsource.h"

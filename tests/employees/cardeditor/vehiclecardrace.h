@@ -7,7 +7,7 @@
 
 #include "cardissuesupport.h"
 
-#include "core/cardchange.h"
+#include "core/cardchange/cardchange.h"
 
 #include <QTest>
 

@@ -7,7 +7,7 @@
 #include "cards/cardregistry.h"
 #include "core/coresupport.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "employees/expiry/TFParTermin.h"
 #include "employees/expiry/TFTermin.h"
 #include "employees/expiry/termin.h"

@@ -6,8 +6,8 @@
 #include "core/acslistener.h"
 #include "core/coresupport.h"
 
-#include "core/serverlink.h"
-#include "core/session.h"
+#include "core/cardchange/serverlink.h"
+#include "core/data/session.h"
 #include "employees/group/TFStOrg.h"
 #include "employees/group/groupload.h"
 #include "printing/libreoffice.h"

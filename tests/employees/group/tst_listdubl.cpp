@@ -5,7 +5,7 @@
 
 #include "core/coresupport.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "employees/group/listdubl.h"
 #include "printing/libreoffice.h"
 #include "shared/messages.h"

@@ -4,7 +4,7 @@
 
 #include "listusersdata.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "employees/list/listusers.h"
 
 #include <QTest>

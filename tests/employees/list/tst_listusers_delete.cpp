@@ -5,7 +5,7 @@
 
 #include "listusersdata.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "employees/list/listusers.h"
 #include "shared/clock.h"
 #include "shared/refusal.h"

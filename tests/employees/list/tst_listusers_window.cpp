@@ -7,8 +7,8 @@
 #include "windowdoubles.h"
 
 #include "cards/cardpolling.h"
+#include "core/data/session.h"
 #include "core/reader/cardreader.h"
-#include "core/session.h"
 #include "employees/list/TFFind.h"
 #include "employees/list/TFListUsers.h"
 #include "shared/clock.h"

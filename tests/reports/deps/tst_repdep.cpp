@@ -7,9 +7,9 @@
 #include "passages/passagefixture.h"
 #include "reportbench.h"
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "reports/deps/TFRepDep.h"
 #include "reports/deps/repdep.h"

@@ -7,10 +7,10 @@
 #include "passages/passagefixture.h"
 #include "staffdoubles.h"
 
-#include "core/TDMFirm.h"
-#include "core/TMainDM.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "core/org/TFFindDep.h"
-#include "core/session.h"
 #include "printing/libreoffice.h"
 #include "reports/inout/TFRepInOut.h"
 #include "reports/inout/inout.h"

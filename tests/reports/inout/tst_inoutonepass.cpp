@@ -10,7 +10,7 @@
 #include "core/coresupport.h"
 #include "passages/passagefixture.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "reports/inout/inout.h"
 #include "shared/db.h"
 #include "shared/messages.h"

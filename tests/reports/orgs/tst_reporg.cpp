@@ -7,8 +7,8 @@
 #include "passages/passagefixture.h"
 #include "reportbench.h"
 
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "reports/orgs/TFRepOrg.h"
 #include "reports/orgs/reporg.h"

@@ -6,8 +6,8 @@
 #include "passages/passagefixture.h"
 #include "staffdoubles.h"
 
-#include "core/TMainDM.h"
-#include "core/session.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "reports/travel/TFTravel.h"
 #include "reports/travel/travel.h"

@@ -18,7 +18,7 @@
 // (both ignored), event 99 at 09:30 (ignored). Card 4: none.
 
 #include "core/coresupport.h"
-#include "core/session.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "reports/visitors/visitorjournal.h"

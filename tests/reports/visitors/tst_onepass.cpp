@@ -23,7 +23,7 @@
 
 #include "guestfixture.h"
 
-#include "core/TMainDM.h"
+#include "core/data/TMainDM.h"
 #include "printing/libreoffice.h"
 #include "reports/visitors/repguest.h"
 #include "reports/visitors/repioguest.h"

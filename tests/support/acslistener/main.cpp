@@ -1,6 +1,6 @@
 // velcora_acslistener [--port N] [--log FILE] [--delay-ms N]: stands in for the ACS
 // server's network service on the loopback interface. It takes the frames
-// of core/cardnotice.h, checks each (header 16, 14, 14; body of 14 bytes
+// of core/cardchange/cardnotice.h, checks each (header 16, 14, 14; body of 14 bytes
 // and kind 115), writes the card number of each notice as one line to
 // standard output (or appends it to FILE), flushed, and only then answers
 // Ack (N ms later with --delay-ms: a server that answers slowly). A
@@ -8,7 +8,7 @@
 // whose header is broken also ends its connection. Port 0 takes a free
 // port; the line "listening 127.0.0.1:PORT" on standard error tells which.
 
-#include "core/cardnotice.h"
+#include "core/cardchange/cardnotice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 
 #include "hadrellsupport.h"
 
-#include "core/cardchange.h"
+#include "core/cardchange/cardchange.h"
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
 #include "shared/messages.h"

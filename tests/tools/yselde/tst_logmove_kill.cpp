@@ -5,10 +5,10 @@
 // workstation's start warns a superadmin meanwhile); and the next run copies
 // exactly the rest.
 
-#include "core/TMainDM.h"
-#include "core/appexception.h"
-#include "core/session.h"
-#include "core/startup.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
+#include "core/mainwindow/appexception.h"
+#include "core/mainwindow/startup.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"

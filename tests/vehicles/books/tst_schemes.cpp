@@ -4,9 +4,9 @@
 
 #include "vehiclesupport.h"
 
-#include "core/DoorCheckList.h"
-#include "core/TDMOper.h"
-#include "core/TMainDM.h"
+#include "core/cardchange/DoorCheckList.h"
+#include "core/data/TDMOper.h"
+#include "core/data/TMainDM.h"
 #include "shared/launcher.h"
 #include "vehicles/books/TFSchem.h"
 #include "vehicles/books/schemes.h"

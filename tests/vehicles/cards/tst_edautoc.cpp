@@ -6,8 +6,8 @@
 #include "../desk/desksupport.h"
 
 #include "cards/cardpolling.h"
-#include "core/DoorCheckList.h"
-#include "core/TDMOper.h"
+#include "core/cardchange/DoorCheckList.h"
+#include "core/data/TDMOper.h"
 #include "core/reader/cardreader.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"

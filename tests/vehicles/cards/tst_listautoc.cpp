@@ -4,7 +4,7 @@
 
 #include "vehiclesupport.h"
 
-#include "core/cardmodel.h"
+#include "core/cardchange/cardmodel.h"
 #include "printing/spreadsheet.h"
 #include "shared/querymodel.h"
 #include "vehicles/cards/TFFiltrAC.h"

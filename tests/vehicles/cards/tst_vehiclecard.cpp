@@ -5,9 +5,9 @@
 
 #include "core/coresupport.h"
 
-#include "core/TMainDM.h"
-#include "core/cardchange.h"
-#include "core/session.h"
+#include "core/cardchange/cardchange.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

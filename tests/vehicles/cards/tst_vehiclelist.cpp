@@ -4,7 +4,7 @@
 
 #include "core/coresupport.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"

@@ -5,11 +5,11 @@
 
 #include "../vehiclesupport.h"
 
-#include "core/TMainDM.h"
-#include "core/cardchange.h"
-#include "core/carddesk.h"
-#include "core/cardmodel.h"
-#include "core/session.h"
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/carddesk.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TMainDM.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

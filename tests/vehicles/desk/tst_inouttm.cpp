@@ -7,9 +7,9 @@
 
 #include "../vehiclesupport.h"
 #include "cards/cardpolling.h"
-#include "core/DoorCheckList.h"
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
+#include "core/cardchange/DoorCheckList.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TDMOper.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"

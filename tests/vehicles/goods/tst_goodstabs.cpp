@@ -10,8 +10,8 @@
 #include "goodssupport.h"
 
 #include "cards/cardpolling.h"
-#include "core/TDMFirm.h"
-#include "core/TDMOper.h"
+#include "core/data/TDMFirm.h"
+#include "core/data/TDMOper.h"
 #include "printing/spreadsheet.h"
 #include "shared/inifile.h"
 #include "vehicles/desk/TFInOutTM.h"

@@ -4,7 +4,7 @@
 
 #include "employees/listusersdata.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"

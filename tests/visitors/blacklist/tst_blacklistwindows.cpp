@@ -4,8 +4,8 @@
 
 #include "core/coresupport.h"
 
-#include "core/appexception.h"
-#include "core/session.h"
+#include "core/data/session.h"
+#include "core/mainwindow/appexception.h"
 #include "shared/clock.h"
 #include "shared/help.h"
 #include "shared/messages.h"

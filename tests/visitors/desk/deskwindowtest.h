@@ -6,10 +6,10 @@
 
 #include "guestdesksupport.h"
 
-#include "core/TDMOper.h"
+#include "core/data/TDMOper.h"
+#include "core/mainwindow/updatedb.h"
 #include "core/reader/cardreader.h"
 #include "core/reader/readersettings.h"
-#include "core/updatedb.h"
 #include "printing/spreadsheet.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"

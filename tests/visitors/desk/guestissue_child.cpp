@@ -4,12 +4,12 @@
 // Prints "done" after each issue that committed. Arguments: the database
 // file and a seed. Used by the kill test of the guest desks.
 
-#include "core/TDMOper.h"
-#include "core/TMainDM.h"
-#include "core/carddesk.h"
-#include "core/cardmodel.h"
-#include "core/scopedsql.h"
-#include "core/session.h"
+#include "core/cardchange/carddesk.h"
+#include "core/cardchange/cardmodel.h"
+#include "core/data/TDMOper.h"
+#include "core/data/TMainDM.h"
+#include "core/data/scopedsql.h"
+#include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

@@ -5,7 +5,7 @@
 
 #include "guestdesksupport.h"
 
-#include "core/doormask.h"
+#include "core/cardchange/doormask.h"
 
 #include <QImage>
 #include <QTest>

@@ -9,7 +9,7 @@
 
 #include "guestdesksupport.h"
 
-#include "core/doormask.h"
+#include "core/cardchange/doormask.h"
 #include "visitors/desk/listdesk.h"
 
 #include <QTest>

@@ -7,7 +7,7 @@
 
 #include "core/coresupport.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "shared/refusal.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/desk/listvisitor.h"

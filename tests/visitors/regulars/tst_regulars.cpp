@@ -6,7 +6,7 @@
 
 #include "../visitorsupport.h"
 
-#include "core/session.h"
+#include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/refusal.h"

@@ -1,0 +1,305 @@
+#include "core/cardchange/cardrows.h"
+
+#include "core/data/TMainDM.h"
+#include "shared/db.h"
+#include "shared/fieldtext.h"
+#include "shared/rowbatch.h"
+
+#include <utility>
+
+namespace cardrows
+{
+
+namespace
+{
+
+QVariant cut(const std::optional<QString>& text, int width)
+{
+    return text ? QVariant(text->left(width)) : QVariant();
+}
+
+QVariant trimmedCut(const std::optional<QString>& text, int width)
+{
+    return text ? QVariant(text->trimmed().left(width)) : QVariant();
+}
+
+QVariant textOrNull(const QString& text, int width)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text.left(width));
+}
+
+QVariant dateOrNull(const QDate& d)
+{
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0), Qt::UTC)) : QVariant();
+}
+
+QVariant momentOrNull(const QDateTime& moment)
+{
+    return moment.isValid() ? QVariant(moment) : QVariant();
+}
+
+} // namespace
+
+std::optional<QString> textOrNone(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+void writeCard(db::Transaction& tr, const CardRow& r)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QGetCard));
+    q.exec({trimmedCut(r.fName, len::Name),
+            trimmedCut(r.sName, len::Name),
+            trimmedCut(r.mName, len::Name),
+            cut(r.number, len::Number),
+            cut(r.depar, len::Name),
+            cut(r.job, len::Name),
+            r.cliKind ? QVariant(*r.cliKind) : QVariant(),
+            dateOrNull(r.birth),
+            r.level,
+            r.lost.left(len::Lost),
+            dateOrNull(r.issueDate),
+            trimmedCut(r.serNo, len::Passport),
+            trimmedCut(r.issued, len::Passport),
+            dateOrNull(r.issueDay),
+            cut(r.hAddr, len::Name),
+            trimmedCut(r.hPhone, len::Phone),
+            trimmedCut(r.wPhone, len::Phone),
+            cut(r.registration, len::Registration),
+            cut(r.typeName, len::Name),
+            cut(r.cellPosition, len::CellPosition),
+            r.firmId,
+            r.cliN});
+}
+
+namespace
+{
+
+// The operator's texts of a vehicle card row under the text rule; the
+// scheme comes from its book and the pass number from its own rule.
+struct VehicleTexts {
+    QVariant plate, owner, driver, org, mark, reason, comm, passport;
+    explicit VehicleTexts(const VehicleCardRow& r)
+        : plate(fieldtext::column(QStringLiteral("Гос.номер"), r.plate, len::Name)),
+          owner(fieldtext::column(QStringLiteral("Владелец"), r.owner, len::Name)),
+          driver(fieldtext::column(QStringLiteral("Водитель"), r.driver, len::Name)),
+          org(fieldtext::column(QStringLiteral("Организация"), r.org, len::Name)),
+          mark(fieldtext::column(QStringLiteral("Марка"), r.mark, len::Name)),
+          reason(fieldtext::column(QStringLiteral("Основание выдачи"), r.reason, len::Name)),
+          comm(fieldtext::column(QStringLiteral("Примечание"), r.comm, len::Registration,
+                                 fieldtext::Lines::Multi)),
+          passport(fieldtext::column(QStringLiteral("Паспорт"), r.passport, len::Passport,
+                                     fieldtext::Lines::Multi))
+    {
+    }
+};
+
+} // namespace
+
+void writeVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
+{
+    const VehicleTexts t(r);
+    db::Query q(tr, QString::fromUtf8(sql::QEdCard));
+    q.exec({textOrNull(r.number, len::Number), t.plate, t.owner, t.driver, t.org, t.mark,
+            textOrNull(r.scheme, len::Phone), t.reason, t.comm, t.passport,
+            r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level, momentOrNull(r.issued),
+            textOrNull(r.number, len::CellPosition), r.firmId, r.cliN});
+}
+
+void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
+{
+    const VehicleTexts t(r);
+    db::Query q(tr, QString::fromUtf8(sql::QUpdCli));
+    q.exec({textOrNull(r.number, len::Number), t.owner, t.driver, t.org, t.mark,
+            textOrNull(r.scheme, len::Phone), t.reason, t.comm, t.passport,
+            r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level, textOrNull(r.number, len::CellPosition),
+            r.firmId, r.cliN});
+}
+
+void writeGuestCard(db::Transaction& tr, const GuestCardRow& r)
+{
+    const auto name = [&](const QString& caption, const QString& text) {
+        return r.names ? fieldtext::column(caption, text.trimmed(), len::Name) : QVariant();
+    };
+    const QVariant fName = name(QStringLiteral("Фамилия"), r.fName);
+    const QVariant sName = name(QStringLiteral("Имя"), r.sName);
+    const QVariant mName = name(QStringLiteral("Отчество"), r.mName);
+    const QVariant depar =
+        r.depar ? fieldtext::column(QStringLiteral("Откуда"), r.depar->trimmed(), len::Name) : QVariant();
+    db::Query q(tr, QString::fromUtf8(sql::QGuestCard));
+    q.exec({r.level, momentOrNull(r.issued), textOrNull(r.purpose, len::Purpose), r.cliN});
+    if (r.names) {
+        q.setSql(QString::fromUtf8(sql::QGuestNames));
+        const QVariant blank = QVariant(QStringLiteral(""));
+        q.exec({fName, r.holderOnly ? blank : sName, r.holderOnly ? blank : mName, r.cliN});
+    }
+    if (r.depar) {
+        q.setSql(QString::fromUtf8(sql::QGuestDepar));
+        q.exec({depar, r.cliN});
+    }
+}
+
+LevelWriter::LevelWriter(db::Transaction& tr)
+    : m_q(std::make_unique<db::Query>(tr, QString::fromUtf8(sql::QLevel)))
+{
+}
+
+LevelWriter::~LevelWriter() = default;
+
+bool LevelWriter::write(int cliN, int level)
+{
+    m_q->exec({level, cliN});
+    return m_q->rowsAffected() > 0;
+}
+
+void setLevel(db::Transaction& tr, int cliN, int level)
+{
+    LevelWriter(tr).write(cliN, level);
+}
+
+QString sql::periodInsert(const QString& values)
+{
+    return QStringLiteral(
+               "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS, DATE_END, "
+               "REASON, CELLPOSITION, FIO_OPER, FIO_OPER_END) values (gen_id(GEN_HIST_PCARD, 1), ") +
+           values + QLatin1Char(')');
+}
+
+int insertPeriod(db::Transaction& tr, const CardIssuePeriod& p)
+{
+    db::Query q(tr, sql::periodInsert(QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?")) +
+                        QStringLiteral(" returning HIST_ID"));
+    q.exec({p.userId, p.cliN != 0 ? QVariant(p.cliN) : QVariant(), momentOrNull(p.start), p.status,
+            momentOrNull(p.end), textOrNull(p.reason, len::Reason),
+            textOrNull(p.cellPosition, len::CellPosition), textOrNull(p.operFio, len::OperFio),
+            textOrNull(p.operFioEnd, len::OperFio)});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+ValidityWriter::ValidityWriter(db::Transaction& tr, int rows) : m_tr(tr), m_rows(rows) {}
+
+ValidityWriter::~ValidityWriter() = default;
+
+void ValidityWriter::write(int cliN, const QDateTime& until)
+{
+    if (!m_write) {
+        const QString card = QStringLiteral("type of column CLI_EXPIRE.CLI_N");
+        m_write = std::make_unique<db::RowBatch>(
+            m_tr, QString::fromUtf8(sql::QExp),
+            QStringList{card, card, QStringLiteral("type of column CLI_EXPIRE.EXPDATETIME")}, m_rows);
+    }
+    m_write->add({cliN, cliN, momentOrNull(until)});
+}
+
+void ValidityWriter::flush()
+{
+    if (m_write)
+        m_write->flush();
+}
+
+bool ValidityWriter::update(int cliN, const QDateTime& until)
+{
+    if (!m_upd)
+        m_upd = std::make_unique<db::Query>(m_tr, QString::fromUtf8(sql::QUpdExp));
+    m_upd->exec({momentOrNull(until), cliN});
+    return m_upd->rowsAffected() > 0;
+}
+
+void writeValidity(db::Transaction& tr, int cliN, const QDateTime& until)
+{
+    ValidityWriter(tr).write(cliN, until);
+}
+
+bool updateValidity(db::Transaction& tr, int cliN, const QDateTime& until)
+{
+    return ValidityWriter(tr).update(cliN, until);
+}
+
+void savePersonPhoto(db::Transaction& tr, int userId, const QByteArray& jpeg)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QUpdPersonPhoto));
+    q.exec({jpeg, userId});
+    if (q.rowsAffected() == 0) {
+        q.setSql(QString::fromUtf8(sql::QInsPersonPhoto));
+        q.exec({userId, jpeg});
+    }
+}
+
+void clearCardPhotos(db::Transaction& tr, int cliN)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QDelCliPhoto));
+    q.exec({cliN});
+    q.setSql(QString::fromUtf8(sql::QDelBigPhoto));
+    q.exec({cliN});
+}
+
+void writeCardPhotos(db::Transaction& tr, int cliN, const QByteArray& jpeg)
+{
+    db::Query q(tr);
+    for (const auto& [upd, ins] :
+         {std::pair{sql::QUpdCliPhoto, sql::QInsCliPhoto}, std::pair{sql::QUpdBigPhoto, sql::QInsBigPhoto}}) {
+        q.setSql(QString::fromUtf8(upd));
+        q.exec({jpeg, cliN});
+        if (q.rowsAffected() == 0) {
+            q.setSql(QString::fromUtf8(ins));
+            q.exec({cliN, jpeg});
+        }
+    }
+}
+
+void copyPhotoToCard(db::Transaction& tr, int userId, int cliN)
+{
+    db::Query q(tr, QString::fromUtf8(mdmsql::QPPhoto));
+    q.setRawBlobs(true);
+    q.exec({userId});
+    const QByteArray photo = q.next() && !q.isNull(0) ? q.value(0).toByteArray() : QByteArray();
+    q.close();
+    if (photo.isEmpty())
+        clearCardPhotos(tr, cliN);
+    else
+        writeCardPhotos(tr, cliN, photo);
+}
+
+void blockGuestCard(db::Transaction& tr, int cliN, const QString& nameGuest)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QUpdLevel));
+    q.exec({cardlevel::Blocked, nameGuest.left(len::Name), cliN});
+}
+
+void markGuestLost(db::Transaction& tr, int cliN)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QGuestLost));
+    q.exec({CardStateName(CardState::Lost), cardlevel::Blocked, cliN});
+}
+
+void writeGuestEditorRow(db::Transaction& tr, const GuestEditorRow& r)
+{
+    // The operator's texts under the text rule; an empty one stays empty.
+    const auto text = [](const QString& caption, const QString& value) {
+        const QVariant v = fieldtext::column(caption, value, len::Name);
+        return v.isNull() ? QVariant(QStringLiteral("")) : v;
+    };
+    const QVariant fName = text(QStringLiteral("Фамилия"), r.fName);
+    const QVariant sName = text(QStringLiteral("Имя"), r.sName);
+    const QVariant mName = text(QStringLiteral("Отчество"), r.mName);
+    const QVariant depar = text(QStringLiteral("Откуда"), r.depar);
+    db::Query q(tr, QString::fromUtf8(sql::QGuestEditorRow));
+    q.exec({fName, sName, mName, r.number.left(len::Number), depar, r.cliKind, r.level,
+            r.typeName.left(len::Name), r.firmId, r.cliN});
+}
+
+void setPassNumber(db::Transaction& tr, int cliN, const QString& passNumber, bool asNumber)
+{
+    db::Query q(tr, QString::fromUtf8(sql::QPassNumber));
+    q.exec({passNumber.left(len::CellPosition),
+            asNumber ? QVariant(passNumber.left(len::Number)) : QVariant(), cliN});
+}
+
+void setGuestNumber(db::Transaction& tr, int cliN, const QString& number)
+{
+    setPassNumber(tr, cliN, number, true);
+}
+
+} // namespace cardrows

@@ -1,0 +1,53 @@
+#include "core/office/reportwindow.h"
+
+#include "core/data/session.h"
+#include "core/mainwindow/TFMain.h"
+#include "core/mainwindow/appexception.h"
+#include "printing/spreadsheet.h"
+#include "shared/formposition.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ReportWindow::Services ReportWindow::Services::of(TFMain& window, printing::SpreadsheetStarter& starter)
+{
+    return {window.mainDM(),       window.session(), window.messages(),
+            window.appException(), window.clock(),   starter};
+}
+
+ReportWindow::ReportWindow(const Services& services, printing::ReleaseKind release, QWidget* parent)
+    : QDialog(parent), m_dm(services.dm), m_session(services.session), m_messages(services.messages),
+      m_reporter(services.reporter), m_clock(services.clock),
+      m_excel(std::make_unique<printing::ExcelTemplateReport>(services.starter, release))
+{
+}
+
+ReportWindow::~ReportWindow() = default;
+
+QVBoxLayout* ReportWindow::frame(const QString& name, const QString& title, int helpContext, Place place)
+{
+    setObjectName(name);
+    if (place == Place::Kept)
+        formposition::keep(this, m_session.Ini, QLatin1Char('T') + name);
+    setWindowTitle(title);
+    setProperty("helpContext", helpContext);
+    m_column = new QVBoxLayout(this);
+    return m_column;
+}
+
+QDialogButtonBox* ReportWindow::addButtons(const QString& createName, const QString& exitName,
+                                           QPushButton*& create, QPushButton*& exit,
+                                           const std::function<void()>& created)
+{
+    auto* buttons = new QDialogButtonBox(this);
+    create = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
+    create->setObjectName(createName);
+    create->setDefault(true);
+    exit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
+    exit->setObjectName(exitName);
+    connect(buttons, &QDialogButtonBox::accepted, this, created);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_column->addWidget(buttons);
+    return buttons;
+}
