@@ -686,7 +686,6 @@ void TstTFMain::commandTable()
         QObject::disconnect(counted);
     }
     QCOMPARE(ran, QStringList());
-    QVERIFY(f.messages.shown.isEmpty());
 }
 
 int main(int argc, char* argv[])

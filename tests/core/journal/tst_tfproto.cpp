@@ -722,8 +722,9 @@ void TstTFProto::commandTables()
                                   r.key ? QKeySequence(r.key) : QKeySequence(),
                                   QString::fromLatin1(r.button));
 
+    // The filter opens over the viewer, which takes no key meanwhile.
     TFFltrProto* d = v->filterDialog();
-    d->show();
+    d->open();
     QVERIFY(QTest::qWaitForWindowActive(d));
     const struct {
         const char* action;
