@@ -1,6 +1,7 @@
 #include "photo/PictEditWindow.h"
 
 #include "photo/PictureView.h"
+#include "shared/actionbutton.h"
 
 #include <QAction>
 #include <QDir>
@@ -42,6 +43,9 @@ PictEditWindow::PictEditWindow(EditorWindowKind kind, IniFile& ini, IMessages& m
     NFrame->setCheckable(true);
     NFrame->setChecked(m_core.autoFrame());
     N6 = menu->addAction(QStringLiteral(" Выход "));
+    NOK = addCommand(this, QStringLiteral("Применить"), {}, [this] { SBOKClick(); });
+    // Enter crops; a window without the key clears it.
+    N5->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,14 +92,10 @@ PictEditWindow::PictEditWindow(EditorWindowKind kind, IniFile& ini, IMessages& m
     for (const auto& [button, item] :
          {std::pair{SBOpen, N1}, std::pair{SBSave, N4}, std::pair{SBBack, NBack}, std::pair{SBCaptSave, N5},
           std::pair{SBLeft, NLeft}, std::pair{SB_180, N_180}, std::pair{SBRight, NRight},
-          std::pair{SBExit, N6}}) {
-        item->setIconText(button->text());
-        item->setToolTip(button->toolTip());
-        button->setDefaultAction(item);
-    }
+          std::pair{SBExit, N6}, std::pair{SBOK, NOK}})
+        takeAction(button, item);
     connect(N1, &QAction::triggered, this, &PictEditWindow::SBOpenClick);
     connect(N4, &QAction::triggered, this, &PictEditWindow::SBSaveClick);
-    connect(SBOK, &QToolButton::clicked, this, &PictEditWindow::SBOKClick);
     connect(NBack, &QAction::triggered, this, &PictEditWindow::SBBackClick);
     connect(N5, &QAction::triggered, this, &PictEditWindow::SBCaptSaveClick);
     connect(NLeft, &QAction::triggered, this, [this] { SBLeftClick(90); });
@@ -184,7 +184,7 @@ QToolButton* PictEditWindow::addToolButton(const QString& name, const QString& t
 QToolButton* PictEditWindow::addToolButton(const QString& name, QAction* action)
 {
     QToolButton* b = addToolButton(name, action->text(), action->text());
-    b->setDefaultAction(action);
+    takeAction(b, action);
     return b;
 }
 
@@ -208,15 +208,6 @@ void PictEditWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     layoutClient();
-}
-
-void PictEditWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (m_enterCrops && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        SBCaptSaveClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void PictEditWindow::SBOpenClick()

@@ -58,6 +58,8 @@ public:
     QAction* NRight;
     QAction* NFrame;
     QAction* N6;
+    // "Применить": SBOK's command, outside the menus.
+    QAction* NOK;
     PictureView* IFoto;
     QLabel* Label1;
     QLabel* Label2;
@@ -96,11 +98,7 @@ protected:
     virtual void layoutClient();
 
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-
-    // Enter crops, in the windows that have the key.
-    bool m_enterCrops = true;
 
 private:
     QToolButton* toolButton(const QString& name, const QString& text, const QString& hint);

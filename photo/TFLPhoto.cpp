@@ -2,6 +2,7 @@
 
 #include "photo/TFPictEditor.h"
 #include "photo/pictops.h"
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -12,7 +13,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -143,12 +143,26 @@ TFLPhoto::TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, Acq
 
     // The device buttons: shown by the exact value of Service; each enabled
     // once its window exists.
-    BBTwain->setVisible(Serv == QLatin1String("TWAIN"));
-    BBWia->setVisible(Serv == QLatin1String("WIA"));
-    BBds->setVisible(Serv == QLatin1String("DShow"));
-    BBTwain->setEnabled(bool(m_devices.twain));
-    BBWia->setEnabled(bool(PhotoDevice == 3 ? m_devices.wiaVideo : m_devices.wiaStill));
-    BBds->setEnabled(bool(m_devices.dshow));
+    const struct {
+        QPushButton* button;
+        void (TFLPhoto::*run)();
+        bool shown;
+        bool enabled;
+    } commands[] = {
+        {BBTwain, &TFLPhoto::BBTwainClick, Serv == QLatin1String("TWAIN"), bool(m_devices.twain)},
+        {BBWia, &TFLPhoto::BBWiaClick, Serv == QLatin1String("WIA"),
+         bool(PhotoDevice == 3 ? m_devices.wiaVideo : m_devices.wiaStill)},
+        {BBds, &TFLPhoto::BBdsClick, Serv == QLatin1String("DShow"), bool(m_devices.dshow)},
+        {BBEditPict, &TFLPhoto::BBEditPictClick, true, true},
+        {BBOK, &TFLPhoto::BBOKClick, true, true},
+    };
+    for (const auto& c : commands) {
+        QAction* a = addCommand(this, c.button->text(), {}, [this, run = c.run] { (this->*run)(); });
+        a->setVisible(c.shown);
+        a->setEnabled(c.enabled);
+        followAction(c.button, a);
+    }
+    followAction(BBCancel, addCommand(this, BBCancel->text(), Qt::Key_Escape, [this] { BBCancelClick(); }));
 
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
@@ -160,12 +174,6 @@ TFLPhoto::TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, Acq
     connect(SB_180, &QToolButton::clicked, this, [this] { SBLeftClick(180); });
     connect(SBRight, &QToolButton::clicked, this, [this] { SBLeftClick(-90); });
     connect(SBClear, &QToolButton::clicked, this, &TFLPhoto::SBClearClick);
-    connect(BBTwain, &QPushButton::clicked, this, &TFLPhoto::BBTwainClick);
-    connect(BBWia, &QPushButton::clicked, this, &TFLPhoto::BBWiaClick);
-    connect(BBds, &QPushButton::clicked, this, &TFLPhoto::BBdsClick);
-    connect(BBEditPict, &QPushButton::clicked, this, &TFLPhoto::BBEditPictClick);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFLPhoto::BBOKClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TFLPhoto::BBCancelClick);
 
     runEditor = [](TFPictEditor& editor) { editor.exec(); };
 
@@ -288,15 +296,6 @@ void TFLPhoto::BBCancelClick()
 {
     Res = 0;
     reject();
-}
-
-void TFLPhoto::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        BBCancelClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TFLPhoto::runDevice(const PhotoWindowMaker& maker)

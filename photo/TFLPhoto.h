@@ -91,7 +91,6 @@ public:
     void done(int r) override;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

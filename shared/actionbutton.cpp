@@ -40,6 +40,22 @@ void followAction(QAbstractButton* button, QAction* action)
     QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
 }
 
+void takeAction(QToolButton* button, QAction* action)
+{
+    action->setIconText(button->text());
+    action->setToolTip(button->toolTip());
+    button->setDefaultAction(action);
+    if (!action->isVisible())
+        button->hide();
+    QObject::connect(action, &QAction::changed, button,
+                     [button, action, shown = action->isVisible()]() mutable {
+                         if (shown != action->isVisible()) {
+                             shown = action->isVisible();
+                             button->setVisible(shown);
+                         }
+                     });
+}
+
 QAction* buttonAction(const QAbstractButton* button)
 {
     if (const auto* tool = qobject_cast<const QToolButton*>(button); tool && tool->defaultAction())

@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QAction;
+class QToolButton;
 class QWidget;
 
 // A command of `owner` named `text`, run by `key` (none when empty) while the
@@ -25,6 +26,11 @@ QAction* addCommand(QWidget* owner, const QString& text, const QKeySequence& key
 // the button is enabled and shown as the action is. A tool button takes its
 // action with setDefaultAction instead.
 void followAction(QAbstractButton* button, QAction* action);
+
+// A tool button that takes `action` as its default action, keeping its own
+// text and hint, and hidden with it (a default action does not hide its
+// button by itself).
+void takeAction(QToolButton* button, QAction* action);
 
 // The action a button stands for: followAction's, or a tool button's
 // default action; null for a button that stands for none.

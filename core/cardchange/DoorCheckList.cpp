@@ -18,16 +18,15 @@ DoorCheckList::DoorCheckList(QWidget* parent) : QWidget(parent)
     BBCheck->setObjectName(QStringLiteral("BBCheck"));
     BBUnCheck = new QPushButton(QStringLiteral("Снять все"), this);
     BBUnCheck->setObjectName(QStringLiteral("BBUnCheck"));
-    NCheckAll = new QAction(QStringLiteral("Выделить все турникеты"), this);
+    // The keys work while the focus is in the list.
+    NCheckAll = addCommand(
+        this, QStringLiteral("Выделить все турникеты"), Qt::Key_F7, [this] { BBCheckClick(); },
+        Qt::WidgetWithChildrenShortcut);
     NCheckAll->setObjectName(QStringLiteral("NCheckAll"));
-    NCheckAll->setShortcut(QKeySequence(Qt::Key_F7));
-    NCheckAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    NUnCheckAll = new QAction(QStringLiteral("Снять все турникеты"), this);
+    NUnCheckAll = addCommand(
+        this, QStringLiteral("Снять все турникеты"), Qt::Key_F8, [this] { BBUnCheckClick(); },
+        Qt::WidgetWithChildrenShortcut);
     NUnCheckAll->setObjectName(QStringLiteral("NUnCheckAll"));
-    NUnCheckAll->setShortcut(QKeySequence(Qt::Key_F8));
-    NUnCheckAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(NCheckAll);
-    addAction(NUnCheckAll);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BBCheck);
@@ -40,8 +39,6 @@ DoorCheckList::DoorCheckList(QWidget* parent) : QWidget(parent)
 
     followAction(BBCheck, NCheckAll);
     followAction(BBUnCheck, NUnCheckAll);
-    connect(NCheckAll, &QAction::triggered, this, &DoorCheckList::BBCheckClick);
-    connect(NUnCheckAll, &QAction::triggered, this, &DoorCheckList::BBUnCheckClick);
     connect(ChDoors, &QListWidget::itemChanged, this, [this] {
         if (!m_filling)
             ChDoorsClickCheck();

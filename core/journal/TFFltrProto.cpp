@@ -83,6 +83,9 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     BBFiltr = buttons->addButton(QStringLiteral("Отфильтровать - F9"), QDialogButtonBox::AcceptRole);
     BBCancel = buttons->addButton(QStringLiteral("Отмена - Esc"), QDialogButtonBox::RejectRole);
     BBClear = buttons->addButton(QStringLiteral("Очистить - F12"), QDialogButtonBox::ResetRole);
+    BBFiltr->setObjectName(QStringLiteral("BBFiltr"));
+    BBCancel->setObjectName(QStringLiteral("BBCancel"));
+    BBClear->setObjectName(QStringLiteral("BBClear"));
     BBFiltr->setAutoDefault(false);
     BBCancel->setAutoDefault(false);
     BBClear->setAutoDefault(false);
@@ -94,24 +97,14 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     layout->addWidget(buttons);
 
     // Pop-up menu and keys.
-    auto* selectAll = new QAction(QStringLiteral("Выделить все"), this);
-    auto* apply = new QAction(QStringLiteral("Установить фильтр"), this);
-    apply->setShortcut(Qt::Key_F9);
-    auto* clear = new QAction(QStringLiteral("Очистить"), this);
-    clear->setShortcut(Qt::Key_F12);
-    auto* cancel = new QAction(QStringLiteral("Отмена"), this);
-    cancel->setShortcut(Qt::Key_Escape);
-    for (QAction* a : {selectAll, apply, clear, cancel})
-        a->setShortcutContext(Qt::WindowShortcut);
-    addActions({selectAll, apply, clear, cancel});
+    addCommand(this, QStringLiteral("Выделить все"), {}, [this] { SelectAll(); });
+    QAction* apply =
+        addCommand(this, QStringLiteral("Установить фильтр"), Qt::Key_F9, [this] { BBFiltrClick(); });
+    QAction* clear = addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); });
+    QAction* cancel = addCommand(this, QStringLiteral("Отмена"), Qt::Key_Escape, [this] { reject(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(selectAll, &QAction::triggered, this, &TFFltrProto::SelectAll);
-    connect(apply, &QAction::triggered, this, &TFFltrProto::BBFiltrClick);
-    connect(clear, &QAction::triggered, this, &TFFltrProto::BBClearClick);
-    connect(cancel, &QAction::triggered, this, &QDialog::reject);
-
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFFltrProto::BBFiltrClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    followAction(BBFiltr, apply);
+    followAction(BBCancel, cancel);
     followAction(BBClear, clear);
     connect(DEn, &QLineEdit::editingFinished, this, &TFFltrProto::DEnExit);
     connect(MEn, &QLineEdit::editingFinished, this, &TFFltrProto::MEnExit);

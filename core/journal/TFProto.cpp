@@ -3,6 +3,7 @@
 #include "core/data/TMainDM.h"
 #include "core/journal/TFFltrProto.h"
 #include "core/org/bookwindow.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"
@@ -20,7 +21,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <future>
+#include <utility>
 
 namespace
 {
@@ -203,6 +206,12 @@ TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& er
     NavPrior->setToolTip(QStringLiteral("Предыдущая запись"));
     NavNext->setToolTip(QStringLiteral("Следующая запись"));
     NavLast->setToolTip(QStringLiteral("Последняя запись"));
+    for (const auto& [b, name] :
+         {std::pair{SBPrint, "SBPrint"}, std::pair{SBFiltr, "SBFiltr"}, std::pair{SBNoFiltr, "SBNoFiltr"},
+          std::pair{SBExit, "SBExit"}, std::pair{NavFirst, "NavFirst"}, std::pair{NavPrior, "NavPrior"},
+          std::pair{NavNext, "NavNext"}, std::pair{NavLast, "NavLast"}, std::pair{NavEdit, "NavEdit"},
+          std::pair{NavPost, "NavPost"}, std::pair{NavCancel, "NavCancel"}})
+        b->setObjectName(QLatin1String(name));
 
     auto* bar = new QHBoxLayout;
     for (QToolButton* b : {SBPrint, SBFiltr, SBNoFiltr})
@@ -216,11 +225,10 @@ TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& er
     layout->addLayout(bar);
     layout->addWidget(DBGridEh1, 1);
 
-    auto* filterAction = new QAction(QStringLiteral("Установить фильтр"), this);
-    filterAction->setShortcut(Qt::Key_F9);
-    auto* noFilterAction = new QAction(QStringLiteral("Отменить фильтр"), this);
-    noFilterAction->setShortcut(Qt::Key_F10);
-    addActions({filterAction, noFilterAction});
+    QAction* filterAction =
+        addCommand(this, QStringLiteral("Установить фильтр"), Qt::Key_F9, [this] { SBFiltrClick(); });
+    QAction* noFilterAction =
+        addCommand(this, QStringLiteral("Отменить фильтр"), Qt::Key_F10, [this] { SBNoFiltrClick(); });
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addAction(filterAction);
     PopupMenu1->addAction(noFilterAction);
@@ -230,25 +238,28 @@ TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& er
 
     bookwindow::giveAction(SBFiltr, filterAction);
     bookwindow::giveAction(SBNoFiltr, noFilterAction);
-    connect(filterAction, &QAction::triggered, this, &TFProto::SBFiltrClick);
-    connect(noFilterAction, &QAction::triggered, this, &TFProto::SBNoFiltrClick);
-    connect(SBPrint, &QToolButton::clicked, this, &TFProto::SBPrintClick);
-    connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
-    connect(NavFirst, &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(NavPrior, &QToolButton::clicked, this,
-            [this] { moveTo(std::max(0, DBGridEh1->currentIndex().row() - 1)); });
-    connect(NavNext, &QToolButton::clicked, this, [this] {
+    // The buttons without a menu item or key stand for commands of their own.
+    const auto own = [this](QToolButton* button, const std::function<void()>& run) {
+        auto* a = new QAction(button->toolTip().isEmpty() ? button->text() : button->toolTip(), this);
+        connect(a, &QAction::triggered, this, run);
+        bookwindow::giveAction(button, a);
+    };
+    own(SBPrint, [this] { SBPrintClick(); });
+    own(SBExit, [this] { reject(); });
+    own(NavFirst, [this] { moveTo(0); });
+    own(NavPrior, [this] { moveTo(std::max(0, DBGridEh1->currentIndex().row() - 1)); });
+    own(NavNext, [this] {
         if (m_work->canFetchMore() && DBGridEh1->currentIndex().row() + 1 >= m_work->rowCount())
             m_work->fetchMore();
         moveTo(DBGridEh1->currentIndex().row() + 1);
     });
-    connect(NavLast, &QToolButton::clicked, this, [this] {
+    own(NavLast, [this] {
         m_work->fetchAll();
         moveTo(m_work->rowCount() - 1);
     });
-    connect(NavEdit, &QToolButton::clicked, this, &TFProto::editComment);
-    connect(NavPost, &QToolButton::clicked, this, &TFProto::postComment);
-    connect(NavCancel, &QToolButton::clicked, this, &TFProto::cancelComment);
+    own(NavEdit, [this] { editComment(); });
+    own(NavPost, [this] { postComment(); });
+    own(NavCancel, [this] { cancelComment(); });
 
     // The filter keeps its settings as long as the viewer lives.
     m_fltr = new TFFltrProto(journalLookups(database), messages, clock, this);

@@ -4,6 +4,7 @@
 #include "core/data/session.h"
 #include "core/org/TFFindDJ.h"
 #include "core/org/bookwindow.h"
+#include "shared/actionbutton.h"
 #include "shared/messages.h"
 
 #include <QAction>
@@ -105,21 +106,23 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     NavPost = nav.post;
     NavCancel = nav.cancel;
 
-    auto* find = new QAction(QStringLiteral("Найти"), this);
+    QAction* find = addCommand(this, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                               [this] { SBFindClick(); });
     find->setObjectName(QStringLiteral("NFind"));
-    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    NNext = new QAction(QStringLiteral("Найти далее"), this);
+    NNext = addCommand(this, QStringLiteral("Найти далее"), Qt::Key_F3, [this] { NNextClick(); });
     NNext->setObjectName(QStringLiteral("NNext"));
-    NNext->setShortcut(QKeySequence(Qt::Key_F3));
-    auto* card = new QAction(dep ? QStringLiteral("Перенести название подразделения в карточки сотрудников")
-                                 : QStringLiteral("Перенести название должности в карточки сотрудников"),
-                             this);
+    QAction* card = addCommand(this,
+                               dep ? QStringLiteral("Перенести название подразделения в карточки сотрудников")
+                                   : QStringLiteral("Перенести название должности в карточки сотрудников"),
+                               {}, [this] { SBCardClick(); });
     card->setObjectName(dep ? QStringLiteral("NDep") : QStringLiteral("NJob"));
-    addAction(find);
-    addAction(NNext);
-    addAction(card);
+    // The exit button's command, outside the window's list of actions.
+    auto* exit = new QAction(QStringLiteral("Выход"), this);
+    exit->setObjectName(QStringLiteral("NExit"));
+    connect(exit, &QAction::triggered, this, &TFSprBook::reject);
     bookwindow::giveAction(SBFind, find);
     bookwindow::giveAction(SBCard, card);
+    bookwindow::giveAction(SBExit, exit);
 
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : nav.all())
@@ -145,10 +148,6 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     }
     Grid->setItemDelegateForColumn(ColPlant, new PlantDelegate(m_plants, Grid));
 
-    connect(find, &QAction::triggered, this, &TFSprBook::SBFindClick);
-    connect(NNext, &QAction::triggered, this, &TFSprBook::NNextClick);
-    connect(card, &QAction::triggered, this, &TFSprBook::SBCardClick);
-    connect(SBExit, &QToolButton::clicked, this, &TFSprBook::reject);
     bookwindow::connectRecords(this, Grid, nav, bookwindow::recordCommands(this, ColName));
     connect(Grid, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { cellChanged(item->row()); });

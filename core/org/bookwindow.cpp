@@ -1,5 +1,7 @@
 #include "core/org/bookwindow.h"
 
+#include "shared/actionbutton.h"
+
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
@@ -30,9 +32,7 @@ QAction* action(const QString& name, const QString& text, QWidget* parent)
 
 void giveAction(QToolButton* button, QAction* item)
 {
-    item->setIconText(button->text());
-    item->setToolTip(button->toolTip());
-    button->setDefaultAction(item);
+    takeAction(button, item);
 }
 
 QAction* menuItem(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key)
@@ -82,30 +82,40 @@ void setCurrentRow(QTableWidget* grid, int row)
         grid->setCurrentCell(row, std::max(0, grid->currentColumn()));
 }
 
+namespace
+{
+
+// The button's own command when the window's menu has none: the action is
+// named by the button's hint and takes its text, so the button looks the same.
+void ownCommand(QWidget* owner, QToolButton* button, const std::function<void()>& run)
+{
+    auto* a = new QAction(button->toolTip(), owner);
+    QObject::connect(a, &QAction::triggered, owner, run);
+    giveAction(button, a);
+}
+
+} // namespace
+
 void connectMoves(QWidget* owner, QTableWidget* grid, const NavButtons& nav)
 {
-    QObject::connect(nav.first, &QToolButton::clicked, owner, [grid] { setCurrentRow(grid, 0); });
-    QObject::connect(nav.prior, &QToolButton::clicked, owner,
-                     [grid] { setCurrentRow(grid, std::max(0, grid->currentRow() - 1)); });
-    QObject::connect(nav.next, &QToolButton::clicked, owner,
-                     [grid] { setCurrentRow(grid, grid->currentRow() + 1); });
-    QObject::connect(nav.last, &QToolButton::clicked, owner,
-                     [grid] { setCurrentRow(grid, grid->rowCount() - 1); });
+    ownCommand(owner, nav.first, [grid] { setCurrentRow(grid, 0); });
+    ownCommand(owner, nav.prior, [grid] { setCurrentRow(grid, std::max(0, grid->currentRow() - 1)); });
+    ownCommand(owner, nav.next, [grid] { setCurrentRow(grid, grid->currentRow() + 1); });
+    ownCommand(owner, nav.last, [grid] { setCurrentRow(grid, grid->rowCount() - 1); });
 }
 
 void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, const RecordCommands& commands)
 {
     connectMoves(owner, grid, nav);
-    QObject::connect(nav.edit, &QToolButton::clicked, owner,
-                     [grid, column = commands.editColumn, edit = commands.edit] {
-                         if (edit) {
-                             edit();
-                             return;
-                         }
-                         const int row = grid->currentRow();
-                         if (row >= 0)
-                             grid->editItem(grid->item(row, column));
-                     });
+    ownCommand(owner, nav.edit, [grid, column = commands.editColumn, edit = commands.edit] {
+        if (edit) {
+            edit();
+            return;
+        }
+        const int row = grid->currentRow();
+        if (row >= 0)
+            grid->editItem(grid->item(row, column));
+    });
     const std::pair<QToolButton*, const RecordCommand*> wired[] = {{nav.insert, &commands.insert},
                                                                    {nav.remove, &commands.remove},
                                                                    {nav.post, &commands.post},
@@ -115,7 +125,7 @@ void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, c
             giveAction(button, command->item);
             QObject::connect(command->item, &QAction::triggered, owner, command->run);
         } else {
-            QObject::connect(button, &QToolButton::clicked, owner, command->run);
+            ownCommand(owner, button, command->run);
         }
     }
 }

@@ -21,8 +21,8 @@ QToolButton* tool(const QString& name, const QString& text, const QString& hint,
 QAction* action(const QString& name, const QString& text, QWidget* parent);
 
 // One command for a tool button and its menu item: the button takes the item's action, so it
-// runs the item and follows its enabled state; the button keeps its own text and hint, the menu
-// the item's text.
+// runs the item and is enabled and shown as the item is; the button keeps its own text and hint,
+// the menu the item's text.
 void giveAction(QToolButton* button, QAction* item);
 
 // A menu item with the object name the window's users look it up by, and its shortcut.

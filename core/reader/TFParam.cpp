@@ -3,6 +3,7 @@
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/reader/readersettings.h"
+#include "shared/actionbutton.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -13,7 +14,6 @@
 #include <QFormLayout>
 #include <QPushButton>
 #include <QSerialPortInfo>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -80,8 +80,7 @@ TFParam::TFParam(IniFile& ini, IMessages& messages, bool isWinAdmin, QWidget* pa
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // The program's F1 filter reads the window's page; the shortcut serves where none is installed.
     help::setHelpContext(this, HelpContext);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] {
+    addCommand(this, QStringLiteral("Справка"), Qt::Key_F1, [this] {
         if (showHelp)
             showHelp(HelpContext);
     });

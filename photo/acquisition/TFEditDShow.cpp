@@ -5,6 +5,7 @@
 #include "photo/acquisition/VideoPreview.h"
 #include "photo/acquisition/videosource.h"
 #include "photo/pictops.h"
+#include "shared/actionbutton.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
@@ -76,19 +77,16 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     : AcquisitionWindow(editDShowKind([this] { return displayArea(); }), ctx, parent)
 {
     setObjectName(QStringLiteral("FEditDShow"));
-    m_enterCrops = false;
-
-    // No Open, Save or turns here; crop is SBGrabFrame and N3.
-    for (QWidget* w : {SBOpen, SBSave, SBLeft, SB_180, SBRight})
-        w->hide();
-    for (QAction* a : {NLeft, N_180, NRight})
+    // No Open, Save or turns here; crop is SBGrabFrame and N3, without Enter.
+    for (QAction* a : {N1, N4, NLeft, N_180, NRight})
         a->setVisible(false);
     fileMenu()->menuAction()->setVisible(false);
     SBGrabFrame = SBCaptSave;
     SBGrabFrame->setObjectName(QStringLiteral("SBGrabFrame"));
     N3 = PictEditWindow::N5;
     N3->setObjectName(QStringLiteral("N3"));
-    N5 = new QAction(QStringLiteral("Применить"), this);
+    N3->setShortcuts({});
+    N5 = NOK; // SBOK's command, in the menu here
     N5->setObjectName(QStringLiteral("N5"));
     editMenu()->insertAction(NBack, N5);
     // " Правка ": the frame, crop, apply, undo.
@@ -103,6 +101,9 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     SBSaveBmp->setToolTip(QStringLiteral("Сохранить снимок в файл"));
     SBSaveBmp->setAutoRaise(true);
     SBSaveBmp->setFocusPolicy(Qt::NoFocus);
+    auto* saveBmp = new QAction(QStringLiteral("Сохранить снимок в файл"), this);
+    saveBmp->setObjectName(QStringLiteral("NSaveBmp"));
+    takeAction(SBSaveBmp, saveBmp);
     toolbarLayout()->insertWidget(0, SBSaveBmp);
 
     // Menus: " Устройства ", " Настройка " before " Правка ".
@@ -128,8 +129,13 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     BtnStop->setObjectName(QStringLiteral("BtnStop"));
     BtnFile->setObjectName(QStringLiteral("BtnFile"));
     cbxFormats->setEnabled(false);
-    for (QPushButton* b : {BtnStart, BtnStop, BtnFile}) {
-        b->setEnabled(false);
+    NStart = addCommand(this, QStringLiteral("Старт"), {}, [this] { BtnStartClick(); });
+    NStop = addCommand(this, QStringLiteral("Пауза"), {}, [this] { BtnStopClick(); });
+    NFile = addCommand(this, QStringLiteral("Стоп-кадр"), {}, [this] { BtnFileClick(); });
+    for (const auto& [b, a] :
+         {std::pair{BtnStart, NStart}, std::pair{BtnStop, NStop}, std::pair{BtnFile, NFile}}) {
+        a->setEnabled(false);
+        followAction(b, a);
         b->setAutoDefault(false);
     }
     auto* row = new QHBoxLayout(Panel2);
@@ -163,13 +169,9 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     }
 
     connect(cbxFormats, &QComboBox::activated, this, [this] { cbxOnSelect(); });
-    connect(BtnStart, &QPushButton::clicked, this, &TFEditDShow::BtnStartClick);
-    connect(BtnStop, &QPushButton::clicked, this, &TFEditDShow::BtnStopClick);
-    connect(BtnFile, &QPushButton::clicked, this, &TFEditDShow::BtnFileClick);
     connect(CapParam, &QAction::triggered, this, &TFEditDShow::CapParamClick);
     connect(VideoParam, &QAction::triggered, this, &TFEditDShow::VideoParamClick);
-    connect(SBSaveBmp, &QToolButton::clicked, this, &TFEditDShow::SBSaveBmpClick);
-    connect(N5, &QAction::triggered, this, &TFEditDShow::SBOKClick);
+    connect(saveBmp, &QAction::triggered, this, &TFEditDShow::SBSaveBmpClick);
     connect(RxSplitter1, &QSplitter::splitterMoved, this, [this] {
         core().PressImage();
         refresh();
@@ -236,9 +238,9 @@ void TFEditDShow::setRunning(bool running)
     m_running = running;
     cbxFormats->setEnabled(!running);
     VideoParam->setEnabled(running);
-    BtnStart->setEnabled(!running);
-    BtnStop->setEnabled(running);
-    BtnFile->setEnabled(running);
+    NStart->setEnabled(!running);
+    NStop->setEnabled(running);
+    NFile->setEnabled(running);
 }
 
 void TFEditDShow::OnSelectDevice(int position)
@@ -257,9 +259,9 @@ void TFEditDShow::OnSelectDevice(int position)
     cbxFormats->setEnabled(true);
     CapParam->setEnabled(true);
     VideoParam->setEnabled(false);
-    BtnStart->setEnabled(false);
-    BtnStop->setEnabled(false);
-    BtnFile->setEnabled(false);
+    NStart->setEnabled(false);
+    NStop->setEnabled(false);
+    NFile->setEnabled(false);
     const int filter = ctx().ini.readInteger(section, keyFilter, -1);
     if (filter >= 0 && filter < cbxFormats->count()) {
         cbxFormats->setCurrentIndex(filter);
@@ -277,7 +279,7 @@ void TFEditDShow::cbxOnSelect()
         return;
     writeSetting(keyFilter, cbxFormats->currentIndex());
     m_format = cbxFormats->currentIndex();
-    BtnStart->setEnabled(true);
+    NStart->setEnabled(true);
     cbxFormats->setEnabled(false);
     BtnStartClick();
 }

@@ -49,6 +49,10 @@ public:
     QPushButton* BtnStart;
     QPushButton* BtnStop;
     QPushButton* BtnFile;
+    // The commands BtnStart, BtnStop and BtnFile stand for.
+    QAction* NStart;
+    QAction* NStop;
+    QAction* NFile;
     QSplitter* RxSplitter1 = nullptr;
     QWidget* PanelVHolder = nullptr;
     VideoPreview* PanelV = nullptr;

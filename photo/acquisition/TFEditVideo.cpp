@@ -4,6 +4,7 @@
 #include "photo/acquisition/VideoPreview.h"
 #include "photo/acquisition/videosource.h"
 #include "photo/pictops.h"
+#include "shared/actionbutton.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
@@ -63,15 +64,18 @@ TFEditVideo::TFEditVideo(const AcquisitionContext& ctx, QWidget* parent)
     SBStop =
         addToolButton(QStringLiteral("SBStop"), QStringLiteral(" Стоп-кадр"), QStringLiteral("Стоп-кадр"));
     SBPause = addToolButton(QStringLiteral("SBPause"), QStringLiteral("Пауза"), QStringLiteral("Пауза"));
-    SBPause->setCheckable(true);
     MenuVideo = addMenu(QStringLiteral(" Видеокамера "));
     NConnect = MenuVideo->addAction(QStringLiteral("Подключиться к устройству"));
     NDisconn = MenuVideo->addAction(QStringLiteral("Отключиться от устройства"));
     MenuVideo->addSeparator();
     NFoto = MenuVideo->addAction(QStringLiteral("Получить стоп-кадр"));
-    for (QWidget* w : {static_cast<QWidget*>(SBStop), static_cast<QWidget*>(SBPause)})
-        w->setEnabled(false);
-    NFoto->setEnabled(false);
+    NPause = addCommand(this, QStringLiteral("Пауза"), {}, [this] { SBPauseClick(); });
+    NPause->setCheckable(true);
+    // SBStop stands for NFoto with its own caption and hint.
+    for (const auto& [button, action] : {std::pair{SBStop, NFoto}, std::pair{SBPause, NPause}}) {
+        action->setEnabled(false);
+        takeAction(button, action);
+    }
 
     // The picture on the left, the video panel on the right behind the splitter.
     Splitter1 = new QSplitter(Qt::Horizontal, client());
@@ -101,16 +105,14 @@ TFEditVideo::TFEditVideo(const AcquisitionContext& ctx, QWidget* parent)
     });
     connect(NConnect, &QAction::triggered, this, &TFEditVideo::ConnectToCamera);
     connect(NDisconn, &QAction::triggered, this, &TFEditVideo::DisconnectFromCamera);
-    connect(SBStop, &QToolButton::clicked, this, &TFEditVideo::SBFotoClick);
     connect(NFoto, &QAction::triggered, this, &TFEditVideo::SBFotoClick);
-    connect(SBPause, &QToolButton::clicked, this, &TFEditVideo::SBPauseClick);
 
     ConnectToCamera();
 }
 
 TFEditVideo::~TFEditVideo()
 {
-    if (SBStop->isEnabled()) {
+    if (NFoto->isEnabled()) {
         DisconnectFromCamera();
         ctx().state.videoDevice.reset();
     }
@@ -129,7 +131,7 @@ void TFEditVideo::layoutClient()
 
 void TFEditVideo::ConnectToCamera()
 {
-    if (SBStop->isEnabled())
+    if (NFoto->isEnabled())
         return;
     std::optional<QString>& selected = ctx().state.videoDevice;
     const QStringList devices = ctx().video.devices();
@@ -159,9 +161,8 @@ void TFEditVideo::ConnectToCamera()
         return;
     }
     m_paused = false;
-    SBStop->setEnabled(true);
     NFoto->setEnabled(true);
-    SBPause->setEnabled(true);
+    NPause->setEnabled(true);
 }
 
 void TFEditVideo::DisconnectFromCamera()
@@ -169,10 +170,9 @@ void TFEditVideo::DisconnectFromCamera()
     ctx().video.stop();
     m_device = -1;
     m_paused = false;
-    SBPause->setChecked(false);
+    NPause->setChecked(false);
     NFoto->setEnabled(false);
-    SBStop->setEnabled(false);
-    SBPause->setEnabled(false);
+    NPause->setEnabled(false);
 }
 
 void TFEditVideo::SBFotoClick()
@@ -187,7 +187,7 @@ void TFEditVideo::SBPauseClick()
 {
     if (m_device >= 0)
         m_paused = !m_paused;
-    SBPause->setChecked(m_paused);
+    NPause->setChecked(m_paused);
 }
 
 void TFEditVideo::SBSaveClick()

@@ -32,6 +32,7 @@ public:
     QAction* NConnect;
     QAction* NDisconn;
     QAction* NFoto;
+    QAction* NPause; // SBPause's command, checked while paused
     QSplitter* Splitter1 = nullptr;
     QWidget* Panel1 = nullptr;
     VideoPreview* PanelV = nullptr;

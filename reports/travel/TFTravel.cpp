@@ -5,6 +5,7 @@
 #include "printing/spreadsheet.h"
 #include "reports/travel/travel.h"
 #include "shared/TFErrList.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace
 {
@@ -104,21 +107,21 @@ TFTravel::TFTravel(const Services& services, QWidget* parent)
     BBClose = button(buttons, "BBClose", QStringLiteral("Выход - Esc"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
 
-    auto* doIt = new QAction(QStringLiteral("Выполнить"), this);
+    // The pop-up menu lists the commands with a key.
+    QAction* doIt = addCommand(this, QStringLiteral("Выполнить"), Qt::Key_F9, [this] { BBDoItClick(); });
     doIt->setObjectName(QStringLiteral("NDoIt"));
-    doIt->setShortcut(Qt::Key_F9);
-    auto* close = new QAction(QStringLiteral("Выход"), this);
+    QAction* close = addCommand(this, QStringLiteral("Выход"), Qt::Key_Escape, [this] { reject(); });
     close->setObjectName(QStringLiteral("NClose"));
-    close->setShortcut(Qt::Key_Escape);
-    addActions({doIt, close});
     setContextMenuPolicy(Qt::ActionsContextMenu);
-
-    connect(doIt, &QAction::triggered, this, &TFTravel::BBDoItClick);
-    connect(close, &QAction::triggered, this, &QDialog::reject);
-    connect(BBDoIt, &QPushButton::clicked, this, &TFTravel::BBDoItClick);
-    connect(BBExcel, &QPushButton::clicked, this, &TFTravel::BBExcelClick);
-    connect(BBPrint, &QPushButton::clicked, this, &TFTravel::BBPrintClick);
-    connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
+    followAction(BBDoIt, doIt);
+    followAction(BBClose, close);
+    for (const auto& [b, run] :
+         {std::pair<QPushButton*, void (TFTravel::*)()>{BBExcel, &TFTravel::BBExcelClick},
+          std::pair<QPushButton*, void (TFTravel::*)()>{BBPrint, &TFTravel::BBPrintClick}}) {
+        auto* a = new QAction(b->text(), this);
+        connect(a, &QAction::triggered, this, run);
+        followAction(b, a);
+    }
     connect(DEn, &QLineEdit::editingFinished, this, &TFTravel::DEnExit);
 
     execList = [](TFErrList& list) { list.exec(); };

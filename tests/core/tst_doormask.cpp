@@ -11,6 +11,7 @@
 #include "core/cardchange/doormask.h"
 #include "core/data/session.h"
 #include "shared/clock.h"
+#include "tests/support/commandtable.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -50,6 +51,7 @@ private slots:
     void defaultMaskApplied();
     void doorWriterInBlocks_data();
     void doorWriterInBlocks();
+    void commandTable();
 
 private:
     db::Database& dbOf(bool rowForm) { return rowForm ? *m_rows : *m_blob; }
@@ -464,6 +466,20 @@ void TstDoorMask::doorWriterInBlocks()
         else
             QCOMPARE(storedBlob(d, cliN).toHex(), set(doors).mask.toHex());
     }
+}
+
+void TstDoorMask::commandTable()
+{
+    DoorCheckList w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    w.ChDoors->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    testsupport::checkCommand(&w, QStringLiteral("Выделить все турникеты"), Qt::Key_F7,
+                              QStringLiteral("BBCheck"));
+    testsupport::checkCommand(&w, QStringLiteral("Снять все турникеты"), Qt::Key_F8,
+                              QStringLiteral("BBUnCheck"));
 }
 
 QTEST_MAIN(TstDoorMask)

@@ -12,6 +12,7 @@
 #include "core/journal/histuser.h"
 #include "core/mainwindow/TFMain.h"
 #include "core/mainwindow/appexception.h"
+#include "core/mainwindow/mainmenu.h"
 #include "core/mainwindow/workstation.h"
 #include "core/operators/TFInitCli.h"
 #include "core/org/TFFindDep.h"
@@ -28,6 +29,7 @@
 #include "shared/messages.h"
 #include "shared/settings.h"
 #include "shared/termination.h"
+#include "tests/support/commandtable.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -133,6 +135,7 @@ private slots:
     void cancelledReloginChangesNothing();
     // Last: it ends the event loops of the process.
     void terminationSignalEndsTheProgram();
+    void commandTable();
 };
 
 void TstTFMain::opensWithCaptionAndVersion()
@@ -611,6 +614,78 @@ void TstTFMain::terminationSignalEndsTheProgram()
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     QTimer::singleShot(10000, &loop, [&] { loop.exit(2); });
     QCOMPARE(loop.exec(), 0);
+}
+
+void TstTFMain::commandTable()
+{
+    // The items with a key or a tool button, for an operator with every right
+    // and for one with a single right.
+    const struct {
+        const char* action;
+        int key;
+        const char* button;
+    } rows[] = {
+        {"Регистрация оператора ", 0, "SBOper"},
+        {"Регистрация карт", Qt::Key_F2, "SBRegCard"},
+        {"Свободные карты", 0, "SBFree"},
+        {"Гостевые карты", 0, "SBGuest"},
+        {"Работа со списком пользователей", Qt::Key_F3, "SBUsers"},
+        {"Черный список", 0, "SBBlack"},
+        {"Список постоянных посетителей", 0, "SBList"},
+        {"Подготовка заявок", Qt::Key_F6, "SBReq"},
+        {"Выдача гостевых карт по списку", Qt::Key_F5, "SBVList"},
+        {"Выдача гостевых карт по заявке", Qt::Key_F7, "SBVReq"},
+        {"Изъятие гостевого пропуска", Qt::Key_F8, "SBReturn"},
+        {"Просмотр журнала выдачи пропусков", 0, "SBLogT"},
+        {"Просмотр журнала ввоза-вывоза ТМЦ", 0, "SBLogIE"},
+        {"Справка", Qt::Key_F1, ""},
+        {" Выход ", 0, "SBExit"},
+    };
+    Fixture f;
+    QVERIFY(f.window->FormCreate(f.exeDir));
+    coretest::exec(f.dm->database(),
+                   QStringLiteral("insert into TabOper (OPER_ID, NICKNAME, PRIV, PASSW, SA, PLANT_ID) "
+                                  "values (7, ?, ?, ?, '0', 0)"),
+                   {QStringLiteral("водитель"), XorEncodeText(QStringLiteral("G")),
+                    XorEncodeText(QStringLiteral("пароль"))});
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    const auto checkAll = [&](const QString& impExp) {
+        for (const auto& r : rows) {
+            const QKeySequence key = r.key ? QKeySequence(r.key) : QKeySequence();
+            testsupport::checkCommand(f.window.get(), QString::fromUtf8(r.action), key,
+                                      QString::fromLatin1(r.button));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        testsupport::checkCommand(f.window.get(), impExp, Qt::Key_F9, QStringLiteral("SBImpExp"));
+    };
+    checkAll(QStringLiteral("Ввоз-вывоз ТМЦ"));
+    if (QTest::currentTestFailed())
+        return;
+
+    f.loginNick = QStringLiteral("водитель");
+    f.loginPassword = QStringLiteral("пароль");
+    f.window->item(QStringLiteral("NRegOp"))->trigger();
+    QCOMPARE(f.session.OperNick, QStringLiteral("водитель"));
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    checkAll(QStringLiteral("Выдача транспортных пропусков"));
+    if (QTest::currentTestFailed())
+        return;
+    // No key runs an item its operator may not use, nor one under a hidden menu.
+    QStringList ran;
+    for (const mainmenu::Item& i : mainmenu::items()) {
+        QAction* a = f.window->item(QString::fromLatin1(i.name));
+        const QAction* top = i.parent ? f.window->item(QString::fromLatin1(i.parent)) : a;
+        if (!i.key || (a->isEnabled() && top->isVisible()))
+            continue;
+        const auto counted =
+            QObject::connect(a, &QAction::triggered, [&ran, &i] { ran << QLatin1String(i.name); });
+        QTest::keyClick(f.window.get(), Qt::Key(i.key));
+        QObject::disconnect(counted);
+    }
+    QCOMPARE(ran, QStringList());
 }
 
 int main(int argc, char* argv[])

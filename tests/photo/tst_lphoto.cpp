@@ -6,6 +6,7 @@
 #include "pictures.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "tests/support/commandtable.h"
 
 #include <QFile>
 #include <QLabel>
@@ -92,6 +93,8 @@ private slots:
     void okWriteFailureKeepsChooserOpen();
     void editorGetsThePreview();
     void placementKept();
+    void commandTable_data();
+    void commandTable();
 };
 
 void TstLPhoto::fileListPreviewAndTurns()
@@ -170,8 +173,9 @@ void TstLPhoto::serviceButtons()
         QCOMPARE(w.Serv, service.isNull() ? QString() : service);
         for (QPushButton* b : {w.BBTwain, w.BBWia, w.BBds}) {
             QCOMPARE(!b->isHidden(), b->objectName() == shown);
-            // Until a device window exists its button stays disabled.
-            QCOMPARE(b->isEnabled(), withWindows);
+            // Until a device window exists its button stays disabled; a
+            // hidden one is disabled with its command.
+            QCOMPARE(b->isEnabled(), withWindows && !b->isHidden());
         }
         QVERIFY(!w.BBEditPict->isHidden());
     }
@@ -375,6 +379,47 @@ void TstLPhoto::placementKept()
     QCOMPARE(e.ini.readInteger(QStringLiteral("FLPhoto"), QStringLiteral("Width"), 0), 700);
     TFLPhoto again(e.ini, e.messages, e.exe.path());
     QCOMPARE(again.size(), QSize(700, 480));
+}
+
+void TstLPhoto::commandTable_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<bool>("withWindows");
+    QTest::newRow("TWAIN with its window") << "TWAIN" << true;
+    QTest::newRow("WIA without a window") << "WIA" << false;
+    QTest::newRow("DShow with its window") << "DShow" << true;
+}
+
+void TstLPhoto::commandTable()
+{
+    QFETCH(QString, service);
+    QFETCH(bool, withWindows);
+    Env e;
+    e.ini.writeString(QStringLiteral("Params"), QStringLiteral("Service"), service);
+    TFLPhoto w(e.ini, e.messages, e.exe.path(), withWindows ? e.devices() : AcquisitionWindows{});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const struct {
+        const char* action;
+        int key;
+        const char* button;
+    } rows[] = {
+        {"Twain-устройство", 0, "BBTwain"},
+        {"WIA-устройство", 0, "BBWia"},
+        {"Видео-захват", 0, "BBds"},
+        {"Редактор изображений", 0, "BBEditPict"},
+        {"OK", 0, "BBOK"},
+        {"Отменить", Qt::Key_Escape, "BBCancel"},
+    };
+    for (const auto& r : rows)
+        testsupport::checkCommand(&w, QString::fromUtf8(r.action),
+                                  r.key ? QKeySequence(r.key) : QKeySequence(),
+                                  QString::fromLatin1(r.button));
+    // Esc cancels once.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCOMPARE(w.Res, 0);
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(TstLPhoto)

@@ -6,6 +6,7 @@
 #include "pictures.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "tests/support/commandtable.h"
 
 #include <QAction>
 #include <QFile>
@@ -78,6 +79,7 @@ private slots:
     void windowFrameByMouse();
     void windowEnterCropsAndUndo();
     void windowDisplayAreaFromSize();
+    void windowCommandTable();
 };
 
 void TstPictEdit::pressImage_data()
@@ -501,6 +503,41 @@ void TstPictEdit::windowDisplayAreaFromSize()
     w.SBExit->click();
     QCOMPARE(w.Res(), 0);
     QVERIFY(!w.isVisible());
+}
+
+void TstPictEdit::windowCommandTable()
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
+    ScriptedMessages messages;
+    TFPictEditor w(ini, messages, dir.path());
+    w.core().setPicture(indexed(50, 40));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const auto checkAll = [&w] {
+        const std::pair<const char*, const char*> rows[] = {
+            {"Открыть файл", "SBOpen"},
+            {"Сохранить в файл", "SBSave"},
+            {"Применить", "SBOK"},
+            {"Отменить изменения", "SBBack"},
+            {"Повернуть на 90° против часовой стрелки", "SBLeft"},
+            {"Повернуть на 180°", "SB_180"},
+            {"Повернуть на 90° по часовой стрелке", "SBRight"},
+            {" Выход ", "SBExit"},
+        };
+        for (const auto& [action, button] : rows)
+            testsupport::checkCommand(&w, QString::fromUtf8(action), {}, QString::fromLatin1(button));
+        testsupport::checkCommand(&w, QStringLiteral("Вырезать выделенную часть изображения"), Qt::Key_Return,
+                                  QStringLiteral("SBCaptSave"));
+    };
+    // Nothing to undo, then a turn to undo.
+    checkAll();
+    QVERIFY(!w.NBack->isEnabled());
+    w.SBLeft->click();
+    QVERIFY(w.NBack->isEnabled());
+    checkAll();
+    QCOMPARE(w.SBOK->text(), QStringLiteral("Применить"));
+    QCOMPARE(w.result(), 0);
 }
 
 QTEST_MAIN(TstPictEdit)

@@ -18,11 +18,13 @@
 #include "shared/timefield.h"
 #include "tests/printing/officeprocesses.h"
 #include "tests/printing/teststarter.h"
+#include "tests/support/commandtable.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +77,7 @@ private slots:
     void exportFailsMidway();
     void lostConnectionEndsTheProgram_data();
     void lostConnectionEndsTheProgram();
+    void commandTables();
 
 private:
     std::unique_ptr<TFProto> viewer();
@@ -690,6 +693,66 @@ void TstTFProto::lostConnectionEndsTheProgram()
         db::Query(tr, QStringLiteral("delete from HIST_USER where EVENT_='scroll'")).exec();
         tr.commit();
     }
+}
+
+void TstTFProto::commandTables()
+{
+    auto v = viewer();
+    v->show();
+    QVERIFY(QTest::qWaitForWindowActive(v.get()));
+    const struct {
+        const char* action;
+        int key;
+        const char* button;
+    } viewerRows[] = {
+        {"Установить фильтр", Qt::Key_F9, "SBFiltr"},
+        {"Отменить фильтр", Qt::Key_F10, "SBNoFiltr"},
+        {"Создать отчет в формате MSExcel", 0, "SBPrint"},
+        {"Выход", 0, "SBExit"},
+        {"Первая запись", 0, "NavFirst"},
+        {"Предыдущая запись", 0, "NavPrior"},
+        {"Следующая запись", 0, "NavNext"},
+        {"Последняя запись", 0, "NavLast"},
+        {"Изменить", 0, "NavEdit"},
+        {"Сохранить", 0, "NavPost"},
+        {"Отменить", 0, "NavCancel"},
+    };
+    for (const auto& r : viewerRows)
+        testsupport::checkCommand(v.get(), QString::fromUtf8(r.action),
+                                  r.key ? QKeySequence(r.key) : QKeySequence(),
+                                  QString::fromLatin1(r.button));
+
+    // The filter opens over the viewer, which takes no key meanwhile.
+    TFFltrProto* d = v->filterDialog();
+    d->open();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    const struct {
+        const char* action;
+        int key;
+        const char* button;
+    } filterRows[] = {
+        {"Установить фильтр", Qt::Key_F9, "BBFiltr"},
+        {"Очистить", Qt::Key_F12, "BBClear"},
+        {"Отмена", Qt::Key_Escape, "BBCancel"},
+        {"Выделить все", 0, ""},
+    };
+    for (const auto& r : filterRows)
+        testsupport::checkCommand(d, QString::fromUtf8(r.action),
+                                  r.key ? QKeySequence(r.key) : QKeySequence(),
+                                  QString::fromLatin1(r.button));
+    // The pop-up menu lists the four commands.
+    QCOMPARE(d->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList popup;
+    for (const QAction* a : d->actions())
+        popup << a->text();
+    QCOMPARE(popup, (QStringList{"Выделить все", "Установить фильтр", "Очистить", "Отмена"}));
+    // Esc and the cancel button close it once each.
+    int rejected = 0;
+    connect(d, &QDialog::rejected, this, [&rejected] { ++rejected; });
+    d->BBCancel->click();
+    QCOMPARE(rejected, 1);
+    QVERIFY(d->isHidden());
+    d->hide();
 }
 
 QTEST_MAIN(TstTFProto)

@@ -88,9 +88,32 @@ void TstBookWindow::recordButtons()
     for (QToolButton* b : {nav.insert, nav.remove, nav.post, nav.cancel})
         b->click();
     QCOMPARE(ran, (QStringList{"insert", "delete", "post", "cancel"}));
-    QCOMPARE(nav.insert->defaultAction(), ins);
-    QCOMPARE(nav.remove->defaultAction(), del);
+    if (withItems) {
+        QCOMPARE(nav.insert->defaultAction(), ins);
+        QCOMPARE(nav.remove->defaultAction(), del);
+    }
     QCOMPARE(nav.insert->text(), QStringLiteral("+"));
+    QCOMPARE(nav.insert->toolTip(), QStringLiteral("Добавить новую запись"));
+
+    // Every record button stands for an action: switched off with it, it
+    // runs nothing, and it hides with it.
+    ran.clear();
+    grid->setCurrentCell(2, 1);
+    for (QToolButton* b : nav.all()) {
+        QAction* a = b->defaultAction();
+        QVERIFY2(a, qPrintable(b->objectName()));
+        a->setEnabled(false);
+        QVERIFY(!b->isEnabled());
+        b->click();
+        a->setEnabled(true);
+        QVERIFY(b->isEnabled());
+        a->setVisible(false);
+        QVERIFY(b->isHidden());
+        a->setVisible(true);
+        QVERIFY(!b->isHidden());
+    }
+    QVERIFY(ran.isEmpty());
+    QCOMPARE(grid->currentRow(), 2);
     if (withItems) {
         ran.clear();
         ins->trigger();

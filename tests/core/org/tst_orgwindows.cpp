@@ -19,6 +19,7 @@
 #include "shared/launcher.h"
 #include "shared/lineinput.h"
 #include "shared/messages.h"
+#include "tests/support/commandtable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -138,6 +139,8 @@ private slots:
     void bookText_data();
     void bookText();
     void buttonsTakeTheirMenuItems();
+    void bookCommandTable_data();
+    void bookCommandTable();
 };
 
 void TstOrgWindows::pickerWithNothingChosen()
@@ -562,6 +565,51 @@ void TstOrgWindows::buttonsTakeTheirMenuItems()
     TFSprJob job(f.dm, f.messages);
     QCOMPARE(coretest::buttonsWithoutTheirItem(job, {{"SBFind", "NFind"}, {"SBCard", "NJob"}}),
              QStringList());
+}
+
+void TstOrgWindows::bookCommandTable_data()
+{
+    QTest::addColumn<bool>("departments");
+    QTest::newRow("departments") << true;
+    QTest::newRow("professions") << false;
+}
+
+void TstOrgWindows::bookCommandTable()
+{
+    QFETCH(bool, departments);
+    Fixture f;
+    std::unique_ptr<TFSprBook> w;
+    if (departments)
+        w = std::make_unique<TFSprDep>(f.dm, f.messages);
+    else
+        w = std::make_unique<TFSprJob>(f.dm, f.messages);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    const struct {
+        const char* action;
+        QKeySequence key;
+        const char* button;
+    } rows[] = {
+        {"Найти", QKeySequence(Qt::CTRL | Qt::Key_F), "SBFind"},
+        {"Найти далее", QKeySequence(Qt::Key_F3), ""},
+        {departments ? "Перенести название подразделения в карточки сотрудников"
+                     : "Перенести название должности в карточки сотрудников",
+         {},
+         "SBCard"},
+        {"Выход", {}, "SBExit"},
+        {"Перейти к первой записи", {}, "NavFirst"},
+        {"Перейти к предыдущей записи", {}, "NavPrior"},
+        {"Перейти к следующей записи", {}, "NavNext"},
+        {"Перейти к последней записи", {}, "NavLast"},
+        {"Добавить новую запись", {}, "NavInsert"},
+        {"Удалить запись", {}, "NavDelete"},
+        {"Редактировать запись", {}, "NavEdit"},
+        {"Сохранить изменения", {}, "NavPost"},
+        {"Отменить изменения", {}, "NavCancel"},
+    };
+    for (const auto& r : rows)
+        testsupport::checkCommand(w.get(), QString::fromUtf8(r.action), r.key, QString::fromLatin1(r.button));
+    QVERIFY(f.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TstOrgWindows)

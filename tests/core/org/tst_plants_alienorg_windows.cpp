@@ -15,7 +15,9 @@
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/commandtable.h"
 
+#include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -72,6 +74,7 @@ private slots:
     void orgBookDeleteAndLevel();
     void rights();
     void buttonsTakeTheirMenuItems();
+    void orgBookCommandTable();
 };
 
 void TstPlantsAlienOrgWindows::plantBook()
@@ -230,6 +233,37 @@ void TstPlantsAlienOrgWindows::buttonsTakeTheirMenuItems()
         coretest::buttonsWithoutTheirItem(
             w, {{"SBRenew", "NRenew"}, {"NavInsert", "NIns"}, {"NavDelete", "NDel"}, {"SBExit", "NExit"}}),
         QStringList());
+}
+
+void TstPlantsAlienOrgWindows::orgBookCommandTable()
+{
+    Fixture f;
+    TFOrgBook w(f.dm, f.messages, f.clock, f.send);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const std::pair<const char*, const char*> rows[] = {
+        {"Добавить организацию", "NavInsert"},
+        {"Удалить организацию", "NavDelete"},
+        {"Обновить маску турникетов всем сотрудникам организации", "SBRenew"},
+        {"Обновить уровень доступа всем сотрудникам организации", ""},
+        {" Выход ", "SBExit"},
+        {"Сохранить изменения", "NavPost"},
+        {"Отменить изменения", "NavCancel"},
+        {"Перейти к первой записи", "NavFirst"},
+        {"Перейти к предыдущей записи", "NavPrior"},
+        {"Перейти к следующей записи", "NavNext"},
+        {"Перейти к последней записи", "NavLast"},
+        {"Редактировать запись", "NavEdit"},
+    };
+    for (const auto& [action, button] : rows)
+        testsupport::checkCommand(&w, QString::fromUtf8(action), {}, QString::fromLatin1(button));
+    // The door list's keys, with the focus in it.
+    w.Doors->ChDoors->setFocus();
+    testsupport::checkCommand(&w, QStringLiteral("Выделить все турникеты"), Qt::Key_F7,
+                              QStringLiteral("BBCheck"));
+    testsupport::checkCommand(&w, QStringLiteral("Снять все турникеты"), Qt::Key_F8,
+                              QStringLiteral("BBUnCheck"));
+    QVERIFY(f.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TstPlantsAlienOrgWindows)

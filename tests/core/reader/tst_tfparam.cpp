@@ -8,6 +8,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "tests/support/commandtable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +67,7 @@ private slots:
     void noPortList_data();
     void noPortList();
     void helpContext();
+    void commandTable();
 };
 
 void TstTFParam::captions()
@@ -202,6 +204,21 @@ void TstTFParam::helpContext()
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    QCOMPARE(asked, 105);
+}
+
+void TstTFParam::commandTable()
+{
+    Fixture f;
+    auto w = f.window();
+    int asked = 0;
+    w->showHelp = [&](int context) { asked = context; };
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    testsupport::checkCommand(w.get(), QStringLiteral("Справка"), Qt::Key_F1, {});
+    QCOMPARE(asked, 0);
     QTest::keyClick(w.get(), Qt::Key_F1);
     QCOMPARE(asked, 105);
 }

@@ -64,7 +64,8 @@ void TstAcquisitionChooser::eachService()
     TFLPhoto chooser(e.ini, e.messages, e.exe.path(), acquisition.windows());
     for (QPushButton* b : {chooser.BBTwain, chooser.BBWia, chooser.BBds}) {
         QCOMPARE(b->isVisibleTo(&chooser), b->objectName() == button);
-        QVERIFY(b->isEnabled());
+        // The shown one is enabled; a hidden one is disabled with its command.
+        QCOMPARE(b->isEnabled(), b->objectName() == button);
     }
     chooser.findChild<QPushButton*>(button)->click();
     QCOMPARE(chooser.Res, 1);

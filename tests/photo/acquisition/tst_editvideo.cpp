@@ -11,6 +11,7 @@
 #include "photo/acquisition/qtvideosource.h"
 #include "photo/pictops.h"
 #include "pictures.h"
+#include "tests/support/commandtable.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -75,6 +76,9 @@ private slots:
     void stretchImage();
     void captureFormatsAndSignal();
     void realSourceWithoutCamera();
+    void videoCommandTable_data();
+    void videoCommandTable();
+    void captureCommandTable();
 };
 
 void TstEditVideo::videoNoDevice_data()
@@ -420,6 +424,98 @@ void TstEditVideo::realSourceWithoutCamera()
     TFEditVideo v(real);
     QVERIFY(!v.SBStop->isEnabled());
     QCOMPARE(e.messages.last(), TFEditVideo::noCameraText());
+}
+
+void TstEditVideo::videoCommandTable_data()
+{
+    QTest::addColumn<bool>("withCamera");
+    QTest::newRow("no camera") << false;
+    QTest::newRow("connected") << true;
+}
+
+void TstEditVideo::videoCommandTable()
+{
+    QFETCH(bool, withCamera);
+    AcqEnv e;
+    if (withCamera)
+        e.video.deviceList << camera(QStringLiteral("cam"));
+    AcquisitionContext c = e.context(3);
+    c.isWinAdmin = true;
+    TFEditVideo w(c);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.NFoto->isEnabled(), withCamera);
+    QCOMPARE(w.NPause->isEnabled(), withCamera);
+    const std::pair<const char*, const char*> rows[] = {
+        {"Получить стоп-кадр", "SBStop"},
+        {"Пауза", "SBPause"},
+        {"Открыть файл", "SBOpen"},
+        {"Сохранить в файл", "SBSave"},
+        {"Применить", "SBOK"},
+        {"Отменить изменения", "SBBack"},
+        {"Повернуть на 90° против часовой стрелки", "SBLeft"},
+        {"Повернуть на 180°", "SB_180"},
+        {"Повернуть на 90° по часовой стрелке", "SBRight"},
+        {" Выход ", "SBExit"},
+    };
+    for (const auto& [action, button] : rows)
+        testsupport::checkCommand(&w, QString::fromUtf8(action), {}, QString::fromLatin1(button));
+    testsupport::checkCommand(&w, QStringLiteral("Вырезать выделенную часть изображения"), Qt::Key_Return,
+                              QStringLiteral("SBCaptSave"));
+    QCOMPARE(w.SBStop->text(), QStringLiteral(" Стоп-кадр"));
+    QCOMPARE(w.SBStop->toolTip(), QStringLiteral("Стоп-кадр"));
+    QCOMPARE(w.NFoto->text(), QStringLiteral("Получить стоп-кадр"));
+}
+
+void TstEditVideo::captureCommandTable()
+{
+    AcqEnv e;
+    e.video.deviceList << camera(QStringLiteral("cam"));
+    TFEditDShow w(e.context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const auto checkAll = [&w] {
+        const std::pair<const char*, const char*> rows[] = {
+            {"Старт", "BtnStart"},
+            {"Пауза", "BtnStop"},
+            {"Стоп-кадр", "BtnFile"},
+            {"Сохранить снимок в файл", "SBSaveBmp"},
+            {"Применить", "SBOK"},
+            {"Отменить изменения", "SBBack"},
+            {" Выход ", "SBExit"},
+            // Crop without Enter here.
+            {"Вырезать выделенную часть изображения", "SBGrabFrame"},
+            // No Open, Save or turns: hidden with their buttons.
+            {"Открыть файл", "SBOpen"},
+            {"Сохранить в файл", "SBSave"},
+            {"Повернуть на 90° против часовой стрелки", "SBLeft"},
+            {"Повернуть на 180°", "SB_180"},
+            {"Повернуть на 90° по часовой стрелке", "SBRight"},
+        };
+        for (const auto& [action, button] : rows)
+            testsupport::checkCommand(&w, QString::fromUtf8(action), {}, QString::fromLatin1(button));
+    };
+    // Device chosen, no format.
+    checkAll();
+    QVERIFY(!w.NStart->isEnabled() && !w.NStop->isEnabled() && !w.NFile->isEnabled());
+    for (const char* hidden : {"SBOpen", "SBSave", "SBLeft", "SB_180", "SBRight"})
+        QVERIFY2(w.findChild<QToolButton*>(QString::fromLatin1(hidden))->isHidden(), hidden);
+    QCOMPARE(w.N5, w.NOK);
+    // Running.
+    w.cbxFormats->setCurrentIndex(1);
+    emit w.cbxFormats->activated(1);
+    QCOMPARE(e.video.running, 0);
+    QVERIFY(!w.NStart->isEnabled() && w.NStop->isEnabled() && w.NFile->isEnabled());
+    checkAll();
+    // Paused.
+    w.BtnStop->click();
+    QVERIFY(w.NStart->isEnabled() && !w.NStop->isEnabled() && !w.NFile->isEnabled());
+    checkAll();
+    // Enter crops nothing here.
+    int crops = 0;
+    connect(w.N3, &QAction::triggered, &w, [&crops] { ++crops; });
+    QTest::keyClick(&w, Qt::Key_Return);
+    QCOMPARE(crops, 0);
 }
 
 QTEST_MAIN(TstEditVideo)

@@ -17,6 +17,7 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/commandtable.h"
 #include "tests/support/recordingreporter.h"
 
 #include <QCheckBox>
@@ -54,6 +55,7 @@ private slots:
     void workbook_data();
     void workbook();
     void window();
+    void commandTable();
 
 private:
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -274,6 +276,37 @@ void TstTravel::window()
     w.DEk->setDate({});
     w.DEnExit();
     QCOMPARE(w.DEk->date(), QDate(2024, 3, 6));
+    QVERIFY(reporter.reported.isEmpty());
+}
+
+void TstTravel::commandTable()
+{
+    TOperatorSession session;
+    session.IsSuperAdmin = true;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock(at(2024, 3, 13, 9));
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(m_t->params());
+    RecordingReporter reporter;
+    HeadlessStarter starter;
+    TFTravel w({dm, session, messages, reporter, clock, starter});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    testsupport::checkCommand(&w, QStringLiteral("Выполнить"), Qt::Key_F9, QStringLiteral("BBDoIt"));
+    testsupport::checkCommand(&w, QStringLiteral("Выход"), Qt::Key_Escape, QStringLiteral("BBClose"));
+    testsupport::checkCommand(&w, QStringLiteral("В MSExcel"), {}, QStringLiteral("BBExcel"));
+    testsupport::checkCommand(&w, QStringLiteral("В текстовый файл"), {}, QStringLiteral("BBPrint"));
+    // The pop-up menu lists the two commands with a key; the button and F9 run the same one once.
+    QStringList popup;
+    for (const QAction* a : w.actions())
+        popup << a->text();
+    QCOMPARE(popup, (QStringList{"Выполнить", "Выход"}));
+    w.BBDoIt->click();
+    QCOMPARE(messages.texts(), QStringList{"Выберите сотрудника!"});
+    messages.clear();
+    QTest::keyClick(&w, Qt::Key_F9);
+    QCOMPARE(messages.texts(), QStringList{"Выберите сотрудника!"});
     QVERIFY(reporter.reported.isEmpty());
 }
 
