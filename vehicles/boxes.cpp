@@ -7,9 +7,7 @@
 #include "vehicles/TDMAuto.h"
 #include "vehicles/desk/deskrules.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,31 +40,6 @@ public:
 QValidator* plateValidator(QObject* parent)
 {
     return new PlateValidator(parent);
-}
-
-QAction* command(QWidget* tab, QPushButton* b, const QString& item, const QKeySequence& key,
-                 const std::function<void()>& run)
-{
-    auto* a = new QAction(item, tab);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    tab->addAction(a);
-    tab->setContextMenuPolicy(Qt::ActionsContextMenu);
-    QObject::connect(a, &QAction::triggered, b, [b, run] {
-        if (b->isVisible() && b->isEnabled())
-            run();
-    });
-    QObject::connect(b, &QPushButton::clicked, b, run);
-    return a;
-}
-
-void exitItem(QWidget* tab, QDialog* desk)
-{
-    auto* exit = new QAction(QStringLiteral("Выход"), tab);
-    exit->setShortcut(QKeySequence(Qt::Key_Escape));
-    exit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(exit, &QAction::triggered, desk, &QDialog::reject);
-    tab->addAction(exit);
 }
 
 QLineEdit* edit(QWidget* parent, const char* name, int maxLength)

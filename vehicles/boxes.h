@@ -5,16 +5,12 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class DoorCheckList;
 struct ScopedStatement;
 struct TOperatorSession;
-class QAction;
 class QComboBox;
-class QDialog;
-class QKeySequence;
 class QObject;
 class QValidator;
 class QDoubleSpinBox;
@@ -36,13 +32,6 @@ QDoubleSpinBox* weight(QWidget* parent, const char* name);
 
 // The plate rule of the desk on every key and on pasted text.
 QValidator* plateValidator(QObject* parent);
-
-// A command of a tab: its button and its item of the tab's pop-up menu,
-// whose key works while the focus is inside the tab.
-QAction* command(QWidget* tab, QPushButton* b, const QString& item, const QKeySequence& key,
-                 const std::function<void()>& run);
-// The last item of a tab's pop-up menu: "Выход" (Esc) closes the desk.
-void exitItem(QWidget* tab, QDialog* desk);
 
 // The chosen entry's code: 0 or none when none is chosen.
 int code(const QComboBox* c);

@@ -1,5 +1,7 @@
 #include "vehicles/journalframe.h"
 
+#include "shared/actionbutton.h"
+
 #include <QAction>
 #include <QMenuBar>
 #include <QPushButton>
@@ -19,16 +21,19 @@ void KeysJournalFrame::makeCommands(bool mayReport)
     BNoFilter = new QPushButton(QStringLiteral("Отменить фильтр"), this);
     BClear = new QPushButton(QStringLiteral("Очистить условия"), this);
     BReport = new QPushButton(QStringLiteral("Создать отчёт"), this);
+    BSetFilter->setObjectName(QStringLiteral("BSetFilter"));
+    BNoFilter->setObjectName(QStringLiteral("BNoFilter"));
+    BClear->setObjectName(QStringLiteral("BClear"));
+    BReport->setObjectName(QStringLiteral("BReport"));
 
     connect(NFilter, &QAction::triggered, this, &KeysJournalFrame::SetFilterClick);
     connect(NNoFilter, &QAction::triggered, this, &KeysJournalFrame::NoFilterClick);
     connect(NReport, &QAction::triggered, this, &KeysJournalFrame::ReportClick);
     connect(NExit, &QAction::triggered, this, &QDialog::reject);
-    connect(BSetFilter, &QPushButton::clicked, this, &KeysJournalFrame::SetFilterClick);
-    connect(BNoFilter, &QPushButton::clicked, this, &KeysJournalFrame::NoFilterClick);
+    followAction(BSetFilter, NFilter);
+    followAction(BNoFilter, NNoFilter);
+    followAction(BReport, NReport);
     connect(BClear, &QPushButton::clicked, this, &KeysJournalFrame::ClearClick);
-    connect(BReport, &QPushButton::clicked, this, &KeysJournalFrame::ReportClick);
 
     NReport->setVisible(mayReport);
-    BReport->setVisible(mayReport);
 }

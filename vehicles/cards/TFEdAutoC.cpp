@@ -8,6 +8,7 @@
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/session.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -231,8 +232,8 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     ChDoors->ChDoors->setFlow(QListView::TopToBottom);
     ChDoors->ChDoors->setWrapping(true);
     ChDoors->ChDoors->setResizeMode(QListView::Adjust);
-    ChDoors->BBCheck->hide();
-    ChDoors->BBUnCheck->hide();
+    ChDoors->NCheckAll->setVisible(false);
+    ChDoors->NUnCheckAll->setVisible(false);
     ChDoors->NCheckAll->setShortcut({});
     ChDoors->NUnCheckAll->setShortcut({});
     ChDoors->setEnabled(false);
@@ -279,18 +280,13 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     // One action a key; the pop-up menu carries them.
     setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto key = [this](QPushButton* b, const QKeySequence& seq, void (TFEdAutoC::*run)()) {
-        auto* a = new QAction(b->text(), this);
-        a->setShortcut(seq);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, b, run] {
-            if (b->isEnabled())
-                (this->*run)();
-        });
-        connect(b, &QPushButton::clicked, this, run);
+        QAction* a = addCommand(this, b->text(), seq, [this, run] { (this->*run)(); });
+        followAction(b, a);
+        return a;
     };
     key(BBGet, QKeySequence(Qt::Key_F2), &TFEdAutoC::BBGetClick);
     key(BBAnnul, QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TFEdAutoC::BBAnnulClick);
-    key(BBPrint, QKeySequence(Qt::Key_F5), &TFEdAutoC::BBPrintClick);
+    m_print = key(BBPrint, QKeySequence(Qt::Key_F5), &TFEdAutoC::BBPrintClick);
     key(BBSave, QKeySequence(Qt::Key_F9), &TFEdAutoC::BBSaveClick);
     key(BBFill, QKeySequence(Qt::Key_F7), &TFEdAutoC::BBFillClick);
     key(BBClear, QKeySequence(Qt::Key_F12), &TFEdAutoC::BBClearClick);
@@ -492,7 +488,7 @@ void TFEdAutoC::setBlockCaption()
 
 void TFEdAutoC::setPrintEnabled()
 {
-    BBPrint->setEnabled(bool(m_env.openPrintCard));
+    m_print->setEnabled(bool(m_env.openPrintCard));
 }
 
 cards::PrintCardRequest TFEdAutoC::printRequest() const

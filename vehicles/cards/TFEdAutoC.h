@@ -30,6 +30,7 @@ class DateField;
 class DoorCheckList;
 class IClock;
 class IErrorReporter;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -173,4 +174,5 @@ private:
     std::unique_ptr<CardPolling> m_polling;
     CardCodeBoxes* m_codeBoxes = nullptr;
     VehiclePicker* m_picker = nullptr;
+    QAction* m_print = nullptr; // the pass printing, F5
 };

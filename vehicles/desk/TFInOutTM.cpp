@@ -11,6 +11,7 @@
 #include "core/org/TFFindDep.h"
 #include "core/params/factors.h"
 #include "printing/spreadsheet.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -87,6 +88,9 @@ DateField* dateEdit(QWidget* parent, const char* name)
     return d;
 }
 
+// A tab's command keys work while the focus is inside the tab.
+constexpr Qt::ShortcutContext inTab = Qt::WidgetWithChildrenShortcut;
+
 } // namespace
 
 TFInOutTM::TFInOutTM(Env env, QWidget* parent) : QDialog(parent), m_env(std::move(env))
@@ -160,9 +164,7 @@ TFInOutTM::TFInOutTM(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     for (QWidget* w : {TSCard, TSCardP, TSIn, TSOut, TSReturn})
         if (PageControl1->indexOf(w) < 0)
             w->setParent(this), w->hide();
-    BBtoTMC->setVisible(m_tabs.toGoods);
-    BBToTMCc->setVisible(m_tabs.toGoods);
-    for (QAction* a : m_toGoodsItems)
+    for (QAction* a : m_toGoodsCommands)
         a->setVisible(m_tabs.toGoods);
     if (const std::optional<desk::Tab> active = m_tabs.active())
         PageControl1->setCurrentWidget(*active == desk::Tab::Paper  ? TSCard
@@ -356,15 +358,23 @@ void TFInOutTM::buildPaperTab()
     v->addLayout(buttons);
     v->addWidget(gridWithFind(tab, P), 1);
 
-    boxes::command(tab, BBImit, QStringLiteral("Выдать бумажный пропуск"), QKeySequence(Qt::Key_F3),
-                   [this] { BBImitClick(false); });
-    m_toGoodsItems << boxes::command(tab, BBtoTMC, QStringLiteral("Выдать БП и перейти в ТМЦ"),
-                                     QKeySequence(Qt::Key_F4), [this] { BBImitClick(true); });
-    boxes::command(tab, P.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
-                   [this] { BBFillClick(false); });
-    boxes::command(tab, P.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-                   [this] { BBClearClick(); });
-    boxes::exitItem(tab, this);
+    // The tab's commands: keys while the focus is inside it, and its pop-up menu.
+    tab->setContextMenuPolicy(Qt::ActionsContextMenu);
+    followAction(BBImit, addCommand(
+                             tab, QStringLiteral("Выдать бумажный пропуск"), QKeySequence(Qt::Key_F3),
+                             [this] { BBImitClick(false); }, inTab));
+    m_toGoodsCommands << addCommand(
+        tab, QStringLiteral("Выдать БП и перейти в ТМЦ"), QKeySequence(Qt::Key_F4),
+        [this] { BBImitClick(true); }, inTab);
+    followAction(BBtoTMC, m_toGoodsCommands.last());
+    followAction(P.BBFill, addCommand(
+                               tab, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
+                               [this] { BBFillClick(false); }, inTab));
+    followAction(P.BBClear, addCommand(
+                                tab, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+                                [this] { BBClearClick(); }, inTab));
+    addCommand(
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
     // Destination boxes of the paper tab set the enterprise.
     connect(P.ComboDep, &QComboBox::activated, tab, [this] {
         const QVariant plant = P.ComboDep->currentData(Qt::UserRole + 1);
@@ -401,8 +411,8 @@ void TFInOutTM::buildCardTab()
     ChDoors = new DoorCheckList(tab);
     ChDoors->setObjectName(QStringLiteral("ChDoors"));
     ChDoors->setEnabled(false);
-    ChDoors->BBCheck->hide();
-    ChDoors->BBUnCheck->hide();
+    ChDoors->NCheckAll->setVisible(false);
+    ChDoors->NUnCheckAll->setVisible(false);
     BBGet = button(tab, "BBGet", QStringLiteral("Выдать карту - F2"));
     BBGet->setProperty("helpContext", 32);
     BBToTMCc = button(tab, "BBToTMCc", QStringLiteral("Перейти в ТМЦ - F4"));
@@ -443,15 +453,21 @@ void TFInOutTM::buildCardTab()
     v->addLayout(buttons);
     v->addWidget(gridWithFind(tab, C), 1);
 
-    boxes::command(tab, BBGet, QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2),
-                   [this] { BBGetClick(); });
-    m_toGoodsItems << boxes::command(tab, BBToTMCc, QStringLiteral("Перейти в ТМЦ"), QKeySequence(Qt::Key_F4),
-                                     [this] { bbToTabInClick(); });
-    boxes::command(tab, C.BBFill, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
-                   [this] { BBFillClick(true); });
-    boxes::command(tab, C.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-                   [this] { bbClearCPClick(); });
-    boxes::exitItem(tab, this);
+    tab->setContextMenuPolicy(Qt::ActionsContextMenu);
+    followAction(BBGet, addCommand(
+                            tab, QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2),
+                            [this] { BBGetClick(); }, inTab));
+    m_toGoodsCommands << addCommand(
+        tab, QStringLiteral("Перейти в ТМЦ"), QKeySequence(Qt::Key_F4), [this] { bbToTabInClick(); }, inTab);
+    followAction(BBToTMCc, m_toGoodsCommands.last());
+    followAction(C.BBFill, addCommand(
+                               tab, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
+                               [this] { BBFillClick(true); }, inTab));
+    followAction(C.BBClear, addCommand(
+                                tab, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+                                [this] { bbClearCPClick(); }, inTab));
+    addCommand(
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
     connect(ComboSchC, &QComboBox::activated, tab, [this] { ComboCardSchChange(); });
 }
 
@@ -505,11 +521,15 @@ void TFInOutTM::buildReturnTab()
     v->addLayout(comm);
     v->addWidget(MRes, 1);
 
-    boxes::command(tab, BBFindCard, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                   [this] { BBFindCardClick(); });
-    boxes::command(tab, BBReturn, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6),
-                   [this] { BBReturnClick(); });
-    boxes::exitItem(tab, this);
+    tab->setContextMenuPolicy(Qt::ActionsContextMenu);
+    followAction(BBFindCard, addCommand(
+                                 tab, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                                 [this] { BBFindCardClick(); }, inTab));
+    followAction(BBReturn, addCommand(
+                               tab, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6),
+                               [this] { BBReturnClick(); }, inTab));
+    addCommand(
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
 
     // Box coupling; a number or code of 0 is an empty box.
     connect(ERetB, &QLineEdit::textEdited, tab, [this] {

@@ -227,7 +227,7 @@ private:
     desk::Tabs m_tabs;
     std::unique_ptr<CardPolling> m_polling;
     CardCodeBoxes* m_codeBoxes = nullptr;
-    QList<QAction*> m_toGoodsItems; // the pop-up items of the "ТМЦ" buttons
+    QList<QAction*> m_toGoodsCommands; // the commands that go on to the goods tabs
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     std::optional<withdrawal::Found> m_found;
 };

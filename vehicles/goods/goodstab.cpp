@@ -6,6 +6,7 @@
 #include "core/data/session.h"
 #include "core/org/TFFindDep.h"
 #include "core/org/bookwindow.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
@@ -239,16 +240,24 @@ GoodsTab::GoodsTab(Env env, goodsdoc::Direction direction, QWidget* parent)
     g.RBRaz->setChecked(true);
     g.RBDep->setChecked(true);
 
-    // Commands and their pop-up items.
-    boxes::command(tab, g.BBFind, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                   [this] { BBFindClick(); });
-    boxes::command(tab, g.BBSave, QStringLiteral("Сохранить"), QKeySequence(Qt::Key_F9),
-                   [this] { BBSaveClick(); });
-    boxes::command(tab, g.BBArch, QStringLiteral("Отправить в архив"), QKeySequence(Qt::Key_F10),
-                   [this] { BBArchClick(); });
-    boxes::command(tab, g.BBClear, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-                   [this] { BBClearClick(); });
-    boxes::exitItem(tab, m_env.owner);
+    // Commands and their pop-up items; their keys work while the focus is
+    // inside the tab.
+    const Qt::ShortcutContext inTab = Qt::WidgetWithChildrenShortcut;
+    tab->setContextMenuPolicy(Qt::ActionsContextMenu);
+    followAction(g.BBFind, addCommand(
+                               tab, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                               [this] { BBFindClick(); }, inTab));
+    followAction(g.BBSave, addCommand(
+                               tab, QStringLiteral("Сохранить"), QKeySequence(Qt::Key_F9),
+                               [this] { BBSaveClick(); }, inTab));
+    followAction(g.BBArch, addCommand(
+                               tab, QStringLiteral("Отправить в архив"), QKeySequence(Qt::Key_F10),
+                               [this] { BBArchClick(); }, inTab));
+    followAction(g.BBClear, addCommand(
+                                tab, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
+                                [this] { BBClearClick(); }, inTab));
+    addCommand(
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { m_env.owner->reject(); }, inTab);
     connect(g.SBFr, &QPushButton::clicked, tab, [this] { SBFrClick(); });
     connect(g.SBTDoc, &QPushButton::clicked, tab, [this] { SBTDocClick(); });
     connect(g.SBMark, &QPushButton::clicked, tab, [this] { SBMarkClick(); });

@@ -7,6 +7,7 @@
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/inifile.h"
+#include "support/commandtable.h"
 #include "vehicles/blacklist/TFAddAutoBlack.h"
 #include "vehicles/blacklist/TFAutoBlackL.h"
 #include "vehicles/blacklist/TFFAutoBL.h"
@@ -39,6 +40,8 @@ private slots:
     void hitDialog_data();
     void hitDialog();
     void listWindowCommands();
+    void listWindowCommandTable_data();
+    void listWindowCommandTable();
     void filterByMakeWithApostrophe();
     void workbook_data();
     void workbook();
@@ -193,6 +196,31 @@ void TstAutoBlack::hitDialog()
     QCOMPARE(autoblack::hitComment(QString(300, QLatin1Char('x'))).size(), 255);
     QVERIFY(autoblack::hitComment(QStringLiteral("рейс")) ==
             QStringLiteral("Тр.средство из черного списка! рейс"));
+}
+
+void TstAutoBlack::listWindowCommandTable_data()
+{
+    testsupport::addCommandColumns();
+    const auto row = [](const QString& action, const QKeySequence& key, const char* button) {
+        QTest::addRow("%s", qPrintable(action.trimmed())) << action << key << QString::fromLatin1(button);
+    };
+    row(QStringLiteral("Установить фильтр"), Qt::Key_F9, "");
+    row(QStringLiteral("Отменить фильтр"), Qt::Key_F10, "");
+}
+
+void TstAutoBlack::listWindowCommandTable()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    printing::NoOfficeStarter office;
+    auto w = list(office);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->Grid->setFocus();
+    QTRY_VERIFY(w->Grid->hasFocus());
+    testsupport::checkCommand(w.get(), action, key, button);
+    QVERIFY(m_messages.shown.isEmpty());
 }
 
 void TstAutoBlack::listWindowCommands()

@@ -5,6 +5,7 @@
 #include "vehiclesupport.h"
 
 #include "shared/inifile.h"
+#include "support/commandtable.h"
 #include "vehicles/blacklist/TFFiltrAMod.h"
 #include "vehicles/books/TFFindAuto.h"
 #include "vehicles/books/TFKpp.h"
@@ -48,6 +49,8 @@ private slots:
     void goodsUnitsOfferedAfterPost();
     void vehicleBookRights_data();
     void vehicleBookRights();
+    void vehicleBookCommands_data();
+    void vehicleBookCommands();
     void vehicleBookPostDeleteAndLook();
     void vehicleBookSearch();
     void vehicleBookAsPicker_data();
@@ -175,6 +178,39 @@ void TstBookWindows::vehicleBookRights()
     QCOMPARE(m_messages.texts(),
              m ? QStringList{QStringLiteral("Удалить автомобиль КАМАЗ А1 из черного списка?")}
                : QStringList());
+}
+
+void TstBookWindows::vehicleBookCommands_data()
+{
+    QTest::addColumn<QString>("rights");
+    testsupport::addCommandColumns();
+    for (const char* rights : {"N", "NM"}) {
+        const auto row = [rights](const QString& action, const QKeySequence& key, const char* button) {
+            QTest::addRow("%s: %s", rights, qPrintable(action.trimmed()))
+                << QString::fromLatin1(rights) << action << key << QString::fromLatin1(button);
+        };
+        row(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), "");
+        row(QStringLiteral("Найти далее  "), Qt::Key_F3, "");
+        row(QStringLiteral("Установить фильтр"), Qt::Key_F9, "");
+        row(QStringLiteral("Отменить фильтр"), Qt::Key_F10, "");
+    }
+}
+
+void TstBookWindows::vehicleBookCommands()
+{
+    QFETCH(QString, rights);
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    m_session.OperPriv = rights;
+    auto w = autoBook();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->Grid->setFocus();
+    QTRY_VERIFY(w->Grid->hasFocus());
+    QCOMPARE(w->NInBlack->isEnabled(), rights.contains(QLatin1Char('M')));
+    testsupport::checkCommand(w.get(), action, key, button);
+    QVERIFY(m_messages.shown.isEmpty());
 }
 
 void TstBookWindows::vehicleBookPostDeleteAndLook()

@@ -11,6 +11,7 @@
 #include "core/reader/cardreader.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"
+#include "support/commandtable.h"
 #include "vehicles/cards/TFEdAutoC.h"
 #include "vehicles/cards/vehiclecard.h"
 #include "vehicles/cards/vehicleeditor.h"
@@ -33,21 +34,25 @@ namespace
 {
 
 struct Window {
-    explicit Window(Desk& f, CardReader* reader = nullptr) : oper(f.dm), ini(f.t->folder() + "/Velcora.INI")
+    explicit Window(Desk& f, CardReader* reader = nullptr, bool printing = true)
+        : oper(f.dm), ini(f.t->folder() + "/Velcora.INI")
     {
         f.session.Ini = &ini;
         if (reader) {
             ini.writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("COM7"));
             ini.writeInteger(readersettings::section(), readersettings::keyHid(), 1);
         }
-        w = std::make_unique<TFEdAutoC>(TFEdAutoC::Env{
-            .oper = oper,
-            .autoDM = f.autoDM,
-            .errors = errors,
-            .clock = f.clock,
-            .desk = f.env(),
-            .reader = reader,
-            .openPrintCard = [this](const cards::PrintCardRequest& r, QWidget*) { printed << r.CLI_N; }});
+        // Without pass printing F5 and its button are off.
+        std::function<void(const cards::PrintCardRequest&, QWidget*)> print;
+        if (printing)
+            print = [this](const cards::PrintCardRequest& r, QWidget*) { printed << r.CLI_N; };
+        w = std::make_unique<TFEdAutoC>(TFEdAutoC::Env{.oper = oper,
+                                                       .autoDM = f.autoDM,
+                                                       .errors = errors,
+                                                       .clock = f.clock,
+                                                       .desk = f.env(),
+                                                       .reader = reader,
+                                                       .openPrintCard = print});
         w->askDate = [this](const QString& text, const QDate& offered) {
             asked << text;
             return offered;
@@ -104,6 +109,8 @@ class TstEdAutoC : public QObject
 
 private slots:
     void opens();
+    void commands_data();
+    void commands();
     void readerFirmCheck_data();
     void readerFirmCheck();
     void hidRotation();
@@ -120,6 +127,9 @@ private slots:
     void schemeAndCardDoors();
     void fillOtherPlateClearsCard();
     void presetTakesBoundRow();
+
+private:
+    std::unique_ptr<Desk> m_commandsDesk; // one database for the command rows
 };
 
 void TstEdAutoC::opens()
@@ -148,6 +158,47 @@ void TstEdAutoC::opens()
     Desk big({.levels256 = true});
     Window win256(big);
     QCOMPARE(win256.w->SpinLevel->maximum(), 256);
+}
+
+void TstEdAutoC::commands_data()
+{
+    QTest::addColumn<bool>("printing");
+    testsupport::addCommandColumns();
+    for (const bool printing : {true, false}) {
+        const auto row = [printing](const QString& action, const QKeySequence& key, const char* button) {
+            QTest::addRow("%s: %s", printing ? "printing" : "no printing", qPrintable(action))
+                << printing << action << key << QString::fromLatin1(button);
+        };
+        row(QStringLiteral("Выдать карту - F2"), Qt::Key_F2, "BBGet");
+        row(QStringLiteral("Аннулировать"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), "BBAnnul");
+        row(QStringLiteral("Пропуск - F5"), Qt::Key_F5, "BBPrint");
+        row(QStringLiteral("Записать - F9"), Qt::Key_F9, "BBSave");
+        row(QStringLiteral("Заполнить поля - F7"), Qt::Key_F7, "BBFill");
+        row(QStringLiteral("Очистить поля - F12"), Qt::Key_F12, "BBClear");
+    }
+}
+
+void TstEdAutoC::commands()
+{
+    QFETCH(bool, printing);
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    if (!m_commandsDesk)
+        m_commandsDesk = std::make_unique<Desk>();
+    Desk& f = *m_commandsDesk;
+    f.messages.clear();
+    Window win(f, nullptr, printing);
+    TFEdAutoC& w = *win.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ENum->setFocus();
+    QTRY_VERIFY(w.ENum->hasFocus());
+    QCOMPARE(w.BBPrint->isEnabled(), printing);
+    testsupport::checkCommand(&w, action, key, button);
+    QVERIFY(f.messages.shown.isEmpty());
+    QVERIFY(win.printed.isEmpty());
+    f.session.Ini = nullptr;
 }
 
 void TstEdAutoC::readerFirmCheck_data()

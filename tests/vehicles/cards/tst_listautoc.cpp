@@ -7,6 +7,7 @@
 #include "core/cardchange/cardmodel.h"
 #include "printing/spreadsheet.h"
 #include "shared/querymodel.h"
+#include "support/commandtable.h"
 #include "vehicles/cards/TFFiltrAC.h"
 #include "vehicles/cards/TFFindAC.h"
 #include "vehicles/cards/TFListAutoC.h"
@@ -67,6 +68,8 @@ private slots:
     void filterByOrganisationWithApostrophe();
     void filterWithNothingChosenSetsNone();
     void noTransportType();
+    void commands_data();
+    void commands();
 
 private:
     std::unique_ptr<TFListAutoC> list()
@@ -277,4 +280,30 @@ void TstListAutoC::noTransportType()
 }
 
 QTEST_MAIN(TstListAutoC)
+void TstListAutoC::commands_data()
+{
+    testsupport::addCommandColumns();
+    const auto row = [](const QString& action, const QKeySequence& key, const char* button) {
+        QTest::addRow("%s", qPrintable(action.trimmed())) << action << key << QString::fromLatin1(button);
+    };
+    row(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), "");
+    row(QStringLiteral("Найти далее  "), Qt::Key_F3, "");
+    row(QStringLiteral("Установить фильтр"), Qt::Key_F9, "");
+    row(QStringLiteral("Отменить фильтр"), Qt::Key_F10, "");
+}
+
+void TstListAutoC::commands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    auto w = list();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->Grid->setFocus();
+    QTRY_VERIFY(w->Grid->hasFocus());
+    testsupport::checkCommand(w.get(), action, key, button);
+    QVERIFY(m_messages.shown.isEmpty());
+}
+
 #include "tst_listautoc.moc"

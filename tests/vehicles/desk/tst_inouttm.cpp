@@ -13,6 +13,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"
+#include "support/commandtable.h"
 #include "vehicles/desk/TFInOutTM.h"
 
 #include <QAction>
@@ -104,6 +105,8 @@ private slots:
     void driverOnBlackList();
     void popupMenus_data();
     void popupMenus();
+    void commands_data();
+    void commands();
     void typedCodeTakenOnLeaving_data();
     void typedCodeTakenOnLeaving();
     void defaultEndTime_data();
@@ -111,6 +114,9 @@ private slots:
     void typedDates_data();
     void typedDates();
     void ownerBoxLists();
+
+private:
+    std::unique_ptr<Desk> m_commandsDesk; // one database for the command rows
 };
 
 void TstInOutTM::tabsByLetters_data()
@@ -412,6 +418,70 @@ void TstInOutTM::popupMenus()
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Escape);
     QTRY_VERIFY(!w.isVisible());
+}
+
+void TstInOutTM::commands_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<bool>("shown");
+    testsupport::addCommandColumns();
+    const auto row = [](const char* mode, const char* letters, const char* tab, const QString& action,
+                        const QKeySequence& key, const char* button, bool shown = true) {
+        QTest::addRow("%s: %s", mode, qPrintable(action))
+            << QString::fromLatin1(letters) << QString::fromLatin1(tab) << shown << action << key
+            << QString::fromLatin1(button);
+    };
+    for (const bool goods : {true, false}) {
+        const char* paper = goods ? "paper" : "paper without goods";
+        const char* card = goods ? "card" : "card without goods";
+        const char* paperLetters = goods ? "GO" : "G";
+        const char* cardLetters = goods ? "HO" : "H";
+        row(paper, paperLetters, "TSCard", QStringLiteral("Выдать бумажный пропуск"), Qt::Key_F3, "BBImit");
+        row(paper, paperLetters, "TSCard", QStringLiteral("Выдать БП и перейти в ТМЦ"), Qt::Key_F4, "BBtoTMC",
+            goods);
+        row(paper, paperLetters, "TSCard", QStringLiteral("Заполнить поля"), Qt::Key_F7, "BBFill");
+        row(paper, paperLetters, "TSCard", QStringLiteral("Очистить поля"), Qt::Key_F12, "BBClear");
+        row(paper, paperLetters, "TSCard", QStringLiteral("Выход"), Qt::Key_Escape, "");
+        row(card, cardLetters, "TSCardP", QStringLiteral("Выдать карту"), Qt::Key_F2, "BBGet");
+        row(card, cardLetters, "TSCardP", QStringLiteral("Перейти в ТМЦ"), Qt::Key_F4, "BBToTMCc", goods);
+        row(card, cardLetters, "TSCardP", QStringLiteral("Заполнить поля"), Qt::Key_F7, "BBFill");
+        row(card, cardLetters, "TSCardP", QStringLiteral("Очистить поля"), Qt::Key_F12, "BBClear");
+        row(card, cardLetters, "TSCardP", QStringLiteral("Выход"), Qt::Key_Escape, "");
+    }
+    row("withdrawal", "H", "TSReturn", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+        "BBFindCard");
+    row("withdrawal", "H", "TSReturn", QStringLiteral("Изъять"), Qt::Key_F6, "BBReturn");
+    row("withdrawal", "H", "TSReturn", QStringLiteral("Выход"), Qt::Key_Escape, "");
+}
+
+void TstInOutTM::commands()
+{
+    QFETCH(QString, letters);
+    QFETCH(QString, tab);
+    QFETCH(bool, shown);
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    if (!m_commandsDesk)
+        m_commandsDesk = std::make_unique<Desk>();
+    Window win(*m_commandsDesk, letters);
+    TFInOutTM& w = *win.w;
+    auto* page = w.findChild<QWidget*>(tab);
+    QVERIFY(page);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.PageControl1->setCurrentWidget(page);
+    auto* box = page->findChild<QLineEdit*>();
+    QVERIFY(box);
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    // The tab's own command: the same text on another tab is another command.
+    const QAction* command = testsupport::findCommand(page, action);
+    QVERIFY(command);
+    QCOMPARE(command->isVisible(), shown);
+    testsupport::checkCommand(page, action, key, button);
+    m_commandsDesk->session.Ini = nullptr;
 }
 
 void TstInOutTM::typedCodeTakenOnLeaving_data()

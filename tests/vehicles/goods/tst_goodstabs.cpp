@@ -14,6 +14,7 @@
 #include "core/data/TDMOper.h"
 #include "printing/spreadsheet.h"
 #include "shared/inifile.h"
+#include "support/commandtable.h"
 #include "vehicles/desk/TFInOutTM.h"
 #include "vehicles/goods/goodslines.h"
 #include "vehicles/goods/goodstab.h"
@@ -128,6 +129,8 @@ private slots:
     void init();
     void cleanup();
     void tabsAndHelp();
+    void commands_data();
+    void commands();
     void documentThroughTheBoxes();
     void clearNoKeepsDocument();
     void lineCorrected();
@@ -187,6 +190,50 @@ void TstGoodsTabs::tabsAndHelp()
     for (const QAction* a : w.TSIn->actions())
         items << a->text();
     QCOMPARE(items, (QStringList{"Найти", "Сохранить", "Отправить в архив", "Очистить поля", "Выход"}));
+}
+
+void TstGoodsTabs::commands_data()
+{
+    QTest::addColumn<bool>("in");
+    QTest::addColumn<bool>("open"); // a document open on the tab
+    testsupport::addCommandColumns();
+    for (const bool in : {true, false})
+        for (const bool open : {false, true}) {
+            const auto row = [&](const QString& action, const QKeySequence& key, const char* inButton,
+                                 const char* outButton) {
+                QTest::addRow("%s%s: %s", in ? "in" : "out", open ? ", open" : "", qPrintable(action))
+                    << in << open << action << key << QString::fromLatin1(in ? inButton : outButton);
+            };
+            row(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), "BBFind", "BBFindO");
+            row(QStringLiteral("Сохранить"), Qt::Key_F9, "BBSave", "BBSaveO");
+            row(QStringLiteral("Отправить в архив"), Qt::Key_F10, "BBArchI", "BBArchO");
+            row(QStringLiteral("Очистить поля"), Qt::Key_F12, "BBClearI", "BBClearO");
+            row(QStringLiteral("Выход"), Qt::Key_Escape, "", "");
+        }
+}
+
+void TstGoodsTabs::commands()
+{
+    QFETCH(bool, in);
+    QFETCH(bool, open);
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    Desk& f = *m_desk;
+    Window win(f, QStringLiteral("O"));
+    TFInOutTM& w = *win.w;
+    GoodsTab& g = in ? *w.GI : *w.GO;
+    shown(w);
+    w.PageControl1->setCurrentWidget(&g);
+    if (open) {
+        // A paper pass found and the document saved: the tab holds it.
+        typeAndSave(w, g);
+        QVERIFY(g.cod != 0);
+    }
+    g.Memo->setFocus();
+    QTRY_VERIFY(g.Memo->hasFocus());
+    testsupport::checkCommand(&g, action, key, button);
+    QCOMPARE(f.messages.shown.size(), 0);
 }
 
 void TstGoodsTabs::documentThroughTheBoxes()

@@ -11,6 +11,7 @@
 #include "shared/inifile.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
+#include "support/commandtable.h"
 #include "vehicles/goods/TFLogIE.h"
 #include "vehicles/goods/TFRepTMC.h"
 #include "vehicles/goods/goodsdoc.h"
@@ -42,6 +43,8 @@ private slots:
     void journalTypedDates_data();
     void journalTypedDates();
     void journalReportRight();
+    void journalCommands_data();
+    void journalCommands();
     void reportBoxes();
     void reportTicksRemembered();
     void reportWithoutTemplate();
@@ -215,6 +218,40 @@ void TstGoodsWindows::journalReportRight()
     QVERIFY(handed);
     QCOMPARE(handed->direction, 1);
     QCOMPARE(handed->driver, QStringLiteral("Иванов"));
+}
+
+void TstGoodsWindows::journalCommands_data()
+{
+    QTest::addColumn<QString>("letters");
+    testsupport::addCommandColumns();
+    for (const char* letters : {"XY", "Y"}) {
+        const auto row = [letters](const QString& action, const QKeySequence& key, const char* button) {
+            QTest::addRow("%s: %s", letters, qPrintable(action.trimmed()))
+                << QString::fromLatin1(letters) << action << key << QString::fromLatin1(button);
+        };
+        row(QStringLiteral("Установить фильтр"), Qt::Key_F9, "BSetFilter");
+        row(QStringLiteral("Отменить фильтр"), Qt::Key_F10, "BNoFilter");
+        row(QStringLiteral(" Отчет "), QKeySequence(), "BReport");
+        row(QStringLiteral("Выход "), QKeySequence(), "");
+    }
+}
+
+void TstGoodsWindows::journalCommands()
+{
+    QFETCH(QString, letters);
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    f->session.OperPriv = letters;
+    f->messages.clear();
+    TFLogIE w(f->d(), f->session, f->messages, errors);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.DBGridImp->setFocus();
+    QTRY_VERIFY(w.DBGridImp->hasFocus());
+    QCOMPARE(w.NReport->isVisible(), letters.contains(QLatin1Char('X')));
+    testsupport::checkCommand(&w, action, key, button);
+    QVERIFY(f->messages.shown.isEmpty());
 }
 
 void TstGoodsWindows::reportBoxes()

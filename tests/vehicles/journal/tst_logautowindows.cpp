@@ -8,6 +8,7 @@
 #include "shared/datefield.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
+#include "support/commandtable.h"
 #include "tests/printing/teststarter.h"
 #include "vehicles/journal/TFLogAuto.h"
 #include "vehicles/journal/TFRepAutoCard.h"
@@ -49,6 +50,8 @@ private slots:
     void opensOnTheNewestOfManyPasses();
     void reportCommandOnlyWithT();
     void filterButtons();
+    void commands_data();
+    void commands();
     void laterPassAfterSetFilter();
     void badTimesChangeNothing_data();
     void badTimesChangeNothing();
@@ -200,6 +203,40 @@ void TstLogAutoWindows::filterButtons()
     QCOMPARE(current(w), 2);
     QVERIFY(w.Keys->ENumber->text().isEmpty());
     QVERIFY(!w.applied().any());
+}
+
+void TstLogAutoWindows::commands_data()
+{
+    QTest::addColumn<QString>("letters");
+    testsupport::addCommandColumns();
+    for (const char* letters : {"YT", "Y"}) {
+        const auto row = [letters](const QString& action, const QKeySequence& key, const char* button) {
+            QTest::addRow("%s: %s", letters, qPrintable(action.trimmed()))
+                << QString::fromLatin1(letters) << action << key << QString::fromLatin1(button);
+        };
+        row(QStringLiteral("Установить фильтр"), Qt::Key_F9, "BSetFilter");
+        row(QStringLiteral("Отменить фильтр"), Qt::Key_F10, "BNoFilter");
+        row(QStringLiteral(" Отчет "), QKeySequence(), "BReport");
+        row(QStringLiteral("Выход "), QKeySequence(), "");
+    }
+}
+
+void TstLogAutoWindows::commands()
+{
+    QFETCH(QString, letters);
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    m_session.OperPriv = letters;
+    TFLogAuto w(context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.DBGrid->setFocus();
+    QTRY_VERIFY(w.DBGrid->hasFocus());
+    QCOMPARE(w.NReport->isVisible(), letters.contains(QLatin1Char('T')));
+    testsupport::checkCommand(&w, action, key, button);
+    QCOMPARE(w.applied().any(), false);
+    QVERIFY(m_messages.shown.isEmpty());
 }
 
 void TstLogAutoWindows::laterPassAfterSetFilter()
