@@ -179,19 +179,21 @@ void ColumnWriter::write(int cliN, const QList<ColumnValue>& values)
         bits |= 1U << static_cast<int>(v.column);
         byColumn[static_cast<size_t>(v.column)] = v.value;
     }
-    QStringList set;
     QVariantList params;
     for (int c = 0; c < Columns; ++c)
-        if (bits & (1U << c)) {
-            set << QString::fromLatin1(columnName(static_cast<CardColumn>(c))) + QStringLiteral("=?");
+        if (bits & (1U << c))
             params << byColumn[static_cast<size_t>(c)];
-        }
     params << cliN;
     auto& q = m_queries[bits];
-    if (!q)
+    if (!q) {
+        QStringList set;
+        for (int c = 0; c < Columns; ++c)
+            if (bits & (1U << c))
+                set << QString::fromLatin1(columnName(static_cast<CardColumn>(c))) + QStringLiteral("=?");
         q = std::make_unique<db::Query>(m_tr, QStringLiteral("update CLITAB set ") +
                                                   set.join(QStringLiteral(", ")) +
                                                   QStringLiteral(" where N=?"));
+    }
     q->exec(params);
 }
 
