@@ -40,10 +40,15 @@ bool CheckVCard(db::Transaction& tr, IMessages& messages, int cliN, std::optiona
     return messages.question(transferQuestion(*holder));
 }
 
+void releaseHolder(db::Transaction& tr, int cliN)
+{
+    db::Query(tr, QString::fromUtf8(::holder::sql::QUserByCli)).exec({cliN});
+}
+
 void takeFromHolder(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,
                     const CardHolder& holder, const QString& hexCode, const QString& event)
 {
-    db::Query(tr, QString::fromUtf8(::holder::sql::QUserByCli)).exec({cliN});
+    releaseHolder(tr, cliN);
     histuser::InsHistUser(tr, session, clock,
                           {.CEv = histuser::heCardReturned,
                            .UID = holder.userId,

@@ -47,6 +47,10 @@ QString transferQuestion(const CardHolder& holder);
 // The holder found is put into holder.
 bool CheckVCard(db::Transaction& tr, IMessages& messages, int cliN, std::optional<CardHolder>& holder);
 
+// Every person holding card cliN lets it go (QUserByCli): no card, status
+// 0, no issue date.
+void releaseHolder(db::Transaction& tr, int cliN);
+
 // The previous holder loses the card: person row cleared and their event 11
 // with the text event.
 void takeFromHolder(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, int cliN,

@@ -58,15 +58,6 @@ QString shortMoment(const QDateTime& m)
 
 TDMAuto::TDMAuto(TMainDM& mainDM) : execMess([](TFMess& m) { return m.exec(); }), m_mainDM(mainDM) {}
 
-void TDMAuto::QAnnul(db::Transaction& tr, const Annul& card)
-{
-    const QDateTime day(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
-    run(tr, autosql::QAnnul,
-        {CardStateName(CardState::Free), QVariant(), QVariant(), QVariant(), QVariant(), opt(card.cliKind),
-         day, cardlevel::Blocked, QStringLiteral("0"), day, QVariant(), QVariant(), day, QVariant(),
-         QVariant(), QVariant(), QVariant(), QVariant(), card.cliN});
-}
-
 void TDMAuto::QReturn(db::Transaction& tr, const Return& r)
 {
     run(tr, autosql::QReturn,
@@ -199,11 +190,6 @@ void TDMAuto::QEdCard(db::Transaction& tr, const cardrows::VehicleCardRow& row)
 void TDMAuto::QUpdCli(db::Transaction& tr, const cardrows::VehicleCardRow& row)
 {
     cardrows::updateVehicleCard(tr, row);
-}
-
-void TDMAuto::QUserByCli(db::Transaction& tr, int cliN)
-{
-    run(tr, autosql::QUserByCli, {cliN});
 }
 
 void TDMAuto::QUpdLevel(db::Transaction& tr, int cliN, int level)

@@ -37,14 +37,6 @@ class Transaction;
 
 namespace autosql
 {
-// The free card of the transport type, NUMBER_, CELLPOSITION and FIRM_ID kept:
-// F_NAME, S_NAME, M_NAME, DEPAR, JOB, CLI_KIND, DATE_BRS, LEVEL_KD, LOST_KD,
-// DATE_KD, SERNO, ISSUED, ISSUEDAY, H_ADDR, H_PHONE, W_PHON, REGISTRATION,
-// OFF_KD, pN
-inline const char* const QAnnul =
-    "update CLITAB set F_NAME=?, S_NAME=?, M_NAME=?, DEPAR=?, JOB=?, CLI_KIND=?, DATE_BRS=?, LEVEL_KD=?, "
-    "LOST_KD=?, DATE_KD=?, SERNO=?, ISSUED=?, ISSUEDAY=?, H_ADDR=?, H_Phone=?, W_PHON=?, REGISTRATION=?, "
-    "PURPOSE='', OFF_KD=?, BLOCK=0 where N=?";
 // pDT, pOper, pComp, pKpp, pComm, pCod
 inline const char* const QReturn = "update CARDLOG_AUTO set DT_RETURN=?, FIO_OPER_RETURN=?, COMP_RETURN=?, "
                                    "KPP_RETURN=?, COMM_RETURN=? where CODE=?";
@@ -83,9 +75,6 @@ inline const char* const QLogAuto =
 inline const char* const QGenBPCar = "select gen_id(GEN_AUTO_BP_NUM,1) NV from RDB$DATABASE";
 // pCli (NULL unbinds), pCod
 inline const char* const QAutoCli = "update AUTO_BOOK set CLI_N=? where CODE=?";
-// pcli
-inline const char* const QUserByCli =
-    "update PERSONNEL set CLI_N=null, CARD_STS=0, GettingDATE=null where CLI_N=?";
 // pS
 inline const char* const QMask = "select DOORS, LEVEL_KD from SCHEME_KPP where CODE=?";
 // pNum, pM
@@ -203,11 +192,6 @@ public:
         QString tp = QStringLiteral("1"); // "0" private, "1" of an organisation
         std::optional<int> mark;          // COD_MOD
     };
-    // The free card QAnnul leaves.
-    struct Annul {
-        int cliN = 0;
-        std::optional<int> cliKind; // the transport type; none when not configured
-    };
     // The scheme's mask and level (QMask).
     struct Mask {
         QByteArray doors;
@@ -221,7 +205,6 @@ public:
     std::function<int(TFMess&)> execMess;
 
     // Statements.
-    static void QAnnul(db::Transaction& tr, const Annul& card);
     static void QReturn(db::Transaction& tr, const Return& r);
     static int QGenIE(db::Transaction& tr);
     static void QInsI(db::Transaction& tr, const GoodsDoc& doc);
@@ -237,7 +220,6 @@ public:
     static void QAutoCli(db::Transaction& tr, int code, std::optional<int> cliN);
     static void QEdCard(db::Transaction& tr, const cardrows::VehicleCardRow& row);
     static void QUpdCli(db::Transaction& tr, const cardrows::VehicleCardRow& row);
-    static void QUserByCli(db::Transaction& tr, int cliN);
     static void QUpdLevel(db::Transaction& tr, int cliN, int level);
     // none when the scheme is not there
     static std::optional<Mask> QMask(db::Transaction& tr, int scheme);

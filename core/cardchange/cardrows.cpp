@@ -5,6 +5,7 @@
 #include "shared/fieldtext.h"
 #include "shared/rowbatch.h"
 
+#include <array>
 #include <utility>
 
 namespace cardrows
@@ -116,6 +117,93 @@ void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
             textOrNull(r.scheme, len::Phone), t.reason, t.comm, t.passport,
             r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level, textOrNull(r.number, len::CellPosition),
             r.firmId, r.cliN});
+}
+
+namespace
+{
+
+const char* columnName(CardColumn c)
+{
+    switch (c) {
+    case CardColumn::Number:
+        return "NUMBER_";
+    case CardColumn::Level:
+        return "LEVEL_KD";
+    case CardColumn::CliKind:
+        return "CLI_KIND";
+    case CardColumn::TypeName:
+        return "OFF_KD";
+    case CardColumn::Depar:
+        return "DEPAR";
+    case CardColumn::Job:
+        return "JOB";
+    case CardColumn::FName:
+        return "F_NAME";
+    case CardColumn::SName:
+        return "S_NAME";
+    case CardColumn::MName:
+        return "M_NAME";
+    case CardColumn::Birth:
+        return "DATE_BRS";
+    case CardColumn::SerNo:
+        return "SERNO";
+    case CardColumn::Issued:
+        return "ISSUED";
+    case CardColumn::IssueDay:
+        return "ISSUEDAY";
+    case CardColumn::WPhone:
+        return "W_PHON";
+    case CardColumn::HPhone:
+        return "H_PHONE";
+    case CardColumn::HAddr:
+        return "H_ADDR";
+    }
+    return "";
+}
+
+} // namespace
+
+ColumnWriter::ColumnWriter(db::Transaction& tr) : m_tr(tr) {}
+
+ColumnWriter::~ColumnWriter() = default;
+
+void ColumnWriter::write(int cliN, const QList<ColumnValue>& values)
+{
+    if (values.isEmpty())
+        return;
+    // In the columns' order, so that one set of columns is one statement.
+    constexpr int Columns = static_cast<int>(CardColumn::HAddr) + 1;
+    std::array<QVariant, Columns> byColumn;
+    quint32 bits = 0;
+    for (const ColumnValue& v : values) {
+        bits |= 1U << static_cast<int>(v.column);
+        byColumn[static_cast<size_t>(v.column)] = v.value;
+    }
+    QVariantList params;
+    for (int c = 0; c < Columns; ++c)
+        if (bits & (1U << c))
+            params << byColumn[static_cast<size_t>(c)];
+    params << cliN;
+    auto& q = m_queries[bits];
+    if (!q) {
+        QStringList set;
+        for (int c = 0; c < Columns; ++c)
+            if (bits & (1U << c))
+                set << QString::fromLatin1(columnName(static_cast<CardColumn>(c))) + QStringLiteral("=?");
+        q = std::make_unique<db::Query>(m_tr, QStringLiteral("update CLITAB set ") +
+                                                  set.join(QStringLiteral(", ")) +
+                                                  QStringLiteral(" where N=?"));
+    }
+    q->exec(params);
+}
+
+void annulVehicleCard(db::Transaction& tr, int cliN, std::optional<int> cliKind)
+{
+    const QDateTime day(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    db::Query q(tr, QString::fromUtf8(sql::QAnnul));
+    q.exec({CardStateName(CardState::Free), QVariant(), QVariant(), QVariant(), QVariant(),
+            cliKind ? QVariant(*cliKind) : QVariant(), day, cardlevel::Blocked, QStringLiteral("0"), day,
+            QVariant(), QVariant(), day, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), cliN});
 }
 
 void writeGuestCard(db::Transaction& tr, const GuestCardRow& r)

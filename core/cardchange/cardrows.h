@@ -15,8 +15,11 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -51,6 +54,14 @@ inline const char* const QEdCard =
 inline const char* const QUpdCli =
     "update CLITAB set NUMBER_=?, S_NAME=?, M_NAME=?, DEPAR=?, JOB=?, H_PHONE=?, H_ADDR=?, REGISTRATION=?, "
     "ISSUED=?, CLI_KIND=?, LEVEL_KD=?, CELLPOSITION=?, FIRM_ID=? where N=?";
+// The free card of the transport type, NUMBER_, CELLPOSITION and FIRM_ID kept:
+// F_NAME, S_NAME, M_NAME, DEPAR, JOB, CLI_KIND, DATE_BRS, LEVEL_KD, LOST_KD,
+// DATE_KD, SERNO, ISSUED, ISSUEDAY, H_ADDR, H_PHONE, W_PHON, REGISTRATION,
+// OFF_KD, pN
+inline const char* const QAnnul =
+    "update CLITAB set F_NAME=?, S_NAME=?, M_NAME=?, DEPAR=?, JOB=?, CLI_KIND=?, DATE_BRS=?, LEVEL_KD=?, "
+    "LOST_KD=?, DATE_KD=?, SERNO=?, ISSUED=?, ISSUEDAY=?, H_ADDR=?, H_Phone=?, W_PHON=?, REGISTRATION=?, "
+    "PURPOSE='', OFF_KD=?, BLOCK=0 where N=?";
 // pL, pN
 inline const char* const QLevel = "update CLITAB set LEVEL_KD=? where N=?";
 // The one period insert: the new HIST_ID from GEN_HIST_PCARD, then values
@@ -165,6 +176,51 @@ struct VehicleCardRow {
 void writeVehicleCard(db::Transaction& tr, const VehicleCardRow& row);
 // The same row without plate and issue moment (QUpdCli).
 void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& row);
+
+// A card row written column by column: the columns given, the others
+// kept (the card import writes the columns its sheet maps, or every one
+// for a new holder). Values go in as given; the caller fits them to their
+// columns (len).
+enum class CardColumn {
+    Number, // NUMBER_
+    Level,  // LEVEL_KD
+    CliKind,
+    TypeName, // OFF_KD
+    Depar,
+    Job,
+    FName,
+    SName,
+    MName,
+    Birth, // DATE_BRS
+    SerNo,
+    Issued,
+    IssueDay,
+    WPhone, // W_PHON
+    HPhone,
+    HAddr,
+};
+struct ColumnValue {
+    CardColumn column;
+    QVariant value;
+};
+// Prepared once per set of columns, for many cards.
+class ColumnWriter
+{
+public:
+    explicit ColumnWriter(db::Transaction& tr);
+    ~ColumnWriter();
+    // Nothing is written when values is empty.
+    void write(int cliN, const QList<ColumnValue>& values);
+
+private:
+    db::Transaction& m_tr;
+    std::map<quint32, std::unique_ptr<db::Query>> m_queries; // by the columns' bits
+};
+
+// A vehicle card given back (QAnnul): a free card of the transport type
+// (cliKind; none when not configured), level 32, dates 01.01.2000, the
+// holder's columns null; NUMBER_, CELLPOSITION and FIRM_ID stay.
+void annulVehicleCard(db::Transaction& tr, int cliN, std::optional<int> cliKind);
 
 // A guest card as a guest desk issues it: level, issue moment and purpose;
 // the visitor's names and organisation only when given (otherwise the

@@ -158,8 +158,7 @@ Result annul(CardDesk& desk, const ShownCard& shown)
             // Every holder, also a second one that old data gave the card.
             const QList<QVariantList> holders =
                 db::selectAll(tr, QString::fromUtf8(mdmsql::QFPersByCli), {shown.cliN});
-            db::Query clear(tr, QString::fromUtf8(holder::sql::QUserByCli));
-            clear.exec({shown.cliN});
+            cards::releaseHolder(tr, shown.cliN);
             for (const QVariantList& h : holders)
                 histuser::InsHistUser(
                     tr, session, desk.clock,
@@ -199,8 +198,7 @@ Result loss(CardDesk& desk, const ShownCard& shown)
             autopass::EndAutoCard(tr, session, desk.clock, shown.cliN, shown.hex,
                                   QStringLiteral("Оформлена утеря %1 оператором %2")
                                       .arg(now.toString(QStringLiteral("dd.MM.yy")), session.OperFio));
-            db::Query clear(tr, QString::fromUtf8(holder::sql::QUserByCli));
-            clear.exec({shown.cliN});
+            cards::releaseHolder(tr, shown.cliN);
             cardfree::FreeCard(tr, freeRow(shown, CardState::Lost));
             cardrows::clearCardPhotos(tr, shown.cliN);
             cardperiod::close(tr, shown.cliN, now, reason::Loss, session.OperFio);

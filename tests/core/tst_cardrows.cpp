@@ -11,6 +11,8 @@
 
 using Setter = std::function<void(cardrows::CardRow&, const QString&)>;
 Q_DECLARE_METATYPE(Setter)
+using Columns = QList<cardrows::ColumnValue>;
+Q_DECLARE_METATYPE(Columns)
 Q_DECLARE_METATYPE(CardIssuePeriod)
 
 class TstCardRows : public QObject
@@ -23,6 +25,8 @@ private slots:
     void cardTextsAreCutToTheirColumns_data();
     void cardTextsAreCutToTheirColumns();
     void cardRowNulls();
+    void columnsWritten_data();
+    void columnsWritten();
     void level();
     void period_data();
     void period();
@@ -30,6 +34,20 @@ private slots:
     void photos();
 
 private:
+    // Every column of card n by name.
+    QVariantMap cardRow(int n)
+    {
+        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+        db::Query q(tr, QStringLiteral("select * from CLITAB where N=?"));
+        q.exec({n});
+        QVariantMap row;
+        if (q.next())
+            for (int i = 0; i < q.columnCount(); ++i)
+                row.insert(q.columnName(i), q.value(i));
+        q.close();
+        tr.commit();
+        return row;
+    }
     QVariant value(const QString& sql, const QVariantList& params = {})
     {
         return db::scalar(*m_db, sql, params);
@@ -149,6 +167,62 @@ void TstCardRows::cardRowNulls()
     QCOMPARE(q.value(21).toString(), QString());
     QCOMPARE(q.value(22).toInt(), 0);
     QCOMPARE(q.value(23).toInt(), 7); // the code stays
+}
+
+void TstCardRows::columnsWritten_data()
+{
+    using C = cardrows::CardColumn;
+    QTest::addColumn<Columns>("values");
+    QTest::addColumn<QVariantMap>("changed"); // by column name
+    const QDateTime birth(QDate(1980, 1, 2), QTime(0, 0));
+    QTest::newRow("nothing") << Columns{} << QVariantMap{};
+    QTest::newRow("a few, in any order")
+        << Columns{{C::Birth, QDate(1980, 1, 2)}, {C::Number, QStringLiteral("T1")}, {C::Level, 3}}
+        << QVariantMap{{QStringLiteral("DATE_BRS"), birth},
+                       {QStringLiteral("NUMBER_"), QStringLiteral("T1")},
+                       {QStringLiteral("LEVEL_KD"), 3}};
+    Columns every;
+    QVariantMap all;
+    const std::pair<C, const char*> names[] = {
+        {C::Number, "NUMBER_"},    {C::Level, "LEVEL_KD"}, {C::CliKind, "CLI_KIND"}, {C::TypeName, "OFF_KD"},
+        {C::Depar, "DEPAR"},       {C::Job, "JOB"},        {C::FName, "F_NAME"},     {C::SName, "S_NAME"},
+        {C::MName, "M_NAME"},      {C::Birth, "DATE_BRS"}, {C::SerNo, "SERNO"},      {C::Issued, "ISSUED"},
+        {C::IssueDay, "ISSUEDAY"}, {C::WPhone, "W_PHON"},  {C::HPhone, "H_PHONE"},   {C::HAddr, "H_ADDR"}};
+    for (const auto& [column, name] : names) {
+        const QVariant v = column == C::FName ? QVariant(QStringLiteral("Орлов")) : QVariant();
+        every.append({column, v});
+        all.insert(QString::fromLatin1(name), v);
+    }
+    QTest::newRow("every one, a new holder") << every << all;
+}
+
+void TstCardRows::columnsWritten()
+{
+    QFETCH(Columns, values);
+    QFETCH(QVariantMap, changed);
+    // Every column the writer knows set, and some it does not.
+    const QString fill = QStringLiteral(
+        "update CLITAB set NUMBER_='N', LEVEL_KD=5, CLI_KIND=2, OFF_KD='Тип', DEPAR='Отдел', "
+        "JOB='Должность', "
+        "F_NAME='Петров', S_NAME='Пётр', M_NAME='Петрович', DATE_BRS='1970-01-01', SERNO='серия', "
+        "ISSUED='выдан', ISSUEDAY='1990-01-01', W_PHON='111', H_PHONE='222', H_ADDR='адрес', "
+        "REGISTRATION='рег', CELLPOSITION='Ш1', DATE_KD='2010-05-05', FIRM_ID=3 where N=?");
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD) values (8, 8, '00000008')"));
+    for (int n : {7, 8})
+        m_db->execute(fill, {n});
+    QVariantMap expected = cardRow(7);
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        expected[it.key()] = it.value();
+    const QVariantMap other = cardRow(8);
+    Columns reversed(values.crbegin(), values.crend());
+    write([&](db::Transaction& tr) {
+        cardrows::ColumnWriter w(tr);
+        w.write(7, values);
+        // The same columns in another order, through the statement prepared for them.
+        w.write(7, reversed);
+    });
+    QCOMPARE(cardRow(7), expected);
+    QCOMPARE(cardRow(8), other);
 }
 
 void TstCardRows::level()

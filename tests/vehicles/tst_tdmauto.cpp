@@ -327,7 +327,7 @@ void TstTDMAuto::freeCardKeepsNumberFirmAndCodes()
                            "H_PHONE='Схема', ISSUED='паспорт', REGISTRATION='комм' where N=7"));
     {
         db::Transaction tr(d);
-        TDMAuto::QAnnul(tr, {.cliN = 7, .cliKind = 9});
+        cardrows::annulVehicleCard(tr, 7, 9);
         tr.commit();
     }
     const QDateTime day(QDate(2000, 1, 1), QTime(0, 0));

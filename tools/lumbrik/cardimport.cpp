@@ -53,7 +53,7 @@ const ColumnKey ColumnKeys[] = {
 
 // One CLITAB column a row writes: its value and whether the sheet maps it.
 struct Field {
-    const char* column;
+    cardrows::CardColumn column;
     bool mapped;
     QVariant value;
 };
@@ -91,22 +91,22 @@ RowValues rowValues(const sheetimport::SheetRow& r, const Columns& c)
     const bool staff = !v.tabN.isEmpty();
     const bool typed = c.TabN > 0;
     v.fields = {
-        {"NUMBER_", typed, typed && staff ? QVariant(v.tabN) : QVariant()},
-        {"LEVEL_KD", c.Level > 0, c.Level > 0 ? levelOf(r.text(c.Level)) : 1},
-        {"CLI_KIND", typed, staff ? 1 : 3},
-        {"OFF_KD", typed, staff ? QStringLiteral("Сотрудник") : QStringLiteral("Посетитель")},
-        {"DEPAR", c.Dep > 0, textField(r, c.Dep, len::Name)},
-        {"JOB", c.Job > 0, textField(r, c.Job, len::Name)},
-        {"F_NAME", c.Fn > 0, c.Fn > 0 ? QVariant(v.surname) : QVariant()},
-        {"S_NAME", c.Sn > 0, textField(r, c.Sn, len::Name)},
-        {"M_NAME", c.Mn > 0, textField(r, c.Mn, len::Name)},
-        {"DATE_BRS", c.Brs > 0, dateField(r, c.Brs, true)},
-        {"SERNO", c.Num > 0, textField(r, c.Num, len::Passport)},
-        {"ISSUED", c.Iss > 0, textField(r, c.Iss, len::Passport)},
-        {"ISSUEDAY", c.IssD > 0, dateField(r, c.IssD, false)},
-        {"W_PHON", c.Rt > 0, textField(r, c.Rt, len::Phone)},
-        {"H_PHONE", c.Dt > 0, textField(r, c.Dt, len::Phone)},
-        {"H_ADDR", c.Addr > 0, textField(r, c.Addr, len::Name)},
+        {CardColumn::Number, typed, typed && staff ? QVariant(v.tabN) : QVariant()},
+        {CardColumn::Level, c.Level > 0, c.Level > 0 ? levelOf(r.text(c.Level)) : 1},
+        {CardColumn::CliKind, typed, staff ? 1 : 3},
+        {CardColumn::TypeName, typed, staff ? QStringLiteral("Сотрудник") : QStringLiteral("Посетитель")},
+        {CardColumn::Depar, c.Dep > 0, textField(r, c.Dep, len::Name)},
+        {CardColumn::Job, c.Job > 0, textField(r, c.Job, len::Name)},
+        {CardColumn::FName, c.Fn > 0, c.Fn > 0 ? QVariant(v.surname) : QVariant()},
+        {CardColumn::SName, c.Sn > 0, textField(r, c.Sn, len::Name)},
+        {CardColumn::MName, c.Mn > 0, textField(r, c.Mn, len::Name)},
+        {CardColumn::Birth, c.Brs > 0, dateField(r, c.Brs, true)},
+        {CardColumn::SerNo, c.Num > 0, textField(r, c.Num, len::Passport)},
+        {CardColumn::Issued, c.Iss > 0, textField(r, c.Iss, len::Passport)},
+        {CardColumn::IssueDay, c.IssD > 0, dateField(r, c.IssD, false)},
+        {CardColumn::WPhone, c.Rt > 0, textField(r, c.Rt, len::Phone)},
+        {CardColumn::HPhone, c.Dt > 0, textField(r, c.Dt, len::Phone)},
+        {CardColumn::HAddr, c.Addr > 0, textField(r, c.Addr, len::Name)},
     };
     v.newHolder = v.surname;
     if (c.Sn > 0)
@@ -128,8 +128,8 @@ QString unfitOf(const RowValues& v)
     for (const Field& f : v.fields)
         if (f.value.typeId() == QMetaType::QString)
             for (const QChar ch : sheetimport::unfitCharacters(
-                     f.value.toString(),
-                     qstrcmp(f.column, "H_ADDR") == 0 ? fieldtext::Lines::Multi : fieldtext::Lines::Single))
+                     f.value.toString(), f.column == cardrows::CardColumn::HAddr ? fieldtext::Lines::Multi
+                                                                                 : fieldtext::Lines::Single))
                 if (!unfit.contains(ch))
                     unfit += ch;
     return unfit;
@@ -318,8 +318,9 @@ class CardWriter
 {
 public:
     explicit CardWriter(db::Transaction& tr)
-        : m_tr(tr), m_ins(tr, QString::fromUtf8(sql::QIns), insertTypes(), InsertRows,
-                          {.returns = {QStringLiteral("type of column CLITAB.N")}})
+        : m_ins(tr, QString::fromUtf8(sql::QIns), insertTypes(), InsertRows,
+                {.returns = {QStringLiteral("type of column CLITAB.N")}}),
+          m_upd(tr)
     {
     }
 
@@ -349,22 +350,11 @@ public:
     // Mapped columns only, or every column for a new holder.
     void update(const Planned& p, int cliN)
     {
-        QStringList set;
-        QVariantList v;
+        QList<cardrows::ColumnValue> v;
         for (const Field& f : p.values.fields)
-            if (p.newHolder || f.mapped) {
-                set << QString::fromLatin1(f.column) + QStringLiteral("=?");
-                v << f.value;
-            }
-        if (set.isEmpty())
-            return;
-        v << cliN;
-        const QString text = QStringLiteral("update CLITAB set ") + set.join(QStringLiteral(", ")) +
-                             QStringLiteral(" where N=?");
-        auto& q = m_upd[text];
-        if (!q)
-            q = std::make_unique<db::Query>(m_tr, text);
-        q->exec(v);
+            if (p.newHolder || f.mapped)
+                v.append({f.column, f.value});
+        m_upd.write(cliN, v);
     }
 
 private:
@@ -378,9 +368,8 @@ private:
         return types;
     }
 
-    db::Transaction& m_tr;
     db::RowBatch m_ins;
-    std::map<QString, std::unique_ptr<db::Query>> m_upd;
+    cardrows::ColumnWriter m_upd;
 };
 
 // The writes of the planned entries, in one card change. New cards and the

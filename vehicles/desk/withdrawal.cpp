@@ -3,6 +3,7 @@
 #include "cards/runner.h"
 #include "core/cardchange/cardchange.h"
 #include "core/cardchange/cardmodel.h"
+#include "core/cardchange/cardrows.h"
 #include "core/data/session.h"
 #include "core/journal/histuser.h"
 #include "shared/clock.h"
@@ -148,7 +149,7 @@ void freeVehicleCard(CardChange& change, const TOperatorSession& session, const 
     db::Transaction& tr = change.transaction();
     for (const TDMAuto::Vehicle& v : TDMAuto::autoByCli(tr, cliN))
         TDMAuto::QAutoCli(tr, v.code, std::nullopt);
-    TDMAuto::QAnnul(tr, {.cliN = cliN, .cliKind = transportType});
+    cardrows::annulVehicleCard(tr, cliN, transportType);
     histuser::InsHistUser(tr, session, clock,
                           {.CEv = histuser::heCardReturned,
                            .SHex = hex,

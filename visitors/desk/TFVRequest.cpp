@@ -32,32 +32,9 @@ const char* const Titles[] = {"ФИО",     "Организация", "с",     
 
 } // namespace
 
-GuestRequestModel::GuestRequestModel(QueryModel* source, db::Database& database, QObject* parent)
-    : QueryListModel(source, Fields, Titles, parent), m_database(database)
+GuestRequestModel::GuestRequestModel(QueryModel* source, QObject* parent)
+    : QueryListModel(source, Fields, Titles, parent)
 {
-    // the names are read again for the new rows
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_appliers.clear(); });
-}
-
-QString GuestRequestModel::fioZ(int row) const
-{
-    const QVariant applier = value(row, "APPLIER");
-    if (applier.isNull())
-        return {};
-    const int key = applier.toInt();
-    auto it = m_appliers.find(key);
-    if (it == m_appliers.end()) {
-        QString name;
-        try {
-            db::Transaction tr(m_database, db::Transaction::ReadOnly);
-            name = guestdesk::applierName(tr, applier);
-            tr.commit();
-        } catch (const db::Error&) {
-            // Shown empty; the next reset reads it again.
-        }
-        it = m_appliers.insert(key, name);
-    }
-    return *it;
 }
 
 int GuestRequestModel::columnCount(const QModelIndex& parent) const
@@ -91,8 +68,6 @@ QVariant GuestRequestModel::data(const QModelIndex& index, int role) const
     if (field == QLatin1String("FIO"))
         return value(row, "F_NAME").toString() + QLatin1Char(' ') + value(row, "S_NAME").toString() +
                QLatin1Char(' ') + value(row, "M_NAME").toString();
-    if (field == QLatin1String("FIOZ"))
-        return fioZ(row);
     const QVariant v = m_source->valueAt(row, field);
     if (field.startsWith(QLatin1String("DATE_")))
         return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd.MM.yy hh:mm"));
@@ -157,7 +132,7 @@ void TFVRequest::build()
                                                     new QLabel(QStringLiteral("по"), this), DZ2}),
         1);
 
-    m_model = new GuestRequestModel(m_source, m_env.desk.database, this);
+    m_model = new GuestRequestModel(m_source, this);
     DBGridEh1->setModel(m_model);
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     DBGridEh1->setColumnWidth(0, 240);
@@ -289,11 +264,9 @@ void TFVRequest::BBGetClick()
         in.typed = typed();
         in.rgMask = RGMask1->isChecked() ? 1 : 0;
         in.cliGuest = m_fCli;
-        const QString refusal =
-            guestdesk::requestRefusal(in.card, in.request, in.typed, m_env.desk.clock.now(), nullptr);
-        if (refusal.isEmpty())
-            in.photo = photoToStore();
-        const guestdesk::RequestHooks hooks{.saveMask = [this](int m) { storeMask(m); }, .hits = hits};
+        const guestdesk::RequestHooks hooks{.saveMask = [this](int m) { storeMask(m); },
+                                            .hits = hits,
+                                            .photo = [this] { return photoToStore(); }};
         return guestdesk::issueByRequest(m_env.desk, in, hooks);
     });
 }
@@ -323,21 +296,18 @@ void TFVRequest::BBFillClick()
     if (row < 0)
         return;
     try {
-        const std::optional<guestdesk::Request> r = currentRequest();
-        if (!r)
+        const int n = currentN();
+        const std::optional<guestdesk::RequestFill> fill =
+            n == 0 ? std::nullopt : guestdesk::readFill(m_env.desk.database, n);
+        if (!fill)
             return;
+        const guestdesk::Request* r = &fill->request;
         ComboOrg->setEditText(r->N_ORG);
         REPass->setText(r->PASSPORT);
         showPlant(r->PLANT_ID, r->INDICATION);
         showDest(r->INDICATION, r->APPDEPT);
         EComm->setText(r->COMMENT);
-        QByteArray jpeg;
-        {
-            db::Transaction tr(m_env.desk.database, db::Transaction::ReadOnly);
-            jpeg = TDMBuro::photo(tr, TDMBuro::PhotoTab::Request, r->N);
-            tr.commit();
-        }
-        showStoredPhoto(jpeg);
+        showStoredPhoto(fill->photo);
         METime->setText(r->DATE_END.time().toString(QStringLiteral("hh:mm")));
         DEExp->setDate(r->DATE_END.date());
         EF_Name->setText(r->F_NAME);

@@ -9,8 +9,6 @@
 #include "visitors/desk/requestlist.h"
 #include "visitors/listframe.h"
 
-#include <QHash>
-
 #include <functional>
 
 class QComboBox;
@@ -19,22 +17,18 @@ class QTableView;
 class QTimer;
 
 // The request grid: "ФИО", "Организация", "с", "по", "Паспорт",
-// "Заявитель", "Комментарий", "Многоразовая"; multi-use rows bold.
+// "Заявитель", "Комментарий", "Многоразовая"; multi-use rows bold. The
+// applier's names are read with the list.
 class GuestRequestModel : public QueryListModel
 {
     Q_OBJECT
 public:
-    GuestRequestModel(QueryModel* source, db::Database& database, QObject* parent = nullptr);
-    QString fioZ(int row) const;
+    explicit GuestRequestModel(QueryModel* source, QObject* parent = nullptr);
 
     // The columns stand before the first list, so the widths set on
     // building hold.
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-private:
-    db::Database& m_database;
-    mutable QHash<int, QString> m_appliers;
 };
 
 class TFVRequest : public GuestDeskWindow

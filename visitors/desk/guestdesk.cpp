@@ -281,6 +281,17 @@ std::optional<Request> readRequest(db::Transaction& tr, int n)
     return requestBy(tr, sql::QRequest, n);
 }
 
+std::optional<RequestFill> readFill(db::Database& database, int n)
+{
+    db::Transaction tr(database, db::Transaction::ReadOnly);
+    std::optional<Request> r = readRequest(tr, n);
+    std::optional<RequestFill> fill;
+    if (r)
+        fill = RequestFill{*r, TDMBuro::photo(tr, TDMBuro::PhotoTab::Request, r->N)};
+    tr.commit();
+    return fill;
+}
+
 bool toDepartment(const Request& request)
 {
     return request.INDICATION != QLatin1String("0");
@@ -593,6 +604,7 @@ bool issueByRequest(CardDesk& desk, const RequestIssue& in, const RequestHooks& 
         desk.messages.error(refusal);
         return false;
     }
+    const Photo photo = hooks.photo ? hooks.photo() : in.photo;
     if (const QString bad = textRefusal(in.typed, QStringLiteral("Паспорт.данные"), in.cliGuest);
         !bad.isEmpty()) {
         desk.messages.error(bad);
@@ -639,7 +651,7 @@ bool issueByRequest(CardDesk& desk, const RequestIssue& in, const RequestHooks& 
     issue.writeNames = issue.writeDepar = issue.photoOnCard = in.cliGuest;
     issue.end = end;
     issue.mask.rgMask = in.rgMask == 1 ? 1 : 0;
-    issue.photo = in.photo;
+    issue.photo = photo;
     issue.photoTab = TDMBuro::PhotoTab::Request;
     issue.journal.comm = comm;
     return guestdesk::issue(desk, issue);

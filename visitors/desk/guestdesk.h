@@ -156,6 +156,13 @@ struct Request {
     int REPEATED = 0;
 };
 std::optional<Request> readRequest(db::Transaction& tr, int n);
+// The request and its stored photo (PHOTOTAB; empty when none), read
+// together for the desk's fill.
+struct RequestFill {
+    Request request;
+    QByteArray photo;
+};
+std::optional<RequestFill> readFill(db::Database& database, int n);
 // Where a request sends its visitor, as the desk's fill shows it: to a
 // department unless INDICATION is "0".
 bool toDepartment(const Request& request);
@@ -313,8 +320,11 @@ struct RequestHooks {
     std::function<void(int rgMask)> saveMask;
     // The hit window: true goes on despite the black list.
     blacklist::HitWindow hits;
+    // The photo to store, asked once the request's refusals pass (its own
+    // error shown there); unset: RequestIssue::photo.
+    std::function<Photo()> photo;
 };
-// BBGetClick without its window: the refusals (shown as errors), the mask
+// BBGetClick without its window: the refusals (shown as errors), the photo, the mask
 // choice saved, the black-list check (a confirmed hit marks the note), then
 // issue(). The destination and enterprise come from the request, not from
 // the window. True when the card was issued.

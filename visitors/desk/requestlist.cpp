@@ -13,8 +13,12 @@ QStringList lines(bool visReq)
     QString unused = QStringLiteral("and ((Use_DT is null) or (Repeated=1))");
     if (visReq)
         unused += QStringLiteral(" and (Vis=1)");
-    return {QStringLiteral("select * from BP_REQUEST"), QStringLiteral("where ("),
-            QStringLiteral("(DATE_Start<=?) and (DATE_End>=?))"), unused,
+    // The applier's names come with each row (FIOZ), null without an applier.
+    return {QStringLiteral(
+                "select BP_REQUEST.*, (select coalesce(p.F_NAME, '')||' '||coalesce(p.S_NAME, '')||' '||"
+                "coalesce(p.M_NAME, '') from PERSONNEL p where p.USER_ID=BP_REQUEST.APPLIER) as FIOZ "
+                "from BP_REQUEST"),
+            QStringLiteral("where ("), QStringLiteral("(DATE_Start<=?) and (DATE_End>=?))"), unused,
             QStringLiteral("order by F_NAME, S_NAME, DATE_Start, N")};
 }
 

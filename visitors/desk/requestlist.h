@@ -2,7 +2,8 @@
 // The request list of the guest desk by request: its statement (the
 // requests whose validity overlaps the shown days, of the operator's
 // enterprise or enterprise 0, not yet used or multi-use, and endorsed when
-// endorsement is in force), the visitor filter of the four name inputs, the
+// endorsement is in force) with the names of their appliers (FIOZ, as
+// guestdesk::applierName gives them), the visitor filter of the four name inputs, the
 // coupling of the two day boxes. Every value is
 // bound; a filter text matches literally as a prefix in any letter case.
 

@@ -124,6 +124,8 @@ private slots:
     void failingCommandRowLeavesNothing();
     void photos();
     void photoThatDoesNotConvertKeepsTheStoredOne();
+    void photoAskedOnceTheRefusalsPass();
+    void fillReadsTheRequestsPhoto();
     void longNamesRefusedForTheJournal();
 
 private:
@@ -567,6 +569,55 @@ void TstGuestDesk::photos()
         photo::noPhotoJpeg());
     QCOMPARE(value(d, QStringLiteral("select PHOTO from PHOTOS where CLI_N=2")).toByteArray(),
              photo::noPhotoJpeg());
+}
+
+void TstGuestDesk::photoAskedOnceTheRefusalsPass()
+{
+    Suite& s = *m_blob;
+    db::Database& d = s.d();
+    CardDesk desk = s.st->env();
+    const QByteArray jpeg = photo::encodeJpeg(picture(Qt::green));
+    int asked = 0;
+    const RequestHooks hooks{.saveMask = {}, .hits = {}, .photo = [&] {
+                                 ++asked;
+                                 return Photo{Photo::Store, jpeg};
+                             }};
+    // A refused issue never asks for the photo, and tells its refusal once.
+    RequestIssue refused = s.st->input(1, 101);
+    refused.typed.f = QStringLiteral("Другой");
+    const QStringList before = footprint(d);
+    QVERIFY(!issueByRequest(desk, refused, hooks));
+    QCOMPARE(asked, 0);
+    QCOMPARE(s.st->messages.texts(), QStringList{surnameText()});
+    QCOMPARE(footprint(d), before);
+    s.st->messages.clear();
+
+    // An issue asks once and stores what it got.
+    QVERIFY(issueByRequest(desk, s.st->input(1, 101), hooks));
+    QCOMPARE(asked, 1);
+    QCOMPARE(
+        value(d, QStringLiteral("select IMAGE from PHOTOTAB where TAB_ID=2 and REC_ID=101")).toByteArray(),
+        jpeg);
+}
+
+void TstGuestDesk::fillReadsTheRequestsPhoto()
+{
+    Suite& s = *m_blob;
+    db::Database& d = s.d();
+    exec(d, QStringLiteral("insert into PHOTOTAB (TAB_ID, REC_ID, IMAGE) values (2, 104, ?)"),
+         {QByteArray("request")});
+    // A visitor's photo of the same number is not the request's.
+    exec(d, QStringLiteral("insert into PHOTOTAB (TAB_ID, REC_ID, IMAGE) values (1, 101, ?)"),
+         {QByteArray("visitor")});
+    const std::optional<RequestFill> with = readFill(d, 104);
+    QVERIFY(with);
+    QCOMPARE(with->request.N, 104);
+    QCOMPARE(with->photo, QByteArray("request"));
+    const std::optional<RequestFill> without = readFill(d, 101);
+    QVERIFY(without);
+    QCOMPARE(without->request.F_NAME, s.st->request(101)->F_NAME);
+    QVERIFY(without->photo.isEmpty());
+    QVERIFY(!readFill(d, 999));
 }
 
 void TstGuestDesk::photoThatDoesNotConvertKeepsTheStoredOne()

@@ -13,6 +13,7 @@
 #include "shared/datefield.h"
 #include "shared/querymodel.h"
 #include "tests/printing/sharedoffice.h"
+#include "tests/support/testdb.h"
 #include "visitors/desk/TFVRequest.h"
 #include "visitors/desk/paperpass.h"
 
@@ -55,6 +56,7 @@ private slots:
     void refreshKeepsTheRowFarDown();
     void periodCoupling();
     void photoAndEditor();
+    void applierNamesComeWithTheList();
 
 private:
     std::unique_ptr<TFVRequest> window(printing::SpreadsheetStarter* starter = nullptr);
@@ -576,6 +578,57 @@ void TstTFVRequest::photoAndEditor()
     QCOMPARE(edited, 0);
     noQ->reject();
     m_st->session.OperPriv = QStringLiteral("WQ");
+}
+
+void TstTFVRequest::applierNamesComeWithTheList()
+{
+    db::Database& d = m_st->d();
+    exec(d, QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME) values "
+                           "(78, '1', 'Сидорова', 'Анна')"));
+    // Two appliers, one without a middle name; one gone from the staff; none.
+    addRequest(d, {.n = 104, .f = QStringLiteral("Аверин"), .applier = 77});
+    addRequest(d, {.n = 105, .f = QStringLiteral("Борисов"), .applier = 78});
+    addRequest(d, {.n = 106, .f = QStringLiteral("Васильев"), .applier = 79});
+    const QHash<int, QString> expected{{104, QStringLiteral("Петров Петр Петрович")},
+                                       {105, QStringLiteral("Сидорова Анна ")},
+                                       {106, QString()},
+                                       {101, QString()}};
+    {
+        db::Transaction tr(d, db::Transaction::ReadOnly);
+        for (int n : {104, 105, 106, 101})
+            QCOMPARE(guestdesk::applierName(tr, guestdesk::readRequest(tr, n)->APPLIER), expected.value(n));
+        tr.commit();
+    }
+
+    // The window on a connection of its own, cut once the list is open and
+    // before any row is drawn.
+    const std::unique_ptr<db::Database> own = m_t->connect();
+    testsupport::RecordingReporter errors;
+    guestdesk::DeskEnv e = env();
+    guestdesk::DeskEnv mine{.oper = e.oper,
+                            .errors = errors,
+                            .clock = e.clock,
+                            .desk = CardDesk{*own, m_st->session, m_st->messages, m_st->clock, e.desk.send},
+                            .reader = e.reader,
+                            .starter = e.starter,
+                            .ini = e.ini};
+    auto w = std::make_unique<TFVRequest>(mine);
+    QCOMPARE(listed(*w), 6);
+    testsupport::killConnection(*m_t, *own);
+    QCOMPARE(w->grid().headerData(5, Qt::Horizontal).toString(), QStringLiteral("Заявитель"));
+    QHash<int, QString> shown;
+    for (int row = 0; row < listed(*w); ++row)
+        shown.insert(w->grid().value(row, "N").toInt(), w->grid().data(w->grid().index(row, 5)).toString());
+    QCOMPARE(shown.size(), 6);
+    for (int n : {104, 105, 106, 101})
+        QCOMPARE(shown.value(n), expected.value(n));
+    QVERIFY2(errors.reported.isEmpty(), qPrintable(errors.reported.join(QLatin1Char('\n'))));
+    // A list that cannot be read again is reported, not shown empty in silence.
+    w->refresh();
+    QVERIFY(!errors.reported.isEmpty());
+    QVERIFY(errors.connectionLost());
+    w->reject();
+    m_st->messages.clear();
 }
 
 QTEST_MAIN(TstTFVRequest)
