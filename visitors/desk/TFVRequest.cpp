@@ -300,8 +300,6 @@ void TFVRequest::BBGetClick()
 
 void TFVRequest::BBImitClick()
 {
-    if (!BBImit->isVisible())
-        return;
     issueRound([this] {
         guestpaper::RequestPaper in;
         in.card = m_shown.held;
