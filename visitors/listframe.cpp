@@ -1,6 +1,7 @@
 #include "visitors/listframe.h"
 
 #include "core/data/session.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"
@@ -89,24 +90,19 @@ void ListFrame::popupOn(QMenu* menu)
             [this, menu](const QPoint& at) { menu->popup(m_grid->viewport()->mapToGlobal(at)); });
 }
 
-QAction* ListFrame::action(const QString& text, const QKeySequence& key)
+QAction* ListFrame::command(const QString& text, const QKeySequence& key, const std::function<void()>& run)
 {
-    auto* a = new QAction(text, this);
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
-    return a;
+    return addCommand(this, text, key, run);
 }
 
-QToolButton* ListFrame::barButton(QAction* action, const QString& text)
+QToolButton* ListFrame::barButton(const QString& name, QAction* action, const QString& text)
 {
     auto* b = new QToolButton(this);
-    b->setDefaultAction(action);
+    b->setObjectName(name);
+    b->setText(text.isEmpty() ? action->text() : text);
+    b->setToolTip(action->toolTip());
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    if (!text.isEmpty())
-        b->setText(text);
+    followAction(b, action);
     return b;
 }
 
@@ -196,14 +192,10 @@ VisitorListFrame::VisitorListFrame(const Services& services, const QString& titl
                 parent),
       m_s(services), m_order(std::move(order))
 {
-    NFiltr = action(QStringLiteral("Установить фильтр"), Qt::Key_F9);
-    NNoFiltr = action(QStringLiteral("Отменить фильтр"), Qt::Key_F10);
-    NExcel = action(QStringLiteral("Создать отчет в формате MSExcel"));
-    NBlack = action(QStringLiteral("Внести посетителя в черный список"));
-    connect(NFiltr, &QAction::triggered, this, &VisitorListFrame::NFiltrClick);
-    connect(NNoFiltr, &QAction::triggered, this, &VisitorListFrame::NNoFiltrClick);
-    connect(NExcel, &QAction::triggered, this, &VisitorListFrame::NExcelClick);
-    connect(NBlack, &QAction::triggered, this, &VisitorListFrame::NBlackClick);
+    NFiltr = command(QStringLiteral("Установить фильтр"), Qt::Key_F9, [this] { NFiltrClick(); });
+    NNoFiltr = command(QStringLiteral("Отменить фильтр"), Qt::Key_F10, [this] { NNoFiltrClick(); });
+    NExcel = command(QStringLiteral("Создать отчет в формате MSExcel"), {}, [this] { NExcelClick(); });
+    NBlack = command(QStringLiteral("Внести посетителя в черный список"), {}, [this] { NBlackClick(); });
     addToBlackList = [this](const blacklist::Entry& entry) {
         return enterInBlackList(entry, m_s.session, m_s.clock, m_s.ini);
     };
@@ -232,12 +224,12 @@ QMenuBar* VisitorListFrame::listMenu(const QString& title, const QList<QAction*>
 
 void VisitorListFrame::layOut(const QList<BarCommand>& commands, const QList<QWidget*>& boxes)
 {
-    SBExcel = barButton(NExcel, QStringLiteral("В MSExcel"));
+    SBExcel = barButton(QStringLiteral("SBExcel"), NExcel, QStringLiteral("В MSExcel"));
     // right J, taken when the window opens
-    SBExcel->setVisible(m_s.session.hasRight(u'J'));
+    NExcel->setVisible(m_s.session.hasRight(u'J'));
     auto* bar = new QHBoxLayout;
     for (const BarCommand& c : commands)
-        bar->addWidget(barButton(c.action, c.text));
+        bar->addWidget(barButton(c.name, c.action, c.text));
     bar->addWidget(SBExcel);
     bar->addSpacing(16);
     for (QWidget* w : boxes)

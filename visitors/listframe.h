@@ -74,10 +74,11 @@ protected:
     QTableView* makeGrid(QueryListModel* model, int stretch);
     // The grid's context menu.
     void popupOn(QMenu* menu);
-    // An action of the window; a key works anywhere in it.
-    QAction* action(const QString& text, const QKeySequence& key = {});
-    // A bar button of the action, with its own text when one is given.
-    QToolButton* barButton(QAction* action, const QString& text = {});
+    // A command of the window; a key works anywhere in it.
+    QAction* command(const QString& text, const QKeySequence& key, const std::function<void()>& run);
+    // A bar button named `name` that stands for the action, with a shorter
+    // text of its own when one is given.
+    QToolButton* barButton(const QString& name, QAction* action, const QString& text = {});
 
     // The statement read anew: false (reported, the list closed) when it
     // could not be.
@@ -163,6 +164,7 @@ protected:
                        const QList<QAction*>& more = {});
     // A command on the bar, under its own text when one is given.
     struct BarCommand {
+        QString name;
         QAction* action;
         QString text = {};
     };

@@ -4,10 +4,12 @@
 #include "core/org/TFFindDep.h"
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
 
+#include <QAction>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -83,7 +85,7 @@ QGroupBox* VisitorFormFrame::visitorBox(const QStringList& orgs, const QStringLi
 void VisitorFormFrame::photoButton(QWidget* parent)
 {
     BBPhoto = new QPushButton(QStringLiteral("Назначить фото - F4"), parent);
-    BBPhoto->setShortcut(Qt::Key_F4);
+    BBPhoto->setObjectName(QStringLiteral("BBPhoto"));
 }
 
 QGroupBox* VisitorFormFrame::whomBox(const QString& title, const QList<whom::Choice>& deps,
@@ -125,7 +127,7 @@ QGroupBox* VisitorFormFrame::whomBox(const QString& title, const QList<whom::Cho
 void VisitorFormFrame::saveButton()
 {
     BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
-    BBSave->setShortcut(Qt::Key_F9);
+    BBSave->setObjectName(QStringLiteral("BBSave"));
 }
 
 NoDefaultButtonBox* VisitorFormFrame::buttonBox(std::initializer_list<QPushButton*> actions)
@@ -141,9 +143,11 @@ NoDefaultButtonBox* VisitorFormFrame::buttonBox(std::initializer_list<QPushButto
 
 void VisitorFormFrame::connectFrame()
 {
-    connect(BBSave, &QPushButton::clicked, this, &VisitorFormFrame::BBSaveClick);
+    NSave = addCommand(this, QStringLiteral("Записать"), Qt::Key_F9, [this] { BBSaveClick(); });
+    followAction(BBSave, NSave);
+    NPhoto = addCommand(this, QStringLiteral("Назначить фото"), Qt::Key_F4, [this] { BBPhotoClick(); });
+    followAction(BBPhoto, NPhoto);
     connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BBPhoto, &QPushButton::clicked, this, &VisitorFormFrame::BBPhotoClick);
     connect(SBFind, &QToolButton::clicked, this, &VisitorFormFrame::SBFindClick);
     connect(ComboTp, &QComboBox::activated, this, &VisitorFormFrame::ComboTpChange);
     connect(ComboDep, &QComboBox::currentIndexChanged, this, &VisitorFormFrame::ComboDepChange);

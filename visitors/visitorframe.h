@@ -20,6 +20,7 @@
 class IErrorReporter;
 class IMessages;
 class NoDefaultButtonBox;
+class QAction;
 class QGridLayout;
 class QGroupBox;
 class QImage;
@@ -56,6 +57,8 @@ public:
     QComboBox* ComboFio;
     QPushButton* BBSave;
     QPushButton* BBExit;
+    QAction* NSave;  // F9
+    QAction* NPhoto; // F4
 
     virtual void BBSaveClick() = 0;
     // The photo chooser run: its picture, or the placeholder, is shown and

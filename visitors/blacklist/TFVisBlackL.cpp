@@ -2,6 +2,7 @@
 
 #include "core/data/session.h"
 #include "core/org/bookwindow.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -35,9 +36,10 @@ const char* const Titles[] = {"ФИО",
                               "Дата занесения в черный список",
                               "Выполнил оператор"};
 
-QToolButton* button(const QString& text, QWidget* parent)
+QToolButton* button(const QString& name, const QString& text, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
+    b->setObjectName(name);
     b->setText(text);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
@@ -113,37 +115,39 @@ TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session
     m_model = new BlackListModel(m_work, this);
     DBGridEh1 = makeGrid(m_model, 5);
 
-    SBAdd = button(QStringLiteral("Добавить"), this);
+    SBAdd = button(QStringLiteral("SBAdd"), QStringLiteral("Добавить"), this);
     SBAdd->setToolTip(QStringLiteral("Добавить посетителя в черный список"));
-    SBEdit = button(QStringLiteral("Редактировать"), this);
-    SBDel = button(QStringLiteral("Удалить"), this);
-    SBRefr = button(QStringLiteral("Обновить"), this);
-    SBPrint = button(QStringLiteral("В MSExcel"), this);
-    SBExit = button(QStringLiteral("Выход"), this);
+    SBEdit = button(QStringLiteral("SBEdit"), QStringLiteral("Редактировать"), this);
+    SBDel = button(QStringLiteral("SBDel"), QStringLiteral("Удалить"), this);
+    SBRefr = button(QStringLiteral("SBRefr"), QStringLiteral("Обновить"), this);
+    SBPrint = button(QStringLiteral("SBPrint"), QStringLiteral("В MSExcel"), this);
+    SBExit = button(QStringLiteral("SBExit"), QStringLiteral("Выход"), this);
     EFind = new QLineEdit(this);
 
-    NAddVis = new QAction(QStringLiteral("Добавить посетителя в черный список"), this);
-    NAddEmp = new QAction(QStringLiteral("Добавить сотрудника в черный список"), this);
-    NEdit = new QAction(QStringLiteral("Редактировать данные"), this);
-    NDel = new QAction(QStringLiteral("Удалить человека из черного списка"), this);
-    NRefr = new QAction(QStringLiteral("Обновить данные"), this);
-    NPrint = new QAction(QStringLiteral("Создать отчет в формате MSExcel"), this);
+    NAddVis = addCommand(this, QStringLiteral("Добавить посетителя в черный список"), {},
+                         [this] { addVisitorClick(); });
+    NAddEmp = addCommand(this, QStringLiteral("Добавить сотрудника в черный список"), {},
+                         [this] { addEmployeeClick(); });
+    NEdit = addCommand(this, QStringLiteral("Редактировать данные"), {}, [this] { SBEditClick(); });
+    NDel =
+        addCommand(this, QStringLiteral("Удалить человека из черного списка"), {}, [this] { SBDelClick(); });
+    NRefr = addCommand(this, QStringLiteral("Обновить данные"), {}, [this] { SBRefrClick(); });
+    NPrint =
+        addCommand(this, QStringLiteral("Создать отчет в формате MSExcel"), {}, [this] { SBPrintClick(); });
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addActions({NAddVis, NAddEmp, NEdit, NDel, NRefr});
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(NPrint);
     popupOn(PopupMenu1);
-    bookwindow::giveAction(SBEdit, NEdit);
+    followAction(SBEdit, NEdit);
     SBEdit->setToolTip(QStringLiteral("Редактировать данные"));
-    bookwindow::giveAction(SBDel, NDel);
+    followAction(SBDel, NDel);
     SBDel->setToolTip(QStringLiteral("Удалить посетителя из черного списка"));
-    bookwindow::giveAction(SBRefr, NRefr);
+    followAction(SBRefr, NRefr);
     SBRefr->setToolTip(QStringLiteral("Обновить данные"));
-    bookwindow::giveAction(SBPrint, NPrint);
+    followAction(SBPrint, NPrint);
     SBPrint->setToolTip(QStringLiteral("Создать отчет в формате MSExcel"));
-    const bool report = session.hasRight(u'J') || session.hasRight(u'R');
-    SBPrint->setVisible(report);
-    NPrint->setVisible(report);
+    NPrint->setVisible(session.hasRight(u'J') || session.hasRight(u'R'));
 
     auto* bar = new QHBoxLayout;
     for (QToolButton* b : {SBAdd, SBEdit, SBDel, SBRefr, SBPrint})
@@ -158,12 +162,6 @@ TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session
     layout->addWidget(DBGridEh1, 1);
 
     connect(SBAdd, &QToolButton::clicked, this, &TFVisBlackL::SBAddClick);
-    connect(NAddVis, &QAction::triggered, this, &TFVisBlackL::addVisitorClick);
-    connect(NAddEmp, &QAction::triggered, this, &TFVisBlackL::addEmployeeClick);
-    connect(NEdit, &QAction::triggered, this, &TFVisBlackL::SBEditClick);
-    connect(NDel, &QAction::triggered, this, &TFVisBlackL::SBDelClick);
-    connect(NRefr, &QAction::triggered, this, &TFVisBlackL::SBRefrClick);
-    connect(NPrint, &QAction::triggered, this, &TFVisBlackL::SBPrintClick);
     connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
     connect(EFind, &QLineEdit::textChanged, this, &TFVisBlackL::EFindChange);
 

@@ -3,6 +3,7 @@
 #include "cards/cardpolling.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/data/session.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -11,7 +12,6 @@
 #include "shared/messages.h"
 #include "shared/timefield.h"
 
-#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +38,8 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
     BBFindCard = new QPushButton(QStringLiteral("Найти - Ctrl+F"), this);
     BBReturn = new QPushButton(QStringLiteral("Изъять - F6"), this);
     BBClose = new QPushButton(QStringLiteral("Выход"), this);
+    BBFindCard->setObjectName(QStringLiteral("BBFindCard"));
+    BBReturn->setObjectName(QStringLiteral("BBReturn"));
     for (QPushButton* b : {BBFindCard, BBReturn, BBClose})
         b->setAutoDefault(false);
     REFind = new QTextEdit(this);
@@ -48,12 +50,12 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
     MERet = new TimeField(this);
     MERet->setTime(m_shown.time);
 
-    // The hidden menu's shortcuts.
-    NFind = new QAction(QStringLiteral("Найти"), this);
-    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    NReturn = new QAction(QStringLiteral("Изъять"), this);
-    NReturn->setShortcut(QKeySequence(Qt::Key_F6));
-    addActions({NFind, NReturn});
+    NFind = addCommand(this, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                       [this] { BBFindCardClick(); });
+    NReturn =
+        addCommand(this, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6), [this] { BBReturnClick(); });
+    followAction(BBFindCard, NFind);
+    followAction(BBReturn, NReturn);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Введите номер гостевого пропуска:"), this));
@@ -74,10 +76,6 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
     layout->addLayout(time);
     layout->addLayout(buttons);
 
-    connect(BBFindCard, &QPushButton::clicked, this, &TFGReturn::BBFindCardClick);
-    connect(NFind, &QAction::triggered, this, &TFGReturn::BBFindCardClick);
-    connect(BBReturn, &QPushButton::clicked, this, &TFGReturn::BBReturnClick);
-    connect(NReturn, &QAction::triggered, this, &TFGReturn::BBReturnClick);
     connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(CEFind, &QLineEdit::returnPressed, this, &TFGReturn::BBFindCardClick);
 

@@ -236,8 +236,6 @@ void TFVGuest::BBGetClick()
 
 void TFVGuest::BBImitClick()
 {
-    if (!BBImit->isVisible())
-        return;
     issueRound([this] {
         listdesk::Typed t = typed();
         const guestdesk::Photo photo = m_shown.held.held() ? photoToStore() : guestdesk::Photo{};

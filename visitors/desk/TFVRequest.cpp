@@ -273,8 +273,6 @@ void TFVRequest::BBGetClick()
 
 void TFVRequest::BBImitClick()
 {
-    if (!BBImit->isVisible())
-        return;
     issueRound([this] {
         guestpaper::RequestPaper in;
         in.card = m_shown.held;

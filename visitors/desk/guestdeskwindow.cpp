@@ -5,6 +5,7 @@
 #include "core/params/factors.h"
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -115,6 +116,7 @@ QGroupBox* GuestDeskWindow::photoGroup(bool stretch)
     ImageF->setFrameShape(QFrame::Box);
     ImageF->setAlignment(Qt::AlignCenter);
     BBPhoto = new QPushButton(QStringLiteral("Назначить фото - F4"), this);
+    BBPhoto->setObjectName(QStringLiteral("BBPhoto"));
     pl->addWidget(ImageF);
     pl->addWidget(BBPhoto);
     if (stretch)
@@ -177,7 +179,9 @@ QGroupBox* GuestDeskWindow::passGroup(int blankLength)
     EBlank = new QLineEdit(this);
     EBlank->setMaxLength(blankLength);
     BBGet = new QPushButton(QStringLiteral("Выдать карту - F2"), this);
+    BBGet->setObjectName(QStringLiteral("BBGet"));
     BBImit = new QPushButton(QStringLiteral("Выдать бумажный пропуск - F3"), this);
+    BBImit->setObjectName(QStringLiteral("BBImit"));
     pg->addWidget(new QLabel(QStringLiteral("Карта №:"), this), 0, 0);
     pg->addWidget(ECard, 0, 1, 1, 3);
     pg->addWidget(new QLabel(QStringLiteral("Действителен: с"), this), 1, 0);
@@ -217,8 +221,11 @@ QGroupBox* GuestDeskWindow::listGroup(const QString& title, const QList<QWidget*
     auto* ll = new QVBoxLayout(list);
     auto* lh = new QHBoxLayout;
     BBFill = new QPushButton(QStringLiteral("Заполнить поля - F7"), this);
+    BBFill->setObjectName(QStringLiteral("BBFill"));
     BBClear = new QPushButton(QStringLiteral("Очистить поля - F12"), this);
+    BBClear->setObjectName(QStringLiteral("BBClear"));
     BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    BBExit->setObjectName(QStringLiteral("BBExit"));
     for (QWidget* w : leading)
         lh->addWidget(w);
     lh->addStretch();
@@ -245,28 +252,19 @@ int GuestDeskWindow::currentRow() const
 
 void GuestDeskWindow::connectCommands()
 {
-    const auto action = [this](const QString& text, QKeySequence key, auto slot) {
-        auto* a = new QAction(text, this);
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    const auto command = [this](QPushButton* button, const QString& text, Qt::Key key, auto slot) {
+        QAction* a = addCommand(this, text, QKeySequence(key), [this, slot] { (this->*slot)(); });
+        followAction(button, a);
+        button->setAutoDefault(false);
         return a;
     };
-    NGet = action(BBGet->text(), QKeySequence(Qt::Key_F2), &GuestDeskWindow::BBGetClick);
-    NImit =
-        action(QStringLiteral("Бумажный пропуск"), QKeySequence(Qt::Key_F3), &GuestDeskWindow::BBImitClick);
-    NFill = action(BBFill->text(), QKeySequence(Qt::Key_F7), &GuestDeskWindow::BBFillClick);
-    NClear = action(BBClear->text(), QKeySequence(Qt::Key_F12), &GuestDeskWindow::BBClearClick);
-    NPhoto = action(BBPhoto->text(), QKeySequence(Qt::Key_F4), &GuestDeskWindow::BBPhotoClick);
-    connect(BBGet, &QPushButton::clicked, NGet, &QAction::trigger);
-    connect(BBImit, &QPushButton::clicked, NImit, &QAction::trigger);
-    connect(BBFill, &QPushButton::clicked, NFill, &QAction::trigger);
-    connect(BBClear, &QPushButton::clicked, NClear, &QAction::trigger);
-    connect(BBPhoto, &QPushButton::clicked, NPhoto, &QAction::trigger);
+    NGet = command(BBGet, BBGet->text(), Qt::Key_F2, &GuestDeskWindow::BBGetClick);
+    NImit = command(BBImit, QStringLiteral("Бумажный пропуск"), Qt::Key_F3, &GuestDeskWindow::BBImitClick);
+    NFill = command(BBFill, BBFill->text(), Qt::Key_F7, &GuestDeskWindow::BBFillClick);
+    NClear = command(BBClear, BBClear->text(), Qt::Key_F12, &GuestDeskWindow::BBClearClick);
+    NPhoto = command(BBPhoto, BBPhoto->text(), Qt::Key_F4, &GuestDeskWindow::BBPhotoClick);
     connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
-    for (QPushButton* b : {BBGet, BBImit, BBFill, BBClear, BBPhoto, BBExit})
-        b->setAutoDefault(false);
+    BBExit->setAutoDefault(false);
 
     for (DateField* f : {DEStart, DEExp})
         connect(f, &QLineEdit::editingFinished, this, [this, f] { checkDate(f); });
@@ -281,8 +279,7 @@ factors::Params GuestDeskWindow::readFactors()
     const factors::Params p = factors::read(m_env.desk.database, m_env.desk.session, m_env.ini);
     m_tStart = p.guestStart;
     m_tEnd = p.guestEnd;
-    BBImit->setVisible(p.getImit);
-    NImit->setEnabled(p.getImit);
+    NImit->setVisible(p.getImit);
     return p;
 }
 

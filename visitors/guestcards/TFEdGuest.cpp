@@ -5,6 +5,7 @@
 #include "core/cardchange/cardmodel.h"
 #include "core/data/session.h"
 #include "photo/pictops.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -40,18 +41,6 @@ constexpr int HelpGuest = 117;
 constexpr int MoveColumns = 3;
 constexpr int MoveWidths[MoveColumns] = {120, 90, 200};
 const QString Section = QStringLiteral("TFEdGuest");
-
-QAction* shortcut(QWidget* owner, const QKeySequence& key, QPushButton* button)
-{
-    auto* a = new QAction(owner);
-    a->setShortcut(key);
-    owner->addAction(a);
-    QObject::connect(a, &QAction::triggered, button, [button] {
-        if (button->isVisibleTo(button->window()) && button->isEnabled())
-            button->click();
-    });
-    return a;
-}
 } // namespace
 
 TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plants, QWidget* parent)
@@ -66,7 +55,6 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     ENumPr = new QLineEdit(this);
     ENumPr->setReadOnly(true);
     BBNum = new QPushButton(QStringLiteral("Изменить"), this);
-    BBNum->setVisible(session.IsSuperAdmin);
     SpinLevel = new QSpinBox(this);
     SpinLevel->setRange(1, cardlevel::maximum(session.Use256Levels));
     DEExp = new DateField(this);
@@ -110,8 +98,12 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
         GridMove->setColumnWidth(c, MoveWidths[c]);
     BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
     BBReturn = new QPushButton(QStringLiteral("Изъять - F6"), this);
-    BBReturn->setVisible(guestreturn::mayWithdraw(session));
     BBClose = new QPushButton(QStringLiteral("Выход"), this);
+    BBNum->setObjectName(QStringLiteral("BBNum"));
+    BBClearPhoto->setObjectName(QStringLiteral("BBClearPhoto"));
+    BBEvents->setObjectName(QStringLiteral("BBEvents"));
+    BBSave->setObjectName(QStringLiteral("BBSave"));
+    BBReturn->setObjectName(QStringLiteral("BBReturn"));
     for (QPushButton* b : {BBNum, BBClearPhoto, BBEvents, BBSave, BBReturn, BBClose})
         b->setAutoDefault(false);
 
@@ -170,15 +162,22 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     layout->addLayout(buttons);
     resize(900, 640);
 
-    shortcut(this, QKeySequence(Qt::Key_F9), BBSave);
-    shortcut(this, QKeySequence(Qt::Key_F12), BBClearPhoto);
-    shortcut(this, QKeySequence(Qt::Key_F6), BBReturn);
-    shortcut(this, QKeySequence(Qt::Key_F5), BBEvents);
-    connect(BBSave, &QPushButton::clicked, this, &TFEdGuest::BBSaveClick);
-    connect(BBClearPhoto, &QPushButton::clicked, this, &TFEdGuest::BBClearPhotoClick);
-    connect(BBNum, &QPushButton::clicked, this, &TFEdGuest::BBNumClick);
-    connect(BBEvents, &QPushButton::clicked, this, &TFEdGuest::BBEventsClick);
-    connect(BBReturn, &QPushButton::clicked, this, &TFEdGuest::BBReturnClick);
+    const auto command = [this](QPushButton* button, const QString& text, const QKeySequence& key,
+                                void (TFEdGuest::*slot)()) {
+        QAction* a = addCommand(this, text, key, [this, slot] { (this->*slot)(); });
+        followAction(button, a);
+        return a;
+    };
+    NSave = command(BBSave, QStringLiteral("Записать"), QKeySequence(Qt::Key_F9), &TFEdGuest::BBSaveClick);
+    NClearPhoto = command(BBClearPhoto, QStringLiteral("Очистить фото"), QKeySequence(Qt::Key_F12),
+                          &TFEdGuest::BBClearPhotoClick);
+    NReturn =
+        command(BBReturn, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6), &TFEdGuest::BBReturnClick);
+    NEvents = command(BBEvents, QStringLiteral("Выбрать события"), QKeySequence(Qt::Key_F5),
+                      &TFEdGuest::BBEventsClick);
+    NNum = command(BBNum, QStringLiteral("Изменить"), QKeySequence(), &TFEdGuest::BBNumClick);
+    NNum->setVisible(session.IsSuperAdmin);
+    NReturn->setVisible(guestreturn::mayWithdraw(session));
     connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
 
     formposition::restore(this, session.Ini, Section);

@@ -70,6 +70,11 @@ public:
     QPushButton* BBSave;
     QPushButton* BBReturn;
     QPushButton* BBClose;
+    QAction* NSave;       // F9
+    QAction* NClearPhoto; // F12
+    QAction* NReturn;     // F6, for an operator who may withdraw
+    QAction* NEvents;     // F5
+    QAction* NNum;        // for a superadmin
 
     // The pass number dialog's modal run; tests replace it.
     std::function<int(TFNewNumP&)> execNewNum;

@@ -5,6 +5,7 @@
 #include "core/cardchange/cardmodel.h"
 #include "core/data/scopedsql.h"
 #include "core/data/session.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"
@@ -96,29 +97,35 @@ TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& err
 
     auto* bar = new QMenuBar(this);
     QMenu* actions = bar->addMenu(QStringLiteral("Действия "));
-    NEdit = actions->addAction(QStringLiteral("Редактировать карту"));
-    NLost = actions->addAction(QStringLiteral("Отметить карту как утерянную (неисправную)"));
-    NPrint = actions->addAction(QStringLiteral("Печать пропуска"));
-    NExcel = actions->addAction(QStringLiteral("Создать отчет в формате MSExcel"));
-    NFind = bar->addAction(QStringLiteral("Поиск "));
-    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    addAction(NFind);
-    NExit = bar->addAction(QStringLiteral("Выход "));
-    NLostPop = new QAction(QStringLiteral("Отметить карту как неисправную"), this);
+    NEdit = addCommand(this, QStringLiteral("Редактировать карту"), {}, [this] { NEditClick(); });
+    NLost = addCommand(this, QStringLiteral("Отметить карту как утерянную (неисправную)"), {},
+                       [this] { NLostClick(); });
+    NPrint = addCommand(this, QStringLiteral("Печать пропуска"), {}, [this] { BBPrintClick(); });
+    NExcel =
+        addCommand(this, QStringLiteral("Создать отчет в формате MSExcel"), {}, [this] { NExcelClick(); });
+    actions->addActions({NEdit, NLost, NPrint, NExcel});
+    NFind = addCommand(this, QStringLiteral("Поиск "), QKeySequence(Qt::CTRL | Qt::Key_F),
+                       [this] { SBFindClick(); });
+    bar->addAction(NFind);
+    NExit = addCommand(this, QStringLiteral("Выход "), {}, [this] { reject(); });
+    bar->addAction(NExit);
+    // the grid's pop-up lists its own actions
+    NLostPop =
+        addCommand(DBGrid, QStringLiteral("Отметить карту как неисправную"), {}, [this] { NLostClick(); });
     DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DBGrid->addAction(NLostPop);
 
-    auto* excel = new QAction(QStringLiteral("Excel"), this);
-    excel->setToolTip(QStringLiteral("Создать отчет в формате MSExcel"));
-    auto* find = new QAction(QStringLiteral("Поиск"), this);
-    find->setToolTip(QStringLiteral("Поиск"));
-    auto* edit = new QAction(QStringLiteral("Редактировать"), this);
-    edit->setToolTip(QStringLiteral("Редактировать график"));
-    auto* pass = new QAction(QStringLiteral("Пропуск"), this);
-    pass->setToolTip(QStringLiteral("Печать пропуска"));
-    auto* exit = new QAction(QStringLiteral("Выход"), this);
+    // The tool bar takes the menu's items under shorter names.
+    NExcel->setIconText(QStringLiteral("Excel"));
+    NExcel->setToolTip(QStringLiteral("Создать отчет в формате MSExcel"));
+    NFind->setIconText(QStringLiteral("Поиск"));
+    NFind->setToolTip(QStringLiteral("Поиск"));
+    NEdit->setIconText(QStringLiteral("Редактировать"));
+    NEdit->setToolTip(QStringLiteral("Редактировать график"));
+    NPrint->setIconText(QStringLiteral("Пропуск"));
+    NPrint->setToolTip(QStringLiteral("Печать пропуска"));
+    NExit->setIconText(QStringLiteral("Выход"));
     listbar::Navigator nav;
-    ToolBar = listbar::make(this, {excel, find, edit}, nav,
+    ToolBar = listbar::make(this, {NExcel, NFind, NEdit}, nav,
                             {.current = [this] { return currentRow(); },
                              .last =
                                  [this] {
@@ -126,7 +133,7 @@ TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& err
                                      return m_model->rowCount() - 1;
                                  },
                              .to = [this](int row) { moveTo(row); }},
-                            {pass}, exit);
+                            {NPrint}, NExit);
     NavFirst = nav.first;
     NavPrior = nav.prior;
     NavNext = nav.next;
@@ -137,24 +144,6 @@ TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& err
     layout->addWidget(ToolBar);
     layout->addWidget(DBGrid, 1);
 
-    // A tool button does what its menu item does and follows its state.
-    const auto follow = [this](QAction* button, QAction* item) {
-        connect(button, &QAction::triggered, item, &QAction::trigger);
-        connect(item, &QAction::changed, button, [button, item] { button->setEnabled(item->isEnabled()); });
-        button->setEnabled(item->isEnabled());
-    };
-    follow(excel, NExcel);
-    follow(find, NFind);
-    follow(edit, NEdit);
-    follow(pass, NPrint);
-    connect(exit, &QAction::triggered, this, &QDialog::reject);
-    connect(NExit, &QAction::triggered, this, &QDialog::reject);
-    connect(NEdit, &QAction::triggered, this, &TFGCards::NEditClick);
-    connect(NLost, &QAction::triggered, this, &TFGCards::NLostClick);
-    connect(NLostPop, &QAction::triggered, this, &TFGCards::NLostClick);
-    connect(NPrint, &QAction::triggered, this, &TFGCards::BBPrintClick);
-    connect(NExcel, &QAction::triggered, this, &TFGCards::NExcelClick);
-    connect(NFind, &QAction::triggered, this, &TFGCards::SBFindClick);
     connect(DBGrid, &QTableView::doubleClicked, this, [this] {
         if (mayEdit())
             NEditClick();

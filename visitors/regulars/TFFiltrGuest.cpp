@@ -1,5 +1,6 @@
 #include "visitors/regulars/TFFiltrGuest.h"
 
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/messages.h"
 
@@ -29,7 +30,7 @@ TFFiltrGuest::TFFiltrGuest(const QList<Choice>& plants, const QStringList& orgs,
         c->setMinimumWidth(300);
 
     BBSet = new QPushButton(QStringLiteral("Установить - F9"), this);
-    BBSet->setShortcut(Qt::Key_F9);
+    BBSet->setObjectName(QStringLiteral("BBSet"));
     BBCancel = new QPushButton(QStringLiteral("Отмена - Esc"), this);
     auto* box = new NoDefaultButtonBox(this);
     box->addButton(BBSet, QDialogButtonBox::ActionRole);
@@ -47,7 +48,7 @@ TFFiltrGuest::TFFiltrGuest(const QList<Choice>& plants, const QStringList& orgs,
 
     connect(ComboPlant, &QComboBox::activated, this, [this] { ChPlant->setChecked(true); });
     connect(ComboOrg, &QComboBox::activated, this, [this] { ChOrg->setChecked(true); });
-    connect(BBSet, &QPushButton::clicked, this, &TFFiltrGuest::BBSetClick);
+    followAction(BBSet, addCommand(this, QStringLiteral("Установить"), Qt::Key_F9, [this] { BBSetClick(); }));
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -53,22 +53,19 @@ TFListGuest::TFListGuest(const Services& services, QWidget* parent)
     m_model = new RegularListModel(m_work, this);
     listGrid(m_model, ColumnCount - 1);
 
-    NAdd = action(QStringLiteral("Добавить посетителя"));
-    NEdit = action(QStringLiteral("Редактировать посетителя"));
-    NDel = action(QStringLiteral("Удалить посетителя"));
+    NAdd = command(QStringLiteral("Добавить посетителя"), {}, [this] { NAddClick(); });
+    NEdit = command(QStringLiteral("Редактировать посетителя"), {}, [this] { NEditClick(); });
+    NDel = command(QStringLiteral("Удалить посетителя"), {}, [this] { NDelClick(); });
     listMenu(QStringLiteral("Посетители"), {NAdd, NEdit, NDel});
 
     EFind = new QLineEdit(this);
     EFind->setMaximumWidth(260);
-    layOut({{NAdd, QStringLiteral("Добавить")},
-            {NEdit, QStringLiteral("Редактировать")},
-            {NDel, QStringLiteral("Удалить")},
-            {NFiltr, QStringLiteral("Фильтр")}},
+    layOut({{QStringLiteral("SBAdd"), NAdd, QStringLiteral("Добавить")},
+            {QStringLiteral("SBEdit"), NEdit, QStringLiteral("Редактировать")},
+            {QStringLiteral("SBDel"), NDel, QStringLiteral("Удалить")},
+            {QStringLiteral("SBFiltr"), NFiltr, QStringLiteral("Фильтр")}},
            {new QLabel(QStringLiteral("Поиск:"), this), EFind});
 
-    connect(NAdd, &QAction::triggered, this, &TFListGuest::NAddClick);
-    connect(NEdit, &QAction::triggered, this, &TFListGuest::NEditClick);
-    connect(NDel, &QAction::triggered, this, &TFListGuest::NDelClick);
     connect(EFind, &QLineEdit::textChanged, this, &TFListGuest::EFindChange);
 
     runCard = [this](const Form& form) -> std::optional<int> {

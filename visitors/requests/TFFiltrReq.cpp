@@ -1,6 +1,7 @@
 #include "visitors/requests/TFFiltrReq.h"
 
 #include "core/org/TFFindDep.h"
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/messages.h"
 
@@ -92,9 +93,9 @@ TFFiltrReq::TFFiltrReq(const FilterLists& lists, IMessages& messages, const QTre
         connect(c, &QComboBox::activated, this, [this, c] { listChosen(c); });
 
     BBSet = new QPushButton(QStringLiteral("Установить - F9"), this);
-    BBSet->setShortcut(Qt::Key_F9);
+    BBSet->setObjectName(QStringLiteral("BBSet"));
     BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
-    BBClear->setShortcut(Qt::Key_F12);
+    BBClear->setObjectName(QStringLiteral("BBClear"));
     BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
     auto* box = new NoDefaultButtonBox(this);
     box->addButton(BBSet, QDialogButtonBox::ActionRole);
@@ -104,8 +105,9 @@ TFFiltrReq::TFFiltrReq(const FilterLists& lists, IMessages& messages, const QTre
     layout->addWidget(outer);
     layout->addWidget(box);
 
-    connect(BBSet, &QPushButton::clicked, this, &TFFiltrReq::BBSetClick);
-    connect(BBClear, &QPushButton::clicked, this, &TFFiltrReq::BBClearClick);
+    followAction(BBSet, addCommand(this, QStringLiteral("Установить"), Qt::Key_F9, [this] { BBSetClick(); }));
+    followAction(BBClear,
+                 addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); }));
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(SBFindDep, &QToolButton::clicked, this, &TFFiltrReq::SBFindDepClick);
     execFindDep = [](TFFindDep& d) { return d.exec(); };

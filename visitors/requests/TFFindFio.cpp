@@ -1,5 +1,6 @@
 #include "visitors/requests/TFFindFio.h"
 
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 
 #include <QFormLayout>
@@ -14,7 +15,7 @@ TFFindFio::TFFindFio(QWidget* parent) : QDialog(parent)
     EName->setMinimumWidth(240);
     BBFind = new QPushButton(QStringLiteral("Найти"), this);
     BBNext = new QPushButton(QStringLiteral("Найти далее - F3"), this);
-    BBNext->setShortcut(Qt::Key_F3);
+    BBNext->setObjectName(QStringLiteral("BBNext"));
     BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
     auto* box = new QDialogButtonBox(this);
     box->addButton(BBFind, QDialogButtonBox::AcceptRole);
@@ -30,10 +31,10 @@ TFFindFio::TFFindFio(QWidget* parent) : QDialog(parent)
         TFind = 1;
         accept();
     });
-    connect(BBNext, &QPushButton::clicked, this, [this] {
-        TFind = 2;
-        accept();
-    });
+    followAction(BBNext, addCommand(this, QStringLiteral("Найти далее"), Qt::Key_F3, [this] {
+                     TFind = 2;
+                     accept();
+                 }));
     connect(BBCancel, &QPushButton::clicked, this, [this] {
         TFind = 0;
         reject();

@@ -2,6 +2,7 @@
 
 #include "core/data/session.h"
 #include "photo/pictops.h"
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
@@ -15,6 +16,7 @@
 #include "visitors/blacklist/TFFInBlack.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -157,15 +159,15 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     // names and organisation whole; the organisation takes what is left
     fitColumnsWhenFilled(DBGrid1, 3);
     BBFill = new QPushButton(QStringLiteral("Заполнить поля - F7"), this);
-    BBFill->setShortcut(Qt::Key_F7);
+    BBFill->setObjectName(QStringLiteral("BBFill"));
     BBClear = new QPushButton(QStringLiteral("Очистить поля - F12"), this);
-    BBClear->setShortcut(Qt::Key_F12);
+    BBClear->setObjectName(QStringLiteral("BBClear"));
 
     saveButton();
     BBVis = new QPushButton(QStringLiteral("Разрешить - F5"), this);
     BBNoVis = new QPushButton(QStringLiteral("Отклонить - F6"), this);
-    BBVis->hide();
-    BBNoVis->hide();
+    BBVis->setObjectName(QStringLiteral("BBVis"));
+    BBNoVis->setObjectName(QStringLiteral("BBNoVis"));
     auto* box = buttonBox({BBVis, BBNoVis});
 
     auto* top = new QHBoxLayout;
@@ -190,10 +192,16 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     layout->addWidget(box);
 
     connectFrame();
-    connect(BBVis, &QPushButton::clicked, this, &TFNewReq::BBVisClick);
-    connect(BBNoVis, &QPushButton::clicked, this, &TFNewReq::BBNoVisClick);
-    connect(BBFill, &QPushButton::clicked, this, &TFNewReq::BBFillClick);
-    connect(BBClear, &QPushButton::clicked, this, &TFNewReq::BBClearClick);
+    NVis = addCommand(this, QStringLiteral("Разрешить"), Qt::Key_F5, [this] { BBVisClick(); });
+    followAction(BBVis, NVis);
+    NNoVis = addCommand(this, QStringLiteral("Отклонить"), Qt::Key_F6, [this] { BBNoVisClick(); });
+    followAction(BBNoVis, NNoVis);
+    NFill = addCommand(this, QStringLiteral("Заполнить поля"), Qt::Key_F7, [this] { BBFillClick(); });
+    followAction(BBFill, NFill);
+    NClear = addCommand(this, QStringLiteral("Очистить поля"), Qt::Key_F12, [this] { BBClearClick(); });
+    followAction(BBClear, NClear);
+    NVis->setVisible(false);
+    NNoVis->setVisible(false);
     for (QLineEdit* e : {EF_Name, ES_Name, EM_Name})
         connect(e, &QLineEdit::textChanged, this, &TFNewReq::searchChange);
     connect(ComboOrg, &QComboBox::editTextChanged, this, &TFNewReq::searchChange);
@@ -260,10 +268,8 @@ Form TFNewReq::form() const
 
 void TFNewReq::showEndorse(bool show)
 {
-    BBVis->setVisible(show);
-    BBNoVis->setVisible(show);
-    BBVis->setShortcut(show ? QKeySequence(Qt::Key_F5) : QKeySequence());
-    BBNoVis->setShortcut(show ? QKeySequence(Qt::Key_F6) : QKeySequence());
+    NVis->setVisible(show);
+    NNoVis->setVisible(show);
     if (show && m_form.VIS == u"1")
         setWindowTitle(QStringLiteral("Заявка разрешена"));
     else if (show && m_form.VIS == u"2")
@@ -421,7 +427,7 @@ void TFNewReq::BBSaveClick()
     m_form = f;
     DE2->setDate(f.D2);
     FChange = true;
-    if (BBVis->isVisible()) {
+    if (NVis->isVisible()) {
         m_saved = form();
         m_s.messages.information(QStringLiteral("Заявка записана."));
     } else {

@@ -62,6 +62,10 @@ public:
     QPushButton* BBClear;
     QPushButton* BBVis;
     QPushButton* BBNoVis;
+    QAction* NFill;  // F7
+    QAction* NClear; // F12
+    QAction* NVis;   // F5, shown with showEndorse
+    QAction* NNoVis; // F6, shown with showEndorse
 
     void BBSaveClick() override;
     void BBVisClick();

@@ -116,13 +116,14 @@ TFPRequest::TFPRequest(const Services& services, QWidget* parent)
     m_model = new RequestListModel(m_work, m_s.clock, this);
     listGrid(m_model, 13);
 
-    NAdd = action(QStringLiteral("Добавить заявку"), Qt::Key_F2);
-    NEdit = action(QStringLiteral("Редактировать заявку"));
-    NCopy = action(QStringLiteral("Копировать заявку"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    NDel = action(QStringLiteral("Удалить заявку"));
-    NFind = action(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    NFindNext = action(QStringLiteral("Найти далее"), Qt::Key_F3);
-    NRefr = action(QStringLiteral("Обновить выборку"));
+    NAdd = command(QStringLiteral("Добавить заявку"), Qt::Key_F2, [this] { NAddClick(); });
+    NEdit = command(QStringLiteral("Редактировать заявку"), {}, [this] { NEditClick(); });
+    NCopy = command(QStringLiteral("Копировать заявку"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                    [this] { NCopyClick(); });
+    NDel = command(QStringLiteral("Удалить заявку"), {}, [this] { NDelClick(); });
+    NFind = command(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { NFindClick(); });
+    NFindNext = command(QStringLiteral("Найти далее"), Qt::Key_F3, [this] { NFindNextClick(); });
+    NRefr = command(QStringLiteral("Обновить выборку"), {}, [this] { NRefrClick(); });
     listMenu(QStringLiteral("Заявки"), {NAdd, NEdit, NCopy, NDel}, {NRefr})
         ->addMenu(QStringLiteral("Поиск"))
         ->addActions({NFind, NFindNext});
@@ -131,17 +132,14 @@ TFPRequest::TFPRequest(const Services& services, QWidget* parent)
     DZ2 = new DateField(this);
     DZ1->today = DZ2->today = [this] { return m_s.clock.now().date(); };
     ChNoUse = new QCheckBox(QStringLiteral("только не востребованные"), this);
-    layOut({{NAdd}, {NEdit}, {NCopy}, {NDel}, {NRefr}},
+    layOut({{QStringLiteral("SBAdd"), NAdd},
+            {QStringLiteral("SBEdit"), NEdit},
+            {QStringLiteral("SBCopy"), NCopy},
+            {QStringLiteral("SBDel"), NDel},
+            {QStringLiteral("SBRefr"), NRefr}},
            {new QLabel(QStringLiteral("Период с"), this), DZ1, new QLabel(QStringLiteral("по"), this), DZ2,
             ChNoUse});
 
-    connect(NAdd, &QAction::triggered, this, &TFPRequest::NAddClick);
-    connect(NEdit, &QAction::triggered, this, &TFPRequest::NEditClick);
-    connect(NCopy, &QAction::triggered, this, &TFPRequest::NCopyClick);
-    connect(NDel, &QAction::triggered, this, &TFPRequest::NDelClick);
-    connect(NFind, &QAction::triggered, this, &TFPRequest::NFindClick);
-    connect(NFindNext, &QAction::triggered, this, &TFPRequest::NFindNextClick);
-    connect(NRefr, &QAction::triggered, this, &TFPRequest::NRefrClick);
     connect(ChNoUse, &QCheckBox::clicked, this, &TFPRequest::loadList);
     connect(DZ1, &QLineEdit::editingFinished, this, &TFPRequest::DZ1Exit);
     connect(DZ2, &QLineEdit::editingFinished, this, &TFPRequest::DZ2Exit);

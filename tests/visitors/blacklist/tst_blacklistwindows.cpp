@@ -3,6 +3,7 @@
 // entries, edit, removal, refresh and export.
 
 #include "core/coresupport.h"
+#include "tests/support/commandtable.h"
 
 #include "core/data/session.h"
 #include "core/mainwindow/appexception.h"
@@ -65,6 +66,8 @@ private slots:
     void exportThroughOffice();
     void exportCannotStart();
     void exportFailsMidway();
+    void listCommands_data();
+    void listCommands();
 
 private:
     std::unique_ptr<TFVisBlackL> list(const QString& letters = QStringLiteral("BJ"));
@@ -566,6 +569,48 @@ void TstBlackListWindows::exportFailsMidway()
     w->SBPrintClick();
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Ошибка MS Excel!")});
     QCOMPARE(testsupport::childOffices(), QList<qint64>());
+}
+
+void TstBlackListWindows::listCommands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<bool>("withRow");
+    // The report only with J or R; a row's commands only on a row.
+    for (const auto& [mode, letters, withRow] :
+         {std::tuple{"report", "BJ", true}, std::tuple{"no report", "B", true},
+          std::tuple{"empty list", "BJ", false}}) {
+        const auto row = [&](const char* text, const char* button) {
+            QTest::addRow("%s, %s", mode, text)
+                << QString::fromUtf8(text) << QKeySequence() << QString::fromLatin1(button)
+                << QString::fromLatin1(letters) << withRow;
+        };
+        row("Редактировать данные", "SBEdit");
+        row("Удалить человека из черного списка", "SBDel");
+        row("Обновить данные", "SBRefr");
+        row("Создать отчет в формате MSExcel", "SBPrint");
+        row("Добавить посетителя в черный список", "");
+        row("Добавить сотрудника в черный список", "");
+    }
+}
+
+void TstBlackListWindows::listCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    QFETCH(QString, letters);
+    QFETCH(bool, withRow);
+    if (withRow)
+        insert(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"));
+    auto w = list(letters);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(w->SBPrint->isVisible(), letters.contains(QLatin1Char('J')));
+    QCOMPARE(w->NEdit->isEnabled(), withRow);
+    w->DBGridEh1->setFocus();
+    testsupport::checkCommand(w.get(), action, key, button);
 }
 
 QTEST_MAIN(TstBlackListWindows)

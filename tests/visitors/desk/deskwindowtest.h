@@ -14,6 +14,7 @@
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
+#include "tests/support/commandtable.h"
 #include "tests/support/recordingreporter.h"
 #include "visitors/desk/showncard.h"
 
@@ -71,6 +72,32 @@ protected:
                 .reader = &m_reader,
                 .starter = starter ? *starter : m_starter,
                 .ini = *m_ini};
+    }
+
+    // The desks' commands, each with the paper pass allowed and refused (its
+    // command hidden then): the command columns and "paper".
+    static void commandRows()
+    {
+        testsupport::addCommandColumns();
+        QTest::addColumn<bool>("paper");
+        for (const bool paper : {true, false}) {
+            const char* mode = paper ? "paper allowed" : "paper refused";
+            const auto row = [&](const char* text, Qt::Key key, const char* button) {
+                QTest::addRow("%s, %s", mode, button)
+                    << QString::fromUtf8(text) << QKeySequence(key) << QString::fromLatin1(button) << paper;
+            };
+            row("Выдать карту - F2", Qt::Key_F2, "BBGet");
+            row("Бумажный пропуск", Qt::Key_F3, "BBImit");
+            row("Заполнить поля - F7", Qt::Key_F7, "BBFill");
+            row("Очистить поля - F12", Qt::Key_F12, "BBClear");
+            row("Назначить фото - F4", Qt::Key_F4, "BBPhoto");
+        }
+    }
+    // The paper pass allowed or refused for the desks opened next.
+    void allowPaper(bool paper)
+    {
+        exec(m_st->d(), QStringLiteral("update OperFactors set GetImit=?"),
+             {QString::fromLatin1(paper ? "1" : "0")});
     }
 
     static inline const QDateTime Opening{QDate(2025, 3, 15), QTime(10, 20)};

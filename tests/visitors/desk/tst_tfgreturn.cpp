@@ -10,6 +10,7 @@
 #include "shared/datefield.h"
 #include "shared/inifile.h"
 #include "shared/timefield.h"
+#include "tests/support/commandtable.h"
 #include "visitors/desk/TFGReturn.h"
 
 #include <QLineEdit>
@@ -33,6 +34,8 @@ class TstTFGReturn : public QObject
 private slots:
     void initTestCase();
     void init();
+    void commands_data();
+    void commands();
     void typedNumberWithdrawn();
     void numberChangedAfterFind();
     void readerFindsAtOnceAndAgain();
@@ -65,6 +68,28 @@ void TstTFGReturn::init()
     issued(*m_s->d, 1, Code, Issued);
     m_ini = std::make_unique<IniFile>(m_dir.filePath(QStringLiteral("Velcora.INI")));
     m_s->session.Ini = m_ini.get();
+}
+
+void TstTFGReturn::commands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::newRow("find") << QStringLiteral("Найти") << QKeySequence(Qt::CTRL | Qt::Key_F)
+                          << QStringLiteral("BBFindCard");
+    QTest::newRow("withdraw") << QStringLiteral("Изъять") << QKeySequence(Qt::Key_F6)
+                              << QStringLiteral("BBReturn");
+}
+
+void TstTFGReturn::commands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    auto w = window();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->CEFind->setFocus();
+    testsupport::checkCommand(w.get(), action, key, button);
 }
 
 void TstTFGReturn::typedNumberWithdrawn()

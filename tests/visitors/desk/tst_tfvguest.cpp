@@ -37,6 +37,9 @@ private slots:
     void init();
     void cleanup();
 
+    void commands_data();
+    void commands();
+
     void opening_data();
     void opening();
     void destinationExclusion();
@@ -99,6 +102,29 @@ void TstTFVGuest::cleanup()
 std::unique_ptr<TFVGuest> TstTFVGuest::window()
 {
     return std::make_unique<TFVGuest>(env());
+}
+
+void TstTFVGuest::commands_data()
+{
+    commandRows();
+}
+
+void TstTFVGuest::commands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    QFETCH(bool, paper);
+    allowPaper(paper);
+    auto w = window();
+    allowPaper(true);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(w->BBImit->isVisible(), paper);
+    w->EF_Name->setFocus();
+    testsupport::checkCommand(w.get(), action, key, button);
+    w->reject();
 }
 
 void TstTFVGuest::opening_data()

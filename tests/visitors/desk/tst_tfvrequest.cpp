@@ -41,6 +41,9 @@ private slots:
     void init();
     void cleanup();
 
+    void commands_data();
+    void commands();
+
     void opening();
     void readerHoldAndHid();
     void readerIntervalAndSection();
@@ -100,6 +103,29 @@ void TstTFVRequest::cleanup()
 std::unique_ptr<TFVRequest> TstTFVRequest::window(printing::SpreadsheetStarter* starter)
 {
     return std::make_unique<TFVRequest>(env(starter));
+}
+
+void TstTFVRequest::commands_data()
+{
+    commandRows();
+}
+
+void TstTFVRequest::commands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    QFETCH(bool, paper);
+    allowPaper(paper);
+    auto w = window();
+    allowPaper(true);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(w->BBImit->isVisible(), paper);
+    w->EF_Name->setFocus();
+    testsupport::checkCommand(w.get(), action, key, button);
+    w->reject();
 }
 
 void TstTFVRequest::opening()

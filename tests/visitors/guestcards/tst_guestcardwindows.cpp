@@ -23,6 +23,7 @@
 #include "shared/launcher.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
+#include "tests/support/commandtable.h"
 #include "tests/support/recordingreporter.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/guestcards/TFEdGuest.h"
@@ -41,6 +42,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace guesttest;
 
@@ -63,6 +66,10 @@ private slots:
     void numberButtonForSuperadminOnly_data();
     void numberButtonForSuperadminOnly();
     void editorWithdrawal();
+    void listCommands_data();
+    void listCommands();
+    void editorCommands_data();
+    void editorCommands();
 
 private:
     std::unique_ptr<TFGCards> list()
@@ -448,6 +455,92 @@ void TstGuestCardWindows::editorWithdrawal()
     QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cLevel).toInt(), 32);
     QCOMPARE(value(*m_s->d, QStringLiteral("select DT_RETURN from CARDLOG")).toDateTime(), m_s->clock.now());
     QCOMPARE(m_s->sentCommitted, QList<int>{1});
+}
+
+void TstGuestCardWindows::listCommands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::addColumn<QString>("rights");
+    // The editor only with D or W; the pass printing not offered here. The
+    // tool bar takes the menu's items (its buttons follow on its next layout).
+    for (const char* rights : {"FD", "F"}) {
+        const auto row = [&](const char* text, const QKeySequence& key, const char* button) {
+            QTest::addRow("%s, %s", rights, text)
+                << QString::fromUtf8(text) << key << QString::fromLatin1(button)
+                << QString::fromLatin1(rights);
+        };
+        row("Поиск ", QKeySequence(Qt::CTRL | Qt::Key_F), "");
+        row("Редактировать карту", {}, "");
+        row("Создать отчет в формате MSExcel", {}, "");
+        row("Печать пропуска", {}, "");
+        row("Выход ", {}, "");
+        row("Отметить карту как утерянную (неисправную)", {}, "");
+        row("Отметить карту как неисправную", {}, "");
+    }
+}
+
+void TstGuestCardWindows::listCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    QFETCH(QString, rights);
+    m_s->session.OperPriv = rights;
+    auto w = list();
+    QVERIFY(w);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->moveTo(rowOf(*w, 2));
+    QCOMPARE(w->NEdit->isEnabled(), rights.contains(QLatin1Char('D')));
+    w->DBGrid->setFocus();
+    testsupport::checkCommand(w.get(), action, key, button);
+    // The tool bar's buttons are the menu's items.
+    for (QAction* item : {w->NExcel, w->NFind, w->NEdit, w->NPrint, w->NExit}) {
+        auto* b = qobject_cast<QToolButton*>(w->ToolBar->widgetForAction(item));
+        QVERIFY(b);
+        QCOMPARE(b->defaultAction(), item);
+    }
+}
+
+void TstGuestCardWindows::editorCommands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<bool>("superAdmin");
+    // "Изъять" only with D or W, "Изменить" only for a superadmin.
+    for (const auto& [mode, rights, superAdmin] :
+         {std::tuple{"withdraws", "FD", false}, std::tuple{"superadmin", "F", true}}) {
+        const auto row = [&](const char* text, const QKeySequence& key, const char* button) {
+            QTest::addRow("%s, %s", mode, button)
+                << QString::fromUtf8(text) << key << QString::fromLatin1(button)
+                << QString::fromLatin1(rights) << superAdmin;
+        };
+        row("Записать", Qt::Key_F9, "BBSave");
+        row("Очистить фото", Qt::Key_F12, "BBClearPhoto");
+        row("Изъять", Qt::Key_F6, "BBReturn");
+        row("Выбрать события", Qt::Key_F5, "BBEvents");
+        row("Изменить", QKeySequence(), "BBNum");
+    }
+}
+
+void TstGuestCardWindows::editorCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    QFETCH(QString, rights);
+    QFETCH(bool, superAdmin);
+    m_s->session.OperPriv = rights;
+    m_s->session.IsSuperAdmin = superAdmin;
+    TFEdGuest e(m_s->desk(), {});
+    e.show();
+    e.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e));
+    QCOMPARE(e.BBReturn->isVisible(), rights.contains(QLatin1Char('D')));
+    QCOMPARE(e.BBNum->isVisible(), superAdmin);
+    e.EF_Name->setFocus();
+    testsupport::checkCommand(&e, action, key, button);
 }
 
 QTEST_MAIN(TstGuestCardWindows)

@@ -6,6 +6,7 @@
 // failures.
 
 #include "../visitorsupport.h"
+#include "tests/support/commandtable.h"
 
 #include "photo/pictops.h"
 #include "tests/printing/officeprocesses.h"
@@ -54,6 +55,10 @@ private slots:
     void listBlackListEntry();
     void exportCannotStart();
     void exportFailsMidway();
+    void cardCommands();
+    void listCommands_data();
+    void listCommands();
+    void filterCommands();
 
 private:
     int insertVisitor(const QString& f, int plant = 3, const QString& org = QStringLiteral("Ромашка"));
@@ -483,6 +488,70 @@ void TstRegularWindows::exportFailsMidway()
     w->NExcel->trigger();
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Ошибка MS Excel!")});
     QCOMPARE(testsupport::childOffices(), QList<qint64>());
+}
+
+void TstRegularWindows::cardCommands()
+{
+    auto w = card();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->EF_Name->setFocus();
+    testsupport::checkCommand(w.get(), QStringLiteral("Записать"), Qt::Key_F9, QStringLiteral("BBSave"));
+    testsupport::checkCommand(w.get(), QStringLiteral("Назначить фото"), Qt::Key_F4,
+                              QStringLiteral("BBPhoto"));
+}
+
+void TstRegularWindows::listCommands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<bool>("withRow");
+    // The export only with J; a visitor's commands only on a row.
+    for (const auto& [mode, letters, withRow] :
+         {std::tuple{"all rights", "JX", true}, std::tuple{"no rights", "", true},
+          std::tuple{"empty list", "JX", false}}) {
+        const auto row = [&](const char* text, const QKeySequence& key, const char* button) {
+            QTest::addRow("%s, %s", mode, text)
+                << QString::fromUtf8(text) << key << QString::fromLatin1(button)
+                << QString::fromLatin1(letters) << withRow;
+        };
+        row("Добавить посетителя", {}, "SBAdd");
+        row("Редактировать посетителя", {}, "SBEdit");
+        row("Удалить посетителя", {}, "SBDel");
+        row("Установить фильтр", Qt::Key_F9, "SBFiltr");
+        row("Отменить фильтр", Qt::Key_F10, "");
+        row("Создать отчет в формате MSExcel", {}, "SBExcel");
+        row("Внести посетителя в черный список", {}, "");
+    }
+}
+
+void TstRegularWindows::listCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    QFETCH(QString, letters);
+    QFETCH(bool, withRow);
+    if (withRow)
+        insertVisitor(QStringLiteral("Иванов"));
+    auto w = list(letters);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(w->SBExcel->isVisible(), letters.contains(QLatin1Char('J')));
+    QCOMPARE(w->NEdit->isEnabled(), withRow);
+    w->DBGrid1->setFocus();
+    testsupport::checkCommand(w.get(), action, key, button);
+}
+
+void TstRegularWindows::filterCommands()
+{
+    TFFiltrGuest d({}, {QStringLiteral("Ромашка")}, m_messages);
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    testsupport::checkCommand(&d, QStringLiteral("Установить"), Qt::Key_F9, QStringLiteral("BBSet"));
 }
 
 QTEST_MAIN(TstRegularWindows)

@@ -10,6 +10,7 @@
 #include "shared/inifile.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
+#include "tests/support/commandtable.h"
 #include "visitors/requests/TFFiltrReq.h"
 #include "visitors/requests/TFFindFio.h"
 #include "visitors/requests/TFNewReq.h"
@@ -59,6 +60,11 @@ private slots:
     void listDeleteRefused();
     void listBlackListEntry();
     void listAddMovesToTheRow();
+    void editorCommands_data();
+    void editorCommands();
+    void listCommands_data();
+    void listCommands();
+    void dialogCommands();
 
 private:
     int insertRequest(const QString& f, const QString& org = QStringLiteral("Ромашка"),
@@ -560,6 +566,107 @@ void TstRequestWindows::listAddMovesToTheRow()
     w->NAddClick();
     QCOMPARE(currentName(*w), QStringLiteral("Алексеев"));
     QCOMPARE(w->grid().value(w->currentRow(), "N").toInt(), n);
+}
+
+void TstRequestWindows::editorCommands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::addColumn<bool>("endorse");
+    for (const bool endorse : {false, true}) {
+        const char* mode = endorse ? "endorsing" : "editing";
+        const auto row = [&](const char* text, Qt::Key key, const char* button) {
+            QTest::addRow("%s, %s", mode, button)
+                << QString::fromUtf8(text) << QKeySequence(key) << QString::fromLatin1(button) << endorse;
+        };
+        row("Записать", Qt::Key_F9, "BBSave");
+        row("Назначить фото", Qt::Key_F4, "BBPhoto");
+        row("Заполнить поля", Qt::Key_F7, "BBFill");
+        row("Очистить поля", Qt::Key_F12, "BBClear");
+        row("Разрешить", Qt::Key_F5, "BBVis");
+        row("Отклонить", Qt::Key_F6, "BBNoVis");
+    }
+}
+
+void TstRequestWindows::editorCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    QFETCH(bool, endorse);
+    auto w = editor();
+    w->showEndorse(endorse);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(w->BBVis->isVisible(), endorse);
+    QCOMPARE(w->BBNoVis->isVisible(), endorse);
+    w->EF_Name->setFocus();
+    testsupport::checkCommand(w.get(), action, key, button);
+}
+
+void TstRequestWindows::listCommands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<bool>("withRow");
+    // The export only with J; a request's commands only on a row.
+    for (const auto& [mode, letters, withRow] :
+         {std::tuple{"all rights", "QJXC", true}, std::tuple{"no J", "QXC", true},
+          std::tuple{"empty list", "QJXC", false}}) {
+        const auto row = [&](const char* text, const QKeySequence& key, const char* button) {
+            QTest::addRow("%s, %s", mode, text)
+                << QString::fromUtf8(text) << key << QString::fromLatin1(button)
+                << QString::fromLatin1(letters) << withRow;
+        };
+        row("Добавить заявку", Qt::Key_F2, "SBAdd");
+        row("Редактировать заявку", {}, "SBEdit");
+        row("Копировать заявку", QKeySequence(Qt::CTRL | Qt::Key_C), "SBCopy");
+        row("Удалить заявку", {}, "SBDel");
+        row("Обновить выборку", {}, "SBRefr");
+        row("Найти", QKeySequence(Qt::CTRL | Qt::Key_F), "");
+        row("Найти далее", Qt::Key_F3, "");
+        row("Установить фильтр", Qt::Key_F9, "");
+        row("Отменить фильтр", Qt::Key_F10, "");
+        row("Создать отчет в формате MSExcel", {}, "SBExcel");
+        row("Внести посетителя в черный список", {}, "");
+    }
+}
+
+void TstRequestWindows::listCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    QFETCH(QString, letters);
+    QFETCH(bool, withRow);
+    if (withRow)
+        insertRequest(QStringLiteral("Иванов"));
+    auto w = list(letters);
+    QVERIFY(w->openList());
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(w->SBExcel->isVisible(), letters.contains(QLatin1Char('J')));
+    QCOMPARE(w->NEdit->isEnabled(), withRow);
+    w->DBGrid1->setFocus();
+    testsupport::checkCommand(w.get(), action, key, button);
+}
+
+void TstRequestWindows::dialogCommands()
+{
+    TFFiltrReq filter(readFilterLists(m_dm->database(), *m_oper, *m_firm), m_messages, nullptr);
+    filter.show();
+    filter.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&filter));
+    testsupport::checkCommand(&filter, QStringLiteral("Установить"), Qt::Key_F9, QStringLiteral("BBSet"));
+    testsupport::checkCommand(&filter, QStringLiteral("Очистить"), Qt::Key_F12, QStringLiteral("BBClear"));
+    filter.reject();
+    TFFindFio find;
+    find.show();
+    find.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&find));
+    find.EName->setFocus();
+    testsupport::checkCommand(&find, QStringLiteral("Найти далее"), Qt::Key_F3, QStringLiteral("BBNext"));
 }
 
 QTEST_MAIN(TstRequestWindows)
