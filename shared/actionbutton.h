@@ -24,7 +24,7 @@ QAction* addCommand(QWidget* owner, const QString& text, const QKeySequence& key
 
 // A push button that stands for `action`: a click triggers the action, and
 // the button is enabled and shown as the action is. A tool button takes its
-// action with setDefaultAction instead.
+// action with takeAction instead.
 void followAction(QAbstractButton* button, QAction* action);
 
 // A tool button that takes `action` as its default action, keeping its own
