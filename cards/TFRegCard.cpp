@@ -74,6 +74,10 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     grid->addWidget(ChManual, 2, 0);
     grid->addWidget(BBNastr, 2, 1);
     auto* buttons = new NoDefaultButtonBox(this);
+    BBSave->setObjectName(QStringLiteral("BBSave"));
+    BBClear->setObjectName(QStringLiteral("BBClear"));
+    BBTest->setObjectName(QStringLiteral("BBTest"));
+    BBClose->setObjectName(QStringLiteral("BBClose"));
     for (QPushButton* b : {BBSave, BBClear, BBTest, BBClose}) {
         b->setAutoDefault(false);
         // A caption such as "Записать - F9" keeps a character's room on
@@ -87,27 +91,16 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     layout->addLayout(grid);
     layout->addWidget(buttons);
 
-    auto action = [this](const QString& text, Qt::Key key, void (TFRegCard::*slot)()) {
-        auto* a = new QAction(text, this);
-        a->setShortcut(QKeySequence(key));
-        a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, slot);
-        addAction(a);
-        return a;
-    };
-    NSave = action(QStringLiteral("Записать"), Qt::Key_F9, &TFRegCard::BBSaveClick);
-    NTest = action(QStringLiteral("Тест"), Qt::Key_F5, &TFRegCard::BBTestClick);
-    NClear = action(QStringLiteral("Очистить"), Qt::Key_F12, &TFRegCard::BBClearClick);
-    NExit = new QAction(QStringLiteral("Выход"), this);
-    NExit->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(NExit, &QAction::triggered, this, &QDialog::reject);
-    addAction(NExit);
+    NSave = addCommand(this, QStringLiteral("Записать"), Qt::Key_F9, [this] { BBSaveClick(); });
+    NTest = addCommand(this, QStringLiteral("Тест"), Qt::Key_F5, [this] { BBTestClick(); });
+    NClear = addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); });
+    NExit = addCommand(this, QStringLiteral("Выход"), Qt::Key_Escape, [this] { reject(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     followAction(BBSave, NSave);
     followAction(BBClear, NClear);
     followAction(BBTest, NTest);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    followAction(BBClose, NExit);
     connect(BBNastr, &QPushButton::clicked, this, &TFRegCard::BBNastrClick);
     connect(ChManual, &QCheckBox::clicked, this, &TFRegCard::ChManualClick);
     connect(EHex, &QLineEdit::textEdited, this, &TFRegCard::hexEdited);

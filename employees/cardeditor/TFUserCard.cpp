@@ -19,6 +19,7 @@
 #include "passprint/wiring.h"
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/fieldtext.h"
@@ -102,13 +103,11 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-QAction* action(QWidget* parent, const char* name, const QString& caption, const QKeySequence& key)
+QAction* command(QWidget* owner, const char* name, const QString& text, const QKeySequence& key,
+                 const std::function<void()>& run)
 {
-    auto* a = new QAction(caption, parent);
+    QAction* a = addCommand(owner, text, key, run);
     a->setObjectName(QString::fromLatin1(name));
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    parent->addAction(a);
     return a;
 }
 
@@ -280,17 +279,30 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     BBPrint->setToolTip(QStringLiteral("F5"));
     help::setHelpContext(BBPrint, 118);
 
-    NGet = action(this, "NGet", QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2));
-    NChange = action(this, "NChange", QStringLiteral("Заменить карту"), QKeySequence(Qt::Key_F3));
-    NPhoto = action(this, "NPhoto", QStringLiteral("Назначить фото"), QKeySequence(Qt::Key_F4));
-    NPrint = action(this, "NPrint", QStringLiteral("Печать пропуска"), QKeySequence(Qt::Key_F5));
-    NAnnul = action(this, "NAnnul", QStringLiteral("Аннулировать"), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    // The card operations run once the window has wired them in.
+    NGet = command(this, "NGet", QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2), [this] {
+        if (Reader)
+            withReaderPaused([this] { m_issue->BBGetClick(); });
+    });
+    NChange = command(this, "NChange", QStringLiteral("Заменить карту"), QKeySequence(Qt::Key_F3),
+                      [this] { withReaderPaused([this] { m_ops->BBChangeClick(); }); });
+    NPhoto = command(this, "NPhoto", QStringLiteral("Назначить фото"), QKeySequence(Qt::Key_F4),
+                     [this] { BBPhotoClick(); });
+    NPrint = command(this, "NPrint", QStringLiteral("Печать пропуска"), QKeySequence(Qt::Key_F5),
+                     [this] { m_ops->BBPrintClick(); });
+    NAnnul = command(this, "NAnnul", QStringLiteral("Аннулировать"), QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+                     [this] { m_ops->BBAnnulClick(); });
     NCheckAll = Doors->NCheckAll;
     NUnCheckAll = Doors->NUnCheckAll;
     addAction(NCheckAll);
     addAction(NUnCheckAll);
-    NSave = action(this, "NSave", QStringLiteral("Записать"), QKeySequence(Qt::Key_F9));
-    NExit = action(this, "NExit", QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape));
+    NSave = command(this, "NSave", QStringLiteral("Записать"), QKeySequence(Qt::Key_F9), [this] {
+        BBSaveClick();
+        // The history and the pass are there once the person is stored.
+        followPerson();
+    });
+    NExit = command(this, "NExit", QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape),
+                    [this] { BBExitClick(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // Layout: personal data on the left, photo and card on the right.
@@ -377,17 +389,14 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
 
-    followButton(NGet, BBGet);
-    followButton(NChange, BBChange);
-    followButton(NPhoto, BBPhoto);
-    followButton(NPrint, BBPrint);
-    followButton(NAnnul, BBAnnul);
-    followButton(NSave, BBSave);
-    followButton(NExit, BBExit);
+    followAction(BBGet, NGet);
+    followAction(BBChange, NChange);
+    followAction(BBPhoto, NPhoto);
+    followAction(BBPrint, NPrint);
+    followAction(BBAnnul, NAnnul);
+    followAction(BBSave, NSave);
+    followAction(BBExit, NExit);
 
-    connect(BBSave, &QPushButton::clicked, this, &TFUserCard::BBSaveClick);
-    connect(BBExit, &QPushButton::clicked, this, &TFUserCard::BBExitClick);
-    connect(BBPhoto, &QPushButton::clicked, this, &TFUserCard::BBPhotoClick);
     connect(SBFind, &QToolButton::clicked, this, &TFUserCard::SBFindClick);
     connect(SBSprJob, &QToolButton::clicked, this, &TFUserCard::SBSprJobClick);
     connect(ComboTip, &QComboBox::activated, this, &TFUserCard::ComboTipChange);
@@ -409,20 +418,9 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
 
 TFUserCard::~TFUserCard() = default;
 
-void TFUserCard::followButton(QAction* a, QPushButton* b)
-{
-    m_follow.insert(b, a);
-    b->installEventFilter(this);
-    a->setEnabled(b->isEnabled());
-    connect(a, &QAction::triggered, b, &QPushButton::click);
-}
-
 bool TFUserCard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange) {
-        if (QAction* a = m_follow.value(watched))
-            a->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
-    } else if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut) {
         // A message box or a menu taking the focus is not leaving the field.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
@@ -479,12 +477,14 @@ void TFUserCard::FormCreate()
     m_mayIssue = s.hasRight(QLatin1Char('V'));
     m_mayReplace = s.hasRight(QLatin1Char('Z'));
     m_mayAnnul = m_mayIssue || m_mayReplace;
-    // The card operations enable their buttons when they are wired in.
-    for (QPushButton* b : {BBGet, BBChange, BBAnnul, BBBreak, BBBlock, BNewNum, BBHist, BBPrint})
+    // The card operations are enabled when they are wired in.
+    for (QAction* a : {NGet, NChange, NAnnul, NPrint})
+        a->setEnabled(false);
+    for (QPushButton* b : {BBBreak, BBBlock, BNewNum, BBHist})
         b->setEnabled(false);
     if (m_mayAnnul)
         setUpReader();
-    BBGet->setEnabled(m_mayIssue);
+    NGet->setEnabled(m_mayIssue);
     restorePlacement();
 }
 
@@ -510,8 +510,8 @@ void TFUserCard::wireCardOps()
     m_ops = std::make_unique<UserCardOps>(*this, m_main.cardDesk(), *m_dialogs);
 
     const TOperatorSession& s = m_main.session();
-    BBChange->setEnabled(cardops::mayReplace(s.OperPriv));
-    BBAnnul->setEnabled(cardops::mayAnnul(s.OperPriv));
+    NChange->setEnabled(cardops::mayReplace(s.OperPriv));
+    NAnnul->setEnabled(cardops::mayAnnul(s.OperPriv));
     BBBreak->setEnabled(cardops::mayAnnul(s.OperPriv));
     BNewNum->setEnabled(cardops::mayChangeNumber(s.OperPriv, s.OperId));
     followPerson();
@@ -520,21 +520,12 @@ void TFUserCard::wireCardOps()
     };
     followStatus();
 
-    if (Reader)
-        connect(BBGet, &QPushButton::clicked, this,
-                [this] { withReaderPaused([this] { m_issue->BBGetClick(); }); });
-    connect(BBChange, &QPushButton::clicked, this,
-            [this] { withReaderPaused([this] { m_ops->BBChangeClick(); }); });
-    connect(BBAnnul, &QPushButton::clicked, this, [this] { m_ops->BBAnnulClick(); });
     connect(BBBreak, &QPushButton::clicked, this, [this] { m_ops->BBBreakClick(); });
     connect(BBBlock, &QPushButton::clicked, this, [this] { m_ops->BBBlockClick(); });
     connect(BNewNum, &QPushButton::clicked, this, [this] { m_ops->BNewNumClick(); });
     connect(BBHist, &QPushButton::clicked, this, [this] { m_ops->BBHistClick(); });
-    connect(BBPrint, &QPushButton::clicked, this, [this] { m_ops->BBPrintClick(); });
     // The blocking button is offered as the status allows.
     connect(ComboStatus, &QComboBox::currentIndexChanged, this, &TFUserCard::followStatus);
-    // The history and the pass are there once the person is stored.
-    connect(BBSave, &QPushButton::clicked, this, &TFUserCard::followPerson);
 }
 
 void TFUserCard::withReaderPaused(const std::function<void()>& operation)
@@ -557,7 +548,7 @@ void TFUserCard::followPerson()
 {
     // The history and the pass are there once the person is stored.
     BBHist->setEnabled(UID != 0);
-    BBPrint->setEnabled(UID != 0);
+    NPrint->setEnabled(UID != 0);
 }
 
 void TFUserCard::showCard(const usercard::CardView& v)
@@ -1095,7 +1086,7 @@ void TFUserCard::showKindFields(bool staff)
     SBFind->setVisible(staff);
     LJob->setVisible(staff);
     ComboJob->setVisible(staff);
-    SBSprJob->setVisible(staff && BBSave->isEnabled());
+    SBSprJob->setVisible(staff && NSave->isEnabled());
     LPlant->setVisible(staff);
     ComboPlant->setVisible(staff);
     ComboOrg->setVisible(!staff);
@@ -1290,9 +1281,9 @@ int runUserCard(TFMain& window, QWidget* owner, const UserCardRequest& request)
         card.fillFromRow(request.row, request.mode == UserCardMode::Edit);
         card.ManualCreate();
         if (request.mode == UserCardMode::View) {
-            for (QPushButton* b :
-                 {card.BBPhoto, card.BBSave, card.BBAnnul, card.BBGet, card.BBChange, card.BBBreak})
-                b->setEnabled(false);
+            for (QAction* a : {card.NPhoto, card.NSave, card.NAnnul, card.NGet, card.NChange})
+                a->setEnabled(false);
+            card.BBBreak->setEnabled(false);
             card.SBSprJob->setVisible(false);
             if (!window.session().hasRight(QChar(0x0427))) // Ч
                 card.BBBlock->setEnabled(false);

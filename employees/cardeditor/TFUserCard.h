@@ -19,7 +19,6 @@
 #include "shared/datefield.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPixmap>
 
 #include <functional>
@@ -137,7 +136,8 @@ public:
     QPushButton* BBHist;
     QPushButton* BBPrint;
 
-    // Pop-up menu; each item is offered exactly when its button is.
+    // The commands: keys and pop-up items. A button stands for its command,
+    // enabled and shown with it; the window switches the command.
     QAction* NGet;
     QAction* NChange;
     QAction* NPhoto;
@@ -248,7 +248,6 @@ private:
     void fillDeps(int plant);
     void fillJobs(std::optional<int> plant);
     void showPicture();
-    void followButton(QAction* action, QPushButton* button);
     void restorePlacement();
     void savePlacement();
     void report(const std::exception& e);
@@ -271,7 +270,6 @@ private:
     bool m_mayAnnul = false;
     bool m_shownOnce = false;
     bool m_filling = false;
-    QHash<QObject*, QAction*> m_follow;
     std::unique_ptr<IniFile> m_ownIni; // the settings when the session has none
     std::unique_ptr<UserCardDialogs> m_dialogs;
     std::unique_ptr<UserCardIssue> m_issue;

@@ -1,6 +1,7 @@
 #include "employees/defaults/TFFindD.h"
 
 #include "employees/defaults/deptreeview.h"
+#include "shared/actionbutton.h"
 #include "shared/messages.h"
 
 #include <QDialogButtonBox>
@@ -22,7 +23,6 @@ TFFindD::TFFindD(QWidget* parent) : QDialog(parent)
     BBFind->setDefault(true);
     BBNext = buttons->addButton(QStringLiteral("Найти далее - F3"), QDialogButtonBox::ActionRole);
     BBNext->setObjectName(QStringLiteral("BBNext"));
-    BBNext->setShortcut(QKeySequence(Qt::Key_F3));
     BBClose = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
     auto* row = new QHBoxLayout;
@@ -33,7 +33,8 @@ TFFindD::TFFindD(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(FindFirst); });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { done(FindFirst); });
-    connect(BBNext, &QPushButton::clicked, this, [this] { done(FindNext); });
+    followAction(BBNext,
+                 addCommand(this, QStringLiteral("Найти далее"), Qt::Key_F3, [this] { done(FindNext); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 

@@ -103,6 +103,9 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     BBClear = buttons->addButton(QStringLiteral("Очистить - F12"), QDialogButtonBox::ResetRole);
     BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBSet->setDefault(true);
+    BBSet->setObjectName(QStringLiteral("BBSet"));
+    BBClear->setObjectName(QStringLiteral("BBClear"));
+    BBCancel->setObjectName(QStringLiteral("BBCancel"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(RBPlant, 0, 0);
@@ -123,16 +126,10 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     layout->addWidget(userBox);
     layout->addWidget(buttons);
 
-    auto* setAction = new QAction(QStringLiteral("Установить"), this);
-    setAction->setShortcut(Qt::Key_F9);
-    auto* clearAction = new QAction(QStringLiteral("Очистить"), this);
-    clearAction->setShortcut(Qt::Key_F12);
-    addActions({setAction, clearAction});
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(setAction, &QAction::triggered, this, &TFFiltr::BBSetClick);
-    connect(clearAction, &QAction::triggered, this, &TFFiltr::BBClearClick);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFFiltr::BBSetClick);
-    followAction(BBClear, clearAction);
+    followAction(BBSet, addCommand(this, QStringLiteral("Установить"), Qt::Key_F9, [this] { BBSetClick(); }));
+    followAction(BBClear,
+                 addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(SBDep, &QToolButton::clicked, this, &TFFiltr::SBDepClick);
 

@@ -47,6 +47,9 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     BBNext = buttons->addButton(QStringLiteral("Найти далее - F3"), QDialogButtonBox::ActionRole);
     BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBFind->setDefault(true);
+    BBFind->setObjectName(QStringLiteral("BBFind"));
+    BBNext->setObjectName(QStringLiteral("BBNext"));
+    BBCancel->setObjectName(QStringLiteral("BBCancel"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(ChFld, 0, 0);
@@ -61,12 +64,9 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     layout->addLayout(grid);
     layout->addWidget(buttons);
 
-    auto* next = new QAction(this);
-    next->setShortcut(Qt::Key_F3);
-    addAction(next);
-    connect(next, &QAction::triggered, this, &TFFind::BBNextClick);
+    followAction(BBNext,
+                 addCommand(this, QStringLiteral("Найти далее"), Qt::Key_F3, [this] { BBNextClick(); }));
     connect(buttons, &QDialogButtonBox::accepted, this, &TFFind::BBFindClick);
-    followAction(BBNext, next);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Enter anywhere in the dialog presses the default "Найти".
 

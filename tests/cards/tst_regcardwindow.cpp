@@ -5,6 +5,7 @@
 
 #include "cards/cardregistry.h"
 #include "core/coresupport.h"
+#include "support/commandtable.h"
 
 #include "cards/TFRegCard.h"
 #include "cards/cardpolling.h"
@@ -13,6 +14,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +41,8 @@ private slots:
     void saveAndTestMessages();
     void badDecimalIsRefused();
     void replaceModeClosesAfterOneAttempt();
+    void commandTable_data();
+    void commandTable();
 
 private:
     void setPort(const QString& port, int hold = 10000, bool hid = false);
@@ -271,6 +275,59 @@ void TstRegCardWindow::replaceModeClosesAfterOneAttempt()
     QCOMPARE(m_messages.texts().filter(QStringLiteral("уже зарегистрирована")).size(), 1);
     QCOMPARE(value(*m_db, QStringLiteral("select CODE from CLITAB where N=70")).toInt(), 800);
     QCOMPARE(m_sent, QList<int>{70});
+}
+
+// Each key and its button are one command, with the save switched by the
+// right and by a card being there; no key or button runs a command that is
+// disabled or hidden.
+void TstRegCardWindow::commandTable_data()
+{
+    QTest::addColumn<QString>("priv");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("saveShown");
+    QTest::addColumn<bool>("saveEnabled");
+    QTest::newRow("no card yet") << QStringLiteral("NK") << false << true << false;
+    QTest::newRow("card typed") << QStringLiteral("NK") << true << true << true;
+    QTest::newRow("without the right to register") << QStringLiteral("Ж") << true << false << false;
+}
+
+void TstRegCardWindow::commandTable()
+{
+    QFETCH(QString, priv);
+    QFETCH(bool, typed);
+    QFETCH(bool, saveShown);
+    QFETCH(bool, saveEnabled);
+    m_session.OperPriv = priv;
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    if (typed) {
+        w->ChManual->click();
+        QTest::keyClicks(w->EHex, QStringLiteral("1F4"));
+    }
+    m_messages.clear();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(w->NSave->isVisible(), saveShown);
+    QCOMPARE(w->NSave->isEnabled(), saveEnabled);
+    const struct {
+        QString action;
+        QKeySequence key;
+        QString button;
+    } commands[] = {
+        {QStringLiteral("Записать"), Qt::Key_F9, QStringLiteral("BBSave")},
+        {QStringLiteral("Тест"), Qt::Key_F5, QStringLiteral("BBTest")},
+        {QStringLiteral("Очистить"), Qt::Key_F12, QStringLiteral("BBClear")},
+        {QStringLiteral("Выход"), Qt::Key_Escape, QStringLiteral("BBClose")},
+    };
+    for (const auto& c : commands) {
+        testsupport::checkCommand(w.get(), c.action, c.key, c.button);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from CLITAB where CODE=500")), 0);
+    QCOMPARE(m_messages.texts(), QStringList());
+    QVERIFY(w->isVisible());
 }
 
 QTEST_MAIN(TstRegCardWindow)

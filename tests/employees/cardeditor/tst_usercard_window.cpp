@@ -155,7 +155,7 @@ private slots:
     void createsWithItsFields();
     void rightsShowPassNumberButton_data();
     void rightsShowPassNumberButton();
-    void popupMenuFollowsButtons();
+    void buttonsFollowThePopupMenu();
     void typeSwitch();
     void plantSwitch();
     void nonSuperAdminPlantFixed();
@@ -240,7 +240,7 @@ void TstUserCardWindow::rightsShowPassNumberButton()
     QCOMPARE(card.mayAnnul(), annul);
 }
 
-void TstUserCardWindow::popupMenuFollowsButtons()
+void TstUserCardWindow::buttonsFollowThePopupMenu()
 {
     Fixture f;
     TFUserCard card(*f.main);
@@ -252,14 +252,15 @@ void TstUserCardWindow::popupMenuFollowsButtons()
                                  "Снять все турникеты=F8", "Записать=F9", "Выход=Esc"}));
     QVERIFY(card.NSave->isEnabled());
     QVERIFY(!card.NGet->isEnabled());
-    card.BBSave->setEnabled(false);
-    QVERIFY(!card.NSave->isEnabled());
-    card.BBGet->setEnabled(true);
-    QVERIFY(card.NGet->isEnabled());
-    int clicks = 0;
-    QObject::connect(card.BBGet, &QPushButton::clicked, [&] { ++clicks; });
-    card.NGet->trigger();
-    QCOMPARE(clicks, 1);
+    QVERIFY(!card.BBGet->isEnabled());
+    card.NSave->setEnabled(false);
+    QVERIFY(!card.BBSave->isEnabled());
+    card.NGet->setEnabled(true);
+    QVERIFY(card.BBGet->isEnabled());
+    int runs = 0;
+    QObject::connect(card.NGet, &QAction::triggered, [&] { ++runs; });
+    card.BBGet->click();
+    QCOMPARE(runs, 1);
 }
 
 void TstUserCardWindow::typeSwitch()

@@ -4,6 +4,7 @@
 // stays, after annulment it is cleared).
 
 #include "core/coresupport.h"
+#include "support/commandtable.h"
 
 #include "cards/TFNewNumP.h"
 #include "core/cardchange/DoorCheckList.h"
@@ -143,6 +144,8 @@ private slots:
     void failureShowsTheStoredState();
     void passButtonOpensThePrinting_data();
     void passButtonOpensThePrinting();
+    void commandTable_data();
+    void commandTable();
 };
 
 void TstUserCardOpsWindow::rightsEnableTheButtons_data()
@@ -366,6 +369,83 @@ void TstUserCardOpsWindow::passButtonOpensThePrinting()
     card.NPrint->trigger();
     QCOMPARE(opened, 1);
     QVERIFY(f.messages.shown.isEmpty());
+}
+
+// Each key, its button and its pop-up item are one command, in every state
+// of the card that switches commands: the commands of the state are enabled,
+// the others disabled with their buttons, and no key or button runs one
+// that is disabled or hidden.
+void TstUserCardOpsWindow::commandTable_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<int>("uid"); // 0: a new holder
+    QTest::addColumn<bool>("blocked");
+    QTest::addColumn<QStringList>("enabled");
+    const QString get = QStringLiteral("Выдать карту");
+    const QString change = QStringLiteral("Заменить карту");
+    const QString photo = QStringLiteral("Назначить фото");
+    const QString print = QStringLiteral("Печать пропуска");
+    const QString annul = QStringLiteral("Аннулировать");
+    const QString save = QStringLiteral("Записать");
+    const QString exit = QStringLiteral("Выход");
+    QTest::newRow("new holder") << QStringLiteral("VZЗ") << 0 << false
+                                << QStringList{get, change, photo, annul, save, exit};
+    QTest::newRow("holder without a card")
+        << QStringLiteral("VZЗ") << 7 << false << QStringList{get, change, photo, print, annul, save, exit};
+    QTest::newRow("holder with a card")
+        << QStringLiteral("VZЗ") << 5 << false << QStringList{get, change, photo, print, annul, save, exit};
+    QTest::newRow("blocked card") << QStringLiteral("VZЗ") << 5 << true
+                                  << QStringList{get, change, photo, print, annul, save, exit};
+    QTest::newRow("operator without the right")
+        << QString() << 5 << false << QStringList{photo, print, save, exit};
+}
+
+void TstUserCardOpsWindow::commandTable()
+{
+    QFETCH(QString, rights);
+    QFETCH(int, uid);
+    QFETCH(bool, blocked);
+    QFETCH(QStringList, enabled);
+    Fixture f(rights);
+    TFUserCard card(*f.main);
+    if (uid != 0)
+        f.load(card, uid);
+    if (blocked) {
+        card.BBBlock->click();
+        QCOMPARE(card.status(), 2);
+        f.messages.clear();
+    }
+    card.show();
+    QVERIFY(QTest::qWaitForWindowActive(&card));
+    card.EF_Name->setFocus();
+
+    struct Command {
+        QString action;
+        QKeySequence key;
+        QString button;
+    };
+    const Command commands[] = {
+        {QStringLiteral("Выдать карту"), Qt::Key_F2, QStringLiteral("BBGet")},
+        {QStringLiteral("Заменить карту"), Qt::Key_F3, QStringLiteral("BBChange")},
+        {QStringLiteral("Назначить фото"), Qt::Key_F4, QStringLiteral("BBPhoto")},
+        {QStringLiteral("Печать пропуска"), Qt::Key_F5, QStringLiteral("BBPrint")},
+        {QStringLiteral("Аннулировать"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), QStringLiteral("BBAnnul")},
+        {QStringLiteral("Выделить все турникеты"), Qt::Key_F7, QString()},
+        {QStringLiteral("Снять все турникеты"), Qt::Key_F8, QString()},
+        {QStringLiteral("Записать"), Qt::Key_F9, QStringLiteral("BBSave")},
+        {QStringLiteral("Выход"), Qt::Key_Escape, QStringLiteral("BBExit")},
+    };
+    QStringList shown;
+    for (const Command& c : commands) {
+        testsupport::checkCommand(&card, c.action, c.key, c.button);
+        if (QTest::currentTestFailed())
+            return;
+        if (!c.button.isEmpty() && testsupport::findCommand(&card, c.action)->isEnabled())
+            shown << c.action;
+    }
+    QCOMPARE(shown, enabled);
+    QCOMPARE(f.messages.texts(), QStringList());
+    QVERIFY(card.isVisible());
 }
 
 QTEST_MAIN(TstUserCardOpsWindow)

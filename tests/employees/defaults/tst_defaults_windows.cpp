@@ -2,6 +2,7 @@
 // database, with a recording notice sender; their openers and rights.
 
 #include "core/coresupport.h"
+#include "support/commandtable.h"
 
 #include "core/cardchange/DoorCheckList.h"
 #include "core/cardchange/cardmodel.h"
@@ -145,6 +146,7 @@ private slots:
     void defDoorKeepsTreeWidth();
     void defDoorSearch_data();
     void defDoorSearch();
+    void findDialogNextKey();
     void defStatePositions();
     void defStateListsEveryProfessionWithItsEnterprise();
     void defStateCheckAllWithoutPositionOnlyWarns();
@@ -321,6 +323,21 @@ void TstDefaultsWindows::defDoorSearch()
         QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Поиск закончен!")});
         QCOMPARE(w.TreeDep->currentItem()->text(0), QStringLiteral("Цех 2"));
     }
+}
+
+// "Найти далее" is one command for F3 and its button: nothing while it is
+// disabled or hidden, the next search when it is not.
+void TstDefaultsWindows::findDialogNextKey()
+{
+    TFFindD dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.Edit1->setFocus();
+    testsupport::checkCommand(&dialog, QStringLiteral("Найти далее"), Qt::Key_F3, QStringLiteral("BBNext"));
+    QVERIFY(dialog.isVisible());
+    QTest::keyClick(dialog.Edit1, Qt::Key_F3);
+    QCOMPARE(dialog.result(), int(TFFindD::FindNext));
+    QVERIFY(!dialog.isVisible());
 }
 
 void TstDefaultsWindows::defStatePositions()

@@ -4,6 +4,7 @@
 // deletion and the black list from the window.
 
 #include "listusersdata.h"
+#include "support/commandtable.h"
 #include "windowdoubles.h"
 
 #include "cards/cardpolling.h"
@@ -63,6 +64,8 @@ private slots:
     void findCouplings();
 
     void enterInTheFindDialog();
+    void dialogCommands_data();
+    void dialogCommands();
     void findReadsTheReaderWhileShown();
     void lostConnectionAtClose();
     void opensOnTheFilter();
@@ -331,6 +334,35 @@ void TstListUsersWindow::enterInTheFindDialog()
     QCOMPARE(find.result(), int(QDialog::Accepted));
     QCOMPARE(find.TFind, 1);
     QCOMPARE(m_messages.shown.size(), 1);
+}
+
+// The filter's and the find dialog's keys and buttons are one command each;
+// no key or button runs one that is disabled or hidden.
+void TstListUsersWindow::dialogCommands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::addColumn<bool>("filter");
+    QTest::newRow("filter: set") << QStringLiteral("Установить") << QKeySequence(Qt::Key_F9)
+                                 << QStringLiteral("BBSet") << true;
+    QTest::newRow("filter: clear") << QStringLiteral("Очистить") << QKeySequence(Qt::Key_F12)
+                                   << QStringLiteral("BBClear") << true;
+    QTest::newRow("find: next") << QStringLiteral("Найти далее") << QKeySequence(Qt::Key_F3)
+                                << QStringLiteral("BBNext") << false;
+}
+
+void TstListUsersWindow::dialogCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    QFETCH(bool, filter);
+    auto list = makeList(QStringLiteral("SI"), true);
+    QDialog* dialog = filter ? static_cast<QDialog*>(list->filter()) : static_cast<QDialog*>(list->find());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    testsupport::checkCommand(dialog, action, key, button);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(m_messages.texts(), QStringList());
 }
 
 void TstListUsersWindow::findReadsTheReaderWhileShown()
