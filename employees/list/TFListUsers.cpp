@@ -340,9 +340,7 @@ void TFListUsers::applyRights()
     NDelBlack->setEnabled(black);
     NDel->setVisible(s.IsSuperAdmin);
     NDel->setEnabled(s.IsSuperAdmin);
-    for (QToolButton* b : {SBStOrg, SBPropOrg})
-        b->setVisible(group);
-    for (QAction* a : {NStOrg, NPropOrg}) {
+    for (QAction* a : {NStOrg, NPropOrg}) { // and their tool buttons
         a->setVisible(group);
         a->setEnabled(group);
     }
