@@ -2,10 +2,10 @@
 
 #include "core/TDMFirm.h"
 #include "core/TMainDM.h"
+#include "core/reportwindowparts.h"
 #include "core/session.h"
 #include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindowparts.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"

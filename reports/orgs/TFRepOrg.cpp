@@ -1,10 +1,10 @@
 #include "reports/orgs/TFRepOrg.h"
 
 #include "core/TMainDM.h"
+#include "core/reportwindowparts.h"
 #include "core/session.h"
 #include "core/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindowparts.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/db.h"

@@ -4,7 +4,7 @@
 
 #include "wiredworkstation.h"
 
-#include "reports/reportwindowparts.h"
+#include "core/reportwindowparts.h"
 #include "reports/wiring.h"
 #include "tests/support/recordingreporter.h"
 
