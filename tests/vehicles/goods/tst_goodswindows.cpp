@@ -352,6 +352,20 @@ void TstGoodsWindows::reportOfficeFailure()
 {
     // The template is there; the office cannot open its copy.
     const QString templatePath = f->session.ExeDir + QString::fromUtf8(goodsreport::TemplateName);
+    // Left as found for the tests after, however this one ends.
+    struct Tidy {
+        QString folder;
+        QString templatePath;
+        QStringList& reported;
+        ~Tidy()
+        {
+            reported.clear();
+            QFile::remove(templatePath);
+            for (const QString& copy : QDir(folder).entryList({QStringLiteral("Отчет о *.xls")}))
+                QFile::remove(folder + copy);
+        }
+    } tidy{f->session.ExeDir, templatePath, errors.reported};
+    errors.reported.clear();
     QFile t(templatePath);
     QVERIFY(t.open(QIODevice::WriteOnly));
     QVERIFY(t.write("шаблон") > 0);
@@ -376,10 +390,6 @@ void TstGoodsWindows::reportOfficeFailure()
         w.reject();
     }
     QCOMPARE(office.log.releases.size(), 2);
-    errors.reported.clear();
-    QFile::remove(templatePath);
-    for (const QString& copy : QDir(f->session.ExeDir).entryList({QStringLiteral("Отчет о *.xls")}))
-        QFile::remove(f->session.ExeDir + copy);
 }
 
 void TstGoodsWindows::cardKeys_data()
