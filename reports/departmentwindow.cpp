@@ -1,9 +1,10 @@
 #include "reports/departmentwindow.h"
 
 #include "core/data/TDMFirm.h"
+#include "core/office/reportwindowparts.h"
 #include "core/org/TFFindDep.h"
-#include "reports/reportwindowparts.h"
 #include "shared/db.h"
+#include "shared/progressbar.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -84,26 +85,10 @@ void DepartmentReportWindow::findDepartment()
 
 void DepartmentReportWindow::BBNextClick()
 {
-    QLabel* label = LL;
-    QProgressBar* bar = PBar;
-    Progress progress;
-    progress.label = [label](const QString& text) {
-        label->setText(text);
-        label->repaint();
-    };
-    progress.start = [bar](int maximum) {
-        bar->setMaximum(qMax(maximum, 1));
-        bar->setValue(0);
-    };
-    progress.step = [bar] {
-        bar->setValue(bar->value() + 1);
-        bar->repaint();
-    };
     try {
-        make(progress);
+        make(progressbar::bind(PBar, LL));
     } catch (const std::exception& e) {
-        reportwindow::reportFailure(m_reporter, *m_excel, e);
+        reportFailure(e);
     }
-    progress.label(QString());
-    progress.start(0);
+    progressbar::reset(PBar, LL);
 }

@@ -31,8 +31,7 @@ void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
         w.exec();
     });
     o.set(QStringLiteral("NRUsers"), [&window, &starter](QWidget* owner) {
-        TFRepUsers w(window.mainDM(), window.oper(), window.session(), window.messages(),
-                     window.appException(), starter, owner);
+        TFRepUsers w(ReportWindow::Services::of(window, starter), window.oper(), owner);
         w.exec();
     });
     o.set(QStringLiteral("NInOut"), [&window, &starter](QWidget* owner) {

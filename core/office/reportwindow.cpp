@@ -4,6 +4,7 @@
 #include "core/mainwindow/TFMain.h"
 #include "core/mainwindow/appexception.h"
 #include "printing/spreadsheet.h"
+#include "shared/actionbutton.h"
 #include "shared/formposition.h"
 
 #include <QDialogButtonBox>
@@ -19,11 +20,17 @@ ReportWindow::Services ReportWindow::Services::of(TFMain& window, printing::Spre
 ReportWindow::ReportWindow(const Services& services, printing::ReleaseKind release, QWidget* parent)
     : QDialog(parent), m_dm(services.dm), m_session(services.session), m_messages(services.messages),
       m_reporter(services.reporter), m_clock(services.clock),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(services.starter, release))
+      m_excel(services.starter, release, services.reporter)
 {
 }
 
 ReportWindow::~ReportWindow() = default;
+
+void ReportWindow::done(int result)
+{
+    m_excel.release();
+    QDialog::done(result);
+}
 
 QVBoxLayout* ReportWindow::frame(const QString& name, const QString& title, int helpContext, Place place)
 {
@@ -46,8 +53,9 @@ QDialogButtonBox* ReportWindow::addButtons(const QString& createName, const QStr
     create->setDefault(true);
     exit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     exit->setObjectName(exitName);
-    connect(buttons, &QDialogButtonBox::accepted, this, created);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The buttons stand for the commands; Esc rejects as in every dialog.
+    followAction(create, addCommand(this, QStringLiteral("Создать"), {}, created));
+    followAction(exit, addCommand(this, QStringLiteral("Выход"), {}, [this] { reject(); }));
     m_column->addWidget(buttons);
     return buttons;
 }

@@ -3,11 +3,13 @@
 // through (the main data module, the login, the messages, the error reporter
 // and the clock) and the spreadsheet application they fill, held from the
 // first report until the window closes and then released by the report's
-// release kind. The window lays its choices out in the column frame() opens
-// and ends it with its buttons.
+// release kind (core/office/reportwindowparts.h ReportOffice). The window lays its
+// choices out in the column frame() opens and ends it with its buttons.
 //
 // A report window is opened with the Services of the workstation (the main
 // window's, Services::of) and what its own choices need.
+
+#include "core/office/reportwindowparts.h"
 
 #include <QDialog>
 
@@ -23,13 +25,6 @@ class QVBoxLayout;
 class TFMain;
 class TMainDM;
 struct TOperatorSession;
-
-namespace printing
-{
-class ExcelTemplateReport;
-class SpreadsheetStarter;
-enum class ReleaseKind;
-} // namespace printing
 
 class ReportWindow : public QDialog
 {
@@ -49,6 +44,9 @@ public:
 
     ~ReportWindow() override;
 
+    // Closing releases the office held.
+    void done(int result) override;
+
 protected:
     ReportWindow(const Services& services, printing::ReleaseKind release, QWidget* parent);
 
@@ -58,8 +56,9 @@ protected:
     // go in, top down.
     QVBoxLayout* frame(const QString& name, const QString& title, int helpContext, Place place = Place::Free);
     QVBoxLayout* column() const { return m_column; }
-    // "Создать" (the default, accepting: created runs) and "Выход"
-    // (rejecting), named createName and exitName, at the foot of the column.
+    // The commands "Создать" (created runs; its button the default) and
+    // "Выход" (rejects), their buttons named createName and exitName at the
+    // foot of the column.
     QDialogButtonBox* addButtons(const QString& createName, const QString& exitName, QPushButton*& create,
                                  QPushButton*& exit, const std::function<void()>& created);
 
@@ -68,7 +67,10 @@ protected:
     IMessages& m_messages;
     IErrorReporter& m_reporter;
     const IClock& m_clock;
-    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
+    // The office, reached as its ExcelTemplateReport (*m_excel, m_excel->).
+    ReportOffice m_excel;
+    // A report ended by e: reported; an office failure releases the office.
+    void reportFailure(const std::exception& e) const { m_excel.fail(e); }
 
 private:
     QVBoxLayout* m_column = nullptr;

@@ -8,6 +8,7 @@
 #include "shared/gridcolumns.h"
 #include "shared/help.h"
 #include "shared/messages.h"
+#include "shared/progressbar.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -193,17 +194,17 @@ void TFTermin::BBExcelClick()
     }
     if (!m_excel->ensureStarted())
         return; // no spreadsheet application: the list is not made
-    ProgressBar1->setRange(0, static_cast<int>(m_rows.size()));
+    const Progress progress = progressbar::bind(ProgressBar1);
+    progress.begin(m_rows.size());
     try {
-        m_workbook =
-            termin::exportList(m_excel->Excel(), m_rows, group(), RBExpired->isChecked(), SEDays->value(),
-                               [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); });
+        m_workbook = termin::exportList(m_excel->Excel(), m_rows, group(), RBExpired->isChecked(),
+                                        SEDays->value(), progress.step);
         m_excel->Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
         // The application failed midway: the list is left unfinished, nothing else changed.
         m_workbook.reset();
     }
-    ProgressBar1->setValue(0);
+    progressbar::reset(ProgressBar1);
 }
 
 void TFTermin::extend(const QList<termin::Row>& rows)
@@ -211,13 +212,12 @@ void TFTermin::extend(const QList<termin::Row>& rows)
     TFParTermin dialog(m_messages, m_clock.now().date(), RBExpired->isChecked(), this);
     if (execParTermin(dialog) != QDialog::Accepted)
         return;
-    ProgressBar1->setRange(0, static_cast<int>(rows.size()));
-    ProgressBar1->setValue(0);
+    const Progress progress = progressbar::bind(ProgressBar1);
+    progress.begin(rows.size());
     termin::extendAll(
         m_db, m_send, m_session, m_clock, rows, dialog.date(), dialog.unblock(),
-        [this](const QString& text) { m_messages.error(text); },
-        [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); });
-    ProgressBar1->setValue(0);
+        [this](const QString& text) { m_messages.error(text); }, progress.step);
+    progressbar::reset(ProgressBar1);
     BBSelectClick();
 }
 

@@ -7,9 +7,9 @@
 #include "employees/group/adddoor.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/progressbar.h"
 #include "shared/refusal.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -216,16 +216,13 @@ void TFAddDoor::BBRunClick()
         m_messages.error(e.text());
         return;
     }
-    PBar->setMaximum(std::max<int>(1, static_cast<int>(cards.size())));
-    PBar->setValue(0);
+    const Progress progress = progressbar::bind(PBar, nullptr, progressbar::Paint::Window);
+    progress.begin(cards.size());
     BBRun->setEnabled(false);
     BBExit->setEnabled(false);
     adddoor::grant(m_dm.database(), m_session, m_clock, m_doors, ComboD->currentData().toInt(), cards, m_send,
-                   m_messages, [this] {
-                       PBar->setValue(PBar->value() + 1);
-                       QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                   });
+                   m_messages, progress.step);
     BBRun->setEnabled(true);
     BBExit->setEnabled(true);
-    PBar->setValue(0);
+    progressbar::reset(PBar);
 }

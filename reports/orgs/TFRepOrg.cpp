@@ -2,9 +2,9 @@
 
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
+#include "core/office/reportwindowparts.h"
 #include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindowparts.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/db.h"

@@ -3,12 +3,12 @@
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
+#include "core/office/reportwindowparts.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindowparts.h"
 #include "shared/TFProgress.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
-#include "shared/formposition.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
@@ -41,16 +41,13 @@ const char* const BoxTexts[repusers::BoxCount] = {
 
 } // namespace
 
-TFRepUsers::TFRepUsers(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-                       IErrorReporter& reporter, printing::SpreadsheetStarter& starter, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_session(session), m_messages(messages), m_reporter(reporter),
-      m_excel(std::make_unique<printing::ExcelTemplateReport>(starter))
+TFRepUsers::TFRepUsers(const Services& services, TDMOper& oper, QWidget* parent)
+    : ReportWindow(services, printing::ReleaseKind::ShowAndRelease, parent)
 {
-    setObjectName(QStringLiteral("FRepUsers"));
-    formposition::keep(this, session.Ini, Section);
-    setWindowTitle(QStringLiteral("Отчет о пользователях системы"));
-    setProperty("helpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
+    const TOperatorSession& session = m_session;
+    TMainDM& dm = m_dm;
+    QVBoxLayout* layout = frame(QStringLiteral("FRepUsers"), QStringLiteral("Отчет о пользователях системы"),
+                                HelpContext, Place::Kept);
 
     auto* modes = new QGroupBox(QStringLiteral("Формировать отчет"), this);
     auto* modeLayout = new QGridLayout(modes);
@@ -102,28 +99,23 @@ TFRepUsers::TFRepUsers(TMainDM& dm, TDMOper& oper, const TOperatorSession& sessi
         fieldLayout->addWidget(box, i / 2, i % 2);
         boxes << box;
     }
-    auto* all = new QAction(QStringLiteral("Выделить все"), fields);
-    all->setObjectName(QStringLiteral("NCheck"));
-    auto* none = new QAction(QStringLiteral("Снять выделение"), fields);
-    none->setObjectName(QStringLiteral("NUnCheck"));
-    fields->addActions({all, none});
+    // The box group's pop-up lists the two commands.
+    NCheck = addCommand(
+        fields, QStringLiteral("Выделить все"), {}, [this] { CheckClick(true); },
+        Qt::WidgetWithChildrenShortcut);
+    NCheck->setObjectName(QStringLiteral("NCheck"));
+    NUnCheck = addCommand(
+        fields, QStringLiteral("Снять выделение"), {}, [this] { CheckClick(false); },
+        Qt::WidgetWithChildrenShortcut);
+    NUnCheck->setObjectName(QStringLiteral("NUnCheck"));
     fields->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(all, &QAction::triggered, this, [this] { CheckClick(true); });
-    connect(none, &QAction::triggered, this, [this] { CheckClick(false); });
     layout->addWidget(fields);
 
-    auto* buttons = new QDialogButtonBox(this);
+    QDialogButtonBox* buttons = addButtons(QStringLiteral("BBDoIt"), QStringLiteral("BBStop"), BBDoIt, BBStop,
+                                           [this] { BBDoItClick(); });
     BBClear = buttons->addButton(QStringLiteral("Очистить"), QDialogButtonBox::ResetRole);
     BBClear->setObjectName(QStringLiteral("BBClear"));
-    BBDoIt = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
-    BBDoIt->setObjectName(QStringLiteral("BBDoIt"));
-    BBDoIt->setDefault(true);
-    BBStop = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
-    BBStop->setObjectName(QStringLiteral("BBStop"));
-    layout->addWidget(buttons);
-    connect(BBClear, &QPushButton::clicked, this, &TFRepUsers::BBClearClick);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFRepUsers::BBDoItClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    followAction(BBClear, addCommand(this, QStringLiteral("Очистить"), {}, [this] { BBClearClick(); }));
 
     db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
     tr.start();
@@ -263,6 +255,6 @@ void TFRepUsers::BBDoItClick()
         office.setVisible(true);
     } catch (const std::exception& e) {
         progress.reset();
-        reportwindow::reportFailure(m_reporter, *m_excel, e);
+        reportFailure(e);
     }
 }

@@ -2,37 +2,25 @@
 // "Отчет о пользователях системы": the choices of the system users report
 // (reports/users/repusers.h). The fourteen column boxes are remembered in the
 // settings file; each report renews the spreadsheet application and leaves
-// its workbook with the operator.
+// its workbook with the operator. The office is the frame's
+// (core/office/reportwindow.h).
 
 #include "core/cardchange/doormask.h"
+#include "core/office/reportwindow.h"
 #include "reports/users/repusers.h"
 
-#include <QDialog>
-
-#include <memory>
-
-class IErrorReporter;
-class IMessages;
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 class TDMOper;
-class TMainDM;
-struct TOperatorSession;
 
-namespace printing
-{
-class ExcelTemplateReport;
-class SpreadsheetStarter;
-} // namespace printing
-
-class TFRepUsers : public QDialog
+class TFRepUsers : public ReportWindow
 {
     Q_OBJECT
 public:
-    TFRepUsers(TMainDM& dm, TDMOper& oper, const TOperatorSession& session, IMessages& messages,
-               IErrorReporter& reporter, printing::SpreadsheetStarter& starter, QWidget* parent = nullptr);
+    TFRepUsers(const Services& services, TDMOper& oper, QWidget* parent = nullptr);
     ~TFRepUsers() override;
 
     QButtonGroup* RG;
@@ -46,6 +34,8 @@ public:
     QPushButton* BBClear;
     QPushButton* BBDoIt;
     QPushButton* BBStop;
+    QAction* NCheck;   // "Выделить все"
+    QAction* NUnCheck; // "Снять выделение"
 
     repusers::Request request() const;
     // "Выделить все" (true), "Снять выделение" (false).
@@ -58,11 +48,6 @@ public:
 private:
     void setMode(int mode);
 
-    TMainDM& m_dm;
-    const TOperatorSession& m_session;
-    IMessages& m_messages;
-    IErrorReporter& m_reporter;
-    std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     QString m_guest;
     QList<Door> m_doors;
     int m_mode = 0;

@@ -5,9 +5,9 @@
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/errorreport.h"
+#include "shared/progressbar.h"
 #include "shared/timefield.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -90,30 +90,13 @@ void TFRepIOGuest::BBNextClick()
     if (!checkDates(m_messages, {DE1, DE2, DEEnd}))
         return;
     BBNext->setEnabled(false);
-    Progress hooks;
     // The label stands in the bar while the passages are read.
-    hooks.label = [this](const QString& text) {
-        PBar->setRange(0, 1);
-        PBar->setValue(0);
-        PBar->setFormat(text);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    hooks.start = [this](int total) {
-        PBar->setFormat(QStringLiteral("%p%"));
-        PBar->setMaximum(total);
-        PBar->setValue(0);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    hooks.step = [this] {
-        PBar->setValue(PBar->value() + 1);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    const Progress hooks = progressbar::bind(PBar, nullptr, progressbar::Paint::Window);
     try {
         repioguest::make(*m_journal, *m_excel, request(), m_messages, hooks);
     } catch (const std::exception& e) {
         m_reporter.report(e);
     }
-    PBar->setFormat(QStringLiteral("%p%"));
-    PBar->setValue(0);
+    progressbar::reset(PBar);
     BBNext->setEnabled(true);
 }

@@ -2,10 +2,10 @@
 
 #include "core/data/TDMFirm.h"
 #include "core/data/TMainDM.h"
+#include "core/office/reportwindowparts.h"
 #include "core/office/templatereport.h"
 #include "core/org/TFFindDep.h"
 #include "printing/spreadsheet.h"
-#include "reports/reportwindowparts.h"
 #include "reports/visitors/repguest.h"
 #include "shared/clock.h"
 #include "shared/db.h"

@@ -6,7 +6,7 @@
 // back to it), "Создать" and "Выход", and the guest journal of the
 // operator's enterprises. Beside it the enterprise and sort groups the
 // windows show. The combos filled from a statement are those of every report
-// window (reports/reportwindowparts.h).
+// window (core/office/reportwindowparts.h).
 
 #include "core/office/reportwindow.h"
 #include "reports/visitors/visitorjournal.h"

@@ -3,9 +3,11 @@
 // missing, the message of an office that does not start, the office held
 // for the next report or renewed before each, and how the window releases
 // it. Each descriptor is run through the one template-report run on a fake
-// office, as its window holds it. The windows that add a new workbook or
-// read one have no descriptor and are not here.
+// office, as its window holds it (core/office/reportwindowparts.h ReportOffice),
+// a failed one ending as every window ends it. The windows that add a new
+// workbook or read one have no descriptor and are not here.
 
+#include "core/office/reportwindowparts.h"
 #include "core/office/templatereport.h"
 #include "reports/deps/repdep.h"
 #include "reports/inout/inout.h"
@@ -14,6 +16,7 @@
 #include "reports/visitors/repioguest.h"
 #include "shared/messages.h"
 #include "support/fakeoffice.h"
+#include "support/recordingreporter.h"
 #include "vehicles/goods/goodsreport.h"
 #include "vehicles/journal/autoreport.h"
 
@@ -178,6 +181,32 @@ void TstReportKinds::kinds()
     const int starts = start == Start::Renew ? 2 : 1;
     QCOMPARE(starter.log.starts, starts);
     QCOMPARE(starter.log.releases, QList<printing::ReleaseKind>(starts, release));
+
+    // The office fails while filling: told once, and the office is let go
+    // at once whether the run or the window ends the report, so the next
+    // report starts a new one.
+    starter.log = {};
+    const templatereport::Fill failing = [](printing::Workbook&) -> bool {
+        throw printing::SpreadsheetError(QStringLiteral("ячейка не пишется"));
+    };
+    {
+        ScriptedMessages messages;
+        testsupport::RecordingReporter reporter;
+        const ReportOffice office(starter, report.release, reporter);
+        for (int i = 0; i < 2; ++i) {
+            try {
+                QVERIFY(
+                    !templatereport::run(report, office.excel(), templatePath, target, messages, failing));
+            } catch (const printing::SpreadsheetError& e) {
+                office.fail(e);
+            }
+            QVERIFY(!office->IXLS());
+        }
+        QCOMPARE(messages.shown.size() + reporter.reported.size(), 2);
+        QCOMPARE(starter.log.starts, 2);
+        QCOMPARE(starter.log.releases, QList<printing::ReleaseKind>(2, release));
+    }
+    QCOMPARE(starter.log.releases.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstReportKinds)

@@ -4,7 +4,7 @@
 
 #include "wiredworkstation.h"
 
-#include "reports/reportwindowparts.h"
+#include "core/office/reportwindowparts.h"
 #include "reports/wiring.h"
 #include "tests/support/recordingreporter.h"
 

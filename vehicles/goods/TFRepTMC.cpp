@@ -2,7 +2,9 @@
 
 #include "core/data/session.h"
 #include "core/office/templatereport.h"
+#include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -69,7 +71,7 @@ TFRepTMC::TFRepTMC(db::Database& database, const TOperatorSession& session, IMes
                    IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
                    QWidget* parent)
     : QDialog(parent), m_database(database), m_session(session), m_messages(messages), m_errors(errors),
-      m_clock(clock), m_excel(starter, goodsreport::report().release)
+      m_clock(clock), m_excel(starter, goodsreport::report().release, errors)
 {
     setObjectName(QStringLiteral("FRepTMC"));
     setWindowTitle(QStringLiteral("Отчет по ввозу-вывозу ТМЦ"));
@@ -89,25 +91,32 @@ TFRepTMC::TFRepTMC(db::Database& database, const TOperatorSession& session, IMes
                                         : true);
         grid->addWidget(Ticks[i], i % perColumn, i / perColumn);
     }
-    NAll = new QAction(QStringLiteral("Выделить все"), this);
-    NNone = new QAction(QStringLiteral("Снять выделение"), this);
-    addAction(NAll);
-    addAction(NNone);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(NAll, &QAction::triggered, this, [this] {
+    BBNext = new QPushButton(QStringLiteral("Создать"), this);
+    BBNext->setObjectName(QStringLiteral("BBNext"));
+    BBClear = new QPushButton(QStringLiteral("Очистить условия"), this);
+    BBClear->setObjectName(QStringLiteral("BBClear"));
+    BBExit = new QPushButton(QStringLiteral("Выход"), this);
+    BBExit->setObjectName(QStringLiteral("BBExit"));
+    for (QPushButton* b : {BBNext, BBClear, BBExit})
+        b->setAutoDefault(false);
+    NNext = addCommand(this, QStringLiteral("Создать"), {}, [this] { BBNextClick(); });
+    NClear = addCommand(this, QStringLiteral("Очистить условия"), {}, [this] { Keys->clear(); });
+    NExit = addCommand(this, QStringLiteral("Выход"), {}, [this] { reject(); });
+    followAction(BBNext, NNext);
+    followAction(BBClear, NClear);
+    followAction(BBExit, NExit);
+    // The window's pop-up: the two box commands only.
+    NAll = addCommand(this, QStringLiteral("Выделить все"), {}, [this] {
         for (QCheckBox* c : Ticks)
             c->setChecked(true);
     });
-    connect(NNone, &QAction::triggered, this, [this] {
+    NNone = addCommand(this, QStringLiteral("Снять выделение"), {}, [this] {
         for (QCheckBox* c : Ticks)
             c->setChecked(false);
     });
-
-    BBNext = new QPushButton(QStringLiteral("Создать"), this);
-    BBClear = new QPushButton(QStringLiteral("Очистить условия"), this);
-    BBExit = new QPushButton(QStringLiteral("Выход"), this);
-    for (QPushButton* b : {BBNext, BBClear, BBExit})
-        b->setAutoDefault(false);
+    for (QAction* a : {NNext, NClear, NExit})
+        removeAction(a);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BBClear);
     buttons->addStretch();
@@ -118,9 +127,6 @@ TFRepTMC::TFRepTMC(db::Database& database, const TOperatorSession& session, IMes
     layout->addWidget(boxes);
     layout->addLayout(buttons);
 
-    connect(BBNext, &QPushButton::clicked, this, &TFRepTMC::BBNextClick);
-    connect(BBClear, &QPushButton::clicked, Keys, &GoodsKeysPanel::clear);
-    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
     try {
         Keys->setLookups(goodskeys::readLookups(database, session.FullDepNames));
     } catch (const db::Error& e) {
@@ -146,19 +152,21 @@ void TFRepTMC::BBNextClick()
     TFProgress progress(this);
     try {
         // The workbook stays open with the operator.
-        goodsreport::make(
-            m_database, m_excel, m_session.ExeDir, m_clock.now().date(), Keys->keys(), ticks(), m_messages,
-            {.start =
-                 [&progress](int total) {
-                     // A busy bar while the count is not known.
-                     progress.start(QStringLiteral("Идет построение отчета ..."), std::max(total, 0));
-                     progress.show();
-                 },
-             .step = [&progress] { progress.stepIt(); }});
+        goodsreport::make(m_database, m_excel.excel(), m_session.ExeDir, m_clock.now().date(), Keys->keys(),
+                          ticks(), m_messages,
+                          {.start =
+                               [&progress](int total) {
+                                   // A busy bar while the count is not known.
+                                   progress.start(QStringLiteral("Идет построение отчета ..."),
+                                                  std::max(total, 0));
+                                   progress.show();
+                               },
+                           .step = [&progress] { progress.stepIt(); }});
     } catch (const db::Error& e) {
-        m_errors.report(e);
+        m_excel.fail(e);
     } catch (const printing::SpreadsheetError& e) {
-        m_messages.error(e.text());
+        // The failed office is let go: the next report starts a new one.
+        m_excel.fail(e);
     }
 }
 
@@ -169,6 +177,6 @@ void TFRepTMC::done(int result)
             if (i != ChPlant)
                 m_session.Ini->writeBool(QString::fromLatin1(Section), QString::fromLatin1(tickNames[i]),
                                          Ticks[i]->isChecked());
-    m_excel.ReleaseExcel();
+    m_excel.release();
     QDialog::done(result);
 }

@@ -2,10 +2,10 @@
 // "Отчет по ввозу-вывозу ТМЦ": the selection keys, the 25 column boxes
 // (ticks but "Предприятие" remembered) and "Создать", which builds the
 // report of vehicles/goods/goodsreport.h. The spreadsheet application is
-// the window's; a second report quits it and leaves the first workbook
-// with the operator.
+// the window's (core/office/reportwindowparts.h ReportOffice); a second report
+// quits it and leaves the first workbook with the operator.
 
-#include "printing/spreadsheet.h"
+#include "core/office/reportwindowparts.h"
 #include "vehicles/goods/goodsfilter.h"
 
 #include <QDialog>
@@ -39,8 +39,11 @@ public:
     QPushButton* BBNext;
     QPushButton* BBClear;
     QPushButton* BBExit;
-    QAction* NAll;  // "Выделить все"
-    QAction* NNone; // "Снять выделение"
+    QAction* NNext;  // "Создать"
+    QAction* NClear; // "Очистить условия"
+    QAction* NExit;  // "Выход"
+    QAction* NAll;   // "Выделить все"
+    QAction* NNone;  // "Снять выделение"
 
     // The box captions in the window's order.
     static QStringList tickCaptions();
@@ -51,7 +54,7 @@ public:
 
     static inline const char* const Section = "TFRepTMC";
 
-    printing::ExcelTemplateReport& excel() { return m_excel; }
+    printing::ExcelTemplateReport& excel() { return m_excel.excel(); }
 
 private:
     db::Database& m_database;
@@ -59,5 +62,5 @@ private:
     IMessages& m_messages;
     IErrorReporter& m_errors;
     const IClock& m_clock;
-    printing::ExcelTemplateReport m_excel;
+    ReportOffice m_excel;
 };

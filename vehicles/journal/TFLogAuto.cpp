@@ -2,6 +2,7 @@
 
 #include "core/data/session.h"
 #include "core/office/templatereport.h"
+#include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"
 #include "shared/errorreport.h"
@@ -125,7 +126,7 @@ QVariant LogAutoModel::headerData(int section, Qt::Orientation orientation, int 
 
 TFLogAuto::TFLogAuto(LogAutoContext context, QWidget* parent)
     : KeysJournalFrame(parent), m_ctx(context), m_statement(autojournal::unfiltered()),
-      m_excel(m_ctx.starter, autoreport::report().release)
+      m_excel(m_ctx.starter, autoreport::report().release, m_ctx.errors)
 {
     setWindowTitle(QStringLiteral("Журнал выдачи транспортных пропусков"));
     help::setHelpContext(this, 155);
@@ -274,25 +275,31 @@ void TFLogAuto::ReportClick()
         runAutoReport(this, m_ctx, m_excel, m_statement, m_applied);
 }
 
-void runAutoReport(QWidget* owner, const LogAutoContext& ctx, printing::ExcelTemplateReport& excel,
+void runAutoReport(QWidget* owner, const LogAutoContext& ctx, const ReportOffice& office,
                    const autojournal::Statement& statement, const autojournal::Keys& applied)
 {
     QList<autojournal::Row> rows;
     try {
         rows = autojournal::readRows(ctx.database, statement);
     } catch (const db::Error& e) {
-        ctx.errors.report(e);
+        office.fail(e);
         return;
     }
     TFProgress progress(owner);
-    // The workbook stays open in the application for the operator.
-    autoreport::make(ctx.session.ExeDir, ctx.clock.now().date(), excel, autojournal::sentence(applied), rows,
-                     ctx.messages, progress.progress());
+    try {
+        // The workbook stays open in the application for the operator.
+        autoreport::make(ctx.session.ExeDir, ctx.clock.now().date(), office.excel(),
+                         autojournal::sentence(applied), rows, ctx.messages, progress.progress());
+    } catch (const printing::SpreadsheetError& e) {
+        progress.hide();
+        office.fail(e);
+        return;
+    }
     progress.hide();
 }
 
 void TFLogAuto::done(int result)
 {
-    m_excel.ReleaseExcel();
+    m_excel.release();
     QDialog::done(result);
 }

@@ -5,7 +5,7 @@
 // columns and the report live in vehicles/journal/autojournal.h and
 // vehicles/journal/autoreport.h.
 
-#include "printing/spreadsheet.h"
+#include "core/office/reportwindowparts.h"
 #include "shared/querymodel.h"
 #include "vehicles/journal/autojournal.h"
 #include "vehicles/journal/autoreport.h"
@@ -38,8 +38,9 @@ public:
 using LogAutoContext = VehicleServices;
 
 // Reads the statement's rows and makes the report of them with the keys'
-// sentence, the copy's progress shown over owner.
-void runAutoReport(QWidget* owner, const LogAutoContext& ctx, printing::ExcelTemplateReport& excel,
+// sentence in the window's office, the copy's progress shown over owner; a
+// failure ends the report as the office's.
+void runAutoReport(QWidget* owner, const LogAutoContext& ctx, const ReportOffice& office,
                    const autojournal::Statement& statement, const autojournal::Keys& applied);
 
 class TFLogAuto : public KeysJournalFrame
@@ -79,6 +80,6 @@ private:
     LogAutoModel* m_model;
     autojournal::Statement m_statement;
     autojournal::Keys m_applied;
-    printing::ExcelTemplateReport m_excel;
+    ReportOffice m_excel;
     std::future<autojournal::Lookups> m_lookupRead;
 };

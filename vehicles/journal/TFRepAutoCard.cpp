@@ -2,6 +2,7 @@
 
 #include "core/data/session.h"
 #include "core/office/templatereport.h"
+#include "shared/actionbutton.h"
 #include "shared/errorreport.h"
 #include "shared/formposition.h"
 #include "shared/help.h"
@@ -14,7 +15,7 @@
 #include <QVBoxLayout>
 
 TFRepAutoCard::TFRepAutoCard(LogAutoContext context, QWidget* parent)
-    : QDialog(parent), m_ctx(context), m_excel(m_ctx.starter, autoreport::report().release)
+    : QDialog(parent), m_ctx(context), m_excel(m_ctx.starter, autoreport::report().release, m_ctx.errors)
 {
     setWindowTitle(QStringLiteral("Отчет о выдаче транспортных пропусков"));
     help::setHelpContext(this, 156);
@@ -22,9 +23,18 @@ TFRepAutoCard::TFRepAutoCard(LogAutoContext context, QWidget* parent)
     Keys = new AutoFilterPanel(this);
     Keys->Period->coupleDates();
     BCreate = new QPushButton(QStringLiteral("Создать"), this);
+    BCreate->setObjectName(QStringLiteral("BCreate"));
     BCreate->setDefault(true);
     BClear = new QPushButton(QStringLiteral("Очистить условия"), this);
+    BClear->setObjectName(QStringLiteral("BClear"));
     BExit = new QPushButton(QStringLiteral("Выход"), this);
+    BExit->setObjectName(QStringLiteral("BExit"));
+    NCreate = addCommand(this, QStringLiteral("Создать"), {}, [this] { CreateClick(); });
+    NClear = addCommand(this, QStringLiteral("Очистить условия"), {}, [this] { Keys->clear(); });
+    NExit = addCommand(this, QStringLiteral("Выход"), {}, [this] { reject(); });
+    followAction(BCreate, NCreate);
+    followAction(BClear, NClear);
+    followAction(BExit, NExit);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BClear);
     buttons->addStretch();
@@ -33,10 +43,6 @@ TFRepAutoCard::TFRepAutoCard(LogAutoContext context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Keys);
     layout->addLayout(buttons);
-
-    connect(BCreate, &QPushButton::clicked, this, &TFRepAutoCard::CreateClick);
-    connect(BClear, &QPushButton::clicked, Keys, &AutoFilterPanel::clear);
-    connect(BExit, &QPushButton::clicked, this, &QDialog::reject);
 
     formposition::restore(this, m_ctx.session.Ini, QString::fromLatin1(Section));
     try {
@@ -62,6 +68,6 @@ void TFRepAutoCard::CreateClick()
 void TFRepAutoCard::done(int result)
 {
     formposition::save(this, m_ctx.session.Ini, QString::fromLatin1(Section));
-    m_excel.ReleaseExcel();
+    m_excel.release();
     QDialog::done(result);
 }

@@ -3,12 +3,13 @@
 // "Создать", which makes the report of the passes they select
 // (vehicles/journal/autoreport.h).
 
-#include "printing/spreadsheet.h"
+#include "core/office/reportwindowparts.h"
 #include "vehicles/journal/TFLogAuto.h"
 
 #include <QDialog>
 
 class AutoFilterPanel;
+class QAction;
 class QPushButton;
 
 class TFRepAutoCard : public QDialog
@@ -22,6 +23,9 @@ public:
     QPushButton* BCreate;
     QPushButton* BClear;
     QPushButton* BExit;
+    QAction* NCreate; // "Создать"
+    QAction* NClear;  // "Очистить условия"
+    QAction* NExit;   // "Выход"
 
     void CreateClick();
     void done(int result) override;
@@ -30,5 +34,5 @@ public:
 
 private:
     LogAutoContext m_ctx;
-    printing::ExcelTemplateReport m_excel;
+    ReportOffice m_excel;
 };

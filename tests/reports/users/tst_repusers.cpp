@@ -20,12 +20,14 @@
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/commandtable.h"
 #include "tests/support/recordingreporter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +84,8 @@ private slots:
     void doorFilterNobodyMatches();
     void clearThenCreate();
     void window();
+    void commands_data();
+    void commands();
 
 private:
     QStringList names(const Request& r, const TOperatorSession& session, bool rowForm = false,
@@ -430,7 +434,7 @@ void TstRepUsers::window()
     RecordingReporter reporter;
     HeadlessStarter starter;
     {
-        TFRepUsers w(dm, oper, session, messages, reporter, starter);
+        TFRepUsers w({dm, session, messages, reporter, clock, starter}, oper);
         QCOMPARE(w.RG->checkedId(), 0);
         QCOMPARE(w.boxes.size(), 14);
         for (QCheckBox* b : w.boxes)
@@ -464,11 +468,47 @@ void TstRepUsers::window()
         QCOMPARE(messages.texts(), QStringList{"Укажите тип пользователя!"});
         QVERIFY(!w.boxes[repusers::ChDep]->isChecked());
     }
-    TFRepUsers again(dm, oper, session, messages, reporter, starter);
+    TFRepUsers again({dm, session, messages, reporter, clock, starter}, oper);
     QVERIFY(!again.boxes[repusers::ChHex]->isChecked());
     QVERIFY(!again.boxes[repusers::ChDep]->isChecked());
     QVERIFY(again.boxes[repusers::ChPhone]->isChecked());
     QVERIFY(reporter.reported.isEmpty());
+}
+
+void TstRepUsers::commands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::newRow("create") << "Создать" << QKeySequence() << "BBDoIt";
+    QTest::newRow("clear") << "Очистить" << QKeySequence() << "BBClear";
+    QTest::newRow("exit") << "Выход" << QKeySequence() << "BBStop";
+    QTest::newRow("tick all") << "Выделить все" << QKeySequence() << "";
+    QTest::newRow("untick all") << "Снять выделение" << QKeySequence() << "";
+}
+
+void TstRepUsers::commands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    TOperatorSession session = operatorOf(true, 0);
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock;
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(m_t->params());
+    TDMOper oper(dm);
+    RecordingReporter reporter;
+    printing::NoOfficeStarter starter;
+    TFRepUsers w({dm, session, messages, reporter, clock, starter}, oper);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    testsupport::checkCommand(&w, action, key, button);
+    // The boxes' pop-up lists their two commands.
+    auto* fields = w.findChild<QGroupBox*>(QStringLiteral("GBFields"));
+    QVERIFY(fields);
+    QCOMPARE(fields->actions(), (QList<QAction*>{w.NCheck, w.NUnCheck}));
+    QVERIFY(messages.shown.isEmpty());
+    w.reject();
 }
 
 QTEST_MAIN(TstRepUsers)

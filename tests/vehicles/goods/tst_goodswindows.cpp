@@ -12,15 +12,19 @@
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
 #include "support/commandtable.h"
+#include "support/fakeoffice.h"
 #include "vehicles/goods/TFLogIE.h"
 #include "vehicles/goods/TFRepTMC.h"
 #include "vehicles/goods/goodsdoc.h"
 #include "vehicles/goods/goodskeyspanel.h"
+#include "vehicles/goods/goodsreport.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +52,9 @@ private slots:
     void reportBoxes();
     void reportTicksRemembered();
     void reportWithoutTemplate();
+    void reportCommands_data();
+    void reportCommands();
+    void reportOfficeFailure();
     void cardKeys_data();
     void cardKeys();
 
@@ -350,6 +357,75 @@ void TstGoodsWindows::reportWithoutTemplate()
     w.BBNext->click();
     QCOMPARE(f->messages.texts(),
              QStringList{QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!")});
+}
+
+void TstGoodsWindows::reportCommands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::newRow("create") << "Создать" << QKeySequence() << "BBNext";
+    QTest::newRow("clear") << "Очистить условия" << QKeySequence() << "BBClear";
+    QTest::newRow("exit") << "Выход" << QKeySequence() << "BBExit";
+    QTest::newRow("tick all") << "Выделить все" << QKeySequence() << "";
+    QTest::newRow("untick all") << "Снять выделение" << QKeySequence() << "";
+}
+
+void TstGoodsWindows::reportCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    printing::NoOfficeStarter office;
+    TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    testsupport::checkCommand(&w, action, key, button);
+    // The window's pop-up lists the two box commands only.
+    QCOMPARE(w.actions(), (QList<QAction*>{w.NAll, w.NNone}));
+    w.reject();
+}
+
+void TstGoodsWindows::reportOfficeFailure()
+{
+    // The template is there; the office cannot open its copy.
+    const QString templatePath = f->session.ExeDir + QString::fromUtf8(goodsreport::TemplateName);
+    // Left as found for the tests after, however this one ends.
+    struct Tidy {
+        QString folder;
+        QString templatePath;
+        QStringList& reported;
+        ~Tidy()
+        {
+            reported.clear();
+            QFile::remove(templatePath);
+            for (const QString& copy : QDir(folder).entryList({QStringLiteral("Отчет о *.xls")}))
+                QFile::remove(folder + copy);
+        }
+    } tidy{f->session.ExeDir, templatePath, errors.reported};
+    errors.reported.clear();
+    QFile t(templatePath);
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    QVERIFY(t.write("шаблон") > 0);
+    t.close();
+    testsupport::FakeOfficeStarter office;
+    office.log.openFails = true;
+    {
+        TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+        f->messages.clear();
+        w.BBNext->click();
+        // Told once, and the failed office is let go at once, as by every
+        // report window.
+        QCOMPARE(errors.reported, QStringList{QStringLiteral("файл не открывается")});
+        QVERIFY(f->messages.shown.isEmpty());
+        QCOMPARE(office.log.starts, 1);
+        QCOMPARE(office.log.releases, QList<printing::ReleaseKind>{printing::ReleaseKind::Quit});
+        QVERIFY(!w.excel().IXLS());
+        // The next report starts a new office.
+        w.BBNext->click();
+        QCOMPARE(office.log.starts, 2);
+        QCOMPARE(office.log.releases.size(), 2);
+        w.reject();
+    }
+    QCOMPARE(office.log.releases.size(), 2);
 }
 
 void TstGoodsWindows::cardKeys_data()

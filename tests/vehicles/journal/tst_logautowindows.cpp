@@ -63,6 +63,8 @@ private slots:
     void modelNarrowsThePlates();
     void typedKeysOutlastTheLists();
     void reportWindow();
+    void reportCommands_data();
+    void reportCommands();
 
 private:
     LogAutoContext context()
@@ -409,6 +411,26 @@ void TstLogAutoWindows::typedKeysOutlastTheLists()
     w.Keys->DBLCBOper->setEditText(QStringLiteral("Петров"));
     QTest::qWait(50);
     QCOMPARE(w.Keys->DBLCBOper->currentText(), QStringLiteral("Петров"));
+}
+
+void TstLogAutoWindows::reportCommands_data()
+{
+    testsupport::addCommandColumns();
+    QTest::newRow("create") << "Создать" << QKeySequence() << "BCreate";
+    QTest::newRow("clear") << "Очистить условия" << QKeySequence() << "BClear";
+    QTest::newRow("exit") << "Выход" << QKeySequence() << "BExit";
+}
+
+void TstLogAutoWindows::reportCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, button);
+    TFRepAutoCard w(context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    testsupport::checkCommand(&w, action, key, button);
+    w.reject();
 }
 
 void TstLogAutoWindows::reportWindow()

@@ -1,4 +1,4 @@
-#include "reports/reportwindowparts.h"
+#include "core/office/reportwindowparts.h"
 
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
@@ -31,3 +31,21 @@ void reportFailure(IErrorReporter& reporter, printing::ExcelTemplateReport& exce
 }
 
 } // namespace reportwindow
+
+ReportOffice::ReportOffice(printing::SpreadsheetStarter& starter, printing::ReleaseKind release,
+                           IErrorReporter& reporter)
+    : m_excel(std::make_unique<printing::ExcelTemplateReport>(starter, release)), m_reporter(reporter)
+{
+}
+
+ReportOffice::~ReportOffice() = default;
+
+void ReportOffice::fail(const std::exception& e) const
+{
+    reportwindow::reportFailure(m_reporter, *m_excel, e);
+}
+
+void ReportOffice::release() const
+{
+    m_excel->ReleaseExcel();
+}

@@ -1,0 +1,83 @@
+// A progress bar bound as a run's progress: where an item's text goes, the
+// count a start sets, the steps, and the bar at rest afterwards.
+
+#include "shared/progressbar.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(progressbar::Paint)
+
+class TstProgressBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void run_data()
+    {
+        QTest::addColumn<bool>("withLabel");
+        QTest::addColumn<progressbar::Paint>("paint");
+        QTest::newRow("label, bar painted") << true << progressbar::Paint::Bar;
+        QTest::newRow("label, window painted") << true << progressbar::Paint::Window;
+        QTest::newRow("bar alone") << false << progressbar::Paint::Bar;
+        QTest::newRow("bar alone, window painted") << false << progressbar::Paint::Window;
+    }
+
+    void run()
+    {
+        QFETCH(bool, withLabel);
+        QFETCH(progressbar::Paint, paint);
+        QWidget window;
+        auto* bar = new QProgressBar(&window);
+        QLabel* label = withLabel ? new QLabel(&window) : nullptr;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const Progress p = progressbar::bind(bar, label, paint);
+        // The text of the work in hand: in the label, else in the bar.
+        p.item(QStringLiteral("Чтение проходов ..."));
+        if (label) {
+            QCOMPARE(label->text(), QStringLiteral("Чтение проходов ..."));
+            QCOMPARE(bar->format(), QStringLiteral("%p%"));
+        } else {
+            QCOMPARE(bar->format(), QStringLiteral("Чтение проходов ..."));
+            QCOMPARE(bar->text(), QStringLiteral("Чтение проходов ..."));
+        }
+        p.begin(3);
+        QCOMPARE(bar->format(), QStringLiteral("%p%"));
+        QCOMPARE(bar->maximum(), 3);
+        QCOMPARE(bar->value(), 0);
+        p.next();
+        p.next();
+        QCOMPARE(bar->value(), 2);
+        // Nothing to count yet: a bar that only shows work; no work: full
+        // at the first step, never a bar that runs on.
+        p.begin(-1);
+        QCOMPARE(bar->maximum(), 0);
+        p.begin(0);
+        QCOMPARE(bar->maximum(), 1);
+        QCOMPARE(bar->value(), 0);
+
+        progressbar::reset(bar, label);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->format(), QStringLiteral("%p%"));
+        QVERIFY(bar->maximum() >= 1);
+        if (label)
+            QVERIFY(label->text().isEmpty());
+    }
+
+    // A run that outlives its window's bar steps nothing.
+    void barGone()
+    {
+        auto* bar = new QProgressBar;
+        const Progress p = progressbar::bind(bar);
+        delete bar;
+        p.begin(2);
+        p.next();
+        p.item(QStringLiteral("x"));
+    }
+};
+
+QTEST_MAIN(TstProgressBar)
+#include "tst_progressbar.moc"
