@@ -91,7 +91,7 @@ int main(int argc, char** argv)
             t.dest = {listvisitor::DestKind::Department, 10};
             t.rgMask = random.bounded(2);
             t.endDate = until;
-            t.endTime = QStringLiteral("19:00");
+            t.endTime = QTime(19, 0);
             done = listdesk::issue(desk, context, held(d, session, card), t, {}, questions);
         }
         if (done) {
