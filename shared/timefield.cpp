@@ -51,8 +51,12 @@ QString shown(const QTime& time)
 
 QDateTime at(const QDate& date, const QString& text)
 {
-    const QTime t = read(text).time;
-    return t.isValid() && date.isValid() ? QDateTime(date, t, Qt::UTC) : QDateTime();
+    return at(date, read(text).time);
+}
+
+QDateTime at(const QDate& date, const QTime& time)
+{
+    return time.isValid() && date.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 
 } // namespace timefield

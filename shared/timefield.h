@@ -28,6 +28,8 @@ QString shown(const QTime& time);
 
 // date with the time read from text; null when text is no time or empty.
 QDateTime at(const QDate& date, const QString& text);
+// date with time, whole; null when either is null.
+QDateTime at(const QDate& date, const QTime& time);
 
 } // namespace timefield
 

@@ -9,13 +9,13 @@
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
+#include "shared/periodgroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -60,17 +60,13 @@ TFRepInOut::TFRepInOut(const Services& services, TDMFirm& firm, const QTreeWidge
     auto* period = new QGroupBox(QStringLiteral("За период"), this);
     auto* periodLayout = new QHBoxLayout(period);
     const QDate yesterday = m_clock.now().date().addDays(-1);
-    DE1 = new DateField(period);
+    auto* dates = new PeriodGroup(period);
+    DE1 = dates->fromDate;
     DE1->setObjectName(QStringLiteral("DE1"));
-    DE1->setDate(yesterday);
-    DE2 = new DateField(period);
+    DE2 = dates->toDate;
     DE2->setObjectName(QStringLiteral("DE2"));
-    DE2->setDate(yesterday);
-    periodLayout->addWidget(new QLabel(QStringLiteral("с"), period));
-    periodLayout->addWidget(DE1);
-    periodLayout->addWidget(new QLabel(QStringLiteral("по"), period));
-    periodLayout->addWidget(DE2);
-    periodLayout->addStretch();
+    dates->reset(yesterday, yesterday);
+    periodLayout->addWidget(dates);
     layout->addWidget(period);
 
     ChIO = new QCheckBox(QStringLiteral("Показывать только тех людей, у которых были входы-выходы"), this);

@@ -11,6 +11,7 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
+#include "shared/periodgroup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -67,17 +68,13 @@ TFTravel::TFTravel(const Services& services, QWidget* parent)
     auto* period = new QGroupBox(QStringLiteral("За период"), this);
     auto* periodLayout = new QHBoxLayout(period);
     const QDate today = m_clock.now().date();
-    DEn = new DateField(period);
+    auto* dates = new PeriodGroup(period);
+    DEn = dates->fromDate;
     DEn->setObjectName(QStringLiteral("DEn"));
-    DEn->setDate(today.addDays(-7));
-    DEk = new DateField(period);
+    DEk = dates->toDate;
     DEk->setObjectName(QStringLiteral("DEk"));
-    DEk->setDate(today);
-    periodLayout->addWidget(new QLabel(QStringLiteral("с"), period));
-    periodLayout->addWidget(DEn);
-    periodLayout->addWidget(new QLabel(QStringLiteral("по"), period));
-    periodLayout->addWidget(DEk);
-    periodLayout->addStretch();
+    dates->reset(today.addDays(-7), today);
+    periodLayout->addWidget(dates);
     layout->addWidget(period);
 
     ChDozv = new QCheckBox(QStringLiteral("Показать события \"разрешен вход\" и \"разрешен выход\""), this);

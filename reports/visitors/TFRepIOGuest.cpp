@@ -79,7 +79,7 @@ repioguest::Request TFRepIOGuest::request() const
     repioguest::Request r;
     readPeriod(r);
     r.dEnd = DEEnd->date();
-    r.tEnd = MEEnd->text();
+    r.tEnd = MEEnd->time();
     r.plant = guestwindow::chosenKey(ComboPlant);
     r.byFio = RBFio->isChecked();
     return r;

@@ -81,9 +81,9 @@ void GuestReportWindow::openJournal(TDMOper& oper, QComboBox* plantBox)
 void GuestReportWindow::readPeriod(guestlog::TypedPeriod& request) const
 {
     request.d1 = DE1->date();
-    request.t1 = METime1->text();
+    request.t1 = METime1->time();
     request.d2 = DE2->date();
-    request.t2 = METime2->text();
+    request.t2 = METime2->time();
 }
 
 void GuestReportWindow::runWithProgress(const std::function<void(const Progress&)>& make)

@@ -23,7 +23,7 @@ const templatereport::Report& report()
     return r;
 }
 
-BoundResult searchBound(const QDate& date, const QString& time, const QDateTime& periodStart)
+BoundResult searchBound(const QDate& date, const QTime& time, const QDateTime& periodStart)
 {
     BoundResult b;
     b.bound = timefield::at(date, time);

@@ -20,7 +20,7 @@ const templatereport::Report& report();
 
 struct Request : guestlog::TypedPeriod {
     QDate dEnd; // "Искать входы-выходы до"
-    QString tEnd = QStringLiteral("23:59");
+    QTime tEnd{23, 59};
     std::optional<int> plant; // ComboPlant's key when its text is not empty
     bool byFio = false;       // RBFio, else RBDat
 };
@@ -30,7 +30,7 @@ struct BoundResult {
     QDateTime bound;
     QString error;
 };
-BoundResult searchBound(const QDate& date, const QString& time, const QDateTime& periodStart);
+BoundResult searchBound(const QDate& date, const QTime& time, const QDateTime& periodStart);
 
 // Leaving DE2: DEEnd's new date (DE2's when that is later).
 QDate deEndAfterDe2Exit(const QDate& deEnd, const QDate& de2);

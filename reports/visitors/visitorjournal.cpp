@@ -5,7 +5,6 @@
 #include "core/data/session.h"
 #include "reports/passages/passages.h"
 #include "shared/db.h"
-#include "shared/timefield.h"
 #include "visitors/TDMBuro.h"
 
 #include <algorithm>
@@ -62,9 +61,7 @@ QString fileDate(const QDate& date)
 PeriodResult reportPeriod(const TypedPeriod& typed)
 {
     PeriodResult r;
-    const QTime a = timefield::read(typed.t1).time;
-    const QTime b = timefield::read(typed.t2).time;
-    if (!a.isValid() || !b.isValid()) {
+    if (!typed.t1.isValid() || !typed.t2.isValid()) {
         r.error = QStringLiteral("Некорректно указано время!");
         return r;
     }
@@ -72,7 +69,7 @@ PeriodResult reportPeriod(const TypedPeriod& typed)
         r.error = QStringLiteral("Некорректный период!");
         return r;
     }
-    r.period = {QDateTime(typed.d1, a, Qt::UTC), QDateTime(typed.d2, b, Qt::UTC)};
+    r.period = {QDateTime(typed.d1, typed.t1, Qt::UTC), QDateTime(typed.d2, typed.t2, Qt::UTC)};
     if (r.period.end < r.period.start)
         r.error = QStringLiteral("Некорректный период!");
     return r;

@@ -70,16 +70,16 @@ struct Period {
     QDateTime after() const { return afterMinute(end); }
 };
 
-// The period as the window's boxes hold it: the dates and the time texts,
-// read by the time field's rule (shared/timefield.h).
+// The period as the window's boxes hold it: the dates and the times (null:
+// the box holds no time).
 struct TypedPeriod {
     QDate d1;
-    QString t1 = QStringLiteral("00:00");
+    QTime t1{0, 0};
     QDate d2;
-    QString t2 = QStringLiteral("23:59");
+    QTime t2{23, 59};
 };
 
-// The report period from the date fields and the time texts, or the message
+// The report period from the date fields and the time boxes, or the message
 // that stops the report: "Некорректно указано время!" (a box without a time,
 // an empty one too) or "Некорректный период!" (an invalid date, or the end
 // before the start).

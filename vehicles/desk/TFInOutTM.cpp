@@ -74,7 +74,7 @@ QString trimmed(const QLineEdit* e)
     return e->text().trimmed();
 }
 
-QLineEdit* timeEdit(QWidget* parent, const char* name)
+TimeField* timeEdit(QWidget* parent, const char* name)
 {
     auto* e = new TimeField(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -821,9 +821,9 @@ void TFInOutTM::BBImitClick(bool toGoodsTab)
     vehicledesk::PaperForm form;
     form.v = vehicleForm(P);
     form.startDate = DEStart->date();
-    form.startTime = ETStart->text();
+    form.startTime = ETStart->time();
     form.endDate = DEEnd->date();
-    form.endTime = ETEnd->text();
+    form.endTime = ETEnd->time();
     form.scheme = chosen(ComboSch);
     form.schemeName = ComboSch->currentText();
     form.blank = EBlank->text();
@@ -922,7 +922,7 @@ void TFInOutTM::BBGetClick()
     form.shownNumber = ECardNum->text();
     form.v = vehicleForm(C);
     form.endDate = DEEndC->date();
-    form.endTime = ETEndC->text();
+    form.endTime = ETEndC->time();
     form.scheme = chosen(ComboSchC);
     form.schemeName = ComboSchC->currentText();
     form.level = SELevel->value();
@@ -1005,7 +1005,7 @@ void TFInOutTM::BBReturnClick()
     if (!checkDates(messages, {DERet}))
         return;
     const QDate date = DERet->date();
-    const std::optional<QDateTime> at = withdrawal::returnMoment(date, ETRet->text(), m_env.desk.clock.now());
+    const std::optional<QDateTime> at = withdrawal::returnMoment(date, ETRet->time(), m_env.desk.clock.now());
     if (!at) {
         messages.error(QStringLiteral("Некорректно указано время изъятия!"));
         return;

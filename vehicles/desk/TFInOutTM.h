@@ -30,6 +30,7 @@ class IErrorReporter;
 class IniFile;
 class QCheckBox;
 class DateField;
+class TimeField;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -117,9 +118,9 @@ public:
     // Paper tab.
     VehicleBoxes P;
     DateField* DEStart;
-    QLineEdit* ETStart;
+    TimeField* ETStart;
     DateField* DEEnd;
-    QLineEdit* ETEnd;
+    TimeField* ETEnd;
     QComboBox* ComboSch;
     QComboBox* ComboPlant;
     QLineEdit* EBlank;
@@ -129,7 +130,7 @@ public:
     // Card tab.
     VehicleBoxes C;
     DateField* DEEndC;
-    QLineEdit* ETEndC;
+    TimeField* ETEndC;
     QComboBox* ComboSchC;
     QSpinBox* SELevel;
     QComboBox* ComboPlantC;
@@ -150,7 +151,7 @@ public:
     QPushButton* BBFindCard;
     QPushButton* BBReturn;
     DateField* DERet;
-    QLineEdit* ETRet;
+    TimeField* ETRet;
     QLineEdit* ECommRet;
     QPlainTextEdit* MRes;
 

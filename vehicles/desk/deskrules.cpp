@@ -121,7 +121,7 @@ QString digitsOnly(const QString& text)
     return out;
 }
 
-std::optional<QDateTime> moment(const QDate& date, const QString& time)
+std::optional<QDateTime> moment(const QDate& date, const QTime& time)
 {
     const QDateTime at = timefield::at(date, time);
     if (!at.isValid())

@@ -66,9 +66,8 @@ QString plateFiltered(const QString& text);
 // The form number box: digits only.
 QString digitsOnly(const QString& text);
 
-// A moment from a date and a "hh:nn" text; none when the time does not
-// convert.
-std::optional<QDateTime> moment(const QDate& date, const QString& time);
+// A moment from a date and the time box's time; none without either.
+std::optional<QDateTime> moment(const QDate& date, const QTime& time);
 
 // The validity check: empty when it holds, else the message.
 QString validityError(const QDateTime& now, const QDateTime& start, const QDateTime& end);

@@ -27,7 +27,7 @@ std::optional<QString> keptNumber(const QString& shown, const QString& prefix)
     return std::nullopt;
 }
 
-std::optional<QDateTime> endMoment(const QDate& date, const QString& time, const QDateTime& now)
+std::optional<QDateTime> endMoment(const QDate& date, const QTime& time, const QDateTime& now)
 {
     if (!date.isValid())
         return QDateTime(now.date().addDays(1), QTime(0, 0), Qt::UTC);

@@ -66,8 +66,8 @@ struct Options {
 std::optional<QString> keptNumber(const QString& shown, const QString& prefix);
 
 // The end of validity: the date with the time, tomorrow 00:00 without a
-// date; none when the time does not convert.
-std::optional<QDateTime> endMoment(const QDate& date, const QString& time, const QDateTime& now);
+// date; none when the time box holds no time.
+std::optional<QDateTime> endMoment(const QDate& date, const QTime& time, const QDateTime& now);
 
 // Where the card's open periods close: yesterday 00:00, or the latest open
 // period's start when that is later.

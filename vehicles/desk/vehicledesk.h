@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -89,7 +90,7 @@ struct Hooks {
 struct PaperForm {
     Vehicle v;
     QDate startDate, endDate;
-    QString startTime, endTime;
+    QTime startTime, endTime; // null: the box holds no time
     std::optional<int> scheme;
     QString schemeName;
     QString blank;
@@ -109,7 +110,7 @@ struct CardForm {
     qint32 dec = 0;
     QString shownNumber;
     QDate endDate;
-    QString endTime;
+    QTime endTime; // null: the box holds no time
     std::optional<int> scheme;
     QString schemeName;
     int level = 1;

@@ -131,7 +131,7 @@ bool stillNamed(const Search& boxes, const Pass& pass)
            (pass.cardCode && boxes.dec == *pass.cardCode);
 }
 
-std::optional<QDateTime> returnMoment(const QDate& date, const QString& time, const QDateTime& now)
+std::optional<QDateTime> returnMoment(const QDate& date, const QTime& time, const QDateTime& now)
 {
     // Now to the second: a pass withdrawn in the minute of its issue
     // returns after it was issued.

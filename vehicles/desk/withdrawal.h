@@ -89,8 +89,8 @@ QStringList passLines(const Pass& pass);
 bool stillNamed(const Search& boxes, const Pass& pass);
 
 // The withdrawal's moment: the date with the time box, or now without a
-// date; none when the time does not convert.
-std::optional<QDateTime> returnMoment(const QDate& date, const QString& time, const QDateTime& now);
+// date; none when the time box holds no time.
+std::optional<QDateTime> returnMoment(const QDate& date, const QTime& time, const QDateTime& now);
 
 struct Withdraw {
     QDateTime moment;

@@ -150,7 +150,7 @@ void TFGReturn::BBReturnClick()
 {
     const cardcode::Decimal typed = cardcode::fromDecimal(CEFind->text().trimmed());
     const guestreturn::Returned r =
-        guestreturn::returnPass(m_desk, m_shown, typed.code, DERet->date(), MERet->text(), NGuest);
+        guestreturn::returnPass(m_desk, m_shown, typed.code, DERet->date(), MERet->time(), NGuest);
     if (r.outcome != cards::Outcome::Done)
         return;
     if (DERet->isEmpty()) {

@@ -8,6 +8,7 @@
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
 #include "shared/querymodel.h"
+#include "shared/timefield.h"
 #include "visitors/desk/paperpass.h"
 #include "visitors/requests/requests.h"
 
@@ -203,9 +204,9 @@ listdesk::Typed TFVGuest::typed() const
     t.plant = plant();
     t.rgMask = RGMask1->isChecked() ? 1 : 0;
     t.startDate = DEStart->date();
-    t.startTime = MEStart->text();
+    t.startTime = MEStart->time();
     t.endDate = DEExp->date();
-    t.endTime = METime->text();
+    t.endTime = METime->time();
     t.blank = EBlank->text();
     return t;
 }

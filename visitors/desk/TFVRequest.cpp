@@ -7,6 +7,7 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"
+#include "shared/timefield.h"
 #include "visitors/desk/paperpass.h"
 #include "visitors/requests/requests.h"
 
@@ -235,7 +236,7 @@ void TFVRequest::resumeDesk()
 guestdesk::Typed TFVRequest::typed() const
 {
     return {EF_Name->text(), ES_Name->text(), EM_Name->text(), ComboOrg->currentText(),
-            REPass->text(),  EComm->text(),   METime->text(),  DEExp->date()};
+            REPass->text(),  EComm->text(),   METime->time(),  DEExp->date()};
 }
 
 std::optional<guestdesk::Request> TFVRequest::currentRequest()
@@ -279,7 +280,7 @@ void TFVRequest::BBImitClick()
         in.request = currentRequest();
         in.typed = typed();
         in.startDate = DEStart->date();
-        in.startTime = MEStart->text();
+        in.startTime = MEStart->time();
         in.blank = EBlank->text();
         if (in.card.held() && in.request)
             in.photo = photoToStore();

@@ -326,10 +326,9 @@ QString requestRefusal(const HeldCard& card, const std::optional<Request>& reque
         return surnameText();
     if (typed.org.trimmed() != request->N_ORG)
         return orgText();
-    const QTime t = timefield::read(typed.endTime).time;
-    if (!t.isValid() || !typed.endDate.isValid())
+    const QDateTime until = timefield::at(typed.endDate, typed.endTime);
+    if (!until.isValid())
         return timeText();
-    const QDateTime until(typed.endDate, t, Qt::UTC);
     if (now > until)
         return expiredText();
     if (!card.level)

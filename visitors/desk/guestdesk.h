@@ -176,7 +176,7 @@ QString applierName(db::Transaction& tr, const QVariant& applier);
 // checks trim).
 struct Typed {
     QString f, s, m, org, passport, comm;
-    QString endTime; // "hh:nn"
+    QTime endTime; // null: the box holds no time
     QDate endDate;
 };
 // The refusals of the issue in their order, before anything is asked: no

@@ -18,6 +18,7 @@
 
 class CardReaderPanel;
 class DateField;
+class TimeField;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -82,9 +83,9 @@ public:
     QRadioButton* RGMask1;
     QLineEdit* ECard;
     DateField* DEStart;
-    QLineEdit* MEStart;
+    TimeField* MEStart;
     DateField* DEExp;
-    QLineEdit* METime;
+    TimeField* METime;
     QLineEdit* EBlank;
     QPushButton* BBGet;
     QPushButton* BBImit;

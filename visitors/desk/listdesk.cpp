@@ -92,7 +92,7 @@ bool capitalise(Typed& typed)
     return true;
 }
 
-std::optional<QDateTime> moment(const QDate& date, const QString& time)
+std::optional<QDateTime> moment(const QDate& date, const QTime& time)
 {
     const QDateTime at = timefield::at(date, time);
     if (!at.isValid())

@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QTime>
 
 #include <functional>
 
@@ -35,8 +36,8 @@ struct Typed {
     int plant = 0;    // "Предприятие:" (0 when none)
     int rgMask = 0;   // "Маска турникетов" (none: 0)
     QDate startDate, endDate;
-    QString startTime, endTime; // "hh:nn"
-    QString blank;              // "№ бланка:" (the paper pass)
+    QTime startTime, endTime; // null: the box holds no time
+    QString blank;            // "№ бланка:" (the paper pass)
 };
 
 // The desk's settings and look-ups.

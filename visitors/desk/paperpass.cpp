@@ -226,13 +226,12 @@ Issued issueByRequest(CardDesk& desk, Printing& printing, const RequestPaper& in
     if (const QString bad = guestdesk::textRefusal(in.typed, QStringLiteral("Паспорт.данные"), false);
         !bad.isEmpty())
         return refuse(bad);
-    const QTime startTime = timefield::read(in.startTime).time;
-    if (!startTime.isValid() || !in.startDate.isValid())
+    const QDateTime start = timefield::at(in.startDate, in.startTime);
+    if (!start.isValid())
         return refuse(startTimeText());
-    const QTime endTime = timefield::read(in.typed.endTime).time;
-    if (!endTime.isValid() || !in.typed.endDate.isValid())
+    const QDateTime end = timefield::at(in.typed.endDate, in.typed.endTime);
+    if (!end.isValid())
         return refuse(endTimeText());
-    const QDateTime start(in.startDate, startTime, Qt::UTC), end(in.typed.endDate, endTime, Qt::UTC);
     if (desk.clock.now() > end)
         return refuse(guestdesk::expiredText());
     std::optional<int> blank;

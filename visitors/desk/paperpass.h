@@ -97,7 +97,7 @@ struct RequestPaper {
     std::optional<guestdesk::Request> request;
     guestdesk::Typed typed; // endDate/endTime, and:
     QDate startDate;
-    QString startTime;
+    QTime startTime; // null: the box holds no time
     QString blank;
     guestdesk::Photo photo;
 };

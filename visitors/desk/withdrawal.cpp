@@ -168,7 +168,7 @@ QStringList passLines(const Pass& p)
     return lines;
 }
 
-std::optional<QDateTime> returnMoment(const QDate& date, const QString& time, const QDateTime& now)
+std::optional<QDateTime> returnMoment(const QDate& date, const QTime& time, const QDateTime& now)
 {
     if (!date.isValid())
         return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()),
@@ -266,7 +266,7 @@ Shown findPass(CardDesk& desk, qint32 number, bool read)
 }
 
 Returned returnPass(CardDesk& desk, const Shown& shown, std::optional<qint32> typed, const QDate& date,
-                    const QString& time, const QString& nameGuest)
+                    const QTime& time, const QString& nameGuest)
 {
     Returned r;
     const std::optional<Pass>& pass = shown.found.pass;

@@ -108,9 +108,9 @@ QString editorNameFallback(); // "Разовый пропуск"
 QStringList passLines(const Pass& pass);
 QString shownMoment(const QDateTime& moment); // "dd.mm.yyyy hh:nn"
 
-// The withdrawal time: the date with the time typed (shared/timefield.h),
-// or now (with seconds) without a date; none when the time does not read.
-std::optional<QDateTime> returnMoment(const QDate& date, const QString& time, const QDateTime& now);
+// The withdrawal time: the date with the time box's time, or now (with
+// seconds) without a date; none when the box holds no time.
+std::optional<QDateTime> returnMoment(const QDate& date, const QTime& time, const QDateTime& now);
 
 struct Withdrawal {
     std::optional<Pass> pass;         // the row shown; none: the editor's card has none
@@ -146,7 +146,7 @@ struct Returned {
     QDateTime moment;
 };
 Returned returnPass(CardDesk& desk, const Shown& shown, std::optional<qint32> typed, const QDate& date,
-                    const QString& time, const QString& nameGuest);
+                    const QTime& time, const QString& nameGuest);
 
 // Rights letters that withdraw a pass.
 bool mayWithdraw(const TOperatorSession& session);

@@ -19,6 +19,7 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "shared/periodgroup.h"
 #include "tests/support/recordingreporter.h"
 
 #include <QCheckBox>
@@ -311,6 +312,16 @@ void TstInOut::window()
 
     QCOMPARE(w.DE1->date(), QDate(2024, 3, 12));
     QCOMPARE(w.DE2->date(), QDate(2024, 3, 12));
+    // The period is the period group of dates, "с" and "по".
+    const auto* dates = w.findChild<PeriodGroup*>();
+    QVERIFY(dates);
+    QCOMPARE(dates->fromDate, w.DE1);
+    QCOMPARE(dates->toDate, w.DE2);
+    QVERIFY(!dates->fromTime && !dates->toTime);
+    QStringList captions;
+    for (const QLabel* l : dates->findChildren<QLabel*>())
+        captions << l->text();
+    QCOMPARE(captions, (QStringList{QStringLiteral("с"), QStringLiteral("по")}));
     QVERIFY(w.RBDep->isChecked());
     QCOMPARE(w.ComboDep->count(), 3);
     QCOMPARE(w.ChLvrd->text(), QStringLiteral("Использовать историю перемещений из ПО \"Ливарден\""));

@@ -17,11 +17,13 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "shared/periodgroup.h"
 #include "tests/support/commandtable.h"
 #include "tests/support/recordingreporter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -227,6 +229,16 @@ void TstTravel::window()
 
     QCOMPARE(w.DEn->date(), QDate(2024, 3, 6));
     QCOMPARE(w.DEk->date(), QDate(2024, 3, 13));
+    // The period is the period group of dates, "с" and "по".
+    const auto* dates = w.findChild<PeriodGroup*>();
+    QVERIFY(dates);
+    QCOMPARE(dates->fromDate, w.DEn);
+    QCOMPARE(dates->toDate, w.DEk);
+    QVERIFY(!dates->fromTime && !dates->toTime);
+    QStringList captions;
+    for (const QLabel* l : dates->findChildren<QLabel*>())
+        captions << l->text();
+    QCOMPARE(captions, (QStringList{QStringLiteral("с"), QStringLiteral("по")}));
     QVERIFY(w.ChDozv->text().contains(QStringLiteral("\"разрешен вход\" и \"разрешен выход\"")));
     QCOMPARE(w.ComboSotr->currentIndex(), -1);
 

@@ -28,6 +28,7 @@
 #include "reports/visitors/repguest.h"
 #include "reports/visitors/repioguest.h"
 #include "shared/db.h"
+#include "shared/timefield.h"
 
 #include <QTest>
 
@@ -268,8 +269,8 @@ void TstOnePass::visitorReport()
     QFETCH(QString, t2);
     repguest::Request r;
     r.d1 = r.d2 = QDate(2024, 3, 5);
-    r.t1 = t1;
-    r.t2 = t2;
+    r.t1 = timefield::read(t1).time;
+    r.t2 = timefield::read(t2).time;
     const PeriodResult p = reportPeriod(r);
     QVERIFY(p.ok());
     VisitorJournal journal(*m_db, m_session, m_plants);
@@ -311,9 +312,9 @@ void TstOnePass::visitorEntriesAndExits()
         m_office = printing::startHeadlessOffice();
     repioguest::Request r;
     r.d1 = r.d2 = QDate(2024, 3, 5);
-    r.t2 = t2;
+    r.t2 = timefield::read(t2).time;
     r.dEnd = QDate(2024, 3, endDay);
-    r.tEnd = endTime;
+    r.tEnd = timefield::read(endTime).time;
     const PeriodResult p = reportPeriod(r);
     QVERIFY(p.ok());
     const repioguest::BoundResult bound = repioguest::searchBound(r.dEnd, r.tEnd, p.period.start);

@@ -7,6 +7,7 @@
 #include "printing/libreoffice.h"
 #include "reports/visitors/repguest.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 
 #include <QTest>
 
@@ -288,7 +289,7 @@ void TstRepGuest::refusals()
     QFETCH(QString, error);
     guestfixture::RefusedRun run(m_f, noTemplate);
     repguest::Request r = day();
-    r.t1 = t1;
+    r.t1 = timefield::read(t1).time;
     r.d2 = d2;
     ScriptedMessages messages;
     QVERIFY(!repguest::make(run.journal, run.excel, r, messages));

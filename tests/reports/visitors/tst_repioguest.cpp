@@ -8,6 +8,7 @@
 #include "printing/libreoffice.h"
 #include "reports/visitors/repioguest.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 
 #include <QTest>
 
@@ -25,9 +26,7 @@ Request day(int boundHour = 13, int boundMinute = 30)
     r.d1 = QDate(2024, 3, 5);
     r.d2 = QDate(2024, 3, 5);
     r.dEnd = QDate(2024, 3, 5);
-    r.tEnd = QStringLiteral("%1:%2")
-                 .arg(boundHour, 2, 10, QLatin1Char('0'))
-                 .arg(boundMinute, 2, 10, QLatin1Char('0'));
+    r.tEnd = QTime(boundHour, boundMinute);
     return r;
 }
 
@@ -89,8 +88,11 @@ void TstRepIOGuest::bound()
     QFETCH(QDate, date);
     QFETCH(QString, time);
     QFETCH(QString, error);
-    const repioguest::BoundResult b = repioguest::searchBound(date, time, at(0, 0));
+    const repioguest::BoundResult b = repioguest::searchBound(date, timefield::read(time).time, at(0, 0));
     QCOMPARE(b.error, error);
+    // The bound's time whole.
+    const QDateTime last(QDate(2024, 3, 5), QTime(23, 59, 59, 999), Qt::UTC);
+    QCOMPARE(repioguest::searchBound(last.date(), last.time(), at(0, 0)).bound, last);
     QCOMPARE(repioguest::deEndAfterDe2Exit(QDate(2024, 3, 5), QDate(2024, 3, 7)), QDate(2024, 3, 7));
     QCOMPARE(repioguest::deEndAfterDe2Exit(QDate(2024, 3, 5), QDate(2024, 3, 4)), QDate(2024, 3, 5));
 }
@@ -190,13 +192,13 @@ void TstRepIOGuest::refusals_data()
     QTest::addColumn<IMessages::Kind>("kind");
     QTest::addColumn<QString>("text");
     Request r = day();
-    r.t1 = QStringLiteral("__:__");
+    r.t1 = timefield::read(QStringLiteral("__:__")).time;
     QTest::newRow("period time") << r << false << IMessages::Kind::Warning << "Некорректно указано время!";
     r = day();
     r.d2 = QDate(2024, 3, 4);
     QTest::newRow("period") << r << false << IMessages::Kind::Warning << "Некорректный период!";
     r = day();
-    r.tEnd = QStringLiteral("1_:__");
+    r.tEnd = timefield::read(QStringLiteral("1_:__")).time;
     QTest::newRow("bound time") << r << false << IMessages::Kind::Warning
                                 << "Некорректно указано время в группе \"Искать входы-выходы до\"!";
     r = day(0, 0);

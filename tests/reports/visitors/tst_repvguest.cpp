@@ -9,6 +9,7 @@
 #include "reports/visitors/repvguest.h"
 #include "shared/fieldtext.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,7 +150,7 @@ void TstRepVGuest::checks_data()
     r.chTp = true;
     QTest::newRow("pass type") << r << "Укажите тип пропуска!";
     r = day();
-    r.t2 = QStringLiteral("__:__");
+    r.t2 = timefield::read(QStringLiteral("__:__")).time;
     QTest::newRow("time") << r << "Некорректно указано время!";
     r = day();
     r.d1 = QDate();

@@ -48,6 +48,7 @@ private slots:
 
     void period_data();
     void period();
+    void periodTimesWhole();
     void de2Exit();
     void plantScope_data();
     void plantScope();
@@ -125,13 +126,26 @@ void TstVisitorJournal::period()
     QFETCH(QDate, d2);
     QFETCH(QString, t2);
     QFETCH(QString, error);
-    const PeriodResult r = reportPeriod({d1, t1, d2, t2});
+    const PeriodResult r = reportPeriod({d1, timefield::read(t1).time, d2, timefield::read(t2).time});
     QCOMPARE(r.error, error);
     if (error.isEmpty()) {
         QCOMPARE(r.period.start, QDateTime(d1, timefield::read(t1).time));
         QCOMPARE(r.period.end, QDateTime(d2, timefield::read(t2).time));
         QCOMPARE(r.period.after(), QDateTime(d2, timefield::read(t2).time).addSecs(60));
     }
+}
+
+// The times reach the period whole; the end's minute still counts whole.
+void TstVisitorJournal::periodTimesWhole()
+{
+    const QDate day(2024, 3, 5);
+    const PeriodResult r = reportPeriod({day, QTime(0, 0, 0, 1), day, QTime(23, 59, 59, 999)});
+    QVERIFY(r.ok());
+    QCOMPARE(r.period.start, QDateTime(day, QTime(0, 0, 0, 1), Qt::UTC));
+    QCOMPARE(r.period.end, QDateTime(day, QTime(23, 59, 59, 999), Qt::UTC));
+    QCOMPARE(r.period.after(), QDateTime(day.addDays(1), QTime(0, 0), Qt::UTC));
+    QCOMPARE(reportPeriod({day, QTime(), day, QTime(23, 59)}).error,
+             QStringLiteral("Некорректно указано время!"));
 }
 
 void TstVisitorJournal::de2Exit()
@@ -336,7 +350,7 @@ void TstVisitorJournal::lastMinuteCounts()
     QFETCH(QList<int>, rows);
     QFETCH(QStringList, events);
     const QDate day(2024, 3, 6);
-    const PeriodResult period = reportPeriod({day, QStringLiteral("00:00"), day, t2});
+    const PeriodResult period = reportPeriod({day, QTime(0, 0), day, timefield::read(t2).time});
     QVERIFY(period.ok());
     VisitorJournal journal(*m_db, m_session, m_plants);
     JournalRun run(journal);
@@ -399,7 +413,7 @@ void TstVisitorJournal::zonelessTimesRead()
                           {QStringLiteral("CLI_N"), n},
                           {QStringLiteral("CLI_TEXT"), QStringLiteral("Гость %1").arg(n)}});
 
-    const PeriodResult period = reportPeriod({day, QStringLiteral("02:30"), day, QStringLiteral("02:30")});
+    const PeriodResult period = reportPeriod({day, QTime(2, 30), day, QTime(2, 30)});
     QVERIFY(period.ok());
     VisitorJournal journal(*m_db, m_session, m_plants);
     JournalRun run(journal);

@@ -2,6 +2,7 @@
 // names, validity, the optional-fields question, plate keys and the paper
 // pass's cells.
 
+#include "shared/timefield.h"
 #include "vehicles/desk/deskrules.h"
 
 #include <QTest>
@@ -172,11 +173,15 @@ void TstDeskRules::validity()
     QFETCH(QString, error);
     const QDateTime now(QDate(2025, 3, 15), QTime(10, 0));
     QCOMPARE(validityError(now, start, end), error);
-    QVERIFY(!moment(QDate(2025, 3, 15), QStringLiteral("25:61")));
-    QCOMPARE(*moment(QDate(2025, 3, 15), QStringLiteral("07:05")),
-             QDateTime(QDate(2025, 3, 15), QTime(7, 5)));
-    QCOMPARE(*moment(QDate(2025, 3, 15), QStringLiteral("7:05")), QDateTime(QDate(2025, 3, 15), QTime(7, 5)));
-    QVERIFY(!moment(QDate(2025, 3, 15), QString()));
+    const auto boxed = [](const char* text) { return timefield::read(QString::fromLatin1(text)).time; };
+    QVERIFY(!moment(QDate(2025, 3, 15), boxed("25:61")));
+    QCOMPARE(*moment(QDate(2025, 3, 15), boxed("07:05")), QDateTime(QDate(2025, 3, 15), QTime(7, 5)));
+    QCOMPARE(*moment(QDate(2025, 3, 15), boxed("7:05")), QDateTime(QDate(2025, 3, 15), QTime(7, 5)));
+    QVERIFY(!moment(QDate(2025, 3, 15), boxed("")));
+    QVERIFY(!moment(QDate(), QTime(7, 5)));
+    // The time whole, to the millisecond.
+    QCOMPARE(*moment(QDate(2025, 3, 15), QTime(23, 59, 59, 999)),
+             QDateTime(QDate(2025, 3, 15), QTime(23, 59, 59, 999), Qt::UTC));
 }
 
 void TstDeskRules::optionalFields()

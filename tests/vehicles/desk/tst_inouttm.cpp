@@ -13,6 +13,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"
+#include "shared/timefield.h"
 #include "support/commandtable.h"
 #include "vehicles/desk/TFInOutTM.h"
 
@@ -102,6 +103,8 @@ private slots:
     void holdExpiredAsksForCard();
     void returnBoxesShowNoZero();
     void paperTabRefusals();
+    void paperTimeBoxes_data();
+    void paperTimeBoxes();
     void driverOnBlackList();
     void popupMenus_data();
     void popupMenus();
@@ -335,6 +338,49 @@ void TstInOutTM::paperTabRefusals()
     f.messages.clear();
     w.BBImitClick();
     QCOMPARE(f.messages.texts().last(), QStringLiteral("Шаблон пропуска (Template_AutoCard.xls) не найден!"));
+    QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 0);
+}
+
+// A time box that holds no time refuses the pass with its own message, at its
+// place after the questions; nothing is journalled.
+void TstInOutTM::paperTimeBoxes_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString start = QStringLiteral("Некорректно указано время начала срока действия!");
+    const QString end = QStringLiteral("Некорректно указано время окончания срока действия!");
+    QTest::newRow("start 24:00") << "ETStart"
+                                 << "24:00" << start;
+    QTest::newRow("start empty") << "ETStart"
+                                 << "" << start;
+    QTest::newRow("end 25:99") << "ETEnd"
+                               << "25:99" << end;
+    QTest::newRow("end half typed") << "ETEnd"
+                                    << "1" << end;
+    QTest::newRow("end 23:59") << "ETEnd"
+                               << "23:59"
+                               << "Шаблон пропуска (Template_AutoCard.xls) не найден!";
+}
+
+void TstInOutTM::paperTimeBoxes()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Desk f;
+    Window win(f, QStringLiteral("G"));
+    TFInOutTM& w = *win.w;
+    w.P.ENum->setText(QStringLiteral("А1"));
+    choose(w.P.ComboMod, QStringLiteral("ЗИЛ"));
+    w.P.EF->setText(QStringLiteral("Петров"));
+    w.DEEnd->setDate(QDate(2025, 3, 15));
+    w.ETStart->setText(QStringLiteral("12:00"));
+    w.ETEnd->setText(QStringLiteral("18:00"));
+    (box == QLatin1String("ETStart") ? w.ETStart : w.ETEnd)->setText(text);
+    f.messages.defaultAnswer = IMessages::Answer::Yes;
+    w.BBImitClick();
+    QCOMPARE(f.messages.texts().last(), message);
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "desksupport.h"
 
+#include "shared/timefield.h"
 #include "vehicles/desk/tempcard.h"
 
 #include <QTest>
@@ -319,14 +320,18 @@ void TstTempCard::levelRange()
 void TstTempCard::endMoment()
 {
     const QDateTime now(QDate(2025, 3, 15), QTime(10, 20));
-    QCOMPARE(*tempcard::endMoment(QDate(), QString(), now), QDateTime(QDate(2025, 3, 16), QTime(0, 0)));
-    QCOMPARE(*tempcard::endMoment(QDate(2025, 3, 20), QStringLiteral("17:30"), now),
+    const auto boxed = [](const char* text) { return timefield::read(QString::fromLatin1(text)).time; };
+    QCOMPARE(*tempcard::endMoment(QDate(), QTime(), now), QDateTime(QDate(2025, 3, 16), QTime(0, 0)));
+    QCOMPARE(*tempcard::endMoment(QDate(2025, 3, 20), boxed("17:30"), now),
              QDateTime(QDate(2025, 3, 20), QTime(17, 30)));
-    QVERIFY(!tempcard::endMoment(QDate(2025, 3, 20), QStringLiteral("  :  "), now));
+    QVERIFY(!tempcard::endMoment(QDate(2025, 3, 20), boxed("  :  "), now));
     // The time as the box holds it, its leading zero deleted or not.
-    QCOMPARE(*tempcard::endMoment(QDate(2025, 3, 20), QStringLiteral("9:30"), now),
+    QCOMPARE(*tempcard::endMoment(QDate(2025, 3, 20), boxed("9:30"), now),
              QDateTime(QDate(2025, 3, 20), QTime(9, 30)));
-    QVERIFY(!tempcard::endMoment(QDate(2025, 3, 20), QStringLiteral("24:00"), now));
+    QVERIFY(!tempcard::endMoment(QDate(2025, 3, 20), boxed("24:00"), now));
+    // The time whole, to the millisecond.
+    QCOMPARE(*tempcard::endMoment(QDate(2025, 3, 20), QTime(23, 59, 59, 999), now),
+             QDateTime(QDate(2025, 3, 20), QTime(23, 59, 59, 999), Qt::UTC));
     QCOMPARE(tempcard::keptNumber(QStringLiteral("Т12"), QStringLiteral("Т")), QStringLiteral("Т12"));
     QVERIFY(!tempcard::keptNumber(QStringLiteral("AB12"), QStringLiteral("Т")));
 }

@@ -76,7 +76,7 @@ vehicledesk::CardForm cardForm(Desk& f, int n)
     form.shownNumber = in.shownNumber;
     form.v = vehicle();
     form.endDate = QDate(2025, 3, 16);
-    form.endTime = QStringLiteral("18:00");
+    form.endTime = QTime(18, 0);
     form.scheme = 1;
     form.schemeName = QStringLiteral("Основная");
     form.level = 7;
@@ -109,6 +109,8 @@ class TstVehicleDesk : public QObject
 
 private slots:
     void cardPassStored();
+    void timesFromTheBoxes_data();
+    void timesFromTheBoxes();
     void refusedStepWritesNothing_data();
     void refusedStepWritesNothing();
     void listedPlateAsksAndMarks();
@@ -142,6 +144,69 @@ void TstVehicleDesk::cardPassStored()
              QStringList{QStringLiteral("1|А123ВС|КАМАЗ|Иванов Петр |5|КПП-1|рейс|Склад|ООО Ромашка|1")});
     QCOMPARE(ini.readInteger(QStringLiteral("FInOutTM"), QStringLiteral("Схема для карты"), 0), 1);
     QCOMPARE(f.sent, QList<int>{5});
+}
+
+// The times as the boxes give them: whole to the millisecond, or none (a box
+// that holds no time) refused at its place with its message.
+void TstVehicleDesk::timesFromTheBoxes_data()
+{
+    QTest::addColumn<QString>("round"); // "card" or "paper"
+    QTest::addColumn<QTime>("start");   // the paper round's
+    QTest::addColumn<QTime>("end");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("asked");
+    const QTime last(23, 59, 59, 999);
+    QTest::newRow("card: end whole") << "card" << QTime() << last << ""
+                                     << QStringList{"dates", "person", "booked", "noReturn"};
+    QTest::newRow("card: no end time")
+        << "card" << QTime() << QTime() << "Некорректно указано время окончания срока действия!"
+        << QStringList{"dates"};
+    QTest::newRow("paper: no start time")
+        << "paper" << QTime() << last << "Некорректно указано время начала срока действия!"
+        << QStringList{"dates"};
+    QTest::newRow("paper: no end time")
+        << "paper" << QTime(8, 0) << QTime() << "Некорректно указано время окончания срока действия!"
+        << QStringList{"dates"};
+    QTest::newRow("paper: a millisecond before the start")
+        << "paper" << last << QTime(23, 59, 59, 998) << "Некорректно задан период действия пропуска!"
+        << QStringList{"dates"};
+}
+
+void TstVehicleDesk::timesFromTheBoxes()
+{
+    QFETCH(QString, round);
+    QFETCH(QTime, start);
+    QFETCH(QTime, end);
+    QFETCH(QString, error);
+    Desk f;
+    addPartner(f);
+    addCard(f.d(), 5);
+    CardDesk desk = f.env();
+    Questions q;
+    if (round == QLatin1String("card")) {
+        vehicledesk::CardForm form = cardForm(f, 5);
+        form.endTime = end;
+        QCOMPARE(vehicledesk::card(desk, form, q.hooks()), error.isEmpty());
+        if (error.isEmpty())
+            QCOMPARE(value(f.d(), QStringLiteral("select DT_END from CARDLOG_AUTO")).toDateTime(),
+                     QDateTime(form.endDate, end));
+    } else {
+        printing::NoOfficeStarter office;
+        printing::ExcelTemplateReport excel(office, printing::ReleaseKind::Quit);
+        paperpass::Printing printing{excel, [](printing::Sheet&, const QString&) {}};
+        vehicledesk::PaperForm paper;
+        paper.v = vehicle();
+        paper.startDate = paper.endDate = QDate(2025, 3, 16);
+        paper.startTime = start;
+        paper.endTime = end;
+        paper.noPlant = {0, QStringLiteral("Основное"), 0};
+        QVERIFY(vehicledesk::paper(desk, paper, q.hooks(), printing).number.isEmpty());
+    }
+    QTEST(q.asked, "asked");
+    if (!error.isEmpty()) {
+        QCOMPARE(f.messages.last(), error);
+        QCOMPARE(written(f), 0);
+    }
 }
 
 void TstVehicleDesk::refusedStepWritesNothing_data()
@@ -221,8 +286,8 @@ void TstVehicleDesk::refusedStepWritesNothing()
         vehicledesk::PaperForm paper;
         paper.v = form.v;
         paper.startDate = paper.endDate = QDate(2025, 3, 15);
-        paper.startTime = QStringLiteral("08:00");
-        paper.endTime = QStringLiteral("18:00");
+        paper.startTime = QTime(8, 0);
+        paper.endTime = QTime(18, 0);
         paper.noPlant = form.noPlant;
         QVERIFY(vehicledesk::paper(desk, paper, q.hooks(), printing).number.isEmpty());
     }
@@ -283,8 +348,8 @@ void TstVehicleDesk::paperRoundReachesPrinting()
     vehicledesk::PaperForm form;
     form.v = vehicle();
     form.startDate = form.endDate = QDate(2025, 3, 15);
-    form.startTime = QStringLiteral("12:00");
-    form.endTime = QStringLiteral("11:59");
+    form.startTime = QTime(12, 0);
+    form.endTime = QTime(11, 59);
     form.noPlant = {0, QStringLiteral("Основное"), 0};
     CardDesk desk = f.env();
     Questions q;
@@ -294,7 +359,7 @@ void TstVehicleDesk::paperRoundReachesPrinting()
     QCOMPARE(q.asked, QStringList{"dates"});
     // The optional boxes asked about, then every check; the missing template
     // stops the printing with nothing journalled.
-    form.endTime = QStringLiteral("18:00");
+    form.endTime = QTime(18, 0);
     f.messages.clear();
     q.asked.clear();
     QVERIFY(vehicledesk::paper(desk, form, q.hooks(), printing).number.isEmpty());

@@ -3,6 +3,7 @@
 
 #include "desksupport.h"
 
+#include "shared/timefield.h"
 #include "vehicles/desk/tempcard.h"
 #include "vehicles/desk/withdrawal.h"
 
@@ -221,13 +222,17 @@ void TstWithdrawal::returnMoment()
 {
     const QDateTime now(QDate(2025, 3, 15), QTime(10, 20, 33));
     // Now to the second: a pass issued at 10:20:10 is not returned before it.
-    QCOMPARE(*withdrawal::returnMoment(QDate(), QString(), now), now);
-    QCOMPARE(*withdrawal::returnMoment(QDate(2025, 3, 14), QStringLiteral("8:15"), now),
+    const auto boxed = [](const char* text) { return timefield::read(QString::fromLatin1(text)).time; };
+    QCOMPARE(*withdrawal::returnMoment(QDate(), QTime(), now), now);
+    QCOMPARE(*withdrawal::returnMoment(QDate(2025, 3, 14), boxed("8:15"), now),
              QDateTime(QDate(2025, 3, 14), QTime(8, 15)));
-    QVERIFY(!withdrawal::returnMoment(QDate(2025, 3, 14), QStringLiteral("24:00"), now));
-    QCOMPARE(*withdrawal::returnMoment(QDate(2025, 3, 14), QStringLiteral("08:15"), now),
+    QVERIFY(!withdrawal::returnMoment(QDate(2025, 3, 14), boxed("24:00"), now));
+    QCOMPARE(*withdrawal::returnMoment(QDate(2025, 3, 14), boxed("08:15"), now),
              QDateTime(QDate(2025, 3, 14), QTime(8, 15)));
-    QVERIFY(!withdrawal::returnMoment(QDate(2025, 3, 14), QStringLiteral("8:"), now));
+    QVERIFY(!withdrawal::returnMoment(QDate(2025, 3, 14), boxed("8:"), now));
+    // The time whole, to the millisecond.
+    QCOMPARE(*withdrawal::returnMoment(QDate(2025, 3, 14), QTime(23, 59, 59, 999), now),
+             QDateTime(QDate(2025, 3, 14), QTime(23, 59, 59, 999), Qt::UTC));
 }
 
 QTEST_GUILESS_MAIN(TstWithdrawal)

@@ -174,7 +174,7 @@ struct Station {
         }
         in.typed.comm = QStringLiteral("  к директору ");
         in.typed.endDate = QDate(2025, 3, 15);
-        in.typed.endTime = QStringLiteral("19:00");
+        in.typed.endTime = QTime(19, 0);
         return in;
     }
 

@@ -79,8 +79,8 @@ int main(int argc, char** argv)
                 in.request = guestdesk::readRequest(tr, 101 + random.bounded(2));
                 tr.commit();
             }
-            in.typed = {in.request->F_NAME,   in.request->S_NAME, in.request->M_NAME,      in.request->N_ORG,
-                        in.request->PASSPORT, QString(),          QStringLiteral("19:00"), until};
+            in.typed = {in.request->F_NAME,   in.request->S_NAME, in.request->M_NAME, in.request->N_ORG,
+                        in.request->PASSPORT, QString(),          QTime(19, 0),       until};
             in.rgMask = random.bounded(2);
             done = guestdesk::issueByRequest(desk, in, {});
         } else {
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
             t.dest = {listvisitor::DestKind::Department, 10};
             t.rgMask = random.bounded(2);
             t.endDate = until;
-            t.endTime = QStringLiteral("19:00");
+            t.endTime = QTime(19, 0);
             done = listdesk::issue(desk, context, held(d, session, card), t, {}, questions);
         }
         if (done) {

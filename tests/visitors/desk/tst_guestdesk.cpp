@@ -6,6 +6,7 @@
 #include "guestdesksupport.h"
 
 #include "core/cardchange/doormask.h"
+#include "shared/timefield.h"
 
 #include <QImage>
 #include <QTest>
@@ -261,7 +262,7 @@ void TstGuestDesk::refusals()
         in.request.reset();
     in.typed.f = surname;
     in.typed.org = org;
-    in.typed.endTime = time;
+    in.typed.endTime = timefield::read(time).time;
     in.typed.endDate = date;
     const QStringList before = footprint(s.d());
     const bool issued = issueByRequest(*std::make_unique<CardDesk>(s.st->env()), in, {});

@@ -69,7 +69,7 @@ private:
         t.rgMask = rgMask;
         t.plant = plant;
         t.endDate = QDate(2025, 3, 15);
-        t.endTime = QStringLiteral("19:00");
+        t.endTime = QTime(19, 0);
         if (filled)
             t.dest = {toOrg ? listvisitor::DestKind::Organisation : listvisitor::DestKind::Department,
                       toOrg ? SameNumberOrg : Department};

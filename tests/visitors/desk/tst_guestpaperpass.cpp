@@ -8,6 +8,7 @@
 
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
+#include "shared/timefield.h"
 #include "visitors/desk/paperpass.h"
 
 #include <QDir>
@@ -101,7 +102,7 @@ guestpaper::RequestPaper TstGuestPaperPass::input(int card, int request)
     in.request = base.request;
     in.typed = base.typed;
     in.startDate = QDate(2025, 3, 15);
-    in.startTime = QStringLiteral("09:00");
+    in.startTime = QTime(9, 0);
     in.blank = QStringLiteral("0042");
     return in;
 }
@@ -269,11 +270,11 @@ void TstGuestPaperPass::refusalsWriteNothing()
     else if (what == QLatin1String("surname"))
         in.typed.f = QStringLiteral("ИВАНОВ");
     else if (what == QLatin1String("start"))
-        in.startTime = QStringLiteral("25:00");
+        in.startTime = timefield::read(QStringLiteral("25:00")).time;
     else if (what == QLatin1String("end"))
-        in.typed.endTime = QStringLiteral("9:75");
+        in.typed.endTime = timefield::read(QStringLiteral("9:75")).time;
     else
-        in.typed.endTime = QStringLiteral("10:00");
+        in.typed.endTime = QTime(10, 0);
     const QStringList before = footprint();
     guestpaper::Printing p = recording();
     CardDesk desk = m_st->env();

@@ -4,6 +4,7 @@
 
 #include "../guestcardsupport.h"
 
+#include "shared/timefield.h"
 #include "visitors/desk/withdrawal.h"
 #include "visitors/guestcards/guestcards.h"
 
@@ -198,7 +199,8 @@ void TstGuestReturn::windowTable()
     db::Transaction tr(d, db::Transaction::ReadOnly);
     const QString nameGuest = guestreturn::nameGuest(tr, guestreturn::windowNameFallback());
     tr.commit();
-    const guestreturn::Returned r = guestreturn::returnPass(desk, shown, number, date, time, nameGuest);
+    const guestreturn::Returned r =
+        guestreturn::returnPass(desk, shown, number, date, timefield::read(time).time, nameGuest);
 
     QCOMPARE(m_s->messages.last(), message);
     QCOMPARE(r.outcome == cards::Outcome::Done, message.isEmpty());
@@ -266,7 +268,7 @@ void TstGuestReturn::numberChangedAfterFind()
     const guestreturn::Shown shown = guestreturn::findPass(desk, Code, true);
     QVERIFY(shown.found.pass.has_value());
     for (std::optional<qint32> typed : {std::optional<qint32>(Code + 1), std::optional<qint32>()}) {
-        guestreturn::returnPass(desk, shown, typed, {}, QStringLiteral("00:00"), QStringLiteral("Гостевая"));
+        guestreturn::returnPass(desk, shown, typed, {}, QTime(0, 0), QStringLiteral("Гостевая"));
         QCOMPARE(m_s->messages.last(), QStringLiteral("Сначала найдите пропуск!"));
     }
     QCOMPARE(footprint(d), before);
@@ -308,7 +310,7 @@ void TstGuestReturn::sharedNumber()
     QCOMPARE(shown.lines.first(), paperWithdrawn ? QStringLiteral("РАЗОВЫЙ пропуск № 3340101")
                                                  : QStringLiteral("Карточка-пропуск № 3340101"));
     const guestreturn::Returned r =
-        guestreturn::returnPass(desk, shown, Code, {}, QStringLiteral("00:00"), QStringLiteral("Гостевая"));
+        guestreturn::returnPass(desk, shown, Code, {}, QTime(0, 0), QStringLiteral("Гостевая"));
     QCOMPARE(r.outcome, cards::Outcome::Done);
     QCOMPARE(value(d, QStringLiteral("select DT_RETURN from CARDLOG where N=?"), {paper}).isNull(),
              !paperWithdrawn);
@@ -343,9 +345,8 @@ void TstGuestReturn::refusedCommandRow()
         outcome = guestcards::withdrawCard(desk, shown, Code, QStringLiteral("Разовый пропуск"));
     } else {
         const guestreturn::Shown shown = guestreturn::findPass(desk, Code, true);
-        outcome = guestreturn::returnPass(desk, shown, Code, {}, QStringLiteral("00:00"),
-                                          QStringLiteral("Гостевая"))
-                      .outcome;
+        outcome =
+            guestreturn::returnPass(desk, shown, Code, {}, QTime(0, 0), QStringLiteral("Гостевая")).outcome;
     }
     QCOMPARE(outcome, cards::Outcome::Failed);
     QVERIFY2(m_s->messages.last().startsWith(QStringLiteral("Ошибка при блокировании карты: ")),
@@ -429,9 +430,8 @@ void TstGuestReturn::rights()
     m_s->session.OperPriv = QStringLiteral("F");
     CardDesk desk = m_s->desk();
     const guestreturn::Shown shown = guestreturn::findPass(desk, Code, true);
-    QCOMPARE(
-        guestreturn::returnPass(desk, shown, Code, {}, QStringLiteral("00:00"), QStringLiteral("Г")).outcome,
-        cards::Outcome::Refused);
+    QCOMPARE(guestreturn::returnPass(desk, shown, Code, {}, QTime(0, 0), QStringLiteral("Г")).outcome,
+             cards::Outcome::Refused);
     QCOMPARE(guestcards::withdrawCard(desk, shown.found.card.value(), Code, QStringLiteral("Г")),
              cards::Outcome::Refused);
     QCOMPARE(m_s->messages.texts(), (QStringList{guestreturn::noRightText(), guestreturn::noRightText()}));

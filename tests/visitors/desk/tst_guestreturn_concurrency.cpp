@@ -107,14 +107,10 @@ void TstGuestReturnConcurrency::twoWithdrawalsOfACard()
         cards::Outcome rb = cards::Outcome::Cancelled;
         together(
             [&] {
-                ra =
-                    guestreturn::returnPass(a, shownA, Code, {}, QStringLiteral("00:00"), QStringLiteral("Г"))
-                        .outcome;
+                ra = guestreturn::returnPass(a, shownA, Code, {}, QTime(0, 0), QStringLiteral("Г")).outcome;
             },
             [&] {
-                rb =
-                    guestreturn::returnPass(b, shownB, Code, {}, QStringLiteral("00:00"), QStringLiteral("Г"))
-                        .outcome;
+                rb = guestreturn::returnPass(b, shownB, Code, {}, QTime(0, 0), QStringLiteral("Г")).outcome;
             });
         QVERIFY2(done(ra) != done(rb), qPrintable(QStringLiteral("round %1").arg(round)));
         QCOMPARE(done(ra) ? rb : ra, cards::Outcome::Refused);
@@ -140,14 +136,10 @@ void TstGuestReturnConcurrency::twoWithdrawalsOfAPaperPass()
         cards::Outcome rb = cards::Outcome::Cancelled;
         together(
             [&] {
-                ra = guestreturn::returnPass(a, shownA, Paper, {}, QStringLiteral("00:00"),
-                                             QStringLiteral("Г"))
-                         .outcome;
+                ra = guestreturn::returnPass(a, shownA, Paper, {}, QTime(0, 0), QStringLiteral("Г")).outcome;
             },
             [&] {
-                rb = guestreturn::returnPass(b, shownB, Paper, {}, QStringLiteral("00:00"),
-                                             QStringLiteral("Г"))
-                         .outcome;
+                rb = guestreturn::returnPass(b, shownB, Paper, {}, QTime(0, 0), QStringLiteral("Г")).outcome;
             });
         QVERIFY2(done(ra) != done(rb), qPrintable(QStringLiteral("round %1").arg(round)));
         const ScriptedMessages& loser = done(ra) ? m_b->messages : m_a->messages;

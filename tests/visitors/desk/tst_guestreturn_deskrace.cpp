@@ -101,7 +101,7 @@ void TstGuestReturnDeskRace::withdrawalAgainstDeskIssue()
         typed.dest = {listvisitor::DestKind::Department, Department};
         typed.plant = Plant;
         typed.endDate = QDate(2025, 3, 15);
-        typed.endTime = QStringLiteral("19:00");
+        typed.endTime = QTime(19, 0);
         const guestdesk::HeldCard held = m_desk->held(Card);
         QVERIFY(held.lastLogOpen);
 
@@ -109,7 +109,7 @@ void TstGuestReturnDeskRace::withdrawalAgainstDeskIssue()
         bool issued = false;
         together(
             [&] {
-                withdrawn = guestreturn::returnPass(ret, shown, Code, {}, QStringLiteral("00:00"),
+                withdrawn = guestreturn::returnPass(ret, shown, Code, {}, QTime(0, 0),
                                                     QStringLiteral("Гостевая карта"))
                                 .outcome;
             },

@@ -9,6 +9,7 @@
 #include "shared/fieldtext.h"
 
 #include "shared/refusal.h"
+#include "shared/timefield.h"
 #include "visitors/desk/listdesk.h"
 
 #include <QTest>
@@ -27,6 +28,7 @@ private slots:
     void namesCapitalisedAndFoundAgain();
     void chosenVisitorUpdated();
     void endTimeWithoutLeadingZero();
+    void endTimeWhole();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void refusedCommandRowLeavesNothing();
@@ -48,7 +50,7 @@ private:
         t.destName = QStringLiteral("Цех");
         t.plant = Plant;
         t.endDate = QDate(2025, 3, 15);
-        t.endTime = QStringLiteral("19:00");
+        t.endTime = QTime(19, 0);
         return t;
     }
     listdesk::Context context(bool cliGuest = false, const QString& nameGuest = {})
@@ -251,11 +253,23 @@ void TstListDesk::endTimeWithoutLeadingZero()
     CardDesk desk = m_st->env();
     listdesk::Typed t = typed();
     t.endDate = QDate(2025, 3, 16);
-    t.endTime = QStringLiteral("9:30");
+    t.endTime = timefield::read(QStringLiteral("9:30")).time;
     QVERIFY(listdesk::issue(desk, context(), m_st->held(1), t, {}, questions()));
     QCOMPARE(
         value(m_st->d(), QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=1")).toDateTime(),
         QDateTime(QDate(2025, 3, 16), QTime(9, 30)));
+}
+
+void TstListDesk::endTimeWhole()
+{
+    CardDesk desk = m_st->env();
+    listdesk::Typed t = typed();
+    t.endDate = QDate(2025, 3, 16);
+    t.endTime = QTime(23, 59, 59, 999);
+    QVERIFY(listdesk::issue(desk, context(), m_st->held(1), t, {}, questions()));
+    QCOMPARE(
+        value(m_st->d(), QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=1")).toDateTime(),
+        QDateTime(QDate(2025, 3, 16), QTime(23, 59, 59, 999)));
 }
 
 void TstListDesk::refusalsWriteNothing_data()
@@ -297,9 +311,9 @@ void TstListDesk::refusalsWriteNothing()
     else if (change == u"surname")
         t.f = QStringLiteral("  ");
     else if (change == u"time")
-        t.endTime = QStringLiteral("25:00");
+        t.endTime = timefield::read(QStringLiteral("25:00")).time;
     else if (change == u"expired")
-        t.endTime = QStringLiteral("10:00");
+        t.endTime = QTime(10, 0);
     else if (change == u"level") {
         addCard(d, 2, NoLevelType);
         card = m_st->held(2);

@@ -82,7 +82,7 @@ void TstListDeskConcurrency::listAndRequestOnOneCard()
         typed.dest = {listvisitor::DestKind::Department, Department};
         typed.plant = Plant;
         typed.endDate = QDate(2025, 3, 15);
-        typed.endTime = QStringLiteral("19:00");
+        typed.endTime = QTime(19, 0);
         const guestdesk::HeldCard card = m_list->held(1);
         const guestdesk::RequestIssue inReq = m_req->input(1, 101);
         CardDesk deskList = m_list->env();

@@ -8,6 +8,7 @@
 
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
+#include "shared/timefield.h"
 #include "visitors/desk/listdesk.h"
 
 #include <QDir>
@@ -53,9 +54,9 @@ private:
         t.destName = QStringLiteral("Подрядчик");
         t.plant = Plant;
         t.startDate = QDate(2025, 3, 15);
-        t.startTime = QStringLiteral("09:00");
+        t.startTime = QTime(9, 0);
         t.endDate = QDate(2025, 3, 15);
-        t.endTime = QStringLiteral("19:00");
+        t.endTime = QTime(19, 0);
         t.blank = QStringLiteral("17");
         return t;
     }
@@ -168,13 +169,13 @@ void TstListPaper::refusalsWriteNothing()
     QFETCH(QStringList, texts);
     listdesk::Typed t = typed();
     if (change == u"period")
-        t.startTime = QStringLiteral("19:30");
+        t.startTime = QTime(19, 30);
     else if (change == u"noL")
         m_st->session.OperPriv = QStringLiteral("D");
     else if (change == u"surname")
         t.f.clear();
     else if (change == u"start")
-        t.startTime = QStringLiteral("25:00");
+        t.startTime = timefield::read(QStringLiteral("25:00")).time;
     else if (change == u"destination") {
         t.dest = {};
         m_st->messages.answers = {IMessages::Answer::No};

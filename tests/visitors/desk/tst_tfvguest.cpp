@@ -9,7 +9,9 @@
 #include "cards/cardpolling.h"
 #include "cards/cardreaderpanel.h"
 #include "printing/spreadsheet.h"
+#include "shared/datefield.h"
 #include "shared/querymodel.h"
+#include "shared/timefield.h"
 #include "visitors/desk/TFFindVis.h"
 #include "visitors/desk/TFVGuest.h"
 
@@ -46,6 +48,7 @@ private slots:
     void filter_data();
     void filter();
     void issueThroughF2();
+    void endTimeBox();
     void longTexts_data();
     void longTexts();
     void ownEnterprise();
@@ -242,6 +245,37 @@ void TstTFVGuest::issueThroughF2()
     QCOMPARE(w->EF_Name->text(), QString());
     QCOMPARE(w->held().shown.cliN, 0);
     QCOMPARE(w->list().rowCount(), 4);
+    w->reject();
+}
+
+// The end time box: a box that holds no time refuses with nothing written;
+// the time it holds is the card's end.
+void TstTFVGuest::endTimeBox()
+{
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->findVis = [](const QList<VisitorRow>&, bool) { return listvisitor::FindAnswer{}; };
+    w->EF_Name->setText(QStringLiteral("СИДОРОВ"));
+    w->ComboOrg->setEditText(QStringLiteral("Лютик"));
+    w->ComboDep->setCurrentIndex(w->ComboDep->findData(Department));
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    const QStringList before =
+        dump(m_st->d(), QStringLiteral("select F_NAME, DEPAR, PURPOSE from CLITAB where N=1"));
+    w->METime->setText(QStringLiteral("25:99"));
+    w->NGet->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Некорректно указано время!")});
+    QCOMPARE(dump(m_st->d(), QStringLiteral("select F_NAME, DEPAR, PURPOSE from CLITAB where N=1")), before);
+    QCOMPARE(m_st->sent, QList<int>{});
+    m_st->messages.clear();
+    w->METime->setText(QStringLiteral("23:59"));
+    const QDate end = w->DEExp->date();
+    w->NGet->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(
+        value(m_st->d(), QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=1")).toDateTime(),
+        QDateTime(end, QTime(23, 59)));
     w->reject();
 }
 

@@ -12,6 +12,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
 #include "shared/querymodel.h"
+#include "shared/timefield.h"
 #include "tests/printing/sharedoffice.h"
 #include "tests/support/testdb.h"
 #include "visitors/desk/TFVRequest.h"
