@@ -18,7 +18,6 @@
 #include "shared/querymodel.h"
 #include "tests/printing/officeprocesses.h"
 #include "tests/printing/teststarter.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,7 +36,6 @@
 namespace
 {
 
-using testsupport::RecordingReporter;
 using windowtest::NoOffice;
 
 // Surnames far down the list: more people than the first reads bring.

@@ -19,7 +19,6 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +39,6 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using testsupport::RecordingReporter;
 
 Request department(int code, const QString& text)
 {

@@ -17,7 +17,6 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +30,6 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using testsupport::RecordingReporter;
 
 passages::Passage move(const QDateTime& dt, int ev, const QString& point)
 {

@@ -20,7 +20,6 @@
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -37,7 +36,6 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using testsupport::RecordingReporter;
 
 const QString Shop = QStringLiteral("Цех 'А'");
 

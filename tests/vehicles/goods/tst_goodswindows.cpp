@@ -50,7 +50,7 @@ private slots:
 
 private:
     std::unique_ptr<Desk> f;
-    vehicletest::RecordingReporter errors;
+    RecordingReporter errors;
     int docIn = 0;
 };
 

@@ -14,7 +14,6 @@
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
-#include "tests/support/recordingreporter.h"
 #include "visitors/desk/showncard.h"
 
 #include <QFile>
@@ -82,7 +81,7 @@ protected:
     std::unique_ptr<IniFile> m_ini;
     ScriptedCardReader m_reader;
     FixedClock m_readerClock{Opening};
-    testsupport::RecordingReporter m_errors;
+    RecordingReporter m_errors;
     printing::NoOfficeStarter m_starter;
 };
 

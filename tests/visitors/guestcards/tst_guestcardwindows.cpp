@@ -23,7 +23,6 @@
 #include "shared/launcher.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
-#include "tests/support/recordingreporter.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/guestcards/TFEdGuest.h"
 #include "visitors/guestcards/TFGCards.h"
@@ -83,7 +82,7 @@ private:
     std::unique_ptr<testsupport::TestDb> m_t;
     std::unique_ptr<Station> m_s;
     NoCardReader m_reader;
-    testsupport::RecordingReporter m_errors;
+    RecordingReporter m_errors;
     printing::NoOfficeStarter m_starter;
     ScopedStatement m_plants{opersql::QMyPlant(), 1};
 };
