@@ -10,6 +10,7 @@
 #include "cards/cardreaderpanel.h"
 #include "printing/spreadsheet.h"
 #include "shared/querymodel.h"
+#include "tests/support/filtervalues.h"
 #include "visitors/desk/TFFindVis.h"
 #include "visitors/desk/TFVGuest.h"
 
@@ -169,9 +170,11 @@ void TstTFVGuest::filter_data()
     QTest::addColumn<int>("rows");
     QTest::newRow("prefix") << "ив" << 1;
     QTest::newRow("quote") << "о'б" << 1;
-    QTest::newRow("percent") << "%" << 1;
-    QTest::newRow("underscore") << "_" << 0;
-    QTest::newRow("injection") << "' or 1=1 --" << 0;
+    // Taken literally: only O'Brien and "%Процент" start with one of them.
+    for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+        const bool found = value == QStringLiteral("О'Брайен") || value == QStringLiteral("%");
+        QTest::newRow(name) << value << (found ? 1 : 0);
+    }
     QTest::newRow("64 characters") << QString(64, u'я') << 0;
     QTest::newRow("empty") << "" << 3;
 }
