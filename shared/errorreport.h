@@ -7,7 +7,10 @@
 //
 // Code in shared/ takes the interface; the workstation implements it
 // (core/mainwindow/appexception.h). The reporter must be called inside a catch block
-// or with the exception caught.
+// or with the exception caught. The recording one keeps the text of every
+// error reported and tells a lost connection once one was among them.
+
+#include <QStringList>
 
 #include <exception>
 
@@ -21,4 +24,16 @@ public:
     // True once a lost connection was reported: the program is ending and
     // the caller does nothing more with the database.
     virtual bool connectionLost() const = 0;
+};
+
+class RecordingReporter : public IErrorReporter
+{
+public:
+    void report(const std::exception& error) override;
+    bool connectionLost() const override { return m_lost; }
+
+    QStringList reported;
+
+private:
+    bool m_lost = false;
 };

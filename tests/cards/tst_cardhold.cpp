@@ -9,7 +9,6 @@
 #include "cards/cardhold.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QComboBox>
 #include <QTableWidget>
@@ -71,7 +70,7 @@ void TstCardHold::init()
 void TstCardHold::newRowShowsEvent10()
 {
     ScriptedMessages messages;
-    testsupport::RecordingReporter reporter;
+    RecordingReporter reporter;
     TFCardHold w(*m_db, messages, reporter);
     QCOMPARE(w.ComboEvent->count(), 8);
     w.insertRow();
@@ -88,7 +87,7 @@ void TstCardHold::newRowShowsEvent10()
 void TstCardHold::secondCollectorOnSubObjectRefused()
 {
     ScriptedMessages messages;
-    testsupport::RecordingReporter reporter;
+    RecordingReporter reporter;
     TFCardHold w(*m_db, messages, reporter);
     w.insertRow();
     choose(w.ComboDoor, 101);
@@ -106,7 +105,7 @@ void TstCardHold::secondCollectorOnSubObjectRefused()
 void TstCardHold::eventChangeSaved()
 {
     ScriptedMessages messages;
-    testsupport::RecordingReporter reporter;
+    RecordingReporter reporter;
     TFCardHold w(*m_db, messages, reporter);
     w.Grid->selectRow(0);
     w.editRow();
@@ -120,7 +119,7 @@ void TstCardHold::eventChangeSaved()
 void TstCardHold::moveFreesOldSubObject()
 {
     ScriptedMessages messages;
-    testsupport::RecordingReporter reporter;
+    RecordingReporter reporter;
     TFCardHold w(*m_db, messages, reporter);
     w.Grid->selectRow(0);
     w.editRow();
@@ -146,7 +145,7 @@ void TstCardHold::deleteAsks()
     QFETCH(bool, yes);
     ScriptedMessages messages;
     messages.answers = {yes ? IMessages::Answer::Yes : IMessages::Answer::No};
-    testsupport::RecordingReporter reporter;
+    RecordingReporter reporter;
     TFCardHold w(*m_db, messages, reporter);
     w.Grid->selectRow(0);
     w.deleteRow();

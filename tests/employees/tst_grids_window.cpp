@@ -24,7 +24,6 @@
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "shared/settings.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -40,7 +39,6 @@
 namespace
 {
 
-using testsupport::RecordingReporter;
 using windowtest::NoOffice;
 
 // What the operator cannot read whole in a grid as shown: each column's own

@@ -85,40 +85,44 @@ void TstReportKinds::kinds_data()
     QTest::addColumn<QString>("startFailure"); // the same; empty: nothing told
     QTest::addColumn<printing::ReleaseKind>("release");
     QTest::addColumn<Start>("start");
+    // The office failing while the report is filled: "shown" as it is and
+    // the failure goes on, "left" unshown, or "released" after the report's
+    // message.
+    QTest::addColumn<QString>("failure");
 
     using printing::ReleaseKind;
     const QString m1 = QStringLiteral("E ") + QString::fromUtf8(templatereport::CannotCall);
     const QString m2 = QStringLiteral("E ") + QString::fromUtf8(templatereport::NoLink);
     QTest::newRow("TFRepOrg") << "Template_RepOrg.xls"
                               << "E Шаблон отчета \"Template_RepOrg.xls\" не найден!" << m1
-                              << ReleaseKind::ShowAndRelease << Start::Held;
+                              << ReleaseKind::ShowAndRelease << Start::Held << "shown";
     QTest::newRow("TFRepDep") << "Template_RepDep.xls"
                               << "E Шаблон отчета \"Template_RepDep.xls\" не найден!" << m1
-                              << ReleaseKind::ShowAndRelease << Start::Held;
+                              << ReleaseKind::ShowAndRelease << Start::Held << "shown";
     QTest::newRow("TFRepInOut") << "Template_RepInOut.xls"
                                 << "E Шаблон отчета Template_RepInOut.xls не найден!"
                                 << "W " + QString::fromUtf8(templatereport::CannotCall)
-                                << ReleaseKind::ShowAndRelease << Start::Held;
+                                << ReleaseKind::ShowAndRelease << Start::Held << "shown";
     QTest::newRow("TFRepGuest") << "Template_Guest.xls"
                                 << "E Шаблон отчета (Template_Guest.xls) не найден!" << m1
-                                << ReleaseKind::ShowAndRelease << Start::Renew;
+                                << ReleaseKind::ShowAndRelease << Start::Renew << "shown";
     // Told like the visitor report: an office that does not start is never
     // passed over in silence.
     QTest::newRow("TFRepVGuest") << "Template_Guest.xls"
                                  << "E Шаблон отчета (Template_Guest.xls) не найден!" << m1
-                                 << ReleaseKind::ShowAndRelease << Start::Renew;
+                                 << ReleaseKind::ShowAndRelease << Start::Renew << "shown";
     QTest::newRow("TFRepIOGuest") << "Template_IOGuest.xls"
                                   << "W Шаблон отчета (Template_IOGuest.xls) не найден!" << m1
-                                  << ReleaseKind::ShowAndRelease << Start::Held;
+                                  << ReleaseKind::ShowAndRelease << Start::Held << "left";
     QTest::newRow("TFRepTMC") << "Template_RepTMC.xls"
                               << "E Шаблон отчета (Template_RepTMC.xls) не найден!" << m2 << ReleaseKind::Quit
-                              << Start::Renew;
+                              << Start::Renew << "left";
     QTest::newRow("TFLogAuto") << "Template_RepAutoCard.xls"
                                << "E Шаблон отчета (Template_RepAutoCard.xls) не найден!" << m2
-                               << ReleaseKind::Quit << Start::Renew;
+                               << ReleaseKind::Quit << Start::Renew << "released";
     QTest::newRow("TFRepAutoCard") << "Template_RepAutoCard.xls"
                                    << "E Шаблон отчета (Template_RepAutoCard.xls) не найден!" << m2
-                                   << ReleaseKind::Quit << Start::Renew;
+                                   << ReleaseKind::Quit << Start::Renew << "released";
 }
 
 void TstReportKinds::kinds()
@@ -129,6 +133,7 @@ void TstReportKinds::kinds()
     QFETCH(QString, startFailure);
     QFETCH(printing::ReleaseKind, release);
     QFETCH(Start, start);
+    QFETCH(QString, failure);
 
     const Descriptor d = descriptor(window);
     QVERIFY(d);
@@ -182,7 +187,28 @@ void TstReportKinds::kinds()
     QCOMPARE(starter.log.starts, starts);
     QCOMPARE(starter.log.releases, QList<printing::ReleaseKind>(starts, release));
 
-    // The office fails while filling: told once, and the office is let go
+    // The office fails while the report is filled: the run leaves it shown,
+    // unshown or released, as the report's kind says.
+    starter.log = {};
+    {
+        ScriptedMessages messages;
+        printing::ExcelTemplateReport excel(starter, report.release);
+        const templatereport::Fill failing = [](printing::Workbook&) -> bool {
+            throw printing::SpreadsheetError(QStringLiteral("сбой"));
+        };
+        bool thrown = false;
+        try {
+            QVERIFY(!templatereport::run(report, excel, templatePath, target, messages, failing));
+        } catch (const printing::SpreadsheetError&) {
+            thrown = true;
+        }
+        const bool released = failure == QLatin1String("released");
+        QCOMPARE(thrown, !released);
+        QCOMPARE(starter.log.visible, failure == QLatin1String("shown"));
+        QCOMPARE(excel.IXLS(), !released);
+        QCOMPARE(messages.shown.size(), released ? 1 : 0);
+    }
+    // And through the window's office: told once, and the office is let go
     // at once whether the run or the window ends the report, so the next
     // report starts a new one.
     starter.log = {};

@@ -6,7 +6,7 @@
 
 #include "core/office/reportwindowparts.h"
 #include "reports/wiring.h"
-#include "tests/support/recordingreporter.h"
+#include "shared/errorreport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -61,7 +61,7 @@ void TstReportsWiring::itemsOpenTheirWindows()
 void TstReportsWiring::officeFailureReleasesTheOffice()
 {
     stafftest::HeadlessStarter office;
-    testsupport::RecordingReporter reporter;
+    RecordingReporter reporter;
     printing::ExcelTemplateReport excel(office);
     QVERIFY(excel.ensureStarted());
     // A database failure keeps the office for the next report.

@@ -2,7 +2,6 @@
 #include "shared/errorreport.h"
 #include "shared/querymodel.h"
 #include "support/testdb.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QTableView>
 #include <QtTest>
@@ -81,7 +80,7 @@ private slots:
         // A fetch the grid starts while scrolling has no caller to catch:
         // with a reporter the failure goes there and the list ends.
         QueryModel model(*m_db);
-        testsupport::RecordingReporter reporter;
+        RecordingReporter reporter;
         model.setErrorReporter(&reporter);
         model.setQuery(
             QStringLiteral("select N, cast(iif(N = 400, 'x', N) as integer) from DOORSTAB order by N"));
@@ -198,7 +197,7 @@ private slots:
     {
         QFETCH(QString, count);
         QueryModel model(*m_db);
-        testsupport::RecordingReporter reporter;
+        RecordingReporter reporter;
         model.setErrorReporter(&reporter);
         model.setRowLimit(QueryModel::BatchSize);
         model.setQuery(QStringLiteral("select N, OPIS from DOORSTAB where N > ? order by N"), {400}, count);
@@ -250,7 +249,7 @@ private slots:
     {
         auto database = m_fixture->connect();
         QueryModel model(*database);
-        testsupport::RecordingReporter reporter;
+        RecordingReporter reporter;
         model.setErrorReporter(&reporter);
         model.setRowLimit(QueryModel::BatchSize);
         model.setQuery(QStringLiteral("select N from DOORSTAB order by N"));
@@ -294,7 +293,7 @@ private slots:
     {
         auto database = m_fixture->connect();
         QueryModel model(*database);
-        testsupport::RecordingReporter reporter;
+        RecordingReporter reporter;
         model.setErrorReporter(&reporter);
         model.setQuery(QStringLiteral("select N from DOORSTAB order by N"));
         QCOMPARE(model.rowCount(), QueryModel::BatchSize);

@@ -9,15 +9,11 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QTest>
 
 namespace vehicletest
 {
-
-// Errors as the application-wide handler would show them, recorded.
-using testsupport::RecordingReporter;
 
 using coretest::exec;
 

@@ -10,6 +10,7 @@
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "tests/support/filtervalues.h"
 #include "visitors/TDMBuro.h"
 
 #include <QTest>
@@ -201,6 +202,15 @@ void TstTDMBuro::blackListMatch_data()
                                        << "' or 1=1 --" << QStringList{};
     QTest::newRow("longer than the column")
         << QString(300, u'И') << "Иван" << QString(300, u'%') << QStringList{};
+    // Taken as typed: no surname on the list is one of them, and Ivanov's
+    // middle name is none of them; a name longer than its column matches
+    // no row.
+    for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+        QTest::addRow("surname: %s", name) << value << QStringLiteral("Иван") << QString() << QStringList{};
+        QTest::addRow("middle name: %s", name)
+            << QStringLiteral("Иванов") << QStringLiteral("Иван") << value
+            << (value.size() > blacklistlen::Name ? QStringList{} : noMiddle);
+    }
 }
 
 void TstTDMBuro::blackListMatch()

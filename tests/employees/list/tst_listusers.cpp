@@ -6,6 +6,7 @@
 
 #include "core/data/session.h"
 #include "employees/list/listusers.h"
+#include "tests/support/filtervalues.h"
 
 #include <QTest>
 
@@ -430,8 +431,13 @@ void TstListUsers::searchMatches_data()
     QTest::addColumn<int>("code"); // the row's stored CODE
     QTest::newRow("surname beginning, any case") << 0 << "о'бРА" << true << 51;
     QTest::newRow("surname not at the beginning") << 0 << "Брайен" << false << 51;
-    QTest::newRow("quote alone") << 0 << "'" << false << 51;
-    QTest::newRow("or 1=1") << 0 << "' or 1=1 --" << false << 51;
+    // By surname, tab number and work phone: only the surname is O'Brien.
+    const char* const fields[] = {"surname", "tab number", "work phone"};
+    for (int nf = 0; nf < 3; ++nf) {
+        for (const auto& [name, value] : testsupport::hostileFilterValues())
+            QTest::addRow("%s: %s", fields[nf], name)
+                << nf << value << (nf == 0 && value == QStringLiteral("О'Брайен")) << 51;
+    }
     QTest::newRow("number whole, any case") << 1 << "t'03" << true << 51;
     QTest::newRow("number part") << 1 << "T'0" << false << 51;
     QTest::newRow("work phone") << 2 << "33" << true << 51;

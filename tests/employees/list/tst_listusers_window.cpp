@@ -19,7 +19,7 @@
 #include "shared/querymodel.h"
 #include "tests/printing/officeprocesses.h"
 #include "tests/printing/teststarter.h"
-#include "tests/support/recordingreporter.h"
+#include "tests/support/filtervalues.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,7 +38,6 @@
 namespace
 {
 
-using testsupport::RecordingReporter;
 using windowtest::NoOffice;
 
 // Surnames far down the list: more people than the first reads bring.
@@ -540,11 +539,15 @@ void TstListUsersWindow::hostileSearchValues_data()
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("found");
-    QTest::newRow("quote") << 0 << "'" << 0;
-    QTest::newRow("or 1=1") << 0 << "' or 1=1 --" << 0;
-    QTest::newRow("semicolon") << 1 << "; delete from PERSONNEL" << 0;
-    QTest::newRow("300 letters") << 2 << QString(300, u'9') << 0;
-    QTest::newRow("apostrophe name") << 0 << "О'Брайен" << 3;
+    // Each value by surname, tab number and work phone: only the surname
+    // O'Brien is held.
+    const char* const fields[] = {"surname", "tab number", "work phone"};
+    for (int field = 0; field < 3; ++field) {
+        for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+            const int found = field == 0 && value == QStringLiteral("О'Брайен") ? 3 : 0;
+            QTest::addRow("%s: %s", fields[field], name) << field << value << found;
+        }
+    }
     QTest::newRow("apostrophe number") << 1 << "T'03" << 3;
 }
 

@@ -18,7 +18,6 @@
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -34,8 +33,6 @@ Q_DECLARE_METATYPE(repdep::Request)
 
 namespace
 {
-
-using testsupport::RecordingReporter;
 
 const QDate Today(2024, 3, 15);
 const QString Shop = QStringLiteral("Цех 'А'");

@@ -41,7 +41,6 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using testsupport::RecordingReporter;
 
 Request department(int code, const QString& text)
 {

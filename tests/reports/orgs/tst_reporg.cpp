@@ -16,7 +16,6 @@
 #include "shared/errorreport.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -26,8 +25,6 @@ using namespace passagetest;
 
 namespace
 {
-
-using testsupport::RecordingReporter;
 
 const QDate Today(2024, 3, 15);
 const QString Alpha = QStringLiteral("Альфа/Бета: \"Ко\"");

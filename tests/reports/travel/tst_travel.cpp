@@ -34,7 +34,6 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using testsupport::RecordingReporter;
 
 passages::Passage move(const QDateTime& dt, int ev, const QString& point)
 {

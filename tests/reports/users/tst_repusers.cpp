@@ -39,7 +39,6 @@ namespace
 {
 
 using stafftest::HeadlessStarter;
-using testsupport::RecordingReporter;
 
 const QString Shop = QStringLiteral("Цех 'А'");
 

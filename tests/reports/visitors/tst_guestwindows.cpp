@@ -20,7 +20,6 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/timefield.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,7 +84,7 @@ private:
     std::unique_ptr<TDMFirm> m_firm;
     std::unique_ptr<TDMOper> m_oper;
     QTemporaryDir m_exe;
-    testsupport::RecordingReporter m_reporter;
+    RecordingReporter m_reporter;
 };
 
 void TstGuestWindows::initTestCase()

@@ -60,7 +60,7 @@ struct Window {
     }
     TDMOper oper;
     IniFile ini;
-    vehicletest::RecordingReporter errors;
+    RecordingReporter errors;
     QList<int> printed;
     QStringList asked;
     std::unique_ptr<TFEdAutoC> w;

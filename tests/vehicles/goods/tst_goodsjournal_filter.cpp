@@ -4,6 +4,7 @@
 #include "../desk/desksupport.h"
 #include "goodssupport.h"
 
+#include "tests/support/filtervalues.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/goods/goodsfilter.h"
 
@@ -18,6 +19,24 @@ QDateTime at(int day, int h, int m, int s = 0)
 {
     return QDateTime(QDate(2026, 3, day), QTime(h, m, s));
 }
+// The text keys, the length of their column and what document 3 holds in
+// it.
+struct TextKey {
+    const char* name;
+    QString Keys::*key;
+    int length;
+    QString held;
+};
+
+QList<TextKey> textKeys()
+{
+    return {
+        {"driver", &Keys::driver, 180, QStringLiteral("' or 1=1 --")},
+        {"checkpoint", &Keys::kpp, 50, QStringLiteral("%")},
+        {"operator", &Keys::oper, 180, QStringLiteral("_")},
+    };
+}
+
 } // namespace
 
 class TstGoodsJournalFilter : public QObject
@@ -28,6 +47,8 @@ private slots:
     void initTestCase();
     void keys_data();
     void keys();
+    void longTextKeysRefused_data();
+    void longTextKeysRefused();
     void cardOfNoCard();
 
 private:
@@ -159,17 +180,21 @@ void TstGoodsJournalFilter::keys_data()
     k = {};
     k.driver = QStringLiteral("O'Brien");
     row("apostrophe", k, "2");
-    k.driver = QStringLiteral("' or 1=1 --");
-    row("injection text found as it stands", k, "3");
-    row("report: injection text", k, "3", true);
     k.driver = QStringLiteral("Иванов%");
     row("no wildcard", k, "");
-    k = {};
-    k.kpp = QStringLiteral("%");
-    row("percent", k, "3");
-    k = {};
-    k.oper = QStringLiteral("_");
-    row("underscore", k, "3");
+    // Document 3 holds hostile texts: a text key finds it by its own text
+    // only, in the journal and in the report.
+    for (const TextKey& t : textKeys()) {
+        for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+            if (value.size() > t.length)
+                continue;
+            k = {};
+            k.*t.key = value;
+            const QString codes = value == t.held ? QStringLiteral("3") : QString();
+            QTest::addRow("%s: %s", t.name, name) << k << false << codes;
+            QTest::addRow("report: %s: %s", t.name, name) << k << true << codes;
+        }
+    }
     k = {};
     k.oper = QStringLiteral("Петров");
     k.kpp = QStringLiteral("КПП-1");
@@ -213,6 +238,39 @@ void TstGoodsJournalFilter::keys()
     QFETCH(bool, report);
     QFETCH(QString, codes);
     QCOMPARE(found(keys, report ? Form::Report : Form::Journal), codes);
+}
+
+void TstGoodsJournalFilter::longTextKeysRefused_data()
+{
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<bool>("report");
+    QTest::addColumn<int>("length");
+    for (const TextKey& t : textKeys()) {
+        for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+            if (value.size() <= t.length)
+                continue;
+            Keys k;
+            k.*t.key = value;
+            QTest::addRow("%s: %s", t.name, name) << k << false << t.length;
+            QTest::addRow("report: %s: %s", t.name, name) << k << true << t.length;
+        }
+    }
+}
+
+// A key longer than its column: the text rule's refusal.
+void TstGoodsJournalFilter::longTextKeysRefused()
+{
+    QFETCH(Keys, keys);
+    QFETCH(bool, report);
+    QFETCH(int, length);
+    QString refusal;
+    try {
+        found(keys, report ? Form::Report : Form::Journal);
+    } catch (const db::Error& e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(refusal.startsWith(QStringLiteral("Текст длиннее %1 символов: ").arg(length)),
+             qPrintable(refusal));
 }
 
 void TstGoodsJournalFilter::cardOfNoCard()

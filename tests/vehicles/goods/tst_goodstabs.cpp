@@ -66,7 +66,7 @@ struct Window {
     TDMFirm firm;
     TDMOper oper;
     IniFile ini;
-    vehicletest::RecordingReporter errors;
+    RecordingReporter errors;
     NoOffice office;
     std::unique_ptr<TFInOutTM> w;
 };

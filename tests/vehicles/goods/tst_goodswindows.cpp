@@ -60,7 +60,7 @@ private slots:
 
 private:
     std::unique_ptr<Desk> f;
-    vehicletest::RecordingReporter errors;
+    RecordingReporter errors;
     int docIn = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "vehiclesupport.h"
 
+#include "tests/support/filtervalues.h"
 #include "vehicles/journal/autojournal.h"
 
 using namespace vehicletest;
@@ -36,6 +37,27 @@ Keys with(const std::function<void(Keys&)>& set)
     return k;
 }
 
+// The text keys, the length of their column and what pass 3 holds in it.
+struct TextKey {
+    const char* name;
+    QString Keys::*key;
+    int length;
+    QString held;
+};
+
+QList<TextKey> textKeys()
+{
+    return {
+        {"pass number", &Keys::number, 11, QStringLiteral("' or 1=1 --")},
+        {"plate", &Keys::plate, 20, QStringLiteral("%")},
+        {"trailer", &Keys::trailer, 20, QStringLiteral("_")},
+        {"destination", &Keys::purpose, 64, QStringLiteral("1); drop table KPP --")},
+        {"model", &Keys::model, 64, QString()},
+        {"checkpoint", &Keys::kpp, 50, QString()},
+        {"operator", &Keys::oper, 180, QString()},
+    };
+}
+
 } // namespace
 
 class TstAutoJournal : public QObject
@@ -47,6 +69,8 @@ private slots:
 
     void keysFindTheirRows_data();
     void keysFindTheirRows();
+    void longTextKeysRefused_data();
+    void longTextKeysRefused();
     void lineForms_data();
     void lineForms();
     void sortKeepsTheFilter();
@@ -147,12 +171,16 @@ void TstAutoJournal::keysFindTheirRows_data()
         k.passType = 0;
         k.withdrawal = Withdrawal::Withdrawn;
     }) << QList<int>{};
-    QTest::newRow("quote or 1=1") << with([](Keys& k) { k.number = "' or 1=1 --"; }) << QList<int>{3};
-    QTest::newRow("percent") << with([](Keys& k) { k.plate = "%"; }) << QList<int>{3};
-    QTest::newRow("underscore") << with([](Keys& k) { k.trailer = "_"; }) << QList<int>{3};
-    QTest::newRow("drop table") << with([](Keys& k) { k.purpose = "1); drop table KPP --"; })
-                                << QList<int>{3};
-    QTest::newRow("lone quote") << with([](Keys& k) { k.oper = "'"; }) << QList<int>{};
+    // Pass 3 holds hostile texts: a text key finds it by its own text only.
+    for (const TextKey& t : textKeys()) {
+        for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+            if (value.size() > t.length)
+                continue;
+            Keys k;
+            k.*t.key = value;
+            QTest::addRow("%s: %s", t.name, name) << k << (value == t.held ? QList<int>{3} : QList<int>{});
+        }
+    }
 }
 
 void TstAutoJournal::keysFindTheirRows()
@@ -164,6 +192,38 @@ void TstAutoJournal::keysFindTheirRows()
     QCOMPARE(codes(autojournal::readRows(*m_db->d, s)), expected);
     QCOMPARE(value(*m_db->d, autojournal::countText(s), s.params).toInt(), expected.size());
     // Nothing was run from a value: the checkpoint book is still there.
+    QCOMPARE(value(*m_db->d, QStringLiteral("select count(*) from KPP")).toInt(), 0);
+}
+
+void TstAutoJournal::longTextKeysRefused_data()
+{
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<int>("length");
+    for (const TextKey& t : textKeys()) {
+        for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+            if (value.size() <= t.length)
+                continue;
+            Keys k;
+            k.*t.key = value;
+            QTest::addRow("%s: %s", t.name, name) << k << t.length;
+        }
+    }
+}
+
+// A key longer than its column: the text rule's refusal, nothing read.
+void TstAutoJournal::longTextKeysRefused()
+{
+    QFETCH(Keys, keys);
+    QFETCH(int, length);
+    const autojournal::Statement s = autojournal::buildStatement(keys);
+    QString refusal;
+    try {
+        autojournal::readRows(*m_db->d, s);
+    } catch (const db::Error& e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(refusal.startsWith(QStringLiteral("Текст длиннее %1 символов: ").arg(length)),
+             qPrintable(refusal));
     QCOMPARE(value(*m_db->d, QStringLiteral("select count(*) from KPP")).toInt(), 0);
 }
 

@@ -8,7 +8,6 @@
 #include "shared/clock.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
-#include "tests/support/recordingreporter.h"
 #include "visitors/blacklist/TFAddBlack.h"
 #include "visitors/blacklist/addblack.h"
 
@@ -239,7 +238,7 @@ void TstAddBlack::failedRemovalChangesNothing()
 
 void TstAddBlack::dialogWithNobodyWritesNothing()
 {
-    testsupport::RecordingReporter errors;
+    RecordingReporter errors;
     TFAddBlack dialog(*m_db, m_session, m_clock, errors,
                       {{1, QStringLiteral("Иванов")}, {2, QStringLiteral("Петров")}}, nullptr);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Добавление в чёрный список"));
@@ -252,7 +251,7 @@ void TstAddBlack::dialogWithNobodyWritesNothing()
 
 void TstAddBlack::dialogEntersThePreselected()
 {
-    testsupport::RecordingReporter errors;
+    RecordingReporter errors;
     const auto people = TFAddBlack::readPeople(
         *m_db,
         QStringLiteral("select USER_ID, F_Name||' '||S_NAME||' '||M_Name as FIO, TABN from PERSONNEL "
@@ -276,7 +275,7 @@ void TstAddBlack::dialogEntersThePreselected()
 
 void TstAddBlack::reasonIsKeptToItsColumn()
 {
-    testsupport::RecordingReporter errors;
+    RecordingReporter errors;
     TFAddBlack dialog(*m_db, m_session, m_clock, errors, {{1, QStringLiteral("Иванов")}}, nullptr);
     dialog.RERes->setPlainText(QString(300, u'Ж'));
     QCOMPARE(dialog.RERes->toPlainText().size(), 255);
@@ -289,7 +288,7 @@ void TstAddBlack::positionIsRemembered()
 {
     QTemporaryDir dir;
     IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
-    testsupport::RecordingReporter errors;
+    RecordingReporter errors;
     {
         TFAddBlack dialog(*m_db, m_session, m_clock, errors, {}, &ini);
         dialog.move(120, 80);

@@ -13,6 +13,7 @@
 #include "shared/querymodel.h"
 #include "tests/printing/officeprocesses.h"
 #include "tests/printing/teststarter.h"
+#include "tests/support/filtervalues.h"
 #include "visitors/blacklist/TFAddVisBlack.h"
 #include "visitors/blacklist/TFChTipBL.h"
 #include "visitors/blacklist/TFFInBlack.h"
@@ -369,15 +370,14 @@ void TstBlackListWindows::findIsLiteral_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("found"); // the current row's FIO after the find
-    QTest::newRow("apostrophe") << "о'бр"
-                                << "О'Брайен Джон ";
-    QTest::newRow("percent") << "%"
-                             << "Яковлев Яков ";
-    QTest::newRow("underscore") << "_"
-                                << "Яковлев Яков ";
-    QTest::newRow("quote and comment") << "' or 1=1 --"
-                                       << "Яковлев Яков ";
-    QTest::newRow("300 characters") << QString(300, u'А') << "Яковлев Яков ";
+    QTest::newRow("apostrophe, lower-case beginning") << "о'бр"
+                                                      << "О'Брайен Джон ";
+    // Found only as typed: O'Brien, else the row stays where it was.
+    for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+        QTest::newRow(name) << value
+                            << (value == QStringLiteral("О'Брайен") ? "О'Брайен Джон " : "Яковлев Яков ");
+    }
+    QTest::newRow("300 times a first letter") << QString(300, u'А') << "Яковлев Яков ";
     QTest::newRow("blanks around") << "  абр "
                                    << "Абрамов Абрам ";
     QTest::newRow("empty: first row") << ""

@@ -109,7 +109,7 @@ protected:
     std::unique_ptr<IniFile> m_ini;
     ScriptedCardReader m_reader;
     FixedClock m_readerClock{Opening};
-    testsupport::RecordingReporter m_errors;
+    RecordingReporter m_errors;
     printing::NoOfficeStarter m_starter;
 };
 

@@ -9,6 +9,7 @@
 
 #include "core/data/session.h"
 #include "shared/refusal.h"
+#include "tests/support/filtervalues.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/desk/listvisitor.h"
 
@@ -444,15 +445,16 @@ void TstListVisitor::listFilterIsLiteral_data()
                                       << "" << QStringList{"Иванов", "Иванова"};
     QTest::newRow("two inputs") << "иванов"
                                 << "м" << QStringList{"Иванова"};
-    QTest::newRow("quote") << "О'Брайен"
-                           << "" << QStringList{"О'Брайен"};
-    QTest::newRow("percent") << "%"
-                             << "" << QStringList{"%Процент"};
-    QTest::newRow("underscore") << "_"
-                                << "" << QStringList{};
-    QTest::newRow("injection") << "' or 1=1 --"
-                               << "" << QStringList{};
-    QTest::newRow("300 characters") << QString(300, u'И') << "" << QStringList{};
+    // Taken literally: the surnames that start with the text as typed.
+    const QStringList surnames{"%Процент", "Иванов", "Иванова", "О'Брайен", "Петров"};
+    for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+        QStringList found;
+        for (const QString& s : surnames)
+            if (s.startsWith(value, Qt::CaseInsensitive))
+                found << s;
+        QTest::newRow(name) << value << "" << found;
+    }
+    QTest::newRow("300 times a first letter") << QString(300, u'И') << "" << QStringList{};
     QTest::newRow("empty: every row")
         << "  "
         << "" << QStringList{"%Процент", "Иванов", "Иванова", "О'Брайен", "Петров"};

@@ -12,6 +12,7 @@
 #include "shared/datefield.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
+#include "tests/support/filtervalues.h"
 #include "visitors/desk/TFFindVis.h"
 #include "visitors/desk/TFVGuest.h"
 
@@ -198,9 +199,11 @@ void TstTFVGuest::filter_data()
     QTest::addColumn<int>("rows");
     QTest::newRow("prefix") << "ив" << 1;
     QTest::newRow("quote") << "о'б" << 1;
-    QTest::newRow("percent") << "%" << 1;
-    QTest::newRow("underscore") << "_" << 0;
-    QTest::newRow("injection") << "' or 1=1 --" << 0;
+    // Taken literally: only O'Brien and "%Процент" start with one of them.
+    for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+        const bool found = value == QStringLiteral("О'Брайен") || value == QStringLiteral("%");
+        QTest::newRow(name) << value << (found ? 1 : 0);
+    }
     QTest::newRow("64 characters") << QString(64, u'я') << 0;
     QTest::newRow("empty") << "" << 3;
 }

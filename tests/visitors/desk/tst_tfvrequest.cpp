@@ -14,6 +14,7 @@
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
 #include "tests/printing/sharedoffice.h"
+#include "tests/support/filtervalues.h"
 #include "tests/support/testdb.h"
 #include "visitors/desk/TFVRequest.h"
 #include "visitors/desk/paperpass.h"
@@ -251,21 +252,14 @@ void TstTFVRequest::filter_data()
                           << "" << QList<int>{101, 102, 103};
     QTest::newRow("prefix, any case") << "ив"
                                       << "" << QList<int>{101};
-    QTest::newRow("apostrophe") << "О'Брайен"
-                                << "" << QList<int>{102};
-    QTest::newRow("percent") << "%"
-                             << "" << QList<int>{};
-    QTest::newRow("underscore") << "_"
-                                << "" << QList<int>{};
-    QTest::newRow("star") << "*"
-                          << "" << QList<int>{};
-    QTest::newRow("injection") << "' or 1=1 --"
-                               << "" << QList<int>{};
-    QTest::newRow("300 characters") << QString(300, QLatin1Char('x')) << "" << QList<int>{};
-    QTest::newRow("organisation literal") << ""
-                                          << "%_" << QList<int>{102};
-    QTest::newRow("organisation percent only") << ""
-                                               << "%" << QList<int>{102};
+    // Taken literally: only O'Brien's surname and the organisation "%_*"
+    // start with one of them.
+    for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+        QTest::addRow("surname: %s", name)
+            << value << "" << (value == QStringLiteral("О'Брайен") ? QList<int>{102} : QList<int>{});
+        QTest::addRow("organisation: %s", name)
+            << "" << value << (QStringLiteral("%_*").startsWith(value) ? QList<int>{102} : QList<int>{});
+    }
 }
 
 void TstTFVRequest::filter()

@@ -10,6 +10,7 @@
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "tests/printing/officeprocesses.h"
+#include "tests/support/filtervalues.h"
 #include "visitors/guestcards/guestcards.h"
 
 #include <QTemporaryDir>
@@ -172,19 +173,16 @@ void TstGuestCards::search_data()
     QTest::addColumn<qint32>("code");
     QTest::addColumn<int>("found"); // the card; 0: none
 
-    QTest::newRow("apostrophe") << true << "О'Брайен"
-                                << "" << 0 << 2;
     QTest::newRow("case ignored") << true << "о'брайен"
                                   << "" << 0 << 2;
     QTest::newRow("beginning") << true << "Орл"
                                << "" << 0 << 3;
-    QTest::newRow("percent") << true << "%"
-                             << "" << 0 << 1;
-    QTest::newRow("underscore") << true << "_"
-                                << "" << 0 << 0;
-    QTest::newRow("injection") << true << "' or 1=1 --"
-                               << "" << 0 << 0;
-    QTest::newRow("300 characters") << true << QString(300, u'О') << "" << 0 << 0;
+    // Taken literally: only "%Процент" and O'Brien start with one of them.
+    for (const auto& [name, value] : testsupport::hostileFilterValues()) {
+        const int found = value == QStringLiteral("%") ? 1 : value == QStringLiteral("О'Брайен") ? 2 : 0;
+        QTest::newRow(name) << true << value << "" << 0 << found;
+    }
+    QTest::newRow("300 times a first letter") << true << QString(300, u'О') << "" << 0 << 0;
     QTest::newRow("hex") << false << ""
                          << "32f747" << 0 << 3;
     QTest::newRow("decimal") << false << ""

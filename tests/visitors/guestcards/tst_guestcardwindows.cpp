@@ -90,7 +90,7 @@ private:
     std::unique_ptr<testsupport::TestDb> m_t;
     std::unique_ptr<Station> m_s;
     NoCardReader m_reader;
-    testsupport::RecordingReporter m_errors;
+    RecordingReporter m_errors;
     printing::NoOfficeStarter m_starter;
     ScopedStatement m_plants{opersql::QMyPlant(), 1};
 };

@@ -11,6 +11,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/refusal.h"
 #include "tests/printing/officeprocesses.h"
+#include "tests/support/filtervalues.h"
 #include "visitors/regulars/regulars.h"
 
 #include <QTemporaryDir>
@@ -498,12 +499,8 @@ void TstRegulars::refusedDeleteKeepsThePhoto()
 void TstRegulars::hostileValues_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::newRow("quoted organisation") << "ООО \"Рога\" и К'о";
-    QTest::newRow("apostrophe") << "О'Брайен";
-    QTest::newRow("percent") << "%";
-    QTest::newRow("underscore") << "_";
-    QTest::newRow("injection") << "' or 1=1 --";
-    QTest::newRow("300 characters") << QString(300, u'я');
+    for (const auto& [name, value] : testsupport::hostileFilterValues())
+        QTest::newRow(name) << value;
 }
 
 void TstRegulars::hostileValues()
@@ -515,8 +512,9 @@ void TstRegulars::hostileValues()
     insertVisitor(QStringLiteral("Чужой"), 3, QStringLiteral("Ромашка"));
     const Filter f{.byOrg = true, .org = value};
     const Statement st = listStatement(m_session, f);
-    QCOMPARE(st.sql, listStatement(m_session, {.byOrg = true, .org = QStringLiteral("x")}).sql);
-    if (value.size() > 1) // a lone "%" or "_" may be part of any statement
+    const QString plain = listStatement(m_session, {.byOrg = true, .org = QStringLiteral("x")}).sql;
+    QCOMPARE(st.sql, plain);
+    if (!plain.contains(value.left(10))) // a lone "_" or quote may be part of any statement
         QVERIFY(!st.sql.contains(value.left(10)));
     QCOMPARE(names(st), value.size() > len::Org ? QStringList() : QStringList{value.left(64)});
     QCOMPARE(names(listStatement(m_session, {.byOrg = true, .org = stored})), QStringList{value.left(64)});

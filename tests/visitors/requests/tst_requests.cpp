@@ -12,6 +12,7 @@
 #include "shared/clock.h"
 #include "shared/fieldtext.h"
 #include "tests/printing/officeprocesses.h"
+#include "tests/support/filtervalues.h"
 #include "visitors/requests/requests.h"
 
 #include <QTemporaryDir>
@@ -639,11 +640,8 @@ void TstRequests::overlapIncludesTheEndDay()
 void TstRequests::hostileValues_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::newRow("quotes") << "ООО \"Рога\" и К'о";
-    QTest::newRow("apostrophe") << "О'Брайен";
-    QTest::newRow("percent") << "%";
-    QTest::newRow("injection") << "' or 1=1 --";
-    QTest::newRow("300 characters") << QString(300, u'я');
+    for (const auto& [name, value] : testsupport::hostileFilterValues())
+        QTest::newRow(name) << value;
 }
 
 void TstRequests::hostileValues()
@@ -669,7 +667,8 @@ void TstRequests::hostileValues()
         const Statement st = requests::listStatement(m_session, state);
         if (kind == FilterKind::Org)
             QCOMPARE(st.sql, plain);
-        QVERIFY(!st.sql.contains(value.left(10)));
+        if (!plain.contains(value.left(10))) // a lone "_" or quote may be part of any statement
+            QVERIFY(!st.sql.contains(value.left(10)));
         db::Transaction tr(*m_db, db::Transaction::ReadOnly);
         const QList<QVariantList> got = db::selectAll(tr, st.sql, st.params);
         const int expected = v.toString().size() > len::Org && kind == FilterKind::Org ? 0 : 1;

@@ -1,0 +1,10 @@
+#include "shared/errorreport.h"
+
+#include "shared/db.h"
+
+void RecordingReporter::report(const std::exception& error)
+{
+    reported << QString::fromUtf8(error.what());
+    const auto* e = dynamic_cast<const db::Error*>(&error);
+    m_lost = m_lost || (e && e->isConnectionLost());
+}
