@@ -14,9 +14,9 @@
 #include "reports/orgs/reporg.h"
 #include "reports/visitors/repguest.h"
 #include "reports/visitors/repioguest.h"
+#include "shared/errorreport.h"
 #include "shared/messages.h"
 #include "support/fakeoffice.h"
-#include "support/recordingreporter.h"
 #include "vehicles/goods/goodsreport.h"
 #include "vehicles/journal/autoreport.h"
 
@@ -217,7 +217,7 @@ void TstReportKinds::kinds()
     };
     {
         ScriptedMessages messages;
-        testsupport::RecordingReporter reporter;
+        RecordingReporter reporter;
         const ReportOffice office(starter, report.release, reporter);
         for (int i = 0; i < 2; ++i) {
             try {

@@ -20,7 +20,6 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/periodgroup.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

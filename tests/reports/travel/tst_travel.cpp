@@ -19,7 +19,6 @@
 #include "shared/messages.h"
 #include "shared/periodgroup.h"
 #include "tests/support/commandtable.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

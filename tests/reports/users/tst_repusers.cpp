@@ -21,7 +21,6 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "tests/support/commandtable.h"
-#include "tests/support/recordingreporter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -15,7 +15,6 @@
 #include "shared/inifile.h"
 #include "shared/settings.h"
 #include "tests/support/commandtable.h"
-#include "tests/support/recordingreporter.h"
 #include "visitors/desk/showncard.h"
 
 #include <QFile>

@@ -11,6 +11,7 @@
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
+#include "shared/errorreport.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
 #include "tests/printing/sharedoffice.h"
@@ -624,7 +625,7 @@ void TstTFVRequest::applierNamesComeWithTheList()
     // The window on a connection of its own, cut once the list is open and
     // before any row is drawn.
     const std::unique_ptr<db::Database> own = m_t->connect();
-    testsupport::RecordingReporter errors;
+    RecordingReporter errors;
     guestdesk::DeskEnv e = env();
     guestdesk::DeskEnv mine{.oper = e.oper,
                             .errors = errors,

@@ -24,7 +24,6 @@
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
 #include "tests/support/commandtable.h"
-#include "tests/support/recordingreporter.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/guestcards/TFEdGuest.h"
 #include "visitors/guestcards/TFGCards.h"
