@@ -233,7 +233,8 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
         else
             Doors->BBCheckClick();
     };
-    disconnect(Doors->NCheckAll, &QAction::triggered, Doors, &DoorCheckList::BBCheckClick);
+    // The list's own command is replaced.
+    disconnect(Doors->NCheckAll, &QAction::triggered, Doors, nullptr);
     connect(Doors->NCheckAll, &QAction::triggered, this, checkAll);
     connect(NState, &QAction::triggered, this, &TFDefState::SBStateClick);
     connect(NRenew, &QAction::triggered, this, &TFDefState::NRenewClick);
