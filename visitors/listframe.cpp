@@ -224,9 +224,15 @@ QMenuBar* VisitorListFrame::listMenu(const QString& title, const QList<QAction*>
 
 void VisitorListFrame::layOut(const QList<BarCommand>& commands, const QList<QWidget*>& boxes)
 {
-    SBExcel = barButton(QStringLiteral("SBExcel"), NExcel, QStringLiteral("В MSExcel"));
-    // right J, taken when the window opens
-    NExcel->setVisible(m_s.session.hasRight(u'J'));
+    // Right J, taken when the window opens: without it the button is hidden
+    // and stands for nothing, and the menu item stays, disabled.
+    if (m_s.session.hasRight(u'J')) {
+        SBExcel = barButton(QStringLiteral("SBExcel"), NExcel, QStringLiteral("В MSExcel"));
+    } else {
+        SBExcel = new QToolButton(this);
+        SBExcel->setObjectName(QStringLiteral("SBExcel"));
+        SBExcel->hide();
+    }
     auto* bar = new QHBoxLayout;
     for (const BarCommand& c : commands)
         bar->addWidget(barButton(c.name, c.action, c.text));

@@ -324,6 +324,7 @@ void TstRegularWindows::listRights()
     QVERIFY(w->windowState() & Qt::WindowMaximized);
     QCOMPARE(w->SBExcel->isVisible(), excel);
     QCOMPARE(w->NExcel->isEnabled(), excel);
+    QVERIFY(w->NExcel->isVisible());
     QCOMPARE(w->NBlack->isEnabled(), black);
     QVERIFY(w->NEdit->isEnabled());
     QCOMPARE(w->grid().headerData(4, Qt::Horizontal).toString(), QStringLiteral("Заявитель\nФИО"));
@@ -521,7 +522,8 @@ void TstRegularWindows::listCommands_data()
         row("Удалить посетителя", {}, "SBDel");
         row("Установить фильтр", Qt::Key_F9, "SBFiltr");
         row("Отменить фильтр", Qt::Key_F10, "");
-        row("Создать отчет в формате MSExcel", {}, "SBExcel");
+        // Without J the menu item stays, disabled, and no button stands for it.
+        row("Создать отчет в формате MSExcel", {}, QByteArray(letters).contains('J') ? "SBExcel" : "");
         row("Внести посетителя в черный список", {}, "");
     }
 }

@@ -422,6 +422,7 @@ void TstRequestWindows::listRights()
     w->show();
     QCOMPARE(w->SBExcel->isVisible(), excel);
     QCOMPARE(w->NExcel->isEnabled(), excel);
+    QVERIFY(w->NExcel->isVisible());
     QCOMPARE(w->NBlack->isEnabled(), black);
     QVERIFY(w->fVis());
     QCOMPARE(w->windowTitle(), QStringLiteral("Заявки на пропуска"));
@@ -627,7 +628,8 @@ void TstRequestWindows::listCommands_data()
         row("Найти далее", Qt::Key_F3, "");
         row("Установить фильтр", Qt::Key_F9, "");
         row("Отменить фильтр", Qt::Key_F10, "");
-        row("Создать отчет в формате MSExcel", {}, "SBExcel");
+        // Without J the menu item stays, disabled, and no button stands for it.
+        row("Создать отчет в формате MSExcel", {}, QByteArray(letters).contains('J') ? "SBExcel" : "");
         row("Внести посетителя в черный список", {}, "");
     }
 }
