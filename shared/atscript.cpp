@@ -76,16 +76,20 @@ bool restBlank(const QString& line, qsizetype from)
     return true;
 }
 
-// Reads one line from state `in` up to its ending "@"; `in` is left as the
-// line's end leaves it (Code after a cut: the rest of the line is ignored).
+// Reads one line from state `in` up to its ending "@". `in` is left as the
+// line's end leaves it: Code after a cut in code (the rest of the line is
+// dropped), the comment or quote still open after a cut inside one (a "--"
+// comment ends with its line).
 Cut scanLine(const QString& line, In& in)
 {
+    Cut cut;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
         const QChar next = i + 1 < line.size() ? line.at(i + 1) : QChar();
         if (in == In::Code) {
             if (c == kEnd) {
-                return {i, false};
+                cut.at = i;
+                return cut;
             } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
                 in = In::LineComment;
                 ++i;
@@ -100,8 +104,8 @@ Cut scanLine(const QString& line, In& in)
             continue;
         }
         if (c == kEnd && restBlank(line, i + 1)) {
-            in = In::Code;
-            return {i, true};
+            cut = {i, true};
+            break;
         }
         // A doubled quote closes and opens again: it stays text.
         if ((in == In::Single && c == QLatin1Char('\'')) || (in == In::Double && c == QLatin1Char('"'))) {
@@ -113,7 +117,31 @@ Cut scanLine(const QString& line, In& in)
     }
     if (in == In::LineComment)
         in = In::Code;
-    return {};
+    return cut;
+}
+
+// True when text holds something outside comments (what a cut drops).
+bool holdsCode(const QString& text)
+{
+    In in = In::Code;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (in == In::BlockComment) {
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                in = In::Code;
+                ++i;
+            }
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            return false;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            in = In::BlockComment;
+            ++i;
+        } else if (!c.isSpace()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -144,10 +172,17 @@ QList<Statement> readJoined(const QStringList& lines)
             continue;
         }
         add(line.left(cut.at), i);
-        current.end = cut.inside ? End::AtInside : End::At;
+        // A statement begun inside a comment or quote that an earlier cut
+        // left open cannot run as written either.
+        current.end = cut.inside || current.startsInside ? End::AtInside : End::At;
+        if (!cut.inside && holdsCode(line.mid(cut.at + 1)))
+            current.dropped = line.mid(cut.at + 1).trimmed();
         if (!current.lines.isEmpty())
             out << current;
+        else if (!current.dropped.isEmpty())
+            out << Statement{{}, i, End::At, false, current.dropped};
         current = Statement();
+        current.startsInside = in != In::Code;
     }
     if (!current.lines.isEmpty()) {
         current.end = End::None;
@@ -165,26 +200,30 @@ bool endsAnyStatement(const QStringList& lines)
     return false;
 }
 
-LineStatement readLine(const QString& line)
+QList<LineStatement> readEachLine(const QStringList& lines)
 {
+    QList<LineStatement> out;
     In in = In::Code;
-    const Cut cut = scanLine(line, in);
-    // A line is a statement by itself: quoted text or a comment still open
-    // at its end is cut there.
-    LineStatement out{cut.at < 0 ? line : line.left(cut.at), cut.inside || in != In::Code};
-    if (blank(out.text))
-        out.text.clear();
+    for (const QString& line : lines) {
+        const bool startsInside = in != In::Code;
+        const Cut cut = scanLine(line, in);
+        // A line is a statement by itself: one begun or left inside quoted
+        // text or a comment is not run.
+        LineStatement one{cut.at < 0 ? line : line.left(cut.at),
+                          startsInside || cut.inside || in != In::Code};
+        if (blank(one.text))
+            one.text.clear();
+        out << one;
+    }
     return out;
 }
 
 QStringList splitEachLine(const QStringList& lines)
 {
     QStringList out;
-    for (const QString& line : lines) {
-        const LineStatement one = readLine(line);
+    for (const LineStatement& one : readEachLine(lines))
         if (!one.insideAt && !one.text.isEmpty())
             out << one.text;
-    }
     return out;
 }
 
@@ -192,7 +231,7 @@ QList<QStringList> splitJoined(const QStringList& lines)
 {
     QList<QStringList> out;
     for (const Statement& s : readJoined(lines))
-        if (s.end == End::At)
+        if (s.end == End::At && !s.lines.isEmpty())
             out << s.lines;
     return out;
 }
@@ -209,9 +248,8 @@ QList<Failure> runEachLine(db::Database& database, const QStringList& lines,
                            const std::function<void()>& afterLine)
 {
     QList<Failure> failures;
-    for (const QString& line : lines) {
-        const LineStatement one = readLine(line);
-        if (one.insideAt) {
+    for (const LineStatement& one : readEachLine(lines)) {
+        if (one.insideAt && !one.text.isEmpty()) {
             failures.append({{one.text}, insideAtText()});
         } else if (!one.text.isEmpty()) {
             try {
@@ -239,11 +277,18 @@ JoinedRun runJoinedScript(db::Database& database, const QStringList& lines,
         }
         switch (statement.end) {
         case End::At:
+            if (statement.lines.isEmpty())
+                break;
             try {
                 database.execute(statement.lines.join(QLatin1Char('\n')));
             } catch (const db::Error& e) {
                 if (e.isConnectionLost())
                     throw;
+                // A stop cancels the statement in flight: rolled back, not run.
+                if (stop && stop()) {
+                    run.stoppedAt = statement.firstLine;
+                    return run;
+                }
                 run.failures.append({statement.lines, e.text()});
             }
             if (afterStatement)
@@ -256,8 +301,15 @@ JoinedRun runJoinedScript(db::Database& database, const QStringList& lines,
             run.unended = statement.lines;
             break;
         }
+        if (!statement.dropped.isEmpty())
+            run.dropped << statement.dropped;
     }
     return run;
+}
+
+QString droppedText()
+{
+    return QStringLiteral("Не выполнено: текст после символа @ в той же строке не выполняется.");
 }
 
 QList<Failure> runJoined(db::Database& database, const QStringList& lines,
@@ -266,6 +318,8 @@ QList<Failure> runJoined(db::Database& database, const QStringList& lines,
     JoinedRun run = runJoinedScript(database, lines, afterStatement);
     for (const QStringList& statement : run.notRun)
         run.failures.append({statement, insideAtText()});
+    for (const QString& text : run.dropped)
+        run.failures.append({{text}, droppedText()});
     return run.failures;
 }
 

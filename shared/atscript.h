@@ -1,6 +1,6 @@
 #pragma once
 // AtScript: an SQL script held as text lines in which an "@" ends a
-// statement; whatever follows that "@" on its line is ignored.
+// statement; whatever follows that "@" on its line is not run.
 //
 // One reading rule for every runner: an "@" ends a statement only outside
 // quoted text and comments. Quoted text is '...' or "..." (a doubled quote
@@ -9,14 +9,15 @@
 // and block comments may span lines. An "@" inside them is text, except one
 // that stands at a line's end (only blanks after it): there the writer meant
 // an end, but the cut would fall inside an open comment or quote, so that
-// statement is not run (listed as such) and the reading starts anew on the
-// next line. The stored scripts, whose every "@" ends a line outside quotes
-// and comments, read the same as by the plain line rule.
+// statement is not run (listed as such). The comment or quote stays open
+// past such a cut: every statement up to its close, the one it closes in
+// included, is not run either. The stored scripts, whose every "@" ends a
+// line outside quotes and comments, read the same as by the plain line rule.
 //
 // Two runners:
 // - the workstation's upgrade runner takes every line by itself: a line with
 //   an ending "@" runs the text before it, any other non-empty line runs
-//   whole;
+//   whole; a line begun or left inside a comment or quote is not run;
 // - the first-run tool's and the script tool's runner joins the lines into
 //   the statement that the next ending "@" ends (so a statement may span
 //   lines); lines after the last ending "@" end no statement and are not run.
@@ -60,11 +61,13 @@ struct Statement {
     QStringList lines;       // as written, the text before the ending "@" included
     qsizetype firstLine = 0; // index of its first line in the script
     End end = End::At;
+    bool startsInside = false; // begun inside a comment or quote left open by a cut
+    QString dropped;           // code after the ending "@" on its line: not run
 };
 
 // The joined reading: every statement in order, the unended rest (End::None)
 // last when there is one. Empty statements ("@" with nothing before it) are
-// left out.
+// left out, unless code follows their "@" (lines empty, `dropped` set).
 QList<Statement> readJoined(const QStringList& lines);
 
 // True when an "@" of the joined reading ends a statement somewhere (an empty
@@ -72,13 +75,14 @@ QList<Statement> readJoined(const QStringList& lines);
 bool endsAnyStatement(const QStringList& lines);
 
 // One line read by itself (upgrade runner): the statement it holds (empty
-// for a blank line) and whether its end, or an "@" at its end, falls inside
-// a comment or quoted text (then it is not run).
+// for a blank line) and whether it begins or ends inside a comment or quoted
+// text, or its "@" falls inside one (then it is not run). A comment or quote
+// open at a line's end stays open on the next.
 struct LineStatement {
     QString text;
     bool insideAt = false;
 };
-LineStatement readLine(const QString& line);
+QList<LineStatement> readEachLine(const QStringList& lines);
 
 // One statement per line (upgrade runner); the lines not run left out.
 QStringList splitEachLine(const QStringList& lines);
@@ -95,6 +99,8 @@ QStringList unendedTail(const QStringList& lines);
 // The error of a statement that is not run because its "@" falls inside a
 // comment or quoted text.
 QString insideAtText();
+// The error of code after an ending "@" on its line, which is not run.
+QString droppedText();
 
 // A statement that failed, with the database's message.
 struct Failure {
@@ -118,12 +124,15 @@ struct JoinedRun {
     QList<Failure> failures;   // ran and failed
     QList<QStringList> notRun; // their "@" inside a comment or quoted text
     QStringList unended;       // after the last ending "@" (not when stopped)
+    QStringList dropped;       // code after an ending "@" on its line
     qsizetype stoppedAt = -1;  // the line a stop left first unread, or -1
 };
 
 // The joined runner: each statement in its own transaction; a failure does
 // not stop the run. `stop` is asked before every statement: true ends the
-// run there, every statement before it committed. `afterStatement` is called
+// run there, every statement before it committed. A statement that fails
+// while `stop` is true was cancelled by the stop (db::StopWatch): it is
+// rolled back and the run ends at it. `afterStatement` is called
 // after every statement that ran.
 JoinedRun runJoinedScript(db::Database& database, const QStringList& lines,
                           const std::function<void()>& afterStatement = {},
@@ -131,7 +140,7 @@ JoinedRun runJoinedScript(db::Database& database, const QStringList& lines,
 
 // The first-run tool's runner: runJoinedScript without a stop; the
 // statements not run are failures with insideAtText(), after those that
-// failed.
+// failed, then the dropped code with droppedText().
 QList<Failure> runJoined(db::Database& database, const QStringList& lines,
                          const std::function<void()>& afterStatement = {});
 

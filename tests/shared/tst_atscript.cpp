@@ -40,97 +40,136 @@ private slots:
         QTest::addColumn<QStringList>("unended");
         QTest::addColumn<QStringList>("eachLine");
         QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("dropped");
 
         QTest::newRow("one statement a line")
             << QStringLiteral("create table A (X integer)@\ndrop table A@\n")
             << Statements{{"create table A (X integer)"}, {"drop table A"}} << Statements{} << QStringList{}
-            << QStringList{"create table A (X integer)", "drop table A"} << false;
+            << QStringList{"create table A (X integer)", "drop table A"} << false << QStringList{};
         QTest::newRow("statement over several lines")
             << QStringLiteral("create table A (\n  X integer,\n  Y integer)@\n")
             << Statements{{"create table A (", "  X integer,", "  Y integer)"}} << Statements{}
-            << QStringList{} << QStringList{"create table A (", "  X integer,", "  Y integer)"} << false;
+            << QStringList{} << QStringList{"create table A (", "  X integer,", "  Y integer)"} << false
+            << QStringList{};
         QTest::newRow("@ alone on the line ends the statement")
             << QStringLiteral("update A\nset X = 1\n@\n") << Statements{{"update A", "set X = 1"}}
-            << Statements{} << QStringList{} << QStringList{"update A", "set X = 1"} << false;
+            << Statements{} << QStringList{} << QStringList{"update A", "set X = 1"} << false
+            << QStringList{};
         QTest::newRow("@ followed by a comment")
             << QStringLiteral("drop table A@ the rest is ignored @ too\ndrop table B@;")
             << Statements{{"drop table A"}, {"drop table B"}} << Statements{} << QStringList{}
-            << QStringList{"drop table A", "drop table B"} << false;
+            << QStringList{"drop table A", "drop table B"} << false
+            << QStringList{"the rest is ignored @ too", ";"};
         QTest::newRow("blank lines skipped")
             << QStringLiteral("\ncreate table A (\n\n  X integer)@\n\n   \n\ndrop table A@\n\n")
             << Statements{{"create table A (", "  X integer)"}, {"drop table A"}} << Statements{}
-            << QStringList{} << QStringList{"create table A (", "  X integer)", "drop table A"} << false;
+            << QStringList{} << QStringList{"create table A (", "  X integer)", "drop table A"} << false
+            << QStringList{};
         QTest::newRow("text after the last @")
             << QStringLiteral("drop table A@\ndrop table B\ndrop table C") << Statements{{"drop table A"}}
             << Statements{} << QStringList{"drop table B", "drop table C"}
-            << QStringList{"drop table A", "drop table B", "drop table C"} << false;
+            << QStringList{"drop table A", "drop table B", "drop table C"} << false << QStringList{};
         QTest::newRow("empty @ lines end nothing")
             << QStringLiteral("@\n  @\ndrop table A@\n@") << Statements{{"drop table A"}} << Statements{}
-            << QStringList{} << QStringList{"drop table A"} << false;
+            << QStringList{} << QStringList{"drop table A"} << false << QStringList{};
         QTest::newRow("CR LF line ends")
             << QStringLiteral("create table A (\r\n  X integer)@\r\ndrop table A@\r\n")
             << Statements{{"create table A (", "  X integer)"}, {"drop table A"}} << Statements{}
-            << QStringList{} << QStringList{"create table A (", "  X integer)", "drop table A"} << false;
-        QTest::newRow("empty script")
-            << QString() << Statements{} << Statements{} << QStringList{} << QStringList{} << true;
+            << QStringList{} << QStringList{"create table A (", "  X integer)", "drop table A"} << false
+            << QStringList{};
+        QTest::newRow("empty script") << QString() << Statements{} << Statements{} << QStringList{}
+                                      << QStringList{} << true << QStringList{};
         QTest::newRow("no @") << QStringLiteral("delete from T\nwhere X = 12\n") << Statements{}
                               << Statements{} << QStringList{"delete from T", "where X = 12"}
-                              << QStringList{"delete from T", "where X = 12"} << true;
+                              << QStringList{"delete from T", "where X = 12"} << true << QStringList{};
 
         // "@" inside comments.
         QTest::newRow("@ inside a -- comment")
             << QStringLiteral("delete from T -- rows typed by user@host\nwhere X = 12\n@\n")
             << Statements{{"delete from T -- rows typed by user@host", "where X = 12"}} << Statements{}
             << QStringList{} << QStringList{"delete from T -- rows typed by user@host", "where X = 12"}
-            << false;
+            << false << QStringList{};
         QTest::newRow("@ at the end of a -- comment")
             << QStringLiteral("delete from T -- rows typed by user@\nwhere X = 12\n@\n")
             << Statements{{"where X = 12"}} << Statements{{"delete from T -- rows typed by user"}}
-            << QStringList{} << QStringList{"where X = 12"} << false;
+            << QStringList{} << QStringList{"where X = 12"} << false << QStringList{};
         QTest::newRow("@ inside a /* */ comment")
             << QStringLiteral("delete from T /* by user@host */ where X = 12@\n")
             << Statements{{"delete from T /* by user@host */ where X = 12"}} << Statements{} << QStringList{}
-            << QStringList{"delete from T /* by user@host */ where X = 12"} << false;
+            << QStringList{"delete from T /* by user@host */ where X = 12"} << false << QStringList{};
         QTest::newRow("@ at a line's end inside a /* */ comment over lines")
-            << QStringLiteral("delete from T /* rows typed\nby user@\n*/ where X = 12@\n")
-            << Statements{{"*/ where X = 12"}} << Statements{{"delete from T /* rows typed", "by user"}}
-            << QStringList{} << QStringList{"by user", "*/ where X = 12"} << false;
+            << QStringLiteral("delete from T /* rows typed\nby user@\n*/ where X = 12@\n") << Statements{}
+            << Statements{{"delete from T /* rows typed", "by user"}, {"*/ where X = 12"}} << QStringList{}
+            << QStringList{} << false << QStringList{};
+        QTest::newRow("a commented-out block of statements")
+            << QStringLiteral("/* old block\ndelete from T where X = 1@\ndelete from T@\n*/\ndrop table B@\n")
+            << Statements{}
+            << Statements{{"/* old block", "delete from T where X = 1"},
+                          {"delete from T"},
+                          {"*/", "drop table B"}}
+            << QStringList{} << QStringList{"drop table B"} << false << QStringList{};
+        QTest::newRow("a commented-out block, then code")
+            << QStringLiteral("/* delete from T@\n*/@\ndrop table B@\n") << Statements{{"drop table B"}}
+            << Statements{{"/* delete from T"}, {"*/"}} << QStringList{} << QStringList{"drop table B"}
+            << false << QStringList{};
+        QTest::newRow("a comment closed inside its statement runs")
+            << QStringLiteral("/* old\nblock */ drop table B@\n")
+            << Statements{{"/* old", "block */ drop table B"}} << Statements{} << QStringList{}
+            << QStringList{} << false << QStringList{};
         QTest::newRow("@ only inside comments")
             << QStringLiteral("delete from T -- by user@host\n/* @ */\n") << Statements{} << Statements{}
             << QStringList{"delete from T -- by user@host", "/* @ */"}
-            << QStringList{"delete from T -- by user@host", "/* @ */"} << true;
+            << QStringList{"delete from T -- by user@host", "/* @ */"} << true << QStringList{};
         QTest::newRow("a quote inside a comment is no quote")
             << QStringLiteral("delete from T where X = 1 -- it's\n@\ndrop table B@\n")
             << Statements{{"delete from T where X = 1 -- it's"}, {"drop table B"}} << Statements{}
-            << QStringList{} << QStringList{"delete from T where X = 1 -- it's", "drop table B"} << false;
+            << QStringList{} << QStringList{"delete from T where X = 1 -- it's", "drop table B"} << false
+            << QStringList{};
 
         // "@" inside quoted text.
         QTest::newRow("@ inside single quotes")
             << QStringLiteral("insert into T (S) values ('user@host')@\n")
             << Statements{{"insert into T (S) values ('user@host')"}} << Statements{} << QStringList{}
-            << QStringList{"insert into T (S) values ('user@host')"} << false;
+            << QStringList{"insert into T (S) values ('user@host')"} << false << QStringList{};
         QTest::newRow("@ inside double quotes")
             << QStringLiteral("insert into T (S) values (\"user@host\")@\n")
             << Statements{{"insert into T (S) values (\"user@host\")"}} << Statements{} << QStringList{}
-            << QStringList{"insert into T (S) values (\"user@host\")"} << false;
+            << QStringList{"insert into T (S) values (\"user@host\")"} << false << QStringList{};
         QTest::newRow("@ at a line's end inside quotes")
             << QStringLiteral("insert into T (S) values ('mail@\nhost')@\ndrop table B@\n")
             << Statements{{"drop table B"}} << Statements{{"insert into T (S) values ('mail"}, {"host')"}}
-            << QStringList{} << QStringList{"drop table B"} << false;
+            << QStringList{} << QStringList{"drop table B"} << false << QStringList{};
         QTest::newRow("@ after a quote closes")
             << QStringLiteral("insert into T (S) values ('it''s -- @ /*')@ drop table B@\n")
             << Statements{{"insert into T (S) values ('it''s -- @ /*')"}} << Statements{} << QStringList{}
-            << QStringList{"insert into T (S) values ('it''s -- @ /*')"} << false;
-        QTest::newRow("quoted text over lines") << QStringLiteral("insert into T (S) values ('a @ b\nc')@\n")
-                                                << Statements{{"insert into T (S) values ('a @ b", "c')"}}
-                                                << Statements{} << QStringList{} << QStringList{} << false;
+            << QStringList{"insert into T (S) values ('it''s -- @ /*')"} << false
+            << QStringList{"drop table B@"};
+        QTest::newRow("quoted text over lines")
+            << QStringLiteral("insert into T (S) values ('a @ b\nc')@\n")
+            << Statements{{"insert into T (S) values ('a @ b", "c')"}} << Statements{} << QStringList{}
+            << QStringList{} << false << QStringList{};
+        QTest::newRow("quoted text over lines holding a statement")
+            << QStringLiteral("insert into T (S) values ('note:@\ndelete from T@\n')@\ndrop table B@\n")
+            << Statements{{"drop table B"}}
+            << Statements{{"insert into T (S) values ('note:"}, {"delete from T"}, {"')"}} << QStringList{}
+            << QStringList{"drop table B"} << false << QStringList{};
+        QTest::newRow("double-quoted text over lines holding a statement")
+            << QStringLiteral("update T set S = \"a@\ndelete from T@\nb\"@\n") << Statements{}
+            << Statements{{"update T set S = \"a"}, {"delete from T"}, {"b\""}} << QStringList{}
+            << QStringList{} << false << QStringList{};
+        QTest::newRow("code after @ on its line")
+            << QStringLiteral("drop table A@ drop table B@\ndrop table C@ -- done\n@ drop table D\n")
+            << Statements{{"drop table A"}, {"drop table C"}} << Statements{} << QStringList{}
+            << QStringList{"drop table A", "drop table C"} << false
+            << QStringList{"drop table B@", "drop table D"};
         QTest::newRow("two @ on one line inside a comment")
             << QStringLiteral("select 1 from T -- a@b@\ndrop table B@\n") << Statements{{"drop table B"}}
-            << Statements{{"select 1 from T -- a@b"}} << QStringList{} << QStringList{"drop table B"}
-            << false;
+            << Statements{{"select 1 from T -- a@b"}} << QStringList{} << QStringList{"drop table B"} << false
+            << QStringList{};
         QTest::newRow("unclosed quote runs to the end")
             << QStringLiteral("drop table A@\nupdate T set S = 'x@y\n") << Statements{{"drop table A"}}
-            << Statements{} << QStringList{"update T set S = 'x@y"} << QStringList{"drop table A"} << false;
+            << Statements{} << QStringList{"update T set S = 'x@y"} << QStringList{"drop table A"} << false
+            << QStringList{};
     }
 
     void splitting()
@@ -141,6 +180,7 @@ private slots:
         QFETCH(QStringList, unended);
         QFETCH(QStringList, eachLine);
         QFETCH(bool, refused);
+        QFETCH(QStringList, dropped);
         const QStringList lines = atscript::textLines(text);
         QCOMPARE(atscript::splitJoined(lines), joined);
         Statements inside;
@@ -151,6 +191,59 @@ private slots:
         QCOMPARE(atscript::unendedTail(lines), unended);
         QCOMPARE(atscript::splitEachLine(lines), eachLine);
         QCOMPARE(atscript::endsAnyStatement(lines), !refused);
+        QStringList after;
+        for (const atscript::Statement& s : atscript::readJoined(lines))
+            if (!s.dropped.isEmpty())
+                after << s.dropped;
+        QCOMPARE(after, dropped);
+    }
+
+    // Statements inside a comment or quote left open over "@" lines never
+    // reach the engine, through either runner; the code around them runs.
+    void openCommentsAndQuotesRunNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("notRun"); // statements the joined runner lists as not run
+        QTest::newRow("block comment over two statements")
+            << QStringLiteral("/* old block\ndelete from T_NEVER where X = 1@\ndelete from T_NEVER@\n*/@\n"
+                              "insert into T_NEVER (X) values (100)@\n")
+            << 3;
+        QTest::newRow("quoted text over a statement")
+            << QStringLiteral("insert into T_NEVER (S) values ('note:@\ndelete from T_NEVER@\n')@\n"
+                              "insert into T_NEVER (X) values (100)@\n")
+            << 3;
+        QTest::newRow("double-quoted text over a statement")
+            << QStringLiteral("update T_NEVER set S = \"a@\ndelete from T_NEVER@\nb\"@\n"
+                              "insert into T_NEVER (X) values (100)@\n")
+            << 3;
+    }
+
+    void openCommentsAndQuotesRunNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, notRun);
+        if (!m_db->relationExists(QStringLiteral("T_NEVER")))
+            m_db->execute(QStringLiteral("create table T_NEVER (X integer, S varchar(40))"));
+        const auto fill = [this] {
+            m_db->execute(QStringLiteral("delete from T_NEVER"));
+            for (int x = 1; x <= 20; ++x)
+                m_db->execute(QStringLiteral("insert into T_NEVER (X) values (?)"), {x});
+        };
+        const QStringList lines = atscript::textLines(text);
+
+        fill();
+        const atscript::JoinedRun joined = atscript::runJoinedScript(*m_db, lines);
+        QCOMPARE(joined.notRun.size(), notRun);
+        QVERIFY(joined.failures.isEmpty());
+        QCOMPARE(count("select count(*) from T_NEVER"), 21);
+        QCOMPARE(count("select count(*) from T_NEVER where S is not null"), 0);
+
+        fill();
+        const QList<atscript::Failure> each = atscript::runEachLine(*m_db, lines);
+        for (const atscript::Failure& f : each)
+            QCOMPARE(f.error, atscript::insideAtText());
+        QCOMPARE(count("select count(*) from T_NEVER"), 21);
+        QCOMPARE(count("select count(*) from T_NEVER where S is not null"), 0);
     }
 
     void eachLineRunnerListsFailuresAndGoesOn()

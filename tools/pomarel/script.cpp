@@ -1,6 +1,7 @@
 #include "tools/pomarel/script.h"
 
 #include "shared/db.h"
+#include "shared/dbstop.h"
 #include "shared/termination.h"
 
 #include <QFileInfo>
@@ -44,10 +45,13 @@ ScriptRun runScriptFile(db::Database& database, const QString& path)
     run.outcome = checkLines(lines);
     if (run.outcome != ScriptRun::Outcome::Ran)
         return run;
+    // A stop cancels the statement in flight; the run lists it as not run.
+    db::StopWatch watch(database);
     const atscript::JoinedRun joined = atscript::runJoinedScript(database, lines, {}, &terminationRequested);
     run.failures = joined.failures;
     run.notRun = joined.notRun;
     run.unended = joined.unended;
+    run.dropped = joined.dropped;
     run.stoppedAtLine = joined.stoppedAt + 1;
     return run;
 }
@@ -90,6 +94,8 @@ QStringList errorListLines(const ScriptRun& run)
         for (const QStringList& statement : run.notRun)
             lines << statement << QStringLiteral(";");
     }
+    if (!run.dropped.isEmpty())
+        lines << QString() << QStringLiteral("Не выполнено (текст после @ в той же строке):") << run.dropped;
     if (!run.unended.isEmpty())
         lines << QString() << QStringLiteral("Не выполнено (нет строки с @):") << run.unended;
     if (run.stopped())

@@ -3,14 +3,16 @@
 // connection string they make, and one run of a script file.
 //
 // A script file is AtScript read by the joined runner (shared/atscript.h):
-// lines up to an "@" outside quotes and comments make one statement (the rest
-// of that line lost), blank lines are skipped, each statement runs and
-// commits on its own and a failing one does not stop the run. A statement
-// whose "@" at a line's end falls inside a comment or quoted text, and the
-// lines after the last "@", are not run; they are reported as not run. A stop
-// request (shared/termination.h) ends the run between two statements; those
-// before stay committed and the report names the line where it stopped. The
-// file is UTF-8 when valid, CP1251 otherwise.
+// lines up to an "@" outside quotes and comments make one statement, blank
+// lines are skipped, each statement runs and commits on its own and a failing
+// one does not stop the run. A statement whose "@" at a line's end falls
+// inside a comment or quoted text (and every one up to that comment's or
+// quote's close), code after an "@" on its line, and the lines after the last
+// "@" are not run; they are reported as not run. A stop request
+// (shared/termination.h) ends the run between two statements, or cancels the
+// one in flight, which is rolled back; those before stay committed and the
+// report names the line where it stopped. The file is UTF-8 when valid,
+// CP1251 otherwise.
 
 #include "shared/atscript.h"
 
@@ -53,12 +55,14 @@ struct ScriptRun {
     QList<atscript::Failure> failures;
     QList<QStringList> notRun;   // their "@" inside a comment or quoted text
     QStringList unended;         // lines after the last "@", not run
+    QStringList dropped;         // code after an "@" on its line, not run
     qsizetype stoppedAtLine = 0; // the script's line (from 1) a stop request left first unrun, or 0
 
     bool stopped() const { return stoppedAtLine > 0; }
     bool hasErrors() const
     {
-        return !failures.isEmpty() || !notRun.isEmpty() || !unended.isEmpty() || stopped();
+        return !failures.isEmpty() || !notRun.isEmpty() || !unended.isEmpty() || !dropped.isEmpty() ||
+               stopped();
     }
 };
 
@@ -89,9 +93,10 @@ bool isTypedConnection(const db::Database& database, const db::ConnectParams& wa
 // базе Tavren", for each failed statement an empty line, its lines and ";";
 // then, for the statements not run, an empty line, "Не выполнено (символ @
 // внутри комментария или текста в кавычках):" and each one's lines and ";";
-// then, when the script ends without "@", an empty line, "Не выполнено (нет
-// строки с @):" and those lines; after a stop, an empty line and where the
-// run stopped.
+// then, for code after an "@" on its line, an empty line, "Не выполнено
+// (текст после @ в той же строке):" and each such text; then, when the
+// script ends without "@", an empty line, "Не выполнено (нет строки с @):"
+// and those lines; after a stop, an empty line and where the run stopped.
 QStringList errorListLines(const ScriptRun& run);
 
 } // namespace pomarel

@@ -55,6 +55,8 @@ private slots:
     void unendedLastStatementIsListedNotRun();
     void cp1251AndUtf8StoreTheSameText();
     void atInsideACommentEndsNothing();
+    void commentedOutBlockRunsNothing();
+    void codeAfterAtIsListed();
     void stopRequestEndsTheRunBeforeTheNextStatement();
     void refusedFilesRunNothing_data();
     void refusedFilesRunNothing();
@@ -207,6 +209,44 @@ void TstPomarelScript::atInsideACommentEndsNothing()
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     QCOMPARE(db::selectAll(tr, QStringLiteral("select X from T_AT order by X")),
              (QList<QVariantList>{{13}, {21}}));
+}
+
+// A block of statements commented out over "@" lines: none of them runs,
+// nor the statement the comment closes in; each is listed as not run.
+void TstPomarelScript::commentedOutBlockRunsNothing()
+{
+    m_db->execute(QStringLiteral("create table T_BLOCK (X integer)"));
+    for (int x = 1; x <= 20; ++x)
+        m_db->execute(QStringLiteral("insert into T_BLOCK (X) values (?)"), {x});
+    const QString path = writeFile(m_dir, QStringLiteral("block.sql"),
+                                   "/* kept for later\n"
+                                   "delete from T_BLOCK where X = 1@\n"
+                                   "delete from T_BLOCK@\n"
+                                   "*/\n"
+                                   "insert into T_BLOCK (X) values (21)@\n");
+    const pomarel::ScriptRun run = pomarel::runScriptFile(*m_db, path);
+    QCOMPARE(pomarel::outcomeText(run), QStringLiteral("Выполнение скрипта завершено с ошибками!"));
+    QCOMPARE(pomarel::errorListLines(run),
+             (QStringList{"", "Команды не выполнившиеся в базе Tavren", "",
+                          "Не выполнено (символ @ внутри комментария или текста в кавычках):",
+                          "/* kept for later", "delete from T_BLOCK where X = 1", ";", "delete from T_BLOCK",
+                          ";", "*/", "insert into T_BLOCK (X) values (21)", ";"}));
+    QCOMPARE(count(QStringLiteral("select count(*) from T_BLOCK")), 20);
+}
+
+// Code after an "@" on its line is not run, and the list says so.
+void TstPomarelScript::codeAfterAtIsListed()
+{
+    m_db->execute(QStringLiteral("create table T_LINE (X integer)"));
+    const QString path = writeFile(m_dir, QStringLiteral("line.sql"),
+                                   "insert into T_LINE (X) values (1)@ insert into T_LINE (X) values (2)@\n"
+                                   "insert into T_LINE (X) values (3)@ -- the last one\n");
+    const pomarel::ScriptRun run = pomarel::runScriptFile(*m_db, path);
+    QCOMPARE(pomarel::outcomeText(run), QStringLiteral("Выполнение скрипта завершено с ошибками!"));
+    QCOMPARE(pomarel::errorListLines(run), (QStringList{"", "Команды не выполнившиеся в базе Tavren", "",
+                                                        "Не выполнено (текст после @ в той же строке):",
+                                                        "insert into T_LINE (X) values (2)@"}));
+    QCOMPARE(count(QStringLiteral("select sum(X) from T_LINE")), 4);
 }
 
 // A stop request taken before a statement: nothing more runs, the list says
