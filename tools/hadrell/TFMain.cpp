@@ -5,6 +5,7 @@
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 #include "shared/toolconnection.h"
 #include "tools/hadrell/repair.h"
 
@@ -104,7 +105,12 @@ void TFMain::BSkriptClick()
         desk,
         [](const QString& text) { return QStringLiteral("Ошибка при выполнении переиндексации: ") + text; },
         [&] {
-            lines = run(m_newDb, m_oldDb, d, m_clock, progress);
+            try {
+                lines = run(m_newDb, m_oldDb, d, m_clock, progress);
+            } catch (const StopRequested&) {
+                // Rolled back; the program ends.
+                return false;
+            }
             return true;
         });
     PBar->setValue(PBar->minimum());

@@ -5,12 +5,25 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/refusal.h"
+#include "shared/termination.h"
 
 namespace hadrell
 {
 
 namespace
 {
+
+// Rows read between two stop requests asked.
+constexpr int kRowsPerAsk = 1000;
+// Employees written between two writes of the command rows.
+constexpr int kCommandBatch = 1000;
+
+// Between two units of a read: every kRowsPerAsk rows.
+void askEvery(qint64 row)
+{
+    if (row % kRowsPerAsk == 0)
+        stopIfRequested();
+}
 
 qint32 codeOf(const QVariant& v)
 {
@@ -22,9 +35,11 @@ QList<Employee> readEmployees(db::Transaction& tr)
     QList<Employee> list;
     db::Query q(tr, QString::fromUtf8(sql::QPers));
     q.exec();
-    while (q.next())
+    while (q.next()) {
         list.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                      q.value(5).toInt(), q.value(6).toInt()});
+        askEvery(list.size());
+    }
     return list;
 }
 
@@ -100,8 +115,10 @@ Snapshot readSnapshot(db::Transaction& newTr, db::Transaction& oldTr)
     {
         db::Query q(oldTr, QString::fromUtf8(sql::QFCard));
         q.exec();
-        while (q.next())
+        while (q.next()) {
             s.oldCodes.insert(q.value(0).toInt(), codeOf(q.value(1)));
+            askEvery(s.oldCodes.size());
+        }
     }
     {
         db::Query q(newTr, QString::fromUtf8(sql::QCards));
@@ -109,6 +126,7 @@ Snapshot readSnapshot(db::Transaction& newTr, db::Transaction& oldTr)
         while (q.next()) {
             const int n = q.value(0).toInt();
             const qint32 code = codeOf(q.value(1));
+            askEvery(s.codeByN.size() + 1);
             s.codeByN.insert(n, code);
             const auto found = s.lowestNByCode.constFind(code);
             if (found == s.lowestNByCode.cend() || n < *found)
@@ -118,8 +136,10 @@ Snapshot readSnapshot(db::Transaction& newTr, db::Transaction& oldTr)
     {
         db::Query q(newTr, QString::fromUtf8(sql::QOpenHist));
         q.exec();
-        while (q.next())
+        for (qint64 row = 1; q.next(); ++row) {
             s.openPeriods.insert({q.value(0).toInt(), q.value(1).toInt()});
+            askEvery(row);
+        }
     }
     return s;
 }
@@ -196,8 +216,10 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
     // The rows of the employees it changes are locked first; then the list
     // read again must be the one planned on.
     for (const Step& step : steps)
-        if (step.fix == Fix::Repoint || step.fix == Fix::History)
+        if (step.fix == Fix::Repoint || step.fix == Fix::History) {
+            stopIfRequested();
             change.lockPerson(step.employee.userId);
+        }
     if (readEmployees(tr) != s.employees)
         throw Refusal(CardChange::changedText());
 
@@ -206,6 +228,7 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
     const QDateTime openAt(d, QTime(4, 48), Qt::UTC);
     const QString oper = operName();
     QStringList lines;
+    int repointed = 0;
     db::Query upd(tr, QString::fromUtf8(sql::QUpdPers));
     for (const Step& step : steps) {
         const Employee& e = step.employee;
@@ -218,6 +241,9 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
             if (s.codeByN.contains(e.cliN))
                 change.touch(e.cliN);
             change.touch(step.target);
+            // The command rows go in batches, so the commit is left with few.
+            if (++repointed % kCommandBatch == 0)
+                change.writeCommands();
         } else if (step.fix == Fix::History) {
             cardperiod::closeAll(tr, e.userId, closeAt, {}, oper);
             cardperiod::open(tr, period);
@@ -225,7 +251,7 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
         const QString line = listLine(step);
         if (!line.isEmpty())
             lines.append(line);
-        progress.next();
+        stepOrStop(progress.step);
     }
     return lines;
 }
@@ -237,6 +263,7 @@ QStringList run(db::Database& newDb, db::Database& oldDb, const QDate& d, const 
         throw Refusal(*refused);
     CardChange change(newDb, NoticeSender{});
     QStringList lines = repair(change, oldDb, d, progress);
+    stopIfRequested();
     change.commit();
     return lines;
 }

@@ -17,7 +17,9 @@
 //
 // One run is one card change on the new database: the changed employees'
 // rows locked, every write, one AcsCommand row per card whose holder changes,
-// committed together or not at all. The old database is only read.
+// committed together or not at all. The old database is only read. A stop
+// request (shared/termination.h) is asked between rows read, employees
+// locked and employees written: StopRequested, and nothing stays.
 
 #include "shared/progress.h"
 
@@ -117,7 +119,7 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
 // The whole run: the date checked (Refusal with futureDateText(), or
 // earlyDateText() once the periods are read), one card
 // change on newDb repaired and committed; the list lines. Throws after
-// rolling back.
+// rolling back (StopRequested on a stop request).
 QStringList run(db::Database& newDb, db::Database& oldDb, const QDate& d, const IClock& clock,
                 const Progress& progress);
 

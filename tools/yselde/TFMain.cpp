@@ -205,21 +205,30 @@ void TFMain::Button2Click()
         return;
     MoveHooks hooks;
     hooks.connectionLost = [this] { m_lost = true; };
-    restoreTrigger(m_target, m_messages, hooks);
+    restoreTrigger(m_target, m_source, m_messages, hooks);
 }
 
 void TFMain::checkTriggerAtStart()
 {
-    bool off = false;
+    MoveState state;
     try {
-        off = acslog::numberingOff(m_target);
+        if (!acslog::numberingOff(m_target))
+            return;
+        state = moveState(m_target, m_source);
     } catch (const db::Error& e) {
         if (e.isConnectionLost())
             m_lost = true;
         m_messages.error(e.text());
         return;
     }
-    if (off && m_messages.question(triggerOffText()))
+    if (state.unfinished) {
+        if (m_messages.question(unfinishedText(state.copied, state.sourceTop)))
+            Button1Click();
+        else if (m_messages.question(restoreOnlyText()))
+            Button2Click();
+        return;
+    }
+    if (m_messages.question(triggerOffText()))
         Button2Click();
 }
 

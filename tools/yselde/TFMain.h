@@ -59,7 +59,8 @@ public:
     // The end step alone.
     void Button2Click();
     // At start: when the trigger was left off by an unfinished move, says so
-    // and offers the end step.
+    // and offers to finish the copy, else (or when it is copied whole) the
+    // end step.
     void checkTriggerAtStart();
     bool copying() const { return m_thread != nullptr; }
     // A run or an end step lost a connection: the program ends with 1.

@@ -16,6 +16,10 @@ namespace
 
 const QString kMaxLog = QStringLiteral("select max(N) MN from LOGTAB");
 const QString kMaxLogFrom = QStringLiteral("select max(N) MN from LOGTAB where N >= ?");
+const QString kMaxLogUpTo = QStringLiteral("select max(N) MN from LOGTAB where N <= ?");
+const QString kMovableAbove =
+    QStringLiteral("select first 1 N from LOGTAB where (N > ?) and (EV_N in (7,8,9,10))");
+const QString kGenerator = QStringLiteral("select gen_id(G_LOGTAB_N, 0) from RDB$DATABASE");
 
 const QStringList kLogColumns{"N",         "DT",       "LOGTYPE", "EV_N",    "OBJ_N",
                               "POBJ_T",    "POBJ_N",   "CLI_N",   "EV_TEXT", "OBJ_TEXT",
@@ -85,6 +89,37 @@ qint64 highestN(db::Database& database, qint64 from = 0)
     return std::max<qint64>(0, top.toLongLong());
 }
 
+// The highest N up to upTo (0 when there is none above 0).
+qint64 highestUpTo(db::Database& database, qint64 upTo)
+{
+    return std::max<qint64>(0, db::scalar(database, kMaxLogUpTo, {upTo}).toLongLong());
+}
+
+// b and p of a move; target: the target's highest N.
+struct Tops {
+    qint64 target = 0;
+    qint64 source = 0;
+    qint64 copied = 0;
+};
+
+Tops readTops(db::Database& target, db::Database& source)
+{
+    Tops t;
+    t.target = highestN(target);
+    t.source = highestN(source, t.target);
+    t.copied = t.target <= t.source ? t.target : highestUpTo(target, t.source);
+    return t;
+}
+
+// Raises G_LOGTAB_N to n at least, never lowers it: the ACS may be drawing
+// numbers from it meanwhile.
+void raiseGenerator(db::Database& target, qint64 n)
+{
+    const qint64 now = db::scalar(target, kGenerator).toLongLong();
+    if (now < n)
+        target.genId(QStringLiteral("G_LOGTAB_N"), n - now);
+}
+
 // True when the target's rows numbered up to upTo are the source's events
 // 7-10 of that range: one ordered pass on each side.
 bool sameEvents(db::Database& target, db::Database& source, qint64 upTo)
@@ -128,8 +163,8 @@ Window readWindow(db::Database& source, qint64 p)
     return w;
 }
 
-// The end step; each part that failed. from: an N the target holds, if
-// known (0: none).
+// The end step after a whole copy; each part that failed. from: an N the
+// target holds, if known (0: none).
 Failures endStep(db::Database& target, qint64 from = 0)
 {
     Failures failures;
@@ -145,6 +180,33 @@ Failures endStep(db::Database& target, qint64 from = 0)
     } catch (const std::exception& e) {
         failures.add(e);
     }
+    return failures;
+}
+
+// The end step with the copy unfinished: the generator past sourceTop() and
+// the target's highest N, then the trigger on, then past both as read once
+// it is on. A generator that cannot be raised leaves the trigger off.
+Failures endStepUnfinished(db::Database& target, const std::function<qint64()>& sourceTop, qint64 from)
+{
+    Failures failures;
+    const auto raise = [&] {
+        try {
+            raiseGenerator(target, std::max(highestN(target, from), sourceTop()));
+            return true;
+        } catch (const std::exception& e) {
+            failures.add(e);
+            return false;
+        }
+    };
+    if (!raise())
+        return failures;
+    try {
+        target.execute(kTriggerOn);
+    } catch (const std::exception& e) {
+        failures.add(e);
+        return failures;
+    }
+    raise();
     return failures;
 }
 
@@ -167,6 +229,25 @@ QString triggerOffText()
         "Триггер TR_LOGTAB_N новой БД выключен: прежний перенос событий не был завершён. Пока "
         "триггер выключен, СКД не может записывать события проходов.\n"
         "Восстановить триггер сейчас (если перенос не выполняется на другом компьютере)?");
+}
+
+QString unfinishedText(qint64 p, qint64 b)
+{
+    return QStringLiteral(
+               "Триггер TR_LOGTAB_N новой БД выключен: прежний перенос событий не был завершён, "
+               "перенесены события с номерами до %1 из %2. Пока триггер выключен, СКД не может "
+               "записывать события проходов.\n"
+               "Завершить перенос сейчас (если перенос не выполняется на другом компьютере)? В его конце "
+               "триггер будет восстановлен.")
+        .arg(p)
+        .arg(b);
+}
+
+QString restoreOnlyText()
+{
+    return QStringLiteral("Восстановить триггер, не завершая перенос? СКД снова сможет записывать события "
+                          "проходов, а остальные события старой БД можно будет перенести позже кнопкой "
+                          "\"Выполнить\".");
 }
 
 QString windowText(qint64 p)
@@ -197,8 +278,16 @@ QString copyFailedText(qint64 p, const QString& error)
 
 QString mismatchText(qint64 upTo)
 {
-    return QStringLiteral("События новой БД с номерами до %1 не совпадают с событиями старой БД. Перенос не "
-                          "выполнен: старые события были бы пропущены.")
+    return QStringLiteral(
+               "События новой БД с номерами до %1 не совпадают с событиями старой БД. Перенос не "
+               "выполнен: старые события были бы пропущены.\n"
+               "Перенос журнала выполняют до того, как СКД начнёт записывать события в новую БД. В новой БД "
+               "уже есть события с номерами, которые заняты событиями старой БД, и перенести старые события "
+               "с их номерами нельзя.\n"
+               "Проверьте, что раздел LoginOld указывает на ту старую БД, из которой сделана новая. События "
+               "до переноса можно смотреть в отчётах по старой БД; чтобы перенести журнал, восстановите "
+               "новую БД из копии, сделанной до начала записи в неё событий СКД, и выполните перенос до "
+               "запуска СКД.")
         .arg(upTo);
 }
 
@@ -214,15 +303,19 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
     };
     qint64 p = 0;
     qint64 b = 0;
+    // The last p a window starts from: with the ACS's rows above b, p = b
+    // leaves nothing to copy.
+    qint64 last = 0;
     hooks.progress.begin(-1);
     hooks.progress.item(checkText());
     try {
-        p = highestN(target);
-        b = highestN(source, p);
-        const qint64 upTo = std::min(p, b);
-        if (!sameEvents(target, source, upTo)) {
+        const Tops tops = readTops(target, source);
+        p = tops.copied;
+        b = tops.source;
+        last = tops.target > b ? b - 1 : b;
+        if (!sameEvents(target, source, p)) {
             hooks.progress.finish();
-            messages.warning(mismatchText(upTo));
+            messages.warning(mismatchText(p));
             return MoveResult::Refused;
         }
         target.execute(kTriggerOff);
@@ -243,13 +336,13 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
         // The next window is read while one is written.
         std::future<Window> next;
         const auto readAhead = [&](qint64 from) {
-            if (from <= b)
+            if (from <= last)
                 next = std::async(std::launch::async, [&source, from] { return readWindow(source, from); });
         };
         readAhead(p);
         db::Transaction load(target);
         db::RowBatch ins(load, kInsLog, logColumnTypes(), 16);
-        while (p <= b) {
+        while (p <= last) {
             if (stop()) {
                 stopped = true;
                 break;
@@ -301,7 +394,10 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
     }
     hooks.progress.finish();
 
-    Failures ended = endStep(target, top);
+    // The loop ends by itself only when every window is copied.
+    Failures ended = failure.isEmpty() && !stopped ? endStep(target, top)
+                                                   : endStepUnfinished(
+                                                         target, [b] { return b; }, top);
     ended.lost = ended.lost || lost;
     const QStringList& endFailures = ended.texts;
     if (!failure.isEmpty())
@@ -319,9 +415,33 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
     return MoveResult::Done;
 }
 
-bool restoreTrigger(db::Database& target, IMessages& messages, const MoveHooks& hooks)
+MoveState moveState(db::Database& target, db::Database& source)
 {
-    const Failures failures = endStep(target);
+    const Tops tops = readTops(target, source);
+    MoveState state;
+    state.sourceTop = tops.source;
+    state.copied = tops.copied;
+    state.unfinished = !db::scalar(source, kMovableAbove, {tops.copied}).isNull();
+    return state;
+}
+
+bool restoreTrigger(db::Database& target, db::Database& source, IMessages& messages, const MoveHooks& hooks)
+{
+    MoveState state;
+    try {
+        state = moveState(target, source);
+    } catch (const std::exception& e) {
+        messages.error(errorText(e));
+        if (isLost(e) && hooks.connectionLost)
+            hooks.connectionLost();
+        return false;
+    }
+    // A dead run may still be committing its last window: its rows lie
+    // below the source's highest N.
+    const Failures failures =
+        state.unfinished ? endStepUnfinished(
+                               target, [&] { return highestN(source, state.sourceTop); }, state.copied)
+                         : endStep(target);
     for (const QString& f : failures.texts)
         messages.error(f);
     failures.tell(hooks);

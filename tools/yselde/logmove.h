@@ -3,18 +3,25 @@
 // source) copied into the current ACS database (the target) with their own
 // numbers N, so the entries-and-exits reports cover the time before a move.
 //
-// A run starts at p, the target's highest N, and copies windows of event
-// numbers p < N <= p + kWindow up to b, the source's highest N (a maximum
-// below 1 counts 0). Before anything changes it checks that the target's rows
-// numbered up to min(p, b) are exactly the source's events 7-10 of that range
-// (same N, DT, EV_N, CLI_N): otherwise old events would be skipped, and the
-// run refuses. The target's numbering trigger is off while rows are copied;
-// each window is one transaction, committed in number order, so a stopped or
-// killed run is started again and copies exactly the rest.
+// b is the source's highest N (a maximum below 1 counts 0), p the target's
+// highest N up to b: the copied part. Rows of the target above b are the
+// ACS's own, logged after a restore numbered them past both databases; they
+// stay as they are. A run copies windows of event numbers p < N <= p +
+// kWindow up to b. Before anything changes it checks that the target's rows
+// numbered up to p are exactly the source's events 7-10 of that range (same
+// N, DT, EV_N, CLI_N): otherwise the ACS logged into the new database with
+// numbers the old one holds, and the run refuses. The target's numbering
+// trigger is off while rows are copied; each window is one transaction,
+// committed in number order, so a stopped or killed run is started again
+// and copies exactly the rest.
 //
-// The end step (generator G_LOGTAB_N to the target's highest N, the number
-// itself, then the trigger on) runs after every run that switched the trigger
-// off: at the end, after an error and after a stop. Every failure is shown
+// The end step runs after every run that switched the trigger off: at the
+// end, after an error and after a stop. After a whole copy it sets generator
+// G_LOGTAB_N to the target's highest N, the number itself, then switches the
+// trigger on. With the copy unfinished the generator only rises: past the
+// highest N of both databases before the trigger goes on, and once more past
+// both as read after it is on, so no event the ACS logs takes a number the
+// old database holds or a dead run is still writing. Every failure is shown
 // with the database's text; nothing is thrown.
 //
 // Values pass unchanged: byte for byte into columns of the source's types,
@@ -67,13 +74,28 @@ enum class MoveResult {
 MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messages,
                    const MoveHooks& hooks = {});
 
-// The end step alone: "Выполнено." or each failure's text. True when both
-// parts succeeded. Of the hooks only connectionLost is called.
-bool restoreTrigger(db::Database& target, IMessages& messages, const MoveHooks& hooks = {});
+// Where a move stands. Throws db::Error when a log cannot be read.
+struct MoveState {
+    qint64 sourceTop = 0; // b
+    qint64 copied = 0;    // p
+    // The source holds events 7-10 above p: a move to finish.
+    bool unfinished = false;
+};
+MoveState moveState(db::Database& target, db::Database& source);
+
+// The end step alone, the copy's state read first: "Выполнено." or each
+// failure's text. True when it succeeded. Of the hooks only connectionLost
+// is called.
+bool restoreTrigger(db::Database& target, db::Database& source, IMessages& messages,
+                    const MoveHooks& hooks = {});
 
 // The operator's texts.
-QString checkText();              // the label while a run checks what was moved before
-QString triggerOffText();         // the question at start when the trigger was left off
+QString checkText();      // the label while a run checks what was moved before
+QString triggerOffText(); // the question at start when the trigger was left off
+// The question at start when the trigger was left off with the copy
+// unfinished: copied up to p of the source's events up to b.
+QString unfinishedText(qint64 p, qint64 b);
+QString restoreOnlyText();        // asked after the operator chose not to finish
 QString windowText(qint64 p);     // "Перенос событий от p до p+10000"
 QString windowDoneText(qint64 p); // "Выполнено: от p до p+10000"
 QString readFailedText(qint64 p, const QString& error);

@@ -1,20 +1,41 @@
 // velcora_hadrell_child NEW OLD: runs the history repair on two databases
 // (files of the embedded engine) with yesterday's date; halfway through it
 // prints "half" and waits on its input, to be killed there.
+//
+// velcora_hadrell_child NEW OLD signal: the same run with SIGTERM handled as
+// the programs handle it; prints "start" before the run, "planned" once the
+// employees are read, "half" halfway through the writes, and "done" or
+// "stopped" after it, then waits in its event loop for the signal.
 
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/termination.h"
 #include "tools/hadrell/repair.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 
+namespace
+{
+
+void say(const char* line)
+{
+    std::fputs(line, stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3)
+    const bool signalled = argc == 4 && QByteArray(argv[3]) == "signal";
+    if (argc != 3 && !signalled)
         return 2;
+    if (signalled)
+        quitOnTerminationSignals(app);
     db::Database newDb;
     db::Database oldDb;
     db::ConnectParams p;
@@ -23,9 +44,32 @@ int main(int argc, char* argv[])
     p.database = QString::fromLocal8Bit(argv[2]);
     oldDb.connect(p);
     SystemClock clock;
+    const QDate d = clock.now().date().addDays(-1);
+    if (signalled) {
+        qint64 half = 0;
+        qint64 written = 0;
+        Progress told;
+        told.start = [&](qint64 total) {
+            half = total / 2;
+            say("planned");
+        };
+        told.step = [&] {
+            if (++written == half)
+                say("half");
+        };
+        say("start");
+        bool done = false;
+        try {
+            hadrell::run(newDb, oldDb, d, clock, told);
+            done = true;
+        } catch (const StopRequested&) {
+            // Told below.
+        }
+        say(done ? "done" : terminationRequested() ? "stopped" : "failed");
+        return terminationRequested() ? 0 : app.exec();
+    }
     const auto wait = [] {
-        std::fputs("half\n", stdout);
-        std::fflush(stdout);
+        say("half");
         std::getchar();
     };
     qint64 half = 0;
@@ -40,7 +84,7 @@ int main(int argc, char* argv[])
         if (++done == half)
             wait();
     };
-    hadrell::run(newDb, oldDb, clock.now().date().addDays(-1), clock, progress);
-    std::fputs("done\n", stdout);
+    hadrell::run(newDb, oldDb, d, clock, progress);
+    say("done");
     return 0;
 }

@@ -49,6 +49,26 @@ inline void person(db::Database& d, int uid, const QString& fName, const QVarian
               {uid, fName, sName, mName, cliN ? QVariant(cliN) : QVariant(), status});
 }
 
+// Employees 1..total each holding card N = their USER_ID with an open
+// period (new database), or, in the old one, the code that now belongs to
+// the other card of the pair: a run re-points every one.
+inline void swappedPairs(const testsupport::TestDb& fixture, bool old, int total)
+{
+    auto d = fixture.connect();
+    d->execute(
+        QStringLiteral("execute block (total integer = ?, isOld integer = ?) as declare i integer = 1; "
+                       "begin while (i <= total) do begin "
+                       "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (:i, 100000 + "
+                       "iif(:isOld = 1, iif(mod(:i, 2) = 1, :i + 1, :i - 1), :i), 'K' || :i, 'x', 1); "
+                       "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, CLI_N, CARD_STS) "
+                       "values (:i, '1', 'Сотрудник ' || :i, 'Иван', 'Иванович', :i, 1); "
+                       "if (isOld = 0) then insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, "
+                       "CARD_STS, FIO_OPER) values (gen_id(GEN_HIST_PCARD, 1), :i, :i, '2025-01-01', 1, "
+                       "'Оператор'); "
+                       "i = i + 1; end end"),
+        {total, old ? 1 : 0});
+}
+
 // An invalid end leaves the period open.
 inline void period(db::Database& d, int uid, int cliN, const QDateTime& start, const QDateTime& end = {})
 {

@@ -18,25 +18,6 @@ namespace
 
 constexpr int kEmployees = 5000;
 
-void fill(const testsupport::TestDb& fixture, bool old)
-{
-    auto d = fixture.connect();
-    // The old database gave each employee the code that now belongs to the
-    // other card of the pair.
-    d->execute(
-        QStringLiteral("execute block (total integer = ?, isOld integer = ?) as declare i integer = 1; "
-                       "begin while (i <= total) do begin "
-                       "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (:i, 100000 + "
-                       "iif(:isOld = 1, iif(mod(:i, 2) = 1, :i + 1, :i - 1), :i), 'K' || :i, 'x', 1); "
-                       "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, CLI_N, CARD_STS) "
-                       "values (:i, '1', 'Сотрудник ' || :i, 'Иван', 'Иванович', :i, 1); "
-                       "if (isOld = 0) then insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, "
-                       "CARD_STS, FIO_OPER) values (gen_id(GEN_HIST_PCARD, 1), :i, :i, '2025-01-01', 1, "
-                       "'Оператор'); "
-                       "i = i + 1; end end"),
-        {kEmployees, old ? 1 : 0});
-}
-
 } // namespace
 
 class TstHadrellKill : public QObject
@@ -48,8 +29,8 @@ private slots:
     {
         auto newFixture = schemaDb();
         auto oldFixture = schemaDb();
-        fill(*newFixture, false);
-        fill(*oldFixture, true);
+        swappedPairs(*newFixture, false, kEmployees);
+        swappedPairs(*oldFixture, true, kEmployees);
         QStringList newBefore, oldBefore;
         {
             auto n = newFixture->connect();

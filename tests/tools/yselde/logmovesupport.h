@@ -5,6 +5,7 @@
 #include "shared/db.h"
 #include "support/testdb.h"
 
+#include <QCryptographicHash>
 #include <QList>
 #include <QVariantList>
 
@@ -82,6 +83,63 @@ inline QList<QVariantList> rows(db::Database& d, const QString& where = {}, cons
 inline QList<QVariantList> movable(db::Database& source)
 {
     return rows(source, QStringLiteral("where EV_N in (7,8,9,10)"));
+}
+
+// The source's events 7-10 numbered from < N <= upTo inserted with their
+// numbers in tr, as a run writes a window; tr is not committed.
+inline void writeWindow(db::Transaction& tr, db::Database& source, qint64 from, qint64 upTo)
+{
+    const QList<QVariantList> window =
+        rows(source, QStringLiteral("where EV_N in (7,8,9,10) and N > ? and N <= ?"), {from, upTo});
+    tr.ensureStarted();
+    db::Query q(tr, QStringLiteral("insert into LOGTAB (") + allColumns() +
+                        QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariantList& r : window)
+        q.exec(r);
+}
+
+// The part of a move up to upTo, committed, the target's trigger left off:
+// a run killed after its window to upTo.
+inline void copyOver(db::Database& source, db::Database& target, qint64 upTo)
+{
+    setTrigger(target, false);
+    db::Transaction tr(target);
+    writeWindow(tr, source, 0, upTo);
+    tr.commit();
+}
+
+// An event as the ACS logs it, committed: the trigger gives its number,
+// which is returned.
+inline qint64 logAsTheAcs(db::Database& d, int cliN = 5)
+{
+    db::Transaction tr(d);
+    tr.start();
+    const qint64 n = db::scalar(tr,
+                                QStringLiteral("insert into LOGTAB (DT, LOGTYPE, EV_N, OBJ_N, CLI_N) "
+                                               "values (current_timestamp, 'I', 8, 1, ?) returning N"),
+                                {cliN})
+                         .toLongLong();
+    tr.commit();
+    return n;
+}
+
+// The number of the rows and a checksum of every column of each, in number
+// order; where limits them.
+inline QPair<qsizetype, QByteArray> checksum(db::Database& d, const QString& where = {},
+                                             const QVariantList& params = {})
+{
+    const QList<QVariantList> all = rows(d, where, params);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QVariantList& r : all) {
+        for (const QVariant& v : r) {
+            const QString text = v.typeId() == QMetaType::QDateTime
+                                     ? v.toDateTime().toString(Qt::ISODateWithMs)
+                                     : v.toString();
+            hash.addData((v.isNull() ? QStringLiteral("\x01") : text + QLatin1Char('\x02')).toUtf8());
+        }
+        hash.addData(QByteArrayView("\n"));
+    }
+    return {all.size(), hash.result().toHex()};
 }
 
 inline qint64 count(db::Database& d, const QString& sql, const QVariantList& params = {})

@@ -68,6 +68,10 @@ private slots:
     void finishedCopyCopiesNothing();
     void targetWithOwnEventsIsRefused_data();
     void targetWithOwnEventsIsRefused();
+    void acsEventsAboveTheSourceStay();
+    void restoreWithTheCopyUnfinished_data();
+    void restoreWithTheCopyUnfinished();
+    void restoreWhileADeadRunCommits();
     void refusedInsertKeepsEarlierWindows();
     void badInputChangesNothing_data();
     void badInputChangesNothing();
@@ -209,8 +213,9 @@ void TstLogMove::targetWithOwnEventsIsRefused_data()
     QTest::addColumn<qint64>("upTo");
     // The ACS logged in the new database before the move: 1..100.
     QTest::newRow("own events 1..100") << qint64(0) << 100 << qint64(100);
-    // Only events above the source's highest (1000).
-    QTest::newRow("own events above the source") << qint64(5000) << 10 << qint64(1000);
+    // The ACS numbered on from the copied part (501) with the copy
+    // unfinished.
+    QTest::newRow("own event above copied ones") << qint64(500) << 1 << qint64(501);
 }
 
 void TstLogMove::targetWithOwnEventsIsRefused()
@@ -220,6 +225,10 @@ void TstLogMove::targetWithOwnEventsIsRefused()
     QFETCH(qint64, upTo);
     Pair d;
     addEvents(*d.source, 1, 1000);
+    if (generatorStart > 0) {
+        copyOver(*d.source, *d.target, generatorStart);
+        setTrigger(*d.target, true);
+    }
     d.target->execute(QStringLiteral("set generator G_LOGTAB_N to ") + QString::number(generatorStart));
     for (int i = 0; i < ownEvents; ++i)
         d.target->execute(QStringLiteral("insert into LOGTAB (N, DT, EV_N, CLI_N) values (0, ?, 7, ?)"),
@@ -230,14 +239,135 @@ void TstLogMove::targetWithOwnEventsIsRefused()
     ScriptedMessages messages;
     QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Refused);
     QCOMPARE(messages.texts(), QStringList{yselde::mismatchText(upTo)});
+    // When the move must run, and what can be done now.
     QCOMPARE(
         messages.texts().first(),
-        QStringLiteral("События новой БД с номерами до %1 не совпадают с событиями старой БД. Перенос не "
-                       "выполнен: старые события были бы пропущены.")
+        QStringLiteral(
+            "События новой БД с номерами до %1 не совпадают с событиями старой БД. Перенос не выполнен: "
+            "старые события были бы пропущены.\n"
+            "Перенос журнала выполняют до того, как СКД начнёт записывать события в новую БД. В новой БД уже "
+            "есть события с номерами, которые заняты событиями старой БД, и перенести старые события с их "
+            "номерами нельзя.\n"
+            "Проверьте, что раздел LoginOld указывает на ту старую БД, из которой сделана новая. События до "
+            "переноса можно смотреть в отчётах по старой БД; чтобы перенести журнал, восстановите новую БД "
+            "из "
+            "копии, сделанной до начала записи в неё событий СКД, и выполните перенос до запуска СКД.")
             .arg(upTo));
+    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Warning);
     QCOMPARE(rows(*d.target), before);
     QCOMPARE(generator(*d.target), gen);
     QCOMPARE(triggerInactive(*d.target), 0);
+}
+
+// The ACS logged in the new database only above the old database's
+// numbers: the old events go beneath, the ACS's keep theirs.
+void TstLogMove::acsEventsAboveTheSourceStay()
+{
+    Pair d;
+    addEvents(*d.source, 1, 1000);
+    d.target->execute(QStringLiteral("set generator G_LOGTAB_N to 5000"));
+    for (int i = 0; i < 10; ++i)
+        logAsTheAcs(*d.target, 900 + i);
+    const QList<QVariantList> own = rows(*d.target);
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QCOMPARE(rows(*d.target, QStringLiteral("where N <= 1000")), movable(*d.source));
+    QCOMPARE(rows(*d.target, QStringLiteral("where N > 1000")), own);
+    QCOMPARE(generator(*d.target), 5010);
+    QCOMPARE(triggerInactive(*d.target), 0);
+}
+
+void TstLogMove::restoreWithTheCopyUnfinished_data()
+{
+    QTest::addColumn<qint64>("copied");
+    QTest::addColumn<qint64>("generatorBefore");
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("a window copied") << qint64(10000) << qint64(0) << true;
+    QTest::newRow("killed in the first window") << qint64(0) << qint64(0) << true;
+    QTest::newRow("the ACS's insert rolled back") << qint64(10000) << qint64(0) << false;
+    // A generator above both databases is not lowered.
+    QTest::newRow("generator above both") << qint64(10000) << qint64(90000) << true;
+}
+
+// A run killed after the windows to `copied`, the end step alone, an event
+// the ACS logs, then a whole run: every old event copied once, the ACS's
+// event kept with its number.
+void TstLogMove::restoreWithTheCopyUnfinished()
+{
+    QFETCH(qint64, copied);
+    QFETCH(qint64, generatorBefore);
+    QFETCH(bool, committed);
+    Pair d;
+    addEvents(*d.source, 1, 15000, true);
+    copyOver(*d.source, *d.target, copied);
+    d.target->execute(QStringLiteral("set generator G_LOGTAB_N to ") + QString::number(generatorBefore));
+    const yselde::MoveState state = yselde::moveState(*d.target, *d.source);
+    QVERIFY(state.unfinished);
+    QCOMPARE(state.sourceTop, 15000);
+    QCOMPARE(state.copied, copied == 0 ? 0 : count(*d.target, QStringLiteral("select max(N) from LOGTAB")));
+
+    ScriptedMessages messages;
+    QVERIFY(yselde::restoreTrigger(*d.target, *d.source, messages));
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QCOMPARE(triggerInactive(*d.target), 0);
+    const qint64 past = std::max<qint64>(15000, generatorBefore);
+    QCOMPARE(generator(*d.target), past);
+
+    qint64 acs = 0;
+    if (committed) {
+        acs = logAsTheAcs(*d.target);
+    } else {
+        db::Transaction tr(*d.target);
+        tr.start();
+        db::Query q(tr,
+                    QStringLiteral("insert into LOGTAB (DT, EV_N, CLI_N) values (current_timestamp, 8, 5)"));
+        q.exec();
+        tr.rollback();
+    }
+    QCOMPARE(acs, committed ? past + 1 : 0);
+    const QList<QVariantList> own = rows(*d.target, QStringLiteral("where N > 15000"));
+    QCOMPARE(own.size(), committed ? 1 : 0);
+
+    messages.clear();
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QCOMPARE(checksum(*d.target, QStringLiteral("where N <= 15000")),
+             checksum(*d.source, QStringLiteral("where EV_N in (7,8,9,10)")));
+    QCOMPARE(rows(*d.target, QStringLiteral("where N <= 15000")), movable(*d.source));
+    QCOMPARE(rows(*d.target, QStringLiteral("where N > 15000")), own);
+    QCOMPARE(triggerInactive(*d.target), 0);
+    QCOMPARE(generator(*d.target), committed ? acs : movable(*d.source).last().first().toLongLong());
+    QVERIFY(!yselde::moveState(*d.target, *d.source).unfinished);
+}
+
+// A dead run's last window still commits while the end step runs: the ACS
+// numbers past it, and no insert of the ACS fails afterwards.
+void TstLogMove::restoreWhileADeadRunCommits()
+{
+    Pair d;
+    addEvents(*d.source, 1, 25000);
+    copyOver(*d.source, *d.target, 10000);
+    std::unique_ptr<db::Database> dead = d.targetDb.connect();
+    db::Transaction window(*dead);
+    writeWindow(window, *d.source, 10000, 20000);
+
+    ScriptedMessages messages;
+    QVERIFY(yselde::restoreTrigger(*d.target, *d.source, messages));
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    window.commit();
+    QCOMPARE(count(*d.target, QStringLiteral("select max(N) from LOGTAB")), 20000);
+
+    QList<qint64> acs;
+    for (int i = 0; i < 20; ++i)
+        acs << logAsTheAcs(*d.target, i);
+    QCOMPARE(acs.first(), 25001);
+    QCOMPARE(acs.last(), 25020);
+
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
+    QCOMPARE(rows(*d.target, QStringLiteral("where N <= 25000")), movable(*d.source));
+    QCOMPARE(count(*d.target, QStringLiteral("select count(*) from LOGTAB where N > 25000")), 20);
+    QCOMPARE(generator(*d.target), 25020);
 }
 
 void TstLogMove::refusedInsertKeepsEarlierWindows()
@@ -259,7 +389,8 @@ void TstLogMove::refusedInsertKeepsEarlierWindows()
     QCOMPARE(seen.committed, (QList<qint64>{0, 10000}));
     QCOMPARE(seen.ends, 1);
     QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= 20000")));
-    QCOMPARE(generator(*d.target), 20000);
+    // The copy unfinished: the ACS numbers past the old database.
+    QCOMPARE(generator(*d.target), 25000);
     QCOMPARE(triggerInactive(*d.target), 0);
 
     d.target->execute(QStringLiteral("drop trigger TR_TEST"));
@@ -321,8 +452,16 @@ void TstLogMove::stopRollsBackTheWindowInHand()
     QCOMPARE(seen.committed, QList<qint64>{0});
     QCOMPARE(seen.ends, 1);
     QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= 10000")));
-    QCOMPARE(generator(*d.target), 10000);
+    QCOMPARE(generator(*d.target), 25000);
     QCOMPARE(triggerInactive(*d.target), 0);
+
+    // What the ACS logs meanwhile keeps its number; the next run copies the rest.
+    QCOMPARE(logAsTheAcs(*d.target), 25001);
+    messages.clear();
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
+    QCOMPARE(rows(*d.target, QStringLiteral("where N <= 25000")), movable(*d.source));
+    QCOMPARE(count(*d.target, QStringLiteral("select count(*) from LOGTAB where N > 25000")), 1);
+    QCOMPARE(generator(*d.target), 25001);
 }
 
 void TstLogMove::zonelessTimesMoveUnchanged_data()
@@ -392,7 +531,7 @@ void TstLogMove::lostConnectionIsTold()
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
     messages.clear();
-    QVERIFY(!yselde::restoreTrigger(*d.target, messages, hooks));
+    QVERIFY(!yselde::restoreTrigger(*d.target, *d.source, messages, hooks));
     QCOMPARE(told, 2);
 
     // The source lost while the target copies: the run fails, the end step
@@ -415,7 +554,7 @@ void TstLogMove::endStepAlone()
     QCOMPARE(triggerInactive(*d.target), 1);
     QCOMPARE(generator(*d.target), 0);
     ScriptedMessages messages;
-    QVERIFY(yselde::restoreTrigger(*d.target, messages));
+    QVERIFY(yselde::restoreTrigger(*d.target, *d.source, messages));
     QCOMPARE(messages.texts(), QStringList{"Выполнено."});
     QCOMPARE(triggerInactive(*d.target), 0);
     QCOMPARE(generator(*d.target), 50);
@@ -423,7 +562,7 @@ void TstLogMove::endStepAlone()
     // A missing trigger: the database's text, shown.
     d.target->execute(QStringLiteral("drop trigger TR_LOGTAB_N"));
     messages.clear();
-    QVERIFY(!yselde::restoreTrigger(*d.target, messages));
+    QVERIFY(!yselde::restoreTrigger(*d.target, *d.source, messages));
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown[0].kind, IMessages::Kind::Error);
     QVERIFY2(messages.last().contains(QStringLiteral("TR_LOGTAB_N")), qPrintable(messages.last()));

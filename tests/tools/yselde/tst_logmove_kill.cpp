@@ -1,9 +1,10 @@
 // A child process copying 100,000 events is killed with SIGKILL in the
 // middle of a window: every window is in the target whole or not at all; the
 // numbering trigger stays off, so the ACS's own inserts are refused, until
-// Yselde, started again, tells so and its end step switches it on (the
-// workstation's start warns a superadmin meanwhile); and the next run copies
-// exactly the rest.
+// Yselde, started again, offers to finish the copy and then its end step,
+// which switches it on (the workstation's start warns a superadmin
+// meanwhile); the ACS then logs past the old database's numbers, and the
+// next run copies exactly the rest beneath.
 
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
@@ -29,7 +30,7 @@ namespace
 {
 
 // An event as the ACS logs it: the trigger gives its number. Rolled back.
-void logAsTheAcs(db::Database& target)
+void tryAsTheAcs(db::Database& target)
 {
     db::Transaction tr(target);
     tr.start();
@@ -107,32 +108,56 @@ void TstLogMoveKill::killedMidCopy()
 
     // The trigger stayed off: what the ACS logs is refused.
     QCOMPARE(triggerInactive(*target), 1);
-    QVERIFY_THROWS_EXCEPTION(db::Error, logAsTheAcs(*target));
+    QVERIFY_THROWS_EXCEPTION(db::Error, tryAsTheAcs(*target));
     target.reset();
     QCOMPARE(workstationWarnings(targetDb.path()), QStringList{logNumberingOffText()});
+    // It leads to finishing the copy first.
+    QCOMPARE(
+        logNumberingOffText(),
+        QStringLiteral("Триггер TR_LOGTAB_N журнала событий СКД (таблица LOGTAB) выключен: перенос журнала "
+                       "программой Yselde не был завершён. Пока триггер выключен, СКД не может записывать "
+                       "события проходов.\nЗапустите Yselde и завершите перенос кнопкой \"Выполнить\": в "
+                       "его конце триггер будет восстановлен. Если завершить перенос сейчас нельзя, нажмите "
+                       "\"Восстановить триггер\": остальные события можно будет перенести позже."));
     target = targetDb.connect();
 
-    // Yselde started again says so; its end step switches the trigger on.
+    // Yselde started again offers to finish the copy; "Нет", then "Да" to
+    // the end step alone, which switches the trigger on.
+    const qint64 copied = count(*target, QStringLiteral("select max(N) from LOGTAB"));
     {
         ScriptedMessages asked;
+        asked.answers = {IMessages::Answer::No, IMessages::Answer::Yes};
         yselde::TFMain window(*target, *source, asked);
         window.checkTriggerAtStart();
-        QCOMPARE(asked.texts(), (QStringList{yselde::triggerOffText(), "Выполнено."}));
+        QCOMPARE(asked.texts(), (QStringList{yselde::unfinishedText(copied, 100000),
+                                             yselde::restoreOnlyText(), "Выполнено."}));
         QCOMPARE(asked.shown.first().kind, IMessages::Kind::Question);
+        QCOMPARE(asked.shown[1].kind, IMessages::Kind::Question);
     }
     QCOMPARE(triggerInactive(*target), 0);
-    logAsTheAcs(*target);
+    tryAsTheAcs(*target);
+    // A passage the ACS logs and commits takes a number the old database
+    // does not hold.
+    const QList<QVariantList> before = rows(*target);
+    const qint64 acs = logAsTheAcs(*target);
+    QVERIFY2(acs > 100000, qPrintable(QString::number(acs)));
+    const QList<QVariantList> own = rows(*target, QStringLiteral("where N = ?"), {acs});
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(rows(*target, QStringLiteral("where N <> ?"), {acs}), before);
     target.reset();
     QVERIFY(workstationWarnings(targetDb.path()).isEmpty());
     target = targetDb.connect();
 
+    // "Выполнить": every old event once, the ACS's own kept with its number.
     ScriptedMessages messages;
     QCOMPARE(yselde::moveLog(*target, *source, messages), yselde::MoveResult::Done);
     QCOMPARE(messages.texts(), QStringList{"Выполнено."});
-    const QList<QVariantList> moved = movable(*source);
-    QCOMPARE(rows(*target), moved);
+    QCOMPARE(checksum(*target, QStringLiteral("where N <> ?"), {acs}),
+             checksum(*source, QStringLiteral("where EV_N in (7,8,9,10)")));
+    QCOMPARE(rows(*target, QStringLiteral("where N <> ?"), {acs}), movable(*source));
+    QCOMPARE(rows(*target, QStringLiteral("where N = ?"), {acs}), own);
     QCOMPARE(triggerInactive(*target), 0);
-    QCOMPARE(generator(*target), moved.last().first().toLongLong());
+    QCOMPARE(generator(*target), acs);
 }
 
 QTEST_MAIN(TstLogMoveKill)

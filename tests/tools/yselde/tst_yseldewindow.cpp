@@ -39,6 +39,8 @@ private slots:
     void restoresTheTrigger();
     void startTellsATriggerLeftOff_data();
     void startTellsATriggerLeftOff();
+    void startOffersToFinishTheCopy_data();
+    void startOffersToFinishTheCopy();
     void stoppedDuringACopy_data();
     void stoppedDuringACopy();
     void destroyedDuringACopy();
@@ -149,6 +151,49 @@ void TstYseldeWindow::startTellsATriggerLeftOff()
         QCOMPARE(generator(*d.target), 70);
 }
 
+// At start a trigger left off with the copy unfinished: finishing it is
+// offered first, then the end step alone.
+void TstYseldeWindow::startOffersToFinishTheCopy_data()
+{
+    QTest::addColumn<QList<IMessages::Answer>>("answers");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("inactiveAfter");
+    QTest::addColumn<qint64>("generatorAfter");
+    using A = IMessages::Answer;
+    const QString unfinished = yselde::unfinishedText(10000, 12000);
+    QTest::newRow("finished") << QList<A>{A::Yes} << QStringList{unfinished, QStringLiteral("Выполнено.")}
+                              << 0 << qint64(12000);
+    QTest::newRow("restored") << QList<A>{A::No, A::Yes}
+                              << QStringList{unfinished, yselde::restoreOnlyText(),
+                                             QStringLiteral("Выполнено.")}
+                              << 0 << qint64(12000);
+    QTest::newRow("left") << QList<A>{A::No, A::No} << QStringList{unfinished, yselde::restoreOnlyText()} << 1
+                          << qint64(0);
+}
+
+void TstYseldeWindow::startOffersToFinishTheCopy()
+{
+    QFETCH(QList<IMessages::Answer>, answers);
+    QFETCH(QStringList, shown);
+    QFETCH(int, inactiveAfter);
+    QFETCH(qint64, generatorAfter);
+    Pair d;
+    addEvents(*d.source, 1, 12000);
+    copyOver(*d.source, *d.target, 10000);
+    ScriptedMessages messages;
+    messages.answers = answers;
+    yselde::TFMain window(*d.target, *d.source, messages);
+    QSignalSpy finished(&window, &yselde::TFMain::copyFinished);
+    window.checkTriggerAtStart();
+    if (window.copying())
+        QVERIFY(finished.wait(120000));
+    QCOMPARE(messages.texts(), shown);
+    QCOMPARE(triggerInactive(*d.target), inactiveAfter);
+    QCOMPARE(generator(*d.target), generatorAfter);
+    QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= ?"),
+                                   {answers.first() == IMessages::Answer::Yes ? 12000 : 10000}));
+}
+
 // The program's exit code is 1 when the window lost a connection.
 void TstYseldeWindow::lostConnectionEndsWithOne_data()
 {
@@ -216,7 +261,8 @@ void TstYseldeWindow::stoppedDuringACopy()
     QVERIFY(copied >= 10000 && copied < 100000);
     QCOMPARE(copied % 10000, 0);
     QCOMPARE(rows(*d.target), rows(*d.source, QStringLiteral("where N <= ?"), {copied}));
-    QCOMPARE(generator(*d.target), copied);
+    // The copy unfinished: the ACS numbers past the old database.
+    QCOMPARE(generator(*d.target), 100000);
 }
 
 // The program ending on a signal leaves its event loop and destroys the
@@ -236,7 +282,7 @@ void TstYseldeWindow::destroyedDuringACopy()
     const qint64 copied = count(*d.target, QStringLiteral("select count(*) from LOGTAB"));
     QVERIFY(copied >= 10000 && copied < 100000);
     QCOMPARE(copied % 10000, 0);
-    QCOMPARE(generator(*d.target), copied);
+    QCOMPARE(generator(*d.target), 100000);
 }
 
 QTEST_MAIN(TstYseldeWindow)

@@ -1,0 +1,119 @@
+// SIGTERM to a child process repairing 20,000 employees (every one
+// re-pointed), sent while it reads, while it locks the employees and halfway
+// through its writes: each time it ends within 10 s, stopped, and both
+// databases hold exactly what they held before. Sent after the run, it ends
+// the program with the whole repair committed.
+
+#include "hadrellsupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace hadrelltest;
+
+namespace
+{
+
+constexpr int kEmployees = 20000;
+constexpr int EndWithinMs = 10000;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TstHadrellStop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void signalled_data();
+    void signalled();
+
+private:
+    std::unique_ptr<testsupport::TestDb> m_new = schemaDb();
+    std::unique_ptr<testsupport::TestDb> m_old = schemaDb();
+    QByteArray m_fresh;
+    QStringList m_newBefore;
+    QStringList m_oldBefore;
+};
+
+void TstHadrellStop::initTestCase()
+{
+    swappedPairs(*m_new, false, kEmployees);
+    swappedPairs(*m_old, true, kEmployees);
+    auto n = m_new->connect();
+    auto o = m_old->connect();
+    m_newBefore = dump(*n);
+    m_oldBefore = dump(*o);
+    n.reset();
+    m_fresh = fileBytes(m_new->path());
+    QVERIFY(!m_fresh.isEmpty());
+}
+
+void TstHadrellStop::signalled_data()
+{
+    QTest::addColumn<QByteArray>("at");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("reading") << QByteArray("start\n") << true;
+    QTest::newRow("locking") << QByteArray("planned\n") << true;
+    QTest::newRow("writing") << QByteArray("half\n") << true;
+    QTest::newRow("after the run") << QByteArray("done\n") << false;
+}
+
+void TstHadrellStop::signalled()
+{
+    QFETCH(QByteArray, at);
+    QFETCH(bool, stops);
+    QVERIFY(writeFile(m_new->path(), m_fresh));
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral(HADRELL_CHILD), {m_new->path(), m_old->path(), QStringLiteral("signal")});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains(at) && !said.contains("failed") && child.waitForReadyRead(300000))
+        said += child.readAll();
+    QVERIFY2(said.contains(at), said.constData());
+    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+    const bool ended = child.waitForFinished(EndWithinMs);
+    said += child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(ended,
+             qPrintable(QStringLiteral("still running 10 s after the signal\n") + QString::fromUtf8(said)));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(said.contains(stops ? "\nstopped\n" : "\ndone\n"), said.constData());
+
+    auto n = m_new->connect();
+    auto o = m_old->connect();
+    QCOMPARE(dump(*o), m_oldBefore);
+    if (stops) {
+        QCOMPARE(dump(*n), m_newBefore);
+    } else {
+        QCOMPARE(
+            db::scalar(*n, QStringLiteral("select count(*) from PERSONNEL where mod(CLI_N + USER_ID, 2) = 0"))
+                .toInt(),
+            0);
+        QCOMPARE(db::scalar(*n, QStringLiteral("select count(*) from DBCMDS")).toInt(), kEmployees);
+    }
+}
+
+QTEST_MAIN(TstHadrellStop)
+#include "tst_hadrell_stop.moc"
