@@ -224,7 +224,8 @@ Heading headingOf(const QString& text)
         return std::any_of(words.begin(), words.end(),
                            [&t](const char16_t* w) { return t.startsWith(QString::fromUtf16(w)); });
     };
-    if (t.isEmpty())
+    // A heading holds words, not numbers ("Фамилия1" is a value).
+    if (t.isEmpty() || std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
         return Heading::None;
     if (starts({u"код подр", u"шифр подр"}))
         return Heading::DepartmentCode;
@@ -269,10 +270,15 @@ Heading headingOf(const QString& text)
 bool isHeadingRow(const SheetRow& row, const QList<int>& columns)
 {
     int headings = 0;
-    for (int c : columns)
-        if (c > 0 && headingOf(row.text(c)) != Heading::None)
+    int filled = 0;
+    for (int c : columns) {
+        if (c <= 0 || row.text(c).trimmed().isEmpty())
+            continue;
+        ++filled;
+        if (headingOf(row.text(c)) != Heading::None)
             ++headings;
-    return headings >= 3;
+    }
+    return headings >= 3 && 2 * headings > filled;
 }
 
 QString cellText(const QVariant& value)

@@ -94,7 +94,8 @@ SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first,
                    const Progress& progress = {});
 
 // What a column heading names, known by its first words in either letter
-// case ("Таб. №", "Фамилия", "Наименование подразделения", "Код (dec)").
+// case ("Таб. №", "Фамилия", "Наименование подразделения", "Код (dec)"); a
+// text with a digit is a value, no heading.
 enum class Heading {
     None, // a text that is no known heading (or a value)
     TabN,
@@ -117,7 +118,7 @@ enum class Heading {
 };
 Heading headingOf(const QString& text);
 // True when the row's cells of these columns hold three known headings or
-// more: a header row, not data.
+// more, over half of those filled: a header row, not data.
 bool isHeadingRow(const SheetRow& row, const QList<int>& columns);
 
 // A cell value as text, untrimmed (printing::valueText).

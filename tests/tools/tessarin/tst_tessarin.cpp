@@ -259,6 +259,10 @@ void TstTessarin::edgeCases_data()
     QTest::newRow("card codes for surnames")
         << QList<Cells>{person(1.0, QStringLiteral("7340001")), person(2.0, QStringLiteral(" 7 340 002 "))}
         << 0 << 0 << QStringList{} << QString() << true;
+    QList<Cells> placeholders{person(1.0, QStringLiteral("Фамилия1"))};
+    placeholders[0][2] = QStringLiteral("Имя");
+    placeholders[0][3] = QStringLiteral("Отчество");
+    QTest::newRow("placeholder names") << placeholders << 0 << 1 << QStringList{} << QString() << false;
     QTest::newRow("long number") << QList<Cells>{person(QString(33, QLatin1Char('9')), QStringLiteral("А")),
                                                  person(QString(32, QLatin1Char('9')), QStringLiteral("Б"))}
                                  << 0 << 1 << QStringList{tessarin::longTabNText(1)} << QString() << false;
