@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
+#include <stdexcept>
 
 namespace updater
 {
@@ -71,7 +73,8 @@ bool TFNewVersion::FormCreate()
     FolderLock lock = lockFolder(m_exeDir);
     switch (lock.state) {
     case FolderLock::NotWritable:
-        m_messages.error(notWritableText(m_exeDir, lock.reason));
+        m_messages.error(lock.error == EROFS ? readOnlyDiskText(m_exeDir)
+                                             : notWritableText(m_exeDir, lock.reason));
         return false;
     case FolderLock::Held:
         m_messages.error(alreadyRunningText());
@@ -92,6 +95,15 @@ bool TFNewVersion::FormCreate()
         databasePath = c.database;
         db::Database database;
         database.connect(c.params());
+        // A file of another kind is told so, not with the engine's words.
+        if (!database.relationExists(QStringLiteral("OPERFACTORS")))
+            throw std::runtime_error(
+                (database.relationExists(QStringLiteral("CLITAB"))
+                     ? QStringLiteral("В базе данных нет таблицы OPERFACTORS. Запустите Ostrand.")
+                     : QStringLiteral(
+                           "Это не база данных системы Таврен: в ней нет таблиц CLITAB, OPERFACTORS. "
+                           "Проверьте параметры подключения к БД."))
+                    .toStdString());
         const Location location = readLocation(database, m_updater.build());
         database.disconnect();
         m_mode = location.mode;
@@ -119,6 +131,13 @@ QString TFNewVersion::notWritableText(const QString& folder, const QString& reas
                           "Обновление невозможно: запустите программу обновления от имени пользователя, "
                           "которому разрешена запись в эту папку.")
         .arg(QDir::toNativeSeparators(folder), reason);
+}
+
+QString TFNewVersion::readOnlyDiskText(const QString& folder)
+{
+    return QStringLiteral("Папка программы %1 находится на диске, доступном только для чтения!\n"
+                          "Обновление невозможно, пока диск не подключен для записи.")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 void TFNewVersion::BBRenewClick()

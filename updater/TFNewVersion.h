@@ -44,6 +44,8 @@ public:
     // The refusal in a program folder that cannot be written, with the
     // system's reason.
     static QString notWritableText(const QString& folder, const QString& reason);
+    // The folder lies on a disk mounted read-only: no user can write it.
+    static QString readOnlyDiskText(const QString& folder);
     // Runs the update for the location in DENew.
     void BBRenewClick();
     void BBCloseClick();

@@ -136,6 +136,18 @@ Failure readFailure(archive* a, const QString& name = {})
                    text);
 }
 
+// True when the file starts as a RAR, zip or 7z archive: one that still
+// cannot be opened lacks its end (a zip's directory sits there).
+bool startsAsArchive(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(6);
+    return head.startsWith("PK\x03\x04") || head.startsWith("Rar!\x1A\x07") ||
+           head.startsWith(QByteArray("7z\xBC\xAF\x27\x1C", 6));
+}
+
 // RAR (both generations), zip and 7z, told by content; nothing else, not
 // even the "empty archive" of an empty file.
 Reader openArchive(const QString& path)
@@ -149,11 +161,13 @@ Reader openArchive(const QString& path)
     archive_read_set_format_option(a.get(), "zip", "hdrcharset", "CP866");
     if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), blockSize) != ARCHIVE_OK) {
         const int e = systemErrorOf(a.get());
-        throw Failure(
-            Failure::CannotOpen,
-            e ? systemReason(e)
-              : QStringLiteral("файл не является архивом RAR, zip или 7z, или его начало повреждено"),
-            errorOf(a.get()));
+        QString reason =
+            QStringLiteral("файл не является архивом RAR, zip или 7z, или его начало повреждено");
+        if (e)
+            reason = systemReason(e);
+        else if (startsAsArchive(path))
+            reason = QStringLiteral("архив обрывается: файл получен не полностью");
+        throw Failure(Failure::CannotOpen, reason, errorOf(a.get()));
     }
     return a;
 }

@@ -55,7 +55,8 @@ FolderLock lockFolder(const QString& folder)
     const int fd = ::mkstemp(probe.data());
     if (fd < 0) {
         out.state = FolderLock::NotWritable;
-        out.reason = systemReason(errno);
+        out.error = errno;
+        out.reason = systemReason(out.error);
         return out;
     }
     ::close(fd);
@@ -74,7 +75,8 @@ FolderLock lockFolder(const QString& folder)
             out.state = FolderLock::Held;
         } else {
             out.state = FolderLock::NotWritable;
-            out.reason = systemReason(saved != 0 ? saved : EACCES);
+            out.error = saved != 0 ? saved : EACCES;
+            out.reason = systemReason(out.error);
         }
     }
     return out;

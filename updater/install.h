@@ -39,6 +39,7 @@ struct FolderLock {
     };
     State state = Taken;
     QString reason;
+    int error = 0; // the system's error behind NotWritable
     std::unique_ptr<QLockFile> lock;
 };
 

@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     db::Database newDb;
     db::Database oldDb;
     return toolstart::run(argc, argv, QStringLiteral("Hadrell"), hadrell::connectionForms(), {&newDb, &oldDb},
-                          [&](toolstart::Tool& tool) {
+                          hadrell::databaseNeeds(), [&](toolstart::Tool& tool) {
                               SystemClock clock;
                               hadrell::TFMain window(newDb, oldDb, tool.messages, clock);
                               return toolstart::exec(tool, window);

@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
 {
     db::Database database;
     return toolstart::run(argc, argv, QStringLiteral("Lumbrik"), sheetimport::connectionForms(), {&database},
-                          [&](toolstart::Tool& tool) {
+                          lumbrik::databaseNeeds(), [&](toolstart::Tool& tool) {
                               // No operator: every door may be ticked.
                               TOperatorSession session;
                               session.IsSuperAdmin = true;

@@ -10,7 +10,7 @@
 int main(int argc, char* argv[])
 {
     db::Database database;
-    return toolstart::run(argc, argv, QStringLiteral("Pomarel"), {}, {}, [&](toolstart::Tool& tool) {
+    return toolstart::run(argc, argv, QStringLiteral("Pomarel"), {}, {}, {}, [&](toolstart::Tool& tool) {
         pomarel::TForm1 window(database, tool.ini, tool.messages, tool.errors);
         return toolstart::exec(tool, window);
     });

@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
 {
     db::Database database;
     return toolstart::run(argc, argv, QStringLiteral("Tessarin"), sheetimport::connectionForms(), {&database},
-                          [&](toolstart::Tool& tool) {
+                          tessarin::databaseNeeds(), [&](toolstart::Tool& tool) {
                               printing::LibreOfficeStarter office;
                               tessarin::TFMain window(database, tool.ini, tool.messages, office);
                               return toolstart::exec(tool, window);

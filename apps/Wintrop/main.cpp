@@ -10,7 +10,7 @@ int main(int argc, char* argv[])
 {
     db::Database database;
     return toolstart::run(argc, argv, QStringLiteral("Wintrop"), wintrop::connectionForms(), {&database},
-                          [&](toolstart::Tool& tool) {
+                          wintrop::databaseNeeds(), [&](toolstart::Tool& tool) {
                               wintrop::TForm1 window(database, tool.messages, tool.errors);
                               return toolstart::exec(tool, window);
                           });

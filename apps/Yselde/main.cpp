@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     db::Database target;
     db::Database source;
     return toolstart::run(argc, argv, QStringLiteral("Yselde"), yselde::connectionForms(), {&target, &source},
-                          [&](toolstart::Tool& tool) {
+                          yselde::databaseNeeds(), [&](toolstart::Tool& tool) {
                               yselde::TFMain window(target, source, tool.messages);
                               QTimer::singleShot(0, &window, [&window] { window.checkTriggerAtStart(); });
                               return toolstart::exec(tool, window, [&] { return window.connectionLost(); });

@@ -405,13 +405,11 @@ private slots:
         QTest::newRow("device") << Make(deviceZip) << unsafe + "dev" << true << QString();
         QTest::newRow("the run's own files")
             << entries({file(journalName(), "done \n")}) << unsafe + journalName() << true << QString();
-        QTest::newRow("truncated")
-            << Make([](const QString& p) {
-                   makeArchive(p, {file("Velcora", noise(20000))});
-                   return readAll(p).left(15000);
-               })
-            << notOpened << false
-            << QStringLiteral("файл не является архивом RAR, zip или 7z, или его начало повреждено");
+        // Cut at its end: the start tells an archive, the end is missing.
+        QTest::newRow("zip cut short") << Make([](const QString& p) {
+            makeArchive(p, {file("Velcora", noise(20000))});
+            return readAll(p).left(15000);
+        }) << notOpened << false << QStringLiteral("архив обрывается: файл получен не полностью");
         QTest::newRow("empty file")
             << Make([](const QString&) { return QByteArray(); }) << notOpened << false
             << QStringLiteral("файл не является архивом RAR, zip или 7z, или его начало повреждено");

@@ -213,6 +213,55 @@ private slots:
                                       missing);
     }
 
+    // A database without the settings row's table: the reason in Russian
+    // before the program ends, the ACS without the pass office told apart
+    // from a file of another kind. The database is only read: one in the
+    // engine's read-only mode serves.
+    void databaseOfAnotherKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: it serves
+        QTest::newRow("no ACS tables") << "bare"
+                                       << "Это не база данных системы Таврен: в ней нет таблиц CLITAB, "
+                                          "OPERFACTORS. Проверьте параметры подключения к БД.";
+        QTest::newRow("ACS without the pass office")
+            << "acs"
+            << "В базе данных нет таблицы OPERFACTORS. Запустите Ostrand.";
+        QTest::newRow("read-only") << "readonly" << QString();
+    }
+    void databaseOfAnotherKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("base.fdb"));
+        std::unique_ptr<testsupport::TestDb> acs;
+        if (kind == QLatin1String("bare")) {
+            db::ConnectParams p;
+            p.database = path;
+            db::Database::create(p);
+        } else if (kind == QLatin1String("acs")) {
+            acs = std::make_unique<testsupport::TestDb>();
+            QVERIFY(QFile::copy(acs->path(), path));
+        } else {
+            m_db->disconnect();
+            QVERIFY(QFile::copy(m_t->path(), path));
+            m_db = m_t->connect();
+            testsupport::setReadOnly(path);
+        }
+        makeProgramFolder(folder.path(), path);
+        ScriptedMessages messages;
+        TFNewVersion w(brisgow(), messages, folder.path());
+        QCOMPARE(w.FormCreate(), reason.isEmpty());
+        if (reason.isEmpty()) {
+            QVERIFY(messages.shown.isEmpty());
+            QCOMPARE(w.DENew->text(), m_source);
+            return;
+        }
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Нет соединения с БД \"Таврен\"!\n") + reason +
+                                               QStringLiteral("\nБаза данных: ") + path});
+    }
+
     // Two updaters started at once in one folder: the second is refused
     // before it touches anything (it would undo the first one's install);
     // once the first is gone, or was killed, the next one works.
@@ -293,6 +342,29 @@ private slots:
                                       QStringLiteral(" недоступна для записи (нет доступа)!\nОбновление "
                                                      "невозможно: запустите программу обновления от имени "
                                                      "пользователя, которому разрешена запись в эту папку."));
+        QCOMPARE(snapshot(folder), before);
+    }
+
+    // A program folder on a disk mounted read-only: no user can write it, so
+    // the operator is told the disk, not advised another user.
+    void readOnlyDiskIsNamed()
+    {
+        QTemporaryDir parent;
+        const QString folder = parent.filePath(QStringLiteral("Пропуска АРМ"));
+        QVERIFY(QDir().mkpath(folder));
+        makeProgramFolder(folder, m_t->path());
+        const auto before = snapshot(folder);
+        ReadOnlyMount readOnly(folder);
+        if (!readOnly.mounted())
+            QSKIP("no private mount namespace to mount the folder read-only in");
+        ScriptedMessages messages;
+        QCOMPARE(runProgram(brisgow(), messages, folder), kExitRefused);
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+        QCOMPARE(messages.last(), QStringLiteral("Папка программы ") + folder +
+                                      QStringLiteral(" находится на диске, доступном только для чтения!\n"
+                                                     "Обновление невозможно, пока диск не подключен для "
+                                                     "записи."));
         QCOMPARE(snapshot(folder), before);
     }
 

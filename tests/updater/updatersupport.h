@@ -18,7 +18,9 @@
 
 #include <csignal>
 #include <linux/capability.h>
+#include <sched.h>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -164,6 +166,38 @@ private:
     __user_cap_header_struct m_header{};
     __user_cap_data_struct m_saved[2]{};
     bool m_lowered = false;
+};
+
+// While it lives, the folder is a read-only view of itself (a bind mount
+// remounted read-only) in a mount namespace of this process's own: every
+// write in it fails with EROFS, as on a disk mounted read-only. Needs the
+// right to mount (root); mounted() tells whether it was made.
+class ReadOnlyMount
+{
+public:
+    explicit ReadOnlyMount(const QString& folder) : m_folder(QFile::encodeName(folder))
+    {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        if (::mount(m_folder.constData(), m_folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return;
+        m_mounted =
+            ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        if (!m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    ~ReadOnlyMount()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
 };
 
 // While it lives, no file of the process grows past `bytes`: writes fail as

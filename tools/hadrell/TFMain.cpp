@@ -27,6 +27,12 @@ QList<connection::Form> connectionForms()
             toolconnection::oldDatabaseForm()};
 }
 
+QList<toolstart::Needs> databaseNeeds()
+{
+    return {{{QStringLiteral("CLITAB"), QStringLiteral("PERSONNEL"), QStringLiteral("HIST_PCARD")}, true},
+            {{QStringLiteral("CLITAB"), QStringLiteral("PERSONNEL")}, false}};
+}
+
 TFMain::TFMain(db::Database& newDb, db::Database& oldDb, IMessages& messages, const IClock& clock,
                QWidget* parent)
     : QDialog(parent), m_newDb(newDb), m_oldDb(oldDb), m_messages(messages), m_clock(clock)

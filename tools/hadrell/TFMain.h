@@ -4,6 +4,7 @@
 // through the card office's runner, then lists the employees concerned.
 
 #include "core/data/session.h"
+#include "core/mainwindow/toolstart.h"
 #include "shared/connection.h"
 
 #include <QList>
@@ -31,6 +32,10 @@ namespace hadrell
 // The forms of the databases the window works on, as the tool connects them
 // at start-up: the new database (LoginK) first, then the old one (LoginOld).
 QList<connection::Form> connectionForms();
+// What the repair needs of them, in the same order: the new database's
+// employees, cards and history, written; the old one's employees and cards,
+// only read.
+QList<toolstart::Needs> databaseNeeds();
 
 class TFMain : public QDialog
 {

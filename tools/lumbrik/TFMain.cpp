@@ -21,6 +21,14 @@
 namespace lumbrik
 {
 
+QList<toolstart::Needs> databaseNeeds()
+{
+    return {{{QStringLiteral("CLITAB"), QStringLiteral("CLI_EXPIRE"), QStringLiteral("DOORSTAB"),
+              QStringLiteral("DBCMDS"), QStringLiteral("PHOTOS"), QStringLiteral("PHOTOS_BIG"),
+              QStringLiteral("VERSIONTAB")},
+             true}};
+}
+
 namespace
 {
 

@@ -6,6 +6,7 @@
 // photoload.h), with the progress bar below. Columns, CEStr and the window
 // state are kept in section "Lumbrik" of Velcora.INI.
 
+#include "core/mainwindow/toolstart.h"
 #include "printing/spreadsheet.h"
 #include "tools/lumbrik/cardimport.h"
 
@@ -30,6 +31,11 @@ class PhotoTab;
 
 namespace lumbrik
 {
+
+// What the import, the clearing and the photo load need of the database
+// (LoginK): the ACS's card tables, doors, command rows, photos and version;
+// they write.
+QList<toolstart::Needs> databaseNeeds();
 
 class TFMain : public QDialog
 {

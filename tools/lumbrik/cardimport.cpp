@@ -639,6 +639,13 @@ QString doneText(int rows)
     return QStringLiteral("Перенос завершен. Число обработанных строк: ") + QString::number(rows);
 }
 
+QString noRowsText(int firstRow)
+{
+    return QStringLiteral("В файле нет данных для переноса: строка №%1, с которой начинаются данные, пуста "
+                          "(столбец A).\nПеренос не выполнен!")
+        .arg(firstRow);
+}
+
 QString failedText(const QString& error)
 {
     return error + QStringLiteral("\nПеренос не выполнен!");
@@ -680,9 +687,18 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
     const bool rowForm = desk.session.HasUsrDoorAccess;
     Plan plan;
     QString stopped;
+    bool empty = false;
     const cards::Outcome result = cards::run(desk, errorOf, [&] {
-        setCardGenerator(desk.database);
         CardChange change(desk.database, desk.send);
+        // The generator is set once the first rows are taken, before a card
+        // is written: an empty sheet changes nothing.
+        bool generatorSet = false;
+        const auto setGenerator = [&] {
+            if (generatorSet || plan.rows == 0)
+                return;
+            setCardGenerator(desk.database);
+            generatorSet = true;
+        };
         Writes writes(change, plan, rowForm, cardpush::DoorSet::fromTicks(doors, ticks),
                       QDateTime(desk.clock.now().date().addDays(365), QTime(0, 0), Qt::UTC));
         {
@@ -695,6 +711,7 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
                 *excel, settings.file, settings.firstRow, std::max(c.width(), 1), 1,
                 sheetimport::EndRule::Blank,
                 [&](QList<sheetimport::SheetRow>&&) {
+                    setGenerator();
                     writes.early();
                     for (Checked& row : checked.take())
                         pass.take(std::move(row));
@@ -702,12 +719,24 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
                 [&](const QList<sheetimport::SheetRow>& rows) { checked.check(rows); });
             stopped = sheetimport::stoppedText(data);
         }
+        if (plan.rows == 0) {
+            empty = true;
+            return false;
+        }
+        setGenerator();
         writes.finish(progress);
         change.commit();
         out.cards = static_cast<int>(change.touched().size());
         return true;
     });
     progress.finish();
+    if (empty) {
+        QString text = noRowsText(settings.firstRow);
+        if (!stopped.isEmpty())
+            text += QLatin1Char('\n') + stopped;
+        desk.messages.warning(text);
+        return Outcome{};
+    }
     if (result != cards::Outcome::Done)
         return Outcome{};
     out.imported = true;

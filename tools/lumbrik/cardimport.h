@@ -20,6 +20,9 @@
 // the same surname keeps the columns the sheet does not map; a new holder
 // clears them. A card a PERSONNEL row holds never changes holder here.
 //
+// A sheet without a single row from the first data row on is refused, and
+// nothing is written (G_CLITAB_N is set only once a row is taken).
+//
 // The clearing empties the card tables as one change too (a command row a
 // deleted card), refused while employees hold cards, then leaves the
 // placeholder card 1 and G_CLITAB_N at 1, so the ACS numbers the next card 2.
@@ -152,6 +155,8 @@ QString badCodeText(const QString& shown, int row);
 QString duplicateQuestion(const QString& code, const QString& holder, const QString& newHolder);
 QString heldByEmployeeText(const QString& code, int row);
 QString doneText(int rows);
+// A sheet with no row from the first data row on: refused, nothing written.
+QString noRowsText(int firstRow);
 QString failedText(const QString& error);
 QString clearQuestion();
 QString clearRefusedText();

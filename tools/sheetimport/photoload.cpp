@@ -97,6 +97,12 @@ QString tooLargeText(const QString& path)
                .arg(MaxPhotoBytes / (1024 * 1024));
 }
 
+QString notImageText(const QString& path)
+{
+    return QStringLiteral("Файл ") + QDir::toNativeSeparators(path) +
+           QStringLiteral(" не является изображением в формате JPEG!");
+}
+
 QString writeErrorText(const QString& error)
 {
     return QStringLiteral("Ошибка при записи фотографии: ") + error;
@@ -121,14 +127,15 @@ QString loadPhotoFile(db::Database& database, PhotoTarget target, const QString&
             return writeErrorText(photo::cannotOpenText(path));
         if (file.size() > MaxPhotoBytes)
             return writeErrorText(tooLargeText(path));
+        // The content tells, not the name.
         if (!file.read(3).startsWith("\xFF\xD8\xFF"))
-            return writeErrorText(photo::cannotOpenText(path));
+            return notImageText(path);
         file.seek(0);
         const QByteArray bytes = file.read(MaxPhotoBytes + 1);
         if (bytes.size() > MaxPhotoBytes)
             return writeErrorText(tooLargeText(path));
         if (!isJpeg(bytes))
-            return writeErrorText(photo::cannotOpenText(path));
+            return notImageText(path);
         if (target == PhotoTarget::Card)
             cardrows::writeCardPhotos(tr, *key, bytes);
         else

@@ -10,8 +10,9 @@
 // employee's PERSONNEL_PHOTOS, become the file's bytes unchanged. Only
 // regular files are listed and read (no device, pipe or socket), and a file
 // is read whole only when its size fits a photo and it starts as a JPEG. A
-// file that is not a JPEG or too large, a number not found and a failed
-// write are reported and the load goes on; what other files stored stays.
+// file whose content is not a JPEG image (whatever its name says) or that is
+// too large, a number not found and a failed write are reported and the load
+// goes on; what other files stored stays.
 
 #include "tools/sheetimport/sheetrows.h"
 
@@ -56,6 +57,7 @@ QString loadDoneText();
 QString notFoundText(const QString& number);
 QString noNumberText(const QString& fileName);
 QString tooLargeText(const QString& path);
+QString notImageText(const QString& path);
 QString writeErrorText(const QString& error);
 
 // Stores one file; an empty text when it was stored, else the report line.

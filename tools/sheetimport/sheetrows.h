@@ -54,6 +54,7 @@ enum class EndRule {
 };
 
 struct SheetData {
+    SheetRow header; // the row above the first, read whole (readFile, not stepped); none for row 1
     QList<SheetRow> rows;
     int endRow = 0;    // the empty row that ended the list
     int rowsBelow = 0; // rows below it that hold anything in the columns read
@@ -86,10 +87,39 @@ SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn,
 // and check when given, after requireWorkbookFile; the workbook is opened
 // to read and closed again, after a failure too. Stepped, the reading
 // thread closes it. Not stepped, the progress tells the opening
-// (openingText(), begun with -1) and then the read as readSheet tells it.
+// (openingText(), begun with -1) and then the read as readSheet tells it,
+// and the row above the first, when there is one, is read as the header.
 SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first, int width, int endColumn,
                    EndRule rule, const BlockStep& step = {}, const BlockCheck& check = {},
                    const Progress& progress = {});
+
+// What a column heading names, known by its first words in either letter
+// case ("Таб. №", "Фамилия", "Наименование подразделения", "Код (dec)"); a
+// text with a digit is a value, no heading.
+enum class Heading {
+    None, // a text that is no known heading (or a value)
+    TabN,
+    Surname,
+    Name,
+    Patronymic,
+    Department,
+    Job,
+    DepartmentCode,
+    JobCode,
+    Birth,
+    WorkPhone,
+    HomePhone,
+    Passport,
+    IssuedBy,
+    IssueDay,
+    Address,
+    CardCode,
+    Level,
+};
+Heading headingOf(const QString& text);
+// True when the row's cells of these columns hold three known headings or
+// more, over half of those filled: a header row, not data.
+bool isHeadingRow(const SheetRow& row, const QList<int>& columns);
 
 // A cell value as text, untrimmed (printing::valueText).
 QString cellText(const QVariant& value);

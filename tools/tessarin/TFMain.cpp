@@ -16,6 +16,13 @@
 namespace tessarin
 {
 
+QList<toolstart::Needs> databaseNeeds()
+{
+    return {{{QStringLiteral("CLITAB"), QStringLiteral("PERSONNEL"), QStringLiteral("DEPARTMENT"),
+              QStringLiteral("PROFESSION"), QStringLiteral("PERSONNEL_PHOTOS")},
+             true}};
+}
+
 TFMain::TFMain(db::Database& database, IniFile& ini, IMessages& messages,
                printing::SpreadsheetStarter& starter, QWidget* parent)
     : QDialog(parent), m_db(database), m_ini(ini), m_messages(messages),

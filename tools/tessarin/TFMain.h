@@ -5,6 +5,7 @@
 // (the employees' photos, photoload.h), with the progress bar below. The
 // file and the columns are kept in section "Tessarin" of Velcora.INI.
 
+#include "core/mainwindow/toolstart.h"
 #include "printing/spreadsheet.h"
 #include "tools/tessarin/staffimport.h"
 
@@ -32,6 +33,11 @@ class PhotoTab;
 
 namespace tessarin
 {
+
+// What the import and the photo load need of the database (LoginK): the
+// pass office's employees, departments, jobs and photos over the ACS's
+// cards; they write.
+QList<toolstart::Needs> databaseNeeds();
 
 class TFMain : public QDialog
 {

@@ -43,6 +43,72 @@ const ColumnKey ColumnKeys[] = {
     {"CEIss", &Columns::Iss},       {"CEIssD", &Columns::IssD},     {"CEAddr", &Columns::Addr},
 };
 
+// The heading each column expects in a header row, with its label.
+struct ColumnHeading {
+    int Columns::*column;
+    const char16_t* label;
+    sheetimport::Heading heading;
+};
+
+const ColumnHeading ColumnHeadings[] = {
+    {&Columns::TabN, u"Табельный номер", sheetimport::Heading::TabN},
+    {&Columns::Fn, u"Фамилия", sheetimport::Heading::Surname},
+    {&Columns::Sn, u"Имя", sheetimport::Heading::Name},
+    {&Columns::Mn, u"Отчество", sheetimport::Heading::Patronymic},
+    {&Columns::Dep, u"Наименование подразделения", sheetimport::Heading::Department},
+    {&Columns::Job, u"Наименование должности", sheetimport::Heading::Job},
+    {&Columns::KodDep, u"Код подразделения", sheetimport::Heading::DepartmentCode},
+    {&Columns::KodJob, u"Код должности", sheetimport::Heading::JobCode},
+    {&Columns::Brs, u"Дата рождения", sheetimport::Heading::Birth},
+    {&Columns::Rt, u"Телефон рабочий", sheetimport::Heading::WorkPhone},
+    {&Columns::Dt, u"Телефон домашний", sheetimport::Heading::HomePhone},
+    {&Columns::Num, u"Серия и номер паспорта", sheetimport::Heading::Passport},
+    {&Columns::Iss, u"Кем выдан", sheetimport::Heading::IssuedBy},
+    {&Columns::IssD, u"Дата выдачи", sheetimport::Heading::IssueDay},
+    {&Columns::Addr, u"Адрес", sheetimport::Heading::Address},
+};
+
+// The columns set whose heading in the header row names another column:
+// a heading that names none (or an empty one) is taken as it stands.
+QStringList headerDifferences(const sheetimport::SheetRow& header, const Columns& c)
+{
+    QStringList out;
+    for (const ColumnHeading& h : ColumnHeadings) {
+        const int column = c.*h.column;
+        if (column <= 0)
+            continue;
+        const QString text = header.text(column).simplified();
+        const sheetimport::Heading found = sheetimport::headingOf(text);
+        if (found != sheetimport::Heading::None && found != h.heading)
+            out << QStringLiteral("%1: столбец %2, в заголовке \"%3\"")
+                       .arg(QString::fromUtf16(h.label))
+                       .arg(column)
+                       .arg(text);
+    }
+    return out;
+}
+
+QList<int> setColumns(const Columns& c)
+{
+    QList<int> out;
+    for (const ColumnHeading& h : ColumnHeadings)
+        if (c.*h.column > 0)
+            out << c.*h.column;
+    return out;
+}
+
+// A row that names an employee: a personnel number and a surname with a
+// letter in it, and not a row of headings.
+bool isEmployeeRow(const sheetimport::SheetRow& r, const Columns& c)
+{
+    if (r.hasError() || r.text(c.TabN).trimmed().isEmpty())
+        return false;
+    const QString surname = r.text(c.Fn);
+    if (!std::any_of(surname.begin(), surname.end(), [](QChar ch) { return ch.isLetter(); }))
+        return false;
+    return !sheetimport::isHeadingRow(r, setColumns(c));
+}
+
 // A text column: null when the column is absent, else the cell cut.
 QString textOf(const sheetimport::SheetRow& r, int column, int length)
 {
@@ -243,6 +309,28 @@ QString failedText(const QString& error)
     return QStringLiteral("Перенос не выполнен! Ошибка: \n") + error;
 }
 
+QString noEmployeesText(int firstRow)
+{
+    return QStringLiteral("В файле нет данных сотрудников: начиная со строки №%1 нет ни одной строки с "
+                          "табельным номером и фамилией. Проверьте файл, нумерацию столбцов и строку, с "
+                          "которой начинаются данные.\nПеренос не выполнен!")
+        .arg(firstRow);
+}
+
+QString headerText(int headerRow, const QStringList& differences)
+{
+    return QStringLiteral("Заголовок файла в строке №%1 не совпадает с указанной нумерацией столбцов:\n")
+               .arg(headerRow) +
+           differences.join(QLatin1Char('\n')) +
+           QStringLiteral("\nПроверьте файл, нумерацию столбцов и строку, с которой начинаются данные.\n"
+                          "Перенос не выполнен!");
+}
+
+QString nothingStoredText()
+{
+    return QStringLiteral("Ни одна строка файла не перенесена! Перенос не выполнен.");
+}
+
 QString emptyTabNText(int row)
 {
     return QStringLiteral("Сотрудник с пустым табельным номером в строке №%1").arg(row);
@@ -294,6 +382,23 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
         // The whole sheet is read before the register is offered for
         // clearing: a file the office cannot read asks nothing.
         const sheetimport::SheetData data = readFile(*excel, path, settings, progress);
+        // A sheet of another layout is refused before anything is asked.
+        if (settings.firstRow > 1) {
+            if (const QStringList d = headerDifferences(data.header, c); !d.isEmpty()) {
+                reset();
+                messages.warning(headerText(settings.firstRow - 1, d));
+                return out;
+            }
+        }
+        if (std::none_of(data.rows.begin(), data.rows.end(),
+                         [&c](const sheetimport::SheetRow& r) { return isEmployeeRow(r, c); })) {
+            reset();
+            QString text = noEmployeesText(settings.firstRow);
+            if (const QString stopped = sheetimport::stoppedText(data); !stopped.isEmpty())
+                text += QLatin1Char('\n') + stopped;
+            messages.warning(text);
+            return out;
+        }
         QStringList tables;
         if (mode == Mode::Replace) {
             tables = presentTables(database);
@@ -375,6 +480,13 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
             ins.exec();
             tabNs.insert(tabN);
             ++out.rows;
+        }
+        // Every row skipped: the register stays as it was, the clearing too.
+        if (out.rows == 0) {
+            tr.rollback();
+            reset();
+            messages.warning(nothingStoredText());
+            return out;
         }
         tr.commit();
         out.imported = true;

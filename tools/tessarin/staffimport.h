@@ -6,13 +6,19 @@
 // CYPHER the first 10 characters of its code column, a department dated
 // 01.01.2003).
 //
+// The sheet is looked at before anything else: with a header row (the row
+// above the first data row) whose headings name other columns than the ones
+// set ("Код (dec)" where the surname is set), or without a single employee
+// row (a personnel number and a surname that holds a letter, not a row of
+// headings), the file is refused and nothing is asked or written.
+//
 // Replace mode clears the register first: PHOTOS, PHOTOS_BIG, HIST_PCARD,
 // PERSONNEL_PHOTOS, PERSONNEL, PROFESSION and DEPARTMENT in the import's own
 // transaction, after a question whenever one of them holds rows; the
-// question comes only once the file has been read whole as a workbook. A
-// table the schema lacks is skipped. The whole import is that one transaction:
-// any failure (the database, the office) rolls back every row and the
-// clearing with it.
+// question comes only once the file has been read whole as a workbook and
+// its rows checked. A table the schema lacks is skipped. The whole import is
+// that one transaction: any failure (the database, the office) rolls back
+// every row and the clearing with it, and so does a run that stored no row.
 //
 // Rows are reported, not boxed, and skipped: an empty or repeated personnel
 // number, one longer than 32 characters, a cell whose formula gives an
@@ -106,6 +112,12 @@ QString noOfficeText();
 QString importingText();
 QString doneText();
 QString failedText(const QString& error);
+// The sheet refused: no employee row from firstRow on; the header row's
+// differences, one line each ("Фамилия: столбец 2, в заголовке "Код (dec)"").
+QString noEmployeesText(int firstRow);
+QString headerText(int headerRow, const QStringList& differences);
+// No row of the sheet was stored: nothing is written.
+QString nothingStoredText();
 QString emptyTabNText(int row);
 QString repeatedTabNText(const QString& tabN);
 QString longTabNText(int row);

@@ -17,6 +17,11 @@ QList<connection::Form> connectionForms()
                                  connection::noConnectionText())};
 }
 
+QList<toolstart::Needs> databaseNeeds()
+{
+    return {{{QStringLiteral("CLITAB"), QStringLiteral("PROFESSION"), QStringLiteral("DEPARTMENT")}, true}};
+}
+
 TForm1::TForm1(db::Database& database, IMessages& messages, IErrorReporter& errors, QWidget* parent)
     : QDialog(parent), m_db(database), m_messages(messages), m_errors(errors)
 {

@@ -2,6 +2,7 @@
 // Wintrop's window: one button that sets the key generators past the stored
 // keys (generators.h) and tells how it went.
 
+#include "core/mainwindow/toolstart.h"
 #include "shared/connection.h"
 
 #include <QDialog>
@@ -22,6 +23,10 @@ namespace wintrop
 // The form of the database the window works on (LoginK), as the tool
 // connects it at start-up.
 QList<connection::Form> connectionForms();
+// What the reset needs of that database: the tables of the first generator
+// and the ACS's card table (the others may be missing in an older schema);
+// it writes.
+QList<toolstart::Needs> databaseNeeds();
 
 class TForm1 : public QDialog
 {

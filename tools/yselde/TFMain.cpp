@@ -27,6 +27,11 @@ QList<connection::Form> connectionForms()
             toolconnection::oldDatabaseForm()};
 }
 
+QList<toolstart::Needs> databaseNeeds()
+{
+    return {{{QStringLiteral("LOGTAB")}, true}, {{QStringLiteral("LOGTAB")}, false}};
+}
+
 namespace
 {
 

@@ -10,6 +10,7 @@
 // step run) and closes the window when it has ended; destroying the window
 // (the program ending on a signal) waits for the same.
 
+#include "core/mainwindow/toolstart.h"
 #include "shared/connection.h"
 
 #include <QDialog>
@@ -38,6 +39,9 @@ namespace yselde
 // at start-up: the current database (LoginK) first, then the old one
 // (LoginOld).
 QList<connection::Form> connectionForms();
+// What the move needs of them, in the same order: the passage log of both,
+// the current one written, the old one only read.
+QList<toolstart::Needs> databaseNeeds();
 
 class TFMain : public QDialog
 {

@@ -88,6 +88,8 @@ private slots:
     void hostileRows();
     void notAWorkbookRefused_data();
     void notAWorkbookRefused();
+    void emptySheetRefused_data();
+    void emptySheetRefused();
     void windowImportsWithTickedDoors();
 
 private:
@@ -723,6 +725,47 @@ void TstLumbrik::notAWorkbookRefused()
              lumbrik::failedText(cut ? QStringLiteral("Файл не является электронной таблицей")
                                      : sheetimport::notWorkbookText(path)));
     QCOMPARE(footprint(), was);
+}
+
+void TstLumbrik::emptySheetRefused_data()
+{
+    QTest::addColumn<bool>("header"); // the sheet holds its header row only
+    QTest::addColumn<bool>("rowForm");
+    QTest::newRow("empty workbook") << false << false;
+    QTest::newRow("header only") << true << true;
+}
+
+// A sheet without a row to take is refused before anything is written: the
+// cards, their command rows and G_CLITAB_N stay as they were.
+void TstLumbrik::emptySheetRefused()
+{
+    QFETCH(bool, header);
+    QFETCH(bool, rowForm);
+    use(rowForm);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (5, 1005, '000003ED', "
+                                 "'Старый')"));
+    m_db->execute(QStringLiteral("set generator G_CLITAB_N to 57"));
+    QString path;
+    if (header) {
+        path = writeSheet({});
+    } else {
+        auto wb = m_office->addWorkbook();
+        path = QDir(m_dir.path()).filePath(QStringLiteral("empty%1.xls").arg(++m_files));
+        wb->saveAs(path);
+        wb->close();
+    }
+    const QStringList was = footprint();
+    ScriptedMessages messages;
+    const lumbrik::Outcome out = import(messages, path);
+    QVERIFY(!out.imported);
+    QCOMPARE(out.cards, 0);
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("В файле нет данных для переноса: строка №2, с которой "
+                                        "начинаются данные, пуста (столбец A).\nПеренос не "
+                                        "выполнен!")});
+    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Warning);
+    QCOMPARE(footprint(), was);
+    QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 57);
 }
 
 void TstLumbrik::windowImportsWithTickedDoors()

@@ -157,15 +157,21 @@ void TstPhotoLoad::reportedFiles()
     put(QStringLiteral("404.jpg"), jpeg(6));
     put(QStringLiteral(".Jpg"), jpeg(7));
     put(QStringLiteral("21.jpg"), QByteArray("not a picture at all"));
+    // A JPEG's first bytes, then no picture.
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (22, 22, '22')"));
+    put(QStringLiteral("22.jpg"), QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(2000, 'x'));
     put(QStringLiteral("readme.txt"), QByteArray("ignored"));
     ScriptedMessages messages;
     const QStringList report = load(PhotoTarget::Card, messages);
     QCOMPARE(messages.texts(), QStringList{sheetimport::loadDoneText()});
     const QString path21 = QDir::toNativeSeparators(QDir(m_dir->path()).filePath(QStringLiteral("21.jpg")));
+    const QString path22 = QDir::toNativeSeparators(QDir(m_dir->path()).filePath(QStringLiteral("22.jpg")));
     QCOMPARE(report, (QStringList{sheetimport::noNumberText(QStringLiteral(".Jpg")),
-                                  sheetimport::writeErrorText(QStringLiteral("Не удалось открыть файл ") +
-                                                              path21 + QStringLiteral(" !")),
+                                  sheetimport::notImageText(path21), sheetimport::notImageText(path22),
                                   sheetimport::notFoundText(QStringLiteral("404"))}));
+    // The content is told, not a file that could not be opened.
+    QCOMPARE(report[1],
+             QStringLiteral("Файл ") + path21 + QStringLiteral(" не является изображением в формате JPEG!"));
     QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS_BIG")), 0);
 }
@@ -221,8 +227,7 @@ void TstPhotoLoad::onlyRegularFilesOfAPhotosSize()
     const QString path35 = QDir::toNativeSeparators(dir.filePath(QStringLiteral("35.jpg")));
     QCOMPARE(report, (QStringList{sheetimport::writeErrorText(
                                       sheetimport::tooLargeText(dir.filePath(QStringLiteral("33.jpg")))),
-                                  sheetimport::writeErrorText(QStringLiteral("Не удалось открыть файл ") +
-                                                              path35 + QStringLiteral(" !"))}));
+                                  sheetimport::notImageText(path35)}));
     QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS_BIG where CLI_N=?"), 34), jpeg(34));
     QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS_BIG")), 1);
 }

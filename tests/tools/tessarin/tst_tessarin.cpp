@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,6 +72,9 @@ private slots:
     void hostileSheet();
     void replaceAsks_data();
     void replaceAsks();
+    void foreignSheetRefusedBeforeTheQuestion_data();
+    void foreignSheetRefusedBeforeTheQuestion();
+    void nothingStoredIsNoImport();
     void failureAtLastRowLeavesAll_data();
     void failureAtLastRowLeavesAll();
     void refusalsBeforeTheSheet();
@@ -238,31 +242,40 @@ void TstTessarin::edgeCases_data()
     QTest::addColumn<int>("stored");
     QTest::addColumn<QStringList>("report");
     QTest::addColumn<QString>("stopped");
+    QTest::addColumn<bool>("refused"); // no employee row: refused, never "завершен"
 
     QTest::newRow("empty surname first")
         << QList<Cells>{person(1.0, QString()), person(2.0, QStringLiteral("Б"))} << 0 << 0 << QStringList{}
         << QStringLiteral("Перенос остановлен на пустой строке №1; ниже неё не "
-                          "перенесено непустых строк: 1.");
-    QTest::newRow("nothing at all") << QList<Cells>{} << 0 << 0 << QStringList{} << QString();
+                          "перенесено непустых строк: 1.")
+        << true;
+    QTest::newRow("nothing at all") << QList<Cells>{} << 0 << 0 << QStringList{} << QString() << true;
     QTest::newRow("repeated number") << QList<Cells>{person(7.0, QStringLiteral("А")),
                                                      person(QStringLiteral("7"), QStringLiteral("Б"))}
                                      << 0 << 1 << QStringList{tessarin::repeatedTabNText(QStringLiteral("7"))}
-                                     << QString();
+                                     << QString() << false;
     QTest::newRow("empty number") << QList<Cells>{person(QStringLiteral("  "), QStringLiteral("А"))} << 0 << 0
-                                  << QStringList{tessarin::emptyTabNText(1)} << QString();
+                                  << QStringList{} << QString() << true;
+    QTest::newRow("card codes for surnames")
+        << QList<Cells>{person(1.0, QStringLiteral("7340001")), person(2.0, QStringLiteral(" 7 340 002 "))}
+        << 0 << 0 << QStringList{} << QString() << true;
+    QList<Cells> placeholders{person(1.0, QStringLiteral("Фамилия1"))};
+    placeholders[0][2] = QStringLiteral("Имя");
+    placeholders[0][3] = QStringLiteral("Отчество");
+    QTest::newRow("placeholder names") << placeholders << 0 << 1 << QStringList{} << QString() << false;
     QTest::newRow("long number") << QList<Cells>{person(QString(33, QLatin1Char('9')), QStringLiteral("А")),
                                                  person(QString(32, QLatin1Char('9')), QStringLiteral("Б"))}
-                                 << 0 << 1 << QStringList{tessarin::longTabNText(1)} << QString();
+                                 << 0 << 1 << QStringList{tessarin::longTabNText(1)} << QString() << false;
     QList<Cells> gap{person(1.0, QStringLiteral("А")), Cells{}, person(3.0, QStringLiteral("В")),
                      Cells{QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("x")}};
     QTest::newRow("rows below the end")
         << gap << 0 << 1 << QStringList{}
-        << QStringLiteral(
-               "Перенос остановлен на пустой строке №2; ниже неё не перенесено непустых строк: 2.");
+        << QStringLiteral("Перенос остановлен на пустой строке №2; ниже неё не перенесено непустых строк: 2.")
+        << false;
     QList<Cells> coded{person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))};
     coded[0] << QVariant() << QStringLiteral("ЦЕХ-ПЕРВЫЙ-ДЛИННЫЙ");
     coded[1] << QVariant() << QStringLiteral("ЦЕХ-ПЕРВЫЙ-ДРУГОЙ");
-    QTest::newRow("department code in column 15") << coded << 15 << 2 << QStringList{} << QString();
+    QTest::newRow("department code in column 15") << coded << 15 << 2 << QStringList{} << QString() << false;
 }
 
 void TstTessarin::edgeCases()
@@ -272,12 +285,14 @@ void TstTessarin::edgeCases()
     QFETCH(int, stored);
     QFETCH(QStringList, report);
     QFETCH(QString, stopped);
+    QFETCH(bool, refused);
     tessarin::Columns columns;
     columns.KodDep = kodDep;
     ScriptedMessages messages;
     const tessarin::Outcome out = run(messages, writeSheet(rows), Mode::Add, columns);
-    QCOMPARE(messages.texts(), QStringList{tessarin::doneText() +
+    QCOMPARE(messages.texts(), QStringList{(refused ? tessarin::noEmployeesText(1) : tessarin::doneText()) +
                                            (stopped.isEmpty() ? QString() : QLatin1Char('\n') + stopped)});
+    QCOMPARE(out.imported, !refused);
     QCOMPARE(out.rows, stored);
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), stored);
     QCOMPARE(out.report, report);
@@ -382,6 +397,108 @@ void TstTessarin::replaceAsks()
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from PHOTOS")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from DEPARTMENT where NAME='Старый цех'")), 0);
+}
+
+void TstTessarin::foreignSheetRefusedBeforeTheQuestion_data()
+{
+    QTest::addColumn<QString>("sheet"); // empty: an empty workbook
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("message");
+    const QString cards = QFINDTESTDATA("../demo/cards.fods");
+    QTest::newRow("empty workbook") << QString() << 1 << int(Mode::Replace)
+                                    << QStringLiteral(
+                                           "В файле нет данных сотрудников: начиная со строки №1 нет "
+                                           "ни одной строки с табельным номером и фамилией. "
+                                           "Проверьте файл, нумерацию столбцов и строку, с которой "
+                                           "начинаются данные.\nПеренос не выполнен!");
+    QTest::newRow("empty workbook, add") << QString() << 1 << int(Mode::Add) << tessarin::noEmployeesText(1);
+    // Lumbrik's card sheet read from row 1: its header and card codes
+    // where the surnames should be.
+    QTest::newRow("Lumbrik's card sheet")
+        << cards << 1 << int(Mode::Replace)
+        << tessarin::noEmployeesText(1) +
+               QStringLiteral(
+                   "\nПеренос остановлен на пустой строке №4; ниже неё не перенесено непустых строк: 1.");
+    QTest::newRow("Lumbrik's card sheet below its header")
+        << cards << 2 << int(Mode::Replace)
+        << QStringLiteral("Заголовок файла в строке №1 не совпадает с указанной нумерацией столбцов:\n"
+                          "Фамилия: столбец 2, в заголовке \"Код (dec)\"\n"
+                          "Имя: столбец 3, в заголовке \"Код (hex)\"\n"
+                          "Отчество: столбец 4, в заголовке \"Фамилия\"\n"
+                          "Наименование подразделения: столбец 5, в заголовке \"Имя\"\n"
+                          "Наименование должности: столбец 6, в заголовке \"Отчество\"\n"
+                          "Дата рождения: столбец 7, в заголовке \"Подразделение\"\n"
+                          "Телефон рабочий: столбец 8, в заголовке \"Должность\"\n"
+                          "Телефон домашний: столбец 9, в заголовке \"Дата рождения\"\n"
+                          "Серия и номер паспорта: столбец 10, в заголовке \"Уровень\"\n"
+                          "Проверьте файл, нумерацию столбцов и строку, с которой начинаются данные.\n"
+                          "Перенос не выполнен!");
+}
+
+// The register of two employees with their departments, jobs, photos and
+// card history stays as it was: the sheet is refused before the question.
+void TstTessarin::foreignSheetRefusedBeforeTheQuestion()
+{
+    QFETCH(QString, sheet);
+    QFETCH(int, firstRow);
+    QFETCH(int, mode);
+    QFETCH(QString, message);
+    m_db->execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (900, 'Старый цех')"));
+    m_db->execute(QStringLiteral("insert into PROFESSION (PROFESSION_ID, NAME) values (901, 'Токарь')"));
+    for (int id : {900, 902}) {
+        m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME, DEPARTMENT_ID, "
+                                     "PROFESSION_ID) values (?, ?, 'Старый', 900, 901)"),
+                      {id, QString::number(id)});
+        m_db->execute(QStringLiteral("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (?, ?)"),
+                      {id, QByteArray("jpeg")});
+        m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
+                                     "values (?, ?, 5, '01.02.2020', 0)"),
+                      {id, id});
+    }
+    m_db->execute(QStringLiteral("insert into PHOTOS (CLI_N, PHOTO) values (5, ?)"), {QByteArray("jpeg")});
+    const QStringList was = footprint();
+    const QString path = sheet.isEmpty() ? writeSheet({}) : sheet;
+    QVERIFY(QFileInfo::exists(path));
+
+    ScriptedMessages messages;
+    messages.answers = {IMessages::Answer::Yes};
+    tessarin::Settings s;
+    s.file = path;
+    s.firstRow = firstRow;
+    const tessarin::Outcome out = tessarin::run(
+        *m_db, [this] { return m_office.get(); }, s, Mode(mode), messages);
+    QVERIFY(!out.imported);
+    QCOMPARE(out.rows, 0);
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(messages.shown.first().kind, IMessages::Kind::Warning);
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 2);
+    QCOMPARE(count(QStringLiteral("select count(*) from DEPARTMENT")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from PROFESSION")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL_PHOTOS")), 2);
+    QCOMPARE(count(QStringLiteral("select count(*) from HIST_PCARD")), 2);
+    QCOMPARE(footprint(), was);
+}
+
+// Rows that are all skipped store nothing: replace mode leaves the register,
+// and the end is no "Перенос завершен!".
+void TstTessarin::nothingStoredIsNoImport()
+{
+    m_db->execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (900, 'Старый цех')"));
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME, DEPARTMENT_ID) values (900, "
+                                 "'900', 'Старый', 900)"));
+    const QStringList was = footprint();
+    QList<Cells> rows{person(1.0, QStringLiteral("Müller")),
+                      person(QString(33, QLatin1Char('9')), QStringLiteral("Длинный"))};
+    ScriptedMessages messages;
+    messages.answers = {IMessages::Answer::Yes};
+    const tessarin::Outcome out = run(messages, writeSheet(rows), Mode::Replace);
+    QVERIFY(!out.imported);
+    QCOMPARE(out.rows, 0);
+    QCOMPARE(out.report,
+             (QStringList{sheetimport::unfitText(1, QStringLiteral("ü")), tessarin::longTabNText(2)}));
+    QCOMPARE(messages.texts(), (QStringList{tessarin::replaceQuestion(), tessarin::nothingStoredText()}));
+    QCOMPARE(footprint(), was);
 }
 
 void TstTessarin::failureAtLastRowLeavesAll_data()
