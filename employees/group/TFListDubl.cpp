@@ -160,6 +160,6 @@ void TFListDubl::BBCreateClick()
     try {
         listdubl::make(m_dm.database(), m_session, *m_excel, r, m_messages, progress.progress());
     } catch (const std::exception& e) {
-        m_reporter.report(e);
+        reportFailure(e);
     }
 }

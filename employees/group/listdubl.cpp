@@ -4,6 +4,7 @@
 #include "core/data/TDMFirm.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
@@ -246,7 +247,7 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Line>& lines,
         return;
     if (n > 1)
         sheet.copy(QStringLiteral("A6:N6"), QStringLiteral("A7:N%1").arg(n + 5));
-    sheet.setValues(6, 1, cells(lines, step));
+    officerun::setRows(sheet, 6, 1, cells(lines, step));
 }
 
 std::unique_ptr<printing::Workbook> make(db::Database& database, const TOperatorSession& session,

@@ -74,19 +74,24 @@ bool earlier(const db::Timestamp& a, const db::Timestamp& b)
 
 void scan(db::Transaction& tr, const QList<int>& events, const db::Timestamp& from, const db::Timestamp& to,
           bool toExcluded, bool withPoint,
-          const std::function<void(const LoggedEvent& e, const db::Timestamp& at)>& take)
+          const std::function<void(const LoggedEvent& e, const db::Timestamp& at)>& take,
+          const QList<int>& cards)
 {
-    QStringList marks;
+    const auto marked = [](const QList<int>& values, QVariantList& params) {
+        QStringList marks;
+        for (int n : values) {
+            marks << QStringLiteral("?");
+            params << n;
+        }
+        return marks.join(QLatin1Char(','));
+    };
     QVariantList params;
-    for (int n : events) {
-        marks << QStringLiteral("?");
-        params << n;
-    }
+    QString text = QString::fromUtf8(withPoint ? sql::QScanHeadWithPoint : sql::QScanHead) +
+                   QStringLiteral("\nwhere (EV_N in (") + marked(events, params) + QStringLiteral("))\n");
+    if (!cards.isEmpty())
+        text += QStringLiteral("and (CLI_N in (") + marked(cards, params) + QStringLiteral("))\n");
     params << QVariant::fromValue(from) << QVariant::fromValue(to);
-    const QString text = QString::fromUtf8(withPoint ? sql::QScanHeadWithPoint : sql::QScanHead) +
-                         QStringLiteral("\nwhere (EV_N in (") + marks.join(QLatin1Char(',')) +
-                         QStringLiteral("))\n") +
-                         QString::fromUtf8(toExcluded ? sql::QScanSpanOpen : sql::QScanSpan);
+    text += QString::fromUtf8(toExcluded ? sql::QScanSpanOpen : sql::QScanSpan);
     stopIfRequested();
     db::StopWatch watch(tr.database());
     try {

@@ -115,9 +115,11 @@ bool earlier(const db::Timestamp& a, const db::Timestamp& b);
 // by time and number, each handed to take as it is fetched (its exact time
 // as the second argument). A stop request ends the read, also while the
 // engine is still sorting (StopRequested). Bounds are exact timestamps.
+// With cards (CLI_N, at most 1000), only their events are read.
 void scan(db::Transaction& tr, const QList<int>& events, const db::Timestamp& from, const db::Timestamp& to,
           bool toExcluded, bool withPoint,
-          const std::function<void(const LoggedEvent& e, const db::Timestamp& at)>& take);
+          const std::function<void(const LoggedEvent& e, const db::Timestamp& at)>& take,
+          const QList<int>& cards = {});
 
 // The word of a passage kind in the entries and exits report: "вход",
 // "выход", "въезд", "выезд"; empty for another event.

@@ -207,7 +207,7 @@ void TFTravel::BBExcelClick()
         travel::toWorkbook(m_excel->Excel(), ComboSotr->currentText(), DEn->text(), DEk->text(), m_moves);
         m_excel->Excel().setVisible(true);
     } catch (const std::exception& e) {
-        m_reporter.report(e);
+        reportFailure(e);
     }
 }
 

@@ -95,7 +95,7 @@ void TFRepIOGuest::BBNextClick()
     try {
         repioguest::make(*m_journal, *m_excel, request(), m_messages, hooks);
     } catch (const std::exception& e) {
-        m_reporter.report(e);
+        reportFailure(e);
     }
     progressbar::reset(PBar);
     BBNext->setEnabled(true);

@@ -102,7 +102,7 @@ void GuestReportWindow::runWithProgress(const std::function<void(const Progress&
         make(hooks);
     } catch (const std::exception& e) {
         progress.hide();
-        m_reporter.report(e);
+        reportFailure(e);
     }
 }
 

@@ -1,11 +1,14 @@
 #include "reports/visitors/repioguest.h"
 
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 #include "shared/timefield.h"
+
+#include <algorithm>
 
 namespace repioguest
 {
@@ -79,43 +82,59 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, co
     for (const guestlog::JournalRow& row : run.rows(statement))
         if (!row.paper())
             rows.append(row);
-    // The passages of every card row, in one read.
+    // The passages of every card row, in one read; none after the bound.
     const QList<QList<guestlog::PassageEvent>> events =
-        run.events(run.useWindows(rows, bound), true, progress);
+        run.events(guestlog::capped(run.useWindows(rows, bound), bound), true, progress);
     progress.begin(static_cast<int>(rows.size()));
     const QString format = QStringLiteral("dd.MM.yyyy hh:mm");
     sheet.setCell(1, 1,
                   QStringLiteral("Входы-выходы посетителей с гостевыми картами, выданными в период ") +
                       period.start.toString(format) + QStringLiteral(" - ") + period.end.toString(format));
-    int next = 6;
+    // Every block's rows in one write: the pass in A to E of its first row,
+    // an event a row in F to H.
+    QList<QVariantList> all;
+    QList<int> lengths;
+    lengths.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const guestlog::JournalRow& row = rows[i];
         stepOrStop(progress.step);
-        const int q = next;
-        sheet.copy(QStringLiteral("A5:H5"), QStringLiteral("A%1:H%1").arg(q));
         const guestlog::VisitorDetails d = run.details(row);
-        sheet.setValues(q, 1,
-                        {{row.DT.isValid() ? QVariant(row.DT) : QVariant(), QLatin1Char('\'') + row.CARDNUM,
+        QVariantList pass{row.DT.isValid() ? QVariant(row.DT) : QVariant(), QLatin1Char('\'') + row.CARDNUM,
                           row.fio(), run.placeWithApplicant(row, d.applicant),
-                          row.DT_RETURN.isValid() ? QVariant(row.DT_RETURN) : QVariant()}});
-        int r = q;
-        for (const guestlog::PassageEvent& e : events[i]) {
-            if (r > q)
-                sheet.copy(QStringLiteral("F5:H5"), QStringLiteral("F%1:H%1").arg(r));
-            sheet.setValues(r, 6, {{eventText(e), e.POBJ_TEXT, e.CLI_TEXT}});
-            ++r;
+                          row.DT_RETURN.isValid() ? QVariant(row.DT_RETURN) : QVariant()};
+        if (events[i].isEmpty()) {
+            all.append(pass);
+        } else {
+            for (const guestlog::PassageEvent& e : events[i]) {
+                all.append(pass + QVariantList{eventText(e), e.POBJ_TEXT, e.CLI_TEXT});
+                pass = QVariantList(5);
+            }
         }
-        const int lastRow = r > q ? r - 1 : q;
-        if (lastRow > q) {
+        lengths.append(std::max<int>(1, static_cast<int>(events[i].size())));
+    }
+    const int first = 6;
+    if (!all.isEmpty()) {
+        sheet.copy(QStringLiteral("A5:H5"), QStringLiteral("A%1:H%2").arg(first).arg(first + all.size() - 1));
+        officerun::setRows(sheet, first, 1, all);
+    }
+    // Then each card's block of several rows: A to E below its first row
+    // plain again (the merge hides them), each column merged down the block
+    // with thin borders.
+    int q = first;
+    for (const int length : lengths) {
+        stopIfRequested();
+        if (length > 1) {
+            sheet.clear(QStringLiteral("A%1:E%2").arg(q + 1).arg(q + length - 1));
             for (const char* col : {"A", "B", "C", "D", "E"}) {
-                const QString area = QStringLiteral("%1%2:%1%3").arg(QLatin1String(col)).arg(q).arg(lastRow);
+                const QString area =
+                    QStringLiteral("%1%2:%1%3").arg(QLatin1String(col)).arg(q).arg(q + length - 1);
                 sheet.merge(area);
                 sheet.setBorders(area, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
             }
         }
-        next = lastRow + 1;
+        q += length;
     }
-    return next;
+    return q;
 }
 
 std::unique_ptr<printing::Workbook> make(guestlog::VisitorJournal& journal,

@@ -41,7 +41,8 @@ QString reportPath(const QString& exeDir, const Request& request, const QDateTim
 QString eventText(const guestlog::PassageEvent& event);
 
 // Fills the blocks from row 6, the passages of all card rows read at once
-// first; returns the next free row.
+// first: every block's rows in one write, then each block's merges and
+// borders, a stop asked between blocks; returns the next free row.
 int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& request,
          const guestlog::Period& period, const QDateTime& bound, const Progress& progress = {});
 

@@ -145,6 +145,17 @@ QString orderWayText(const QString& wrphone)
     return {};
 }
 
+QList<std::optional<UseWindow>> capped(QList<std::optional<UseWindow>> windows, const QDateTime& bound)
+{
+    const db::Timestamp after = db::Timestamp::fromDateTime(afterMinute(bound));
+    for (std::optional<UseWindow>& w : windows)
+        if (w && !earlier(w->end, after)) {
+            w->end = after;
+            w->endExcluded = true;
+        }
+    return windows;
+}
+
 QList<int> eventList(const QList<int>& collectorEvents)
 {
     QList<int> list{7, 8, 166, 167};
@@ -404,46 +415,75 @@ QList<QList<PassageEvent>> JournalRun::events(const QList<std::optional<UseWindo
                                               const Progress& progress)
 {
     QList<QList<PassageEvent>> out(windows.size());
-    // The windows of each card, and the span they cover.
-    QHash<int, QList<qsizetype>> byCard;
-    std::optional<db::Timestamp> from, to;
-    bool toExcluded = false;
+    // Windows ending more than a day after the latest start reach far.
+    std::optional<db::Timestamp> lastStart;
+    for (const std::optional<UseWindow>& w : windows)
+        if (w && (!lastStart || earlier(*lastStart, w->start)))
+            lastStart = w->start;
+    if (!lastStart)
+        return out;
+    const db::Timestamp reach{lastStart->date.addDays(1), lastStart->ticks};
+    // One read for the windows within reach; one for those beyond, of their
+    // cards only, in groups the statement takes.
+    struct Read {
+        QHash<int, QList<qsizetype>> byCard;
+        std::optional<db::Timestamp> from, to;
+        bool toExcluded = false;
+        void add(const UseWindow& w, qsizetype i)
+        {
+            byCard[w.cliN].append(i);
+            if (!from || earlier(w.start, *from))
+                from = w.start;
+            if (!to || earlier(*to, w.end) || (*to == w.end && !w.endExcluded)) {
+                toExcluded = w.endExcluded && (!to || earlier(*to, w.end));
+                to = w.end;
+            }
+        }
+    };
+    Read near;
+    QList<Read> far;
+    constexpr qsizetype CardsARead = 1000;
     for (qsizetype i = 0; i < windows.size(); ++i) {
         const std::optional<UseWindow>& w = windows[i];
         if (!w)
             continue;
-        byCard[w->cliN].append(i);
-        if (!from || earlier(w->start, *from))
-            from = w->start;
-        if (!to || earlier(*to, w->end) || (*to == w->end && !w->endExcluded)) {
-            toExcluded = w->endExcluded && (!to || earlier(*to, w->end));
-            to = w->end;
+        if (!earlier(reach, w->end)) {
+            near.add(*w, i);
+            continue;
         }
+        if (far.isEmpty() || (far.last().byCard.size() == CardsARead && !far.last().byCard.contains(w->cliN)))
+            far.append(Read());
+        far.last().add(*w, i);
     }
-    if (!from)
-        return out;
     progress.item(QString::fromUtf8(passages::ReadingText));
     const QList<cardhold::Collector>& collectors = m_journal.collectors();
-    passages::scan(*m_tr, m_events, *from, *to, toExcluded, withDevice,
-                   [&](const passages::LoggedEvent& logged, const db::Timestamp& at) {
-                       const auto card = byCard.constFind(logged.cliN);
-                       if (card == byCard.constEnd())
-                           return;
-                       const std::optional<PassageKind> kind =
-                           passageKind(logged.event, logged.pobjN, collectors);
-                       if (!kind)
-                           return;
-                       PassageEvent e;
-                       e.DT = logged.dt;
-                       e.EV_N = logged.event;
-                       e.POBJ_N = logged.pobjN;
-                       e.POBJ_TEXT = logged.pobjText;
-                       e.CLI_TEXT = logged.cliText;
-                       e.kind = *kind;
-                       for (qsizetype i : *card)
-                           if (windows[i]->holds(at))
-                               out[i].append(e);
-                   });
+    const auto read = [&](const Read& r, const QList<int>& cards) {
+        passages::scan(
+            *m_tr, m_events, *r.from, *r.to, r.toExcluded, withDevice,
+            [&](const passages::LoggedEvent& logged, const db::Timestamp& at) {
+                const auto card = r.byCard.constFind(logged.cliN);
+                if (card == r.byCard.constEnd())
+                    return;
+                const std::optional<PassageKind> kind = passageKind(logged.event, logged.pobjN, collectors);
+                if (!kind)
+                    return;
+                PassageEvent e;
+                e.DT = logged.dt;
+                e.EV_N = logged.event;
+                e.POBJ_N = logged.pobjN;
+                e.POBJ_TEXT = logged.pobjText;
+                e.CLI_TEXT = logged.cliText;
+                e.kind = *kind;
+                for (qsizetype i : *card)
+                    if (windows[i]->holds(at))
+                        out[i].append(e);
+            },
+            cards);
+    };
+    if (near.from)
+        read(near, {});
+    for (const Read& r : far)
+        read(r, r.byCard.keys());
     return out;
 }
 

@@ -42,10 +42,12 @@ inline const char* const QCardLog = "select * from CARDLOG";
 inline const char* const PeriodOpen = "where ((DT>=?) and (DT<?)";
 // pD1, pD2 (the first moment after the period); the filter line starts " and"
 inline const char* const PeriodClosed = "where ((DT>=?) and (DT<?))";
-// pD1, pD2 (the first moment after the bound): the issues after the
-// earliest one of the report, for the next issue of each card.
-inline const char* const QNextIssues = "select CARDCODE, DT from CARDLOG\nwhere (CARDCODE is not null)\n"
-                                       "and ((DT>?) and (DT<?))\norder by CARDCODE, DT";
+// pD1, pD2 (the first moment after the bound): the card issues after the
+// earliest one of the report, for the next issue of each card. A paper
+// pass's number shares the code column and is no card's issue.
+inline const char* const QNextIssues =
+    "select CARDCODE, DT from CARDLOG\nwhere (CARDCODE is not null)\n"
+    "and ((CARDNUM is null) or (CARDNUM<>'NoCard'))\nand ((DT>?) and (DT<?))\norder by CARDCODE, DT";
 inline const char* const QEventR = "select distinct EV_N\nfrom CARD_RETURN\norder by EV_N";
 } // namespace sql
 
@@ -183,6 +185,11 @@ struct UseWindow {
     bool holds(const db::Timestamp& at) const;
 };
 
+// The windows ended by the first moment after the bound's minute at the
+// latest, as a report whose bound is the latest time an event may have
+// reads them (a card withdrawn after the bound included).
+QList<std::optional<UseWindow>> capped(QList<std::optional<UseWindow>> windows, const QDateTime& bound);
+
 // The event list: entries, exits and the collectors' event numbers.
 QList<int> eventList(const QList<int>& collectorEvents);
 
@@ -235,7 +242,10 @@ public:
     virtual QList<std::optional<UseWindow>> useWindows(const QList<JournalRow>& rows, const QDateTime& bound);
     // The passage events of each window, in their order, each in time order:
     // one read of the log from the earliest start to the latest end (the
-    // progress label says so meanwhile); a stop request ends it. withDevice:
+    // progress label says so meanwhile); a stop request ends it. A window
+    // reaching more than a day past the latest start (a card withdrawn weeks
+    // later) is read by its own statement for its card alone, so that it
+    // does not stretch the read over every card's events. withDevice:
     // POBJ_TEXT is read too.
     virtual QList<QList<PassageEvent>> events(const QList<std::optional<UseWindow>>& windows, bool withDevice,
                                               const Progress& progress = {});

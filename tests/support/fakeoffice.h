@@ -1,7 +1,8 @@
 #pragma once
 // An office with no application behind it, for the template-report run: it
-// starts or refuses, opens a workbook or fails, and keeps what was done to
-// it (starts, visibility, releases and their kind, workbooks closed).
+// starts or refuses, opens a workbook or fails, hands out sheets that refuse
+// every write, and keeps what was done to it (starts, visibility, releases
+// and their kind, workbooks closed).
 
 #include "printing/spreadsheet.h"
 
@@ -18,6 +19,9 @@ namespace testsupport
 struct FakeOfficeLog {
     bool cannotStart = false;
     bool openFails = false;
+    // Workbooks hand out sheets that read as empty and refuse every write;
+    // otherwise they have no sheets.
+    bool writesFail = false;
     int starts = 0;
     bool visible = false; // of the office started last
     QList<printing::ReleaseKind> releases;
@@ -25,13 +29,73 @@ struct FakeOfficeLog {
     int booksClosed = 0;
 };
 
+// An empty sheet whose every write throws, as an office that went away
+// mid-report.
+class RefusingSheet : public printing::Sheet
+{
+public:
+    QString name() const override { return QStringLiteral("Лист1"); }
+    void setCell(int, int, const QVariant&) override { refuse(); }
+    QVariant cell(int, int) const override { return {}; }
+    QString cellText(int, int) const override { return {}; }
+    QList<QStringList> cellTexts(const QString&) const override { return {}; }
+    QVariant typedCell(int, int) const override { return {}; }
+    QList<QVariantList> typedValues(const QString&) const override { return {}; }
+    void setValues(int, int, const QList<QVariantList>&) override { refuse(); }
+    QList<QVariantList> values(const QString&) const override { return {}; }
+    QList<std::pair<int, int>> errorCells(const QString&) const override { return {}; }
+    int lastUsedRow() const override { return 0; }
+    void setFormula(int, int, const QString&) override { refuse(); }
+    QString formula(int, int) const override { return {}; }
+    void copy(const QString&, const QString&) override { refuse(); }
+    void deleteRows(int, int) override { refuse(); }
+    void deleteColumns(int, int) override { refuse(); }
+    void deleteCells(const QString&, printing::Shift) override { refuse(); }
+    void clear(const QString&) override { refuse(); }
+    void setBold(const QString&, bool) override { refuse(); }
+    void setFontName(const QString&, const QString&) override { refuse(); }
+    void setFontSize(const QString&, double) override { refuse(); }
+    void setNumberFormat(const QString&, const QString&) override { refuse(); }
+    void merge(const QString&) override { refuse(); }
+    void setWrapText(const QString&, bool) override { refuse(); }
+    void setHorizontalAlignment(const QString&, printing::HAlign) override { refuse(); }
+    void setVerticalAlignment(const QString&, printing::VAlign) override { refuse(); }
+    void setBorders(const QString&, printing::LineStyle, printing::BorderWeight,
+                    printing::BorderEdge) override
+    {
+        refuse();
+    }
+    void setColumnWidth(const QString&, double) override { refuse(); }
+    double columnWidth(int) const override { return 0; }
+    void setRowHeight(const QString&, double) override { refuse(); }
+    double rowHeight(int) const override { return 0; }
+    void autoFitColumns(const QString&) override { refuse(); }
+    void autoFitRows(const QString&) override { refuse(); }
+    printing::CellFormat format(int, int) const override { return {}; }
+    void activate() override {}
+    void select(const QString&) override {}
+    void setVisible(bool) override { refuse(); }
+    bool isVisible() const override { return true; }
+    void setOrientation(printing::Orientation) override { refuse(); }
+    printing::Orientation orientation() const override { return printing::Orientation::Portrait; }
+    void setMargins(const printing::Margins&) override { refuse(); }
+    printing::Margins margins() const override { return {}; }
+    void printOut(const QString&, const printing::PrintOptions&) override { refuse(); }
+
+private:
+    [[noreturn]] static void refuse()
+    {
+        throw printing::SpreadsheetError(QStringLiteral("ячейка не пишется"));
+    }
+};
+
 class FakeWorkbook : public printing::Workbook
 {
 public:
     FakeWorkbook(FakeOfficeLog& log, QString path) : m_log(log), m_path(std::move(path)) {}
-    int sheetCount() const override { return 0; }
-    std::unique_ptr<printing::Sheet> sheet(int) override { return nullptr; }
-    std::unique_ptr<printing::Sheet> sheet(const QString&) override { return nullptr; }
+    int sheetCount() const override { return m_log.writesFail ? 1 : 0; }
+    std::unique_ptr<printing::Sheet> sheet(int) override { return refusing(); }
+    std::unique_ptr<printing::Sheet> sheet(const QString&) override { return refusing(); }
     QString path() const override { return m_path; }
     bool isModified() const override { return false; }
     void save() override {}
@@ -40,6 +104,11 @@ public:
     void close() override { ++m_log.booksClosed; }
 
 private:
+    std::unique_ptr<printing::Sheet> refusing() const
+    {
+        return m_log.writesFail ? std::make_unique<RefusingSheet>() : nullptr;
+    }
+
     FakeOfficeLog& m_log;
     QString m_path;
 };

@@ -144,6 +144,36 @@ inline void fill(db::Database& d)
     log(d, 3, at(9, 30), 99, 100, QStringLiteral("Проходная"));
 }
 
+// The next day, 06.03.2024, for the use windows' ends; not part of fill():
+//
+// journal N | pass                 | issued   | returned
+// 8         | card 505 (code 1005) | 09:00    | -
+// 9         | paper pass 1005      | 10:00    | -           (the card's code as its number)
+// 10        | card 506 (code 1006) | 09:30    | 18:00
+// 11        | card 507 (code 1007) | 08:00    | 02.04.2024 09:00
+//
+// Passage events: card 5: entry 11:00, exit 12:00. Card 6: entry 10:00,
+// exit 16:00. Card 7: entry 08:30, exit 20.03.2024 17:00.
+inline void fillNextDay(db::Database& d)
+{
+    for (int n : {5, 6, 7})
+        d.execute(
+            QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (?, ?, ?, 'x', 3)"),
+            {n, 1000 + n, QStringLiteral("0000%1").arg(1000 + n)});
+    journal(d, 8, QStringLiteral("505"), 1005, at(9, 0, 0, 6));
+    journal(d, 9, QStringLiteral("NoCard"), 1005, at(10, 0, 0, 6));
+    journal(d, 10, QStringLiteral("506"), 1006, at(9, 30, 0, 6),
+            {{QStringLiteral("DT_RETURN"), at(18, 0, 0, 6)}});
+    journal(d, 11, QStringLiteral("507"), 1007, at(8, 0, 0, 6),
+            {{QStringLiteral("DT_RETURN"), QDateTime(QDate(2024, 4, 2), QTime(9, 0))}});
+    log(d, 5, at(11, 0, 0, 6), 7, 100, QStringLiteral("Проходная"));
+    log(d, 5, at(12, 0, 0, 6), 8, 100, QStringLiteral("Проходная"));
+    log(d, 6, at(10, 0, 0, 6), 7, 100, QStringLiteral("Проходная"));
+    log(d, 6, at(16, 0, 0, 6), 8, 100, QStringLiteral("Проходная"));
+    log(d, 7, at(8, 30, 0, 6), 7, 100, QStringLiteral("Проходная"));
+    log(d, 7, at(17, 0, 0, 20), 8, 100, QStringLiteral("Проходная"));
+}
+
 // The template's text form converted by the office into exeDir as .xls.
 inline void convertTemplate(printing::Spreadsheet& office, const QString& fods, const QString& exeDir)
 {

@@ -57,6 +57,7 @@ private slots:
     void emptyPeriod();
     void refusals_data();
     void refusals();
+    void nextDayWindows();
 
 private:
     QStringList fios(const repguest::Request& r);
@@ -294,6 +295,25 @@ void TstRepGuest::refusals()
     ScriptedMessages messages;
     QVERIFY(!repguest::make(run.journal, run.excel, r, messages));
     run.check(messages, IMessages::Kind::Error, error);
+}
+
+void TstRepGuest::nextDayWindows()
+{
+    guestfixture::fillNextDay(*m_f.db);
+    repguest::Request r;
+    r.d1 = QDate(2024, 3, 6);
+    r.d2 = QDate(2024, 3, 6);
+    guestlog::JournalRun run(*m_f.journal);
+    QStringList got;
+    for (const QVariantList& line : repguest::collect(run, r, guestlog::reportPeriod(r).period))
+        got << line[repguest::ChNum].toString() + QLatin1Char('|') + line[repguest::ChIn].toString() +
+                   QLatin1Char('|') + line[repguest::ChOut].toString();
+    // 505 keeps its passages past the paper pass numbered 1005; 507, given
+    // back weeks later, keeps its last exit after the period.
+    QCOMPARE(got, (QStringList{"'507|06.03.24 08:30  Проходная|20.03.24 17:00  Проходная",
+                               "'505|06.03.24 11:00  Проходная|06.03.24 12:00  Проходная",
+                               "'506|06.03.24 10:00  Проходная|06.03.24 16:00  Проходная",
+                               "Разовый пропуск 1005||"}));
 }
 
 QTEST_MAIN(TstRepGuest)

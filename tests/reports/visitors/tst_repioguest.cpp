@@ -10,6 +10,7 @@
 #include "shared/messages.h"
 #include "shared/timefield.h"
 
+#include <QFile>
 #include <QTest>
 
 using guestfixture::at;
@@ -30,6 +31,45 @@ Request day(int boundHour = 13, int boundMinute = 30)
     return r;
 }
 
+// Every cell of the sheet down to the row after the last used one: its text,
+// its typed value and its looks; then row heights and column widths.
+QStringList dump(printing::Sheet& sheet)
+{
+    QStringList out;
+    const int last = sheet.lastUsedRow() + 1;
+    for (int row = 1; row <= last; ++row) {
+        for (int col = 1; col <= 8; ++col) {
+            const printing::CellFormat f = sheet.format(row, col);
+            const QVariant v = sheet.typedCell(row, col);
+            out << QStringLiteral("%1,%2 [%3] %4:%5 b%6 %7 %8 w%9 m%10 h%11 v%12 t%13.%14 b%15.%16 l%17.%18 "
+                                  "r%19.%20 [%21]")
+                       .arg(row)
+                       .arg(col)
+                       .arg(sheet.cellText(row, col), QString::fromLatin1(v.typeName()), v.toString())
+                       .arg(f.bold)
+                       .arg(f.fontName)
+                       .arg(f.fontSize)
+                       .arg(f.wrap)
+                       .arg(f.merged)
+                       .arg(int(f.horizontal))
+                       .arg(int(f.vertical))
+                       .arg(int(f.topStyle))
+                       .arg(int(f.top))
+                       .arg(int(f.bottomStyle))
+                       .arg(int(f.bottom))
+                       .arg(int(f.leftStyle))
+                       .arg(int(f.left))
+                       .arg(int(f.rightStyle))
+                       .arg(int(f.right))
+                       .arg(f.numberFormat);
+        }
+        out << QStringLiteral("row %1 height %2").arg(row).arg(sheet.rowHeight(row));
+    }
+    for (int col = 1; col <= 8; ++col)
+        out << QStringLiteral("column %1 width %2").arg(col).arg(sheet.columnWidth(col));
+    return out;
+}
+
 } // namespace
 
 class TstRepIOGuest : public QObject
@@ -48,6 +88,8 @@ private slots:
     void refusals_data();
     void refusals();
     void unreadableWorkbookIsTold();
+    void sameCellsAndLooks();
+    void nextDayWindows();
 
 private:
     guestfixture::ReportFixture m_f;
@@ -233,6 +275,54 @@ void TstRepIOGuest::unreadableWorkbookIsTold()
              QStringLiteral("Не удалось открыть файл \"") + m_f.session.ExeDir +
                  QStringLiteral(
                      "Входы-выходы посетителей 05.03.2024 - 05.03.2024.xls\"! Ошибка:\nthe file is damaged"));
+}
+
+void TstRepIOGuest::sameCellsAndLooks()
+{
+    // The sheets as the report made them event row by event row, read back
+    // the same way: by date to 13:30 and by name to the day's end.
+    QStringList got;
+    Request byName = day(23, 59);
+    byName.byFio = true;
+    for (const Request& r : {day(), byName}) {
+        ScriptedMessages messages;
+        const std::unique_ptr<printing::Workbook> wb = repioguest::make(*m_f.journal, *m_excel, r, messages);
+        QVERIFY(wb);
+        got += dump(*wb->sheet(1));
+        wb->close();
+    }
+    QFile expected(QFINDTESTDATA("repioguest_cells.txt"));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    const QStringList want =
+        QString::fromUtf8(expected.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (got != want) {
+        QFile actual(QDir::temp().filePath(QStringLiteral("repioguest_cells.actual.txt")));
+        if (actual.open(QIODevice::WriteOnly))
+            actual.write(got.join(QLatin1Char('\n')).toUtf8() + '\n');
+        for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+            QCOMPARE(got[i], want[i]);
+        QCOMPARE(got.size(), want.size());
+    }
+}
+
+void TstRepIOGuest::nextDayWindows()
+{
+    guestfixture::fillNextDay(*m_f.db);
+    Request r;
+    r.d1 = QDate(2024, 3, 6);
+    r.d2 = QDate(2024, 3, 6);
+    r.dEnd = QDate(2024, 3, 6);
+    r.tEnd = QTime(15, 0);
+    ScriptedMessages messages;
+    const std::unique_ptr<printing::Workbook> wb = repioguest::make(*m_f.journal, *m_excel, r, messages);
+    QVERIFY(wb);
+    QStringList got;
+    for (const QStringList& row : wb->sheet(1)->cellTexts(QStringLiteral("A5:H10")))
+        got << row[1] + QLatin1Char('|') + row[5];
+    // 505 keeps its passages past the paper pass numbered 1005; 506 and 507,
+    // given back after the bound, list nothing after it.
+    QCOMPARE(got, (QStringList{"507|06.03.24 08:30 вход", "505|06.03.24 11:00 вход", "|06.03.24 12:00 выход",
+                               "506|06.03.24 10:00 вход", "|", "|"}));
 }
 
 QTEST_MAIN(TstRepIOGuest)

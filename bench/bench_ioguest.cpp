@@ -1,0 +1,241 @@
+// The visitors' entries and exits report over a month of guest cards not
+// given back: 50 cards issued on the 1st, the search bound at the month's
+// end, 1,500,000 LOGTAB rows of the month (the fixture's table: no index on
+// the card or the time), every fortieth a guest card's (37,500 event rows).
+// The whole report into a headless office, against isql running the one
+// statement that reads the same events (the report's event list over the
+// span of its use windows, every card, by time), output discarded, plus the
+// same cells written as one block into a copy of the template by the same
+// office. Then the report at four times the cards and the events. Each
+// measure is the best of three rounds, the rounds taken in turn so that a
+// load on the machine falls on all of them.
+//
+// velcora_bench_ioguest [cards] [events]
+//
+// Prints the figures, then "ratio ioguest_onepass VALUE goal 1.5" and
+// "ratio ioguest_growth VALUE goal 5".
+
+#include "core/data/session.h"
+#include "printing/libreoffice.h"
+#include "printing/spreadsheet.h"
+#include "reports/passages/passages.h"
+#include "reports/visitors/repioguest.h"
+#include "schema/schema.h"
+#include "shared/db.h"
+#include "shared/messages.h"
+#include "support/testdb.h"
+
+#include "isqlscript.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <exception>
+
+namespace
+{
+
+QTextStream out(stdout);
+
+constexpr int Rounds = 3;
+// Every GuestShare-th event is a guest card's; the others go to 2,000 staff
+// cards.
+constexpr int GuestShare = 40;
+
+double seconds(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e9;
+}
+
+// Guest cards 1..cards (codes 5001..), issued on 1 March from 08:00 a
+// second apart and never given back; staff cards from 100001. The events
+// spread evenly from 1 March 09:00 to 31 March 21:00, two entries to an
+// exit.
+void fill(db::Database& d, int cards, int events)
+{
+    d.execute(QStringLiteral("insert into PLANTS (PLANT_ID, NAME) values (2, 'Завод')"));
+    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (1, 'Цех', 2)"));
+    d.execute(QStringLiteral("insert into DOORSTAB (N, OPIS, SNSN) values (1, 'Проходная', 101)"));
+    d.execute(
+        QStringLiteral(
+            "execute block (n integer = ?) as declare i integer = 1; "
+            "declare t timestamp = '2024-03-01 08:00'; begin "
+            "while (i <= n) do begin "
+            "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (:i, 5000 + :i, :i, 'x', 3); "
+            "insert into CARDLOG (N, DT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, "
+            "DEPARTMENT_ID, PLANT_ID, FIO_APPLIER) values (:i, :t + :i / 86400.0, 'Гость' || :i, 'Имя', 'Отчество', 100 + :i, 5000 + :i, 1, 1, 2, "
+            "'Петров П.П.'); "
+            "i = i + 1; end end"),
+        {cards});
+    d.execute(QStringLiteral(
+                  "execute block (n integer = ?, cards integer = ?, share integer = ?) as "
+                  "declare i integer = 0; declare k integer; declare c integer; "
+                  "declare t timestamp = '2024-03-01 09:00'; begin "
+                  "while (i < n) do begin "
+                  "k = (i - mod(i, share)) / share; "
+                  "c = iif(mod(i, share) = 0, mod(k, cards) + 1, 100001 + mod(i, 2000)); "
+                  "insert into LOGTAB (N, DT, LOGTYPE, EV_N, POBJ_N, CLI_N, POBJ_TEXT, CLI_TEXT) values "
+                  "(0, :t + (:i * 30.5 / :n), 'E', iif(mod(:i, 3) = 0, 8, 7), 101, :c, "
+                  "'Проходная', 'Карта ' || :c); i = i + 1; end end"),
+              {events, cards, GuestShare});
+}
+
+struct Fixture {
+    testsupport::TestDb db;
+    QTemporaryDir exe;
+    int cards = 0;
+    int events = 0;
+};
+
+std::unique_ptr<Fixture> makeFixture(int cards, int events)
+{
+    auto f = std::make_unique<Fixture>();
+    f->cards = cards;
+    f->events = events;
+    QElapsedTimer t;
+    t.start();
+    {
+        auto database = f->db.connect();
+        const QList<atscript::Failure> failures = firstrun::createPassOfficeSchema(*database);
+        if (!failures.isEmpty())
+            throw std::runtime_error(failures.first().error.toStdString());
+        fill(*database, cards, events);
+    }
+    const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+    auto wb = office->open(QStringLiteral(VELCORA_SOURCE_DIR "/reports/templates/Template_IOGuest.fods"));
+    wb->saveAs(f->exe.filePath(QString::fromUtf8(repioguest::TemplateName)));
+    wb->close();
+    office->release();
+    out << cards << " cards, " << events << " LOGTAB rows, made in " << QString::number(seconds(t), 'f', 1)
+        << " s" << Qt::endl;
+    return f;
+}
+
+repioguest::Request monthRequest()
+{
+    repioguest::Request r;
+    r.d1 = QDate(2024, 3, 1);
+    r.d2 = QDate(2024, 3, 1);
+    r.dEnd = QDate(2024, 3, 31);
+    r.tEnd = QTime(23, 59);
+    return r;
+}
+
+TOperatorSession sessionOf(const Fixture& f)
+{
+    TOperatorSession session;
+    session.IsSuperAdmin = true;
+    session.ExeDir = f.exe.path() + QLatin1Char('/');
+    return session;
+}
+
+// Seconds of the whole report into an office started for it; with cells,
+// the report's cells below the header are read back (untimed).
+double wholeReport(const Fixture& f, QList<QVariantList>* cells = nullptr)
+{
+    auto database = f.db.connect();
+    const TOperatorSession session = sessionOf(f);
+    guestlog::VisitorJournal journal(*database, session, {{2, QStringLiteral("Завод")}});
+    ScriptedMessages messages;
+    printing::LibreOfficeStarter starter;
+    printing::ExcelTemplateReport excel(starter);
+    QElapsedTimer t;
+    t.start();
+    const std::unique_ptr<printing::Workbook> wb = repioguest::make(journal, excel, monthRequest(), messages);
+    const double s = seconds(t);
+    if (!wb || !messages.shown.isEmpty())
+        throw std::runtime_error(
+            ("the report failed " + (messages.shown.isEmpty() ? QString() : messages.shown.first().text))
+                .toStdString());
+    const std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
+    const int last = sheet->lastUsedRow();
+    const int expected = f.events / GuestShare + 4;
+    if (last != expected)
+        out << "the report ends in row " << last << ", not " << expected << Qt::endl;
+    if (cells)
+        *cells = sheet->values(QStringLiteral("A5:H%1").arg(last));
+    wb->close();
+    excel.ReleaseExcel();
+    return s;
+}
+
+// The one statement reading the events the report shows: its event list
+// over the span of its use windows (from the first issue's minute to the
+// bound), every card, by time.
+QString onePassScript()
+{
+    const repioguest::Request r = monthRequest();
+    const QDateTime from(r.d1, QTime(8, 0));
+    const QDateTime to = guestlog::afterMinute(QDateTime(r.dEnd, r.tEnd));
+    return QStringLiteral("set heading off;\nout /dev/null;\n") +
+           QString::fromUtf8(passages::sql::QScanHeadWithPoint) +
+           QStringLiteral("\nwhere (EV_N in (7,8,166,167))\nand (DT>='%1') and (DT<'%2')\norder by DT, N;\nout;\n")
+               .arg(from.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                    to.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+// Seconds of the report's cells written as one block into a copy of the
+// template by an office started for it.
+double officeBlock(const Fixture& f, const QList<QVariantList>& cells)
+{
+    QElapsedTimer t;
+    t.start();
+    const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+    const QString copy = f.exe.filePath(QStringLiteral("anchor.xls"));
+    printing::copyTemplate(f.exe.filePath(QString::fromUtf8(repioguest::TemplateName)), copy);
+    auto book = office->open(copy);
+    auto sheet = book->sheet(1);
+    sheet->setCell(1, 1, QStringLiteral("Входы-выходы посетителей"));
+    sheet->copy(QStringLiteral("A5:H5"), QStringLiteral("A6:H%1").arg(cells.size() + 5));
+    sheet->setValues(6, 1, cells);
+    sheet->deleteCells(QStringLiteral("A5:H5"), printing::Shift::Up);
+    book->close();
+    office->release();
+    return seconds(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoreApplication app(argc, argv);
+    const int cards = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50;
+    const int events = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1500000;
+    try {
+        const std::unique_ptr<Fixture> one = makeFixture(cards, events);
+        const std::unique_ptr<Fixture> four = makeFixture(cards * 4, events * 4);
+        const QString onePass = onePassScript();
+        QList<QVariantList> cells;
+        double report1 = 1e9;
+        double report4 = 1e9;
+        double read = 0;
+        double block = 0;
+        for (int i = 0; i < Rounds; ++i) {
+            report1 = std::min(report1, wholeReport(*one, i == 0 ? &cells : nullptr));
+            report4 = std::min(report4, wholeReport(*four));
+            const double p = benchsupport::isqlScript(one->db.path(), onePass);
+            const double b = officeBlock(*one, cells);
+            if (i == 0 || p + b < read + block) {
+                read = p;
+                block = b;
+            }
+        }
+        out << "the whole report of " << cards << " cards: " << QString::number(report1 * 1000, 'f', 0)
+            << " ms (" << cells.size() << " rows), of " << cards * 4
+            << " cards: " << QString::number(report4 * 1000, 'f', 0) << " ms" << Qt::endl;
+        out << "isql one statement " << QString::number(read * 1000, 'f', 0) << " ms, office block "
+            << QString::number(block * 1000, 'f', 0) << " ms" << Qt::endl;
+        out << "ratio ioguest_onepass " << QString::number(report1 / (read + block), 'f', 2) << " goal 1.5"
+            << Qt::endl;
+        out << "ratio ioguest_growth " << QString::number(report4 / report1, 'f', 2) << " goal 5" << Qt::endl;
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
