@@ -103,10 +103,8 @@ QList<Block> collect(db::Database& database, const Request& r, const orgtree::Sc
             const QList<passages::Holding> held = passages::cardsHeld(tr, p.userId, period);
             b.noCard = held.isEmpty();
             for (const passages::Holding& h : held) {
-                const QDateTime from = h.start.isValid() && h.start > period.start ? h.start : period.start;
-                const QDateTime until = h.end.isValid() && h.end < period.end ? h.end : period.end;
-                byCard[h.cliN].append(
-                    {blocks.size(), db::Timestamp::fromDateTime(from), db::Timestamp::fromDateTime(until)});
+                const passages::Clipped c = passages::clip(h, period);
+                byCard[h.cliN].append({blocks.size(), c.from, c.until});
             }
             blocks.append(b);
             stepOrStop(progress.step);
