@@ -2,6 +2,7 @@
 
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "reports/departmentbranch.h"
@@ -172,12 +173,19 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Block>& blocks)
         lengths.append(static_cast<int>(rows.size()));
         all += rows;
     }
-    if (!all.isEmpty()) {
-        sheet.copy(pattern, QStringLiteral("A7:E%1").arg(6 + all.size()));
-        sheet.setValues(7, 1, all);
+    // The rows go in blocks, each given the pattern row's looks first; a
+    // stop request is asked before each block, each person's looks and the
+    // pattern row's deletion.
+    for (qsizetype first = 0; first < all.size(); first += officerun::BlockRows) {
+        stopIfRequested();
+        const QList<QVariantList> part = all.mid(first, officerun::BlockRows);
+        const int top = 7 + static_cast<int>(first);
+        sheet.copy(pattern, QStringLiteral("A%1:E%2").arg(top).arg(top + part.size() - 1));
+        sheet.setValues(top, 1, part);
     }
     int p = 7;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
+        stopIfRequested();
         const int l = lengths.at(i);
         if (blocks.at(i).heading)
             sheet.setBold(QStringLiteral("A%1").arg(p));
@@ -193,6 +201,7 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Block>& blocks)
         }
         p += l;
     }
+    stopIfRequested();
     sheet.deleteCells(pattern, printing::Shift::Up);
 }
 
