@@ -106,6 +106,13 @@ void fill(db::Database& d)
 // A value written into a statement's text for isql.
 QString literal(const QVariant& v)
 {
+    if (v.typeId() == qMetaTypeId<db::Timestamp>()) {
+        const db::Timestamp t = v.value<db::Timestamp>();
+        return QLatin1Char('\'') + t.date.toString(QStringLiteral("yyyy-MM-dd ")) +
+               db::Timestamp::timeOf(t.ticks).toString(QStringLiteral("hh:mm:ss.")) +
+               QStringLiteral("%1").arg(t.ticks % db::Timestamp::TicksPerSecond, 4, 10, QLatin1Char('0')) +
+               QLatin1Char('\'');
+    }
     if (v.typeId() == QMetaType::QDateTime)
         return QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
                QLatin1Char('\'');

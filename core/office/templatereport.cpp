@@ -151,12 +151,14 @@ std::unique_ptr<printing::Workbook> run(const Report& report, printing::ExcelTem
             steps.notCopied();
         return nullptr;
     }
-    if (steps.afterCopy)
-        steps.afterCopy();
     try {
+        if (steps.afterCopy)
+            steps.afterCopy();
         return openAndFill(report, excel, target, messages, fill, steps.afterStart);
     } catch (const StopRequested&) {
-        // The unfinished report is closed by now: its copy goes as well.
+        // A stop anywhere after the copy: the unfinished report is closed
+        // by now, an office started for it is released, the copy goes.
+        officerun::abandon(excel, nullptr);
         QFile::remove(target);
         throw;
     }

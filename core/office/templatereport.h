@@ -93,7 +93,8 @@ struct Steps {
 
 // The whole run: the copy, the office as the report starts it (false
 // start: the start message, no report), the fill, the office shown. A stop
-// request removes the copy once its workbook is closed.
+// request anywhere after the copy (the seams afterCopy and afterStart
+// included) closes the workbook, releases the office and removes the copy.
 // Returns the filled workbook, left open and unsaved; null when the run
 // ended after a message.
 std::unique_ptr<printing::Workbook> run(const Report& report, printing::ExcelTemplateReport& excel,

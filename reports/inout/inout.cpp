@@ -2,6 +2,7 @@
 
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "reports/departmentbranch.h"
@@ -103,10 +104,8 @@ QList<Block> collect(db::Database& database, const Request& r, const orgtree::Sc
             const QList<passages::Holding> held = passages::cardsHeld(tr, p.userId, period);
             b.noCard = held.isEmpty();
             for (const passages::Holding& h : held) {
-                const QDateTime from = h.start.isValid() && h.start > period.start ? h.start : period.start;
-                const QDateTime until = h.end.isValid() && h.end < period.end ? h.end : period.end;
-                byCard[h.cliN].append(
-                    {blocks.size(), db::Timestamp::fromDateTime(from), db::Timestamp::fromDateTime(until)});
+                const passages::Clipped c = passages::clip(h, period);
+                byCard[h.cliN].append({blocks.size(), c.from, c.until});
             }
             blocks.append(b);
             stepOrStop(progress.step);
@@ -174,12 +173,19 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Block>& blocks)
         lengths.append(static_cast<int>(rows.size()));
         all += rows;
     }
-    if (!all.isEmpty()) {
-        sheet.copy(pattern, QStringLiteral("A7:E%1").arg(6 + all.size()));
-        sheet.setValues(7, 1, all);
+    // The rows go in blocks, each given the pattern row's looks first; a
+    // stop request is asked before each block, each person's looks and the
+    // pattern row's deletion.
+    for (qsizetype first = 0; first < all.size(); first += officerun::BlockRows) {
+        stopIfRequested();
+        const QList<QVariantList> part = all.mid(first, officerun::BlockRows);
+        const int top = 7 + static_cast<int>(first);
+        sheet.copy(pattern, QStringLiteral("A%1:E%2").arg(top).arg(top + part.size() - 1));
+        sheet.setValues(top, 1, part);
     }
     int p = 7;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
+        stopIfRequested();
         const int l = lengths.at(i);
         if (blocks.at(i).heading)
             sheet.setBold(QStringLiteral("A%1").arg(p));
@@ -195,6 +201,7 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Block>& blocks)
         }
         p += l;
     }
+    stopIfRequested();
     sheet.deleteCells(pattern, printing::Shift::Up);
 }
 

@@ -13,20 +13,34 @@ Period days(const QDate& d1, const QDate& d2)
     return {QDateTime(d1, QTime(0, 0), Qt::UTC), QDateTime(d2.addDays(1), QTime(0, 0), Qt::UTC)};
 }
 
+db::Timestamp Period::lastExact() const
+{
+    return {end.date().addDays(-1), db::Timestamp::TicksPerDay - 1};
+}
+
 QList<Holding> cardsHeld(db::Transaction& tr, int userId, const Period& period)
 {
     db::Query q(tr, QString::fromUtf8(mdmsql::QFCard));
-    q.exec({userId, period.last(), period.start});
+    q.setExactTimestamps(true);
+    q.exec({userId, QVariant::fromValue(period.lastExact()), period.start});
     QList<Holding> held;
     while (q.next()) {
         const QVariant cli = q.value(QStringLiteral("CLI_N"));
         if (cli.isNull())
             continue;
-        held.append({cli.toInt(), q.value(QStringLiteral("DATE_START")).toDateTime(),
-                     q.value(QStringLiteral("DATE_END")).toDateTime()});
+        held.append({cli.toInt(), q.value(QStringLiteral("DATE_START")).value<db::Timestamp>(),
+                     q.value(QStringLiteral("DATE_END")).value<db::Timestamp>()});
     }
     q.close();
     return held;
+}
+
+Clipped clip(const Holding& h, const Period& period)
+{
+    const db::Timestamp start = db::Timestamp::fromDateTime(period.start);
+    const db::Timestamp end = db::Timestamp::fromDateTime(period.end);
+    return {h.start.isValid() && earlier(start, h.start) ? h.start : start,
+            h.end.isValid() && earlier(h.end, end) ? h.end : end};
 }
 
 QString statement(int cards, bool permitted)
@@ -46,9 +60,8 @@ QVariantList params(const QList<Holding>& held, const Period& period)
 {
     QVariantList p;
     for (const Holding& h : held) {
-        const QDateTime from = h.start.isValid() && h.start > period.start ? h.start : period.start;
-        const QDateTime until = h.end.isValid() && h.end < period.end ? h.end : period.end;
-        p << h.cliN << from << until << period.end;
+        const Clipped c = clip(h, period);
+        p << h.cliN << QVariant::fromValue(c.from) << QVariant::fromValue(c.until) << period.end;
     }
     return p;
 }

@@ -6,13 +6,15 @@
 //
 // A period runs from its first day's midnight up to, not including, the
 // midnight after its last day. A holding runs from its DATE_START to its
-// DATE_END (both included; an open holding to the period's end). Bounds are
-// bound as exact timestamps. One statement a person, varying only in its
-// number of card lines.
+// DATE_END (both included; an open holding to the period's end), read and
+// compared at the stored 1/10000 s. Bounds are bound as exact timestamps.
+// One statement a person, varying only in its number of card lines.
 //
 // A report over many cards reads the log once (scan): every card's events of
 // a span, by time and number, handed over as they are fetched; the report
 // keeps those of its cards.
+
+#include "shared/db.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,12 +23,6 @@
 #include <QVariantList>
 
 #include <functional>
-
-namespace db
-{
-class Transaction;
-struct Timestamp;
-} // namespace db
 
 namespace passages
 {
@@ -61,16 +57,17 @@ struct Period {
     QDateTime start; // included
     QDateTime end;   // excluded
     // The last instant a timestamp of the period can hold, for statements
-    // that take an included bound.
+    // that take an included bound: to the millisecond, and exact.
     QDateTime last() const { return end.addMSecs(-1); }
+    db::Timestamp lastExact() const;
 };
 // From d1's midnight to the midnight after d2.
 Period days(const QDate& d1, const QDate& d2);
 
 struct Holding {
     int cliN = 0;
-    QDateTime start;
-    QDateTime end; // null: still held
+    db::Timestamp start; // exact
+    db::Timestamp end;   // exact; invalid: still held
 };
 
 // The cards userId held at some time in the period, by their start.
@@ -84,6 +81,15 @@ struct Passage {
     QString pobjText; // the passage point
     QString cliText;
 };
+
+// A holding clipped to the period: its first instant and its last included
+// one (the period's end, excluded, for an open holding or one that ends
+// after the period).
+struct Clipped {
+    db::Timestamp from;
+    db::Timestamp until;
+};
+Clipped clip(const Holding& held, const Period& period);
 
 // The statement for a number of card lines (at least one) and its values.
 QString statement(int cards, bool permitted);

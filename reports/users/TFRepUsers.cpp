@@ -241,18 +241,7 @@ void TFRepUsers::BBDoItClick()
             m_messages.error(QStringLiteral("Пользователей нет!"));
             return;
         }
-        if (!m_excel->renew())
-            return;
-        printing::Spreadsheet& office = m_excel->Excel();
-        try {
-            repusers::toWorkbook(office, p, users, m_doors);
-        } catch (...) {
-            progress.reset();
-            office.setVisible(true);
-            throw;
-        }
-        progress.reset();
-        office.setVisible(true);
+        repusers::make(*m_excel, p, users, m_doors, [&] { progress.reset(); });
     } catch (const std::exception& e) {
         progress.reset();
         reportFailure(e);

@@ -3,11 +3,14 @@
 #include "core/cardchange/doormask.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/termination.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace repusers
 {
@@ -200,10 +203,79 @@ QList<User> collect(db::Transaction& tr, const Prepared& p, const Request& r, co
     return users;
 }
 
+namespace
+{
+
+// The columns of the whole layout (A to N, then the doors) once the
+// unticked boxes' columns are gone: where each stands, 0 for one deleted.
+class Kept
+{
+public:
+    Kept(const Boxes& boxes, int columns) : m_at(columns + 1, 0)
+    {
+        QList<bool> gone(columns + 1, false);
+        for (const QString& letter : deletedColumns(boxes))
+            gone[printing::CellRange::parse(letter + u':' + letter).left] = true;
+        int next = 0;
+        for (int c = 1; c <= columns; ++c)
+            m_at[c] = gone[c] ? 0 : ++next;
+        m_count = next;
+    }
+
+    int count() const { return m_count; }
+    bool kept(int column) const { return m_at.value(column) > 0; }
+
+    // The cells of the whole layout's row left in the kept columns.
+    QVariantList row(const QVariantList& cells) const
+    {
+        QVariantList out;
+        out.reserve(m_count);
+        for (int c = 1; c < m_at.size(); ++c)
+            if (m_at[c] > 0)
+                out << cells.value(c - 1);
+        return out;
+    }
+
+    // Rows top to bottom of the whole layout's columns left to right, as
+    // they stand now; empty when none of those columns is kept.
+    QString range(int left, int right, int top, int bottom) const
+    {
+        int first = 0;
+        int last = 0;
+        for (int c = left; c <= right; ++c)
+            if (kept(c)) {
+                if (first == 0)
+                    first = m_at[c];
+                last = m_at[c];
+            }
+        if (first == 0)
+            return {};
+        return printing::cellAddress(top, first) + u':' + printing::cellAddress(bottom, last);
+    }
+
+private:
+    QList<int> m_at; // by column of the whole layout, 1-based
+    int m_count = 0;
+};
+
+// Columns of the whole layout.
+constexpr int ColA = 1, ColB = 2, ColD = 4, ColE = 5, ColH = 8, ColJ = 10, ColM = 13, ColN = 14;
+
+// Runs step on a range that is there.
+void on(const QString& range, const std::function<void(const QString&)>& step)
+{
+    if (!range.isEmpty())
+        step(range);
+}
+
+} // namespace
+
 std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, const Prepared& p,
                                                const QList<User>& users, const QList<Door>& doors)
 {
+    stopIfRequested();
     std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
     sheet->setCell(1, 1, p.title);
     QVariantList head;
@@ -214,21 +286,41 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
         for (const Door& d : doors)
             head << d.name;
     sheet->setValues(3, 1, {head});
-    const QString last = printing::columnLetters(static_cast<int>(head.size()));
+    // The unticked boxes' columns go before the rows are written: a
+    // deletion over written rows takes as long as the rows. The looks below
+    // go to where the columns stand then.
+    for (const QString& column : deletedColumns(p.boxes))
+        sheet->deleteColumns(column);
+    const int columns = static_cast<int>(head.size());
+    const Kept kept(p.boxes, columns);
+    const QString last = printing::columnLetters(kept.count());
     const int k = static_cast<int>(users.size());
     const int end = k + 3;
-    if (k > 0) {
+    // The rows in blocks, each with the looks that go row by row; a stop
+    // request is asked before each block.
+    for (int first = 0; first < k; first += officerun::BlockRows) {
+        stopIfRequested();
+        const int count = std::min(officerun::BlockRows, k - first);
         QList<QVariantList> rows;
-        for (const User& u : users)
-            rows << u.cells;
-        sheet->setValues(4, 1, rows);
-        const QString data = QStringLiteral("A4:%1%2").arg(last).arg(end);
+        rows.reserve(count);
+        for (int i = first; i < first + count; ++i)
+            rows << kept.row(users[i].cells);
+        const int top = first + 4;
+        const int bottom = top + count - 1;
+        sheet->setValues(top, 1, rows);
+        const QString data = kept.range(ColA, columns, top, bottom);
         sheet->setBorders(data, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
         sheet->setFontName(data, QStringLiteral("Arial"));
         sheet->setFontSize(data, 9);
-        sheet->setNumberFormat(QStringLiteral("H4:H%1").arg(end), DateFormat);
-        sheet->setNumberFormat(QStringLiteral("J4:J%1").arg(end), DateFormat);
+        on(kept.range(ColH, ColH, top, bottom),
+           [&](const QString& r) { sheet->setNumberFormat(r, DateFormat); });
+        on(kept.range(ColJ, ColJ, top, bottom),
+           [&](const QString& r) { sheet->setNumberFormat(r, DateFormat); });
+        on(kept.range(ColB, ColD, top, bottom), [&](const QString& r) { sheet->setWrapText(r); });
+        on(kept.range(ColM, ColM, top, bottom), [&](const QString& r) { sheet->setWrapText(r); });
+        on(kept.range(ColN, ColN, top, bottom), [&](const QString& r) { sheet->setWrapText(r); });
     }
+    stopIfRequested();
     const QString title = QStringLiteral("A1:") + last + QStringLiteral("1");
     sheet->setBold(title);
     sheet->merge(title);
@@ -238,14 +330,20 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
     sheet->setVerticalAlignment(title, printing::VAlign::Center);
     sheet->autoFitColumns(QStringLiteral("A3:A%1").arg(end));
     if (k > 0) {
-        sheet->setWrapText(QStringLiteral("B4:D%1").arg(end));
-        guarded([&] { sheet->setColumnWidth(QStringLiteral("B4:D%1").arg(end), 20); });
-        sheet->setWrapText(QStringLiteral("M4:M%1").arg(end));
-        guarded([&] { sheet->setColumnWidth(QStringLiteral("M4:M%1").arg(end), 20); });
-        sheet->autoFitRows(QStringLiteral("B4:M%1").arg(end));
-        sheet->setWrapText(QStringLiteral("N4:N%1").arg(end));
-        sheet->autoFitColumns(QStringLiteral("E4:J%1").arg(end));
+        on(kept.range(ColB, ColD, 4, end),
+           [&](const QString& r) { guarded([&] { sheet->setColumnWidth(r, 20); }); });
+        on(kept.range(ColM, ColM, 4, end),
+           [&](const QString& r) { guarded([&] { sheet->setColumnWidth(r, 20); }); });
+        // Row heights fitted in blocks too.
+        for (int top = 4; top <= end; top += officerun::BlockRows) {
+            stopIfRequested();
+            on(kept.range(ColB, ColM, top, std::min(end, top + officerun::BlockRows - 1)),
+               [&](const QString& r) { sheet->autoFitRows(r); });
+        }
+        stopIfRequested();
+        on(kept.range(ColE, ColJ, 4, end), [&](const QString& r) { sheet->autoFitColumns(r); });
     }
+    stopIfRequested();
     const QString headRange = QStringLiteral("A3:") + last + QStringLiteral("3");
     sheet->setFontName(headRange, QStringLiteral("Arial"));
     sheet->setFontSize(headRange, 9);
@@ -258,8 +356,37 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
     sheet->select(QStringLiteral("A3"));
     guarded([&] { sheet->setOrientation(printing::Orientation::Landscape); });
     guarded([&] { sheet->setMargins({20, 2, 20, 20}); });
-    for (const QString& column : deletedColumns(p.boxes))
-        sheet->deleteColumns(column);
+    return wb;
+}
+
+std::unique_ptr<printing::Workbook> make(printing::ExcelTemplateReport& excel, const Prepared& prepared,
+                                         const QList<User>& users, const QList<Door>& doors,
+                                         const std::function<void()>& ending)
+{
+    const auto end = [&] {
+        if (ending)
+            ending();
+    };
+    if (!excel.renew()) {
+        end();
+        return nullptr;
+    }
+    printing::Spreadsheet& office = excel.Excel();
+    std::unique_ptr<printing::Workbook> wb;
+    try {
+        wb = toWorkbook(office, prepared, users, doors);
+    } catch (const StopRequested&) {
+        // The unfinished workbook is closed: the office goes with it.
+        end();
+        officerun::abandon(excel, nullptr);
+        throw;
+    } catch (...) {
+        end();
+        office.setVisible(true);
+        throw;
+    }
+    end();
+    office.setVisible(true);
     return wb;
 }
 

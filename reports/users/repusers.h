@@ -7,7 +7,8 @@
 //
 // Row 1 the title, row 3 the headers, data from row 4; numbers as numbers,
 // issue and expiry dates as date values shown "dd.mm.yy hh:nn"; the unticked
-// boxes' columns deleted right to left at the end. Every value is bound.
+// boxes' columns deleted right to left before the rows are written (only the
+// kept columns are written and formatted). Every value is bound.
 
 #include "core/office/reportmodule.h"
 
@@ -79,8 +80,19 @@ QList<User> collect(db::Transaction& tr, const Prepared& prepared, const Request
                     const QList<Door>& doors, bool rowForm, const std::function<void(int total)>& start = {},
                     const std::function<void()>& step = {});
 
-// Lays the users out in a new workbook of excel.
+// Lays the users out in a new workbook of excel, the rows and their looks
+// in blocks. A stop request is asked between the blocks; it closes the
+// unfinished workbook unsaved (StopRequested goes on).
 std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, const Prepared& prepared,
                                                const QList<User>& users, const QList<Door>& doors);
+
+// The report in a renewed office: toWorkbook, then ending (the progress
+// window goes) and the office shown, also when the report fails. Null when
+// the office did not start (nothing told). A stop request closes the
+// unfinished workbook and releases the office (StopRequested goes on), so
+// no half-made report stays with the operator.
+std::unique_ptr<printing::Workbook> make(printing::ExcelTemplateReport& excel, const Prepared& prepared,
+                                         const QList<User>& users, const QList<Door>& doors,
+                                         const std::function<void()>& ending = {});
 
 } // namespace repusers

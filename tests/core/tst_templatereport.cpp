@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <stdexcept>
 
 using templatereport::Box;
@@ -143,6 +144,8 @@ private slots:
     void office();
     void startBeforeEachRun_data();
     void startBeforeEachRun();
+    void stopAtSeam_data();
+    void stopAtSeam();
 };
 
 void TstTemplateReport::notCopied_data()
@@ -382,6 +385,56 @@ void TstTemplateReport::startBeforeEachRun()
     }
     // The window lets go of the last one too, each by its kind.
     QCOMPARE(starter.log.releases, QList<printing::ReleaseKind>(released + 1, release));
+}
+
+void TstTemplateReport::stopAtSeam_data()
+{
+    QTest::addColumn<QString>("seam");
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<int>("booksClosed");
+    // A stop that came while the rows were read lands in the seam after
+    // the copy.
+    QTest::newRow("after the copy") << "afterCopy" << 0 << 0;
+    QTest::newRow("after the start") << "afterStart" << 1 << 0;
+    QTest::newRow("in the fill") << "fill" << 1 << 1;
+}
+
+void TstTemplateReport::stopAtSeam()
+{
+    QFETCH(QString, seam);
+    Bench b;
+    templatereport::Steps steps = b.seams();
+    const auto stopAt = [&](const QString& name, const std::function<void()>& step) {
+        return [&, name, step] {
+            step();
+            if (name == seam) {
+                requestTermination();
+                stopIfRequested();
+            }
+        };
+    };
+    steps.afterCopy = stopAt(QStringLiteral("afterCopy"), steps.afterCopy);
+    steps.afterStart = stopAt(QStringLiteral("afterStart"), steps.afterStart);
+    const templatereport::Fill fill = [&](printing::Workbook&) {
+        stopAt(QStringLiteral("fill"), [] {})();
+        return true;
+    };
+    testsupport::FakeOfficeStarter starter;
+    printing::ExcelTemplateReport excel(starter, printing::ReleaseKind::Quit);
+    bool stopped = false;
+    try {
+        templatereport::run(testReport(), excel, b.templatePath, b.target, b.messages, fill, steps);
+    } catch (const StopRequested&) {
+        stopped = true;
+    }
+    QVERIFY(stopped);
+    QVERIFY(b.messages.shown.isEmpty());
+    // No copy left, no office held, the unfinished workbook closed.
+    QVERIFY(!QFile::exists(b.target));
+    QVERIFY(!excel.IXLS());
+    QTEST(starter.log.starts, "starts");
+    QCOMPARE(starter.log.releases.size(), starter.log.starts);
+    QTEST(starter.log.booksClosed, "booksClosed");
 }
 
 QTEST_GUILESS_MAIN(TstTemplateReport)

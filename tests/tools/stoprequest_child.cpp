@@ -3,7 +3,7 @@
 // the goods report, the staff import, the card import or the log move.
 // Prints "start" before the work and "done" or "stopped" after it; after
 // "done" it waits in its event loop for the signal. The goods report's
-// office says "office released, N open" when it is released.
+// office tells what happens to it (tests/support/tellingoffice.h).
 //
 // velcora_stoprequest_child goods DATABASE EXEDIR
 // velcora_stoprequest_child staff DATABASE SHEET
@@ -19,6 +19,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
+#include "tests/support/tellingoffice.h"
 #include "tools/lumbrik/cardimport.h"
 #include "tools/tessarin/staffimport.h"
 #include "tools/yselde/logmove.h"
@@ -26,62 +27,15 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
-
 namespace
 {
 
+using testsupport::TellingStarter;
+
 void say(const QByteArray& line)
 {
-    std::printf("%s\n", line.constData());
-    std::fflush(stdout);
+    testsupport::sayLine(line);
 }
-
-// A headless office that tells how many workbooks it held when released.
-class TellingOffice : public printing::Spreadsheet
-{
-public:
-    explicit TellingOffice(std::unique_ptr<printing::Spreadsheet> inner) : m_inner(std::move(inner)) {}
-    ~TellingOffice() override { TellingOffice::release(printing::ReleaseKind::ShowAndRelease); }
-    bool headless() const override { return m_inner->headless(); }
-    std::unique_ptr<printing::Workbook> addWorkbook() override { return m_inner->addWorkbook(); }
-    std::unique_ptr<printing::Workbook> open(const QString& path) override { return m_inner->open(path); }
-    std::unique_ptr<printing::Workbook> openToRead(const QString& path) override
-    {
-        return m_inner->openToRead(path);
-    }
-    int workbookCount() const override { return m_inner->workbookCount(); }
-    std::unique_ptr<printing::Workbook> workbook(int index) override { return m_inner->workbook(index); }
-    void closeAll() override { m_inner->closeAll(); }
-    bool visible() const override { return m_inner->visible(); }
-    void setVisible(bool visible) override { m_inner->setVisible(visible); }
-    bool release(printing::ReleaseKind kind) override
-    {
-        if (m_inner->released())
-            return false;
-        int open = -1;
-        try {
-            open = m_inner->workbookCount();
-        } catch (const std::exception&) {
-            // Told as -1: the office did not answer.
-        }
-        say("office released, " + QByteArray::number(open) + " open");
-        return m_inner->release(kind);
-    }
-    bool released() const override { return m_inner->released(); }
-
-private:
-    std::unique_ptr<printing::Spreadsheet> m_inner;
-};
-
-class TellingStarter : public printing::SpreadsheetStarter
-{
-public:
-    std::unique_ptr<printing::Spreadsheet> start() override
-    {
-        return std::make_unique<TellingOffice>(printing::startHeadlessOffice());
-    }
-};
 
 bool goodsReport(db::Database& database, const QString& exeDir)
 {

@@ -2,6 +2,8 @@
 
 #include "core/data/TDMFirm.h"
 #include "core/org/alienorg.h"
+#include "shared/dbstop.h"
+#include "shared/termination.h"
 #include "shared/timefield.h"
 
 #include <QTime>
@@ -294,46 +296,55 @@ QStringList platesOf(const Lookups& lookups, int model)
 QList<Row> readRows(db::Database& database, const Statement& statement)
 {
     QList<Row> rows;
-    db::Transaction tr(database, db::Transaction::ReadOnly);
-    db::Query q(tr, statement.text());
-    q.exec(statement.params);
-    const auto text = [&](const char* name) { return q.value(QString::fromLatin1(name)).toString(); };
-    const auto moment = [&](const char* name) { return q.value(QString::fromLatin1(name)).toDateTime(); };
-    while (q.next()) {
-        Row r;
-        r.code = q.value(QStringLiteral("CODE")).toInt();
-        r.tp = text("TP");
-        r.number = text("NUMBER_");
-        r.blank = q.value(QStringLiteral("BLANK"));
-        r.dt = moment("DT");
-        r.num = text("NUM");
-        r.mark = text("MARK");
-        r.trailer = text("TRAILER");
-        r.fioDr = text("FIO_DR");
-        r.fioOwn = text("FIO_OWN");
-        r.dtStart = moment("DT_START");
-        r.dtEnd = moment("DT_END");
-        r.purpose = text("PURPOSE");
-        r.plant = text("PLANT_NAME");
-        r.part = partName(q.value(QStringLiteral("COD_PART")), q.value(QStringLiteral("PART_NAME")),
-                          q.value(QStringLiteral("ORG_ID")), q.value(QStringLiteral("ORG_NAME")));
-        r.reason = text("REASON");
-        r.scheme = text("SCHEME");
-        if (r.tp == QLatin1String("1"))
-            r.cardCode = q.value(QStringLiteral("CARD_CODE"));
-        r.fioOper = text("FIO_OPER");
-        r.kpp = text("KPP");
-        r.comp = text("COMP");
-        r.dtReturn = moment("DT_RETURN");
-        r.fioOperReturn = text("FIO_OPER_RETURN");
-        r.kppReturn = text("KPP_RETURN");
-        r.compReturn = text("COMP_RETURN");
-        r.commReturn = text("COMM_RETURN");
-        r.comm = text("COMM");
-        rows << r;
+    stopIfRequested();
+    // A stop also cancels a statement the engine still sorts.
+    db::StopWatch watch(database);
+    try {
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        db::Query q(tr, statement.text());
+        q.exec(statement.params);
+        const auto text = [&](const char* name) { return q.value(QString::fromLatin1(name)).toString(); };
+        const auto moment = [&](const char* name) { return q.value(QString::fromLatin1(name)).toDateTime(); };
+        while (q.next()) {
+            if (rows.size() % 1000 == 999)
+                stopIfRequested();
+            Row r;
+            r.code = q.value(QStringLiteral("CODE")).toInt();
+            r.tp = text("TP");
+            r.number = text("NUMBER_");
+            r.blank = q.value(QStringLiteral("BLANK"));
+            r.dt = moment("DT");
+            r.num = text("NUM");
+            r.mark = text("MARK");
+            r.trailer = text("TRAILER");
+            r.fioDr = text("FIO_DR");
+            r.fioOwn = text("FIO_OWN");
+            r.dtStart = moment("DT_START");
+            r.dtEnd = moment("DT_END");
+            r.purpose = text("PURPOSE");
+            r.plant = text("PLANT_NAME");
+            r.part = partName(q.value(QStringLiteral("COD_PART")), q.value(QStringLiteral("PART_NAME")),
+                              q.value(QStringLiteral("ORG_ID")), q.value(QStringLiteral("ORG_NAME")));
+            r.reason = text("REASON");
+            r.scheme = text("SCHEME");
+            if (r.tp == QLatin1String("1"))
+                r.cardCode = q.value(QStringLiteral("CARD_CODE"));
+            r.fioOper = text("FIO_OPER");
+            r.kpp = text("KPP");
+            r.comp = text("COMP");
+            r.dtReturn = moment("DT_RETURN");
+            r.fioOperReturn = text("FIO_OPER_RETURN");
+            r.kppReturn = text("KPP_RETURN");
+            r.compReturn = text("COMP_RETURN");
+            r.commReturn = text("COMM_RETURN");
+            r.comm = text("COMM");
+            rows << r;
+        }
+        q.close();
+        tr.commit();
+    } catch (const db::Error&) {
+        db::StopWatch::rethrow();
     }
-    q.close();
-    tr.commit();
     return rows;
 }
 

@@ -150,7 +150,8 @@ struct Row {
     QString commReturn;
     QString comm;
 };
-// All rows of the statement, read in a read-only transaction.
+// All rows of the statement, read in a read-only transaction. A stop request
+// ends the read with StopRequested, also while the engine still sorts.
 QList<Row> readRows(db::Database& database, const Statement& statement);
 
 } // namespace autojournal

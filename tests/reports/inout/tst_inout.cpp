@@ -68,6 +68,7 @@ private slots:
     void cellsOfABlock();
     void reportReadBack();
     void window();
+    void holdingToTheTenThousandth();
 
 private:
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -360,6 +361,36 @@ void TstInOut::window()
     QVERIFY(w.LL->text().isEmpty());
     QCOMPARE(w.PBar->value(), 0);
     QVERIFY(reporter.reported.isEmpty());
+}
+
+// A card that changes hands at 12:00:00.0003: each holder's block holds
+// exactly the passages inside his holding, its bounds compared as stored.
+void TstInOut::holdingToTheTenThousandth()
+{
+    auto& d = *m_db;
+    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (13, 'Участок 3')"));
+    person(d, 7, QStringLiteral("Точнов"), QStringLiteral("Тимур"), QStringLiteral("Т."), 13);
+    person(d, 8, QStringLiteral("Прежний"), QStringLiteral("Пётр"), QStringLiteral("П."), 13);
+    const QDateTime noon = at(2024, 3, 5, 12);
+    const QDateTime evening = at(2024, 3, 5, 18);
+    holding(d, 8, 120, exact(at(2024, 1, 1), 0), exact(noon, 0));
+    holding(d, 7, 120, exact(noon, 3), exact(evening, 7));
+    logEvent(d, 120, exact(noon, 0), 7);      // the earlier holder's, 0.3 ms before
+    logEvent(d, 120, exact(noon, 3), 8);      // his own, as the holding begins
+    logEvent(d, 120, exact(evening, 7), 166); // his own, as it ends
+    logEvent(d, 120, exact(evening, 8), 167); // nobody's
+    ScriptedMessages messages;
+    const QList<inout::Block> got =
+        inout::collect(d, department(13, QStringLiteral("Участок 3")), orgtree::Scope::all(), messages);
+    QStringList texts;
+    for (const inout::Block& b : got) {
+        QStringList moves;
+        for (const passages::Passage& p : b.moves)
+            moves << p.dt.toString(QStringLiteral("hh:mm:ss ")) + QString::number(p.event);
+        texts << b.name + QStringLiteral(": ") + moves.join(QStringLiteral(", "));
+    }
+    QCOMPARE(texts,
+             (QStringList{"Прежний Пётр П.: 12:00:00 7", "Точнов Тимур Т.: 12:00:00 8, 18:00:00 166"}));
 }
 
 QTEST_MAIN(TstInOut)

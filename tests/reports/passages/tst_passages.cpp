@@ -144,10 +144,15 @@ void TstPassages::oneStatementAPerson()
              three.left(three.indexOf(QStringLiteral("((CLI_N"))));
     const passages::Period period = passages::days(QDate(2024, 3, 1), QDate(2024, 3, 1));
     QCOMPARE(period.last(), at(2024, 3, 1, 23, 59, 59, 999));
-    const QVariantList p =
-        passages::params({{7, at(2024, 2, 1), at(2024, 3, 1, 10)}, {8, at(2024, 3, 1, 10, 0, 30)}}, period);
-    QCOMPARE(p, (QVariantList{7, at(2024, 3, 1, 0, 0), at(2024, 3, 1, 10), at(2024, 3, 2, 0, 0), 8,
-                              at(2024, 3, 1, 10, 0, 30), at(2024, 3, 2, 0, 0), at(2024, 3, 2, 0, 0)}));
+    QCOMPARE(period.lastExact(), exact(at(2024, 3, 1, 23, 59, 59, 999), 9));
+    const auto ts = [](const QDateTime& t, int tenths = 0) { return QVariant::fromValue(exact(t, tenths)); };
+    // The holdings' bounds go in as stored, to 1/10000 s.
+    const QVariantList p = passages::params({{7, exact(at(2024, 2, 1), 0), exact(at(2024, 3, 1, 10), 7)},
+                                             {8, exact(at(2024, 3, 1, 10, 0, 30), 3), {}}},
+                                            period);
+    QCOMPARE(
+        p, (QVariantList{7, ts(at(2024, 3, 1, 0, 0)), ts(at(2024, 3, 1, 10), 7), at(2024, 3, 2, 0, 0), 8,
+                         ts(at(2024, 3, 1, 10, 0, 30), 3), ts(at(2024, 3, 2, 0, 0)), at(2024, 3, 2, 0, 0)}));
 }
 
 QTEST_GUILESS_MAIN(TstPassages)

@@ -56,6 +56,7 @@ private slots:
     void workbook();
     void window();
     void commandTable();
+    void holdingToTheTenThousandth();
 
 private:
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -318,6 +319,33 @@ void TstTravel::commandTable()
     QTest::keyClick(&w, Qt::Key_F9);
     QCOMPARE(messages.texts(), QStringList{"Выберите сотрудника!"});
     QVERIFY(reporter.reported.isEmpty());
+}
+
+// A card that changes hands at 12:00:00.0003: each holder gets exactly the
+// passages inside his holding, its bounds compared as stored.
+void TstTravel::holdingToTheTenThousandth()
+{
+    person(*m_db, 3, QStringLiteral("Точнов"), QStringLiteral("Тимур"));
+    person(*m_db, 4, QStringLiteral("Прежний"), QStringLiteral("Пётр"));
+    const QDateTime noon = at(2024, 3, 5, 12);
+    const QDateTime evening = at(2024, 3, 5, 18);
+    holding(*m_db, 4, 20, exact(at(2024, 1, 1), 0), exact(noon, 0));
+    holding(*m_db, 3, 20, exact(noon, 3), exact(evening, 7));
+    logEvent(*m_db, 20, exact(noon, 0), 7);      // the earlier holder's, 0.3 ms before
+    logEvent(*m_db, 20, exact(noon, 3), 8);      // his own, as the holding begins
+    logEvent(*m_db, 20, exact(evening, 7), 166); // his own, as it ends
+    logEvent(*m_db, 20, exact(evening, 8), 167); // nobody's
+    const auto kinds = [&](int user) {
+        ScriptedMessages messages;
+        const auto moves =
+            travel::run(*m_db, {user, QString(), QDate(2024, 3, 1), QDate(2024, 3, 31), false}, messages);
+        QStringList out;
+        for (const passages::Passage& p : moves.value_or(QList<passages::Passage>{}))
+            out << p.dt.toString(QStringLiteral("dd.MM hh:mm:ss ")) + QString::number(p.event);
+        return out;
+    };
+    QCOMPARE(kinds(3), (QStringList{"05.03 12:00:00 8", "05.03 18:00:00 166"}));
+    QCOMPARE(kinds(4), QStringList{"05.03 12:00:00 7"});
 }
 
 QTEST_MAIN(TstTravel)

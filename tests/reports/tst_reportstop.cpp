@@ -1,0 +1,262 @@
+// SIGTERM in the long phases of three reports, each in a child process
+// (reportstop_child.cpp): the entries and exits report after its read, the
+// system users report while it fills its workbook and the vehicle pass
+// report while it reads its rows. A signal in the first half of the phase
+// ends the report: the program ends within 10 s, its office released with
+// no workbook open, and no copy of the template is left in the program
+// folder. A signal later may find the report done.
+
+#include "core/coresupport.h"
+
+#include "printing/libreoffice.h"
+#include "printing/spreadsheet.h"
+#include "reports/inout/inout.h"
+#include "tests/printing/sharedoffice.h"
+#include "vehicles/journal/autoreport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace
+{
+
+constexpr int Rounds = 2;
+constexpr int EndWithinMs = 10000;
+
+struct Round {
+    qint64 phaseMs = 0; // the phase's length (measuring run)
+    qint64 endedMs = 0; // from the signal to the end
+    QByteArray said;
+    bool done() const { return said.contains("\ndone\n"); }
+    bool stopped() const { return said.contains("\nstopped\n"); }
+    // The office let go with nothing open, or never started.
+    bool officeClosed() const
+    {
+        return said.contains("office released, 0 open\n") || !said.contains("office released");
+    }
+};
+
+bool readUntil(QProcess& child, QByteArray& out, const QByteArray& line)
+{
+    while (!out.contains(line) && !out.contains("failed") && child.waitForReadyRead(300000))
+        out += child.readAll();
+    return out.contains(line);
+}
+
+// Starts the child; delayMs after the line `phase` it is sent SIGTERM. A
+// negative delay measures the phase instead: the signal goes after the line
+// `phaseEnd`, phaseMs the time between the two.
+Round signalled(const QStringList& args, const QByteArray& phase, int delayMs,
+                const QByteArray& phaseEnd = {})
+{
+    Round r;
+    r.said = "\n";
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral(REPORTSTOP_CHILD), args);
+    if (!child.waitForStarted() || !readUntil(child, r.said, "\n" + phase + "\n")) {
+        QTest::qFail(r.said.constData(), __FILE__, __LINE__);
+        return r;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (delayMs < 0) {
+        if (!readUntil(child, r.said, "\n" + phaseEnd + "\n"))
+            QTest::qFail(r.said.constData(), __FILE__, __LINE__);
+        r.phaseMs = clock.elapsed();
+    } else if (delayMs > 0) {
+        QTest::qWait(delayMs);
+    }
+    clock.restart();
+    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+    const bool ended = child.waitForFinished(EndWithinMs);
+    r.endedMs = clock.elapsed();
+    r.said += child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+        QTest::qFail(
+            qPrintable(QStringLiteral("still running 10 s after the signal\n") + QString::fromUtf8(r.said)),
+            __FILE__, __LINE__);
+        return r;
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || (!r.done() && !r.stopped()))
+        QTest::qFail(
+            qPrintable(QStringLiteral("exit %1\n").arg(child.exitCode()) + QString::fromUtf8(r.said)),
+            __FILE__, __LINE__);
+    return r;
+}
+
+// The department 10 of `people`, each holding his card since 2024, and
+// `events` entries and exits over March spread over their cards.
+void fillPassages(db::Database& d, int people, int events)
+{
+    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (10, 'Цех')"));
+    d.execute(QStringLiteral(
+                  "execute block (n integer = ?) as declare i integer = 1; begin while (i <= n) do begin "
+                  "insert into PERSONNEL (USER_ID, INDICATION, CLI_N, F_NAME, S_NAME, M_NAME, CARD_STS, "
+                  "DEPARTMENT_ID) values (:i, '1', :i, 'Фамилия' || :i, 'Имя', 'Отчество', 1, 10); "
+                  "insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) values "
+                  "(gen_id(GEN_HIST_PCARD, 1), :i, :i, '2024-01-01', 1); i = i + 1; end end"),
+              {people});
+    d.execute(QStringLiteral("execute block (n integer = ?, p integer = ?) as declare i integer = 0; "
+                             "declare t timestamp = '2024-03-01 00:00'; begin while (i < n) do begin "
+                             "insert into LOGTAB (N, DT, LOGTYPE, EV_N, POBJ_N, CLI_N, POBJ_TEXT, CLI_TEXT) "
+                             "values (0, :t + (:i * 30.0 / :n), 'E', 7 + mod(:i, 2), 1, mod(:i, :p) + 1, "
+                             "'Проходная', 'ok'); i = i + 1; end end"),
+              {events, people});
+}
+
+// `cards` card holders and ten doors.
+void fillUsers(db::Database& d, int cards)
+{
+    d.execute(
+        QStringLiteral("execute block as declare i integer = 1; begin while (i <= 10) do begin "
+                       "insert into DOORSTAB (N, OPIS) values (:i, 'Дверь ' || :i); i = i + 1; end end"));
+    d.execute(QStringLiteral(
+                  "execute block (n integer = ?) as declare i integer = 2; begin while (i < n + 2) do begin "
+                  "insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, DEPAR, JOB, "
+                  "LEVEL_KD, DATE_KD, SERNO, H_ADDR, H_PHONE) values (:i, 1000 + :i, :i, :i, "
+                  "'Фамилия' || :i, 'Имя', 'Отчество', 'Цех ' || mod(:i, 20), 'Инженер', 3, "
+                  "'2024-03-05 08:07', '45 01 ' || :i, 'ул. Мира, ' || :i, '123'); i = i + 1; end end"),
+              {cards});
+}
+
+// `passes` vehicle passes of the journal.
+void fillVehiclePasses(db::Database& d, int passes)
+{
+    d.execute(
+        QStringLiteral("execute block (n integer = ?) as declare i integer = 1; "
+                       "declare t timestamp = '2026-01-01 08:00'; begin while (i <= n) do begin "
+                       "insert into CARDLOG_AUTO (CODE, TP, NUMBER_, BLANK, DT, NUM, MARK, FIO_DR, FIO_OWN, "
+                       "DT_START, DT_END, PURPOSE, KPP, FIO_OPER) values (:i, '0', :i, :i, :t + :i / 288.0, "
+                       "'А' || mod(:i, 1000) || 'ВС', 'ГАЗ', 'Водитель', 'Владелец', :t + :i / 288.0, "
+                       ":t + :i / 288.0 + 1, 'Склад', 'КПП-1', 'Оператор'); i = i + 1; end end"),
+        {passes});
+}
+
+} // namespace
+
+class TstReportStop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void inOutAfterItsRead();
+    void usersWhileFilling();
+    void vehiclePassesWhileReading();
+
+private:
+    // Rounds signalled at random in the first half of a phase of phaseMs.
+    QList<int> delays(qint64 phaseMs);
+    // Measures the phase from the line `phase` to `phaseEnd`, then signals
+    // each round within its first half: every one ends stopped, its office
+    // closed, no reportFile left.
+    void rounds(const QStringList& args, const QByteArray& phase, const QByteArray& phaseEnd,
+                const QString& reportFile);
+
+    QRandomGenerator m_random;
+    std::unique_ptr<printing::Spreadsheet> m_office;
+    QTemporaryDir m_exe;
+};
+
+void TstReportStop::initTestCase()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("random seed %u", seed);
+    m_random.seed(seed);
+    QVERIFY(m_exe.isValid());
+    m_office = printing::startHeadlessOffice();
+    testsupport::saveTemplateCopy(*m_office, QFINDTESTDATA("../../reports/templates/Template_RepInOut.fods"),
+                                  m_exe.filePath(QString::fromUtf8(inout::TemplateName)));
+    testsupport::saveTemplateCopy(*m_office,
+                                  QFINDTESTDATA("../../vehicles/templates/Template_RepAutoCard.fods"),
+                                  m_exe.filePath(QString::fromUtf8(autoreport::TemplateName)));
+}
+
+void TstReportStop::cleanupTestCase()
+{
+    if (m_office)
+        m_office->release();
+}
+
+QList<int> TstReportStop::delays(qint64 phaseMs)
+{
+    QList<int> out;
+    for (int round = 0; round < Rounds; ++round)
+        out << m_random.bounded(static_cast<int>(std::max<qint64>(phaseMs / 2, 1)));
+    return out;
+}
+
+void TstReportStop::rounds(const QStringList& args, const QByteArray& phase, const QByteArray& phaseEnd,
+                           const QString& reportFile)
+{
+    const Round whole = signalled(args, phase, -1, phaseEnd);
+    if (QTest::currentTestFailed())
+        return;
+    qInfo("%s: %lld ms from \"%s\" to \"%s\"", qPrintable(args.first()), whole.phaseMs, phase.constData(),
+          phaseEnd.constData());
+    if (!reportFile.isEmpty())
+        QFile::remove(reportFile);
+    for (const int delay : delays(whole.phaseMs)) {
+        const Round r = signalled(args, phase, delay);
+        if (QTest::currentTestFailed())
+            return;
+        const QString at = QStringLiteral("signal %1 ms after \"%2\", ended after %3 ms:\n%4")
+                               .arg(delay)
+                               .arg(QString::fromUtf8(phase))
+                               .arg(r.endedMs)
+                               .arg(QString::fromUtf8(r.said));
+        QVERIFY2(r.stopped(), qPrintable(at));
+        QVERIFY2(r.officeClosed(), qPrintable(at));
+        QVERIFY2(!QFileInfo::exists(reportFile), qPrintable(at));
+    }
+}
+
+void TstReportStop::inOutAfterItsRead()
+{
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    {
+        std::unique_ptr<db::Database> d = t->connect();
+        fillPassages(*d, 100, 60000);
+    }
+    inout::Request r;
+    r.depCode = 10;
+    r.depText = QStringLiteral("Цех");
+    rounds({QStringLiteral("inout"), t->path(), m_exe.path()}, "read", "done",
+           inout::reportPath(m_exe.path() + u'/', r));
+}
+
+void TstReportStop::usersWhileFilling()
+{
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    {
+        std::unique_ptr<db::Database> d = t->connect();
+        fillUsers(*d, 5000);
+    }
+    // The workbook is new: nothing of it may stay open.
+    rounds({QStringLiteral("users"), t->path()}, "workbook added", "done", QString());
+}
+
+void TstReportStop::vehiclePassesWhileReading()
+{
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    {
+        std::unique_ptr<db::Database> d = t->connect();
+        fillVehiclePasses(*d, 100000);
+    }
+    rounds({QStringLiteral("autocard"), t->path(), m_exe.path()}, "start", "read",
+           QDir(m_exe.path()).filePath(autoreport::outputName(QDate(2026, 3, 10))));
+}
+
+QTEST_MAIN(TstReportStop)
+#include "tst_reportstop.moc"
