@@ -104,6 +104,7 @@ constexpr int Number = 11;  // CARDLOG_AUTO.NUMBER_
 constexpr int Comp = 50;    // COMP, KPP, SCHEME
 constexpr int Reason = 100; // REASON, NUM_DOC
 constexpr int Comm = 255;
+constexpr int Passport = 100; // AUTO_BOOK.PASSPORT
 } // namespace autolen
 
 class TDMAuto

@@ -2,6 +2,7 @@
 
 #include "shared/db.h"
 #include "shared/fieldtext.h"
+#include "shared/refusal.h"
 
 #include <QStringList>
 
@@ -31,7 +32,10 @@ QVariantList bound(const Table& t, const Row& row)
             break;
         case Kind::Text: {
             const QString text = v.toString();
-            out << fieldtext::column(QString(c.title).replace(u'\n', u' '), text, c.width);
+            const QString title = QString(c.title).replace(u'\n', u' ');
+            if (c.required && text.trimmed().isEmpty())
+                throw Refusal(emptyText(title));
+            out << fieldtext::column(title, text, c.width);
             break;
         }
         case Kind::Key:
@@ -60,6 +64,11 @@ QString tableName(const Table& t)
 }
 
 } // namespace
+
+QString emptyText(const QString& title)
+{
+    return QStringLiteral("Поле \"") + title + QStringLiteral("\" не может быть пустым!");
+}
 
 int columnOf(const Table& table, const char* field)
 {

@@ -21,7 +21,8 @@ namespace vbook
 
 enum class Kind {
     Text,    // edited text under the text rule, refused (Refusal) naming the
-             // column's title when it does not fit; empty writes NULL
+             // column's title when it does not fit or, required, is empty;
+             // empty writes NULL
     Key,     // an integer key chosen from a list; null when none
     CharKey, // a char(1) flag chosen from a list ("0", "1"), kept as 0/1
     Hidden,  // read, never written
@@ -31,7 +32,8 @@ struct Column {
     const char* field;
     QString title;
     Kind kind = Kind::Text;
-    int width = 0; // Text: the column's length
+    int width = 0;         // Text: the column's length
+    bool required = false; // Text: an empty or blank text is refused (emptyText)
 };
 
 // A reference that blocks a delete: a select of the referring rows by the
@@ -68,6 +70,9 @@ void update(db::Database& database, const Table& table, const Row& row);
 QString referenceText(db::Transaction& tr, const Table& table, int code);
 // Deletes the row unless referred to; the refusal, or empty when deleted.
 QString remove(db::Database& database, const Table& table, int code);
+
+// "Поле "title" не может быть пустым!": a required text left empty.
+QString emptyText(const QString& title);
 
 // Index of a field among the columns; -1 when absent.
 int columnOf(const Table& table, const char* field);

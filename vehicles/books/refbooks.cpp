@@ -19,7 +19,7 @@ const vbook::Table& modelBook()
     static const vbook::Table t{
         "MODEL_BOOK",
         "GEN_AUTO",
-        {{"NAME", QStringLiteral("Наименование"), vbook::Kind::Text, 64}},
+        {{"NAME", QStringLiteral("Наименование"), vbook::Kind::Text, 64, true}},
         "NAME",
         {{"select CODE from AUTO_BOOK where COD_MOD=?",
           QStringLiteral("Найдены дочерние записи в справочнике автомобилей! Удаление не возможно.")},
@@ -52,7 +52,7 @@ const vbook::Table& tpDocBook()
 {
     static const vbook::Table t{"TYPE_DOC",
                                 "GEN_TDOC",
-                                {{"NAME", QStringLiteral("Наименование"), vbook::Kind::Text, 64}},
+                                {{"NAME", QStringLiteral("Наименование"), vbook::Kind::Text, 64, true}},
                                 "NAME",
                                 {{"select CODE from IMP_EXP_FREIGHT where COD_TYPE=?", journalIE}}};
     return t;
@@ -63,7 +63,7 @@ const vbook::Table& partnersBook()
     static const vbook::Table t{
         "PARTNERS_BOOK",
         "GEN_PARTNERS",
-        {{"NAME", QStringLiteral("Наименование"), vbook::Kind::Text, 64},
+        {{"NAME", QStringLiteral("Наименование"), vbook::Kind::Text, 64, true},
          {"FULL_NAME", QStringLiteral("Полное наименование"), vbook::Kind::Text, 255},
          {"ADDRESS", QStringLiteral("Адрес"), vbook::Kind::Text, 255},
          {"EDRPO", QStringLiteral("Код ЕДРПОУ"), vbook::Kind::Text, 25},
@@ -86,7 +86,7 @@ const vbook::Table& kppBook()
     static const vbook::Table t{
         "KPP",
         "GEN_KPP",
-        {{"COMP", QStringLiteral("Имя компьютера"), vbook::Kind::Text, 50},
+        {{"COMP", QStringLiteral("Имя компьютера"), vbook::Kind::Text, 50, true},
          {"NUM", QStringLiteral("Название КПП"), vbook::Kind::Text, 50}},
         "COMP",
         {{"select COD_KPP from SCHEME_KPP_STR where COD_KPP=?",

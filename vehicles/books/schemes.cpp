@@ -53,6 +53,8 @@ int newCode(db::Database& database)
 QString checkName(QString& name)
 {
     name = fieldtext::composed(name);
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("Наименование схемы проезда не может быть пустым!");
     if (name.size() > 10)
         return QStringLiteral("Наименование схемы проезда не должно быть длиннее 10 символов!");
     return fieldtext::check({{QStringLiteral("Наименование"), &name}});

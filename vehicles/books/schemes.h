@@ -64,9 +64,9 @@ struct Scheme {
 std::pair<QString, QVariantList> scope(const TOperatorSession& session);
 QList<Scheme> read(db::Database& database, const TOperatorSession& session);
 int newCode(db::Database& database);
-// The refusal of a name, composed in place first: longer than 10
-// characters, or a character the text rule refuses (shared/fieldtext.h,
-// naming the field).
+// The refusal of a name, composed in place first: empty or blank, longer
+// than 10 characters, or a character the text rule refuses
+// (shared/fieldtext.h, naming the field).
 QString checkName(QString& name);
 void insert(db::Database& database, const Scheme& scheme);
 void update(db::Database& database, const Scheme& scheme);

@@ -102,8 +102,9 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     ComboMod->setMaxVisibleItems(14);
     SBMark = button(vehicle, "SBMark", QStringLiteral("..."));
     SBMark->setToolTip(QStringLiteral("Справочник марок автомобилей"));
-    // The owner and the passport go to the card row too (64, 50).
-    EFio = edit(vehicle, "EFio", 64);
+    // The owner and the passport take what the vehicle book holds; the card
+    // row's narrower copy is refused naming the box (vehiclecard::textRefusal).
+    EFio = edit(vehicle, "EFio", autolen::Person);
     RBAlOrg = new QRadioButton(QStringLiteral("арендатор"), vehicle);
     RBAlOrg->setObjectName(QStringLiteral("RBAlOrg"));
     RBAlOrg->setAutoExclusive(false);
@@ -137,7 +138,8 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     EPass = new QPlainTextEdit(driver);
     EPass->setObjectName(QStringLiteral("EPass"));
     EPass->setMaximumHeight(50);
-    limitText(EPass, 50);
+    EPass->setTabChangesFocus(true);
+    limitText(EPass, autolen::Passport);
     auto* df = new QFormLayout(driver);
     df->addRow(QStringLiteral("Фамилия:"), EF_Name);
     df->addRow(QStringLiteral("Имя:"), ES_Name);
@@ -149,6 +151,7 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     Memo1 = new QPlainTextEdit(card);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(50);
+    Memo1->setTabChangesFocus(true);
     limitText(Memo1, 100);
     ERes = edit(card, "ERes", 64);
     ComboSch = combo(card, "ComboSch");
@@ -496,9 +499,18 @@ cards::PrintCardRequest TFEdAutoC::printRequest() const
     return {.CLI_N = CliN};
 }
 
+bool TFEdAutoC::validityReads()
+{
+    if (DEExp->acceptable())
+        return true;
+    m_env.desk.messages.error(vehiclecard::badDateText(DEExp->text()));
+    DEExp->setFocus();
+    return false;
+}
+
 void TFEdAutoC::BBPrintClick()
 {
-    if (CliN <= 0 || !m_env.openPrintCard)
+    if (CliN <= 0 || !m_env.openPrintCard || !validityReads())
         return;
     m_env.openPrintCard(printRequest(), this);
 }
@@ -562,6 +574,8 @@ void TFEdAutoC::preset(const vehicleeditor::Preset& p)
         ComboMod->setCurrentIndex(ComboMod->findText(p.model));
         EFio->setText(p.owner);
         EF_Name->setText(p.driver);
+        // The save writes the passport box: it shows what the card holds.
+        EPass->setPlainText(p.passport);
     }
     const int org = ComboOrg->findText(p.org);
     if (!p.org.isEmpty() && org >= 0)
@@ -591,6 +605,8 @@ void TFEdAutoC::preset(const vehicleeditor::Preset& p)
 
 void TFEdAutoC::BBGetClick()
 {
+    if (!validityReads())
+        return;
     const PollingPause paused(m_polling.get());
     vehicleissue::Form form;
     form.read = RCliN ? readCard : CardSnapshot{};
@@ -696,6 +712,8 @@ vehiclecard::Shown TFEdAutoC::shownCard() const
 
 void TFEdAutoC::BBSaveClick()
 {
+    if (!validityReads())
+        return;
     vehiclecard::Shown shown = shownCard();
     const TOperatorSession& session = m_env.desk.session;
     const bool plateWrong = CliN != 0 && vehiclecard::plateChanged(shown, ENum->text());
@@ -752,6 +770,8 @@ void TFEdAutoC::BBSaveClick()
 
 void TFEdAutoC::BBBlockClick()
 {
+    if (CliN != 0 && !validityReads())
+        return;
     vehiclecard::Shown shown = shownCard();
     try {
         if (OldLvl == 32) {
@@ -772,6 +792,8 @@ void TFEdAutoC::BBBlockClick()
 
 void TFEdAutoC::BBAnnulClick()
 {
+    if (CliN != 0 && !validityReads())
+        return;
     const PollingPause paused(m_polling.get());
     try {
         if (vehiclecard::annul(m_env.desk, shownCard(), TAuto ? std::optional<int>(TAuto) : std::nullopt,

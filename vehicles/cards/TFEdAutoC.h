@@ -169,6 +169,9 @@ private:
     void setBlockCaption();
     void setPrintEnabled();
     int schemeCode() const;
+    // "Действителен до:" empty or a date; else refused naming the box, which
+    // takes the focus. Every key that writes asks it first.
+    bool validityReads();
 
     Env m_env;
     std::unique_ptr<CardPolling> m_polling;

@@ -116,6 +116,12 @@ QString badTimeText(const QString& time)
     return QStringLiteral("'") + time + QStringLiteral("' - неверное время");
 }
 
+QString badDateText(const QString& text)
+{
+    return QStringLiteral("Некорректно указана дата в поле \"Действителен до\": \"") + text +
+           QLatin1Char('"');
+}
+
 QString driverName(const QString& f, const QString& i, const QString& o)
 {
     QString d = f.trimmed();

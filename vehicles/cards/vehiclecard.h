@@ -71,6 +71,8 @@ std::optional<QDateTime> validityEnd(db::Transaction& tr, const Validity& v, con
                                      const AskDate& askDate);
 QString leaseEndedText(const QString& tenantName);
 QString badTimeText(const QString& time);
+// A "Действителен до:" text that is no date.
+QString badDateText(const QString& text);
 
 // The editor's fields a save stores.
 struct Edit {

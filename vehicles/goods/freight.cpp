@@ -17,7 +17,7 @@ const vbook::Table& freightBook()
     static const vbook::Table t{
         "FREIGHT_BOOK",
         "GEN_FREIGHT",
-        {{"NAME", QStringLiteral("Наименование ТМЦ"), vbook::Kind::Text, 64},
+        {{"NAME", QStringLiteral("Наименование ТМЦ"), vbook::Kind::Text, 64, true},
          {"UNITS", QStringLiteral("Единицы измерения"), vbook::Kind::Text, 10}},
         "NAME",
         {{"select CODE from POS_IMPEXP where COD_FR=?",

@@ -16,6 +16,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace
 {
 
@@ -48,17 +50,18 @@ TFAddVisBlack::TFAddVisBlack(db::Database& database, const TOperatorSession& ses
       m_errors(errors), m_ini(ini)
 {
     setWindowTitle(QStringLiteral("Добавление посетителя в чёрный список"));
-    EF_Name = input(64, this);
-    ES_Name = input(64, this);
-    EM_Name = input(64, this);
-    ComboOrg = editableList(orgs, 100, this);
-    ComboJob = editableList(jobs, 100, this);
-    REPass = input(100, this);
+    namespace len = blacklistlen;
+    EF_Name = input(len::Name, this);
+    ES_Name = input(len::Name, this);
+    EM_Name = input(len::Name, this);
+    ComboOrg = editableList(orgs, len::Org, this);
+    ComboJob = editableList(jobs, len::Job, this);
+    REPass = input(len::Passport, this);
     auto* reasonBox = new QGroupBox(QStringLiteral("Причина занесения в черный список"), this);
     RERes = new QTextEdit(reasonBox);
     RERes->setAcceptRichText(false);
     RERes->setTabChangesFocus(true);
-    lineinput::limitText(RERes, 100);
+    lineinput::limitText(RERes, len::Comment);
     auto* reasonLayout = new QVBoxLayout(reasonBox);
     reasonLayout->addWidget(RERes);
 
@@ -111,6 +114,7 @@ void TFAddVisBlack::setEntry(const blacklist::Entry& e)
     ComboJob->setEditText(e.JOB);
     REPass->setText(e.PASSPORT);
     RERes->setPlainText(e.COMMENT);
+    m_shown = entry();
 }
 
 blacklist::Entry TFAddVisBlack::entry() const
@@ -139,13 +143,20 @@ void TFAddVisBlack::BBAddClick()
         EF_Name->setFocus();
         return;
     }
-    const blacklist::Entry e = blacklist::normalised(entry(), m_namesLocked);
-    EF_Name->setText(e.F_NAME);
-    ES_Name->setText(e.S_NAME);
-    EM_Name->setText(e.M_NAME);
+    const blacklist::Entry typed = entry();
+    const bool edit = CD != 0 && m_shown;
+    const blacklist::Entry e = blacklist::normalised(typed, m_namesLocked);
+    // A name left as shown is kept as stored.
+    using blacklist::Entry;
+    for (const auto& [box, field] : {std::pair{EF_Name, &Entry::F_NAME}, std::pair{ES_Name, &Entry::S_NAME},
+                                     std::pair{EM_Name, &Entry::M_NAME}})
+        if (!edit || typed.*field != (*m_shown).*field)
+            box->setText(e.*field);
     FN = e.F_NAME;
     try {
-        if (CD != 0)
+        if (edit)
+            FN = blacklist::updateEdited(m_db, CD, typed, *m_shown, m_namesLocked).F_NAME;
+        else if (CD != 0)
             blacklist::updateEntry(m_db, CD, e);
         else
             blacklist::enterVisitor(m_db, m_session, m_clock, e);

@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class IClock;
 class IErrorReporter;
 class IMessages;
@@ -74,4 +76,7 @@ private:
     IErrorReporter& m_errors;
     IniFile* m_ini;
     bool m_namesLocked = false;
+    // What the boxes showed when setEntry filled them: an edit keeps the
+    // stored text of every box left so.
+    std::optional<blacklist::Entry> m_shown;
 };

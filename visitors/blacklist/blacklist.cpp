@@ -9,6 +9,8 @@
 #include "shared/fieldtext.h"
 #include "visitors/blacklist/addblack.h"
 
+#include <iterator>
+
 namespace blacklist
 {
 
@@ -129,6 +131,46 @@ void updateEntry(db::Database& database, int n, const Entry& entry)
     db::Query q(tr, QString::fromUtf8(sql::QUpdBL));
     q.exec({e.N_ORG, e.F_NAME, e.S_NAME, e.M_NAME, e.JOB, e.COMMENT, e.PASSPORT, n});
     tr.commit();
+}
+
+Entry updateEdited(db::Database& database, int n, const Entry& typed, const Entry& shown, bool namesLocked)
+{
+    using fieldtext::Lines;
+    struct Text {
+        QString Entry::*field;
+        QString caption;
+        int length;
+        Lines lines;
+    };
+    // In the order of QRowTexts.
+    const Text texts[] = {
+        {&Entry::F_NAME, QStringLiteral("Фамилия"), len::Name, Lines::Single},
+        {&Entry::S_NAME, QStringLiteral("Имя"), len::Name, Lines::Single},
+        {&Entry::M_NAME, QStringLiteral("Отчество"), len::Name, Lines::Single},
+        {&Entry::N_ORG, QStringLiteral("Организация"), len::Org, Lines::Single},
+        {&Entry::JOB, QStringLiteral("Должность"), len::Job, Lines::Single},
+        {&Entry::PASSPORT, QStringLiteral("Паспортные данные"), len::Passport, Lines::Single},
+        {&Entry::COMMENT, QStringLiteral("Причина занесения в черный список"), len::Comment, Lines::Multi}};
+    Entry e = normalised(typed, namesLocked);
+    for (const Text& t : texts)
+        if (typed.*t.field != shown.*t.field)
+            fieldtext::require({{t.caption, &(e.*t.field), t.length, t.lines}});
+    db::Transaction tr(database);
+    const QList<QVariantList> stored = db::selectAll(tr, QString::fromUtf8(sql::QRowTexts), {n});
+    QVariantList values;
+    Entry out;
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        const Text& t = texts[i];
+        const bool kept = typed.*t.field == shown.*t.field && !stored.isEmpty();
+        const QVariant v = kept ? stored.first().value(i) : QVariant(e.*t.field);
+        values << v;
+        out.*t.field = v.toString();
+    }
+    // pOrg, pF, pS, pM, pJob, pComm, pPass, pN
+    db::Query q(tr, QString::fromUtf8(sql::QUpdBL));
+    q.exec({values[3], values[0], values[1], values[2], values[4], values[6], values[5], n});
+    tr.commit();
+    return out;
 }
 
 QString writeErrorText(const QString& reason)

@@ -42,6 +42,9 @@ inline const char* const QUpdBL = "update BP_Black_List set N_ORG=?, F_NAME=?, S
                                   "COMMENT=?, PASSPORT=? where N=?";
 // pN
 inline const char* const QDelBL = "delete from BP_Black_List where N=?";
+// pN: the texts the entry dialog shows, as stored
+inline const char* const QRowTexts =
+    "select F_NAME, S_NAME, M_NAME, N_ORG, JOB, PASSPORT, COMMENT from BP_Black_List where N=?";
 // The list: every row; the last line is the order.
 inline QStringList QWork()
 {
@@ -86,6 +89,13 @@ void enterVisitor(db::Database& database, const TOperatorSession& session, const
                   const Entry& entry);
 // Row n rewritten from the entry; no journal.
 void updateEntry(db::Database& database, int n, const Entry& entry);
+// The entry dialog's edit of row n: typed is what the boxes hold, shown what
+// they showed when the row was opened. A text left as shown keeps what the
+// row holds (NULL, line breaks, blanks and case as stored) and is not checked
+// again; the others are normalised as normalised() gives them and refused
+// (Refusal) as the text rule refuses them, naming the field. No journal. The
+// row's texts as stored afterwards.
+Entry updateEdited(db::Database& database, int n, const Entry& typed, const Entry& shown, bool namesLocked);
 // "Ошибка записи: " and the database's text.
 QString writeErrorText(const QString& reason);
 

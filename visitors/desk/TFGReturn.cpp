@@ -44,6 +44,7 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
         b->setAutoDefault(false);
     REFind = new QTextEdit(this);
     REFind->setReadOnly(true);
+    REFind->setTabChangesFocus(true);
     REFind->setMinimumSize(420, 180);
     DERet = new DateField(this);
     DERet->today = [this] { return m_desk.clock.now().date(); };
@@ -150,7 +151,9 @@ void TFGReturn::BBReturnClick()
 {
     const cardcode::Decimal typed = cardcode::fromDecimal(CEFind->text().trimmed());
     const guestreturn::Returned r =
-        guestreturn::returnPass(m_desk, m_shown, typed.code, DERet->date(), MERet->time(), NGuest);
+        guestreturn::returnPass(m_desk, m_shown, typed.code, DERet->text(), MERet->time(), NGuest);
+    if (!DERet->acceptable())
+        DERet->setFocus();
     if (r.outcome != cards::Outcome::Done)
         return;
     if (DERet->isEmpty()) {

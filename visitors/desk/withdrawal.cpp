@@ -3,6 +3,7 @@
 #include "core/cardchange/cardrows.h"
 #include "core/data/session.h"
 #include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
@@ -68,6 +69,11 @@ QString findFirstText()
 QString badTimeText()
 {
     return QStringLiteral("Некорректно указано время изъятия!");
+}
+
+QString badDateText()
+{
+    return QStringLiteral("Некорректно указана дата изъятия!");
 }
 
 QString alreadyText()
@@ -265,7 +271,7 @@ Shown findPass(CardDesk& desk, qint32 number, bool read)
     return s;
 }
 
-Returned returnPass(CardDesk& desk, const Shown& shown, std::optional<qint32> typed, const QDate& date,
+Returned returnPass(CardDesk& desk, const Shown& shown, std::optional<qint32> typed, const QString& date,
                     const QTime& time, const QString& nameGuest)
 {
     Returned r;
@@ -275,7 +281,13 @@ Returned returnPass(CardDesk& desk, const Shown& shown, std::optional<qint32> ty
         r.outcome = cards::Outcome::Refused;
         return r;
     }
-    const std::optional<QDateTime> moment = returnMoment(date, time, desk.clock.now());
+    const datefield::Reading day = datefield::read(date);
+    if (!day.acceptable()) {
+        desk.messages.error(badDateText());
+        r.outcome = cards::Outcome::Refused;
+        return r;
+    }
+    const std::optional<QDateTime> moment = returnMoment(day.date, time, desk.clock.now());
     if (!moment) {
         desk.messages.error(badTimeText());
         r.outcome = cards::Outcome::Refused;

@@ -139,13 +139,14 @@ struct Shown {
 Shown findPass(CardDesk& desk, qint32 number, bool read);
 
 // The window's "Изъять": the row must be the one found for the number now
-// typed ("Сначала найдите пропуск!"), the time must read; then withdraw().
-// The moment written comes back (to be shown when it was now).
+// typed ("Сначала найдите пропуск!"), the date box empty or a date
+// (badDateText) and the time must read; then withdraw(). date: the date box's
+// text. The moment written comes back (to be shown when it was now).
 struct Returned {
     cards::Outcome outcome = cards::Outcome::Cancelled;
     QDateTime moment;
 };
-Returned returnPass(CardDesk& desk, const Shown& shown, std::optional<qint32> typed, const QDate& date,
+Returned returnPass(CardDesk& desk, const Shown& shown, std::optional<qint32> typed, const QString& date,
                     const QTime& time, const QString& nameGuest);
 
 // Rights letters that withdraw a pass.
@@ -154,6 +155,7 @@ bool mayWithdraw(const TOperatorSession& session);
 QString notIssuedText(); // "Пропуск с таким номером не выдавался!"
 QString findFirstText(); // "Сначала найдите пропуск!"
 QString badTimeText();   // "Некорректно указано время изъятия!"
+QString badDateText();   // "Некорректно указана дата изъятия!"
 QString alreadyText();   // "Пропуск уже изъят!"
 QString withdrawnText(); // "Пропуск изъят"
 QString beforeIssueText(); // "Время изъятия не может быть раньше времени выдачи!"

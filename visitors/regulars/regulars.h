@@ -54,7 +54,7 @@ inline const char* const QSt =
 // Column widths the card allows.
 namespace len
 {
-constexpr int Name = 32;
+constexpr int Name = 64;
 constexpr int Org = 100;
 constexpr int Job = 100;
 constexpr int Passport = 128;

@@ -58,6 +58,8 @@ private slots:
     void vehicleBookTakesMakeFromModelBook();
     void checkpointBookPicksComputer();
     void refreshInVehicleAndMakeBooks();
+    void emptyNamesRefused_data();
+    void emptyNamesRefused();
 
 private:
     std::unique_ptr<TFSpr_Auto> autoBook()
@@ -444,6 +446,88 @@ void TstBookWindows::refreshInVehicleAndMakeBooks()
     TFPartners partners(d, m_messages, m_errors, nullptr);
     QVERIFY(!partners.NavRefresh);
     QVERIFY(m_errors.reported.isEmpty());
+}
+
+void TstBookWindows::emptyNamesRefused_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name"); // emptied to this
+    QTest::addColumn<QString>("refusal");
+    const auto empty = [](const char* title) { return vbook::emptyText(QString::fromUtf8(title)); };
+    for (const QString& name : {QString(), QStringLiteral("   ")}) {
+        const char* kind = name.isEmpty() ? "empty" : "blanks";
+        QTest::addRow("makes, %s", kind) << "model"
+                                         << "NAME" << name << empty("Наименование");
+        QTest::addRow("goods, %s", kind) << "goods"
+                                         << "NAME" << name << empty("Наименование ТМЦ");
+        QTest::addRow("document types, %s", kind) << "tpdoc"
+                                                  << "NAME" << name << empty("Наименование");
+        QTest::addRow("partners, %s", kind)
+            << "partners"
+            << "NAME" << name << QStringLiteral("Укажите наименование организации!");
+        QTest::addRow("checkpoints, %s", kind) << "kpp"
+                                               << "COMP" << name << empty("Имя компьютера");
+    }
+}
+
+void TstBookWindows::emptyNamesRefused()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    QString table;
+    netbrowse::ScriptedNetBrowser browser;
+    std::unique_ptr<BookDialog> w;
+    const auto open = [&] {
+        if (book == QLatin1String("model"))
+            w = std::make_unique<TFModel>(*m_db->d, m_messages, m_errors);
+        else if (book == QLatin1String("goods"))
+            w = std::make_unique<TFFreight>(*m_db->d, m_messages, m_errors);
+        else if (book == QLatin1String("tpdoc"))
+            w = std::make_unique<TFTpDoc>(*m_db->d, m_messages, m_errors);
+        else if (book == QLatin1String("partners"))
+            w = std::make_unique<TFPartners>(*m_db->d, m_messages, m_errors, nullptr);
+        else
+            w = std::make_unique<TFKpp>(*m_db->d, m_messages, m_errors, browser);
+    };
+    if (book == QLatin1String("model"))
+        table = QStringLiteral("MODEL_BOOK");
+    else if (book == QLatin1String("goods"))
+        table = QStringLiteral("FREIGHT_BOOK");
+    else if (book == QLatin1String("tpdoc"))
+        table = QStringLiteral("TYPE_DOC");
+    else if (book == QLatin1String("partners"))
+        table = QStringLiteral("PARTNERS_BOOK");
+    else
+        table = QStringLiteral("KPP");
+    exec(*m_db->d, QStringLiteral("insert into %1 (CODE, %2) values (901, 'Ааа')").arg(table, field));
+    const QString all = QStringLiteral("select * from %1 order by CODE").arg(table);
+    const QList<QVariantList> before = rows(*m_db->d, all);
+    open();
+    const int r = w->rowOf(901);
+    QVERIFY(r >= 0);
+    // A stored name emptied.
+    w->setCurrent(r);
+    w->setValue(r, field.toLatin1().constData(), name);
+    QVERIFY(w->editing());
+    QVERIFY(!w->post());
+    QCOMPARE(m_messages.texts(), QStringList{refusal});
+    QVERIFY(m_errors.reported.isEmpty());
+    QCOMPARE(rows(*m_db->d, all), before);
+    // A new row left without one.
+    w->cancel();
+    m_messages.clear();
+    w->NavInsert->click();
+    QVERIFY(w->inserting());
+    w->setValue(w->editRow(), field.toLatin1().constData(), name);
+    QVERIFY(!w->post());
+    QCOMPARE(m_messages.texts(), QStringList{refusal});
+    QVERIFY(m_errors.reported.isEmpty());
+    QCOMPARE(rows(*m_db->d, all), before);
+    w->cancel();
+    exec(*m_db->d, QStringLiteral("delete from %1 where CODE=901").arg(table));
 }
 
 QTEST_MAIN(TstBookWindows)

@@ -127,6 +127,9 @@ void TstSchemes::nameLength_data()
     QTest::addColumn<QString>("refusal"); // the start of the message; empty: stored exactly
     const QString bad = QStringLiteral("Недопустимые символы в поле \"Наименование\"");
     QTest::newRow("10") << QStringLiteral("Схема_0123") << "";
+    QTest::newRow("empty") << QString() << QStringLiteral("Наименование схемы проезда не может быть пустым!");
+    QTest::newRow("blanks") << QStringLiteral("   ")
+                            << QStringLiteral("Наименование схемы проезда не может быть пустым!");
     QTest::newRow("11") << QStringLiteral("Схема_01234")
                         << QStringLiteral("Наименование схемы проезда не должно быть длиннее 10 символов!");
     QTest::newRow("tab") << QStringLiteral("Схема\t1") << bad;

@@ -10,8 +10,10 @@
 #include "core/data/TDMOper.h"
 #include "core/reader/cardreader.h"
 #include "shared/datefield.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "support/commandtable.h"
+#include "vehicles/TFMess.h"
 #include "vehicles/cards/TFEdAutoC.h"
 #include "vehicles/cards/vehiclecard.h"
 #include "vehicles/cards/vehicleeditor.h"
@@ -127,6 +129,12 @@ private slots:
     void schemeAndCardDoors();
     void fillOtherPlateClearsCard();
     void presetTakesBoundRow();
+    void badValidityDate_data();
+    void badValidityDate();
+    void tabLeavesMultiLineBoxes();
+    void fillTakesWholeBookTexts_data();
+    void fillTakesWholeBookTexts();
+    void unchangedSaveWithoutBookRow();
 
 private:
     std::unique_ptr<Desk> m_commandsDesk; // one database for the command rows
@@ -605,6 +613,193 @@ void TstEdAutoC::presetTakesBoundRow()
     QCOMPARE(w.METime->text(), QStringLiteral("12:00"));
     QCOMPARE(ticks(w), (QList<bool>{true, false, true}));
     QCOMPARE(w.BBBlock->text(), QStringLiteral("Заблокировать"));
+}
+
+// What the keys of the editor may write: the card, its validity, doors,
+// journals, command rows and the vehicle book.
+QStringList footprint(db::Database& d)
+{
+    QStringList out;
+    for (const char* sql :
+         {"select * from CLITAB order by N", "select * from CLI_EXPIRE order by CLI_N",
+          "select * from CLIDOORACCESS order by CLI_N", "select count(*) from HIST_USER",
+          "select count(*) from DBCMDS", "select count(*) from LOGTAB",
+          "select * from CARDLOG_AUTO order by CODE", "select * from AUTO_BOOK order by CODE"})
+        out << dump(d, QString::fromLatin1(sql));
+    return out;
+}
+
+void TstEdAutoC::badValidityDate_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("31.02.2026") << QStringLiteral("31.02.2026");
+    QTest::newRow("half typed") << QStringLiteral("01.06.");
+}
+
+void TstEdAutoC::badValidityDate()
+{
+    QFETCH(QString, typed);
+    Desk f;
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    fillIssue(f, w);
+    // Each writing key with the date typed, unsaved: F2 before the issue,
+    // then every key on the issued card; Esc closes writing nothing.
+    const QStringList keys{QStringLiteral("F2"),      QStringLiteral("issue"), QStringLiteral("F2"),
+                           QStringLiteral("F9"),      QStringLiteral("F5"),    QStringLiteral("Shift+Del"),
+                           QStringLiteral("BBBlock"), QStringLiteral("Esc")};
+    for (const QString& key : keys) {
+        if (key == QLatin1String("issue")) {
+            w.DEExp->setDate(QDate(2025, 6, 1));
+            w.BBGetClick();
+            QCOMPARE(w.CliN, 5);
+            continue;
+        }
+        const int cliN = w.CliN;
+        f.messages.clear();
+        const QStringList before = footprint(d);
+        const qsizetype sent = f.sent.size();
+        w.DEExp->clear();
+        w.DEExp->setFocus();
+        QTest::keyClicks(w.DEExp, typed);
+        QCOMPARE(w.DEExp->text(), typed);
+        if (key == QLatin1String("BBBlock")) {
+            w.BBBlock->click();
+        } else if (key == QLatin1String("Shift+Del")) {
+            // A line edit takes Shift+Del as its cut: the key is pressed elsewhere.
+            w.ChFind->setFocus();
+            QTest::keySequence(w.ChFind, QKeySequence(key));
+        } else {
+            QTest::keySequence(w.DEExp, QKeySequence(key));
+        }
+        if (key == QLatin1String("Esc")) {
+            QVERIFY(f.messages.shown.isEmpty());
+            QVERIFY(!w.isVisible());
+            QCOMPARE(w.result(), int(QDialog::Rejected));
+        } else {
+            QVERIFY2(f.messages.texts() == QStringList{vehiclecard::badDateText(typed)},
+                     qPrintable(key + QLatin1String(": ") + f.messages.texts().join(u'|')));
+            QVERIFY(f.messages.last().contains(QStringLiteral("\"Действителен до\"")));
+            QVERIFY(w.DEExp->hasFocus());
+            QCOMPARE(w.CliN, cliN);
+        }
+        QCOMPARE(footprint(d), before);
+        QCOMPARE(f.sent.size(), sent);
+        QVERIFY(win.printed.isEmpty());
+    }
+}
+
+void TstEdAutoC::tabLeavesMultiLineBoxes()
+{
+    Desk f;
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (QPlainTextEdit* box : {w.EPass, w.Memo1}) {
+        box->setPlainText(QStringLiteral("текст"));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(box->toPlainText(), QStringLiteral("текст"));
+        QVERIFY2(!box->hasFocus(), qPrintable(box->objectName()));
+    }
+}
+
+void TstEdAutoC::fillTakesWholeBookTexts_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("passport");
+    QTest::addColumn<QString>("refusal"); // the issue's
+    const QString owner = QString(179, QChar(u'В')) + QStringLiteral("ы");
+    const QString passport = QStringLiteral("паспорт\n") + QString(91, QChar(u'5'));
+    QTest::newRow("owner of 180") << owner << QStringLiteral("4500 123456")
+                                  << fieldtext::tooLongText(QStringLiteral("Владелец"), 64, owner);
+    QTest::newRow("passport of 100") << QStringLiteral("ООО Ромашка") << passport
+                                     << fieldtext::tooLongText(QStringLiteral("Паспорт"), 50, passport);
+}
+
+void TstEdAutoC::fillTakesWholeBookTexts()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, passport);
+    QFETCH(QString, refusal);
+    Desk f;
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    exec(d, QStringLiteral("update AUTO_BOOK set FIO_OWN=?, PASSPORT=? where CODE=10"), {owner, passport});
+    QCOMPARE(value(d, QStringLiteral("select char_length(FIO_OWN) + char_length(PASSPORT) from AUTO_BOOK "
+                                     "where CODE=10"))
+                 .toInt(),
+             owner.size() + passport.size());
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    int asked = 0;
+    w.execMess = [&](TFMess&) {
+        ++asked;
+        return int(QDialog::Accepted);
+    };
+    fillIssue(f, w);
+    w.ChFind->setChecked(false);
+    w.DBGridEh1->setCurrentCell(0, 0);
+    w.BBFillClick();
+    QCOMPARE(w.EFio->text(), owner);
+    QCOMPARE(w.EPass->toPlainText(), passport);
+    const QStringList before = footprint(d);
+    w.BBGetClick();
+    QCOMPARE(f.messages.texts(), QStringList{refusal});
+    QCOMPARE(asked, 0);
+    QCOMPARE(w.CliN, 0);
+    QCOMPARE(footprint(d), before);
+    QCOMPARE(w.EFio->text(), owner);
+    QCOMPARE(w.EPass->toPlainText(), passport);
+}
+
+void TstEdAutoC::unchangedSaveWithoutBookRow()
+{
+    Desk f;
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    {
+        Window win(f);
+        fillIssue(f, *win.w);
+        win.w->Memo1->setPlainText(QStringLiteral("рейс"));
+        win.w->ERes->setText(QStringLiteral("поставка"));
+        win.w->BBGetClick();
+        QCOMPARE(win.w->CliN, 5);
+    }
+    QCOMPARE(value(d, QStringLiteral("select ISSUED from CLITAB where N=5")).toString(),
+             QStringLiteral("4500 123456"));
+    // The plate's book row is gone: the boxes are filled from the card.
+    exec(d, QStringLiteral("delete from AUTO_BOOK"));
+    db::Transaction tr(d, db::Transaction::ReadOnly);
+    const std::optional<vehicleeditor::Preset> p = vehicleeditor::preset(tr, 5);
+    tr.commit();
+    QVERIFY(p && !p->vehicle);
+    const QString card =
+        QStringLiteral("select F_NAME, S_NAME, M_NAME, DEPAR, JOB, H_PHONE, H_ADDR, REGISTRATION, "
+                       "ISSUED, NUMBER_, CELLPOSITION, CLI_KIND, LEVEL_KD, FIRM_ID from CLITAB "
+                       "where N=5");
+    const QStringList before = dump(d, card);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    w.preset(*p);
+    QCOMPARE(w.EPass->toPlainText(), QStringLiteral("4500 123456"));
+    f.messages.clear();
+    w.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    QCOMPARE(dump(d, card), before);
 }
 
 QTEST_MAIN(TstEdAutoC)

@@ -52,6 +52,8 @@ private slots:
     void entryDialogRefusesBlankSurname();
     void entryDialogKeepsInputOnWriteError();
     void entryDialogEditsAnEmployeeRow();
+    void unchangedEditKeepsTheRow_data();
+    void unchangedEditKeepsTheRow();
 
     void listShowsEveryRow();
     void reportNeedsItsRights_data();
@@ -249,12 +251,12 @@ void TstBlackListWindows::entryDialogListsAndCapitals()
     QCOMPARE(d.ComboOrg->itemText(0), QStringLiteral("Лютик"));
     QCOMPARE(d.ComboJob->count(), 1);
     QCOMPARE(d.EF_Name->maxLength(), 64);
-    QCOMPARE(d.REPass->maxLength(), 100);
+    QCOMPARE(d.REPass->maxLength(), 128);
     d.EF_Name->insert(QStringLiteral(" сМИРНОВ "));
     d.ES_Name->insert(QStringLiteral("ОЛЕГ"));
     d.ComboOrg->lineEdit()->insert(QStringLiteral("Новая "));
-    d.RERes->setPlainText(QString(150, u'р'));
-    QCOMPARE(d.RERes->toPlainText().size(), 100);
+    d.RERes->setPlainText(QString(300, u'р'));
+    QCOMPARE(d.RERes->toPlainText().size(), 255);
     d.BBAdd->click();
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(d.FN, QStringLiteral("Смирнов"));
@@ -262,7 +264,7 @@ void TstBlackListWindows::entryDialogListsAndCapitals()
     QCOMPARE(rows(QStringLiteral("select F_NAME, S_NAME, M_NAME, N_ORG, char_length(COMMENT), USER_ID "
                                  "from BP_Black_List")),
              (QList<QVariantList>{{QStringLiteral("Смирнов"), QStringLiteral("Олег"), QString(),
-                                   QStringLiteral("Новая"), 100, QVariant()}}));
+                                   QStringLiteral("Новая"), 255, QVariant()}}));
     QCOMPARE(rows(QStringLiteral("select COD_EVENT, FIO_USER from HIST_USER")),
              (QList<QVariantList>{{7, QStringLiteral("Смирнов Олег ")}}));
     QVERIFY(m_messages.shown.isEmpty());
@@ -316,6 +318,66 @@ void TstBlackListWindows::entryDialogEditsAnEmployeeRow()
              (QList<QVariantList>{
                  {QStringLiteral("СИДОРОВ"), QStringLiteral("сидор"), QStringLiteral("токарь"), 4}}));
     QVERIFY(rows(QStringLiteral("select * from HIST_USER")).isEmpty());
+}
+
+void TstBlackListWindows::unchangedEditKeepsTheRow_data()
+{
+    // F_NAME, S_NAME, M_NAME, N_ORG, JOB, PASSPORT, COMMENT as stored
+    QTest::addColumn<QVariantList>("stored");
+    QTest::addColumn<QString>("job"); // typed over the position; empty: nothing typed
+    const QString reason = QStringLiteral("причина\r\nвторая строка ") + QString(232, u'п');
+    const QVariantList full{QString(64, u'Ф'),
+                            QStringLiteral("иВАН") + QString(60, u'и'),
+                            QString(64, u'О'),
+                            QString(100, u'Р'),
+                            QString(100, u'Д'),
+                            QStringLiteral("паспорт ") + QString(120, u'7'),
+                            reason};
+    QTest::newRow("columns filled") << full << QString();
+    QTest::newRow("NULLs") << QVariantList{QStringLiteral("Ким"), {}, {}, {}, {}, {}, {}} << QString();
+    QTest::newRow("blanks kept") << QVariantList{QStringLiteral(" ким "),
+                                                 QStringLiteral("  "),
+                                                 QString(),
+                                                 QStringLiteral("Орг "),
+                                                 {},
+                                                 QStringLiteral(" 45 "),
+                                                 QStringLiteral("a\r\n\r\nb\r\n")}
+                                 << QString();
+    QTest::newRow("columns filled, position typed") << full << QStringLiteral(" токарь ");
+}
+
+void TstBlackListWindows::unchangedEditKeepsTheRow()
+{
+    QFETCH(QVariantList, stored);
+    QFETCH(QString, job);
+    {
+        db::Transaction tr(*m_db);
+        db::Query q(tr, QStringLiteral("insert into BP_Black_List (F_NAME, S_NAME, M_NAME, N_ORG, JOB, "
+                                       "PASSPORT, COMMENT, DT, NICKNAME) values (?, ?, ?, ?, ?, ?, ?, ?, "
+                                       "'petrov')"));
+        q.exec(stored + QVariantList{m_clock.now()});
+        tr.commit();
+    }
+    const QString all = QStringLiteral("select * from BP_Black_List");
+    QList<QVariantList> expected = rows(all);
+    auto w = list();
+    // The list's own edit, with the dialog saved instead of shown.
+    w->editRow = [&](int n, const blacklist::Entry& entry, bool) {
+        TFAddVisBlack dialog(*m_db, m_session, m_clock, m_messages, *m_errors, TFAddVisBlack::readOrgs(*m_db),
+                             TFAddVisBlack::readJobs(*m_db), nullptr);
+        dialog.CD = n;
+        dialog.setEntry(entry);
+        if (!job.isEmpty())
+            dialog.ComboJob->setEditText(job);
+        dialog.BBAdd->click();
+        return dialog.result() == QDialog::Accepted;
+    };
+    w->SBEditClick();
+    QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join(u'|')));
+    // A position typed over is stored trimmed; the rest stays as stored.
+    if (!job.isEmpty())
+        expected[0][6] = job.trimmed(); // N, DT, F_NAME, S_NAME, M_NAME, N_ORG, JOB
+    QCOMPARE(rows(all), expected);
 }
 
 void TstBlackListWindows::listShowsEveryRow()

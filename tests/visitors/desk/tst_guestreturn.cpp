@@ -131,7 +131,7 @@ qint32 TstGuestReturn::setUp(Setup setup)
 void TstGuestReturn::windowTable_data()
 {
     QTest::addColumn<int>("setup");
-    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("date"); // as typed
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("message");    // the last message; empty: none
     QTest::addColumn<QDateTime>("returned"); // the row's DT_RETURN after; invalid: still open or none
@@ -140,40 +140,54 @@ void TstGuestReturn::windowTable_data()
 
     const QDateTime now(QDate(2025, 3, 15), QTime(17, 40, 12));
     const QDateTime typed(QDate(2025, 3, 15), QTime(16, 30));
-    QTest::newRow("no row") << int(NoRow) << QDate() << "00:00"
+    const QString typedDate = QStringLiteral("15.03.2025");
+    QTest::newRow("no row") << int(NoRow) << ""
+                            << "00:00"
                             << "Сначала найдите пропуск!" << QDateTime() << "Гостевая" << 0;
-    QTest::newRow("open card, typed time") << int(OpenCard) << typed.date() << "16:30"
+    QTest::newRow("open card, typed time") << int(OpenCard) << typedDate << "16:30"
                                            << "" << typed << "Гостевая" << 1;
-    QTest::newRow("open card, empty date: now") << int(OpenCard) << QDate() << "00:00"
+    QTest::newRow("open card, empty date: now") << int(OpenCard) << ""
+                                                << "00:00"
                                                 << "" << now << "Гостевая" << 1;
-    QTest::newRow("closed") << int(ClosedCard) << QDate() << "00:00"
+    QTest::newRow("closed") << int(ClosedCard) << ""
+                            << "00:00"
                             << "Пропуск уже изъят!" << Issued.addSecs(3600) << "Гостевая" << 0;
-    QTest::newRow("paper") << int(OpenPaper) << typed.date() << "16:30"
+    QTest::newRow("paper") << int(OpenPaper) << typedDate << "16:30"
                            << "" << typed << "Гостевая" << 0;
-    QTest::newRow("25:00") << int(OpenCard) << typed.date() << "25:00"
+    QTest::newRow("25:00") << int(OpenCard) << typedDate << "25:00"
                            << "Некорректно указано время изъятия!" << QDateTime() << "Орлов" << 0;
     QTest::newRow("no time with a date")
-        << int(OpenCard) << typed.date() << ":"
+        << int(OpenCard) << typedDate << ":"
         << "Некорректно указано время изъятия!" << QDateTime() << "Орлов" << 0;
-    QTest::newRow("digits left out") << int(OpenCard) << typed.date() << "16:5"
+    for (const char* bad : {"31.02.2025", "15.13.2025", "01.06."})
+        QTest::addRow("date %s", bad) << int(OpenCard) << QString::fromLatin1(bad) << "16:30"
+                                      << "Некорректно указана дата изъятия!" << QDateTime() << "Орлов" << 0;
+    QTest::newRow("no row, no date") << int(NoRow) << "31.02.2025"
+                                     << "00:00"
+                                     << "Сначала найдите пропуск!" << QDateTime() << "Гостевая" << 0;
+    QTest::newRow("digits left out") << int(OpenCard) << typedDate << "16:5"
                                      << "" << QDateTime(typed.date(), QTime(16, 5)) << "Гостевая" << 1;
     QTest::newRow("before the issue")
-        << int(OpenCard) << typed.date() << "08:59"
+        << int(OpenCard) << typedDate << "08:59"
         << "Время изъятия не может быть раньше времени выдачи!" << QDateTime() << "Орлов" << 0;
-    QTest::newRow("card not in CLITAB") << int(CardNotInClitab) << QDate() << "00:00"
+    QTest::newRow("card not in CLITAB") << int(CardNotInClitab) << ""
+                                        << "00:00"
                                         << "" << now << "" << 0;
-    QTest::newRow("latest of three") << int(LatestOfThree) << QDate() << "00:00"
+    QTest::newRow("latest of three") << int(LatestOfThree) << ""
+                                     << "00:00"
                                      << "" << now << "Гостевая" << 1;
-    QTest::newRow("code from 80000000") << int(HighCode) << QDate() << "00:00"
+    QTest::newRow("code from 80000000") << int(HighCode) << ""
+                                        << "00:00"
                                         << "" << now << "Гостевая" << 1;
-    QTest::newRow("no NameGuest") << int(NoNameGuest) << QDate() << "00:00"
+    QTest::newRow("no NameGuest") << int(NoNameGuest) << ""
+                                  << "00:00"
                                   << "" << now << "Гостевая карта" << 1;
 }
 
 void TstGuestReturn::windowTable()
 {
     QFETCH(int, setup);
-    QFETCH(QDate, date);
+    QFETCH(QString, date);
     QFETCH(QString, time);
     QFETCH(QString, message);
     QFETCH(QDateTime, returned);

@@ -41,6 +41,8 @@ private slots:
     void readerFindsAtOnceAndAgain();
     void closedPassShowsItsTime();
     void refusedCommandRow();
+    void typedNonDateRefused_data();
+    void typedNonDateRefused();
 
 private:
     std::unique_ptr<TFGReturn> window(CardReader* reader = nullptr)
@@ -118,6 +120,38 @@ void TstTFGReturn::typedNumberWithdrawn()
     w->BBReturnClick();
     QCOMPARE(m_s->messages.last(), QStringLiteral("Пропуск уже изъят!"));
     QCOMPARE(count(*m_s->d, QStringLiteral("select count(*) from DBCMDS")), 1);
+}
+
+void TstTFGReturn::typedNonDateRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("31.02.2025") << QStringLiteral("31.02.2025");
+    QTest::newRow("15.13.2025") << QStringLiteral("15.13.2025");
+    QTest::newRow("half typed") << QStringLiteral("01.06.");
+}
+
+void TstTFGReturn::typedNonDateRefused()
+{
+    QFETCH(QString, typed);
+    auto w = window();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->CEFind->setFocus();
+    QTest::keyClicks(w->CEFind, QStringLiteral("3340101"));
+    QTest::keyClick(w->CEFind, Qt::Key_F, Qt::ControlModifier);
+    m_s->messages.clear();
+    const QStringList before = footprint(*m_s->d);
+    w->DERet->setFocus();
+    QTest::keyClicks(w->DERet, typed);
+    w->MERet->setText(QStringLiteral("16:30"));
+    QTest::keyClick(w->DERet, Qt::Key_F6);
+    QCOMPARE(m_s->messages.texts(), QStringList{QStringLiteral("Некорректно указана дата изъятия!")});
+    QVERIFY(w->DERet->hasFocus());
+    QCOMPARE(w->DERet->text(), typed);
+    QVERIFY(!w->REFind->toPlainText().contains(QStringLiteral("Пропуск изъят")));
+    QCOMPARE(footprint(*m_s->d), before);
+    QVERIFY(m_s->sent.isEmpty());
 }
 
 void TstTFGReturn::numberChangedAfterFind()

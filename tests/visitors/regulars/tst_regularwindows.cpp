@@ -44,6 +44,7 @@ private slots:
     void cardSaveRefusesAndCapitalises();
     void cardDuplicateQuestion();
     void cardFailedUpdateKeepsInput();
+    void cardUnchangedSaveKeepsFullNames();
     void filterCouplingsAndWarnings();
     void listRights_data();
     void listRights();
@@ -271,6 +272,35 @@ void TstRegularWindows::cardFailedUpdateKeepsInput()
     db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
     QCOMPARE(db::selectAll(tr, QStringLiteral("select FAMNAME from VISITORS")).value(0).value(0).toString(),
              QStringLiteral("Иванов"));
+}
+
+void TstRegularWindows::cardUnchangedSaveKeepsFullNames()
+{
+    const int n = static_cast<int>(m_dm->database().genId(QStringLiteral("GEN_BPReq")));
+    const QString f = QStringLiteral("Ф") + QString(63, u'ф');
+    const QString s = QStringLiteral("И") + QString(63, u'и');
+    const QString m = QStringLiteral("О") + QString(63, u'о');
+    m_dm->database().execute(
+        QStringLiteral(
+            "insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, NAMESPEC, PASSPORT, "
+            "COMM, WRPHONE, PLANT_ID, APPLIER, ISHOST, APPDEPT, WHOLEDAY) values (?, ?, ?, ?, ?, ?, "
+            "?, ?, 'W', 3, 5, 1, 10, 1)"),
+        {n, f, s, m, QString(100, u'Р'), QString(100, u'Д'), QString(128, u'7'), QString(255, u'п')});
+    const QString all = QStringLiteral("select * from VISITORS");
+    db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
+    const QList<QVariantList> before = db::selectAll(tr, all);
+    tr.commit();
+    auto w = card();
+    w->setForm(fill(m_dm->database(), n));
+    QCOMPARE(w->EF_Name->text(), f);
+    QCOMPARE(w->ES_Name->text(), s);
+    QCOMPARE(w->EM_Name->text(), m);
+    w->BBSaveClick();
+    QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join(u'|')));
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    db::Transaction after(m_dm->database(), db::Transaction::ReadOnly);
+    QCOMPARE(db::selectAll(after, all), before);
+    after.commit();
 }
 
 void TstRegularWindows::filterCouplingsAndWarnings()
