@@ -9,8 +9,10 @@
 // the rest is one transaction. Photos never leave the database: each moves
 // to its card's new number by a statement (one row a card).
 // Keys are counted from the generators' values at the start and the
-// generators (G_CLITAB_N included) are moved just before the commit, so a
-// failure or a killed run leaves them as they were.
+// generators (G_CLITAB_N included) move only after the commit (a generator
+// is not undone by a rollback), so a failure or a killed run leaves them as
+// they were. A run killed between its commit and that step leaves them
+// behind the keys: raiseGenerators, at the tool's next start, moves them on.
 
 #include "shared/progress.h"
 
@@ -67,7 +69,14 @@ bool convertCards(db::Database& database, const ConvertOptions& options, IMessag
 // Runs one statement in its own transaction; failures are ignored.
 void ExecQ1(db::Database& database, const QString& sql);
 
-// The question before workstation people are deleted.
+// The question before workstation people are deleted; it names what a
+// second run loses (the pass numbers, which the conversion does not carry).
 QString peopleQuestionText();
+
+// Raises each generator the conversion draws from (G_CLITAB_N, GEN_PERSONNEL,
+// GEN_DEPJOB, GEN_HISTORY, GEN_HIST_PCARD, GEN_AlienOrg) to at least the
+// highest key of its tables; a higher generator stays, a table or generator
+// that does not exist yet is passed over.
+void raiseGenerators(db::Database& database);
 
 } // namespace firstrun

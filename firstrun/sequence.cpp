@@ -1,5 +1,6 @@
 #include "firstrun/sequence.h"
 
+#include "firstrun/convert.h"
 #include "shared/connection.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
@@ -58,6 +59,8 @@ bool TFirstRun::startUp(const QString& exeDir)
     try {
         UserTypes = userTypesByName(m_db);
         PerDoorRows = detectPerDoorRows(m_db);
+        // A conversion killed between its commit and its generator step.
+        raiseGenerators(m_db);
     } catch (const db::Error& e) {
         m_messages.error(e.text());
         return false;

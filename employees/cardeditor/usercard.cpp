@@ -490,7 +490,14 @@ SaveResult BBSaveClick(const CardDesk& env, Fields& f, State& state, const DoorL
     } catch (const db::Error& e) {
         if (e.isConnectionLost())
             throw;
-        env.messages.error(saveErrorText(e.text()));
+        // A row another workstation holds (the card's validity, doors,
+        // photos) is told as every card change tells it; so is a card row
+        // it has added and not committed, which meets the one written here
+        // after its delete as a repeated key.
+        if (e.isLockConflict() || (card && e.isUnique()))
+            env.messages.warning(CardChange::busyText());
+        else
+            env.messages.error(saveErrorText(e.text()));
         return result;
     }
 

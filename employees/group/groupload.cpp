@@ -350,6 +350,28 @@ QHash<int, PersonNow> peopleNow(db::Transaction& tr, const QList<int>& ids)
     return out;
 }
 
+// Locks the card rows of cards (QLockCards, NowChunk at a time; the unused
+// places bound to null lock nothing).
+void lockCards(db::Transaction& tr, const QList<int>& cards)
+{
+    if (cards.isEmpty())
+        return;
+    QStringList marks;
+    for (int i = 0; i < NowChunk; ++i)
+        marks << QStringLiteral("?");
+    db::Query q(tr, QString::fromUtf8(sql::QLockCards).arg(marks.join(QStringLiteral(", "))));
+    for (qsizetype from = 0; from < cards.size(); from += NowChunk) {
+        QVariantList params;
+        params.reserve(NowChunk);
+        for (qsizetype i = from; i < from + NowChunk; ++i)
+            params.append(i < cards.size() ? QVariant(cards[i]) : QVariant());
+        q.exec(params);
+        while (q.next()) {
+        }
+        q.close();
+    }
+}
+
 // The card of the first of the matches still in the organisation under the
 // same names (0: none, or no card).
 int cardOf(const QHash<int, PersonNow>& now, const QList<Person>& matches, int org)
@@ -373,7 +395,7 @@ using FileStep =
 // One file in its own transaction: its organisation found, then its step; an
 // error rolls the file back alone, runs `failed` and is told by what it is
 // (a row another workstation holds, the database's refusal): the file
-// itself was a form.
+// itself was a form. A lost connection passes on.
 bool runFile(db::Database& database, IMessages& messages, const QString& name, const FileForm& form,
              const FileStep& step, const std::function<void()>& failed)
 {
@@ -394,6 +416,9 @@ bool runFile(db::Database& database, IMessages& messages, const QString& name, c
         rollbackQuietly(tr);
         if (failed)
             failed();
+        // A lost connection ends the run: the caller reports it once.
+        if (e.isConnectionLost())
+            throw;
         messages.error(e.isLockConflict() ? lockedText(name) : databaseErrorText(name, e.text()));
         return false;
     } catch (const std::exception& e) {
@@ -678,17 +703,22 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
                     }
             }
             const QHash<int, PersonNow> now = peopleNow(tr, ids);
-            cardrows::ValidityWriter validity(tr, 16);
             QList<int> cards;
             QSet<int> seen;
             for (const QList<Person>& m : matches) {
                 const int cliN = cardOf(now, m, org.id);
                 if (cliN == 0 || seen.contains(cliN))
                     continue;
-                validity.write(cliN, expiry);
                 cards.append(cliN);
                 seen.insert(cliN);
             }
+            // The cards are locked as a card change locks them, before any
+            // write: a card another workstation is changing refuses the file
+            // there.
+            lockCards(tr, cards);
+            cardrows::ValidityWriter validity(tr, 16);
+            for (int cliN : cards)
+                validity.write(cliN, expiry);
             validity.flush();
             // Holders, levels and doors stay: the file's expiries and their
             // command rows commit together, then the notices go.

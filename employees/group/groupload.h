@@ -18,9 +18,13 @@
 // the people once a run (the names have no index) and matches them in
 // memory, as the database compares: case counts, trailing blanks do not. The extension
 // writes each file's expiries as one change (CLI_EXPIRE rows, one
-// AcsCommand row per card, one commit, then the notices in order). An empty
-// patronymic matches an empty or null M_NAME. Questions and messages go
-// through IMessages; the workbooks stay open in the spreadsheet application.
+// AcsCommand row per card, one commit, then the notices in order), its cards
+// locked first as a card change locks them, so that the two never meet
+// inside a write. An empty patronymic matches an empty or null M_NAME.
+// Questions and messages go through IMessages; the workbooks stay open in
+// the spreadsheet application. A lost connection ends the run at the file
+// where it is met and passes as db::Error, for the caller to report once
+// (shared/errorreport.h).
 
 #include "core/cardchange/changesequence.h"
 #include "shared/progress.h"
@@ -94,6 +98,9 @@ inline const char* const QInsUsersRow =
     "CLI_KIND, H_ADDR, P_NUM, P_ISSUED, CARD_STS, PLANT_ID, ORG_ID, JOB) values (gen_id(GEN_PERSONNEL, 1), "
     ":pInd, :pF%1, :pS%1, :pM%1, :pKind, :pAddr%1, :pPNum%1, :pPIssued%1, :pSts, :pPlant, :pOrg, :pJob%1) "
     "returning USER_ID into :ID; suspend; end";
+// pN, one "?" a card (%1): the extension's cards locked before their
+// validity is written, as a card change locks a card (cardsql::QLockCard).
+inline const char* const QLockCards = "select N from CLITAB where N in (%1) with lock";
 // pInd, pDep, pJob, pOrg, pJobText, pTabN, pKind, pPNum, pPIssued, pID
 inline const char* const QUpdUser =
     "update PERSONNEL set INDICATION=?, DEPARTMENT_ID=?, PROFESSION_ID=?, "

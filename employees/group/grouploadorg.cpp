@@ -8,8 +8,10 @@
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
+#include "core/mainwindow/appexception.h"
 #include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
+#include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
 
@@ -19,7 +21,8 @@ namespace
 {
 
 // Runs one command over the folder with the progress window and the
-// application, then re-reads the list.
+// application, then re-reads the list. A lost connection ends the command:
+// reported once through the program's reporter, which ends the program.
 template <typename Run>
 void runOverFolder(TFMain& window, printing::SpreadsheetStarter& starter, QWidget* owner,
                    const std::function<void()>& reread, Run run)
@@ -32,7 +35,14 @@ void runOverFolder(TFMain& window, printing::SpreadsheetStarter& starter, QWidge
     });
     const groupload::Progress hooks = progress.progress();
     excel.ensureStarted();
-    run(excel.IXLS() ? &excel.Excel() : nullptr, hooks);
+    try {
+        run(excel.IXLS() ? &excel.Excel() : nullptr, hooks);
+    } catch (const db::Error& e) {
+        excel.ReleaseExcel();
+        progress.close();
+        window.appException().report(e);
+        return;
+    }
     excel.ReleaseExcel();
     progress.close();
     if (reread)

@@ -1,7 +1,8 @@
 // Converts the cards of an embedded database and stops at a given step of
 // the progress, waiting there until it is killed. Used by the conversion's
 // kill test: arguments are the database file, "rows" or "mask" for the door
-// model, and the step at which to stop.
+// model, and the step at which to stop ("end": where the progress ends, just
+// before the commit).
 #include "firstrun/convert.h"
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv)
     firstrun::ConvertOptions options;
     options.TFire = 5;
     options.PerDoorRows = args.at(2) == QLatin1String("rows");
-    const int stopAt = args.at(3).toInt();
+    const bool atEnd = args.at(3) == QLatin1String("end");
+    const int stopAt = atEnd ? 0 : args.at(3).toInt();
     ScriptedMessages messages;
     FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30)));
     qint64 total = 0;
@@ -36,6 +38,13 @@ int main(int argc, char** argv)
             std::printf("stopped %d %lld\n", done, static_cast<long long>(total));
             std::fflush(stdout);
             // Waits for the kill; the parent never writes.
+            std::getchar();
+        }
+    };
+    progress.end = [&] {
+        if (atEnd) {
+            std::printf("stopped end %d %lld\n", done, static_cast<long long>(total));
+            std::fflush(stdout);
             std::getchar();
         }
     };

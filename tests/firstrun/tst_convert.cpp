@@ -13,6 +13,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "shared/termination.h"
 #include "support/testdb.h"
 
 #include <QComboBox>
@@ -637,6 +638,129 @@ private slots:
         QCOMPARE(a.dump(), converted);
     }
 
+    // A generator is not undone by a rollback: a run that stops after its
+    // last card (killed, or its commit refused) leaves the ACS's card
+    // generator where it was, and the ACS's next card insert goes through.
+    void stoppedBeforeCommitLeavesCardsInsertable_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("killed just before the commit") << "kill";
+        QTest::newRow("stopped just before the commit") << "stop";
+        QTest::newRow("commit refused") << "commit";
+    }
+    void stoppedBeforeCommitLeavesCardsInsertable()
+    {
+        QFETCH(QString, how);
+        Acs a;
+        // Card 2 is lost and not carried over: the new numbers end below
+        // the old ones.
+        a.card({{"N", 1}, {"CODE", 0}, {"F_NAME", QStringLiteral("Не определен")}});
+        a.card({{"N", 2},
+                {"CODE", 4002},
+                {"NUM_KD", "00000FA2"},
+                {"F_NAME", QStringLiteral("Карта утеряна (неисправна)")}});
+        for (int n = 3; n <= 6; ++n)
+            a.staff(n, 4000 + n, QString::number(n), QStringLiteral("Сотрудник%1").arg(n));
+        a.one("select gen_id(G_CLITAB_N, 6) from RDB$DATABASE"); // as the ACS numbered them
+        const QStringList before = a.dump();
+
+        if (how == QLatin1String("kill")) {
+            a.d->disconnect();
+            QProcess child;
+            child.start(QStringLiteral(CONVERT_CHILD),
+                        {a.fixture.path(), QStringLiteral("mask"), QStringLiteral("end")});
+            QVERIFY(child.waitForStarted());
+            QByteArray out;
+            while (!out.contains('\n') && child.waitForReadyRead(60000))
+                out += child.readAllStandardOutput();
+            QCOMPARE(out, QByteArray("stopped end 12 12\n"));
+            child.kill();
+            QVERIFY(child.waitForFinished());
+            a.d->connect(a.fixture.params());
+        } else if (how == QLatin1String("stop")) {
+            // The last thing before the commit is the progress's end.
+            Progress progress;
+            progress.end = [] { throw StopRequested(); };
+            ScriptedMessages m;
+            QVERIFY_THROWS_EXCEPTION(StopRequested, a.convert(m, false, progress));
+        } else {
+            a.d->execute("create exception E_COMMIT_REFUSED 'commit refused'");
+            a.d->execute("create trigger T_COMMIT_REFUSE on transaction commit as begin "
+                         "if (exists(select 1 from HIST_PCARD where FIO_OPER = 'начальный запуск')) then "
+                         "exception E_COMMIT_REFUSED; end");
+            ScriptedMessages m;
+            QVERIFY(!a.convert(m));
+            QCOMPARE(m.last(), QStringLiteral("Перенос карточек не выполнен!"));
+            QVERIFY(m.shown.at(m.shown.size() - 2).text.contains(QStringLiteral("commit refused")));
+            a.d->execute("drop trigger T_COMMIT_REFUSE");
+        }
+        QCOMPARE(a.dump(), before);
+
+        // The ACS's own insert: N 0, numbered by G_CLITAB_N.
+        a.d->execute("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (0, 7777, '00001E61', 'Новая')");
+        QCOMPARE(a.one("select N from CLITAB where CODE = 7777").toInt(), 7);
+        a.d->execute("delete from CLITAB where CODE = 7777");
+
+        // Run again, the cards are renumbered and the generator follows them.
+        ScriptedMessages m;
+        QVERIFY(a.convert(m));
+        QCOMPARE(a.one("select max(N) from CLITAB").toInt(), 5);
+        QCOMPARE(a.one("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE").toInt(), 5);
+        a.d->execute("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (0, 7777, '00001E61', 'Новая')");
+        QCOMPARE(a.one("select N from CLITAB where CODE = 7777").toInt(), 6);
+    }
+
+    // A run killed between its commit and its generator step leaves the
+    // generators behind the keys; the tool's next start moves them on.
+    void generatorsBehindTheKeysAreRaisedAtStart()
+    {
+        Acs a;
+        a.staff(3, 3003, "1", QStringLiteral("Первый"));
+        a.card({{"N", 4},
+                {"CODE", 3004},
+                {"NUM_KD", "00000BBC"},
+                {"F_NAME", QStringLiteral("Сторонний")},
+                {"DEPAR", QStringLiteral("Альфа")},
+                {"CLI_KIND", 2}});
+        ScriptedMessages m;
+        QVERIFY(a.convert(m));
+        QMap<QString, int> keys;
+        for (const auto& [g, sql] : {std::pair{"G_CLITAB_N", "select max(N) from CLITAB"},
+                                     std::pair{"GEN_PERSONNEL", "select max(USER_ID) from PERSONNEL"},
+                                     std::pair{"GEN_DEPJOB", "select max(PROFESSION_ID) from PROFESSION"},
+                                     std::pair{"GEN_HISTORY", "select max(CODE) from PERS_HISTORY"},
+                                     std::pair{"GEN_ALIENORG", "select max(ORG_ID) from AlienOrg"}}) {
+            keys.insert(QLatin1String(g), a.one(QLatin1String(sql)).toInt());
+            QVERIFY(keys.value(QLatin1String(g)) > 0);
+            QCOMPARE(
+                a.one(QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(QLatin1String(g))).toInt(),
+                keys.value(QLatin1String(g)));
+            a.one(
+                QStringLiteral("select gen_id(%1, -gen_id(%1, 0)) from RDB$DATABASE").arg(QLatin1String(g)));
+        }
+        // A generator ahead of its keys stays.
+        const int ahead = a.one("select gen_id(GEN_HIST_PCARD, 100) from RDB$DATABASE").toInt();
+        a.d->disconnect();
+
+        QTemporaryDir exe;
+        {
+            IniFile ini(exe.filePath(settings::fileName()));
+            settings::writeConnection(ini, {a.fixture.path(), QStringLiteral("SYSDBA"), QString()});
+        }
+        db::Database tool;
+        ScriptedMessages shown;
+        TFirstRun run(tool, shown);
+        QVERIFY(run.startUp(exe.path()));
+        QVERIFY(shown.shown.isEmpty());
+        tool.disconnect();
+
+        a.d->connect(a.fixture.params());
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            QCOMPARE(a.one(QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(it.key())).toInt(),
+                     it.value());
+        QCOMPARE(a.one("select gen_id(GEN_HIST_PCARD, 0) from RDB$DATABASE").toInt(), ahead);
+    }
+
     void repeatAfterSuccess()
     {
         Acs a;
@@ -658,9 +782,17 @@ private slots:
         QVERIFY(!a.convert(no));
         QCOMPARE(no.texts(), QStringList{peopleQuestionText()});
         QCOMPARE(a.dump(), before);
+        // The workstation gave pass numbers since; the conversion does not
+        // carry them, and its question says so.
+        a.d->execute("update CLITAB set CELLPOSITION = 'П-' || N where N > 1");
+        a.d->execute("update PERSONNEL set CELLPOSITION = 'П-' || CLI_N where CLI_N is not null");
         ScriptedMessages again;
         QVERIFY(a.convert(again));
         QCOMPARE(again.shown.first().text, peopleQuestionText());
+        QVERIFY(peopleQuestionText().contains(QStringLiteral("Номера пропусков у карт и сотрудников не "
+                                                             "переносятся: они будут удалены.")));
+        QCOMPARE(a.one("select count(*) from CLITAB where CELLPOSITION is not null").toInt(), 0);
+        QCOMPARE(a.one("select count(*) from PERSONNEL where CELLPOSITION is not null").toInt(), 0);
         QCOMPARE(a.rows("select F_NAME, TABN, NUM, CLI_KIND from PERSONNEL order by F_NAME"), people);
         QCOMPARE(a.one("select count(*) from DEPARTMENT").toInt(), 1);
         QCOMPARE(a.one("select count(*) from PROFESSION").toInt(), 1);

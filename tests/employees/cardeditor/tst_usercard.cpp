@@ -83,6 +83,8 @@ private slots:
     void failedAddStaysAnAdd();
     void cardAnnulledElsewhereIsRefused();
     void cardLockedElsewhereIsRefused();
+    void validityHeldElsewhereIsRefused_data();
+    void validityHeldElsewhereIsRefused();
     void cardIssuedElsewhereIsKept();
     void passChangedElsewhereIsKept_data();
     void passChangedElsewhereIsKept();
@@ -632,6 +634,54 @@ void TstUserCard::cardLockedElsewhereIsRefused()
         m_messages.texts(),
         QStringList{QStringLiteral("Карта сейчас изменяется на другом рабочем месте! Повторите операцию.")});
     QVERIFY(m_sent.isEmpty());
+}
+
+void TstUserCard::validityHeldElsewhereIsRefused_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("validity row changed elsewhere") << true;
+    QTest::newRow("validity row added elsewhere") << false;
+}
+
+// Another workstation holds the card's validity row, not the card's row (a
+// write of its own not committed yet): the save is told as a busy card and
+// writes nothing.
+void TstUserCard::validityHeldElsewhereIsRefused()
+{
+    QFETCH(bool, stored);
+    Fields f = staff(QStringLiteral("Иванов"), QStringLiteral("Т-5"));
+    State s = withCard(f);
+    if (stored)
+        m_db->execute(
+            QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (100, '01.01.2020')"));
+    const QString tables = tableDump();
+    db::Transaction held(*m_other);
+    held.start();
+    if (stored)
+        db::Query(held, QStringLiteral("update CLI_EXPIRE set EXPDATETIME = '01.02.2025' where CLI_N = 100"))
+            .exec();
+    else
+        db::Query(held,
+                  QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (100, '01.02.2025')"))
+            .exec();
+    f.workPhone = QStringLiteral("44-44");
+    f.expDate = QDate(2025, 6, 7);
+    f.expTime = QStringLiteral("10:00");
+    s.FExp = true;
+    const State before = s;
+    QVERIFY(!BBSaveClick(env(), f, s, {}, {}).saved);
+    QCOMPARE(m_messages.texts(), QStringList{CardChange::busyText()});
+    QCOMPARE(m_messages.shown.first().kind, IMessages::Kind::Warning);
+    QVERIFY(s.FExp);
+    QCOMPARE(s.UID, before.UID);
+    held.rollback();
+    QCOMPARE(tableDump(), tables);
+    QVERIFY(m_sent.isEmpty());
+    // Once the other workstation is done, the same save goes through.
+    m_messages.clear();
+    QVERIFY(BBSaveClick(env(), f, s, {}, {}).saved);
+    QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=100")).toDateTime(),
+             QDateTime(QDate(2025, 6, 7), QTime(10, 0)));
 }
 
 void TstUserCard::cardIssuedElsewhereIsKept()

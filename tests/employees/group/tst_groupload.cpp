@@ -6,6 +6,8 @@
 #include "core/acslistener.h"
 #include "core/coresupport.h"
 
+#include "core/cardchange/cardchange.h"
+#include "core/cardchange/cardrows.h"
 #include "core/cardchange/serverlink.h"
 #include "core/data/session.h"
 #include "employees/group/TFStOrg.h"
@@ -82,6 +84,9 @@ private slots:
     void extensionWithoutDate_data();
     void extensionWithoutDate();
     void extensionTakesPeopleAsTheyStandAtTheirFile();
+    void extensionMeetsACardChangeAtTheLock();
+    void lostConnectionEndsTheRun_data();
+    void lostConnectionEndsTheRun();
 
     void loadDialogRefusals();
     void extensionDialogAsksForDate();
@@ -788,6 +793,106 @@ void TstGroupLoad::extensionTakesPeopleAsTheyStandAtTheirFile()
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);
     QCOMPARE(db::selectAll(tr, QStringLiteral("select CLI_N from CLI_EXPIRE order by CLI_N")),
              (QList<QVariantList>{{21}, {23}}));
+}
+
+// A card change on another workstation (an issue, the employee card's
+// save) has locked the card: the extension's file is refused at its own
+// lock, before it writes, and the card change writes its validity without
+// meeting the extension; neither tells the engine's text.
+void TstGroupLoad::extensionMeetsACardChangeAtTheLock()
+{
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (21, 21, "
+                                 "'00000015', 'Петров', 3)"));
+    m_db->execute(QStringLiteral("insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (21, ?)"),
+                  {QDateTime(QDate(2025, 1, 31), QTime(0, 1))});
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, CLI_N) "
+                       "values (1, '0', 'Петров', 'Пётр', 'Петрович', 10, 21)"));
+    writeForm(QStringLiteral("1.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"))});
+    const auto extend = [&](ScriptedMessages& messages) {
+        return groupload::extend(
+            *m_db, m_office.get(), m_forms->path(), QDate(2025, 3, 31), [](int) { return 1; }, messages);
+    };
+    const QDateTime changed(QDate(2025, 2, 28), QTime(0, 1));
+    {
+        std::unique_ptr<db::Database> editor = m_t->connect();
+        CardChange change(*editor, [](int) { return 1; });
+        change.lock(21);
+        ScriptedMessages messages;
+        QCOMPARE(extend(messages), 0);
+        QCOMPARE(messages.texts(), QStringList{groupload::lockedText(QStringLiteral("1.xls"))});
+        QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 0);
+        cardrows::writeValidity(change.transaction(), 21, changed);
+        change.touchSameHolder(21);
+        change.commit();
+    }
+    QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=21")), QVariant(changed));
+    ScriptedMessages again;
+    QCOMPARE(extend(again), 1);
+    QCOMPARE(again.texts(), QStringList());
+    QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=21")),
+             QVariant(QDateTime(QDate(2025, 3, 31), QTime(0, 1))));
+    QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS where RECN=21")), 2);
+}
+
+void TstGroupLoad::lostConnectionEndsTheRun_data()
+{
+    QTest::addColumn<bool>("extension");
+    QTest::newRow("load") << false;
+    QTest::newRow("extension") << true;
+}
+
+// The connection is cut after the first of three files: the run stops at
+// the second with the lost connection, for the caller to report once; no
+// file after it is tried or told as a database error.
+void TstGroupLoad::lostConnectionEndsTheRun()
+{
+    QFETCH(bool, extension);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (21, 21, "
+                                 "'00000015', 'Петров', 3)"));
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, CLI_N) "
+                       "values (1, '0', 'Петров', 'Пётр', 'Петрович', 10, 21)"));
+    writeForm(QStringLiteral("1.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {extension
+                   ? person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"))
+                   : person(QStringLiteral("Новиков"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    writeForm(QStringLiteral("2.xls"), QStringLiteral("ЗАО Лютик"),
+              {person(QStringLiteral("Сидоров"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    writeForm(QStringLiteral("3.xls"), QStringLiteral("ООО \"Ромашка\""),
+              {person(QStringLiteral("Козлов"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
+    const std::unique_ptr<db::Database> own = m_t->connect();
+    int steps = 0;
+    groupload::Progress progress;
+    progress.step = [&] {
+        if (++steps == 1)
+            testsupport::killConnection(*m_t, *own);
+    };
+    ScriptedMessages messages;
+    int lost = 0;
+    try {
+        if (extension)
+            groupload::extend(
+                *own, m_office.get(), m_forms->path(), QDate(2025, 3, 31), [](int) { return 1; }, messages,
+                progress);
+        else
+            groupload::load(*own, m_office.get(), m_forms->path(), 7, messages, progress);
+    } catch (const db::Error& e) {
+        lost += e.isConnectionLost() ? 1 : 100;
+    }
+    QCOMPARE(lost, 1);
+    QCOMPARE(steps, 1);
+    QCOMPARE(messages.texts(), QStringList());
+    // The first file is committed, the others untouched.
+    if (extension) {
+        QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=21")),
+                 QVariant(QDateTime(QDate(2025, 3, 31), QTime(0, 1))));
+    } else {
+        QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL where F_NAME='Новиков'")), 1);
+        QCOMPARE(
+            count(QStringLiteral("select count(*) from PERSONNEL where F_NAME in ('Сидоров', 'Козлов')")), 0);
+    }
 }
 
 void TstGroupLoad::loadDialogRefusals()
