@@ -16,6 +16,7 @@ TFMess::TFMess(QWidget* parent) : QDialog(parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setTabChangesFocus(true);
     BBCancel = new QPushButton(QStringLiteral("Отменить операцию"), this);
     BBCancel->setObjectName(QStringLiteral("BBCancel"));
     BBUpd = new QPushButton(QStringLiteral("Обновить марку машины"), this);

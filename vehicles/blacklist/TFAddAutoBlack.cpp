@@ -46,6 +46,7 @@ TFAddAutoBlack::TFAddAutoBlack(db::Database& database, const TOperatorSession& s
     auto* reason = new QGroupBox(QStringLiteral("Укажите причину занесения в черный список"), this);
     RERes = new QPlainTextEdit(reason);
     RERes->setObjectName(QStringLiteral("RERes"));
+    RERes->setTabChangesFocus(true);
     auto* r = new QVBoxLayout(reason);
     r->addWidget(RERes);
     BBSave = new QPushButton(QStringLiteral("Записать"), this);

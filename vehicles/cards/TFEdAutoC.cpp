@@ -137,6 +137,7 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     EPass = new QPlainTextEdit(driver);
     EPass->setObjectName(QStringLiteral("EPass"));
     EPass->setMaximumHeight(50);
+    EPass->setTabChangesFocus(true);
     limitText(EPass, 50);
     auto* df = new QFormLayout(driver);
     df->addRow(QStringLiteral("Фамилия:"), EF_Name);
@@ -149,6 +150,7 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     Memo1 = new QPlainTextEdit(card);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(50);
+    Memo1->setTabChangesFocus(true);
     limitText(Memo1, 100);
     ERes = edit(card, "ERes", 64);
     ComboSch = combo(card, "ComboSch");

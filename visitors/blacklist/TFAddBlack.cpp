@@ -34,6 +34,7 @@ TFAddBlack::TFAddBlack(db::Database& database, const TOperatorSession& session, 
     auto* reasonBox = new QGroupBox(QStringLiteral("Укажите причину занесения в черный список"), this);
     RERes = new QTextEdit(reasonBox);
     RERes->setAcceptRichText(false);
+    RERes->setTabChangesFocus(true);
     auto* reasonLayout = new QVBoxLayout(reasonBox);
     reasonLayout->addWidget(RERes);
     auto* buttons = new QDialogButtonBox(this);

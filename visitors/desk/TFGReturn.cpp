@@ -44,6 +44,7 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
         b->setAutoDefault(false);
     REFind = new QTextEdit(this);
     REFind->setReadOnly(true);
+    REFind->setTabChangesFocus(true);
     REFind->setMinimumSize(420, 180);
     DERet = new DateField(this);
     DERet->today = [this] { return m_desk.clock.now().date(); };
