@@ -61,7 +61,8 @@ TFCardHold::TFCardHold(db::Database& database, IMessages& messages, IErrorReport
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->hide();
-    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    bookwindow::fitTitles(Grid);
     layout->addWidget(Grid, 1);
 
     auto* edit = new QFormLayout;
@@ -213,6 +214,8 @@ bool TFCardHold::postRow()
     const int row = Grid->currentRow();
     if (!editing() || row < 0)
         return false;
+    // The row takes what the boxes show, however it was chosen.
+    editedChanged();
     const cardhold::Collector c = m_rows[row];
     if (ComboDoor->currentIndex() < 0) {
         m_messages.information(QStringLiteral("Укажите подобъект, на котором находится устройство!"));
@@ -226,6 +229,15 @@ bool TFCardHold::postRow()
         return false;
     reload(c.snsn);
     return true;
+}
+
+void TFCardHold::reject()
+{
+    // Leaving posts the row under edit, as the organisation books do; a
+    // refused row keeps the window open.
+    if (editing() && !postRow())
+        return;
+    QDialog::reject();
 }
 
 void TFCardHold::cancelRow()

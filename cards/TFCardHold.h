@@ -54,6 +54,9 @@ public:
     // The collectors as shown (the row being edited as edited).
     QList<cardhold::Collector> shown() const { return m_rows; }
 
+    // "Выход", Esc and closing post the row under edit first.
+    void reject() override;
+
 private:
     enum class State { Browse, Insert, Edit };
     void reload(std::optional<int> current = std::nullopt);

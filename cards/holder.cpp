@@ -7,20 +7,32 @@
 #include "shared/messages.h"
 #include "shared/refusal.h"
 
+#include <QStringList>
+
 namespace cards
 {
 
+QString fullName(const QString& fName, const QString& sName, const QString& mName)
+{
+    QStringList parts;
+    for (const QString& part : {fName, sName, mName})
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
+    return parts.join(QLatin1Char(' '));
+}
+
 std::optional<CardHolder> findHolder(db::Transaction& tr, int cliN)
 {
-    db::Query q(tr, QString::fromUtf8(mdmsql::QFPersByCli));
+    // The name from its parts: a NULL patronymic must not empty it.
+    db::Query q(tr, QString::fromUtf8(mdmsql::QFUserByCli));
     q.exec({cliN});
     if (!q.next())
         return std::nullopt;
     CardHolder h;
     h.userId = q.value(0).toInt();
-    h.fio = q.value(1).toString().trimmed();
-    h.indication = q.value(2).toString().trimmed();
-    h.uin = TMainDM::QFPersByCliCalcFields(h.indication, q.value(3).toString(), q.value(4).toString());
+    h.fio = fullName(q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    h.indication = q.value(4).toString().trimmed();
+    h.uin = TMainDM::QFPersByCliCalcFields(h.indication, q.value(5).toString(), q.value(6).toString());
     return h;
 }
 

@@ -35,6 +35,7 @@ TFHelp::TFHelp(QWidget* parent) : QDialog(parent)
     RichEdit1 = new QTextEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setReadOnly(true);
+    RichEdit1->setTabChangesFocus(true);
     RichEdit1->setPlainText(instructionText());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RichEdit1);

@@ -36,6 +36,7 @@ TFErrList::TFErrList(IMessages& messages, QWidget* parent) : QDialog(parent), m_
     REList = new QPlainTextEdit(this);
     REList->setObjectName(QStringLiteral("REList"));
     REList->setReadOnly(true);
+    REList->setTabChangesFocus(true);
     REList->setFont(listFont());
     REList->setLineWrapMode(QPlainTextEdit::NoWrap);
     REList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

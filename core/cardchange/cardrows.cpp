@@ -103,10 +103,12 @@ void writeVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
 {
     const VehicleTexts t(r);
     db::Query q(tr, QString::fromUtf8(sql::QEdCard));
-    q.exec({textOrNull(r.number, len::Number), t.plate, t.owner, t.driver, t.org, t.mark,
-            textOrNull(r.scheme, len::Phone), t.reason, t.comm, t.passport,
-            r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level, momentOrNull(r.issued),
-            textOrNull(r.number, len::CellPosition), r.firmId, r.cliN});
+    // A scheme longer than the card's column is refused, never cut: a cut
+    // name matches no scheme of the book.
+    const QVariant scheme = fieldtext::column(QStringLiteral("Схема проезда"), r.scheme, len::Phone);
+    q.exec({textOrNull(r.number, len::Number), t.plate, t.owner, t.driver, t.org, t.mark, scheme, t.reason,
+            t.comm, t.passport, r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level,
+            momentOrNull(r.issued), textOrNull(r.number, len::CellPosition), r.firmId, r.cliN});
 }
 
 void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& r)

@@ -84,6 +84,9 @@ TFAttrOper::TFAttrOper(TMainDM& dm, IMessages& messages, QWidget* parent)
     ChSAdm->setObjectName(QStringLiteral("ChSAdm"));
     ComboPlant = new QComboBox(this);
     ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
+    // The box takes the window's width, not its longest enterprise name's.
+    ComboPlant->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboPlant->setMinimumContentsLength(20);
     {
         db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
         for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(firmsql::QPlant)))

@@ -21,7 +21,8 @@ TFInitCli::TFInitCli(db::Database& database, TOperatorSession& session, IMessage
 {
     setObjectName(QStringLiteral("FInitCli"));
     setWindowTitle(QStringLiteral("Подключение к базе данных"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Not kept on top: the messages of a login ("Неверный пароль!") open
+    // over it, and a window kept on top would hide them.
     setProperty("helpContext", 101);
 
     auto* picture = new QLabel(this);

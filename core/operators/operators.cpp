@@ -4,6 +4,7 @@
 #include "core/mainwindow/appexception.h"
 #include "core/operators/rights.h"
 #include "shared/codec.h"
+#include "shared/fieldtext.h"
 
 #include <exception>
 
@@ -25,11 +26,17 @@ QString orderLine(const QString& field)
     return QStringLiteral("order by ") + field;
 }
 
-QString check(const OperatorEdit& edit)
+QString check(OperatorEdit& edit)
 {
     // A nickname of blanks would be stored empty.
     if (edit.nick.trimmed().isEmpty())
         return QStringLiteral("Не задано имя в системе! Сохранение невозможно.");
+    if (const QString refused = fieldtext::check({{QStringLiteral("Фамилия"), &edit.fName, NameLength},
+                                                  {QStringLiteral("Имя"), &edit.sName, NameLength},
+                                                  {QStringLiteral("Отчество"), &edit.mName, NameLength},
+                                                  {QStringLiteral("Имя в системе"), &edit.nick, NickLength}});
+        !refused.isEmpty())
+        return refused;
     if (edit.pass != edit.pass2)
         return QStringLiteral("Пароль не подтверждён! Сохранение невозможно.");
     return {};

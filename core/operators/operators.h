@@ -35,8 +35,14 @@ struct OperatorEdit {
     QSet<QChar> ticked;         // letters of the ticked boxes
 };
 
-// The Russian message that refuses the save, empty when it may go on.
-QString check(const OperatorEdit& edit);
+// Column lengths of the operator's texts.
+constexpr int NameLength = 64;
+constexpr int NickLength = 25;
+
+// The Russian message that refuses the save, empty when it may go on. The
+// names and the nickname pass the text rule (shared/fieldtext.h), composed
+// in place; a refusal names the field.
+QString check(OperatorEdit& edit);
 
 // The letters of the ticked boxes in the fixed order; operator 1 always N.
 QString rightsLetters(const QSet<QChar>& ticked, int operId);

@@ -49,6 +49,7 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
+    bookwindow::fitTitles(Grid);
     m_types = new ChoiceDelegate(alienorg::cardTypes(dm.database()), Grid);
     Grid->setItemDelegateForColumn(ColTp, m_types);
     Doors = new DoorCheckList(this);
@@ -216,9 +217,10 @@ void TFOrgBook::insertRow()
 
 bool TFOrgBook::post()
 {
+    // A value still open in a cell goes in first: it may start the edit.
+    bookwindow::commitEditor(Grid);
     if (m_editRow < 0)
         return true;
-    bookwindow::commitEditor(Grid);
     const int row = m_editRow;
     alienorg::Org o = m_rows[row];
     o.name = Grid->item(row, ColName)->text().trimmed();
@@ -366,7 +368,8 @@ void TFOrgBook::NRenewClick()
 
 void TFOrgBook::reject()
 {
-    if (m_editRow >= 0 && !post())
+    // Leaving posts the row under edit, a value still open in a cell included.
+    if (!post())
         return;
     QDialog::reject();
 }

@@ -285,9 +285,10 @@ void TFSprBook::report(const std::exception& e)
 
 bool TFSprBook::post(bool deferReload)
 {
+    // A value still open in a cell goes in first: it may start the edit.
+    bookwindow::commitEditor(Grid);
     if (m_editRow < 0)
         return true;
-    bookwindow::commitEditor(Grid);
     bool datesOk = true;
     Row row = rowAt(m_editRow, &datesOk);
     const QString check = orgbooks::checkRow(m_book, row);
@@ -329,7 +330,8 @@ bool TFSprBook::post(bool deferReload)
 
 void TFSprBook::reject()
 {
-    if (m_editRow >= 0 && !post())
+    // Leaving posts the row under edit, a value still open in a cell included.
+    if (!post())
         return;
     QDialog::reject();
 }

@@ -51,6 +51,7 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
+    bookwindow::fitTitles(Grid);
     m_firms = new ChoiceDelegate(plants::firms(dm.database()), Grid);
     m_kinds = new ChoiceDelegate(plants::cardTypes(dm.database()), Grid);
     m_layouts = new ChoiceDelegate(plants::layouts(dm.database()), Grid);
@@ -194,9 +195,10 @@ void TFSprPlant::insertRow()
 
 bool TFSprPlant::post()
 {
+    // A value still open in a cell goes in first: it may start the edit.
+    bookwindow::commitEditor(Grid);
     if (m_editRow < 0)
         return true;
-    bookwindow::commitEditor(Grid);
     plants::Plant p = m_rows[m_editRow];
     p.name = Grid->item(m_editRow, ColName)->text();
     p.firmId = Grid->item(m_editRow, ColFirm)->data(ChoiceDelegate::KeyRole).toInt();
@@ -254,7 +256,8 @@ void TFSprPlant::deleteRow()
 
 void TFSprPlant::reject()
 {
-    if (m_editRow >= 0 && !post())
+    // Leaving posts the row under edit, a value still open in a cell included.
+    if (!post())
         return;
     QDialog::reject();
 }

@@ -5,7 +5,9 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -173,14 +175,44 @@ void fitColumns(QTableWidget* grid, int maxWidth)
     grid->resizeRowsToContents();
 }
 
+void fitTitles(QTableWidget* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    int total = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const int width = std::max(grid->columnWidth(c), header->sectionSizeHint(c));
+        grid->setColumnWidth(c, width);
+        total += width;
+    }
+    if (grid->verticalHeader()->isVisible())
+        total += grid->verticalHeader()->sizeHint().width();
+    grid->setMinimumWidth(total + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width());
+}
+
+namespace
+{
+
+// The editing state Qt keeps protected: read through a member pointer named
+// in a class derived from the view (never made).
+struct ViewState : QAbstractItemView {
+    static bool editing(const QAbstractItemView* view)
+    {
+        return (view->*(&ViewState::state))() == EditingState;
+    }
+};
+
+} // namespace
+
 void commitEditor(QTableWidget* grid)
 {
     // The current cell's editor is committed and closed at once: a key that
     // runs a command leaves the focus in it, and a window that is not active
-    // gets no focus change. A cell's own widget is no editor.
+    // gets no focus change. A cell's own widget is no editor: only an edit
+    // puts the view in its editing state (isPersistentEditorOpen() is true
+    // for any open editor, so it cannot tell them apart).
     const QModelIndex at = grid->currentIndex();
     if (QWidget* editor = at.isValid() ? grid->indexWidget(at) : nullptr;
-        editor && !grid->isPersistentEditorOpen(at)) {
+        editor && ViewState::editing(grid)) {
         QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, editor));
         QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget*, editor),
                                   Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));

@@ -153,6 +153,10 @@ void startEdit(bool filling, int& editRow, int row);
 // Fits the columns to their headers and texts on one line each, none wider than maxWidth.
 void fitColumns(QTableWidget* grid, int maxWidth = 320);
 
+// Widens each column to its title, every line of it, and the grid to show
+// all the titles whole; a column already wider keeps its width.
+void fitTitles(QTableWidget* grid);
+
 // Closes an open cell editor of the grid, which keeps what was typed in it.
 void commitEditor(QTableWidget* grid);
 

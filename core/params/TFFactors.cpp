@@ -346,11 +346,19 @@ bool TFFactors::BBSaveClick()
 {
     // A guest level typed and not yet posted goes with the save.
     bookwindow::commitEditor(GridG);
+    // Texts the database cannot hold are refused before anything is written.
+    factors::Params p = state();
+    if (const QString refused = factors::checkTexts(p); !refused.isEmpty()) {
+        m_messages.error(refused);
+        return false;
+    }
     if (!postGuestLevels())
         return false;
-    factors::Params p = state();
     try {
         factors::save(m_db, m_session, m_ini, m_clock, p);
+    } catch (const Refusal& r) {
+        m_messages.error(r.text());
+        return false;
     } catch (const db::Error& e) {
         m_messages.error(e.text());
         return false;

@@ -5,6 +5,7 @@
 #include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/refusal.h"
 #include "shared/settings.h"
@@ -134,8 +135,26 @@ QDateTime guestTime(const QDate& day, const QString& text, const QTime& fallback
     return QDateTime(day, t.isValid() ? t : fallback, Qt::UTC);
 }
 
+QString checkTexts(Params& p)
+{
+    QString* version = p.doUpdate == FromHttp ? &p.http : p.doUpdate == FromFolder ? &p.net : nullptr;
+    QString* request = p.doUpdate == FromHttp ? &p.httpR : p.doUpdate == FromFolder ? &p.netR : nullptr;
+    QString none;
+    const bool http = p.doUpdate == FromHttp;
+    return fieldtext::check(
+        {{QStringLiteral("Наименование гостевой карты"), &p.nameGuest, NameGuestLength},
+         {http ? QStringLiteral("Путь к файлу обновлений ПО \"Арвелит\" на HTTP-сервере")
+               : QStringLiteral("Сетевой путь к файлу обновлений ПО \"Арвелит\""),
+          version ? version : &none, PathLength},
+         {http ? QStringLiteral("Путь к файлу обновлений АРМа \"Сервила\" на HTTP-сервере")
+               : QStringLiteral("Сетевой путь к файлу обновлений АРМа \"Сервила\""),
+          request ? request : &none, PathLength}});
+}
+
 void save(db::Database& database, TOperatorSession& session, IniFile& ini, const IClock& clock, Params& p)
 {
+    if (const QString refused = checkTexts(p); !refused.isEmpty())
+        throw Refusal(refused);
     const int photo = p.photo >= 1 && p.photo <= 3 ? p.photo : 0;
     if (p.doUpdate != FromHttp && p.doUpdate != FromFolder)
         p.doUpdate = NoUpdate;

@@ -76,7 +76,18 @@ Params read(db::Database& database, const TOperatorSession& session, const IniFi
 // The moment of a typed hh:nn on day; fallback when the text is not a time.
 QDateTime guestTime(const QDate& day, const QString& text, const QTime& fallback);
 
-// Saving in the window's order. The path editors of the update sources not
+// Column lengths of the texts saved.
+constexpr int NameGuestLength = 64;
+constexpr int PathLength = 255;
+
+// The texts the save writes (the guest card's name and the chosen update
+// source's paths) under the text rule (shared/fieldtext.h), composed in
+// place: the refusal naming the first field that cannot be stored, empty
+// when all can.
+QString checkTexts(Params& p);
+
+// Saving in the window's order; checkTexts() first (a refusal thrown as
+// Refusal, nothing written). The path editors of the update sources not
 // chosen are cleared in p. Throws db::Error or IniWriteError; nothing is
 // changed then.
 void save(db::Database& database, TOperatorSession& session, IniFile& ini, const IClock& clock, Params& p);

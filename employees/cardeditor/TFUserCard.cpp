@@ -77,6 +77,7 @@ QPlainTextEdit* memo(QWidget* parent, const char* name, int maxLength)
     auto* e = new QPlainTextEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaximumHeight(48);
+    e->setTabChangesFocus(true);
     // The field stops at its column's length.
     QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, maxLength] {
         const QString text = e->toPlainText();
@@ -280,12 +281,16 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     help::setHelpContext(BBPrint, 118);
 
     // The card operations run once the window has wired them in.
+    // Issue and replacement write the fields as shown: they are checked as
+    // the save checks them, before any question.
     NGet = command(this, "NGet", QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2), [this] {
-        if (Reader)
+        if (Reader && checkEntries(true))
             withReaderPaused([this] { m_issue->BBGetClick(); });
     });
-    NChange = command(this, "NChange", QStringLiteral("Заменить карту"), QKeySequence(Qt::Key_F3),
-                      [this] { withReaderPaused([this] { m_ops->BBChangeClick(); }); });
+    NChange = command(this, "NChange", QStringLiteral("Заменить карту"), QKeySequence(Qt::Key_F3), [this] {
+        if (checkEntries(true))
+            withReaderPaused([this] { m_ops->BBChangeClick(); });
+    });
     NPhoto = command(this, "NPhoto", QStringLiteral("Назначить фото"), QKeySequence(Qt::Key_F4),
                      [this] { BBPhotoClick(); });
     NPrint = command(this, "NPrint", QStringLiteral("Печать пропуска"), QKeySequence(Qt::Key_F5),
@@ -868,6 +873,9 @@ usercard::Fields TFUserCard::fields() const
     f.cardHex = ECHex->text();
     f.expDate = readDate(DEExp);
     f.expTime = METime->text();
+    for (const LoadedText& t : m_loaded)
+        if (textOf(t.field) == t.shown)
+            f.kept.insert(t.column, t.stored);
     f.indication = indication();
     f.typeName = ComboTip->currentIndex() < 0 ? QString() : ComboTip->currentText();
     f.plantFirm = plantFirm();
@@ -1026,7 +1034,41 @@ void TFUserCard::fillFromRow(const QVariantMap& row, bool presetPlant)
     SpinLost->setValue(column(row, "LOST_KD").toInt());
     if (column(row, "BLACK_LIST").toString().trimmed() == QLatin1String("1"))
         FBlack = true;
+    // Each text as stored, while its field shows it as loaded. A stored text
+    // the text rule would refuse is shown changed and so written as shown.
+    m_loaded.clear();
+    const std::tuple<QWidget*, const char*, fieldtext::Lines> texts[] = {
+        {EF_Name, "F_NAME", fieldtext::Lines::Single},
+        {ES_Name, "S_NAME", fieldtext::Lines::Single},
+        {EM_Name, "M_NAME", fieldtext::Lines::Single},
+        {ETabN, staff ? "TABN" : "NUM", fieldtext::Lines::Single},
+        {ComboAlJob, "JOB", fieldtext::Lines::Single},
+        {ESerNum, "P_NUM", fieldtext::Lines::Single},
+        {EIssued, "P_ISSUED", fieldtext::Lines::Single},
+        {REReg, "REGISTRATION", fieldtext::Lines::Multi},
+        {REAddr, "H_ADDR", fieldtext::Lines::Multi},
+        {EDt, "H_PHONE", fieldtext::Lines::Single},
+        {ERt, "W_PHONE", fieldtext::Lines::Single},
+        {EMt, "M_PHONE", fieldtext::Lines::Single},
+        {REDecision, "DECISION", fieldtext::Lines::Multi}};
+    for (const auto& [field, name, lines] : texts) {
+        const QVariant stored = column(row, name);
+        const QString text = stored.toString();
+        if (fieldtext::controlCharacters(text, lines).isEmpty() && fieldtext::outsideCp1251(text).isEmpty())
+            m_loaded.append({field, QString::fromLatin1(name), textOf(field), stored});
+    }
     m_filling = false;
+}
+
+QString TFUserCard::textOf(const QWidget* field) const
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(field))
+        return e->text();
+    if (const auto* e = qobject_cast<const QPlainTextEdit*>(field))
+        return e->toPlainText();
+    if (const auto* c = qobject_cast<const QComboBox*>(field))
+        return c->currentText();
+    return {};
 }
 
 void TFUserCard::ManualCreate()
@@ -1229,10 +1271,33 @@ void TFUserCard::BBPhotoClick()
     }
 }
 
-void TFUserCard::BBSaveClick()
+bool TFUserCard::checkEntries(bool texts)
 {
     // A date typed wrong is told, not stored as no date.
-    if (!checkDates(m_main.messages(), {DEBrs, DEIsDat, DEGet, DEExp}))
+    const std::pair<DateField*, QString> dates[] = {{DEBrs, QStringLiteral("Дата рождения")},
+                                                    {DEIsDat, QStringLiteral("Дата выдачи")},
+                                                    {DEGet, QStringLiteral("Дата выдачи\" группы \"Пропуск")},
+                                                    {DEExp, QStringLiteral("Действителен до")}};
+    for (const auto& [field, caption] : dates)
+        if (!field->acceptable()) {
+            m_main.messages().error(usercard::dateErrorText(field->text(), caption));
+            field->setFocus();
+            return false;
+        }
+    if (!texts)
+        return true;
+    usercard::Fields f = fields();
+    const QString refused = usercard::checkTexts(f, indication() != QLatin1String("0"));
+    if (refused.isEmpty())
+        return true;
+    m_main.messages().warning(refused);
+    return false;
+}
+
+void TFUserCard::BBSaveClick()
+{
+    // The texts are checked by the save, once the type is known.
+    if (!checkEntries(false))
         return;
     usercard::Fields f = fields();
     usercard::State st = state();

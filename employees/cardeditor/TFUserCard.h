@@ -195,6 +195,10 @@ public:
     void ManualCreate();
 
     void BBSaveClick();
+    // The checks every key that writes the fields runs before anything
+    // else: each date field empty or a date, and (texts) each text as the
+    // save takes it; false when one was refused, naming its field.
+    bool checkEntries(bool texts);
     void BBPhotoClick();
     void BBExitClick();
     void ComboTipChange();
@@ -259,7 +263,18 @@ private:
     void followStatus();
     void followPerson();
 
+    // A text field as loaded from the person row: while it shows the same
+    // text, the save writes the stored value back.
+    struct LoadedText {
+        QWidget* field;
+        QString column;
+        QString shown;
+        QVariant stored;
+    };
+    QString textOf(const QWidget* field) const;
+
     TFMain& m_main;
+    QList<LoadedText> m_loaded;
     QList<Dep> m_deps;
     QList<Job> m_jobs;
     usercard::Picture m_picture;

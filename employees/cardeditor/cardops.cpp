@@ -157,7 +157,7 @@ Result annul(CardDesk& desk, const ShownCard& shown)
                                       .arg(now.toString(QStringLiteral("dd.MM.yy")), session.OperFio));
             // Every holder, also a second one that old data gave the card.
             const QList<QVariantList> holders =
-                db::selectAll(tr, QString::fromUtf8(mdmsql::QFPersByCli), {shown.cliN});
+                db::selectAll(tr, QString::fromUtf8(mdmsql::QFUserByCli), {shown.cliN});
             cards::releaseHolder(tr, shown.cliN);
             for (const QVariantList& h : holders)
                 histuser::InsHistUser(
@@ -165,9 +165,10 @@ Result annul(CardDesk& desk, const ShownCard& shown)
                     {.CEv = histuser::heCardReturned,
                      .UID = h.value(0).toInt(),
                      .SHex = shown.hex,
-                     .FIO = h.value(1).toString(),
-                     .UIN = TMainDM::QFPersByCliCalcFields(h.value(2).toString(), h.value(3).toString(),
-                                                           h.value(4).toString()),
+                     .FIO =
+                         cards::fullName(h.value(1).toString(), h.value(2).toString(), h.value(3).toString()),
+                     .UIN = TMainDM::QFPersByCliCalcFields(h.value(4).toString().trimmed(),
+                                                           h.value(5).toString(), h.value(6).toString()),
                      .Ev = QStringLiteral("возврат карты пользователем")});
             cardfree::FreeCard(tr, freeRow(shown, CardState::Free));
             cardrows::clearCardPhotos(tr, shown.cliN);

@@ -1,5 +1,6 @@
 #include "employees/cardeditor/usercard.h"
 
+#include "cards/holder.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/cardchange/cardrows.h"
 #include "core/data/TDMFirm.h"
@@ -19,6 +20,12 @@
 
 namespace usercard
 {
+
+QString personText(const Fields& f, const char* column, const QString& fromField)
+{
+    const auto kept = f.kept.constFind(QLatin1String(column));
+    return kept != f.kept.constEnd() ? kept->toString() : fromField;
+}
 
 namespace
 {
@@ -54,43 +61,74 @@ std::optional<QVariantList> firstRow(db::Transaction& tr, const char* sql, const
     return row;
 }
 
+// The same for the card row's copy: none for a stored NULL.
+std::optional<QString> cardText(const Fields& f, const char* column, const QString& fromField)
+{
+    const auto kept = f.kept.constFind(QLatin1String(column));
+    if (kept == f.kept.constEnd())
+        return fromField;
+    if (kept->isNull())
+        return std::nullopt;
+    return kept->toString();
+}
+
 PersonRow personRow(const Fields& f, const State& state, const UserType& type, int PP)
 {
     const bool staff = type.indication == QLatin1String("1");
     PersonRow r;
     r.USER_ID = state.UID;
     r.INDICATION = type.indication;
-    r.F_NAME = f.fName.trimmed().left(len::Name);
-    r.S_NAME = f.sName.trimmed().left(len::Name);
-    r.M_NAME = f.mName.trimmed().left(len::Name);
+    r.F_NAME = personText(f, "F_NAME", f.fName.trimmed().left(len::Name));
+    r.S_NAME = personText(f, "S_NAME", f.sName.trimmed().left(len::Name));
+    r.M_NAME = personText(f, "M_NAME", f.mName.trimmed().left(len::Name));
     if (staff) {
         r.DEPARTMENT_ID = f.depId;
         r.PROFESSION_ID = f.jobId;
-        r.TABN = f.number.left(len::Number);
+        r.TABN = personText(f, "TABN", f.number.left(len::Number));
     } else {
         r.ORG_ID = f.orgId;
-        r.JOB = f.alJob.trimmed().left(len::Job);
-        r.NUM = f.number.left(len::Number);
+        r.JOB = personText(f, "JOB", f.alJob.trimmed().left(len::Job));
+        r.NUM = personText(f, "NUM", f.number.left(len::Number));
     }
     r.CLI_KIND = f.cliKind;
     r.PLANT_ID = PP;
-    r.W_PHONE = f.workPhone.trimmed().left(len::WorkPhone);
+    r.W_PHONE = personText(f, "W_PHONE", f.workPhone.trimmed().left(len::WorkPhone));
     r.DATE_BRS = f.dateBrs;
-    r.H_ADDR = f.address.left(len::Address);
-    r.H_PHONE = f.homePhone.trimmed().left(len::HomePhone);
-    r.M_PHONE = f.mobilePhone.trimmed().left(len::MobilePhone);
-    r.P_NUM = f.serNum.trimmed().left(len::SerNum);
-    r.P_ISSUED = f.issued.trimmed().left(len::Issued);
+    r.H_ADDR = personText(f, "H_ADDR", f.address.left(len::Address));
+    r.H_PHONE = personText(f, "H_PHONE", f.homePhone.trimmed().left(len::HomePhone));
+    r.M_PHONE = personText(f, "M_PHONE", f.mobilePhone.trimmed().left(len::MobilePhone));
+    r.P_NUM = personText(f, "P_NUM", f.serNum.trimmed().left(len::SerNum));
+    r.P_ISSUED = personText(f, "P_ISSUED", f.issued.trimmed().left(len::Issued));
     r.P_ISSUEDAY = f.issueDay;
-    r.REGISTRATION = f.registration.left(len::Registration);
+    r.REGISTRATION = personText(f, "REGISTRATION", f.registration.left(len::Registration));
     r.CARD_STS = f.status < 0 ? 0 : f.status;
     r.LOST_KD = QString::number(f.lost);
-    r.Decision = f.decision.left(len::Decision);
+    r.Decision = personText(f, "DECISION", f.decision.left(len::Decision));
     if (state.CliN >= 1)
         r.CLI_N = state.CliN;
     r.GettingDATE = f.gettingDate;
     r.CELLPOSITION = f.numProp.left(len::NumProp);
     return r;
+}
+
+// The person row written from the fields; the texts kept as a stored NULL
+// stay NULL (the row's binding writes an empty text).
+void writePerson(db::Transaction& tr, const PersonRow& row, const Fields& f)
+{
+    updatePerson(tr, row);
+    const bool staff = row.INDICATION == QLatin1String("1");
+    const QString other = staff ? QStringLiteral("NUM") : QStringLiteral("TABN");
+    QStringList nulls;
+    for (auto it = f.kept.constBegin(); it != f.kept.constEnd(); ++it)
+        if (it->isNull() && it.key() != other && !(staff && it.key() == QLatin1String("JOB")))
+            nulls << it.key() + QStringLiteral("=null");
+    if (nulls.isEmpty())
+        return;
+    nulls.sort();
+    // The column names are the editor's own, never the operator's text.
+    db::Query q(tr, QStringLiteral("update PERSONNEL set ") + nulls.join(QStringLiteral(", ")) +
+                        QStringLiteral(" where USER_ID=?"));
+    q.exec({row.USER_ID});
 }
 
 int firmOfPlant(db::Transaction& tr, int plantId)
@@ -113,6 +151,12 @@ QString whereWorks(db::Transaction& tr, const QVariantList& found)
         if (const auto o = firstRow(tr, orgsql::QFNOrg, {org.toInt()}))
             return QStringLiteral("организации \"") + o->value(0).toString() + QLatin1Char('"');
     return QStringLiteral("сторонней организации");
+}
+
+// The name of a person a duplicate look-up found, from its parts.
+QString foundName(const QVariantList& found)
+{
+    return cards::fullName(found.value(0).toString(), found.value(1).toString(), found.value(2).toString());
 }
 
 QString tabNText(const QString& number, const QString& fio)
@@ -156,6 +200,11 @@ QString dateErrorText(const QString& text)
     return datefield::errorText(text);
 }
 
+QString dateErrorText(const QString& text, const QString& caption)
+{
+    return datefield::errorText(text) + QStringLiteral(" в поле \"") + caption + QLatin1Char('"');
+}
+
 QString capitalized(const QString& text)
 {
     return fieldtext::capitalised(text, fieldtext::Rest::Kept);
@@ -185,7 +234,7 @@ void UpdateUserData(db::Transaction& tr, const CardDesk& env, const Fields& f, c
     const std::optional<UserType> type = readUserType(tr, f.cliKind);
     UserType t = type.value_or(UserType{});
     t.indication = QString::number(Tp);
-    updatePerson(tr, personRow(f, state, t, PP));
+    writePerson(tr, personRow(f, state, t, PP), f);
     if (state.CliTp != f.cliKind)
         journal(tr, env, state, f, histuser::heUserTypeChanged,
                 QStringLiteral("новый тип пользователя - ") + t.name, f.cardHex);
@@ -206,24 +255,26 @@ void UpdateCard(db::Transaction& tr, const Fields& f, const State& state, int Tp
                 row.depar = o->value(0).toString();
         row.job = f.alJob.trimmed();
     }
+    if (Tp != 1)
+        row.job = cardText(f, "JOB", f.alJob.trimmed());
     row.cliN = state.CliN;
-    row.fName = f.fName;
-    row.sName = f.sName;
-    row.mName = f.mName;
-    row.number = f.number;
+    row.fName = cardText(f, "F_NAME", f.fName);
+    row.sName = cardText(f, "S_NAME", f.sName);
+    row.mName = cardText(f, "M_NAME", f.mName);
+    row.number = cardText(f, Tp == 1 ? "TABN" : "NUM", f.number);
     if (f.cliKind >= 0)
         row.cliKind = f.cliKind;
     row.birth = f.dateBrs;
     row.level = f.level;
     row.lost = QString::number(f.lost);
     row.issueDate = f.gettingDate;
-    row.serNo = f.serNum;
-    row.issued = f.issued;
+    row.serNo = cardText(f, "P_NUM", f.serNum);
+    row.issued = cardText(f, "P_ISSUED", f.issued);
     row.issueDay = f.issueDay;
-    row.hAddr = f.address;
-    row.hPhone = f.homePhone;
-    row.wPhone = f.workPhone;
-    row.registration = f.registration;
+    row.hAddr = cardText(f, "H_ADDR", f.address);
+    row.hPhone = cardText(f, "H_PHONE", f.homePhone);
+    row.wPhone = cardText(f, "W_PHONE", f.workPhone);
+    row.registration = cardText(f, "REGISTRATION", f.registration);
     if (type)
         row.typeName = type->name;
     row.cellPosition = f.numProp;
@@ -252,22 +303,6 @@ void SavePhoto(db::Transaction& tr, const CardDesk& env, const Fields& f, const 
             QStringLiteral("изменение фотографии пользователя ") + nameOf(f), {});
 }
 
-namespace
-{
-
-// The checks and questions before anything is written; false: stop.
-struct Checked {
-    UserType type;
-    int Tp = 0;
-    int PP = 0;
-    int Frm = 0;
-    bool levelAccepted = false;
-    QByteArray photo;
-};
-
-// The texts as the database can hold them (composed); the refusal of the
-// first field it cannot, empty when all fit. The columns' lengths are kept
-// by the writes, which cut to them.
 QString checkTexts(Fields& f, bool staff)
 {
     using fieldtext::Lines;
@@ -287,12 +322,29 @@ QString checkTexts(Fields& f, bool staff)
          {QStringLiteral("Уведомление"), &f.decision, 0, Lines::Multi}});
 }
 
+namespace
+{
+
+// The checks and questions before anything is written; false: stop.
+struct Checked {
+    UserType type;
+    int Tp = 0;
+    int PP = 0;
+    int Frm = 0;
+    bool levelAccepted = false;
+    QByteArray photo;
+};
+
 std::optional<Checked> check(const CardDesk& env, Fields& f, State& state, SaveResult& result)
 {
     IMessages& msg = env.messages;
-    f.fName = capitalized(f.fName);
-    f.sName = capitalized(f.sName);
-    f.mName = capitalized(f.mName);
+    for (const auto& [column, name] :
+         {std::pair{"F_NAME", &f.fName}, std::pair{"S_NAME", &f.sName}, std::pair{"M_NAME", &f.mName}}) {
+        const QString shown = capitalized(*name);
+        if (shown != *name)
+            f.kept.remove(QLatin1String(column)); // the save changes what the field showed
+        *name = shown;
+    }
 
     db::Transaction tr(env.database, db::Transaction::ReadOnly);
     const std::optional<UserType> type = f.cliKind >= 0 ? readUserType(tr, f.cliKind) : std::nullopt;
@@ -333,15 +385,15 @@ std::optional<Checked> check(const CardDesk& env, Fields& f, State& state, SaveR
 
     if (state.NewCard) {
         if (staff)
-            if (const auto found = firstRow(tr, mdmsql::QCheckTabN, {number, c.PP})) {
-                msg.warning(tabNText(number, found->value(0).toString()));
+            if (const auto found = firstRow(tr, sql::QCheckTabN, {number, c.PP})) {
+                msg.warning(tabNText(number, foundName(*found)));
                 return std::nullopt;
             }
         if (!staff && !number.isEmpty() && f.orgId)
-            if (const auto found = firstRow(tr, mdmsql::QCheckTabOrg, {number, *f.orgId}))
+            if (const auto found = firstRow(tr, sql::QCheckTabOrg, {number, *f.orgId}))
                 if (!msg.question(
                         QStringLiteral("В этой организации уже существует сотрудник с номером карты ") +
-                        number + QStringLiteral(" ! ФИО сотрудника - ") + found->value(0).toString() +
+                        number + QStringLiteral(" ! ФИО сотрудника - ") + foundName(*found) +
                         QStringLiteral(". Продолжить запись?")))
                     return std::nullopt;
         if (!f.fName.isEmpty() || !f.sName.isEmpty())
@@ -350,8 +402,8 @@ std::optional<Checked> check(const CardDesk& env, Fields& f, State& state, SaveR
                                   whereWorks(tr, *found) + QStringLiteral(". Продолжить сохранение?")))
                     return std::nullopt;
     } else if (staff) {
-        if (const auto found = firstRow(tr, mdmsql::QChTabN, {number, c.PP, state.UID})) {
-            msg.warning(tabNText(number, found->value(0).toString()));
+        if (const auto found = firstRow(tr, sql::QChTabN, {number, c.PP, state.UID})) {
+            msg.warning(tabNText(number, foundName(*found)));
             return std::nullopt;
         }
     }

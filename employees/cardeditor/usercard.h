@@ -20,9 +20,11 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -59,7 +61,7 @@ namespace len
 constexpr int Name = 64;
 constexpr int Number = 32;
 constexpr int SerNum = 50;
-constexpr int Issued = 50;
+constexpr int Issued = 200; // PERSONNEL.P_ISSUED; the card row's ISSUED takes 50
 constexpr int Registration = 100;
 constexpr int Address = 64;
 constexpr int HomePhone = 10;
@@ -83,7 +85,23 @@ inline const char* const QPersonPass =
 inline const char* const QStoredCard =
     "select p.CLI_N, p.CARD_STS, c.NUM_KD, c.CODE, p.GettingDATE, c.LEVEL_KD, p.LOST_KD, p.CELLPOSITION "
     "from PERSONNEL p left join CLITAB c on c.N = p.CLI_N where p.USER_ID=?";
+// The duplicate look-ups of QCheckTabN, QChTabN and QCheckTabOrg with the
+// name's parts, which the message joins (a NULL part must not empty it).
+// ptab, pPlant
+inline const char* const QCheckTabN =
+    "select F_NAME, S_NAME, M_NAME from PERSONNEL where TABN=? and PLANT_ID=?";
+// ptab, pPlant, pID
+inline const char* const QChTabN =
+    "select F_NAME, S_NAME, M_NAME from PERSONNEL where TABN=? and PLANT_ID=? and USER_ID<>?";
+// ptab, pOrg
+inline const char* const QCheckTabOrg =
+    "select F_NAME, S_NAME, M_NAME from PERSONNEL where NUM=? and ORG_ID=?";
 } // namespace sql
+
+// A text of the person row: as stored when its field was left as loaded
+// (Fields::kept; a stored NULL as a null text), else fromField.
+struct Fields;
+QString personText(const Fields& f, const char* column, const QString& fromField);
 
 // The first character of the trimmed text in upper case, the rest as typed.
 QString capitalized(const QString& text);
@@ -118,6 +136,10 @@ struct Fields {
     QString cardHex; // ECHex
     QDate expDate;   // DEExp
     QString expTime; // METime as shown
+    // The person row's texts the operator left as loaded, by PERSONNEL
+    // column: written back as stored (NULL, line breaks, blanks and length
+    // included), and copied into the card row as the card's column takes it.
+    QHash<QString, QVariant> kept;
 
     // What the card operations read besides (the save does not).
     QString indication;        // of the chosen type: "1" staff, "0" outside, empty: none
@@ -256,5 +278,12 @@ QString staleCardText();
 QString saveErrorText(const QString& databaseText);
 QString timeErrorText();
 QString dateErrorText(const QString& text);
+// The same naming the field: "… в поле "CAPTION"".
+QString dateErrorText(const QString& text, const QString& caption);
+
+// The texts of the fields as the database can hold them (composed in
+// place): the refusal naming the first field it cannot, empty when all fit.
+// Every key that writes the fields (save, issue, replacement) runs it first.
+QString checkTexts(Fields& f, bool staff);
 
 } // namespace usercard

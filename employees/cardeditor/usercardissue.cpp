@@ -5,8 +5,11 @@
 
 #include <stdexcept>
 
-cardissue::IssuePerson editorPerson(const usercard::Fields& f, const usercard::State& s)
+cardissue::IssuePerson editorPerson(const usercard::Fields& shown, const usercard::State& s)
 {
+    // The texts in the composed form the window's check passed them in.
+    usercard::Fields f = shown;
+    usercard::checkTexts(f, shown.indication != QLatin1String("0"));
     const QString& ind = f.indication;
     cardissue::IssuePerson p;
     p.black = s.FBlack;
@@ -14,32 +17,32 @@ cardissue::IssuePerson editorPerson(const usercard::Fields& f, const usercard::S
     PersonRow& row = p.row;
     row.USER_ID = s.UID;
     row.INDICATION = ind;
-    row.F_NAME = f.fName.trimmed();
-    row.S_NAME = f.sName.trimmed();
-    row.M_NAME = f.mName.trimmed();
+    row.F_NAME = usercard::personText(f, "F_NAME", f.fName.trimmed());
+    row.S_NAME = usercard::personText(f, "S_NAME", f.sName.trimmed());
+    row.M_NAME = usercard::personText(f, "M_NAME", f.mName.trimmed());
     if (ind == QLatin1String("1")) {
         row.DEPARTMENT_ID = f.depId;
         row.PROFESSION_ID = f.jobId;
-        row.TABN = f.number;
+        row.TABN = usercard::personText(f, "TABN", f.number);
         row.PLANT_ID = f.plantId;
     } else {
         row.ORG_ID = f.orgId;
-        row.JOB = f.alJob.trimmed();
-        row.NUM = f.number;
+        row.JOB = usercard::personText(f, "JOB", f.alJob.trimmed());
+        row.NUM = usercard::personText(f, "NUM", f.number);
         row.PLANT_ID = 0;
     }
     if (f.cliKind >= 0)
         row.CLI_KIND = f.cliKind;
-    row.W_PHONE = f.workPhone.trimmed();
+    row.W_PHONE = usercard::personText(f, "W_PHONE", f.workPhone.trimmed());
     row.DATE_BRS = f.dateBrs;
-    row.H_ADDR = f.address;
-    row.H_PHONE = f.homePhone.trimmed();
-    row.M_PHONE = f.mobilePhone.trimmed();
-    row.P_NUM = f.serNum.trimmed();
-    row.P_ISSUED = f.issued.trimmed();
+    row.H_ADDR = usercard::personText(f, "H_ADDR", f.address);
+    row.H_PHONE = usercard::personText(f, "H_PHONE", f.homePhone.trimmed());
+    row.M_PHONE = usercard::personText(f, "M_PHONE", f.mobilePhone.trimmed());
+    row.P_NUM = usercard::personText(f, "P_NUM", f.serNum.trimmed());
+    row.P_ISSUED = usercard::personText(f, "P_ISSUED", f.issued.trimmed());
     row.P_ISSUEDAY = f.issueDay;
-    row.REGISTRATION = f.registration;
-    row.Decision = f.decision;
+    row.REGISTRATION = usercard::personText(f, "REGISTRATION", f.registration);
+    row.Decision = usercard::personText(f, "DECISION", f.decision);
     p.storedType = s.CliTp;
     p.typeName = f.typeName;
     p.firmId = f.plantFirm;

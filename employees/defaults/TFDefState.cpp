@@ -381,9 +381,10 @@ void TFDefState::setRow(int row, int profession, std::optional<int> level)
 
 bool TFDefState::post()
 {
+    // A value still open in a cell goes in first: it may start the edit.
+    bookwindow::commitEditor(Grid);
     if (m_editRow < 0)
         return true;
-    bookwindow::commitEditor(Grid);
     const int row = m_editRow;
     staffing::Position p = m_positions[row];
     p.profession = Grid->item(m_editRow, ColProf)->data(ChoiceDelegate::KeyRole).toInt();
@@ -561,7 +562,9 @@ void TFDefState::NNextClick()
 
 void TFDefState::reject()
 {
-    if (!dropEdit())
+    // Leaving posts the position under edit, a value still open in a cell
+    // included, as the organisation books do.
+    if (!post())
         return;
     if (IniFile* ini = m_dm.session().Ini) {
         const QList<int> sizes = Splitter->sizes();

@@ -53,6 +53,9 @@ TFListDubl::TFListDubl(const Services& services, TDMOper& oper, QWidget* parent)
     RBPlant = new QRadioButton(QStringLiteral("по предприятию"), kinds);
     ComboPlant = new QComboBox(kinds);
     ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
+    // The box takes the window's width, not its longest enterprise name's.
+    ComboPlant->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboPlant->setMinimumContentsLength(20);
     kindLayout->addWidget(RBAll, 0, 0);
     kindLayout->addWidget(RBStaff, 1, 0);
     kindLayout->addWidget(RBOutside, 2, 0);

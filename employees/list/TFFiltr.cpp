@@ -25,6 +25,9 @@ namespace
 QComboBox* lookupBox(const QList<QPair<int, QString>>& items, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
+    // The box takes the window's width, not its longest name's.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(20);
     for (const auto& item : items)
         box->addItem(item.second, item.first);
     box->setCurrentIndex(-1);

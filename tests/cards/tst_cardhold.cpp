@@ -11,8 +11,11 @@
 #include "shared/messages.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 class TstCardHold : public QObject
 {
@@ -29,6 +32,9 @@ private slots:
     void moveFreesOldSubObject();
     void deleteAsks_data();
     void deleteAsks();
+    void leavingPostsTheEditedRow_data();
+    void leavingPostsTheEditedRow();
+    void titlesShowWhole();
 
 private:
     QList<QVariantList> stored()
@@ -157,6 +163,74 @@ void TstCardHold::deleteAsks()
 void TstCardHold::cleanup()
 {
     testsupport::verifyCardInvariants(*m_db);
+}
+
+// A new or changed row still in editing is posted by the post button,
+// "Выход" and closing, whichever way its boxes were set (a key in a closed
+// box changes it without a choice); a refused row keeps the window open.
+void TstCardHold::leavingPostsTheEditedRow_data()
+{
+    QTest::addColumn<bool>("newRow");
+    QTest::addColumn<QString>("leaving");
+    for (const bool fresh : {false, true})
+        for (const char* leaving : {"post", "Выход", "close"})
+            QTest::newRow(
+                qPrintable(QString::fromUtf8(fresh ? "new, " : "changed, ") + QString::fromUtf8(leaving)))
+                << fresh << QString::fromUtf8(leaving);
+}
+
+void TstCardHold::leavingPostsTheEditedRow()
+{
+    QFETCH(bool, newRow);
+    QFETCH(QString, leaving);
+    ScriptedMessages messages;
+    RecordingReporter reporter;
+    TFCardHold w(*m_db, messages, reporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (newRow) {
+        w.insertRow();
+        w.ComboDoor->setCurrentIndex(w.ComboDoor->findData(102));
+    } else {
+        w.Grid->selectRow(0);
+        w.editRow();
+    }
+    w.ComboEvent->setCurrentIndex(w.ComboEvent->findData(32));
+    if (leaving == QLatin1String("post"))
+        w.SBPost->click();
+    else if (leaving == QLatin1String("Выход"))
+        w.BBExit->click();
+    else
+        w.close();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(stored(),
+             newRow ? (QList<QVariantList>{{101, 9}, {102, 32}}) : (QList<QVariantList>{{101, 32}}));
+    QCOMPARE(w.isVisible(), leaving == QLatin1String("post"));
+
+    // A row the post refuses keeps the window open.
+    if (leaving == QLatin1String("post"))
+        return;
+    w.show();
+    w.insertRow();
+    w.BBExit->click();
+    QVERIFY(w.isVisible());
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Укажите подобъект, на котором находится устройство!")});
+}
+
+// Both column titles show whole.
+void TstCardHold::titlesShowWhole()
+{
+    ScriptedMessages messages;
+    RecordingReporter reporter;
+    TFCardHold w(*m_db, messages, reporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QFontMetrics metrics(w.Grid->horizontalHeader()->font());
+    for (int c = 0; c < w.Grid->columnCount(); ++c) {
+        const QString title = w.Grid->horizontalHeaderItem(c)->text();
+        QVERIFY2(w.Grid->columnWidth(c) >= metrics.horizontalAdvance(title) + 4, qPrintable(title));
+    }
 }
 
 QTEST_MAIN(TstCardHold)

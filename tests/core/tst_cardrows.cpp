@@ -5,6 +5,9 @@
 
 #include "core/cardchange/cardrows.h"
 
+#include "shared/fieldtext.h"
+#include "shared/refusal.h"
+
 #include <QTest>
 
 #include <functional>
@@ -32,6 +35,8 @@ private slots:
     void period();
     void validity();
     void photos();
+    void vehicleSchemeLongerThanTheCardRefused_data();
+    void vehicleSchemeLongerThanTheCardRefused();
 
 private:
     // Every column of card n by name.
@@ -368,6 +373,41 @@ void TstCardRows::photos()
 
     write([](db::Transaction& tr) { cardrows::clearCardPhotos(tr, 7); });
     QCOMPARE(cardPhotos(), (QList<QVariant>{QVariant(), QVariant()}));
+}
+
+// A vehicle card issued with a passage scheme longer than the card's 10
+// characters is refused naming the field, never cut; 10 characters are
+// stored whole.
+void TstCardRows::vehicleSchemeLongerThanTheCardRefused_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("10 characters") << QStringLiteral("Схема-0010") << true;
+    QTest::newRow("11 characters") << QStringLiteral("Схема-00011") << false;
+}
+
+void TstCardRows::vehicleSchemeLongerThanTheCardRefused()
+{
+    QFETCH(QString, scheme);
+    QFETCH(bool, stored);
+    cardrows::VehicleCardRow r;
+    r.cliN = 7;
+    r.number = QStringLiteral("Т0001");
+    r.plate = QStringLiteral("А123ВС");
+    r.scheme = scheme;
+    QString refused;
+    try {
+        write([&](db::Transaction& tr) { cardrows::writeVehicleCard(tr, r); });
+    } catch (const Refusal& e) {
+        refused = e.text();
+    }
+    if (stored) {
+        QCOMPARE(refused, QString());
+        QCOMPARE(cardRow(7).value(QStringLiteral("H_PHONE")).toString(), scheme);
+        return;
+    }
+    QCOMPARE(refused, fieldtext::tooLongText(QStringLiteral("Схема проезда"), 10, scheme));
+    QCOMPARE(cardRow(7).value(QStringLiteral("F_NAME")).toString(), QStringLiteral("Свободная карта"));
 }
 
 QTEST_GUILESS_MAIN(TstCardRows)

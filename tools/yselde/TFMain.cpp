@@ -94,6 +94,7 @@ TFMain::TFMain(db::Database& target, db::Database& source, IMessages& messages, 
     RE = new QTextEdit(this);
     RE->setObjectName(QStringLiteral("RE"));
     RE->setReadOnly(true);
+    RE->setTabChangesFocus(true);
     RE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RE->setMinimumSize(300, 220);
 

@@ -492,6 +492,7 @@ void TFInOutTM::buildReturnTab()
     MRes = new QPlainTextEdit(tab);
     MRes->setObjectName(QStringLiteral("MRes"));
     MRes->setReadOnly(true);
+    MRes->setTabChangesFocus(true);
 
     auto* group = new QGroupBox(QStringLiteral("Изымается пропуск"), tab);
     auto* g = new QGridLayout(group);

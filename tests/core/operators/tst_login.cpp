@@ -18,10 +18,13 @@
 #include "shared/messages.h"
 #include "shared/settings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using coretest::exec;
 
@@ -54,6 +57,7 @@ private slots:
     void firstOperatorWithoutRemembered();
     void noOperatorChosen();
     void threeFailuresCancel();
+    void wrongPasswordShownOverTheDialog();
     void successRunsAfterLoginAndCloses();
     void enterConnectsOutsideTheChooser();
     void threeFailuresAtStartUpEndTheProgram();
@@ -324,6 +328,33 @@ void TstLogin::threeFailuresCancel()
     QCOMPARE(m_session.OperId, 0);
     // A new showing starts counting again.
     QCOMPARE(dialog()->failures(), 0);
+}
+
+// "Неверный пароль!" opens over the login dialog: the dialog is not kept on
+// top of every window, and the box is the window in front while it shows.
+void TstLogin::wrongPasswordShownOverTheDialog()
+{
+    QtMessages messages;
+    TFInitCli d(*m_db, m_session, messages);
+    QVERIFY(!d.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QString text;
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        text = box->text();
+        dialogShown = d.isVisible();
+        QVERIFY(!box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        box->accept();
+    });
+    d.EPass->setText(QStringLiteral("x"));
+    d.BBConnectClick();
+    QCOMPARE(text, kWrong);
+    QVERIFY(dialogShown);
+    QVERIFY(!d.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 void TstLogin::successRunsAfterLoginAndCloses()

@@ -13,6 +13,7 @@
 #include "core/operators/operators.h"
 #include "shared/clock.h"
 #include "shared/codec.h"
+#include "shared/fieldtext.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 
@@ -56,6 +57,8 @@ private slots:
     void namesTrimmedOnInsertOnly();
     void refusedSaves_data();
     void refusedSaves();
+    void textRuleNamesTheField_data();
+    void textRuleNamesTheField();
     void duplicateNickname();
     void editRoundTrip();
     void blackListPairs();
@@ -321,6 +324,58 @@ void TstOperators::refusedSaves()
         QCOMPARE(e->EF_Name->text(), QStringLiteral("Петров"));
         const QVariant count = db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper"));
         QCOMPARE(count.toInt(), insMod ? 1 : 2);
+        if (!insMod)
+            QCOMPARE(stored(7).nick, QStringLiteral("старый"));
+        exec(m_dm->database(), QStringLiteral("delete from TabOper where OPER_ID<>1"));
+    }
+}
+
+// A name or nickname the database cannot hold (a tab, ESC, a letter outside
+// the code page) is refused naming the field; nothing is written.
+void TstOperators::textRuleNamesTheField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("bad");
+    const std::pair<const char*, const char*> fields[] = {
+        {"EF_Name", "Фамилия"}, {"ES_Name", "Имя"}, {"EM_Name", "Отчество"}, {"ENick", "Имя в системе"}};
+    for (const auto& [field, caption] : fields) {
+        const QString name = QString::fromLatin1(field);
+        QTest::newRow(qPrintable(name + QStringLiteral(" tab")))
+            << name << QString::fromUtf8(caption) << QStringLiteral("Пет\tров") << QStringLiteral("\t");
+        QTest::newRow(qPrintable(name + QStringLiteral(" ESC")))
+            << name << QString::fromUtf8(caption)
+            << QStringLiteral("Пет") + QChar(0x1B) + QStringLiteral("ров") << QString(QChar(0x1B));
+        QTest::newRow(qPrintable(name + QStringLiteral(" Müller")))
+            << name << QString::fromUtf8(caption) << QStringLiteral("Müller") << QStringLiteral("ü");
+    }
+}
+
+void TstOperators::textRuleNamesTheField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(QString, bad);
+    for (bool insMod : {true, false}) {
+        m_messages.clear();
+        auto e = editor();
+        int closed = -1;
+        connect(e.get(), &QDialog::finished, [&](int r) { closed = r; });
+        if (insMod) {
+            e->InsMod = true;
+        } else {
+            addRow(7, QStringLiteral("старый"), 0);
+            e->fill(login::readOperators(m_dm->database()).last());
+        }
+        e->ENick->setText(QStringLiteral("петров"));
+        e->findChild<QLineEdit*>(field)->setText(typed);
+        e->BBSave->click();
+        QCOMPARE(m_messages.texts(), QStringList{fieldtext::badCharactersText(caption, bad)});
+        QCOMPARE(closed, -1);
+        QCOMPARE(db::scalar(m_dm->database(), QStringLiteral("select count(*) from TabOper")).toInt(),
+                 insMod ? 1 : 2);
         if (!insMod)
             QCOMPARE(stored(7).nick, QStringLiteral("старый"));
         exec(m_dm->database(), QStringLiteral("delete from TabOper where OPER_ID<>1"));

@@ -9,6 +9,7 @@
 #include "core/params/TFFactors.h"
 #include "shared/UserTypesGrid.h"
 #include "shared/clock.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/timefield.h"
@@ -58,6 +59,8 @@ private slots:
     void typedGuestLevelSavedOrAsked_data();
     void typedGuestLevelSavedOrAsked();
     void userTypesWithPrefix();
+    void textRuleNamesTheField_data();
+    void textRuleNamesTheField();
 
 private:
     std::unique_ptr<TFFactors> window();
@@ -281,13 +284,15 @@ void TstTFFactors::failingSaveChangesNothing()
     w->RBWia->setChecked(true);
     w->ChTest->setChecked(true);
     w->Combo32->setCurrentIndex(1);
-    // Longer than the column: the database refuses the save.
+    // Longer than the column: the save is refused naming the field.
     w->EGuest->setText(QString(65, QChar(u'Ж')));
     int panelRebuilt = 0;
     w->operatorPanelChanged = [&] { ++panelRebuilt; };
     QVERIFY(!w->BBSaveClick());
     QCOMPARE(m_messages.shown.size(), 1);
     QCOMPARE(m_messages.shown[0].kind, IMessages::Kind::Error);
+    QCOMPARE(m_messages.shown[0].text, fieldtext::tooLongText(QStringLiteral("Наименование гостевой карты"),
+                                                              64, QString(65, QChar(u'Ж'))));
     QCOMPARE(panelRebuilt, 0);
     QCOMPARE(fileBytes(m_ini->path()), before);
     QCOMPARE(sqlValue(*m_db, QStringLiteral("select NameGuest from OperFactors")), nameBefore);
@@ -480,6 +485,56 @@ void TstTFFactors::userTypesWithPrefix()
     m_messages.clear();
     w->GridTp->deleteCurrent();
     QCOMPARE(sqlValue(*m_db, QStringLiteral("select count(*) from CLITYPES where CLI_KIND=50")).toInt(), 0);
+}
+
+// The guest card's name and the chosen update paths with a tab, ESC or a
+// letter outside the code page: refused naming the field, nothing written
+// (neither OperFactors nor the settings file).
+void TstTFFactors::textRuleNamesTheField_data()
+{
+    QTest::addColumn<int>("update");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("bad");
+    const QString guest = QStringLiteral("Наименование гостевой карты");
+    QTest::newRow("guest name, tab") << 0 << "EGuest" << guest << QStringLiteral("Разовый\tпропуск")
+                                     << QStringLiteral("\t");
+    QTest::newRow("guest name, ESC") << 0 << "EGuest" << guest
+                                     << QStringLiteral("Разовый") + QChar(0x1B) + QStringLiteral("пропуск")
+                                     << QString(QChar(0x1B));
+    QTest::newRow("guest name, Müller") << 0 << "EGuest" << guest << QStringLiteral("Müller") << "ü";
+    QTest::newRow("HTTP path, tab") << 1 << "Ehttp"
+                                    << QStringLiteral(
+                                           "Путь к файлу обновлений ПО \"Арвелит\" на HTTP-сервере")
+                                    << QStringLiteral("srv/\tvelcora.rar") << QStringLiteral("\t");
+    QTest::newRow("folder path, ESC")
+        << 2 << "ENetR" << QStringLiteral("Сетевой путь к файлу обновлений АРМа \"Сервила\"")
+        << QStringLiteral("srv") + QChar(0x1B) << QString(QChar(0x1B));
+}
+
+void TstTFFactors::textRuleNamesTheField()
+{
+    QFETCH(int, update);
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(QString, bad);
+    const QByteArray before = fileBytes(m_ini->path());
+    {
+        auto w = window();
+        (update == 1 ? w->RGRenew1 : update == 2 ? w->RGRenew2 : w->RGRenew0)->setChecked(true);
+        w->ChTest->setChecked(true);
+        w->findChild<QLineEdit*>(field)->setText(typed);
+        QVERIFY(!w->BBSaveClick());
+        QCOMPARE(m_messages.texts(), QStringList{fieldtext::badCharactersText(caption, bad)});
+        QCOMPARE(fileBytes(m_ini->path()), before);
+    }
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select NameGuest from OperFactors")).toString(),
+             QStringLiteral("Гостевая"));
+    QVERIFY(sqlValue(*m_db, QStringLiteral("select NewVersionPass from OperFactors")).isNull());
+    QVERIFY(sqlValue(*m_db, QStringLiteral("select NewRequestPass from OperFactors")).isNull());
+    QVERIFY(!m_session.TestMode);
 }
 
 QTEST_MAIN(TstTFFactors)

@@ -99,6 +99,8 @@ private slots:
     void freeCardToStaff();
     void transfer_data();
     void transfer();
+    void transferNamesHolderFromParts_data();
+    void transferNamesHolderFromParts();
     void vehiclePassesEnd();
     void outsideEmployeeAfterLeaseEnd();
     void refusals_data();
@@ -351,6 +353,42 @@ void TstCardIssue::transfer_data()
     QTest::addColumn<bool>("yes");
     QTest::newRow("Да") << true;
     QTest::newRow("Нет") << false;
+}
+
+// The take-over question names the holder by the parts of the name there
+// are: a NULL or empty part is left out, with no blank for it.
+void TstCardIssue::transferNamesHolderFromParts_data()
+{
+    QTest::addColumn<QString>("update");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no patronymic") << "M_NAME=null"
+                                   << "Сидоров Иван";
+    QTest::newRow("empty patronymic") << "M_NAME=''"
+                                      << "Сидоров Иван";
+    QTest::newRow("no first name") << "S_NAME=null"
+                                   << "Сидоров Иванович";
+    QTest::newRow("surname only") << "S_NAME=null, M_NAME=null"
+                                  << "Сидоров";
+}
+
+void TstCardIssue::transferNamesHolderFromParts()
+{
+    QFETCH(QString, update);
+    QFETCH(QString, name);
+    addCard(*m_db, 10, 0x1A2B);
+    addPerson(*m_db, 1, QStringLiteral("1"), 1, QStringLiteral("Иванов"));
+    addPerson(*m_db, 2, QStringLiteral("1"), 1, QStringLiteral("Сидоров"));
+    exec(*m_db, QStringLiteral("update PERSONNEL set CLI_N=10, CARD_STS=1, ") + update +
+                    QStringLiteral(" where USER_ID=2"));
+    m_office->messages.answers = {IMessages::Answer::Yes};
+    const cardissue::IssueResult res = m_office->issue(staff(1, QStringLiteral("Иванов"), 1), typed(0x1A2B));
+    QVERIFY(res.issued);
+    QCOMPARE(m_office->messages.shown.first().text,
+             QStringLiteral("Эта карта числится выданной сотруднику ") + name +
+                 QStringLiteral(".\nПередать карту новому сотруднику?"));
+    // The holder's return is journalled under the same name.
+    QCOMPARE(rows(*m_db, QStringLiteral("select FIO_USER from HIST_USER where USER_ID=2")),
+             (QList<QVariantList>{{name}}));
 }
 
 void TstCardIssue::transfer()

@@ -23,6 +23,7 @@
 #include "employees/cardeditor/usercarddialogs.h"
 #include "employees/cardeditor/usercardissue.h"
 #include "shared/clock.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
@@ -33,6 +34,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -130,6 +132,45 @@ void addPerson(TFUserCard& card, Fixture& f)
     f.messages.clear();
 }
 
+// The editor as the employee list opens it for person uid.
+void load(TFUserCard& card, Fixture& f, int uid)
+{
+    QVariantMap row;
+    db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
+    db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=?"));
+    q.exec({uid});
+    if (q.next())
+        for (int i = 0; i < q.columnCount(); ++i)
+            row.insert(q.columnName(i), q.value(i));
+    q.close();
+    tr.commit();
+    card.NewCard = false;
+    card.UID = uid;
+    card.CliN = f.scalar("select CLI_N from PERSONNEL where USER_ID=?", {uid}).toInt();
+    card.CliTp = f.scalar("select CLI_KIND from PERSONNEL where USER_ID=?", {uid}).toInt();
+    card.fillFromRow(row, true);
+    card.ManualCreate();
+}
+
+// Every row a card operation may write, as text.
+QStringList footprint(Fixture& f)
+{
+    QStringList out;
+    for (const char* table :
+         {"PERSONNEL", "CLITAB", "CLI_EXPIRE", "HIST_USER", "HIST_PCARD", "DBCMDS", "CLIDOORACCESS"}) {
+        db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
+        for (const QVariantList& row :
+             db::selectAll(tr, QStringLiteral("select * from %1").arg(QLatin1String(table)))) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out << QLatin1String(table) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+        }
+        tr.commit();
+    }
+    return out;
+}
+
 } // namespace
 
 class TstCardIssueWindow : public QObject
@@ -143,6 +184,8 @@ private slots:
     void failureShowsTheStoredState();
     void refusalShowsTheCardGivenElsewhere();
     void closingWritesManualAndClosesTheReader();
+    void writingKeysCheckTheFields_data();
+    void writingKeysCheckTheFields();
 };
 
 void TstCardIssueWindow::rights_data()
@@ -305,6 +348,71 @@ void TstCardIssueWindow::closingWritesManualAndClosesTheReader()
     }
     QVERIFY(f.ini->readBool(QStringLiteral("TFUserCard"), QStringLiteral("Manual"), false));
     QCOMPARE(f.reader.closes, 2);
+}
+
+// "Выдать карту" (F2) and "Заменить карту" (F3) write the person's fields as
+// shown: they check them as "Записать" (F9) does, before any question, and
+// refuse naming the field with nothing written.
+void TstCardIssueWindow::writingKeysCheckTheFields_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("message");
+    const std::pair<const char*, int> keys[] = {{"F2", Qt::Key_F2}, {"F3", Qt::Key_F3}, {"F9", Qt::Key_F9}};
+    for (const auto& [name, key] : keys) {
+        const QString prefix = QLatin1String(name) + QLatin1Char(' ');
+        QTest::newRow(qPrintable(prefix + QStringLiteral("date")))
+            << key << QStringLiteral("date")
+            << QStringLiteral("Некорректная дата \"31.02.1980\" в поле \"Дата рождения\"");
+        QTest::newRow(qPrintable(prefix + QStringLiteral("tab")))
+            << key << QStringLiteral("tab")
+            << fieldtext::badCharactersText(QStringLiteral("Регистрация"), QStringLiteral("\t"));
+        QTest::newRow(qPrintable(prefix + QStringLiteral("ESC")))
+            << key << QStringLiteral("ESC")
+            << fieldtext::badCharactersText(QStringLiteral("Фамилия"), QString(QChar(0x1B)));
+    }
+}
+
+void TstCardIssueWindow::writingKeysCheckTheFields()
+{
+    QFETCH(int, key);
+    QFETCH(QString, entry);
+    QFETCH(QString, message);
+    Fixture f(QStringLiteral("VZ"), true);
+    // Person 7 holds no card (issue), person 8 holds card 20 (replacement, save).
+    f.exec(
+        "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, DEPARTMENT_ID, TABN, CLI_KIND, "
+        "PLANT_ID, CARD_STS, DATE_BRS, REGISTRATION) values (7, '1', 'Сидоров', 'Олег', 10, '55', 1, 1, 0, "
+        "'01.02.1980', 'г. Тверь')");
+    f.exec("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, CLI_KIND) values (20, 7000, '00001B58', "
+           "'Орлов', 5, 1)");
+    f.exec(
+        "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, DEPARTMENT_ID, TABN, CLI_KIND, "
+        "PLANT_ID, CLI_N, CARD_STS, LOST_KD, DATE_BRS, REGISTRATION, GettingDATE) values (8, '1', 'Орлов', "
+        "'Иван', 10, '56', 1, 1, 20, 1, '0', '01.02.1980', 'г. Тверь', '01.01.2025')");
+    TFUserCard card(*f.main);
+    load(card, f, key == Qt::Key_F2 ? 7 : 8);
+    card.dialogs().execGetCard = [](const cardissue::GetCardRequest& r) {
+        return std::optional<cardissue::GetCardAnswer>(cardissue::GetCardAnswer{r.date, r.level, {}});
+    };
+    card.EDec->setText(QStringLiteral("6699")); // the free card 10
+    card.show();
+    QVERIFY(QTest::qWaitForWindowActive(&card));
+    const QStringList before = footprint(f);
+    QVERIFY(!before.isEmpty());
+
+    if (entry == QLatin1String("date"))
+        card.DEBrs->setText(QStringLiteral("31.02.1980"));
+    else if (entry == QLatin1String("tab"))
+        card.REReg->setPlainText(QStringLiteral("г.\tТверь"));
+    else
+        card.EF_Name->setText(QStringLiteral("Ив") + QChar(0x1B) + QStringLiteral("анов"));
+    card.ES_Name->setFocus();
+    QTest::keyClick(&card, Qt::Key(key));
+
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(footprint(f), before);
+    QCOMPARE(f.scalar("select DATE_BRS from PERSONNEL where USER_ID=8").toDate(), QDate(1980, 2, 1));
 }
 
 QTEST_MAIN(TstCardIssueWindow)

@@ -73,6 +73,8 @@ private slots:
     void duplicateNameAsks_data();
     void duplicateNameAsks();
     void duplicateNameYesStores();
+    void duplicateNumberNamesThePersonFromParts_data();
+    void duplicateNumberNamesThePersonFromParts();
     void noDepartmentAfterOneStoresNull();
     void typeChangeJournalsOnce();
     void quotesAndCyrillicStoredExactly();
@@ -387,6 +389,45 @@ void TstUserCard::duplicateNameAsks()
     QCOMPARE(m_messages.shown.first().kind, IMessages::Kind::Question);
     QCOMPARE(tableDump(), before);
     QCOMPARE(f.fName, QStringLiteral("Иванов"));
+}
+
+// The messages about a number another person has name that person by the
+// parts of the name there are (a NULL patronymic left out).
+void TstUserCard::duplicateNumberNamesThePersonFromParts_data()
+{
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("new staff") << "new staff"
+                               << QStringLiteral("Сотрудник с табельным номером Т-1 уже существует! ФИО "
+                                                 "сотрудника - Петров Пётр. Запись не возможна.");
+    QTest::newRow("stored staff") << "stored staff"
+                                  << QStringLiteral("Сотрудник с табельным номером Т-1 уже существует! ФИО "
+                                                    "сотрудника - Петров Пётр. Запись не возможна.");
+    QTest::newRow("new outside") << "new outside"
+                                 << QStringLiteral("В этой организации уже существует сотрудник с номером "
+                                                   "карты 77 ! ФИО сотрудника - Петрова. Продолжить запись?");
+}
+
+void TstUserCard::duplicateNumberNamesThePersonFromParts()
+{
+    QFETCH(QString, look);
+    QFETCH(QString, message);
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, TABN, "
+                       "CLI_KIND, PLANT_ID) values (90, '1', 'Петров', 'Пётр', null, 'Т-1', 1, 1)"));
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, NUM, ORG_ID, CLI_KIND, "
+                                 "PLANT_ID) values (91, '0', 'Петрова', '77', 30, 2, 0)"));
+    State s;
+    Fields f = staff(QStringLiteral("Сидоров"), QStringLiteral("Т-1"));
+    if (look == QLatin1String("stored staff")) {
+        Fields other = staff(QStringLiteral("Сидоров"), QStringLiteral("Т-2"));
+        s = add(other);
+    } else if (look == QLatin1String("new outside")) {
+        f = outside(QStringLiteral("Сидоров"), QStringLiteral("77"));
+    }
+    m_messages.answers = {IMessages::Answer::No};
+    QVERIFY(!BBSaveClick(env(), f, s, {}, {}).saved);
+    QCOMPARE(m_messages.texts(), QStringList{message});
 }
 
 void TstUserCard::duplicateNameYesStores()

@@ -173,6 +173,8 @@ private slots:
     void viewDisablesChanging();
     void textThroughTheSave_data();
     void textThroughTheSave();
+    void unchangedSaveKeepsTheRow();
+    void tabLeavesTheMultiLineBoxes();
 };
 
 void TstUserCardWindow::createsWithItsFields()
@@ -186,7 +188,7 @@ void TstUserCardWindow::createsWithItsFields()
     QCOMPARE(card.EF_Name->maxLength(), 64);
     QCOMPARE(card.ETabN->maxLength(), 32);
     QCOMPARE(card.ESerNum->maxLength(), 50);
-    QCOMPARE(card.EIssued->maxLength(), 50);
+    QCOMPARE(card.EIssued->maxLength(), 200); // P_ISSUED; the card's copy takes 50
     QCOMPARE(card.EDt->maxLength(), 10);
     QCOMPARE(card.ERt->maxLength(), 10);
     QCOMPARE(card.EMt->maxLength(), 20);
@@ -409,7 +411,8 @@ void TstUserCardWindow::dateMessage()
     card.ETabN->setText(QStringLiteral("1"));
     card.DEBrs->setText(QStringLiteral("12.13.1990"));
     card.BBSaveClick();
-    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Некорректная дата \"12.13.1990\"")});
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Некорректная дата \"12.13.1990\" в поле \"Дата рождения\"")});
     QCOMPARE(f.scalar("select count(*) from PERSONNEL").toInt(), 0);
     QVERIFY(card.NewCard);
 }
@@ -768,6 +771,95 @@ void TstUserCardWindow::textThroughTheSave()
     find.ChFld = true;
     find.value = typed.contains(QChar(0x0306)) ? typed : search;
     QVERIFY(listusers::matches(listusers::nfOf(find), find, {{QStringLiteral("F_NAME"), stored}}));
+}
+
+namespace
+{
+
+// The rows of a table as text, NULL told apart from an empty text.
+QStringList rowsOf(Fixture& f, const QString& sql)
+{
+    QStringList out;
+    db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
+    for (const QVariantList& row : db::selectAll(tr, sql)) {
+        QStringList cells;
+        for (const QVariant& v : row)
+            cells << (v.isNull() ? QStringLiteral("<null>")
+                                 : QLatin1Char('[') + v.toString() + QLatin1Char(']'));
+        out << cells.join(QLatin1Char('|'));
+    }
+    tr.commit();
+    return out;
+}
+
+} // namespace
+
+// A person whose texts fill their columns (the passport issuer 200
+// characters, line breaks CR LF, blanks at the ends, NULLs), opened and saved
+// unchanged: the person row stays as it was; the card row takes the issuer's
+// first 50 characters, the other texts whole, NULL as NULL.
+void TstUserCardWindow::unchangedSaveKeepsTheRow()
+{
+    Fixture f;
+    const QString name = QStringLiteral("Ш") + QString(63, u'ш');
+    const QString issued = QStringLiteral("Отделом УФМС ") + QString(187, u'ж');
+    const QString address = QStringLiteral("ул. Ленина,\r\nд. 5") + QString(46, u'а');
+    const QString registration = QStringLiteral("г. Тверь,\r\nул. Мира, 1") + QString(77, u'р');
+    const QString decision = QString(99, u'у') + QLatin1Char('.');
+    const QString serNum = QString(49, u'7') + QLatin1Char(' ');
+    f.exec("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, CLI_KIND) values (100, 6699, '00001A2B', "
+           "'x', 7, 1)");
+    f.exec(
+        "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID, TABN, CLI_KIND, "
+        "PLANT_ID, W_PHONE, DATE_BRS, H_ADDR, H_PHONE, M_PHONE, P_NUM, P_ISSUED, P_ISSUEDAY, REGISTRATION, "
+        "CARD_STS, LOST_KD, Decision, CLI_N, GettingDATE, CELLPOSITION) values (5, '1', ?, ?, null, 10, ?, "
+        "1, 1, '0123456789', '01.02.1980', ?, null, ?, ?, ?, '03.04.2000', ?, 1, '0', ?, 100, '01.01.2024', "
+        "'П-15')",
+        {name, name, QString(32, u'9'), address, QString(20, u'5'), serNum, issued, registration, decision});
+    const QString person = QStringLiteral("select * from PERSONNEL where USER_ID=5");
+    const QStringList before = rowsOf(f, person);
+    QVERIFY(before.first().contains(issued));
+    QVERIFY(before.first().contains(QStringLiteral("\r\n")));
+
+    TFUserCard card(*f.main);
+    card.NewCard = false;
+    card.UID = 5;
+    card.CliN = 100;
+    card.CliTp = 1;
+    card.fillFromRow(f.listRow(5), true);
+    card.ManualCreate();
+    QCOMPARE(card.EIssued->text(), issued);
+    card.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    QCOMPARE(rowsOf(f, person), before);
+    QCOMPARE(rowsOf(f, QStringLiteral("select ISSUED, SERNO, REGISTRATION, H_ADDR, H_PHONE, M_NAME, F_NAME "
+                                      "from CLITAB where N=100")),
+             QStringList{QStringLiteral("[%1]|[%2]|[%3]|[%4]|<null>|<null>|[%5]")
+                             .arg(issued.left(50), serNum.trimmed(), registration, address, name)});
+
+    // A changed field is written as the field shows it; the others stay.
+    card.EIssued->setText(QStringLiteral("ОВД"));
+    card.BBSaveClick();
+    QCOMPARE(f.scalar("select P_ISSUED from PERSONNEL where USER_ID=5").toString(), QStringLiteral("ОВД"));
+    QVERIFY(f.scalar("select M_NAME from PERSONNEL where USER_ID=5").isNull());
+    QCOMPARE(f.scalar("select REGISTRATION from PERSONNEL where USER_ID=5").toString(), registration);
+}
+
+// Tab leaves a multi-line box for the next field; it types no tab.
+void TstUserCardWindow::tabLeavesTheMultiLineBoxes()
+{
+    Fixture f;
+    TFUserCard card(*f.main);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowActive(&card));
+    for (QPlainTextEdit* box : {card.REReg, card.REAddr, card.REDecision}) {
+        box->setFocus();
+        QVERIFY(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("ul."));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(box->toPlainText(), QStringLiteral("ul."));
+        QVERIFY2(!box->hasFocus(), qPrintable(box->objectName()));
+    }
 }
 
 QTEST_MAIN(TstUserCardWindow)

@@ -154,6 +154,8 @@ private slots:
     void defaultMasksListDoorsAsBlobs();
     void defStateAsksBeforeDroppingAnEdit();
     void defStatePushWarns();
+    void defStateOpenLevelStoredOnLeaving_data();
+    void defStateOpenLevelStoredOnLeaving();
     void profMask();
     void openersFollowRights_data();
     void openersFollowRights();
@@ -594,6 +596,45 @@ void TstDefaultsWindows::buttonsTakeTheirMenuItems()
                                                        {"NavDelete", "NDel"},
                                                        {"NavPost", "NSave"}}),
              QStringList());
+}
+
+// A level typed into its cell and left open there is stored by the post
+// button, "Выход" and closing the window.
+void TstDefaultsWindows::defStateOpenLevelStoredOnLeaving_data()
+{
+    QTest::addColumn<QString>("leaving");
+    for (const char* leaving : {"post", "Выход", "close"})
+        QTest::newRow(leaving) << QString::fromUtf8(leaving);
+}
+
+void TstDefaultsWindows::defStateOpenLevelStoredOnLeaving()
+{
+    QFETCH(QString, leaving);
+    Fixture f;
+    f.exec(QStringLiteral("insert into PROFESSION (PROFESSION_ID, NAME, PLANT_ID) values (7, 'Слесарь', 1)"));
+    f.exec(QStringLiteral("insert into STATE (COD_DEP, PROFESSION_ID, LEVEL_KD) values (4, 7, 6)"));
+    TFDefState w(f.dm, &f.mainTree, f.messages, f.clock, f.send);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.select(f.node(w.TreeDep, QStringLiteral("Склад")));
+    QCOMPARE(w.positions().size(), 1);
+    w.Grid->setCurrentCell(0, TFDefState::ColLevel);
+    w.Grid->editItem(w.Grid->item(0, TFDefState::ColLevel));
+    QWidget* editor = w.Grid->indexWidget(w.Grid->currentIndex());
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("9"));
+    QVERIFY(w.Grid->indexWidget(w.Grid->currentIndex())); // still open
+    if (leaving == QLatin1String("post"))
+        w.NavPost->click();
+    else if (leaving == QLatin1String("Выход"))
+        w.SBExit->click();
+    else
+        w.close();
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(
+        f.value(QStringLiteral("select LEVEL_KD from STATE where COD_DEP=4 and PROFESSION_ID=7")).toInt(), 9);
+    QCOMPARE(w.isVisible(), leaving == QLatin1String("post"));
 }
 
 QTEST_MAIN(TstDefaultsWindows)
