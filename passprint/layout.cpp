@@ -112,6 +112,36 @@ FontName parseFontName(const QString& fontName)
     return f;
 }
 
+QString itemName(const SchemItem& item)
+{
+    QString name = QStringLiteral("\"%1\"").arg(item.type.trimmed());
+    if (item.kind == ItemKind::Title)
+        name += QStringLiteral(" с текстом \"%1\"").arg(item.text.value_or(QString()));
+    else if (item.kind == ItemKind::DBField)
+        name += QStringLiteral(" с полем \"%1\"").arg(item.field.trimmed());
+    return name;
+}
+
+void checkSizes(const QList<SchemItem>& items)
+{
+    if (const SchemItem* form = firstOf(items, ItemKind::Form);
+        form && !form->text && (form->rect.width() > MaxFormSide || form->rect.height() > MaxFormSide))
+        throw LayoutError(QStringLiteral("Элемент макета %1: размер %2 x %3 точек больше допустимого "
+                                         "(не более %4 точек по каждой стороне). Исправьте макет.")
+                              .arg(itemName(*form))
+                              .arg(form->rect.width())
+                              .arg(form->rect.height())
+                              .arg(MaxFormSide));
+    for (const SchemItem& it : items)
+        if ((it.kind == ItemKind::Title || it.kind == ItemKind::DBField) && it.fontSize &&
+            *it.fontSize > MaxFontPoints)
+            throw LayoutError(QStringLiteral("Элемент макета %1: размер шрифта %2 больше допустимого "
+                                             "(не более %3). Исправьте макет.")
+                                  .arg(itemName(it))
+                                  .arg(*it.fontSize)
+                                  .arg(MaxFontPoints));
+}
+
 int pixelsOfPoints(int points)
 {
     // MulDiv rounds halves away from zero.

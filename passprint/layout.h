@@ -84,6 +84,16 @@ QList<SchemItem> inKindOrder(QList<SchemItem> items);
 // The first item of a kind, or none.
 const SchemItem* firstOf(const QList<SchemItem>& items, ItemKind kind);
 
+// The largest sizes a pass can show: a "Form" measured in pixels (ITEMTEXT
+// null) of at most MaxFormSide on either side, a label's font of at most
+// MaxFontPoints. Larger ones only stall the preview and the print.
+inline constexpr int MaxFormSide = 1000;
+inline constexpr int MaxFontPoints = 500;
+// Throws LayoutError naming the first item beyond those sizes.
+void checkSizes(const QList<SchemItem>& items);
+// How a message names an item: its kind, with a label's text or field.
+QString itemName(const SchemItem& item);
+
 // A Windows RGB value (0x00BBGGRR) as a colour.
 QColor windowsColor(int rgb);
 

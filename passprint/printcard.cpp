@@ -72,10 +72,20 @@ QString printerGoneText(const QString& name)
     return QStringLiteral("Принтер \"%1\" не установлен. Выберите принтер для печати пропусков.").arg(name);
 }
 
+QString noPrinterText()
+{
+    return QStringLiteral("Принтер не установлен. Выберите принтер для печати пропусков "
+                          "(например, печать в файл PDF).");
+}
+
 bool printerReady(const PrintCardEnv& env, QString& gone, const std::function<bool()>& choose)
 {
-    if (gone.isEmpty())
-        return true;
+    if (gone.isEmpty()) {
+        if (env.printer.installed())
+            return true;
+        env.messages.warning(noPrinterText());
+        return choose();
+    }
     env.messages.warning(printerGoneText(gone));
     if (!choose())
         return false;

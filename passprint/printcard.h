@@ -54,10 +54,14 @@ QString takeKeptPrinter(const PrintCardEnv& env);
 // "Принтер "NAME" не установлен. Выберите принтер для печати пропусков."
 QString printerGoneText(const QString& name);
 
-// Before a print on a kept printer that is gone (`gone`): the operator is
-// told and chooses a printer through `choose` (the set-up dialog, the
+// "Принтер не установлен. …": no printer installed and none chosen.
+QString noPrinterText();
+
+// Before a print on a kept printer that is gone (`gone`), or with no
+// printer installed: the operator is told and chooses a printer through
+// `choose` (the set-up dialog, where the PDF printer can be chosen; the
 // choice kept). False, nothing to print, when he does not; a choice clears
-// `gone`. Nothing is asked when `gone` is empty.
+// `gone`. Nothing is asked when a printer is there.
 bool printerReady(const PrintCardEnv& env, QString& gone, const std::function<bool()>& choose);
 
 // BBPrint for layout `code`: nothing without a printer or when the operator

@@ -19,6 +19,7 @@ QtPassPrinter::QtPassPrinter() : m_printer(std::make_unique<QPrinter>(QPrinter::
         QPrintDialog dialog(&printer, parent);
         return dialog.exec();
     };
+    installedPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
 }
 
 QtPassPrinter::QtPassPrinter(const QString& pdfFile, int dpi) : QtPassPrinter()
@@ -35,7 +36,8 @@ bool QtPassPrinter::installed() const
 {
     if (m_printer->outputFormat() == QPrinter::PdfFormat)
         return !m_printer->outputFileName().isEmpty();
-    return m_chosen || !m_printer->printerName().isEmpty();
+    return m_chosen ||
+           (!m_printer->printerName().isEmpty() && installedPrinters().contains(m_printer->printerName()));
 }
 
 std::optional<QSizeF> QtPassPrinter::pageMm() const
@@ -72,7 +74,7 @@ bool QtPassPrinter::choose(const PrinterChoice& choice)
     if (!choice.pdfFile.isEmpty()) {
         m_printer->setOutputFormat(QPrinter::PdfFormat);
         m_printer->setOutputFileName(choice.pdfFile);
-    } else if (!choice.printer.isEmpty() && QPrinterInfo::availablePrinterNames().contains(choice.printer)) {
+    } else if (!choice.printer.isEmpty() && installedPrinters().contains(choice.printer)) {
         m_printer->setOutputFormat(QPrinter::NativeFormat);
         m_printer->setPrinterName(choice.printer);
     } else {

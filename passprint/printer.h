@@ -3,7 +3,7 @@
 // or the one chosen under "Принтер" (a PDF file included), at its native
 // resolution, one dpi for X and Y, coordinates from the printable area's
 // corner. Without an installed printer and none chosen, installed() is
-// false and nothing is printed. The choice is kept in the settings file, so
+// false: the print asks the operator to choose one first. The choice is kept in the settings file, so
 // that a card printer that is not the default stays chosen.
 
 #include <QImage>
@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -77,6 +78,8 @@ public:
     QPrinter& printer() { return *m_printer; }
     // The set-up dialog's modal run; tests replace it.
     std::function<int(QPrinter&, QWidget*)> execSetup;
+    // The printers installed on the computer; tests replace it.
+    std::function<QStringList()> installedPrinters;
 
 private:
     std::unique_ptr<QPrinter> m_printer;

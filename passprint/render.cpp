@@ -128,6 +128,7 @@ Surface buildSurface(const QList<SchemItem>& items, const PassData& data, const 
     Surface s;
     if (items.isEmpty())
         return s;
+    checkSizes(items);
     s.built = true;
     const SchemItem* form = firstOf(items, ItemKind::Form);
     s.hasForm = form != nullptr;

@@ -220,6 +220,12 @@ void TFLPhoto::FileListBox1Change()
     try {
         setPreview(loadPicture(path));
     } catch (const std::exception& e) {
+        // A failed pick leaves nothing chosen: no earlier picture goes on as the new photo.
+        m_preview = QImage();
+        m_photo = QImage();
+        m_cleared = false;
+        Res = 0;
+        showPreview();
         m_messages.error(QString::fromStdString(e.what()));
     }
 }

@@ -117,6 +117,26 @@ QImage CreateRotatedBitmap(const QImage& source, QRgb bg, double angle)
     return out;
 }
 
+QImage quarterTurn(const QImage& picture, int quarters)
+{
+    const QImage src = toBitmap(picture);
+    const int w = src.width(), h = src.height();
+    QImage out(quarters == 2 ? QSize(w, h) : QSize(h, w), QImage::Format_RGB32);
+    if (out.isNull())
+        throw failure(QStringLiteral("Недостаточно памяти, чтобы повернуть изображение!"));
+    for (int y = 0; y < out.height(); ++y) {
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            // counter-clockwise: 1 a quarter, 2 a half, 3 three quarters
+            const QPoint from = quarters == 1   ? QPoint(w - 1 - y, x)
+                                : quarters == 2 ? QPoint(w - 1 - x, h - 1 - y)
+                                                : QPoint(y, h - 1 - x);
+            to[x] = reinterpret_cast<const QRgb*>(src.constScanLine(from.y()))[from.x()];
+        }
+    }
+    return out;
+}
+
 QImage RebuildRotatedBitmap(const QImage& picture, int angle)
 {
     if (picture.width() <= 0 || picture.height() <= 0)
@@ -124,6 +144,10 @@ QImage RebuildRotatedBitmap(const QImage& picture, int angle)
     const QRgb bg = transparentColor(picture);
     if (angle % 360 == 0)
         return toBitmap(picture);
+    // Quarter and half turns move pixels whole: no 16-bit limit of the
+    // general turn, so a side above 32,767 pixels turns too.
+    if (angle % 90 == 0)
+        return quarterTurn(picture, ((angle / 90) % 4 + 4) % 4);
     return CreateRotatedBitmap(picture, bg, angle);
 }
 
@@ -171,9 +195,36 @@ QString cannotOpenText(const QString& path)
     return QStringLiteral("Не удалось открыть файл ") + QDir::toNativeSeparators(path) + QStringLiteral(" !");
 }
 
+QString tooLargeToOpenText(const QString& path, QSize size)
+{
+    return QStringLiteral("Изображение в файле %1 слишком велико (%2 x %3 точек): для него не хватит памяти. "
+                          "Уменьшите разрешение или урежьте изображение.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(size.width())
+        .arg(size.height());
+}
+
+QSize readSize(QSize size)
+{
+    if (size.width() <= MaxPictureSide && size.height() <= MaxPictureSide)
+        return size;
+    return size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 QImage loadPicture(const QString& path)
 {
     QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        // The reader's own memory limit stops a camera's photo: the limit is
+        // the whole picture's, which a reader that cannot scale holds at once.
+        const qint64 bytes = qint64(size.width()) * size.height() * 4;
+        if (bytes > MaxPictureBytes)
+            throw failure(tooLargeToOpenText(path, size));
+        reader.setAllocationLimit(int(bytes / (1024 * 1024)) + 1);
+        if (readSize(size) != size)
+            reader.setScaledSize(readSize(size));
+    }
     QImage image = reader.read();
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         throw failure(cannotOpenText(path));

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace photo
@@ -40,8 +41,13 @@ QImage GetCaptured(const QImage& source, QRgb bg, const QRect& rect);
 // turns map every pixel exactly.
 QImage CreateRotatedBitmap(const QImage& source, QRgb bg, double angle);
 
+// A quarter turn counter-clockwise taken `quarters` times (1 to 3), pixel
+// for pixel, at any size; throws std::runtime_error without the memory.
+QImage quarterTurn(const QImage& picture, int quarters);
+
 // RebuildRotatedBitmap: picture turned by a whole number of degrees, the
 // background being its transparent colour; an empty picture gives a null one.
+// Quarter and half turns are quarterTurn()s.
 QImage RebuildRotatedBitmap(const QImage& picture, int angle);
 
 // JPEG of quality 85 (or the quality given), in memory; throws
@@ -62,9 +68,22 @@ inline bool handOverFits(qint64 bytes)
 // the old one. Throws std::runtime_error with a Russian text.
 void writeFileWhole(const QString& path, const QByteArray& data);
 
-// Reads a picture file (BMP or JPEG) into 32-bit RGB. Throws
-// std::runtime_error with "Не удалось открыть файл <name> !".
+// The longer side a picture is read with: a card's photo needs a few
+// hundred pixels, so a camera's photo larger than this is read scaled down,
+// proportionally, and still leaves room to cut a face out of it.
+inline constexpr int MaxPictureSide = 4096;
+// The memory a picture may take at its own size (32 bits a pixel) while it
+// is read; a larger one is refused as too large.
+inline constexpr qint64 MaxPictureBytes = qint64(1024) * 1024 * 1024;
+// The size a picture of `size` is read with (MaxPictureSide).
+QSize readSize(QSize size);
+
+// Reads a picture file (BMP or JPEG) into 32-bit RGB, scaled down to
+// readSize(). Throws std::runtime_error with "Не удалось открыть файл
+// <name> !", or tooLargeToOpenText() for a picture above MaxPictureBytes.
 QImage loadPicture(const QString& path);
+// "Изображение в файле <name> слишком велико (W x H точек) …".
+QString tooLargeToOpenText(const QString& path, QSize size);
 
 // The Russian text for a file that cannot be opened as a picture.
 QString cannotOpenText(const QString& path);

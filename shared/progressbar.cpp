@@ -70,4 +70,13 @@ void reset(QProgressBar* bar, QLabel* label)
     bar->setValue(0);
 }
 
+void finished(QProgressBar* bar, QLabel* label)
+{
+    if (label)
+        label->clear();
+    bar->setFormat(Percent);
+    bar->setRange(0, std::max(bar->maximum(), 1));
+    bar->setValue(bar->maximum());
+}
+
 } // namespace progressbar

@@ -23,5 +23,8 @@ Progress bind(QProgressBar* bar, QLabel* label = nullptr, Paint paint = Paint::B
 
 // At rest: the label empty, the bar at 0 showing its percentage.
 void reset(QProgressBar* bar, QLabel* label = nullptr);
+// After a run that finished: the label empty, the bar full ("100%"), so the
+// operator sees that it finished; a run that failed or stopped is reset().
+void finished(QProgressBar* bar, QLabel* label = nullptr);
 
 } // namespace progressbar

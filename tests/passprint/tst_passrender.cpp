@@ -68,6 +68,8 @@ private slots:
     void unreadablePicturesStopTheBuild_data();
     void unreadablePicturesStopTheBuild();
     void brokenPhotoGivesTheNoPhotoPicture();
+    void oversizedLayoutsRefused_data();
+    void oversizedLayoutsRefused();
     void layoutsWithoutFormOrItems();
     void passAt300Dpi();
     void printedIntoPdf();
@@ -281,6 +283,74 @@ void TstPassRender::unreadablePicturesStopTheBuild()
     }
     QVERIFY_THROWS_EXCEPTION(LayoutError,
                              decodePicture(QByteArray("\xFF\xD8 broken"), QStringLiteral("Image")));
+}
+
+void TstPassRender::oversizedLayoutsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("size"); // the font's points, or the form's width
+    QTest::addColumn<QString>("text");
+    QTest::newRow("title of 20,000 points")
+        << "Title" << 20000
+        << "Элемент макета \"Title\" с текстом \"ПРОПУСК\": размер шрифта 20000 больше допустимого "
+           "(не более 500). Исправьте макет.";
+    QTest::newRow("field of 501 points")
+        << "DBField" << 501
+        << "Элемент макета \"DBField\" с полем \"F_NAME\": размер шрифта 501 больше допустимого "
+           "(не более 500). Исправьте макет.";
+    QTest::newRow("form of 60,000 x 37,857")
+        << "Form" << 60000
+        << "Элемент макета \"Form\": размер 60000 x 37857 точек больше допустимого (не более 1000 "
+           "точек по каждой стороне). Исправьте макет.";
+    QTest::newRow("field of 500 points") << "DBField" << 500 << "";
+    QTest::newRow("form of 1,000 x 1,000") << "Form" << 1000 << "";
+}
+
+// Sizes beyond what a pass can show are refused before anything is drawn,
+// naming the item, in the preview and in the print alike.
+void TstPassRender::oversizedLayoutsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, size);
+    QFETCH(QString, text);
+    SchemItem form;
+    form.type = QStringLiteral("Form");
+    form.kind = ItemKind::Form;
+    form.rect = QRect(0, 0, 320, 200);
+    SchemItem label;
+    label.type = kind == u"Title" ? QStringLiteral("Title ") : QStringLiteral("DBField");
+    label.kind = kind == u"Title" ? ItemKind::Title : ItemKind::DBField;
+    label.rect = QRect(10, 10, 200, 30);
+    label.text = QStringLiteral("ПРОПУСК");
+    label.field = QStringLiteral("F_NAME");
+    label.fontName = QStringLiteral("Arial");
+    label.fontSize = 12;
+    if (kind == u"Form")
+        form.rect = QRect(0, 0, size, size == 60000 ? 37857 : size);
+    else
+        label.fontSize = size;
+    const QList<SchemItem> items{form, label};
+    if (text.isEmpty()) {
+        QVERIFY(buildSurface(items, {}, {}).built);
+        return;
+    }
+    try {
+        buildSurface(items, {}, {});
+        QFAIL("built");
+    } catch (const LayoutError& e) {
+        QCOMPARE(e.text(), text);
+    }
+    try {
+        printPass(items, {}, {}, 300, 300);
+        QFAIL("printed");
+    } catch (const LayoutError& e) {
+        QCOMPARE(e.text(), text);
+    }
+    // A form sized in tenths of a millimetre is drawn at most 600 x 450.
+    if (kind == u"Form") {
+        form.text = QString();
+        QCOMPARE(buildSurface({form, label}, {}, {}).image.size(), QSize(600, 379));
+    }
 }
 
 void TstPassRender::brokenPhotoGivesTheNoPhotoPicture()

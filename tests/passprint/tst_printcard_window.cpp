@@ -99,7 +99,9 @@ private slots:
     void offsetsRedrawAndMovesRebuild();
     void noWritesNothing();
     void yesPrintsAndRemembers();
-    void noPrinterDoesNothing();
+    void noPrinterAsksForOne_data();
+    void noPrinterAsksForOne();
+    void noPrinterQtSetupChoosesPdf();
     void printerChoiceKept_data();
     void printerChoiceKept();
     void pdfFileChoiceKept();
@@ -271,19 +273,69 @@ void TstPrintCardWindow::yesPrintsAndRemembers()
     QCOMPARE(f.setting(QStringLiteral("Схема")), QStringLiteral("2"));
 }
 
-void TstPrintCardWindow::noPrinterDoesNothing()
+void TstPrintCardWindow::noPrinterAsksForOne_data()
 {
+    QTest::addColumn<bool>("operatorChooses");
+    QTest::newRow("set-up cancelled") << false;
+    QTest::newRow("a printer chosen") << true;
+}
+
+// No printer installed: "Печать" says so and opens the set-up; the printer
+// chosen there prints and is kept.
+void TstPrintCardWindow::noPrinterAsksForOne()
+{
+    QFETCH(bool, operatorChooses);
     Fixture f;
     f.printer.present = false;
+    f.printer.chooseOnSetup = operatorChooses;
     auto w = f.open(staffWithCard);
     QVERIFY(w->locate(First));
     // The preview takes a 200 x 290 mm page.
     const PreviewPlacement p = previewPlacement(QSize(320, 200), 84.05, 53.03, QSizeF(200, 290), 0, 0);
     QCOMPARE(preview(*w).size(), p.picture);
     w->BBPrint->click();
-    QVERIFY(f.messages.shown.isEmpty());
-    QVERIFY(f.printer.jobs.isEmpty());
-    QVERIFY(!f.ini.sectionExists(QStringLiteral("Печать пропуска")));
+    QCOMPARE(f.printer.setups, 1);
+    QCOMPARE(f.messages.shown.first().kind, IMessages::Kind::Warning);
+    if (!operatorChooses) {
+        QCOMPARE(f.messages.texts(), QStringList{noPrinterText()});
+        QVERIFY(f.printer.jobs.isEmpty());
+        QVERIFY(!f.ini.sectionExists(QStringLiteral("Печать пропуска")));
+        return;
+    }
+    QCOMPARE(f.messages.texts(), (QStringList{noPrinterText(), QStringLiteral("Печатать пропуск?")}));
+    QCOMPARE(f.printer.jobs.size(), 1);
+    QCOMPARE(f.setting(QStringLiteral("Printer")), QStringLiteral("Карточный принтер"));
+}
+
+// Qt's printer on a computer with no printer: the set-up dialog opens at
+// "Печать", and the PDF file chosen there is printed.
+void TstPrintCardWindow::noPrinterQtSetupChoosesPdf()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Пропуск.pdf"));
+    QtPassPrinter printer;
+    printer.installedPrinters = [] { return QStringList{}; };
+    int setups = 0;
+    printer.execSetup = [&](QPrinter& p, QWidget*) {
+        ++setups;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(!printer.installed());
+    TFPrintCard w({*f.database, f.messages, f.ini, printer});
+    w.setRequest(staffWithCard);
+    w.QSchOpen();
+    w.FormShow();
+    QVERIFY(w.locate(First));
+    w.BBPrint->click();
+    QCOMPARE(setups, 1);
+    QCOMPARE(f.messages.texts(), (QStringList{noPrinterText(), QStringLiteral("Печатать пропуск?")}));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(5), QByteArray("%PDF-"));
+    QCOMPARE(f.setting(QStringLiteral("PrinterFile")), pdf);
 }
 
 void TstPrintCardWindow::printerChoiceKept_data()

@@ -1,7 +1,15 @@
 #pragma once
-// Tiny test pictures in which every pixel has a colour of its own.
+// Test pictures: tiny ones in which every pixel has a colour of its own, a
+// camera's large photo, a picture file that only claims its size.
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
+#include <QString>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace testpictures
 {
@@ -39,6 +47,42 @@ inline int maxChannelDiff(const QImage& a, const QImage& b)
                               std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
+}
+
+// A camera's photo of w x h written as a JPEG at path: the left half dark,
+// the right half light, so a scaled read keeps its halves. Quick to write:
+// low quality of a flat picture.
+inline bool cameraJpeg(const QString& path, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(qRgb(20, 40, 60));
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(row + w / 2, row + w, qRgb(220, 200, 180));
+    }
+    return image.save(path, "JPEG", 10);
+}
+
+// A small JPEG whose frame header claims w x h: a reader learns that size
+// without the file holding the picture.
+inline bool jpegClaiming(const QString& path, int w, int h)
+{
+    QByteArray b;
+    {
+        QBuffer buffer(&b);
+        buffer.open(QIODevice::WriteOnly);
+        QImage small(8, 8, QImage::Format_RGB32);
+        small.fill(Qt::gray);
+        if (!small.save(&buffer, "JPEG"))
+            return false;
+    }
+    const qsizetype sof = b.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0)
+        return false;
+    qToBigEndian(quint16(h), b.data() + sof + 5);
+    qToBigEndian(quint16(w), b.data() + sof + 7);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
 }
 
 } // namespace testpictures

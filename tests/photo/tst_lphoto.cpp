@@ -82,7 +82,8 @@ class TstLPhoto : public QObject
     Q_OBJECT
 private slots:
     void fileListPreviewAndTurns();
-    void brokenFileKeepsPreview();
+    void brokenFileLeavesNothingChosen();
+    void cameraPhotoOpens();
     void serviceButtons_data();
     void serviceButtons();
     void wiaWindowByPhotoDevice_data();
@@ -129,7 +130,7 @@ void TstLPhoto::fileListPreviewAndTurns()
     QVERIFY(e.messages.shown.isEmpty());
 }
 
-void TstLPhoto::brokenFileKeepsPreview()
+void TstLPhoto::brokenFileLeavesNothingChosen()
 {
     Env e;
     TFLPhoto w(e.ini, e.messages, e.exe.path());
@@ -142,7 +143,23 @@ void TstLPhoto::brokenFileKeepsPreview()
              QStringLiteral("Не удалось открыть файл ") +
                  QDir::toNativeSeparators(e.pictures.filePath(QStringLiteral("broken.jpg"))) +
                  QStringLiteral(" !"));
-    QCOMPARE(w.preview(), indexed(5, 4));
+    // A failed pick leaves nothing chosen: "OK" hands over no photo.
+    QVERIFY(w.preview().isNull());
+    w.BBOK->click();
+    QCOMPARE(w.Res, 0);
+    QVERIFY(w.Photo().isNull());
+    QVERIFY(!QFile::exists(e.handOver()));
+}
+
+void TstLPhoto::cameraPhotoOpens()
+{
+    Env e;
+    QVERIFY(testpictures::cameraJpeg(e.pictures.filePath(QStringLiteral("camera.jpg")), 8200, 6150));
+    TFLPhoto w(e.ini, e.messages, e.exe.path());
+    w.setFolder(e.pictures.path());
+    pick(w, QStringLiteral("camera.jpg"));
+    QCOMPARE(e.messages.texts(), QStringList{});
+    QCOMPARE(w.preview().size(), QSize(4096, 3072));
 }
 
 void TstLPhoto::serviceButtons_data()
@@ -232,6 +249,8 @@ void TstLPhoto::resTable_data()
     QTest::newRow("editor left, close box") << "pick edit close" << 0;
     QTest::newRow("too large, editor left") << "twain big ok" << 0;
     QTest::newRow("too large, editor applied") << "big apply ok" << 1;
+    QTest::newRow("file, then a failed pick, ok") << "pick broken ok" << 0;
+    QTest::newRow("twain, then a failed pick, close box") << "twain broken close" << 0;
 }
 
 void TstLPhoto::resTable()
@@ -267,6 +286,8 @@ void TstLPhoto::resTable()
             pick(w, QStringLiteral("a.bmp"));
         else if (step == QLatin1String("big"))
             pick(w, QStringLiteral("big.bmp"));
+        else if (step == QLatin1String("broken"))
+            pick(w, QStringLiteral("broken.jpg"));
         else if (step == QLatin1String("none"))
             w.FileListBox1->setCurrentRow(-1);
         else if (step == QLatin1String("clear"))

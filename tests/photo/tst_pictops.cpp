@@ -31,6 +31,10 @@ private slots:
     void jpegInMemory();
     void writeWholeReplacesAndReportsFailure();
     void loadRefusesNonPicture();
+    void quarterTurnsMatchTheGeneralTurn();
+    void longSideTurns();
+    void cameraPhotoReadScaled();
+    void pictureTooLargeForMemory();
 };
 
 void TstPictOps::rotationIsPixelExact_data()
@@ -210,6 +214,63 @@ void TstPictOps::loadRefusesNonPicture()
     const QString good = dir.filePath(QStringLiteral("good.bmp"));
     QVERIFY(indexed(3, 2).save(good, "BMP"));
     QCOMPARE(loadPicture(good), indexed(3, 2));
+}
+
+void TstPictOps::quarterTurnsMatchTheGeneralTurn()
+{
+    for (int angle : {90, -90, 180, 270, -180})
+        for (int w = 1; w <= 6; ++w)
+            for (int h = 1; h <= 6; ++h) {
+                const QImage src = indexed(w, h);
+                QCOMPARE(RebuildRotatedBitmap(src, angle),
+                         CreateRotatedBitmap(src, transparentColor(src), angle));
+            }
+}
+
+void TstPictOps::longSideTurns()
+{
+    // A side above 32,767 pixels: turned whole, not emptied.
+    QImage src(40000, 10, QImage::Format_RGB32);
+    src.fill(qRgb(1, 1, 1));
+    src.setPixel(39999, 0, qRgb(9, 0, 0));
+    src.setPixel(0, 9, qRgb(0, 9, 0));
+    const QImage left = RebuildRotatedBitmap(src, 90);
+    QCOMPARE(left.size(), QSize(10, 40000));
+    QCOMPARE(left.pixel(0, 0), qRgb(9, 0, 0));
+    QCOMPARE(left.pixel(9, 39999), qRgb(0, 9, 0));
+    QCOMPARE(RebuildRotatedBitmap(left, -90), src);
+    const QImage half = RebuildRotatedBitmap(src, 180);
+    QCOMPARE(half.pixel(0, 9), qRgb(9, 0, 0));
+}
+
+void TstPictOps::cameraPhotoReadScaled()
+{
+    // 8200 x 6150, 50 megapixels: beyond the image reader's own memory limit.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("camera.jpg"));
+    QVERIFY(testpictures::cameraJpeg(path, 8200, 6150));
+    const QImage read = loadPicture(path);
+    QCOMPARE(read.size(), QSize(4096, 3072));
+    QCOMPARE(read.format(), QImage::Format_RGB32);
+    QVERIFY(qRed(read.pixel(100, 1500)) < 60);
+    QVERIFY(qRed(read.pixel(4000, 1500)) > 180);
+    // A photo within the side is read at its own size.
+    QCOMPARE(readSize(QSize(4096, 100)), QSize(4096, 100));
+    QCOMPARE(readSize(QSize(100, 8192)), QSize(50, 4096));
+}
+
+void TstPictOps::pictureTooLargeForMemory()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.jpg"));
+    QVERIFY(testpictures::jpegClaiming(path, 20000, 20000));
+    try {
+        loadPicture(path);
+        QFAIL("no failure");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromStdString(e.what()), tooLargeToOpenText(path, QSize(20000, 20000)));
+        QVERIFY(QString::fromStdString(e.what()).contains(QStringLiteral("не хватит памяти")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstPictOps)

@@ -5,6 +5,7 @@
 #include "shared/TFErrList.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
+#include "shared/progressbar.h"
 #include "shared/termination.h"
 #include "shared/toolconnection.h"
 #include "tools/hadrell/repair.h"
@@ -119,10 +120,12 @@ void TFMain::BSkriptClick()
             }
             return true;
         });
-    PBar->setValue(PBar->minimum());
     BSkript->setEnabled(true);
-    if (outcome != cards::Outcome::Done)
+    if (outcome != cards::Outcome::Done) {
+        progressbar::reset(PBar);
         return;
+    }
+    progressbar::finished(PBar);
     m_messages.information(QStringLiteral("Переиндексация выполнена."));
     if (!lines.isEmpty())
         showList(lines);

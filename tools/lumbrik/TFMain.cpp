@@ -6,6 +6,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/progressbar.h"
 #include "tools/sheetimport/importwidgets.h"
 #include "tools/sheetimport/photoload.h"
 
@@ -154,6 +155,8 @@ void TFMain::BBGoClick()
             progress());
     }
     ChDoors->setEnabled(true);
+    if (out.imported)
+        progressbar::finished(PBar);
     sheetimport::showReport(m_desk.messages, this, out.report, showErrorList);
 }
 
@@ -167,6 +170,8 @@ void TFMain::BBFotoClick()
 {
     const QStringList report = sheetimport::loadPhotos(m_desk.database, sheetimport::PhotoTarget::Card,
                                                        photos->folder(), m_desk.messages, progress());
+    if (!photos->folder().isEmpty())
+        progressbar::finished(PBar);
     sheetimport::showReport(m_desk.messages, this, report, showErrorList);
 }
 

@@ -2,6 +2,7 @@
 
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/progressbar.h"
 #include "tools/sheetimport/importwidgets.h"
 #include "tools/sheetimport/photoload.h"
 
@@ -99,6 +100,8 @@ void TFMain::BBGoClick(Mode mode)
     sheetimport::ClickOffice office(m_excel);
     const Outcome out = run(
         m_db, [&] { return office.start(); }, settings(), mode, m_messages, progress());
+    if (out.imported)
+        progressbar::finished(PBar);
     sheetimport::showReport(m_messages, this, out.report, showErrorList);
 }
 
@@ -106,6 +109,8 @@ void TFMain::BBFotoClick()
 {
     const QStringList report = sheetimport::loadPhotos(m_db, sheetimport::PhotoTarget::Person,
                                                        photos->folder(), m_messages, progress());
+    if (!photos->folder().isEmpty())
+        progressbar::finished(PBar);
     sheetimport::showReport(m_messages, this, report, showErrorList);
 }
 

@@ -3,6 +3,7 @@
 #include "shared/acslog.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/progressbar.h"
 #include "shared/termination.h"
 #include "shared/toolconnection.h"
 #include "tools/yselde/logmove.h"
@@ -185,19 +186,22 @@ void TFMain::Button1Click()
 
     m_thread.reset(QThread::create([this, hooks] {
         QueuedMessages messages(this, m_messages);
-        moveLog(m_target, m_source, messages, hooks);
+        const bool done = moveLog(m_target, m_source, messages, hooks) == MoveResult::Done;
         QMetaObject::invokeMethod(
-            this, [this] { copyEnded(); }, Qt::QueuedConnection);
+            this, [this, done] { copyEnded(done); }, Qt::QueuedConnection);
     }));
     m_thread->start();
 }
 
-void TFMain::copyEnded()
+void TFMain::copyEnded(bool done)
 {
     m_thread->wait();
     m_thread.reset();
-    PBar1->setValue(0);
-    L->clear();
+    // A finished run shows it finished.
+    if (done)
+        progressbar::finished(PBar1, L);
+    else
+        progressbar::reset(PBar1, L);
     Button1->setEnabled(true);
     Button2->setEnabled(true);
     emit copyFinished();

@@ -78,7 +78,7 @@ signals:
     void copyFinished();
 
 private:
-    void copyEnded();
+    void copyEnded(bool done);
 
     db::Database& m_target;
     db::Database& m_source;

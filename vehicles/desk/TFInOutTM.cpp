@@ -88,6 +88,8 @@ DateField* dateEdit(QWidget* parent, const char* name)
     return d;
 }
 
+// Rows the card tab's vehicle list shows at the least.
+constexpr int CardTabGridRows = 6;
 // A tab's command keys work while the focus is inside the tab.
 constexpr Qt::ShortcutContext inTab = Qt::WidgetWithChildrenShortcut;
 
@@ -452,6 +454,11 @@ void TFInOutTM::buildCardTab()
     v->addWidget(vehicleGroups(tab, C));
     v->addLayout(buttons);
     v->addWidget(gridWithFind(tab, C), 1);
+    // The groups above are tall: the vehicle list keeps room for several rows.
+    QTableWidget* grid = C.DBGridAuto;
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                           CardTabGridRows * grid->verticalHeader()->defaultSectionSize() +
+                           2 * grid->frameWidth());
 
     tab->setContextMenuPolicy(Qt::ActionsContextMenu);
     followAction(BBGet, addCommand(

@@ -116,6 +116,13 @@ QString orgText()
     return QStringLiteral("Несовпадение названия организации посетителя с заявкой!");
 }
 
+QString requestOrgTooLongText()
+{
+    return QStringLiteral("Организация в заявке длиннее %1 символов и не помещается на карту. "
+                          "Исправьте поле \"Организация\" заявки в редакторе заявок.")
+        .arg(cardrows::len::Name);
+}
+
 QString timeText()
 {
     return QStringLiteral("Некорректно указано время!");
@@ -316,7 +323,7 @@ QString applierName(db::Transaction& tr, const QVariant& applier)
 }
 
 QString requestRefusal(const HeldCard& card, const std::optional<Request>& request, const Typed& typed,
-                       const QDateTime& now, QDateTime* end)
+                       const QDateTime& now, QDateTime* end, bool orgOnCard)
 {
     if (!card.held())
         return noCardText();
@@ -324,6 +331,9 @@ QString requestRefusal(const HeldCard& card, const std::optional<Request>& reque
         return noRequestText();
     if (typed.f.trimmed() != request->F_NAME)
         return surnameText();
+    // A shortened organisation would not match the request: the request is mended.
+    if (orgOnCard && fieldtext::composed(request->N_ORG.trimmed()).size() > cardrows::len::Name)
+        return requestOrgTooLongText();
     if (typed.org.trimmed() != request->N_ORG)
         return orgText();
     const QDateTime until = timefield::at(typed.endDate, typed.endTime);
@@ -598,7 +608,8 @@ Photo photoToStore(bool set, bool removed, const photo::Picture& picture, QStrin
 bool issueByRequest(CardDesk& desk, const RequestIssue& in, const RequestHooks& hooks)
 {
     QDateTime end;
-    const QString refusal = requestRefusal(in.card, in.request, in.typed, desk.clock.now(), &end);
+    const QString refusal =
+        requestRefusal(in.card, in.request, in.typed, desk.clock.now(), &end, in.cliGuest);
     if (!refusal.isEmpty()) {
         desk.messages.error(refusal);
         return false;

@@ -81,6 +81,9 @@ QString noCardText();    // "Поднесите карту к считывате
 QString noRequestText(); // "Выберите заявку в списке!"
 QString surnameText();   // "Несовпадение фамилии посетителя с заявкой!"
 QString orgText(); // "Несовпадение названия организации посетителя с заявкой!"
+// The request's organisation is longer than the card takes: it is to be
+// corrected in the request editor.
+QString requestOrgTooLongText();
 QString timeText(); // "Некорректно указано время!"
 QString expiredText(); // "Попытка выдать пропуск с истекшим сроком действия!"
 QString noLevelText();  // the card's type has no guest level
@@ -180,10 +183,11 @@ struct Typed {
     QDate endDate;
 };
 // The refusals of the issue in their order, before anything is asked: no
-// card, no request, surname, organisation, end time, expired, no level, a
-// lost card. Empty when the issue may go on; end is set then.
+// card, no request, surname, the request's organisation longer than the
+// card takes (orgOnCard), organisation, end time, expired, no level, a lost
+// card. Empty when the issue may go on; end is set then.
 QString requestRefusal(const HeldCard& card, const std::optional<Request>& request, const Typed& typed,
-                       const QDateTime& now, QDateTime* end);
+                       const QDateTime& now, QDateTime* end, bool orgOnCard);
 
 // The typed texts under the text rule (shared/fieldtext.h) before any
 // question, each against the narrowest column it goes to: the names as the

@@ -1,5 +1,6 @@
 #include "visitors/desk/listvisitor.h"
 
+#include "core/cardchange/cardrows.h"
 #include "core/data/session.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"
@@ -21,6 +22,13 @@ QString wrPhone(int comboIndex)
     if (comboIndex == 1)
         return QStringLiteral("P");
     return {};
+}
+
+bool cardCut(const QString& registered, const QString& typed)
+{
+    const QString full = fieldtext::composed(registered).trimmed();
+    return !typed.isEmpty() && full.size() > cardrows::len::Name && typed.size() <= cardrows::len::Name &&
+           full.startsWith(typed);
 }
 
 Scope scope(bool superAdmin, int plantId)
@@ -190,7 +198,7 @@ int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fA
     row.GIVENNAME = s;
     row.MIDNAME = m;
     row.WRPHONE = typed.wrphone;
-    if (!org.isEmpty())
+    if (!org.isEmpty() && !cardCut(row.DEPTORENT, org))
         row.DEPTORENT = org;
     if (!passport.isEmpty())
         row.PASSPORT = passport;

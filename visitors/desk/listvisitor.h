@@ -141,8 +141,15 @@ QString missingText();
 std::optional<Decision> decide(db::Database& database, const ScopedStatement& findList, const Typed& typed,
                                bool canAdd, const FindWindow& window);
 
+// The organisation typed is the register's own cut to fit the card: the
+// register's is longer than the card takes and begins with the typed one.
+// The register then keeps its full name; the card and the journal take the
+// cut.
+bool cardCut(const QString& registered, const QString& typed);
+
 // In the change's transaction: registers the new visitor (N from GEN_BPReq)
-// or locks the chosen one and, with the right, updates it; the visitor's N.
+// or locks the chosen one and, with the right, updates it (an organisation
+// that is its cardCut() left as registered); the visitor's N.
 // A chosen visitor that is gone is refused (missingText()); a typed text
 // the text rule refuses is refused naming its field (shared/fieldtext.h).
 int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fApplier,

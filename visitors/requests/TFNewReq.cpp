@@ -413,7 +413,8 @@ void TFNewReq::BBSaveClick()
     try {
         r = save(m_s.database, m_s.session, m_s.clock, f,
                  {.cancelForDuplicate = [this](const QString& q) { return m_s.messages.question(q); },
-                  .blackList = blackList});
+                  .blackList = blackList},
+                 m_defaults.cliGuest);
     } catch (const std::exception& e) {
         m_s.errors.report(e);
         return;

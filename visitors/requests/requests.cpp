@@ -83,7 +83,8 @@ Defaults defaults(db::Database& database, const TOperatorSession& session, const
             .tStart = p.guestStart,
             .tEnd = p.guestEnd,
             .operPlantId = session.OperPlantId,
-            .visReq = p.visReq};
+            .visReq = p.visReq,
+            .cliGuest = p.cliGuest};
 }
 
 void applyType(Form& form, int tp, int operPlantId)
@@ -237,7 +238,7 @@ QString deletedText()
 }
 
 SaveResult save(db::Database& database, const TOperatorSession& session, const IClock& clock, Form& form,
-                const SaveHooks& hooks)
+                const SaveHooks& hooks, bool orgOnCard)
 {
     const auto refused = [](const QString& message) { return SaveResult{Outcome::Refused, message, {}}; };
     // 1 to 3: the names and whom
@@ -260,13 +261,14 @@ SaveResult save(db::Database& database, const TOperatorSession& session, const I
         form.plant = 0;
     QString org = form.N_ORG.trimmed(), job = form.JOB.trimmed(), pass = form.PASSPORT.trimmed(),
             comment = form.COMMENT.trimmed();
-    const QString bad = fieldtext::check({{QStringLiteral("Фамилия"), &form.F_NAME, len::IssuedName},
-                                          {QStringLiteral("Имя"), &form.S_NAME, len::IssuedName},
-                                          {QStringLiteral("Отчество"), &form.M_NAME, len::IssuedName},
-                                          {QStringLiteral("Организация"), &org, len::Org},
-                                          {QStringLiteral("Должность"), &job, len::Job},
-                                          {QStringLiteral("Паспортные данные"), &pass, len::Passport},
-                                          {QStringLiteral("Комментарий"), &comment, len::Comment}});
+    const QString bad =
+        fieldtext::check({{QStringLiteral("Фамилия"), &form.F_NAME, len::IssuedName},
+                          {QStringLiteral("Имя"), &form.S_NAME, len::IssuedName},
+                          {QStringLiteral("Отчество"), &form.M_NAME, len::IssuedName},
+                          {QStringLiteral("Организация"), &org, orgOnCard ? len::CardOrg : len::Org},
+                          {QStringLiteral("Должность"), &job, len::Job},
+                          {QStringLiteral("Паспортные данные"), &pass, len::Passport},
+                          {QStringLiteral("Комментарий"), &comment, len::Comment}});
     if (!bad.isEmpty())
         return refused(bad);
 

@@ -8,6 +8,7 @@
 // db::Error. Values are always bound: a filter, a search or a find value
 // never reaches a statement's text, and a prefix matches literally.
 
+#include "core/cardchange/cardrows.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/blacklist.h"
 #include "visitors/whom.h"
@@ -67,6 +68,10 @@ constexpr int Name = 64;
 // one, so a request it accepts can be issued.
 constexpr int IssuedName = 32;
 constexpr int Org = 100;
+// An organisation the desks write onto the guest card (CLITAB.DEPAR) while
+// the site puts names on cards: the save takes no longer one then, so a
+// request it accepts can be issued.
+constexpr int CardOrg = cardrows::len::Name;
 constexpr int Job = 100;
 constexpr int Passport = 128;
 constexpr int Comment = 128;
@@ -108,7 +113,8 @@ struct Defaults {
     QDate today;
     QString tStart, tEnd; // OperFactors GUEST_START, GUEST_END as "hh:nn"
     int operPlantId = 0;
-    bool visReq = false; // OperFactors VISREQ: endorsement in force
+    bool visReq = false;   // OperFactors VISREQ: endorsement in force
+    bool cliGuest = false; // OperFactors CliGuest: names and organisation go onto the card
 };
 // The type chosen (ComboTp): staff takes the operator's enterprise when none
 // is shown; outside has none.
@@ -164,8 +170,9 @@ using whom::SaveResult;
 // The save: names trimmed and capitalised in form (rest kept), checks,
 // update or (duplicate question, black-list check) insert with the photo.
 // A new request's CodVis and FEdit are set only once its row is written.
+// orgOnCard (CliGuest): the organisation is refused above len::CardOrg.
 SaveResult save(db::Database& database, const TOperatorSession& session, const IClock& clock, Form& form,
-                const SaveHooks& hooks);
+                const SaveHooks& hooks, bool orgOnCard);
 // The request edited was deleted on another workstation.
 QString deletedText();
 // "В системе уже найдена заявка на посетителя …".

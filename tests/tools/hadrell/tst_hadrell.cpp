@@ -428,6 +428,8 @@ void TstHadrell::windowRun()
     window.BSkript->click();
     QCOMPARE(window.PBar->maximum(), int(kPeople.size()));
     QCOMPARE(top, int(kPeople.size()));
+    // A finished run shows it finished.
+    QCOMPARE(window.PBar->text(), QStringLiteral("100%"));
     QVERIFY(!enabledDuring);
     QVERIFY(window.BSkript->isEnabled());
     QCOMPARE(messages.texts(), QStringList{"Переиндексация выполнена."});

@@ -683,8 +683,9 @@ void TstTessarin::windowImportsAndKeepsSettings()
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL where TABN='77' and M_NAME is null and "
                                   "DEPARTMENT_ID is null")),
              1);
-    QCOMPARE(window.PBar->value(), 0);
-    QCOMPARE(window.PBar->format(), QStringLiteral("%p%"));
+    // A finished run shows it finished.
+    QCOMPARE(window.PBar->value(), window.PBar->maximum());
+    QCOMPARE(window.PBar->text(), QStringLiteral("100%"));
     window.done(QDialog::Accepted);
 
     IniFile reread(ini.path());

@@ -64,7 +64,8 @@ void TstYseldeWindow::followsTheCopy()
 
     QList<Moment> moments;
     connect(window.PBar1, &QProgressBar::valueChanged, &window, [&](int v) {
-        if (v > 0)
+        // The moments of the copy; its end fills the bar.
+        if (v > 0 && window.copying())
             moments.append({window.L->text(), window.Button1->isEnabled(), window.Button2->isEnabled()});
     });
     QSignalSpy finished(&window, &yselde::TFMain::copyFinished);
@@ -89,7 +90,9 @@ void TstYseldeWindow::followsTheCopy()
     QCOMPARE(messages.texts(), QStringList{"Выполнено."});
     QVERIFY(window.Button1->isEnabled());
     QVERIFY(window.Button2->isEnabled());
-    QCOMPARE(window.PBar1->value(), 0);
+    // A finished run shows it finished.
+    QCOMPARE(window.PBar1->value(), window.PBar1->maximum());
+    QCOMPARE(window.PBar1->text(), QStringLiteral("100%"));
     QVERIFY(window.L->text().isEmpty());
     QCOMPARE(rows(*d.target), movable(*d.source));
     QCOMPARE(triggerInactive(*d.target), 0);
@@ -256,6 +259,8 @@ void TstYseldeWindow::stoppedDuringACopy()
     QVERIFY(stopped);
     QCOMPARE(window.isVisible(), signal);
     QVERIFY(messages.shown.isEmpty());
+    // A stopped run does not show itself finished.
+    QCOMPARE(window.PBar1->value(), 0);
     QCOMPARE(triggerInactive(*d.target), 0);
     const qint64 copied = count(*d.target, QStringLiteral("select count(*) from LOGTAB"));
     QVERIFY(copied >= 10000 && copied < 100000);

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -117,6 +119,7 @@ private slots:
     void typedDates_data();
     void typedDates();
     void ownerBoxLists();
+    void cardTabListShowsRows();
 
 private:
     std::unique_ptr<Desk> m_commandsDesk; // one database for the command rows
@@ -709,6 +712,23 @@ void TstInOutTM::ownerBoxLists()
     // paper pass's enterprise box lists every one.
     QCOMPARE(names(win.w->ComboPlantC), (QStringList{"Не определено", "Свой завод"}));
     QCOMPARE(names(win.w->ComboPlant), (QStringList{"Не определено", "Свой завод", "Чужой завод"}));
+}
+
+// The card tab's groups are tall; its vehicle list still shows several rows
+// at the window's own size.
+void TstInOutTM::cardTabListShowsRows()
+{
+    Desk f;
+    Window win(f, QStringLiteral("GH"));
+    TFInOutTM& w = *win.w;
+    w.PageControl1->setCurrentWidget(w.TSCardP);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QTableWidget* grid = w.C.DBGridAuto;
+    QVERIFY(grid->viewport()->height() >= 6 * grid->verticalHeader()->defaultSectionSize());
+    w.PageControl1->setCurrentWidget(w.TSCard);
+    QVERIFY(w.P.DBGridAuto->viewport()->height() >=
+            6 * w.P.DBGridAuto->verticalHeader()->defaultSectionSize());
 }
 
 QTEST_MAIN(TstInOutTM)

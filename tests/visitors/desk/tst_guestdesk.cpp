@@ -128,6 +128,8 @@ private slots:
     void photoAskedOnceTheRefusalsPass();
     void fillReadsTheRequestsPhoto();
     void longNamesRefusedForTheJournal();
+    void requestOrgOnTheCard_data();
+    void requestOrgOnTheCard();
 
 private:
     Suite& suite(bool perDoor) { return perDoor ? *m_row : *m_blob; }
@@ -652,6 +654,47 @@ void TstGuestDesk::longNamesRefusedForTheJournal()
     QVERIFY(!issueByRequest(desk, in, {}));
     QCOMPARE(dump(d, QStringLiteral("select FAMNAME from CARDLOG")), QStringList{});
     QCOMPARE(dump(d, QStringLiteral("select F_NAME, S_NAME, LEVEL_KD from CLITAB where N=1")), before);
+}
+
+void TstGuestDesk::requestOrgOnTheCard_data()
+{
+    QTest::addColumn<bool>("cliGuest");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("typed"); // characters of it typed at the desk
+    QTest::addColumn<bool>("issued");
+    QTest::newRow("names on cards, 65 typed whole") << true << 65 << 65 << false;
+    QTest::newRow("names on cards, 65 shortened to 64") << true << 65 << 64 << false;
+    QTest::newRow("names on cards, 64") << true << 64 << 64 << true;
+    QTest::newRow("no names on cards, 100") << false << 100 << 100 << true;
+}
+
+// A request whose organisation the card cannot hold is refused at the desk
+// with where to mend it; one the card holds is issued whole.
+void TstGuestDesk::requestOrgOnTheCard()
+{
+    QFETCH(bool, cliGuest);
+    QFETCH(int, length);
+    QFETCH(int, typed);
+    QFETCH(bool, issued);
+    Suite& s = *m_blob;
+    db::Database& d = s.d();
+    const QString org = QStringLiteral("О") + QString(length - 1, u'р');
+    exec(d, QStringLiteral("update BP_REQUEST set N_ORG=? where N=101"), {org});
+    RequestIssue in = s.st->input(1, 101);
+    in.cliGuest = cliGuest;
+    in.typed.org = org.left(typed);
+    const QStringList before = footprint(d);
+    CardDesk desk = s.st->env();
+    QCOMPARE(issueByRequest(desk, in, {}), issued);
+    if (!issued) {
+        QCOMPARE(s.st->messages.texts(), QStringList{requestOrgTooLongText()});
+        QVERIFY(requestOrgTooLongText().contains(QStringLiteral("\"Организация\"")));
+        QCOMPARE(footprint(d), before);
+        return;
+    }
+    QCOMPARE(dump(d, QStringLiteral("select DEPAR from CLITAB where N=1")),
+             QStringList{cliGuest ? org : QStringLiteral("Бюро")});
+    QCOMPARE(dump(d, QStringLiteral("select DEPTORENT from CARDLOG")), QStringList{org});
 }
 
 QTEST_MAIN(TstGuestDesk)

@@ -27,6 +27,8 @@ private slots:
     void reasonOneRows();
     void namesCapitalisedAndFoundAgain();
     void chosenVisitorUpdated();
+    void registerKeepsTheOrgCutForTheCard_data();
+    void registerKeepsTheOrgCutForTheCard();
     void endTimeWithoutLeadingZero();
     void endTimeWhole();
     void refusalsWriteNothing_data();
@@ -246,6 +248,41 @@ void TstListDesk::chosenVisitorUpdated()
     t.m.clear();
     QVERIFY(listdesk::issue(desk, context(), m_st->held(1), t, {}, questions()));
     QCOMPARE(m_offered, 2);
+}
+
+void TstListDesk::registerKeepsTheOrgCutForTheCard_data()
+{
+    QTest::addColumn<int>("registered");
+    QTest::addColumn<int>("typed"); // characters of it typed at the desk
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("71 cut to 64") << 71 << 64 << "" << true;
+    QTest::newRow("71 cut to 40") << 71 << 40 << "" << true;
+    QTest::newRow("64 cut to 40: a new name") << 64 << 40 << "" << false;
+    QTest::newRow("71, another of 60") << 71 << 0 << "Лютик и Ко" << false;
+}
+
+// A register's organisation longer than the card, cut at the desk for the
+// card: the card and the journal take the cut, the register keeps its name.
+void TstListDesk::registerKeepsTheOrgCutForTheCard()
+{
+    QFETCH(int, registered);
+    QFETCH(int, typed);
+    QFETCH(QString, other);
+    QFETCH(bool, kept);
+    db::Database& d = m_st->d();
+    const QString full = QStringLiteral("ООО ") + QString(registered - 4, u'Ю');
+    const int n = addVisitor(QStringLiteral("Сидоров"), QStringLiteral("Семен"), QStringLiteral("Семенович"));
+    exec(d, QStringLiteral("update VISITORS set DEPTORENT=? where N=?"), {full, n});
+    listdesk::Typed t = this->typed();
+    t.org = other.isEmpty() ? full.left(typed) : other;
+    const QString onCard = t.org;
+    CardDesk desk = m_st->env();
+    QVERIFY(listdesk::issue(desk, context(true), m_st->held(1), t, {}, questions()));
+    QCOMPARE(value(d, QStringLiteral("select DEPTORENT from VISITORS where N=?"), {n}).toString(),
+             kept ? full : onCard);
+    QCOMPARE(value(d, QStringLiteral("select DEPAR from CLITAB where N=1")).toString(), onCard);
+    QCOMPARE(value(d, QStringLiteral("select DEPTORENT from CARDLOG")).toString(), onCard);
 }
 
 void TstListDesk::endTimeWithoutLeadingZero()

@@ -351,7 +351,8 @@ void TstTFVRequest::longTexts_data()
     QTest::addColumn<int>("surnameLength");
     QTest::addColumn<bool>("namesOnCard");
     QTest::addColumn<QString>("refusal"); // the start of the message; empty: issued
-    const QString org64 = QStringLiteral("Текст в поле \"Откуда\" длиннее 64 символов");
+    // Names on the card: the request is corrected in the request editor.
+    const QString org64 = guestdesk::requestOrgTooLongText();
     const QString name32 = QStringLiteral("Текст в поле \"Фамилия\" длиннее 32 символов");
     for (const bool on : {true, false}) {
         const char* names = on ? ", names on card" : ", holder only";
@@ -359,7 +360,7 @@ void TstTFVRequest::longTexts_data()
         QTest::addRow("organisation 65%s", names) << 65 << 10 << on << (on ? org64 : QString());
         QTest::addRow("organisation 100%s", names) << 100 << 32 << on << (on ? org64 : QString());
         QTest::addRow("surname 33%s", names) << 20 << 33 << on << name32;
-        QTest::addRow("surname 64, organisation 100%s", names) << 100 << 64 << on << name32;
+        QTest::addRow("surname 64, organisation 100%s", names) << 100 << 64 << on << (on ? org64 : name32);
     }
 }
 

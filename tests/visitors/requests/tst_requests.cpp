@@ -32,6 +32,8 @@ private slots:
     void saveRefuses_data();
     void saveRefuses();
     void saveWritesTheRow();
+    void orgOnTheCard_data();
+    void orgOnTheCard();
     void saveReadsTheTimes_data();
     void saveReadsTheTimes();
     void endBeforeStartAndOtherReception();
@@ -85,13 +87,15 @@ private:
                          [this, goOnBlack](const QList<TDMBuro::BlackListHit>& hits) {
                              m_blackHits += static_cast<int>(hits.size());
                              return goOnBlack;
-                         }});
+                         }},
+                    m_orgOnCard);
     }
     int insertRequest(const QString& f, const QDateTime& start, const QDateTime& end, const QString& org,
                       int plant, const QVariant& useDt = {}, int repeated = 0, const QString& nick = {});
 
     FixedClock m_clock{QDateTime(QDate(2024, 6, 7), QTime(11, 12, 13))};
     Defaults m_defaults;
+    bool m_orgOnCard = false;
     QStringList m_asked;
     int m_blackHits = 0;
     QTemporaryDir m_dir;
@@ -133,6 +137,7 @@ void TstRequests::init()
     m_session.IsSuperAdmin = false;
     m_session.OperPlantId = 3;
     m_blackHits = 0;
+    m_orgOnCard = false;
 }
 
 int TstRequests::insertRequest(const QString& f, const QDateTime& start, const QDateTime& end,
@@ -279,6 +284,48 @@ void TstRequests::saveWritesTheRow()
     QCOMPARE(int(saveQuiet(form).outcome), int(Outcome::Saved));
     QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST where COMMENT='второй' and VIS='1'")), 1);
     QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST")), 1);
+}
+
+void TstRequests::orgOnTheCard_data()
+{
+    QTest::addColumn<bool>("onCard");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("names on cards, 65") << true << false << 65 << false;
+    QTest::newRow("names on cards, 64") << true << false << 64 << true;
+    QTest::newRow("names on cards, a stored 100 edited") << true << true << 100 << false;
+    QTest::newRow("no names on cards, 100") << false << false << 100 << true;
+}
+
+// While the desks write the organisation onto the card, the editor takes no
+// organisation the card cannot hold, so every request it saves can be issued.
+void TstRequests::orgOnTheCard()
+{
+    QFETCH(bool, onCard);
+    QFETCH(bool, edit);
+    QFETCH(int, length);
+    QFETCH(bool, saved);
+    const QString org = QStringLiteral("О") + QString(length - 1, u'р');
+    Form form = newForm();
+    if (edit) {
+        form.N_ORG = org;
+        QCOMPARE(int(saveQuiet(form).outcome), int(Outcome::Saved));
+        form.COMMENT = QStringLiteral("правка");
+    }
+    form.N_ORG = org;
+    m_orgOnCard = onCard;
+    const SaveResult r = saveQuiet(form);
+    if (!saved) {
+        QCOMPARE(int(r.outcome), int(Outcome::Refused));
+        QCOMPARE(r.message, fieldtext::tooLongText(QStringLiteral("Организация"), 64, org));
+        QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST where COMMENT='правка'")), 0);
+        return;
+    }
+    QCOMPARE(int(r.outcome), int(Outcome::Saved));
+    QCOMPARE(
+        db::scalar(*m_db, QStringLiteral("select N_ORG from BP_REQUEST where N=?"), {form.CodVis}).toString(),
+        org);
 }
 
 void TstRequests::saveReadsTheTimes_data()

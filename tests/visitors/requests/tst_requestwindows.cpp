@@ -7,6 +7,7 @@
 
 #include "photo/pictops.h"
 #include "shared/datefield.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
@@ -44,6 +45,7 @@ private slots:
     void editorDateCoupling();
     void editorSaveShowsRefusalAndCapitals();
     void editorEndorse();
+    void editorOrgOnTheCard();
     void editorSearchAndFill();
     void editorPhotoRemoved();
     void editorSaveAfterDeletionElsewhere();
@@ -206,6 +208,31 @@ void TstRequestWindows::editorSaveShowsRefusalAndCapitals()
     QVERIFY(w->FChange);
     QVERIFY(w->CodVis() > 0);
     QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST where F_NAME='Иванов-Петров' and PLANT_ID=3")), 1);
+}
+
+// Names on the card: the editor takes no organisation longer than the card.
+void TstRequestWindows::editorOrgOnTheCard()
+{
+    m_dm->database().execute(QStringLiteral("update OperFactors set CliGuest='1'"));
+    const Defaults onCard = defaults(m_dm->database(), m_session, m_clock);
+    m_dm->database().execute(QStringLiteral("update OperFactors set CliGuest=null"));
+    QVERIFY(onCard.cliGuest);
+    auto w = std::make_unique<TFNewReq>(
+        TFNewReq::Services{m_dm->database(), m_session, m_clock, m_messages, *m_errors, nullptr, nullptr},
+        onCard, readLookups(m_dm->database(), *m_oper, false));
+    w->blackList = [](const QList<TDMBuro::BlackListHit>&) { return false; };
+    w->EF_Name->setText(QStringLiteral("Иванов"));
+    w->ComboDep->setCurrentIndex(w->ComboDep->findData(10));
+    const QString org = QStringLiteral("О") + QString(64, u'р');
+    w->ComboOrg->setEditText(org);
+    w->BBSaveClick();
+    QCOMPARE(m_messages.texts(), QStringList{fieldtext::tooLongText(QStringLiteral("Организация"), 64, org)});
+    QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST")), 0);
+    m_messages.clear();
+    w->ComboOrg->setEditText(org.left(64));
+    w->BBSaveClick();
+    QVERIFY(m_messages.texts().isEmpty());
+    QCOMPARE(rows(QStringLiteral("select * from BP_REQUEST where char_length(N_ORG)=64")), 1);
 }
 
 void TstRequestWindows::editorEndorse()
