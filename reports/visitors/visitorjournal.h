@@ -2,8 +2,9 @@
 // The journal of guest passes (CARDLOG) as the three visitor reports read it:
 // the period, the enterprise scope, the texts derived from a journal row, and
 // the passage events (LOGTAB) of a guest card while its visitor held it.
-// A report reads the log once for all its use windows (reports/passages)
-// and hands each event to every window of its card that holds it.
+// A report reads the log once for all its use windows (reports/passages),
+// a window reaching far past the others by a read of its card alone, and
+// hands each event to every window of its card that holds it.
 //
 // A VisitorJournal lives as long as its report window: it reads the card
 // collectors (CARD_RETURN) once. A JournalRun is one report: a read-only
