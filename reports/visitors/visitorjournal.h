@@ -242,8 +242,9 @@ public:
     // next issues are read in one statement.
     virtual QList<std::optional<UseWindow>> useWindows(const QList<JournalRow>& rows, const QDateTime& bound);
     // The passage events of each window, in their order, each in time order:
-    // one read of the log from the earliest start to the latest end (the
-    // progress label says so meanwhile); a stop request ends it. A window
+    // one read of the log from the earliest start to the latest end, of the
+    // windows' cards when there are at most 1000 (the progress label says so
+    // meanwhile); a stop request ends it. A window
     // reaching more than a day past the latest start (a card withdrawn weeks
     // later) is read by its own statement for its card alone, so that it
     // does not stretch the read over every card's events. withDevice:
