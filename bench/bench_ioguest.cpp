@@ -67,21 +67,22 @@ void fill(db::Database& d, int cards, int events)
             "while (i <= n) do begin "
             "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (:i, 5000 + :i, :i, 'x', 3); "
             "insert into CARDLOG (N, DT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, "
-            "DEPARTMENT_ID, PLANT_ID, FIO_APPLIER) values (:i, :t + :i / 86400.0, 'Гость' || :i, 'Имя', 'Отчество', 100 + :i, 5000 + :i, 1, 1, 2, "
+            "DEPARTMENT_ID, PLANT_ID, FIO_APPLIER) values (:i, :t + :i / 86400.0, 'Гость' || :i, 'Имя', "
+            "'Отчество', 100 + :i, 5000 + :i, 1, 1, 2, "
             "'Петров П.П.'); "
             "i = i + 1; end end"),
         {cards});
-    d.execute(QStringLiteral(
-                  "execute block (n integer = ?, cards integer = ?, share integer = ?) as "
-                  "declare i integer = 0; declare k integer; declare c integer; "
-                  "declare t timestamp = '2024-03-01 09:00'; begin "
-                  "while (i < n) do begin "
-                  "k = (i - mod(i, share)) / share; "
-                  "c = iif(mod(i, share) = 0, mod(k, cards) + 1, 100001 + mod(i, 2000)); "
-                  "insert into LOGTAB (N, DT, LOGTYPE, EV_N, POBJ_N, CLI_N, POBJ_TEXT, CLI_TEXT) values "
-                  "(0, :t + (:i * 30.5 / :n), 'E', iif(mod(:i, 3) = 0, 8, 7), 101, :c, "
-                  "'Проходная', 'Карта ' || :c); i = i + 1; end end"),
-              {events, cards, GuestShare});
+    d.execute(
+        QStringLiteral("execute block (n integer = ?, cards integer = ?, share integer = ?) as "
+                       "declare i integer = 0; declare k integer; declare c integer; "
+                       "declare t timestamp = '2024-03-01 09:00'; begin "
+                       "while (i < n) do begin "
+                       "k = (i - mod(i, share)) / share; "
+                       "c = iif(mod(i, share) = 0, mod(k, cards) + 1, 100001 + mod(i, 2000)); "
+                       "insert into LOGTAB (N, DT, LOGTYPE, EV_N, POBJ_N, CLI_N, POBJ_TEXT, CLI_TEXT) values "
+                       "(0, :t + (:i * 30.5 / :n), 'E', iif(mod(:i, 3) = 0, 8, 7), 101, :c, "
+                       "'Проходная', 'Карта ' || :c); i = i + 1; end end"),
+        {events, cards, GuestShare});
 }
 
 struct Fixture {
@@ -173,7 +174,8 @@ QString onePassScript()
     const QDateTime to = guestlog::afterMinute(QDateTime(r.dEnd, r.tEnd));
     return QStringLiteral("set heading off;\nout /dev/null;\n") +
            QString::fromUtf8(passages::sql::QScanHeadWithPoint) +
-           QStringLiteral("\nwhere (EV_N in (7,8,166,167))\nand (DT>='%1') and (DT<'%2')\norder by DT, N;\nout;\n")
+           QStringLiteral(
+               "\nwhere (EV_N in (7,8,166,167))\nand (DT>='%1') and (DT<'%2')\norder by DT, N;\nout;\n")
                .arg(from.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
                     to.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }

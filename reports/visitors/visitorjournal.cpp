@@ -480,8 +480,9 @@ QList<QList<PassageEvent>> JournalRun::events(const QList<std::optional<UseWindo
             },
             cards);
     };
+    // Only the report's cards, when the statement takes them all.
     if (near.from)
-        read(near, {});
+        read(near, near.byCard.size() <= CardsARead ? near.byCard.keys() : QList<int>{});
     for (const Read& r : far)
         read(r, r.byCard.keys());
     return out;

@@ -2,8 +2,9 @@
 // The journal of guest passes (CARDLOG) as the three visitor reports read it:
 // the period, the enterprise scope, the texts derived from a journal row, and
 // the passage events (LOGTAB) of a guest card while its visitor held it.
-// A report reads the log once for all its use windows (reports/passages)
-// and hands each event to every window of its card that holds it.
+// A report reads the log once for all its use windows (reports/passages),
+// a window reaching far past the others by a read of its card alone, and
+// hands each event to every window of its card that holds it.
 //
 // A VisitorJournal lives as long as its report window: it reads the card
 // collectors (CARD_RETURN) once. A JournalRun is one report: a read-only
@@ -241,8 +242,9 @@ public:
     // next issues are read in one statement.
     virtual QList<std::optional<UseWindow>> useWindows(const QList<JournalRow>& rows, const QDateTime& bound);
     // The passage events of each window, in their order, each in time order:
-    // one read of the log from the earliest start to the latest end (the
-    // progress label says so meanwhile); a stop request ends it. A window
+    // one read of the log from the earliest start to the latest end, of the
+    // windows' cards when there are at most 1000 (the progress label says so
+    // meanwhile); a stop request ends it. A window
     // reaching more than a day past the latest start (a card withdrawn weeks
     // later) is read by its own statement for its card alone, so that it
     // does not stretch the read over every card's events. withDevice:

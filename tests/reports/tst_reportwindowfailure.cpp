@@ -135,8 +135,8 @@ void TstReportWindowFailure::officeFailureEndsTheOffice()
     RecordingReporter reporter;
     m_messages.clear();
     {
-        const Opened o = open(QString::fromLatin1(QTest::currentDataTag()), {*m_dm, m_session, m_messages,
-                                                                              reporter, m_clock, office});
+        const Opened o = open(QString::fromLatin1(QTest::currentDataTag()),
+                              {*m_dm, m_session, m_messages, reporter, m_clock, office});
         QVERIFY(o.window);
         o.create();
         // Told once, and the failed office let go at once.
