@@ -4,6 +4,7 @@
 // with 10 (no connection); a connection cut under its window ends it with 1
 // once the operator was told.
 
+#include "schema/schema.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/settings.h"
@@ -140,7 +141,9 @@ void TstToolExit::initTestCase()
     QVERIFY2(noDisplay.isEmpty(), qPrintable(noDisplay));
     m_display = m_xserver.display();
 
+    // Both schemas: the tool's start refuses a database without its tables.
     m_db = std::make_unique<testsupport::TestDb>();
+    QVERIFY(firstrun::createPassOfficeSchema(*m_db->connect()).isEmpty());
     QVERIFY(m_exeDir.isValid());
     QVERIFY(QFile::copy(QStringLiteral(WINTROP_PROGRAM), m_exeDir.filePath(QStringLiteral("Wintrop"))));
 

@@ -9,6 +9,7 @@
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "shared/refusal.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/TFMess.h"
 #include "vehicles/autopass.h"
@@ -364,20 +365,30 @@ void TstTDMAuto::vehicleCardRowTakesWhatFits()
     const QString owner = QString(64, QChar(u'Ж'));
     const QString passport = QString(50, QChar(u'П'));
     const QDateTime issued(QDate(2024, 5, 6), QTime(10, 20));
+    cardrows::VehicleCardRow card{.cliN = 7,
+                                  .number = QStringLiteral("ТР0008"),
+                                  .plate = QStringLiteral("А123ВС"),
+                                  .owner = owner,
+                                  .driver = QStringLiteral("Иванов Иван"),
+                                  .mark = QStringLiteral("КАМАЗ"),
+                                  .scheme = QStringLiteral("Основная схема"),
+                                  .passport = passport,
+                                  .cliKind = 9,
+                                  .level = 4,
+                                  .issued = issued,
+                                  .firmId = 2};
+    // A scheme name longer than the card's column is refused, not cut.
+    const QString row = QStringLiteral("select NUMBER_, F_NAME, S_NAME, JOB from CLITAB where N=7");
+    const QList<QVariantList> before = rows(d, row);
     {
         db::Transaction tr(d);
-        TDMAuto::QEdCard(tr, {.cliN = 7,
-                              .number = QStringLiteral("ТР0008"),
-                              .plate = QStringLiteral("А123ВС"),
-                              .owner = owner,
-                              .driver = QStringLiteral("Иванов Иван"),
-                              .mark = QStringLiteral("КАМАЗ"),
-                              .scheme = QStringLiteral("Основная схема"),
-                              .passport = passport,
-                              .cliKind = 9,
-                              .level = 4,
-                              .issued = issued,
-                              .firmId = 2});
+        QVERIFY_THROWS_EXCEPTION(Refusal, TDMAuto::QEdCard(tr, card));
+    }
+    QCOMPARE(rows(d, row), before);
+    card.scheme = QStringLiteral("Основная");
+    {
+        db::Transaction tr(d);
+        TDMAuto::QEdCard(tr, card);
         tr.commit();
     }
     QCOMPARE(
@@ -386,7 +397,7 @@ void TstTDMAuto::vehicleCardRowTakesWhatFits()
                                "where N=7")),
         (QList<QVariantList>{{QStringLiteral("ТР0008"), QStringLiteral("ТР0008"), QStringLiteral("А123ВС"),
                               owner, QStringLiteral("Иванов Иван"), QVariant(), QStringLiteral("КАМАЗ"),
-                              QStringLiteral("Основная с"), passport, 9, 4, issued, 2}}));
+                              QStringLiteral("Основная"), passport, 9, 4, issued, 2}}));
     // The row without plate and moment keeps them.
     {
         db::Transaction tr(d);
