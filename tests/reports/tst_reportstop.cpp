@@ -11,6 +11,7 @@
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "reports/inout/inout.h"
+#include "support/signalledchild.h"
 #include "tests/printing/sharedoffice.h"
 #include "vehicles/journal/autoreport.h"
 
@@ -30,68 +31,19 @@ namespace
 constexpr int Rounds = 2;
 constexpr int EndWithinMs = 10000;
 
-struct Round {
-    qint64 phaseMs = 0; // the phase's length (measuring run)
-    qint64 endedMs = 0; // from the signal to the end
-    QByteArray said;
-    bool done() const { return said.contains("\ndone\n"); }
-    bool stopped() const { return said.contains("\nstopped\n"); }
-    // The office let go with nothing open, or never started.
-    bool officeClosed() const
-    {
-        return said.contains("office released, 0 open\n") || !said.contains("office released");
-    }
-};
+using Round = testsupport::SignalledRun;
 
-bool readUntil(QProcess& child, QByteArray& out, const QByteArray& line)
+// The office let go with nothing open, or never started.
+bool officeClosed(const Round& r)
 {
-    while (!out.contains(line) && !out.contains("failed") && child.waitForReadyRead(300000))
-        out += child.readAll();
-    return out.contains(line);
+    return r.said.contains("office released, 0 open\n") || !r.said.contains("office released");
 }
 
-// Starts the child; delayMs after the line `phase` it is sent SIGTERM. A
-// negative delay measures the phase instead: the signal goes after the line
-// `phaseEnd`, phaseMs the time between the two.
 Round signalled(const QStringList& args, const QByteArray& phase, int delayMs,
                 const QByteArray& phaseEnd = {})
 {
-    Round r;
-    r.said = "\n";
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral(REPORTSTOP_CHILD), args);
-    if (!child.waitForStarted() || !readUntil(child, r.said, "\n" + phase + "\n")) {
-        QTest::qFail(r.said.constData(), __FILE__, __LINE__);
-        return r;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    if (delayMs < 0) {
-        if (!readUntil(child, r.said, "\n" + phaseEnd + "\n"))
-            QTest::qFail(r.said.constData(), __FILE__, __LINE__);
-        r.phaseMs = clock.elapsed();
-    } else if (delayMs > 0) {
-        QTest::qWait(delayMs);
-    }
-    clock.restart();
-    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
-    const bool ended = child.waitForFinished(EndWithinMs);
-    r.endedMs = clock.elapsed();
-    r.said += child.readAll();
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-        QTest::qFail(
-            qPrintable(QStringLiteral("still running 10 s after the signal\n") + QString::fromUtf8(r.said)),
-            __FILE__, __LINE__);
-        return r;
-    }
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || (!r.done() && !r.stopped()))
-        QTest::qFail(
-            qPrintable(QStringLiteral("exit %1\n").arg(child.exitCode()) + QString::fromUtf8(r.said)),
-            __FILE__, __LINE__);
-    return r;
+    return testsupport::signalled(QStringLiteral(REPORTSTOP_CHILD), args, phase, delayMs, phaseEnd,
+                                  EndWithinMs);
 }
 
 // The department 10 of `people`, each holding his card since 2024, and
@@ -217,7 +169,7 @@ void TstReportStop::rounds(const QStringList& args, const QByteArray& phase, con
                                .arg(r.endedMs)
                                .arg(QString::fromUtf8(r.said));
         QVERIFY2(r.stopped(), qPrintable(at));
-        QVERIFY2(r.officeClosed(), qPrintable(at));
+        QVERIFY2(officeClosed(r), qPrintable(at));
         QVERIFY2(!QFileInfo::exists(reportFile), qPrintable(at));
     }
 }

@@ -16,6 +16,7 @@
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
+#include "support/signalledchild.h"
 #include "tools/yselde/logmove.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/goods/goodsreport.h"
@@ -36,60 +37,14 @@ namespace
 constexpr int Rounds = 3;
 constexpr int EndWithinMs = 10000;
 
-struct Round {
-    qint64 endedMs = 0;
-    QByteArray said;
-    bool done() const { return said.contains("\ndone\n"); }
-    bool stopped() const { return said.contains("\nstopped\n"); }
-};
+using Round = testsupport::SignalledRun;
 
-bool readUntil(QProcess& child, QByteArray& out, const QByteArray& line)
-{
-    while (!out.contains(line) && !out.contains("failed") && child.waitForReadyRead(300000))
-        out += child.readAll();
-    return out.contains(line);
-}
-
-// Starts the child, sends SIGTERM delayMs after its "start" (none for a
-// negative delay: the run's length is measured instead), waits for its end.
+// Sends SIGTERM delayMs after the child's "start" (none for a negative
+// delay: the run's length up to "done" is measured instead).
 Round signalled(const QStringList& args, int delayMs)
 {
-    Round r;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral(STOPREQUEST_CHILD), args);
-    if (!child.waitForStarted() || !readUntil(child, r.said, "start\n")) {
-        QTest::qFail(r.said.constData(), __FILE__, __LINE__);
-        return r;
-    }
-    r.said.prepend('\n');
-    QElapsedTimer clock;
-    clock.start();
-    if (delayMs < 0) {
-        readUntil(child, r.said, "done\n");
-        r.endedMs = clock.elapsed();
-    } else {
-        QTest::qWait(delayMs);
-        clock.restart();
-    }
-    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
-    const bool ended = child.waitForFinished(EndWithinMs);
-    if (delayMs >= 0)
-        r.endedMs = clock.elapsed();
-    r.said += child.readAll();
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-        QTest::qFail(
-            qPrintable(QStringLiteral("still running 10 s after the signal\n") + QString::fromUtf8(r.said)),
-            __FILE__, __LINE__);
-        return r;
-    }
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || (!r.done() && !r.stopped()))
-        QTest::qFail(
-            qPrintable(QStringLiteral("exit %1\n").arg(child.exitCode()) + QString::fromUtf8(r.said)),
-            __FILE__, __LINE__);
-    return r;
+    return testsupport::signalled(QStringLiteral(STOPREQUEST_CHILD), args, "start", delayMs, "done",
+                                  EndWithinMs);
 }
 
 QByteArray fileBytes(const QString& path)
@@ -192,10 +147,10 @@ void TstStopRequest::goodsReport()
     const QStringList args{QStringLiteral("goods"), t->path(), exeDir};
     const Round whole = signalled(args, -1);
     QVERIFY2(whole.done(), whole.said.constData());
-    qInfo("goods report of 20,000 documents: %lld ms", whole.endedMs);
+    qInfo("goods report of 20,000 documents: %lld ms", whole.phaseMs);
 
     const QString target = goodsreport::targetPath(exeDir, 0, QDate(2026, 3, 10));
-    for (const int delay : delays(whole.endedMs)) {
+    for (const int delay : delays(whole.phaseMs)) {
         const Round r = signalled(args, delay);
         if (QTest::currentTestFailed())
             return;
@@ -253,7 +208,7 @@ void TstStopRequest::import()
     const QStringList args{tool, t->path(), sheet};
     const Round whole = signalled(args, -1);
     QVERIFY2(whole.done(), whole.said.constData());
-    qInfo("%s import of %d rows: %lld ms", qPrintable(tool), Rows, whole.endedMs);
+    qInfo("%s import of %d rows: %lld ms", qPrintable(tool), Rows, whole.phaseMs);
     QStringList after;
     {
         std::unique_ptr<db::Database> d = t->connect();
@@ -261,7 +216,7 @@ void TstStopRequest::import()
     }
     QVERIFY(after.size() > before.size() + Rows);
 
-    for (const int delay : delays(whole.endedMs)) {
+    for (const int delay : delays(whole.phaseMs)) {
         writeFile(t->path(), fresh);
         const Round r = signalled(args, delay);
         if (QTest::currentTestFailed())
@@ -290,9 +245,9 @@ void TstStopRequest::logMove()
     const QStringList args{QStringLiteral("logmove"), targetDb.path(), sourceDb.path()};
     const Round whole = signalled(args, -1);
     QVERIFY2(whole.done(), whole.said.constData());
-    qInfo("log move of 100,000 events: %lld ms", whole.endedMs);
+    qInfo("log move of 100,000 events: %lld ms", whole.phaseMs);
 
-    for (const int delay : delays(whole.endedMs)) {
+    for (const int delay : delays(whole.phaseMs)) {
         writeFile(targetDb.path(), freshTarget);
         const Round r = signalled(args, delay);
         if (QTest::currentTestFailed())
