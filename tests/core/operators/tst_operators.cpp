@@ -80,6 +80,21 @@ private:
                 const QString& letters = {});
     std::unique_ptr<TFAttrOper> editor() { return std::make_unique<TFAttrOper>(*m_dm, m_messages); }
 
+    // The editor for a new operator, or for operator 7 ("старый") added
+    // first; `closed` takes its result when it closes.
+    std::unique_ptr<TFAttrOper> editorFor(bool insMod, int& closed)
+    {
+        auto e = editor();
+        connect(e.get(), &QDialog::finished, [&closed](int r) { closed = r; });
+        if (insMod) {
+            e->InsMod = true;
+        } else {
+            addRow(7, QStringLiteral("старый"), 0);
+            e->fill(login::readOperators(m_dm->database()).last());
+        }
+        return e;
+    }
+
     std::unique_ptr<testsupport::TestDb> m_t;
     TOperatorSession m_session;
     ScriptedMessages m_messages;
@@ -304,15 +319,8 @@ void TstOperators::refusedSaves()
     QFETCH(QString, message);
     for (bool insMod : {true, false}) {
         m_messages.clear();
-        auto e = editor();
         int closed = -1;
-        connect(e.get(), &QDialog::finished, [&](int r) { closed = r; });
-        if (insMod) {
-            e->InsMod = true;
-        } else {
-            addRow(7, QStringLiteral("старый"), 0);
-            e->fill(login::readOperators(m_dm->database()).last());
-        }
+        auto e = editorFor(insMod, closed);
         e->EF_Name->setText(QStringLiteral("Петров"));
         e->ENick->setText(nick);
         e->EPass->setText(pass);
@@ -360,15 +368,8 @@ void TstOperators::textRuleNamesTheField()
     QFETCH(QString, bad);
     for (bool insMod : {true, false}) {
         m_messages.clear();
-        auto e = editor();
         int closed = -1;
-        connect(e.get(), &QDialog::finished, [&](int r) { closed = r; });
-        if (insMod) {
-            e->InsMod = true;
-        } else {
-            addRow(7, QStringLiteral("старый"), 0);
-            e->fill(login::readOperators(m_dm->database()).last());
-        }
+        auto e = editorFor(insMod, closed);
         e->ENick->setText(QStringLiteral("петров"));
         e->findChild<QLineEdit*>(field)->setText(typed);
         e->BBSave->click();
