@@ -7,6 +7,7 @@
 #include "cards/holder.h"
 #include "core/acslistener.h"
 #include "core/coresupport.h"
+#include "listcard.h"
 
 #include "cards/cardpolling.h"
 #include "cards/cardreaderpanel.h"
@@ -135,21 +136,7 @@ void addPerson(TFUserCard& card, Fixture& f)
 // The editor as the employee list opens it for person uid.
 void load(TFUserCard& card, Fixture& f, int uid)
 {
-    QVariantMap row;
-    db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
-    db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=?"));
-    q.exec({uid});
-    if (q.next())
-        for (int i = 0; i < q.columnCount(); ++i)
-            row.insert(q.columnName(i), q.value(i));
-    q.close();
-    tr.commit();
-    card.NewCard = false;
-    card.UID = uid;
-    card.CliN = f.scalar("select CLI_N from PERSONNEL where USER_ID=?", {uid}).toInt();
-    card.CliTp = f.scalar("select CLI_KIND from PERSONNEL where USER_ID=?", {uid}).toInt();
-    card.fillFromRow(row, true);
-    card.ManualCreate();
+    listcard::load(card, f.dm->database(), uid);
 }
 
 // Every row a card operation may write, as text.

@@ -4,6 +4,7 @@
 // the list's row and saving through the window.
 
 #include "core/coresupport.h"
+#include "listcard.h"
 #include "support/textcases.h"
 
 #include "core/cardchange/DoorCheckList.h"
@@ -101,19 +102,7 @@ struct Fixture {
     {
         return db::scalar(dm->database(), QString::fromUtf8(sql), params);
     }
-    // The list's row of person uid, as the list hands it to the editor
-    // (empty when there is none).
-    QVariantMap listRow(int uid)
-    {
-        QVariantMap row;
-        db::Transaction tr(dm->database(), db::Transaction::ReadOnly);
-        db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=?"));
-        q.exec({uid});
-        if (q.next())
-            for (int i = 0; i < q.columnCount(); ++i)
-                row.insert(q.columnName(i), q.value(i));
-        return row;
-    }
+    QVariantMap listRow(int uid) { return listcard::listRow(dm->database(), uid); }
 };
 
 void choose(QComboBox* c, int key)

@@ -4,6 +4,7 @@
 // stays, after annulment it is cleared).
 
 #include "core/coresupport.h"
+#include "listcard.h"
 #include "support/commandtable.h"
 
 #include "cards/TFNewNumP.h"
@@ -106,24 +107,7 @@ struct Fixture {
         return db::scalar(dm->database(), QString::fromUtf8(sql), params);
     }
     // The editor as the employee list opens it for a person (5 by default).
-    void load(TFUserCard& card, int uid = 5)
-    {
-        QVariantMap row;
-        db::Transaction tr(dm->database(), db::Transaction::ReadOnly);
-        db::Query q(tr, QStringLiteral("select * from ListUsers where USER_ID=?"));
-        q.exec({uid});
-        if (q.next())
-            for (int i = 0; i < q.columnCount(); ++i)
-                row.insert(q.columnName(i), q.value(i));
-        q.close();
-        tr.commit();
-        card.NewCard = false;
-        card.UID = uid;
-        card.CliN = scalar("select CLI_N from PERSONNEL where USER_ID=?", {uid}).toInt();
-        card.CliTp = scalar("select CLI_KIND from PERSONNEL where USER_ID=?", {uid}).toInt();
-        card.fillFromRow(row, true);
-        card.ManualCreate();
-    }
+    void load(TFUserCard& card, int uid = 5) { listcard::load(card, dm->database(), uid); }
 };
 
 } // namespace
