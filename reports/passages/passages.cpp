@@ -5,6 +5,8 @@
 #include "shared/dbstop.h"
 #include "shared/termination.h"
 
+#include <QSet>
+
 namespace passages
 {
 
@@ -98,10 +100,16 @@ void scan(db::Transaction& tr, const QList<int>& events, const db::Timestamp& fr
         }
         return marks.join(QLatin1Char(','));
     };
+    // The engine compares a row with every card of a list in turn: a long
+    // list costs more on each row read than fetching the row, so past a few
+    // cards they are kept here instead.
+    constexpr qsizetype CardsInStatement = 16;
+    const bool listed = cards.size() <= CardsInStatement;
+    const QSet<int> kept = listed ? QSet<int>() : QSet<int>(cards.begin(), cards.end());
     QVariantList params;
     QString text = QString::fromUtf8(withPoint ? sql::QScanHeadWithPoint : sql::QScanHead) +
                    QStringLiteral("\nwhere (EV_N in (") + marked(events, params) + QStringLiteral("))\n");
-    if (!cards.isEmpty())
+    if (!cards.isEmpty() && listed)
         text += QStringLiteral("and (CLI_N in (") + marked(cards, params) + QStringLiteral("))\n");
     params << QVariant::fromValue(from) << QVariant::fromValue(to);
     text += QString::fromUtf8(toExcluded ? sql::QScanSpanOpen : sql::QScanSpan);
@@ -118,12 +126,14 @@ void scan(db::Transaction& tr, const QList<int>& events, const db::Timestamp& fr
                 stopIfRequested();
             if (q.isNull(4))
                 continue;
+            e.cliN = q.value(4).toInt();
+            if (!listed && !kept.contains(e.cliN))
+                continue;
             const db::Timestamp at = q.value(1).value<db::Timestamp>();
             e.n = q.value(0).toLongLong();
             e.dt = at.toDateTime();
             e.event = q.value(2).toInt();
             e.pobjN = q.value(3).toInt();
-            e.cliN = q.value(4).toInt();
             e.cliText = q.value(5).toString();
             if (withPoint)
                 e.pobjText = q.value(6).toString();

@@ -39,6 +39,8 @@ private slots:
     void reads_data();
     void reads();
     void oneStatementAPerson();
+    void scanKeepsTheListedCards_data();
+    void scanKeepsTheListedCards();
 
 private:
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -153,6 +155,46 @@ void TstPassages::oneStatementAPerson()
     QCOMPARE(
         p, (QVariantList{7, ts(at(2024, 3, 1, 0, 0)), ts(at(2024, 3, 1, 10), 7), at(2024, 3, 2, 0, 0), 8,
                          ts(at(2024, 3, 1, 10, 0, 30), 3), ts(at(2024, 3, 2, 0, 0)), at(2024, 3, 2, 0, 0)}));
+}
+
+void TstPassages::scanKeepsTheListedCards_data()
+{
+    QTest::addColumn<int>("listed");
+    QTest::newRow("none: every card") << 0;
+    QTest::newRow("a few cards") << 3;
+    QTest::newRow("many cards") << 25;
+}
+
+// Cards 101..140 pass once each on 5 March; a scan of a list hands over the
+// passages of its cards only, however long the list; no list, every card's.
+void TstPassages::scanKeepsTheListedCards()
+{
+    QFETCH(int, listed);
+    const QDateTime day = at(2024, 3, 5, 8);
+    m_db->execute(QStringLiteral("delete from LOGTAB"));
+    for (int card = 101; card <= 140; ++card)
+        logEvent(*m_db, card, day.addSecs(card), passages::Entry);
+    // Every other card from 102 on, and one that never passed.
+    QList<int> cards;
+    for (int i = 0; i < listed; ++i)
+        cards << (i + 1 == listed ? 999 : 102 + 2 * i);
+    db::Transaction tr(*m_db);
+    tr.start();
+    QList<int> got;
+    passages::scan(
+        tr, {passages::Entry}, db::Timestamp::fromDateTime(at(2024, 3, 5, 0)),
+        db::Timestamp::fromDateTime(at(2024, 3, 6, 0)), true, true,
+        [&](const passages::LoggedEvent& e, const db::Timestamp&) {
+            QCOMPARE(e.pobjText, QStringLiteral("Проходная 1"));
+            QCOMPARE(e.dt, day.addSecs(e.cliN));
+            got << e.cliN;
+        },
+        cards);
+    QList<int> expected;
+    for (int card = 101; card <= 140; ++card)
+        if (listed == 0 || cards.contains(card))
+            expected << card;
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TstPassages)
