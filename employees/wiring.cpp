@@ -1,10 +1,10 @@
 #include "employees/wiring.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "employees/defaults/TFDefDoor.h"
 #include "employees/defaults/TFDefState.h"
 #include "employees/expiry/TFTermin.h"

@@ -1,9 +1,9 @@
 #include "reports/wiring.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "reports/deps/TFRepDep.h"
 #include "reports/inout/TFRepInOut.h"
 #include "reports/orgs/TFRepOrg.h"

@@ -1,8 +1,8 @@
 #include "core/office/reportwindow.h"
 
+#include "core/base/appexception.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "printing/spreadsheet.h"
 #include "shared/actionbutton.h"
 #include "shared/formposition.h"

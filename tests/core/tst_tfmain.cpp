@@ -5,13 +5,13 @@
 
 #include <csignal>
 
+#include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/journal/histuser.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "core/mainwindow/mainmenu.h"
 #include "core/mainwindow/workstation.h"
 #include "core/operators/TFInitCli.h"
