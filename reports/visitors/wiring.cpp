@@ -1,7 +1,7 @@
 #include "reports/visitors/wiring.h"
 
+#include "core/base/mainmenu.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/mainmenu.h"
 #include "core/mainwindow/reportservices.h"
 #include "reports/visitors/TFRepGuest.h"
 #include "reports/visitors/TFRepIOGuest.h"
