@@ -1,11 +1,11 @@
 #include "employees/defaults/TFDefDoor.h"
 
+#include "core/base/bookwindow.h"
 #include "core/cardchange/DoorCheckList.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/cardchange/cardpush.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
-#include "core/org/bookwindow.h"
 #include "core/org/orgtree.h"
 #include "employees/defaults/TFFindD.h"
 #include "employees/defaults/deptdefaults.h"
