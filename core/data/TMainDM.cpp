@@ -1,7 +1,7 @@
 #include "core/data/TMainDM.h"
 
-#include "core/cardchange/cardmodel.h"
 #include "core/cardchange/cardrows.h"
+#include "core/data/cardcode.h"
 #include "core/data/session.h"
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
