@@ -17,8 +17,8 @@
 // velcora_bench_inout [rounds]
 
 #include "core/data/TMainDM.h"
+#include "core/data/orgtree.h"
 #include "core/data/session.h"
-#include "core/org/orgtree.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "reports/inout/inout.h"

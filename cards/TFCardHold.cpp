@@ -1,6 +1,6 @@
 #include "cards/TFCardHold.h"
 
-#include "core/org/bookwindow.h"
+#include "core/base/bookwindow.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"

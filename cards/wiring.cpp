@@ -3,10 +3,10 @@
 #include "cards/TFCardHold.h"
 #include "cards/TFFreeCard.h"
 #include "cards/TFRegCard.h"
+#include "core/base/appexception.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "core/reader/TFParam.h"
 #include "core/reader/cardreader.h"
 

@@ -1,10 +1,11 @@
 #include "employees/wiring.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
+#include "core/mainwindow/reportservices.h"
 #include "employees/defaults/TFDefDoor.h"
 #include "employees/defaults/TFDefState.h"
 #include "employees/expiry/TFTermin.h"
@@ -59,7 +60,7 @@ void wireEmployees(TFMain& window, printing::SpreadsheetStarter& starter)
         w.exec();
     });
     o.set(QStringLiteral("NDouble"), [&window, &starter](QWidget* owner) {
-        TFListDubl w(ReportWindow::Services::of(window, starter), window.oper(), owner);
+        TFListDubl w(reportServices(window, starter), window.oper(), owner);
         w.exec();
     });
 }

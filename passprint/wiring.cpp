@@ -1,9 +1,9 @@
 #include "passprint/wiring.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "passprint/TFPrintCard.h"
 #include "passprint/printer.h"
 #include "shared/help.h"

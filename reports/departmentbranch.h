@@ -3,7 +3,7 @@
 // department with those below it, in the tree's order (a department, then
 // the departments below it), as the operator's view shows them.
 
-#include "core/org/orgtree.h"
+#include "core/data/orgtree.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,10 @@
 #include "reports/wiring.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
+#include "core/mainwindow/reportservices.h"
 #include "reports/deps/TFRepDep.h"
 #include "reports/inout/TFRepInOut.h"
 #include "reports/orgs/TFRepOrg.h"
@@ -19,23 +20,23 @@ void wireStaffReports(TFMain& window, printing::SpreadsheetStarter& starter)
 {
     MenuOpeners& o = window.openers();
     o.set(QStringLiteral("NAlien"), [&window, &starter](QWidget* owner) {
-        TFRepOrg w(ReportWindow::Services::of(window, starter), owner);
+        TFRepOrg w(reportServices(window, starter), owner);
         w.exec();
     });
     o.set(QStringLiteral("NTravel"), [&window, &starter](QWidget* owner) {
-        TFTravel w(ReportWindow::Services::of(window, starter), owner);
+        TFTravel w(reportServices(window, starter), owner);
         w.exec();
     });
     o.set(QStringLiteral("NRepDep"), [&window, &starter](QWidget* owner) {
-        TFRepDep w(ReportWindow::Services::of(window, starter), window.firm(), window.TreeDep, owner);
+        TFRepDep w(reportServices(window, starter), window.firm(), window.TreeDep, owner);
         w.exec();
     });
     o.set(QStringLiteral("NRUsers"), [&window, &starter](QWidget* owner) {
-        TFRepUsers w(ReportWindow::Services::of(window, starter), window.oper(), owner);
+        TFRepUsers w(reportServices(window, starter), window.oper(), owner);
         w.exec();
     });
     o.set(QStringLiteral("NInOut"), [&window, &starter](QWidget* owner) {
-        TFRepInOut w(ReportWindow::Services::of(window, starter), window.firm(), window.TreeDep, owner);
+        TFRepInOut w(reportServices(window, starter), window.firm(), window.TreeDep, owner);
         w.exec();
     });
 }

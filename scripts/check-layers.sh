@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a C++ file includes from a room (top folder) its room may not use:
-# a room includes only the rooms below it. Prints each offending include as
-# file:line and the rooms the file's room may use.
+# a room includes only the rooms below it; inside core/ the same holds for
+# its folders (floors). Prints each offending include as file:line and the
+# rooms (or core's folders) the file's room (or folder) may use.
 #
 #   scripts/check-layers.sh [ROOT]    ROOT: the source tree (default: this repository)
 set -euo pipefail
@@ -39,6 +40,25 @@ declare -A may=(
 # includes another tool.
 tool_libraries="sheetimport"
 
+# Inside core/ every folder is a floor, bottom up: the data modules with the
+# card code and the organisation tree; the base (the application object and
+# its error reporter, the tool start, the menu as data, the book windows'
+# pieces); the report kit; the journal; the card change; the organisation
+# books; the factors; the card reader; the operators; the main window on top.
+# A floor includes only itself and the floors below it.
+declare -A core_may=(
+  [data]="data"
+  [base]="base data"
+  [office]="office base data"
+  [journal]="journal office base data"
+  [cardchange]="cardchange journal office base data"
+  [org]="org cardchange journal office base data"
+  [params]="params org cardchange journal office base data"
+  [reader]="reader params org cardchange journal office base data"
+  [operators]="operators reader params org cardchange journal office base data"
+  [mainwindow]="mainwindow operators reader params org cardchange journal office base data"
+)
+
 # Every folder the build enters is a room and needs its row.
 status=0
 for dir in */; do
@@ -47,6 +67,23 @@ for dir in */; do
     echo "$dir: a room without a row in the table of scripts/check-layers.sh" >&2
     status=1
   fi
+done
+
+# Every folder of core that holds C++ files is a floor and needs its row.
+for dir in core/*/; do
+  [[ -d $dir ]] || continue
+  dir=${dir%/}
+  if [[ -z ${core_may[${dir#core/}]+set} ]] &&
+    [[ -n $(find "$dir" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \
+      -o -name '*.cxx' -o -name '*.inl' \) -print -quit) ]]; then
+    echo "$dir: a folder of core without a row in the table of scripts/check-layers.sh" >&2
+    status=1
+  fi
+done
+
+core_table=""
+for floor in "${!core_may[@]}"; do
+  core_table+="$floor=${core_may[$floor]};"
 done
 
 table=""
@@ -63,10 +100,15 @@ mapfile -t files < <(find "${rooms[@]}" -type f \( -name '*.h' -o -name '*.hpp' 
 
 # First input: every file of the tree, so that a quoted include is looked up
 # beside its file before the root, as the compiler does.
-awk -v table="$table" -v toolLibraries=" $tool_libraries " '
+awk -v table="$table" -v coreTable="$core_table" -v toolLibraries=" $tool_libraries " '
 # The folder of path below tools/; empty for a file of tools/ itself.
 function tool(path) {
     sub(/^tools\//, "", path)
+    return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : ""
+}
+# The folder (floor) of path below core/; empty for a file of core/ itself.
+function coreFolder(path) {
+    sub(/^core\//, "", path)
     return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : ""
 }
 function normalize(path,    parts, n, i, out, k) {
@@ -97,6 +139,18 @@ BEGIN {
         room = substr(rows[i], 1, eq - 1)
         allowed[room] = " " substr(rows[i], eq + 1) " "
         shown[room] = substr(rows[i], eq + 1)
+    }
+    n = split(coreTable, rows, ";")
+    for (i = 1; i <= n; i++) {
+        if (rows[i] == "")
+            continue
+        eq = index(rows[i], "=")
+        f = substr(rows[i], 1, eq - 1)
+        floorAllowed[f] = " " substr(rows[i], eq + 1) " "
+        m = split(substr(rows[i], eq + 1), names, " ")
+        floorShown[f] = ""
+        for (j = 1; j <= m; j++)
+            floorShown[f] = floorShown[f] (j > 1 ? " " : "") "core/" names[j]
     }
     n = split(toolLibraries, libs, " ")
     for (i = 1; i <= n; i++)
@@ -136,6 +190,16 @@ NR == FNR { present[$0] = 1; next }
         }
         next
     }
+    if (own == "core" && room == "core") {
+        mine = coreFolder(FILENAME)
+        theirs = coreFolder(target)
+        if (mine in floorAllowed && theirs in floorAllowed && !index(floorAllowed[mine], " " theirs " ")) {
+            printf "%s:%d: #include %s%s%s: core/%s may include only %s\n", FILENAME, FNR,
+                (quoted ? "\"" : "<"), inc, (quoted ? "\"" : ">"), mine, floorShown[mine] > "/dev/stderr"
+            bad++
+        }
+        next
+    }
     if (!(room in allowed) || room == own || allowed[own] ~ / \* / || index(allowed[own], " " room " "))
         next
     printf "%s:%d: #include %s%s%s: %s may include only %s\n", FILENAME, FNR, (quoted ? "\"" : "<"), inc,
@@ -144,7 +208,7 @@ NR == FNR { present[$0] = 1; next }
 }
 END {
     if (bad) {
-        printf "%d include(s) from rooms their room may not use.\n", bad > "/dev/stderr"
+        printf "%d include(s) from rooms their room (or floors their floor of core) may not use.\n", bad > "/dev/stderr"
         exit 1
     }
 }

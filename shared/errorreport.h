@@ -6,7 +6,7 @@
 // program; nothing is tried against a dead connection afterwards.
 //
 // Code in shared/ takes the interface; the workstation implements it
-// (core/mainwindow/appexception.h). The reporter must be called inside a catch block
+// (core/base/appexception.h). The reporter must be called inside a catch block
 // or with the exception caught. The recording one keeps the text of every
 // error reported and tells a lost connection once one was among them.
 

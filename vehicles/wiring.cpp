@@ -1,9 +1,9 @@
 #include "vehicles/wiring.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "passprint/wiring.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/blacklist/TFAutoBlackL.h"

@@ -1,11 +1,11 @@
 #include "visitors/wiring.h"
 
 #include "cards/wiring.h"
+#include "core/base/appexception.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "core/org/TFFindDep.h"
 #include "core/reader/cardreader.h"
 #include "passprint/wiring.h"

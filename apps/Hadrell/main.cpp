@@ -2,7 +2,7 @@
 // new database. Started by hand; connects the new database (LoginK) and then
 // the old one (LoginOld) from Velcora.INI of its folder before its window.
 
-#include "core/mainwindow/toolstart.h"
+#include "core/base/toolstart.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "tools/hadrell/TFMain.h"

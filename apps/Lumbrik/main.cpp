@@ -2,9 +2,9 @@
 // card table and loads the card photos. Started by hand; connects from
 // Velcora.INI of its folder before its window.
 
+#include "core/base/toolstart.h"
 #include "core/cardchange/carddesk.h"
 #include "core/data/session.h"
-#include "core/mainwindow/toolstart.h"
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
 #include "shared/db.h"

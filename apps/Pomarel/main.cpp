@@ -2,8 +2,8 @@
 // statements that failed. Started by hand; connects when asked, from its
 // window's edits.
 
-#include "core/mainwindow/appexception.h"
-#include "core/mainwindow/toolstart.h"
+#include "core/base/appexception.h"
+#include "core/base/toolstart.h"
 #include "shared/db.h"
 #include "tools/pomarel/TForm1.h"
 

@@ -2,7 +2,7 @@
 // office and loads the employees' photos. Started by hand; connects from
 // Velcora.INI of its folder before its window.
 
-#include "core/mainwindow/toolstart.h"
+#include "core/base/toolstart.h"
 #include "printing/libreoffice.h"
 #include "shared/db.h"
 #include "tools/sheetimport/importwidgets.h"

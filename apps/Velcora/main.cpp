@@ -1,13 +1,13 @@
 // Velcora: the pass-office workstation.
 
 #include "cards/wiring.h"
+#include "core/base/appexception.h"
 #include "core/cardchange/serverlink.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "core/mainwindow/workstation.h"
 #include "core/reader/cardreader.h"
 #include "employees/wiring.h"

@@ -1,8 +1,8 @@
 // Wintrop: sets the database's key generators past the stored keys. Started
 // by hand; connects from Velcora.INI of its folder before its window.
 
-#include "core/mainwindow/appexception.h"
-#include "core/mainwindow/toolstart.h"
+#include "core/base/appexception.h"
+#include "core/base/toolstart.h"
 #include "shared/db.h"
 #include "tools/wintrop/TForm1.h"
 

@@ -3,7 +3,7 @@
 // its folder before its window, the current database first. Once the window
 // runs it tells a numbering trigger left off by an unfinished move.
 
-#include "core/mainwindow/toolstart.h"
+#include "core/base/toolstart.h"
 #include "shared/db.h"
 #include "tools/yselde/TFMain.h"
 

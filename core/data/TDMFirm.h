@@ -4,9 +4,8 @@
 // The look-ups limited to the operator's enterprise are kept as lines; the
 // login rewrites their scoped line (core/rights.h).
 
+#include "core/data/orgtree.h"
 #include "core/data/scopedsql.h"
-
-#include "core/org/orgtree.h"
 
 #include <QString>
 

@@ -1,7 +1,6 @@
 #include "core/data/TMainDM.h"
 
-#include "core/cardchange/cardmodel.h"
-#include "core/cardchange/cardrows.h"
+#include "core/data/cardcode.h"
 #include "core/data/session.h"
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
@@ -235,11 +234,6 @@ QString newPassNumber(db::Database& database, int Tp)
 void TMainDM::insertAcsCommand(db::Transaction& tr, int n)
 {
     db::Query(tr, QString::fromUtf8(mdmsql::QInsDb)).exec({n});
-}
-
-void TMainDM::setCardLevel(db::Transaction& tr, int n, int level)
-{
-    cardrows::setLevel(tr, n, level);
 }
 
 void TMainDM::resetCardInOut(db::Transaction& tr, int cliN)

@@ -283,8 +283,6 @@ public:
     QString NewNumProp(int Tp);
     // AcsCommand row for card n (QInsDb).
     void insertAcsCommand(db::Transaction& tr, int n);
-    // CLITAB.LEVEL_KD of card n (cardrows::setLevel).
-    void setCardLevel(db::Transaction& tr, int n, int level);
     // The card's in/out state reset (QPassB).
     void resetCardInOut(db::Transaction& tr, int cliN);
 

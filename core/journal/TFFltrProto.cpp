@@ -1,7 +1,7 @@
 #include "core/journal/TFFltrProto.h"
 
-#include "core/cardchange/cardmodel.h"
 #include "core/data/TMainDM.h"
+#include "core/data/cardcode.h"
 #include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"

@@ -1,8 +1,8 @@
 #include "core/journal/TFProto.h"
 
+#include "core/base/bookwindow.h"
 #include "core/data/TMainDM.h"
 #include "core/journal/TFFltrProto.h"
-#include "core/org/bookwindow.h"
 #include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"

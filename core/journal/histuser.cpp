@@ -1,7 +1,7 @@
 #include "core/journal/histuser.h"
 
-#include "core/cardchange/cardmodel.h"
 #include "core/data/TMainDM.h"
+#include "core/data/cardcode.h"
 #include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"

@@ -1,10 +1,10 @@
 #include "core/mainwindow/TFMain.h"
 
+#include "core/base/appexception.h"
 #include "core/cardchange/serverlink.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/journal/histuser.h"
-#include "core/mainwindow/appexception.h"
 #include "core/operators/TFInitCli.h"
 #include "core/operators/login.h"
 #include "core/operators/menuright.h"

@@ -3,8 +3,8 @@
 // operator, a clock and the version; its creation runs the start-up sequence
 // and closing it ends the program after confirmation.
 
+#include "core/base/mainmenu.h"
 #include "core/cardchange/carddesk.h"
-#include "core/mainwindow/mainmenu.h"
 #include "core/mainwindow/startup.h"
 #include "core/operators/rights.h"
 #include "photo/acquisition.h"

@@ -1,11 +1,11 @@
 #include "core/mainwindow/workstation.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/journal/TFProto.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "core/operators/TFOper.h"
 #include "core/operators/TFPassw.h"
 #include "core/org/TFOrgBook.h"

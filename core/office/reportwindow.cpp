@@ -1,8 +1,6 @@
 #include "core/office/reportwindow.h"
 
 #include "core/data/session.h"
-#include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "printing/spreadsheet.h"
 #include "shared/actionbutton.h"
 #include "shared/formposition.h"
@@ -10,12 +8,6 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-ReportWindow::Services ReportWindow::Services::of(TFMain& window, printing::SpreadsheetStarter& starter)
-{
-    return {window.mainDM(),       window.session(), window.messages(),
-            window.appException(), window.clock(),   starter};
-}
 
 ReportWindow::ReportWindow(const Services& services, printing::ReleaseKind release, QWidget* parent)
     : QDialog(parent), m_dm(services.dm), m_session(services.session), m_messages(services.messages),

@@ -6,8 +6,8 @@
 // release kind (core/office/reportwindowparts.h ReportOffice). The window lays its
 // choices out in the column frame() opens and ends it with its buttons.
 //
-// A report window is opened with the Services of the workstation (the main
-// window's, Services::of) and what its own choices need.
+// A report window is opened with the Services the workstation hands in and
+// what its own choices need.
 
 #include "core/office/reportwindowparts.h"
 
@@ -22,7 +22,6 @@ class IMessages;
 class QDialogButtonBox;
 class QPushButton;
 class QVBoxLayout;
-class TFMain;
 class TMainDM;
 struct TOperatorSession;
 
@@ -37,9 +36,6 @@ public:
         IErrorReporter& reporter;
         const IClock& clock;
         printing::SpreadsheetStarter& starter;
-
-        // The main window's, with the starter of its spreadsheet applications.
-        static Services of(TFMain& window, printing::SpreadsheetStarter& starter);
     };
 
     ~ReportWindow() override;

@@ -1,7 +1,7 @@
 #include "core/operators/operators.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TMainDM.h"
-#include "core/mainwindow/appexception.h"
 #include "core/operators/rights.h"
 #include "shared/codec.h"
 #include "shared/fieldtext.h"

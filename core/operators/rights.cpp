@@ -1,9 +1,9 @@
 #include "core/operators/rights.h"
 
+#include "core/base/mainmenu.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
-#include "core/mainwindow/mainmenu.h"
 #include "shared/db.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 // TFFindDep shows a copy of the main window's tree, TFFindDepAll builds its
 // own tree of every enterprise. On OK the caller reads CdDep and NDep.
 
-#include "core/org/orgtree.h"
+#include "core/data/orgtree.h"
 
 #include <QDialog>
 

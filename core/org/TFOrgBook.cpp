@@ -1,10 +1,10 @@
 #include "core/org/TFOrgBook.h"
 
+#include "core/base/bookwindow.h"
 #include "core/cardchange/DoorCheckList.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
-#include "core/org/bookwindow.h"
 #include "core/org/choicedelegate.h"
 #include "shared/TFProgress.h"
 #include "shared/messages.h"

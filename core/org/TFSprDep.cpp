@@ -1,9 +1,9 @@
 #include "core/org/TFSprDep.h"
 
+#include "core/base/bookwindow.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/org/TFFindDJ.h"
-#include "core/org/bookwindow.h"
 #include "shared/actionbutton.h"
 #include "shared/messages.h"
 

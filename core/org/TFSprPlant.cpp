@@ -1,10 +1,10 @@
 #include "core/org/TFSprPlant.h"
 
+#include "core/base/bookwindow.h"
 #include "core/cardchange/DoorCheckList.h"
 #include "core/cardchange/cardpush.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
-#include "core/org/bookwindow.h"
 #include "core/org/choicedelegate.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"

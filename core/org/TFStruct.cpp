@@ -1,9 +1,9 @@
 #include "core/org/TFStruct.h"
 
+#include "core/base/bookwindow.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/org/TFNewLevel.h"
-#include "core/org/bookwindow.h"
 #include "shared/TFWait.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"

@@ -7,7 +7,7 @@
 // the same department code may stand at one place only after an add, as
 // an add removes the code's first node elsewhere.
 
-#include "core/org/orgtree.h"
+#include "core/data/orgtree.h"
 #include "shared/messages.h"
 
 #include <QHash>

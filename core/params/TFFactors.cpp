@@ -1,8 +1,8 @@
 #include "core/params/TFFactors.h"
 
+#include "core/base/bookwindow.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/data/session.h"
-#include "core/org/bookwindow.h"
 #include "shared/UserTypesGrid.h"
 #include "shared/db.h"
 #include "shared/inifile.h"

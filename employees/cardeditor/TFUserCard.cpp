@@ -1,6 +1,7 @@
 #include "employees/cardeditor/TFUserCard.h"
 
 #include "cards/cardreaderpanel.h"
+#include "core/base/appexception.h"
 #include "core/cardchange/DoorCheckList.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/data/TDMFirm.h"
@@ -8,7 +9,6 @@
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "core/org/TFFindDep.h"
 #include "core/org/TFSprDep.h"
 #include "employees/cardeditor/cardops.h"

@@ -1,8 +1,8 @@
 #include "employees/cardeditor/TFViewHist.h"
 
+#include "core/base/bookwindow.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/data/session.h"
-#include "core/org/bookwindow.h"
 #include "shared/db.h"
 #include "shared/gridcolumns.h"
 #include "shared/help.h"

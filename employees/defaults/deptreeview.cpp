@@ -1,6 +1,6 @@
 #include "employees/defaults/deptreeview.h"
 
-#include "core/org/orgtree.h"
+#include "core/data/orgtree.h"
 #include "employees/defaults/deptdefaults.h"
 
 #include <QTreeWidget>

@@ -5,10 +5,10 @@
 #include "employees/group/groupload.h"
 #include "employees/wiring.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
 #include "shared/db.h"

@@ -1,8 +1,8 @@
 #include "employees/list/TFListUsers.h"
 
+#include "core/base/bookwindow.h"
 #include "core/cardchange/cardchange.h"
 #include "core/data/session.h"
-#include "core/org/bookwindow.h"
 #include "employees/list/TFFind.h"
 #include "shared/clock.h"
 #include "shared/db.h"

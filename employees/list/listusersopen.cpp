@@ -1,11 +1,11 @@
 // The employee list as the main window opens it.
 
+#include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "core/org/TFFindDep.h"
 #include "employees/cardeditor/usercardrequest.h"
 #include "employees/list/TFListUsers.h"

@@ -11,8 +11,8 @@
 // The user type of dismissed employees is kept in the settings file
 // ("Params", "Выбыл", 4 by default).
 
+#include "core/data/orgtree.h"
 #include "core/office/reportmodule.h"
-#include "core/org/orgtree.h"
 
 namespace repdep
 {

@@ -15,8 +15,8 @@
 // department gets a bold heading row. One block a person, also when the
 // department history holds him several times in the period.
 
+#include "core/data/orgtree.h"
 #include "core/office/reportmodule.h"
-#include "core/org/orgtree.h"
 #include "reports/passages/passages.h"
 
 namespace inout

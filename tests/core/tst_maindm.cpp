@@ -326,7 +326,7 @@ void TstMainDm::regEditActionFailureKeepsTheCallersWork()
     exec(f.dm->database(),
          QStringLiteral("alter table LOGTAB add constraint NO_EDIT_EVENTS check (EV_N <> 131)"));
     db::Transaction caller(f.dm->database());
-    f.dm->setCardLevel(caller, 7, 12);
+    cardrows::setLevel(caller, 7, 12);
     f.dm->RegEditAction(caller, 7, f.clock.at);
     f.dm->insertAcsCommand(caller, 7);
     caller.commit();
@@ -357,7 +357,7 @@ void TstMainDm::sharedWrites()
     exec(f.dm->database(), QStringLiteral("insert into CLIGRPIN (CLI_N, STS) values (7, 1)"));
     db::Transaction caller(f.dm->database());
     f.dm->insertAcsCommand(caller, 7);
-    f.dm->setCardLevel(caller, 7, 32);
+    cardrows::setLevel(caller, 7, 32);
     f.dm->resetCardInOut(caller, 7);
     caller.commit();
     QCOMPARE(f.scalar(QStringLiteral("select TABN||'/'||RECN||'/'||ACT from DBCMDS")).toString(),
@@ -375,7 +375,7 @@ void TstMainDm::sharedWritesGoWithTheCallersTransaction()
     exec(f.dm->database(), QStringLiteral("insert into CLIGRPIN (CLI_N, STS) values (7, 1)"));
     {
         db::Transaction caller(f.dm->database());
-        f.dm->setCardLevel(caller, 7, 32);
+        cardrows::setLevel(caller, 7, 32);
         f.dm->resetCardInOut(caller, 7);
         f.dm->insertAcsCommand(caller, 7);
         f.dm->RegEditAction(caller, 7, f.clock.at);

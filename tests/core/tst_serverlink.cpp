@@ -5,6 +5,7 @@
 #include "acslistener.h"
 #include "coresupport.h"
 
+#include "core/base/appexception.h"
 #include "core/cardchange/cardrows.h"
 #include "core/cardchange/changesequence.h"
 #include "core/cardchange/serverlink.h"
@@ -13,7 +14,6 @@
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "core/mainwindow/startup.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"

@@ -5,14 +5,14 @@
 
 #include <csignal>
 
+#include "core/base/appexception.h"
+#include "core/base/mainmenu.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/journal/histuser.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
-#include "core/mainwindow/mainmenu.h"
 #include "core/mainwindow/workstation.h"
 #include "core/operators/TFInitCli.h"
 #include "core/org/TFFindDep.h"

@@ -10,9 +10,9 @@
 // velcora_reportstop_child autocard DATABASE EXEDIR
 
 #include "core/cardchange/doormask.h"
+#include "core/data/orgtree.h"
 #include "core/data/session.h"
 #include "core/office/templatereport.h"
-#include "core/org/orgtree.h"
 #include "printing/spreadsheet.h"
 #include "reports/inout/inout.h"
 #include "reports/passages/passages.h"

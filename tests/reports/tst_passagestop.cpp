@@ -5,8 +5,8 @@
 
 #include "core/coresupport.h"
 
+#include "core/data/orgtree.h"
 #include "core/data/session.h"
-#include "core/org/orgtree.h"
 #include "printing/libreoffice.h"
 #include "reports/inout/inout.h"
 #include "reports/passages/passages.h"

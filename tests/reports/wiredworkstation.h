@@ -6,12 +6,12 @@
 #include "core/coresupport.h"
 #include "staffdoubles.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

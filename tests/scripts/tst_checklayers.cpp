@@ -1,8 +1,9 @@
 // scripts/check-layers.sh on small trees of every room: what each room may
 // include passes, an include from a room above or beside fails and is named
 // by file and line; a tool includes no other tool, only the tools' shared
-// library, and of the rooms only the card office and those below it; then
-// an upward include planted in a copy of this tree.
+// library, and of the rooms only the card office and those below it; inside
+// core a folder includes only itself and the folders below it; then an
+// upward include planted in a copy of this tree.
 
 #include <QDirIterator>
 #include <QFile>
@@ -64,6 +65,8 @@ private slots:
     void include_data();
     void include();
     void roomWithoutRow();
+    void coreFolderWithoutRow();
+    void plantedInACopyOfTheTree_data();
     void plantedInACopyOfTheTree();
 };
 
@@ -145,6 +148,31 @@ void TstCheckLayers::include_data()
                                                     << "#include \"tools/lumbrik/x.h\"" << false;
     QTest::newRow("climbing out of the room") << "core/org/a.cpp"
                                               << "#  include \"../../employees/x.h\"" << false;
+    // Inside core: down the floors, within a floor, then up.
+    QTest::newRow("core: the main window from every floor below")
+        << "core/mainwindow/a.cpp"
+        << "#include \"core/operators/x.h\"\n#include \"core/reader/x.h\"\n#include "
+           "\"core/params/x.h\"\n#include \"core/org/x.h\"\n#include \"core/cardchange/x.h\"\n#include "
+           "\"core/journal/x.h\"\n#include \"core/office/x.h\"\n#include \"core/base/x.h\"\n#include "
+           "\"core/data/x.h\""
+        << true;
+    QTest::newRow("core: the journal from the base and the data")
+        << "core/journal/a.h"
+        << "#include \"core/base/x.h\"\n#include \"../data/x.h\"" << true;
+    QTest::newRow("core: a floor from itself") << "core/org/a.cpp"
+                                               << "#include \"core/org/x.h\"\n#include \"x.h\"" << true;
+    QTest::newRow("core: a file of core itself") << "core/a.cpp"
+                                                 << "#include \"core/mainwindow/x.h\"" << true;
+    QTest::newRow("core: the data from the card change") << "core/data/a.cpp"
+                                                         << "#include \"core/cardchange/x.h\"" << false;
+    QTest::newRow("core: the base from the main window") << "core/base/a.h"
+                                                         << "#include \"core/mainwindow/x.h\"" << false;
+    QTest::newRow("core: the report kit from the main window") << "core/office/a.cpp"
+                                                               << "#include \"core/mainwindow/x.h\"" << false;
+    QTest::newRow("core: the journal from the card change") << "core/journal/a.cpp"
+                                                            << "#include <core/cardchange/x.h>" << false;
+    QTest::newRow("core: the operators from the main window") << "core/operators/a.cpp"
+                                                              << "#include \"../mainwindow/x.h\"" << false;
 }
 
 void TstCheckLayers::include()
@@ -180,8 +208,35 @@ void TstCheckLayers::roomWithoutRow()
     QVERIFY2(run.output.startsWith(QStringLiteral("badges: ")), qPrintable(run.output));
 }
 
+void TstCheckLayers::coreFolderWithoutRow()
+{
+    QTemporaryDir dir;
+    addRooms(dir.path());
+    write(dir.filePath(QStringLiteral("core/sql/upgrade.sql")), "");
+    QVERIFY(check(dir.path()).code == 0);
+    write(dir.filePath(QStringLiteral("core/badges/a.h")), "#pragma once\n");
+    const Run run = check(dir.path());
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.output.startsWith(QStringLiteral("core/badges: ")), qPrintable(run.output));
+}
+
+void TstCheckLayers::plantedInACopyOfTheTree_data()
+{
+    QTest::addColumn<QString>("victim");
+    QTest::addColumn<QString>("include");
+
+    QTest::newRow("a room") << "visitors/TDMBuro.h"
+                            << "employees/wiring.h";
+    QTest::newRow("core's report kit") << "core/office/reportwindow.h"
+                                       << "core/mainwindow/TFMain.h";
+    QTest::newRow("core's data") << "core/data/TMainDM.h"
+                                 << "core/cardchange/cardrows.h";
+}
+
 void TstCheckLayers::plantedInACopyOfTheTree()
 {
+    QFETCH(QString, victim);
+    QFETCH(QString, include);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QDir source(QStringLiteral(VELCORA_SOURCE_DIR));
@@ -194,7 +249,6 @@ void TstCheckLayers::plantedInACopyOfTheTree()
             QVERIFY(QFile::copy(from, to));
         }
     }
-    const QString victim = QStringLiteral("visitors/TDMBuro.h");
     QVERIFY(QFile::exists(dir.filePath(victim)));
     QFile f(dir.filePath(victim));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -203,11 +257,11 @@ void TstCheckLayers::plantedInACopyOfTheTree()
     const QString planted = victim + u':' + QString::number(lines + 1) + QStringLiteral(": ");
     QVERIFY2(!check(dir.path()).output.contains(planted), "the copy already fails there");
 
-    write(dir.filePath(victim), "#include \"employees/wiring.h\"\n");
+    const QString line = QStringLiteral("#include \"%1\"").arg(include);
+    write(dir.filePath(victim), line.toUtf8() + '\n');
     const Run run = check(dir.path());
     QCOMPARE(run.code, 1);
-    QVERIFY2(run.output.contains(planted + QStringLiteral("#include \"employees/wiring.h\"")),
-             qPrintable(run.output));
+    QVERIFY2(run.output.contains(planted + line), qPrintable(run.output));
 }
 
 QTEST_GUILESS_MAIN(TstCheckLayers)

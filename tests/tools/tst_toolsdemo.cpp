@@ -2,7 +2,7 @@
 // the demo database from the demo's Velcora.INI without the connection
 // dialog; the card import's types are the demo's staff and visitor types.
 
-#include "core/mainwindow/appexception.h"
+#include "core/base/appexception.h"
 #include "shared/connection.h"
 #include "shared/db.h"
 #include "shared/inifile.h"

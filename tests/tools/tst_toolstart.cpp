@@ -3,8 +3,8 @@
 // window, a database in the engine's read-only mode that it writes and a
 // file without the tables it works on; a database that fits starts it.
 
+#include "core/base/toolstart.h"
 #include "core/coresupport.h"
-#include "core/mainwindow/toolstart.h"
 
 #include "shared/connection.h"
 #include "shared/db.h"

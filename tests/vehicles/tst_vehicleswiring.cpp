@@ -3,11 +3,11 @@
 
 #include "vehiclesupport.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "printing/spreadsheet.h"
 #include "shared/launcher.h"
 #include "vehicles/TDMAuto.h"

@@ -8,11 +8,11 @@
 
 #include "core/coresupport.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
-#include "core/mainwindow/appexception.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/launcher.h"

@@ -3,8 +3,8 @@
 // "Выполнить", which runs the history repair (repair.h) as one card change
 // through the card office's runner, then lists the employees concerned.
 
+#include "core/base/toolstart.h"
 #include "core/data/session.h"
-#include "core/mainwindow/toolstart.h"
 #include "shared/connection.h"
 
 #include <QList>

@@ -6,7 +6,7 @@
 // photoload.h), with the progress bar below. Columns, CEStr and the window
 // state are kept in section "Lumbrik" of Velcora.INI.
 
-#include "core/mainwindow/toolstart.h"
+#include "core/base/toolstart.h"
 #include "printing/spreadsheet.h"
 #include "tools/lumbrik/cardimport.h"
 

@@ -5,7 +5,7 @@
 // (the employees' photos, photoload.h), with the progress bar below. The
 // file and the columns are kept in section "Tessarin" of Velcora.INI.
 
-#include "core/mainwindow/toolstart.h"
+#include "core/base/toolstart.h"
 #include "printing/spreadsheet.h"
 #include "tools/tessarin/staffimport.h"
 

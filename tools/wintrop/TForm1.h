@@ -2,7 +2,7 @@
 // Wintrop's window: one button that sets the key generators past the stored
 // keys (generators.h) and tells how it went.
 
-#include "core/mainwindow/toolstart.h"
+#include "core/base/toolstart.h"
 #include "shared/connection.h"
 
 #include <QDialog>

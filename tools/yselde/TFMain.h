@@ -10,7 +10,7 @@
 // step run) and closes the window when it has ended; destroying the window
 // (the program ending on a signal) waits for the same.
 
-#include "core/mainwindow/toolstart.h"
+#include "core/base/toolstart.h"
 #include "shared/connection.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "vehicles/blacklist/TFAutoBlackL.h"
 
+#include "core/base/bookwindow.h"
 #include "core/data/session.h"
-#include "core/org/bookwindow.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"

@@ -1,6 +1,6 @@
 #include "vehicles/blacklist/TFFAutoBL.h"
 
-#include "core/org/bookwindow.h"
+#include "core/base/bookwindow.h"
 #include "shared/messages.h"
 
 #include <QHBoxLayout>

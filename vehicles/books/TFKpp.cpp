@@ -1,6 +1,6 @@
 #include "vehicles/books/TFKpp.h"
 
-#include "core/org/bookwindow.h"
+#include "core/base/bookwindow.h"
 #include "shared/help.h"
 #include "vehicles/books/TFNetComp.h"
 #include "vehicles/books/refbooks.h"

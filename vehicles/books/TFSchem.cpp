@@ -1,9 +1,9 @@
 #include "vehicles/books/TFSchem.h"
 
+#include "core/base/bookwindow.h"
 #include "core/cardchange/DoorCheckList.h"
 #include "core/data/TDMOper.h"
 #include "core/data/session.h"
-#include "core/org/bookwindow.h"
 #include "core/org/choicedelegate.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"

@@ -1,7 +1,7 @@
 #include "vehicles/books/TFSpr_Auto.h"
 
+#include "core/base/bookwindow.h"
 #include "core/data/session.h"
-#include "core/org/bookwindow.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/help.h"

@@ -6,7 +6,7 @@
 // chosen(), 0 when none) and "Выход". Database errors go to the reporter
 // (the application-wide handler's messages).
 
-#include "core/org/bookwindow.h"
+#include "core/base/bookwindow.h"
 #include "vehicles/books/book.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "vehicles/cards/TFListAutoC.h"
 
+#include "core/base/bookwindow.h"
 #include "core/data/session.h"
 #include "core/org/alienorg.h"
-#include "core/org/bookwindow.h"
 #include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
 #include "shared/clock.h"

@@ -1,11 +1,11 @@
 #include "vehicles/goods/goodstab.h"
 
+#include "core/base/bookwindow.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/org/TFFindDep.h"
-#include "core/org/bookwindow.h"
 #include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"

@@ -1,7 +1,7 @@
 #include "visitors/blacklist/TFVisBlackL.h"
 
+#include "core/base/bookwindow.h"
 #include "core/data/session.h"
-#include "core/org/bookwindow.h"
 #include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/db.h"

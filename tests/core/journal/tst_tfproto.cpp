@@ -3,12 +3,12 @@
 
 #include "coresupport.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/journal/TFFltrProto.h"
 #include "core/journal/TFProto.h"
 #include "core/journal/histuser.h"
-#include "core/mainwindow/appexception.h"
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"

@@ -4,9 +4,9 @@
 
 #include "coresupport.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
-#include "core/mainwindow/appexception.h"
 #include "core/mainwindow/startup.h"
 #include "core/operators/TFInitCli.h"
 #include "core/operators/login.h"

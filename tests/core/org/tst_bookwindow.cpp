@@ -2,7 +2,7 @@
 // button and its menu item as one command, the record buttons wired in one
 // call.
 
-#include "core/org/bookwindow.h"
+#include "core/base/bookwindow.h"
 
 #include <QAction>
 #include <QDialog>

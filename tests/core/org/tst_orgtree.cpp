@@ -5,8 +5,8 @@
 
 #include "core/data/TDMFirm.h"
 #include "core/data/TMainDM.h"
+#include "core/data/orgtree.h"
 #include "core/data/session.h"
-#include "core/org/orgtree.h"
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"

@@ -6,12 +6,12 @@
 #include "core/coresupport.h"
 
 #include "cards/wiring.h"
+#include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "core/mainwindow/workstation.h"
 #include "core/operators/TFInitCli.h"
 #include "employees/wiring.h"

@@ -4,11 +4,11 @@
 
 #include "guestfixture.h"
 
+#include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/mainwindow/TFMain.h"
-#include "core/mainwindow/appexception.h"
 #include "reports/visitors/TFRepGuest.h"
 #include "reports/visitors/TFRepIOGuest.h"
 #include "reports/visitors/TFRepVGuest.h"

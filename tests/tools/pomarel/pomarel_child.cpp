@@ -3,8 +3,8 @@
 // Velcora.INI that names the database and the script. Prints "start" before
 // the click and "ran" after it.
 
-#include "core/mainwindow/appexception.h"
-#include "core/mainwindow/toolstart.h"
+#include "core/base/appexception.h"
+#include "core/base/toolstart.h"
 #include "shared/db.h"
 #include "tools/pomarel/TForm1.h"
 

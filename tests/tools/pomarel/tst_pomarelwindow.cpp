@@ -2,7 +2,7 @@
 // connection messages, a run with its error list, the kept connection, the
 // remembered script path and the lost connection.
 
-#include "core/mainwindow/appexception.h"
+#include "core/base/appexception.h"
 #include "shared/TFErrList.h"
 #include "shared/codec.h"
 #include "shared/db.h"

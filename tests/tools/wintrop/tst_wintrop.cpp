@@ -2,7 +2,7 @@
 // create script): the values it sets, what it skips on an older schema, what
 // it lists when it may not set a generator, and its window's messages.
 
-#include "core/mainwindow/appexception.h"
+#include "core/base/appexception.h"
 #include "schema/schema.h"
 #include "shared/db.h"
 #include "shared/messages.h"

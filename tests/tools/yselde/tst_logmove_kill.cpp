@@ -6,9 +6,9 @@
 // meanwhile); the ACS then logs past the old database's numbers, and the
 // next run copies exactly the rest beneath.
 
+#include "core/base/appexception.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
-#include "core/mainwindow/appexception.h"
 #include "core/mainwindow/startup.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"

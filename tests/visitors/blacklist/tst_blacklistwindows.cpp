@@ -5,8 +5,8 @@
 #include "core/coresupport.h"
 #include "tests/support/commandtable.h"
 
+#include "core/base/appexception.h"
 #include "core/data/session.h"
-#include "core/mainwindow/appexception.h"
 #include "shared/clock.h"
 #include "shared/help.h"
 #include "shared/messages.h"

@@ -1,4 +1,4 @@
-#include "core/org/bookwindow.h"
+#include "core/base/bookwindow.h"
 
 #include "shared/actionbutton.h"
 

@@ -1,6 +1,6 @@
-#include "core/mainwindow/toolstart.h"
+#include "core/base/toolstart.h"
 
-#include "core/mainwindow/appexception.h"
+#include "core/base/appexception.h"
 #include "schema/schema.h"
 #include "shared/application.h"
 #include "shared/db.h"

@@ -1,4 +1,4 @@
-#include "core/mainwindow/mainmenu.h"
+#include "core/base/mainmenu.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "core/org/orgtree.h"
+#include "core/data/orgtree.h"
 
 #include <QTreeWidget>
 

@@ -1,4 +1,4 @@
-#include "core/mainwindow/appexception.h"
+#include "core/base/appexception.h"
 
 #include "core/data/TMainDM.h"
 #include "shared/db.h"
