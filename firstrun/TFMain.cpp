@@ -10,9 +10,9 @@
 #include "shared/connection.h"
 #include "shared/help.h"
 #include "shared/messages.h"
+#include "shared/progressbar.h"
 #include "shared/termination.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -98,7 +98,8 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
         wait.showWith(wait.windowTitle());
         work();
     };
-    m_progress = barProgress();
+    // The runs hold the event loop: the window paints at each change.
+    m_progress = progressbar::bind(PBar, Label1, progressbar::Paint::Window);
     h.progress = m_progress;
     h.showErrorList = [this](const QStringList& lines) {
         TFErrList list(m_messages, this);
@@ -141,51 +142,31 @@ int TFMain::dismissedType() const
 
 void TFMain::BSkriptClick()
 {
-    m_run.runScript();
+    settle(m_run.runScript());
 }
 
 void TFMain::Skript()
 {
-    m_run.Skript();
+    settle(m_run.Skript());
 }
 
-Progress TFMain::barProgress()
+void TFMain::settle(bool finished)
 {
-    const auto paint = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    Progress p;
-    p.label = [this](const QString& text) { Label1->setText(text); };
-    p.start = [this, paint](qint64 maximum) {
-        PBar->setMaximum(int(std::max<qint64>(maximum, 1)));
-        PBar->setValue(0);
-        if (maximum <= 0)
-            PBar->reset();
-        paint();
-    };
-    p.step = [this, paint] {
-        PBar->setValue(PBar->value() + 1);
-        paint();
-    };
-    p.value = [this, paint](qint64 done) {
-        PBar->setValue(int(done));
-        paint();
-    };
-    p.end = [this, paint] {
-        Label1->clear();
-        PBar->reset();
-        paint();
-    };
-    return p;
+    if (finished)
+        progressbar::finished(PBar, Label1);
+    else
+        progressbar::reset(PBar, Label1);
 }
 
 void TFMain::BDiagnozClick()
 {
-    runDiagnosis(
+    settle(runDiagnosis(
         m_data.pFIBDatabase1, m_messages,
         [this](const QStringList& lines) {
             if (m_run.hooks().showErrorList)
                 m_run.hooks().showErrorList(lines);
         },
-        m_progress);
+        m_progress));
 }
 
 void TFMain::BBCardClick()
@@ -196,20 +177,24 @@ void TFMain::BBCardClick()
     options.PerDoorRows = m_run.PerDoorRows;
     if (options.TFire >= 0)
         m_run.TFire = options.TFire;
+    bool converted = false;
     try {
-        convertCards(m_data.pFIBDatabase1, options, m_messages, *clock, m_progress);
+        converted = convertCards(m_data.pFIBDatabase1, options, m_messages, *clock, m_progress);
     } catch (const StopRequested&) {
         // The program is ending; the conversion left nothing.
     }
+    settle(converted);
 }
 
 void TFMain::BBFotoClick()
 {
+    bool transferred = false;
     try {
-        transferPhotos(m_data.pFIBDatabase1, m_messages, m_progress);
+        transferred = transferPhotos(m_data.pFIBDatabase1, m_messages, m_progress);
     } catch (const StopRequested&) {
         // The program is ending; the transfer left nothing.
     }
+    settle(transferred);
 }
 
 void TFMain::ExecQ1(const QString& sql)

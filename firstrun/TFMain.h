@@ -89,9 +89,8 @@ public:
     static QString titleText();
 
 private:
-    // Label1 and PBar as the runs' progress; the event loop runs after each
-    // change, as the runs hold it.
-    Progress barProgress();
+    // The bar full after a run that finished, at rest after one that did not.
+    void settle(bool finished);
 
     TMData& m_data;
     IMessages& m_messages;

@@ -85,35 +85,35 @@ void TFirstRun::reportError(const db::Error& e)
     endProgram();
 }
 
-void TFirstRun::runScript()
+bool TFirstRun::runScript()
 {
     if (!databasePathAllowed(m_db.params().database)) {
         m_messages.warning(QStringLiteral(
             "В настройках подключения к серверу БД укажите IP-адрес (см. Velcora.ini - секция LoginK)."));
         endProgram();
-        return;
+        return false;
     }
     try {
         if (hasPassOfficeData(m_db) && !m_messages.question(dataQuestionText()))
-            return;
+            return false;
     } catch (const db::Error& e) {
         reportError(e);
-        return;
+        return false;
     }
     try {
         clearRightsMasks(m_db);
     } catch (const db::Error& e) {
         if (e.isConnectionLost()) {
             reportError(e);
-            return;
+            return false;
         }
         m_messages.error(QStringLiteral("Не удалось очистить маски прав операторов СКД (таблица CARTAB):\n") +
                          e.text());
     }
-    Skript();
+    return Skript();
 }
 
-void TFirstRun::Skript()
+bool TFirstRun::Skript()
 {
     QList<atscript::Failure> failures;
     const auto work = [&] { failures = rebuildPassOfficeSchema(m_db, m_hooks.progress); };
@@ -124,12 +124,12 @@ void TFirstRun::Skript()
             work();
     } catch (const db::Error& e) {
         reportError(e);
-        return;
+        return false;
     }
 
     if (failures.isEmpty()) {
         m_messages.information(QStringLiteral("Выполнение скрипта завершено."));
-        return;
+        return true;
     }
     QStringList lines{QString(), QStringLiteral("Команды не выполнившиеся в базе Tavren")};
     for (const atscript::Failure& f : failures) {
@@ -140,6 +140,7 @@ void TFirstRun::Skript()
     m_messages.information(QStringLiteral("Выполнение скрипта завершено с ошибками!"));
     if (m_hooks.showErrorList)
         m_hooks.showErrorList(lines);
+    return true;
 }
 
 } // namespace firstrun

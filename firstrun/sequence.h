@@ -55,10 +55,11 @@ public:
 
     // "Выполнить скрипт": the database path check (a refused path ends the
     // program), the question when pass-office data would be lost, the
-    // rights clean-up, then Skript.
-    void runScript();
+    // rights clean-up, then Skript. True when the script ran to its end.
+    bool runScript();
     // Drops and re-creates the pass-office tables and reports the result.
-    void Skript();
+    // True when the script ran to its end, its failed statements listed.
+    bool Skript();
 
     QString NameIniFile;
     int TFire = 4; // CLI_KIND of dismissed staff

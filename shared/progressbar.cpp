@@ -6,6 +6,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <climits>
 
 namespace progressbar
 {
@@ -17,7 +18,7 @@ const QString Percent = QStringLiteral("%p%");
 
 } // namespace
 
-Progress bind(QProgressBar* bar, QLabel* label, Paint paint)
+Progress bind(QProgressBar* bar, QLabel* label, Paint paint, BarText barText)
 {
     const QPointer<QProgressBar> b(bar);
     const QPointer<QLabel> l(label);
@@ -32,9 +33,12 @@ Progress bind(QProgressBar* bar, QLabel* label, Paint paint)
             b->repaint();
     };
     Progress p;
-    p.label = [b, l, painted](const QString& text) {
+    const bool beside = barText == BarText::BesideCount;
+    p.label = [b, l, painted, beside](const QString& text) {
         if (l) {
             l->setText(text);
+        } else if (b && beside) {
+            b->setFormat(text + QLatin1Char(' ') + Percent);
         } else if (b) {
             // The text stands in the bar until the count starts.
             b->setRange(0, 1);
@@ -43,12 +47,12 @@ Progress bind(QProgressBar* bar, QLabel* label, Paint paint)
         }
         painted();
     };
-    p.start = [b, l, painted](qint64 maximum) {
+    p.start = [b, l, painted, beside](qint64 maximum) {
         if (!b)
             return;
-        if (!l)
+        if (!l && !beside)
             b->setFormat(Percent);
-        b->setRange(0, maximum < 0 ? 0 : static_cast<int>(std::max<qint64>(maximum, 1)));
+        b->setRange(0, maximum < 0 ? 0 : static_cast<int>(std::clamp<qint64>(maximum, 1, INT_MAX)));
         b->setValue(0);
         painted();
     };
@@ -56,6 +60,18 @@ Progress bind(QProgressBar* bar, QLabel* label, Paint paint)
         if (!b)
             return;
         b->setValue(b->value() + 1);
+        painted();
+    };
+    p.value = [b, painted](qint64 done) {
+        if (!b)
+            return;
+        b->setValue(static_cast<int>(done));
+        painted();
+    };
+    p.end = [b, l, painted] {
+        if (!b)
+            return;
+        reset(b, l);
         painted();
     };
     return p;

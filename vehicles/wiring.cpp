@@ -112,13 +112,12 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
         TFLogAuto w(services(), owner);
         w.exec();
     });
-    o.set(QStringLiteral("NRep1"), [services](QWidget* owner) {
-        TFRepAutoCard w(services(), owner);
+    o.set(QStringLiteral("NRep1"), [&window, &starter](QWidget* owner) {
+        TFRepAutoCard w(ReportWindow::Services::of(window, starter), owner);
         w.exec();
     });
-    const auto goodsReport = [&window, &d, &starter](QWidget* owner, const goodsfilter::Keys* keys) {
-        TFRepTMC w(d, window.session(), window.messages(), window.appException(), window.clock(), starter,
-                   owner);
+    const auto goodsReport = [&window, &starter](QWidget* owner, const goodsfilter::Keys* keys) {
+        TFRepTMC w(ReportWindow::Services::of(window, starter), owner);
         if (keys)
             w.Keys->setKeys(*keys);
         w.exec();

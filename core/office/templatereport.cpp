@@ -61,6 +61,24 @@ bool copyFile(const Report& report, const QString& templatePath, const QString& 
 
 } // namespace
 
+QString missingText(const Report& report)
+{
+    const QString name = QString::fromUtf8(report.templateName);
+    const QString prefix = QStringLiteral("Шаблон отчета ");
+    const QString suffix = QStringLiteral(" не найден!");
+    switch (report.missingWording) {
+    case MissingWording::Parenthesized:
+        return prefix + QLatin1Char('(') + name + QLatin1Char(')') + suffix;
+    case MissingWording::Quoted:
+        return prefix + QLatin1Char('"') + name + QLatin1Char('"') + suffix;
+    case MissingWording::Bare:
+        return prefix + name + suffix;
+    case MissingWording::List:
+        return QStringLiteral("Шаблон списка") + suffix;
+    }
+    return {};
+}
+
 void tell(IMessages& messages, Box box, const QString& text)
 {
     if (box == Box::Warning)
@@ -73,7 +91,7 @@ bool templateExists(const Report& report, const QString& templatePath, IMessages
 {
     if (QFileInfo::exists(templatePath))
         return true;
-    tell(messages, report.missingBox, report.missingText);
+    tell(messages, report.missingBox, missingText(report));
     return false;
 }
 

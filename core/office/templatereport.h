@@ -20,6 +20,14 @@ namespace templatereport
 
 enum class Box { None, Warning, Error };
 
+// How a missing template is told (NAME the template's file name).
+enum class MissingWording {
+    Parenthesized, // "Шаблон отчета (NAME) не найден!"
+    Quoted,        // "Шаблон отчета "NAME" не найден!"
+    Bare,          // "Шаблон отчета NAME не найден!"
+    List,          // "Шаблон списка не найден!"
+};
+
 // How a failed copy is told (PATH the copy's path, REASON the failure).
 enum class CopyWording {
     CouldNotCopy, // "Не удалось скопировать шаблон в файл PATH ! Ошибка:" CR REASON
@@ -46,11 +54,12 @@ inline const char* const CannotCall = "Не удается вызвать MS Exc
 inline const char* const NoLink = "Нет связи с MS Excel!";
 
 // A report's descriptor; a field left out is what most reports do (the
-// copy's failure "Не удалось скопировать …", "Не удается вызвать MS Excel!"
-// as an error, the held office, shown on a failure).
+// missing template "Шаблон отчета (NAME) не найден!" and the copy's failure
+// "Не удалось скопировать …" and "Не удается вызвать MS Excel!" as errors,
+// the held office, shown on a failure).
 struct Report {
     const char* templateName;
-    QString missingText; // the template is not there
+    MissingWording missingWording = MissingWording::Parenthesized; // the template is not there
     Box missingBox = Box::Error;
     CopyWording copyWording = CopyWording::CouldNotCopy;
     QString startText = QString::fromUtf8(CannotCall); // the office does not start
@@ -63,6 +72,9 @@ struct Report {
     // not open; otherwise the failure is handled as onFailure says.
     bool toldOpenFailure = false;
 };
+
+// The message of the report's missing template, in its wording.
+QString missingText(const Report& report);
 
 // Shows text in box; nothing for Box::None.
 void tell(IMessages& messages, Box box, const QString& text);

@@ -68,7 +68,7 @@ const templatereport::Report& report()
 {
     static const templatereport::Report r{
         .templateName = TemplateName,
-        .missingText = QStringLiteral("Шаблон списка не найден!"),
+        .missingWording = templatereport::MissingWording::List,
         .copyWording = templatereport::CopyWording::CouldNotCreate,
         .onFailure = templatereport::OnFailure::Leave,
     };

@@ -55,7 +55,7 @@ const templatereport::Report& report()
 {
     static const templatereport::Report r{
         .templateName = TemplateName,
-        .missingText = QStringLiteral("Шаблон отчета \"Template_RepDep.xls\" не найден!"),
+        .missingWording = templatereport::MissingWording::Quoted,
         .copyWording = templatereport::CopyWording::CreatingFile,
     };
     return r;

@@ -209,7 +209,7 @@ const templatereport::Report& report()
 {
     static const templatereport::Report r{
         .templateName = TemplateName,
-        .missingText = QStringLiteral("Шаблон отчета Template_RepInOut.xls не найден!"),
+        .missingWording = templatereport::MissingWording::Bare,
         .startBox = templatereport::Box::Warning,
     };
     return r;

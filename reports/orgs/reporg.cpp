@@ -29,7 +29,7 @@ const templatereport::Report& report()
 {
     static const templatereport::Report r{
         .templateName = TemplateName,
-        .missingText = QStringLiteral("Шаблон отчета \"Template_RepOrg.xls\" не найден!"),
+        .missingWording = templatereport::MissingWording::Quoted,
     };
     return r;
 }

@@ -142,7 +142,6 @@ const templatereport::Report& report()
 {
     static const templatereport::Report r{
         .templateName = TemplateName,
-        .missingText = QStringLiteral("Шаблон отчета (Template_Guest.xls) не найден!"),
         .copyWording = templatereport::CopyWording::CreatingFileLineFeed,
         .start = templatereport::Start::Renew,
     };

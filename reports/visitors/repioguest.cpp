@@ -17,7 +17,6 @@ const templatereport::Report& report()
 {
     static const templatereport::Report r{
         .templateName = TemplateName,
-        .missingText = QStringLiteral("Шаблон отчета (Template_IOGuest.xls) не найден!"),
         .missingBox = templatereport::Box::Warning,
         .copyWording = templatereport::CopyWording::CreatingFileQuoted,
         .onFailure = templatereport::OnFailure::Leave,

@@ -117,8 +117,7 @@ struct Bench {
 
 Report testReport()
 {
-    return Report{.templateName = "Template_Test.xls",
-                  .missingText = QStringLiteral("Шаблон отчета (Template_Test.xls) не найден!")};
+    return Report{.templateName = "Template_Test.xls"};
 }
 
 const QString Missing = QStringLiteral("Шаблон отчета (Template_Test.xls) не найден!");

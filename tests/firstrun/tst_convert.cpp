@@ -1065,7 +1065,9 @@ private slots:
         QCOMPARE(m.last(), QStringLiteral("Перенос карточек выполнен."));
         QCOMPARE(highest, 4);
         QCOMPARE(maximum, 4);
-        QVERIFY(w.PBar->value() <= 0);
+        // A finished run shows it finished.
+        QCOMPARE(w.PBar->value(), w.PBar->maximum());
+        QCOMPARE(w.PBar->text(), QStringLiteral("100%"));
         QVERIFY(w.Label1->text().isEmpty());
         m.clear();
         w.BBFotoClick();

@@ -51,6 +51,8 @@ private slots:
         p.next();
         p.next();
         QCOMPARE(bar->value(), 2);
+        p.at(3);
+        QCOMPARE(bar->value(), 3);
         // Nothing to count yet: a bar that only shows work; no work: full
         // at the first step, never a bar that runs on.
         p.begin(-1);
@@ -58,6 +60,15 @@ private slots:
         p.begin(0);
         QCOMPARE(bar->maximum(), 1);
         QCOMPARE(bar->value(), 0);
+        // The run's end leaves the bar and the label at rest.
+        p.item(QStringLiteral("Запись ..."));
+        p.begin(2);
+        p.next();
+        p.finish();
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->format(), QStringLiteral("%p%"));
+        if (label)
+            QVERIFY(label->text().isEmpty());
 
         progressbar::reset(bar, label);
         QCOMPARE(bar->value(), 0);
@@ -65,6 +76,39 @@ private slots:
         QVERIFY(bar->maximum() >= 1);
         if (label)
             QVERIFY(label->text().isEmpty());
+    }
+
+    // The text before the count: an item keeps the count where it stands
+    // and a start keeps the text; the bar at rest has the bare count.
+    void textBesideCount()
+    {
+        QWidget window;
+        auto* bar = new QProgressBar(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const Progress p =
+            progressbar::bind(bar, nullptr, progressbar::Paint::Window, progressbar::BarText::BesideCount);
+        p.begin(-1);
+        p.item(QStringLiteral("Открытие файла ..."));
+        QCOMPARE(bar->maximum(), 0);
+        QCOMPARE(bar->format(), QStringLiteral("Открытие файла ... %p%"));
+        p.begin(4);
+        QCOMPARE(bar->format(), QStringLiteral("Открытие файла ... %p%"));
+        p.item(QStringLiteral("Чтение файла ..."));
+        p.at(2);
+        QCOMPARE(bar->maximum(), 4);
+        QCOMPARE(bar->value(), 2);
+        QCOMPARE(bar->text(), QStringLiteral("Чтение файла ... 50%"));
+        p.next();
+        QCOMPARE(bar->value(), 3);
+
+        // The run's end: the bar at rest; a finished run is then shown full.
+        p.finish();
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->text(), QStringLiteral("0%"));
+        progressbar::finished(bar);
+        QCOMPARE(bar->text(), QStringLiteral("100%"));
     }
 
     // A run that outlives its window's bar steps nothing.

@@ -189,17 +189,14 @@ void TstTDMBuro::blackListMatch_data()
                                             << "Иван"
                                             << "ИВАНОВИ_" << noMiddle;
     QTest::newRow("typed % is no wildcard") << "Иванов"
-                                            << "Иван"
-                                            << "%" << noMiddle;
-    QTest::newRow("typed % in the surname") << "%"
-                                            << "Иван"
+                                            << "Иван" << testsupport::hostile::Percent << noMiddle;
+    QTest::newRow("typed % in the surname") << testsupport::hostile::Percent << "Иван"
                                             << "" << QStringList{};
     QTest::newRow("typed backslash") << "Иванов"
                                      << "Иван"
                                      << "Иванович\\" << noMiddle;
-    QTest::newRow("quote and comment") << "' or 1=1 --"
-                                       << "Иван"
-                                       << "' or 1=1 --" << QStringList{};
+    QTest::newRow("quote and comment")
+        << testsupport::hostile::Injection << "Иван" << testsupport::hostile::Injection << QStringList{};
     QTest::newRow("longer than the column")
         << QString(300, u'И') << "Иван" << QString(300, u'%') << QStringList{};
     // Taken as typed: no surname on the list is one of them, and Ivanov's

@@ -10,7 +10,6 @@
 #include "shared/toolconnection.h"
 #include "tools/hadrell/repair.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,17 +96,7 @@ void TFMain::BSkriptClick()
     CardDesk desk{m_newDb, m_session, m_messages, m_clock, NoticeSender{}};
     QStringList lines;
     // The window paints during the run; input waits for its end.
-    const auto paint = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    Progress progress;
-    progress.start = [this, paint](qint64 total) {
-        PBar->setRange(0, int(total));
-        PBar->setValue(0);
-        paint();
-    };
-    progress.step = [this, paint] {
-        PBar->setValue(PBar->value() + 1);
-        paint();
-    };
+    const Progress progress = progressbar::bind(PBar, nullptr, progressbar::Paint::Window);
     const cards::Outcome outcome = cards::run(
         desk,
         [](const QString& text) { return QStringLiteral("Ошибка при выполнении переиндексации: ") + text; },

@@ -140,7 +140,8 @@ Settings TFMain::settings() const
 
 sheetimport::Progress TFMain::progress()
 {
-    return sheetimport::barProgress(PBar);
+    // The text of the phase stands before the count.
+    return progressbar::bind(PBar, nullptr, progressbar::Paint::Window, progressbar::BarText::BesideCount);
 }
 
 void TFMain::BBGoClick()

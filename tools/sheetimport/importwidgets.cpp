@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -22,9 +21,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <climits>
 
 namespace sheetimport
 {
@@ -178,29 +174,6 @@ ImportFrame buildFrame(QDialog& window, const QString& caption, const QString& f
     layout->addWidget(f.tabs, 1);
     layout->addWidget(f.bar);
     return f;
-}
-
-Progress barProgress(QProgressBar* bar)
-{
-    Progress p;
-    p.start = [bar](qint64 maximum) {
-        // Below 0 the count is not known: the bar only shows work.
-        bar->setRange(0, maximum < 0 ? 0 : int(std::clamp<qint64>(maximum, 1, INT_MAX)));
-        bar->setValue(0);
-    };
-    // The window paints what is being done, while the work goes on.
-    p.label = [bar](const QString& text) {
-        bar->setFormat(text + QStringLiteral(" %p%"));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    p.step = [bar] { bar->setValue(bar->value() + 1); };
-    p.value = [bar](qint64 done) { bar->setValue(static_cast<int>(done)); };
-    p.end = [bar] {
-        bar->setRange(0, std::max(bar->maximum(), 1));
-        bar->setValue(0);
-        bar->setFormat(QStringLiteral("%p%"));
-    };
-    return p;
 }
 
 void showReport(IMessages& messages, QWidget* parent, const QStringList& lines,

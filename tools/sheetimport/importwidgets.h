@@ -114,11 +114,6 @@ struct ImportFrame {
 ImportFrame buildFrame(QDialog& window, const QString& caption, const QString& fileGroup,
                        const char* fileEdit, const QString& filter);
 
-// The progress of a run on the window's bar: its maximum the count (below
-// 0: a bar that only shows work), the item the text on the bar, painted at
-// once; reset to 0 and the bare per cent at the end.
-Progress barProgress(QProgressBar* bar);
-
 // The report lines in the error list after a run; nothing when empty.
 void showReport(IMessages& messages, QWidget* parent, const QStringList& lines,
                 const std::function<void(TFErrList&)>& show);

@@ -1,5 +1,6 @@
 #include "vehicles/goods/TFRepTMC.h"
 
+#include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
@@ -8,7 +9,6 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
-#include "shared/help.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "vehicles/goods/goodskeyspanel.h"
@@ -67,15 +67,10 @@ QStringList TFRepTMC::tickCaptions()
             QStringLiteral("Место изъятия пропуска (КПП)")};
 }
 
-TFRepTMC::TFRepTMC(db::Database& database, const TOperatorSession& session, IMessages& messages,
-                   IErrorReporter& errors, const IClock& clock, printing::SpreadsheetStarter& starter,
-                   QWidget* parent)
-    : QDialog(parent), m_database(database), m_session(session), m_messages(messages), m_errors(errors),
-      m_clock(clock), m_excel(starter, goodsreport::report().release, errors)
+TFRepTMC::TFRepTMC(const Services& services, QWidget* parent)
+    : ReportWindow(services, goodsreport::report().release, parent)
 {
-    setObjectName(QStringLiteral("FRepTMC"));
-    setWindowTitle(QStringLiteral("Отчет по ввозу-вывозу ТМЦ"));
-    help::setHelpContext(this, 164);
+    QVBoxLayout* layout = frame(QStringLiteral("FRepTMC"), QStringLiteral("Отчет по ввозу-вывозу ТМЦ"), 164);
 
     Keys = new GoodsKeysPanel(Form::Report, this);
     auto* boxes = new QGroupBox(QStringLiteral("Включать в отчет поля"), this);
@@ -85,9 +80,9 @@ TFRepTMC::TFRepTMC(db::Database& database, const TOperatorSession& session, IMes
     for (int i = 0; i < TickCount; ++i) {
         Ticks[i] = new QCheckBox(captions[i], boxes);
         Ticks[i]->setObjectName(QString::fromLatin1(tickNames[i]));
-        const bool remembered = i != ChPlant && session.Ini;
-        Ticks[i]->setChecked(remembered ? session.Ini->readBool(QString::fromLatin1(Section),
-                                                                QString::fromLatin1(tickNames[i]), true)
+        const bool remembered = i != ChPlant && m_session.Ini;
+        Ticks[i]->setChecked(remembered ? m_session.Ini->readBool(QString::fromLatin1(Section),
+                                                                  QString::fromLatin1(tickNames[i]), true)
                                         : true);
         grid->addWidget(Ticks[i], i % perColumn, i / perColumn);
     }
@@ -122,15 +117,14 @@ TFRepTMC::TFRepTMC(db::Database& database, const TOperatorSession& session, IMes
     buttons->addStretch();
     buttons->addWidget(BBNext);
     buttons->addWidget(BBExit);
-    auto* layout = new QVBoxLayout(this);
     layout->addWidget(Keys);
     layout->addWidget(boxes);
     layout->addLayout(buttons);
 
     try {
-        Keys->setLookups(goodskeys::readLookups(database, session.FullDepNames));
+        Keys->setLookups(goodskeys::readLookups(m_dm.database(), m_session.FullDepNames));
     } catch (const db::Error& e) {
-        m_errors.report(e);
+        m_reporter.report(e);
     }
 }
 
@@ -152,8 +146,8 @@ void TFRepTMC::BBNextClick()
     TFProgress progress(this);
     try {
         // The workbook stays open with the operator.
-        goodsreport::make(m_database, m_excel.excel(), m_session.ExeDir, m_clock.now().date(), Keys->keys(),
-                          ticks(), m_messages,
+        goodsreport::make(m_dm.database(), m_excel.excel(), m_session.ExeDir, m_clock.now().date(),
+                          Keys->keys(), ticks(), m_messages,
                           {.start =
                                [&progress](int total) {
                                    // A busy bar while the count is not known.
@@ -177,6 +171,5 @@ void TFRepTMC::done(int result)
             if (i != ChPlant)
                 m_session.Ini->writeBool(QString::fromLatin1(Section), QString::fromLatin1(tickNames[i]),
                                          Ticks[i]->isChecked());
-    m_excel.release();
-    QDialog::done(result);
+    ReportWindow::done(result);
 }

@@ -20,7 +20,6 @@ const templatereport::Report& report()
 {
     static const templatereport::Report r{
         .templateName = TemplateName,
-        .missingText = QStringLiteral("Шаблон отчета (Template_RepTMC.xls) не найден!"),
         .copyWording = templatereport::CopyWording::CreatingFileLineFeed,
         .startText = QString::fromUtf8(templatereport::NoLink),
         .release = printing::ReleaseKind::Quit,

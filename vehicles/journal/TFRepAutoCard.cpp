@@ -1,11 +1,10 @@
 #include "vehicles/journal/TFRepAutoCard.h"
 
+#include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/office/templatereport.h"
 #include "shared/actionbutton.h"
 #include "shared/errorreport.h"
-#include "shared/formposition.h"
-#include "shared/help.h"
 #include "shared/messages.h"
 #include "shared/periodgroup.h"
 #include "vehicles/journal/autofilterpanel.h"
@@ -14,11 +13,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFRepAutoCard::TFRepAutoCard(LogAutoContext context, QWidget* parent)
-    : QDialog(parent), m_ctx(context), m_excel(m_ctx.starter, autoreport::report().release, m_ctx.errors)
+TFRepAutoCard::TFRepAutoCard(const Services& services, QWidget* parent)
+    : ReportWindow(services, autoreport::report().release, parent), m_ctx{services.dm.database(),
+                                                                          services.session,
+                                                                          services.messages,
+                                                                          services.reporter,
+                                                                          services.clock,
+                                                                          services.starter}
 {
-    setWindowTitle(QStringLiteral("Отчет о выдаче транспортных пропусков"));
-    help::setHelpContext(this, 156);
+    QVBoxLayout* layout = frame(QStringLiteral("FRepAutoCard"),
+                                QStringLiteral("Отчет о выдаче транспортных пропусков"), 156, Place::Kept);
 
     Keys = new AutoFilterPanel(this);
     Keys->Period->coupleDates();
@@ -40,11 +44,9 @@ TFRepAutoCard::TFRepAutoCard(LogAutoContext context, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(BCreate);
     buttons->addWidget(BExit);
-    auto* layout = new QVBoxLayout(this);
     layout->addWidget(Keys);
     layout->addLayout(buttons);
 
-    formposition::restore(this, m_ctx.session.Ini, QString::fromLatin1(Section));
     try {
         Keys->setLookups(autojournal::readLookups(m_ctx.database));
     } catch (const db::Error& e) {
@@ -63,11 +65,4 @@ void TFRepAutoCard::CreateClick()
         return;
     }
     runAutoReport(this, m_ctx, m_excel, autojournal::buildStatement(*keys), *keys);
-}
-
-void TFRepAutoCard::done(int result)
-{
-    formposition::save(this, m_ctx.session.Ini, QString::fromLatin1(Section));
-    m_excel.release();
-    QDialog::done(result);
 }

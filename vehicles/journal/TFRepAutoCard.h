@@ -1,22 +1,20 @@
 #pragma once
 // "Отчет о выдаче транспортных пропусков": the journal's filter keys and
 // "Создать", which makes the report of the passes they select
-// (vehicles/journal/autoreport.h).
+// (vehicles/journal/autoreport.h) in the window's spreadsheet application
+// (core/office/reportwindow.h).
 
-#include "core/office/reportwindowparts.h"
+#include "core/office/reportwindow.h"
 #include "vehicles/journal/TFLogAuto.h"
-
-#include <QDialog>
 
 class AutoFilterPanel;
 class QAction;
-class QPushButton;
 
-class TFRepAutoCard : public QDialog
+class TFRepAutoCard : public ReportWindow
 {
     Q_OBJECT
 public:
-    explicit TFRepAutoCard(LogAutoContext context, QWidget* parent = nullptr);
+    explicit TFRepAutoCard(const Services& services, QWidget* parent = nullptr);
     ~TFRepAutoCard() override;
 
     AutoFilterPanel* Keys;
@@ -28,11 +26,8 @@ public:
     QAction* NExit;   // "Выход"
 
     void CreateClick();
-    void done(int result) override;
-
-    static inline const char* const Section = "TFRepAutoCard";
 
 private:
+    // What the report runs on, as the journal's report.
     LogAutoContext m_ctx;
-    ReportOffice m_excel;
 };

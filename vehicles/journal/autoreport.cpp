@@ -34,7 +34,6 @@ const templatereport::Report& report()
 {
     static const templatereport::Report r{
         .templateName = TemplateName,
-        .missingText = QStringLiteral("Шаблон отчета (Template_RepAutoCard.xls) не найден!"),
         .copyWording = templatereport::CopyWording::CreatingFileNameOnly,
         .startText = QString::fromUtf8(templatereport::NoLink),
         .release = printing::ReleaseKind::Quit,

@@ -436,7 +436,7 @@ void TstListUsers::searchMatches_data()
     for (int nf = 0; nf < 3; ++nf) {
         for (const auto& [name, value] : testsupport::hostileFilterValues())
             QTest::addRow("%s: %s", fields[nf], name)
-                << nf << value << (nf == 0 && value == QStringLiteral("О'Брайен")) << 51;
+                << nf << value << (nf == 0 && value == testsupport::hostile::Apostrophe) << 51;
     }
     QTest::newRow("number whole, any case") << 1 << "t'03" << true << 51;
     QTest::newRow("number part") << 1 << "T'0" << false << 51;

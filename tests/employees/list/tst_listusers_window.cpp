@@ -544,7 +544,7 @@ void TstListUsersWindow::hostileSearchValues_data()
     const char* const fields[] = {"surname", "tab number", "work phone"};
     for (int field = 0; field < 3; ++field) {
         for (const auto& [name, value] : testsupport::hostileFilterValues()) {
-            const int found = field == 0 && value == QStringLiteral("О'Брайен") ? 3 : 0;
+            const int found = field == 0 && value == testsupport::hostile::Apostrophe ? 3 : 0;
             QTest::addRow("%s: %s", fields[field], name) << field << value << found;
         }
     }

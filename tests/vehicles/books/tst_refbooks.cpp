@@ -5,6 +5,7 @@
 #include "vehiclesupport.h"
 
 #include "shared/refusal.h"
+#include "tests/support/filtervalues.h"
 #include "vehicles/books/book.h"
 #include "vehicles/books/checkpoint.h"
 #include "vehicles/books/netbrowse.h"
@@ -75,7 +76,7 @@ void TstRefBooks::searches_data()
     QTest::addColumn<int>("found"); // -1: none
     QTest::newRow("plate anywhere, any case") << 0 << QStringLiteral("23в") << 0 << 1;
     QTest::newRow("plate from a later row") << 0 << QStringLiteral("12") << 3 << 3;
-    QTest::newRow("per cent is a character") << 0 << QStringLiteral("%") << 0 << 4;
+    QTest::newRow("per cent is a character") << 0 << testsupport::hostile::Percent << 0 << 4;
     QTest::newRow("underscore is a character") << 0 << QStringLiteral("A_1") << 0 << -1;
     QTest::newRow("owner at the start") << 1 << QStringLiteral("ооо") << 0 << 0;
     QTest::newRow("owner not inside") << 1 << QStringLiteral("Ромашка") << 0 << -1;

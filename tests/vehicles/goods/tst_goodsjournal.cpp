@@ -6,6 +6,7 @@
 #include "goodssupport.h"
 
 #include "shared/querymodel.h"
+#include "tests/support/filtervalues.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/goods/freight.h"
 #include "vehicles/goods/goodsjournal.h"
@@ -93,7 +94,7 @@ void TstGoodsJournal::lookUpsPerDirection()
     QVERIFY(o[0][7].isNull());
     QCOMPARE(o[0][9].toString(), QStringLiteral("O'Neil"));
     Keys hostile;
-    hostile.driver = QStringLiteral("' or 1=1 --");
+    hostile.driver = testsupport::hostile::Injection;
     QCOMPARE(header(hostile).size(), 1);
     hostile.direction = 1;
     QCOMPARE(header(hostile).size(), 0);

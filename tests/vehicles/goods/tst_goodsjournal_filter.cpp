@@ -31,9 +31,9 @@ struct TextKey {
 QList<TextKey> textKeys()
 {
     return {
-        {"driver", &Keys::driver, 180, QStringLiteral("' or 1=1 --")},
-        {"checkpoint", &Keys::kpp, 50, QStringLiteral("%")},
-        {"operator", &Keys::oper, 180, QStringLiteral("_")},
+        {"driver", &Keys::driver, 180, testsupport::hostile::Injection},
+        {"checkpoint", &Keys::kpp, 50, testsupport::hostile::Percent},
+        {"operator", &Keys::oper, 180, testsupport::hostile::Underscore},
     };
 }
 

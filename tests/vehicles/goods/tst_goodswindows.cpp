@@ -13,6 +13,7 @@
 #include "shared/timefield.h"
 #include "support/commandtable.h"
 #include "support/fakeoffice.h"
+#include "support/filtervalues.h"
 #include "vehicles/goods/TFLogIE.h"
 #include "vehicles/goods/TFRepTMC.h"
 #include "vehicles/goods/goodsdoc.h"
@@ -137,7 +138,7 @@ void TstGoodsWindows::journalKeys()
     QCOMPARE(w.headers(0).rowCount(), 1);
     QCOMPARE(w.headers(1).rowCount(), 1);
     // A hostile driver finds nothing and breaks nothing.
-    w.Keys->ComboDriv->setEditText(QStringLiteral("' or 1=1 --"));
+    w.Keys->ComboDriv->setEditText(testsupport::hostile::Injection);
     w.SetFilterClick();
     QCOMPARE(w.headers(0).rowCount(), 0);
     QVERIFY(w.PanelNE->text().isEmpty());
@@ -266,7 +267,7 @@ void TstGoodsWindows::reportBoxes()
     IniFile ini(f->t->folder() + QStringLiteral("/Velcora.INI"));
     f->session.Ini = &ini;
     printing::NoOfficeStarter office;
-    TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+    TFRepTMC w({f->dm, f->session, f->messages, errors, f->clock, office});
     QCOMPARE(w.property("helpContext").toInt(), 164);
     QCOMPARE(TFRepTMC::tickCaptions().size(), int(goodsfilter::TickCount));
     for (QCheckBox* c : w.Ticks)
@@ -313,12 +314,12 @@ void TstGoodsWindows::reportTicksRemembered()
     f->session.Ini = &ini;
     printing::NoOfficeStarter office;
     {
-        TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+        TFRepTMC w({f->dm, f->session, f->messages, errors, f->clock, office});
         w.Ticks[goodsfilter::ChOwn]->setChecked(false);
         w.Ticks[goodsfilter::ChPlant]->setChecked(false);
         w.reject();
     }
-    TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+    TFRepTMC w({f->dm, f->session, f->messages, errors, f->clock, office});
     QVERIFY(!w.Ticks[goodsfilter::ChOwn]->isChecked());
     QVERIFY(w.Ticks[goodsfilter::ChPlant]->isChecked());
     QVERIFY(w.Ticks[goodsfilter::ChDriv]->isChecked());
@@ -330,7 +331,7 @@ void TstGoodsWindows::reportTicksRemembered()
 void TstGoodsWindows::reportWithoutTemplate()
 {
     printing::NoOfficeStarter office;
-    TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+    TFRepTMC w({f->dm, f->session, f->messages, errors, f->clock, office});
     f->messages.clear();
     w.Keys->ENum->setText(QStringLiteral("а123вс"));
     w.BBNext->click();
@@ -375,7 +376,7 @@ void TstGoodsWindows::reportCommands()
     QFETCH(QKeySequence, key);
     QFETCH(QString, button);
     printing::NoOfficeStarter office;
-    TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+    TFRepTMC w({f->dm, f->session, f->messages, errors, f->clock, office});
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     testsupport::checkCommand(&w, action, key, button);
@@ -409,7 +410,7 @@ void TstGoodsWindows::reportOfficeFailure()
     testsupport::FakeOfficeStarter office;
     office.log.openFails = true;
     {
-        TFRepTMC w(f->d(), f->session, f->messages, errors, f->clock, office);
+        TFRepTMC w({f->dm, f->session, f->messages, errors, f->clock, office});
         f->messages.clear();
         w.BBNext->click();
         // Told once, and the failed office is let go at once, as by every
@@ -485,7 +486,7 @@ void TstGoodsWindows::cardKeys()
     }
     {
         printing::NoOfficeStarter office;
-        TFRepTMC w(d, f->session, f->messages, errors, f->clock, office);
+        TFRepTMC w({f->dm, f->session, f->messages, errors, f->clock, office});
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         typeKey(*w.Keys);

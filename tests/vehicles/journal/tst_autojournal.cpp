@@ -48,10 +48,10 @@ struct TextKey {
 QList<TextKey> textKeys()
 {
     return {
-        {"pass number", &Keys::number, 11, QStringLiteral("' or 1=1 --")},
-        {"plate", &Keys::plate, 20, QStringLiteral("%")},
-        {"trailer", &Keys::trailer, 20, QStringLiteral("_")},
-        {"destination", &Keys::purpose, 64, QStringLiteral("1); drop table KPP --")},
+        {"pass number", &Keys::number, 11, testsupport::hostile::Injection},
+        {"plate", &Keys::plate, 20, testsupport::hostile::Percent},
+        {"trailer", &Keys::trailer, 20, testsupport::hostile::Underscore},
+        {"destination", &Keys::purpose, 64, testsupport::hostile::DropTable},
         {"model", &Keys::model, 64, QString()},
         {"checkpoint", &Keys::kpp, 50, QString()},
         {"operator", &Keys::oper, 180, QString()},

@@ -6,8 +6,10 @@
 #include "tests/printing/sharedoffice.h"
 #include "vehiclesupport.h"
 
+#include "core/data/TMainDM.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
+#include "shared/launcher.h"
 #include "shared/querymodel.h"
 #include "tests/printing/teststarter.h"
 #include "vehicles/journal/TFLogAuto.h"
@@ -51,6 +53,8 @@ private:
     {
         return LogAutoContext{*m_db->d, m_session, m_messages, m_errors, m_clock, m_starter};
     }
+    // The report window's services: the main data module on the same database.
+    ReportWindow::Services services() { return {*m_dm, m_session, m_messages, m_errors, m_clock, m_starter}; }
     QString saved() const { return m_exe.filePath(QStringLiteral("сохранённый отчёт.xls")); }
     // The first sheet of what the window left open, as saved on release.
     std::unique_ptr<printing::Sheet> readBack();
@@ -61,6 +65,8 @@ private:
     RecordingReporter m_errors;
     FixedClock m_clock{at(10, 12, 0)};
     testsupport::TestStarter m_starter;
+    RecordingLauncher m_launcher;
+    std::unique_ptr<TMainDM> m_dm;
     QTemporaryDir m_exe;
     std::unique_ptr<printing::Spreadsheet> m_reader;
     std::unique_ptr<printing::Workbook> m_book;
@@ -80,6 +86,8 @@ void TstLogAutoReport::initTestCase()
     }
     m_db = std::make_unique<VehicleDb>();
     m_db->clear();
+    m_dm = std::make_unique<TMainDM>(m_session, m_messages, m_launcher, m_clock);
+    m_dm->connect(m_db->t->params());
     db::Database& d = *m_db->d;
     exec(d, QStringLiteral("insert into CLITAB (N, CODE) values (6100, 515151)"));
     exec(d, QStringLiteral("insert into CLITAB (N, CODE) values (6101, 525252)"));
@@ -142,7 +150,7 @@ std::unique_ptr<printing::Sheet> TstLogAutoReport::readBack()
 void TstLogAutoReport::fromTheReportWindow()
 {
     {
-        TFRepAutoCard w(context());
+        TFRepAutoCard w(services());
         QVERIFY(m_errors.reported.isEmpty());
         w.Keys->CBTpP->setCurrentIndex(1);
         w.Keys->DBLCBKpp->setCurrentIndex(w.Keys->DBLCBKpp->findText(QStringLiteral("КПП-1")));

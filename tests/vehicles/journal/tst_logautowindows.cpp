@@ -5,7 +5,9 @@
 
 #include "vehiclesupport.h"
 
+#include "core/data/TMainDM.h"
 #include "shared/datefield.h"
+#include "shared/launcher.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
 #include "support/commandtable.h"
@@ -71,6 +73,8 @@ private:
     {
         return LogAutoContext{*m_db->d, m_session, m_messages, m_errors, m_clock, m_starter};
     }
+    // The report window's services: the main data module on the same database.
+    ReportWindow::Services services() { return {*m_dm, m_session, m_messages, m_errors, m_clock, m_starter}; }
     int current(const TFLogAuto& w) const { return w.DBGrid->currentIndex().row(); }
     int codeAt(const TFLogAuto& w, int row) const
     {
@@ -83,6 +87,8 @@ private:
     RecordingReporter m_errors;
     FixedClock m_clock{at(10, 12, 0)};
     testsupport::TestStarter m_starter;
+    RecordingLauncher m_launcher;
+    std::unique_ptr<TMainDM> m_dm;
     QTemporaryDir m_exe;
 };
 
@@ -90,6 +96,8 @@ void TstLogAutoWindows::initTestCase()
 {
     m_db = std::make_unique<VehicleDb>();
     m_db->clear();
+    m_dm = std::make_unique<TMainDM>(m_session, m_messages, m_launcher, m_clock);
+    m_dm->connect(m_db->t->params());
     db::Database& d = *m_db->d;
     exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (1, 'А111АА', 7)"));
     exec(d, QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (2, 'В222ВВ', 4)"));
@@ -426,7 +434,7 @@ void TstLogAutoWindows::reportCommands()
     QFETCH(QString, action);
     QFETCH(QKeySequence, key);
     QFETCH(QString, button);
-    TFRepAutoCard w(context());
+    TFRepAutoCard w(services());
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     testsupport::checkCommand(&w, action, key, button);
@@ -435,7 +443,7 @@ void TstLogAutoWindows::reportCommands()
 
 void TstLogAutoWindows::reportWindow()
 {
-    TFRepAutoCard w(context());
+    TFRepAutoCard w(services());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The times are shown whole in the window as it opens.

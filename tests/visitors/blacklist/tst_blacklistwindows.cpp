@@ -437,7 +437,8 @@ void TstBlackListWindows::findIsLiteral_data()
     // Found only as typed: O'Brien, else the row stays where it was.
     for (const auto& [name, value] : testsupport::hostileFilterValues()) {
         QTest::newRow(name) << value
-                            << (value == QStringLiteral("О'Брайен") ? "О'Брайен Джон " : "Яковлев Яков ");
+                            << (value == testsupport::hostile::Apostrophe ? "О'Брайен Джон "
+                                                                          : "Яковлев Яков ");
     }
     QTest::newRow("300 times a first letter") << QString(300, u'А') << "Яковлев Яков ";
     QTest::newRow("blanks around") << "  абр "

@@ -262,9 +262,9 @@ void TstListVisitor::middleNames_data()
     QTest::newRow("none typed: every one") << "" << QStringList{"", "<null>", "Петрович", "Сидорович", "%"};
     QTest::newRow("blank typed") << "  " << QStringList{"", "<null>", "Петрович", "Сидорович", "%"};
     QTest::newRow("one typed") << "петрович" << QStringList{"", "<null>", "Петрович"};
-    QTest::newRow("percent is literal") << "%" << QStringList{"", "<null>", "%"};
+    QTest::newRow("percent is literal") << testsupport::hostile::Percent << QStringList{"", "<null>", "%"};
     QTest::newRow("underscore is literal") << "_етрович" << QStringList{"", "<null>"};
-    QTest::newRow("quote") << "О'Брайен" << QStringList{"", "<null>"};
+    QTest::newRow("quote") << testsupport::hostile::Apostrophe << QStringList{"", "<null>"};
 }
 
 void TstListVisitor::middleNames()

@@ -201,7 +201,8 @@ void TstTFVGuest::filter_data()
     QTest::newRow("quote") << "о'б" << 1;
     // Taken literally: only O'Brien and "%Процент" start with one of them.
     for (const auto& [name, value] : testsupport::hostileFilterValues()) {
-        const bool found = value == QStringLiteral("О'Брайен") || value == QStringLiteral("%");
+        const bool found =
+            value == testsupport::hostile::Apostrophe || value == testsupport::hostile::Percent;
         QTest::newRow(name) << value << (found ? 1 : 0);
     }
     QTest::newRow("64 characters") << QString(64, u'я') << 0;

@@ -257,7 +257,7 @@ void TstTFVRequest::filter_data()
     // start with one of them.
     for (const auto& [name, value] : testsupport::hostileFilterValues()) {
         QTest::addRow("surname: %s", name)
-            << value << "" << (value == QStringLiteral("О'Брайен") ? QList<int>{102} : QList<int>{});
+            << value << "" << (value == testsupport::hostile::Apostrophe ? QList<int>{102} : QList<int>{});
         QTest::addRow("organisation: %s", name)
             << "" << value << (QStringLiteral("%_*").startsWith(value) ? QList<int>{102} : QList<int>{});
     }

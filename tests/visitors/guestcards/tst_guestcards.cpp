@@ -179,7 +179,9 @@ void TstGuestCards::search_data()
                                << "" << 0 << 3;
     // Taken literally: only "%Процент" and O'Brien start with one of them.
     for (const auto& [name, value] : testsupport::hostileFilterValues()) {
-        const int found = value == QStringLiteral("%") ? 1 : value == QStringLiteral("О'Брайен") ? 2 : 0;
+        const int found = value == testsupport::hostile::Percent      ? 1
+                          : value == testsupport::hostile::Apostrophe ? 2
+                                                                      : 0;
         QTest::newRow(name) << true << value << "" << 0 << found;
     }
     QTest::newRow("300 times a first letter") << true << QString(300, u'О') << "" << 0 << 0;

@@ -24,6 +24,7 @@
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
 #include "tests/support/commandtable.h"
+#include "tests/support/filtervalues.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/guestcards/TFEdGuest.h"
 #include "visitors/guestcards/TFGCards.h"
@@ -217,7 +218,7 @@ void TstGuestCardWindows::search()
     QCOMPARE(w->grid().row(w->currentRow()).value(guestcards::cN).toInt(), 2);
     w->execFind = [](TFFindCard& f) {
         f.ChFio->setChecked(true);
-        f.EFio->setText(QStringLiteral("' or 1=1 --"));
+        f.EFio->setText(testsupport::hostile::Injection);
         return int(QDialog::Accepted);
     };
     w->SBFindClick();

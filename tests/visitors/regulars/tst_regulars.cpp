@@ -268,7 +268,7 @@ void TstRegulars::findIsLiteral()
     QCOMPARE(findRow(surnames, QString()), 0);
     QCOMPARE(findRow(surnames, QStringLiteral("   ")), 0);
     QCOMPARE(findRow(surnames, QStringLiteral("Сидоров")), -1);
-    QCOMPARE(findRow(surnames, QStringLiteral("%")), -1);
+    QCOMPARE(findRow(surnames, testsupport::hostile::Percent), -1);
     QCOMPARE(findRow(surnames, QStringLiteral("_ванов")), -1);
     QCOMPARE(findRow({}, QString()), -1);
     QCOMPARE(wtText(QStringLiteral("W")), QStringLiteral("письменно"));

@@ -7,6 +7,7 @@
 
 #include "../visitorsupport.h"
 #include "tests/support/commandtable.h"
+#include "tests/support/filtervalues.h"
 
 #include "photo/pictops.h"
 #include "tests/printing/officeprocesses.h"
@@ -383,7 +384,7 @@ void TstRegularWindows::listFind()
     QCOMPARE(currentName(*w), QStringLiteral("Иванова"));
     w->EFind->setText(QStringLiteral("о'б"));
     QCOMPARE(currentName(*w), QStringLiteral("О'Брайен"));
-    w->EFind->setText(QStringLiteral("%"));
+    w->EFind->setText(testsupport::hostile::Percent);
     QCOMPARE(currentName(*w), QStringLiteral("О'Брайен"));
     w->EFind->setText(QString());
     QCOMPARE(w->currentRow(), 0);
@@ -407,7 +408,7 @@ void TstRegularWindows::listFilterAndCancel()
     next.reset();
     w->NFiltrClick();
     QCOMPARE(shown(*w), QStringList{"Иванов"});
-    next = Filter{.byOrg = true, .org = QStringLiteral("' or 1=1 --")};
+    next = Filter{.byOrg = true, .org = testsupport::hostile::Injection};
     w->NFiltrClick();
     QCOMPARE(shown(*w), QStringList{"Лютиков"});
     w->NNoFiltr->trigger();

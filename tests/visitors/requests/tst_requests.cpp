@@ -741,7 +741,7 @@ void TstRequests::searchIsLiteral()
     QCOMPARE(matching(people, QStringLiteral(" ИВАН "), {}, {}, {}).size(), 2);
     QCOMPARE(matching(people, QStringLiteral("иван"), QStringLiteral("м"), {}, {}).size(), 1);
     QCOMPARE(matching(people, {}, {}, {}, QStringLiteral("ром")).size(), 2);
-    QCOMPARE(matching(people, QStringLiteral("%"), {}, {}, {}).size(), 0);
+    QCOMPARE(matching(people, testsupport::hostile::Percent, {}, {}, {}).size(), 0);
     QCOMPARE(matching(people, QStringLiteral("*"), {}, {}, {}).size(), 0);
 }
 

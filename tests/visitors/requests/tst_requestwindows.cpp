@@ -12,6 +12,7 @@
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
 #include "tests/support/commandtable.h"
+#include "tests/support/filtervalues.h"
 #include "visitors/requests/TFFiltrReq.h"
 #include "visitors/requests/TFFindFio.h"
 #include "visitors/requests/TFNewReq.h"
@@ -285,7 +286,7 @@ void TstRequestWindows::editorSearchAndFill()
     QCOMPARE(w->foundCount(), 2);
     w->EF_Name->setText(QStringLiteral("ор"));
     QCOMPARE(w->foundCount(), 1);
-    w->EF_Name->setText(QStringLiteral("' or 1=1 --"));
+    w->EF_Name->setText(testsupport::hostile::Injection);
     QCOMPARE(w->foundCount(), 0);
     w->EF_Name->setText(QStringLiteral("ОР"));
     w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(0, 0));
@@ -499,7 +500,7 @@ void TstRequestWindows::listFindAndNext()
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Поиск закончен!")});
     m_messages.clear();
     w->runFind = [](TFFindFio& d) {
-        d.EName->setText(QStringLiteral("%"));
+        d.EName->setText(testsupport::hostile::Percent);
         return 1;
     };
     w->NFindClick();
