@@ -1,10 +1,12 @@
 #include "cards/TFCardHold.h"
 
 #include "core/base/bookwindow.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -166,11 +168,17 @@ void TFCardHold::setState(State state)
     const bool browse = state == State::Browse;
     ComboDoor->setEnabled(!browse);
     ComboEvent->setEnabled(!browse);
-    for (QToolButton* b : {SBFirst, SBPrior, SBNext, SBLast, SBInsert, SBDelete, SBEdit})
-        b->setEnabled(browse);
-    SBPost->setEnabled(!browse);
-    SBCancel->setEnabled(!browse);
     Grid->setEnabled(browse);
+    updateCommands();
+}
+
+void TFCardHold::updateCommands()
+{
+    const bool browse = m_state == State::Browse;
+    for (QToolButton* b : {SBFirst, SBPrior, SBNext, SBLast, SBInsert, SBDelete, SBEdit})
+        buttonAction(b)->setEnabled(browse);
+    buttonAction(SBPost)->setEnabled(!browse);
+    buttonAction(SBCancel)->setEnabled(!browse);
 }
 
 void TFCardHold::editedChanged()

@@ -62,6 +62,9 @@ private:
     void reload(std::optional<int> current = std::nullopt);
     void showRow(int row);
     void setState(State state);
+    // The record commands: the moves, insert, delete and edit while
+    // browsing; post and cancel while a row is edited.
+    void updateCommands();
     void editedChanged();
     QString doorText(int snsn) const;
     QString eventText(int evN) const;

@@ -8,6 +8,7 @@
 #include "core/cardchange/cardmodel.h"
 #include "core/data/session.h"
 #include "printing/spreadsheet.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/gridcolumns.h"
@@ -54,16 +55,24 @@ TFFreeCard::TFFreeCard(const CardDesk& desk, CardReader& reader, printing::Sprea
     execChTpGuest = [](TFChTpGuest& d) { return d.exec(); };
     execRegCard = [](TFRegCard& d) { return d.exec(); };
 
+    const auto command = [this](const char* name, const QString& text, const std::function<void()>& run) {
+        QAction* a = addCommand(this, text, {}, run);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    NGuest = command("NGuest", QStringLiteral("Сделать гостевой"), [this] { NGuestClick(); });
+    NReplace = command("NReplace", QStringLiteral("Заменить исправной"), [this] { NReplaceClick(); });
+    NExcel = command("NExcel", QStringLiteral("Создать отчет в формате MSExcel"), [this] { NExcelClick(); });
+    NFind = command("NFind", QStringLiteral("Поиск "), [this] { SBFindClick(); });
+    NFiltr = command("NFiltr", QStringLiteral("Установить фильтр"), [this] { SBFiltrClick(); });
+    NCancelFiltr =
+        command("NCancelFiltr", QStringLiteral("Отменить фильтр"), [this] { SBCancelFiltrClick(); });
+    QAction* exit = command("NExit", QStringLiteral("Выход "), [this] { reject(); });
     auto* bar = new QMenuBar(this);
-    QMenu* actions = bar->addMenu(QStringLiteral("Действия "));
-    NGuest = actions->addAction(QStringLiteral("Сделать гостевой"));
-    NReplace = actions->addAction(QStringLiteral("Заменить исправной"));
-    NExcel = actions->addAction(QStringLiteral("Создать отчет в формате MSExcel"));
-    NFind = bar->addAction(QStringLiteral("Поиск "));
-    QMenu* filterMenu = bar->addMenu(QStringLiteral("Фильтр "));
-    NFiltr = filterMenu->addAction(QStringLiteral("Установить фильтр"));
-    NCancelFiltr = filterMenu->addAction(QStringLiteral("Отменить фильтр"));
-    QAction* exit = bar->addAction(QStringLiteral("Выход "));
+    bar->addMenu(QStringLiteral("Действия "))->addActions({NGuest, NReplace, NExcel});
+    bar->addAction(NFind);
+    bar->addMenu(QStringLiteral("Фильтр "))->addActions({NFiltr, NCancelFiltr});
+    bar->addAction(exit);
 
     toolText(NExcel, QStringLiteral("Excel"), QStringLiteral("Создать отчет в формате MSExcel"));
     toolText(NFind, QStringLiteral("Поиск"), QStringLiteral("Поиск"));
@@ -101,13 +110,6 @@ TFFreeCard::TFFreeCard(const CardDesk& desk, CardReader& reader, printing::Sprea
     layout->addWidget(StatusBar1);
     resize(560, 480);
 
-    connect(NGuest, &QAction::triggered, this, &TFFreeCard::NGuestClick);
-    connect(NReplace, &QAction::triggered, this, &TFFreeCard::NReplaceClick);
-    connect(NExcel, &QAction::triggered, this, &TFFreeCard::NExcelClick);
-    connect(NFind, &QAction::triggered, this, &TFFreeCard::SBFindClick);
-    connect(NFiltr, &QAction::triggered, this, &TFFreeCard::SBFiltrClick);
-    connect(NCancelFiltr, &QAction::triggered, this, &TFFreeCard::SBCancelFiltrClick);
-    connect(exit, &QAction::triggered, this, &QDialog::reject);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFFreeCard::titleClick);
 
     db::Transaction tr(m_desk.database, db::Transaction::ReadOnly);

@@ -12,6 +12,7 @@
 #include "shared/db.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
 
@@ -51,9 +52,9 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     EDec->setEnabled(false);
     ChManual = new QCheckBox(QStringLiteral("Ручной ввод"), this);
     BBNastr = new QPushButton(QStringLiteral("Настройка"), this);
-    BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
-    BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
-    BBTest = new QPushButton(QStringLiteral("Тест - F5"), this);
+    BBSave = new QPushButton(QStringLiteral("Записать"), this);
+    BBClear = new QPushButton(QStringLiteral("Очистить"), this);
+    BBTest = new QPushButton(QStringLiteral("Тест"), this);
     BBClose = new QPushButton(QStringLiteral("Выход"), this);
     m_polling = new CardPolling(m_reader, m_desk.clock, m_desk.messages, readSettings(),
                                 {RegTimeout, true, [this] { return EHex->text(); }}, this);
@@ -61,7 +62,8 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
         EHex->setText(read.hex);
         EDec->setText(QString::number(read.code));
         DInp = read.moment;
-        NSave->setEnabled(m_canRegister);
+        m_card = true;
+        updateCommands();
     };
     m_polling->onHoldExpired = [this] { BBClearClick(); };
     Timer1 = m_polling->timer();
@@ -78,6 +80,21 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     BBClear->setObjectName(QStringLiteral("BBClear"));
     BBTest->setObjectName(QStringLiteral("BBTest"));
     BBClose->setObjectName(QStringLiteral("BBClose"));
+    BBNastr->setObjectName(QStringLiteral("BBNastr"));
+
+    NSave = addCommand(this, QStringLiteral("Записать"), Qt::Key_F9, [this] { BBSaveClick(); });
+    NTest = addCommand(this, QStringLiteral("Тест"), Qt::Key_F5, [this] { BBTestClick(); });
+    NClear = addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); });
+    NExit = addCommand(this, QStringLiteral("Выход"), Qt::Key_Escape, [this] { reject(); });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The pop-up lists the commands with a key.
+    NNastr = addCommand(this, BBNastr->text(), {}, [this] { BBNastrClick(); });
+    removeAction(NNastr);
+    followActionWithKey(BBSave, NSave);
+    followActionWithKey(BBClear, NClear);
+    followActionWithKey(BBTest, NTest);
+    followAction(BBClose, NExit);
+    followAction(BBNastr, NNastr);
     for (QPushButton* b : {BBSave, BBClear, BBTest, BBClose}) {
         b->setAutoDefault(false);
         // A caption such as "Записать - F9" keeps a character's room on
@@ -91,27 +108,15 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     layout->addLayout(grid);
     layout->addWidget(buttons);
 
-    NSave = addCommand(this, QStringLiteral("Записать"), Qt::Key_F9, [this] { BBSaveClick(); });
-    NTest = addCommand(this, QStringLiteral("Тест"), Qt::Key_F5, [this] { BBTestClick(); });
-    NClear = addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); });
-    NExit = addCommand(this, QStringLiteral("Выход"), Qt::Key_Escape, [this] { reject(); });
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-
-    followAction(BBSave, NSave);
-    followAction(BBClear, NClear);
-    followAction(BBTest, NTest);
-    followAction(BBClose, NExit);
-    connect(BBNastr, &QPushButton::clicked, this, &TFRegCard::BBNastrClick);
     connect(ChManual, &QCheckBox::clicked, this, &TFRegCard::ChManualClick);
     connect(EHex, &QLineEdit::textEdited, this, &TFRegCard::hexEdited);
     connect(EDec, &QLineEdit::textEdited, this, &TFRegCard::decEdited);
     cardcode::setUpBoxes(EHex, EDec);
 
     // Rights: N the reader settings, K registering; the test needs none.
-    BBNastr->setEnabled(m_desk.session.hasRight(QLatin1Char('N')));
+    m_canSet = m_desk.session.hasRight(QLatin1Char('N'));
     m_canRegister = m_desk.session.hasRight(QLatin1Char('K'));
-    NSave->setVisible(m_canRegister);
-    NSave->setEnabled(false); // until a card is read or entered
+    updateCommands();
 
     if (!Prt.isEmpty()) {
         FStart = m_polling->open();
@@ -200,7 +205,15 @@ void TFRegCard::BBClearClick()
     EDec->clear();
     m_polling->clearCode();
     DInp = QDateTime();
-    NSave->setEnabled(false);
+    m_card = false;
+    updateCommands();
+}
+
+void TFRegCard::updateCommands()
+{
+    NNastr->setEnabled(m_canSet);
+    NSave->setVisible(m_canRegister);
+    NSave->setEnabled(m_canRegister && m_card);
 }
 
 void TFRegCard::hexEdited(const QString& text)
@@ -210,7 +223,8 @@ void TFRegCard::hexEdited(const QString& text)
     m_filling = true;
     EDec->setText(text.isEmpty() ? QString() : QString::number(TMainDM::Hex2Dec(text)));
     m_filling = false;
-    NSave->setEnabled(m_canRegister && !text.isEmpty());
+    m_card = !text.isEmpty();
+    updateCommands();
 }
 
 void TFRegCard::decEdited(const QString& text)
@@ -221,7 +235,8 @@ void TFRegCard::decEdited(const QString& text)
     const cardcode::Decimal d = cardcode::fromDecimal(text);
     EHex->setText(d.code ? cardcode::toHex(*d.code) : QString());
     m_filling = false;
-    NSave->setEnabled(m_canRegister && !text.isEmpty());
+    m_card = !text.isEmpty();
+    updateCommands();
 }
 
 void TFRegCard::BBSaveClick()
@@ -231,7 +246,8 @@ void TFRegCard::BBSaveClick()
     if (EHex->text().isEmpty() || EDec->text().isEmpty() || EHex->text() == noCardText())
         return;
     m_reader.clearCode();
-    NSave->setEnabled(false);
+    m_card = false;
+    updateCommands();
     bool done = false;
     const cardcode::Decimal d = cardcode::fromDecimal(EDec->text());
     if (!d.code) {

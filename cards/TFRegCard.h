@@ -51,6 +51,7 @@ public:
     QAction* NTest;
     QAction* NClear;
     QAction* NExit;
+    QAction* NNastr; // "Настройка", with the right N
     QTimer* Timer1;
 
     bool FReg = true;
@@ -77,10 +78,15 @@ private:
     void closeReader();
     void hexEdited(const QString& text);
     void decEdited(const QString& text);
+    // "Записать" shown with the right K and enabled while a card is read or
+    // typed; "Настройка" with the right N.
+    void updateCommands();
 
     CardDesk m_desk;
     CardReader& m_reader;
     CardPolling* m_polling;
     bool m_canRegister = false;
+    bool m_canSet = false;
+    bool m_card = false; // a card read or typed, not yet registered
     bool m_filling = false;
 };

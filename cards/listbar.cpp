@@ -1,5 +1,7 @@
 #include "cards/listbar.h"
 
+#include "shared/actionbutton.h"
+
 #include <QAction>
 #include <QToolBar>
 
@@ -9,19 +11,21 @@ namespace listbar
 QToolBar* make(QWidget* owner, const QList<QAction*>& commands, Navigator& navigator, const Moves& moves,
                const QList<QAction*>& more, QAction* exit)
 {
-    const auto step = [owner](const QString& text, const QString& hint) {
-        auto* a = new QAction(text, owner);
+    const auto step = [owner](const char* name, const QString& text, const QString& hint,
+                              const std::function<void()>& run) {
+        QAction* a = addCommand(owner, text, {}, run);
+        a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
         return a;
     };
-    navigator = {step(QStringLiteral("|<"), QStringLiteral("Первая запись")),
-                 step(QStringLiteral("<"), QStringLiteral("Предыдущая запись")),
-                 step(QStringLiteral(">"), QStringLiteral("Следующая запись")),
-                 step(QStringLiteral(">|"), QStringLiteral("Последняя запись"))};
-    QObject::connect(navigator.first, &QAction::triggered, owner, [moves] { moves.to(0); });
-    QObject::connect(navigator.prior, &QAction::triggered, owner, [moves] { moves.to(moves.current() - 1); });
-    QObject::connect(navigator.next, &QAction::triggered, owner, [moves] { moves.to(moves.current() + 1); });
-    QObject::connect(navigator.last, &QAction::triggered, owner, [moves] { moves.to(moves.last()); });
+    navigator = {
+        step("NavFirst", QStringLiteral("|<"), QStringLiteral("Первая запись"), [moves] { moves.to(0); }),
+        step("NavPrior", QStringLiteral("<"), QStringLiteral("Предыдущая запись"),
+             [moves] { moves.to(moves.current() - 1); }),
+        step("NavNext", QStringLiteral(">"), QStringLiteral("Следующая запись"),
+             [moves] { moves.to(moves.current() + 1); }),
+        step("NavLast", QStringLiteral(">|"), QStringLiteral("Последняя запись"),
+             [moves] { moves.to(moves.last()); })};
 
     auto* bar = new QToolBar(owner);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);

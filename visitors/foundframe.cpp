@@ -46,6 +46,8 @@ FoundFrame::FoundFrame(const Look& look, QAbstractItemModel* model, QWidget* par
     auto* buttons = new NoDefaultButtonBox(this);
     BBOk = buttons->addButton(look.ok, QDialogButtonBox::AcceptRole);
     BBCancel = buttons->addButton(look.cancel, QDialogButtonBox::RejectRole);
+    BBOk->setObjectName(QStringLiteral("BBOk"));
+    BBCancel->setObjectName(QStringLiteral("BBCancel"));
 
     auto* nav = new QHBoxLayout;
     for (QToolButton* b : {NavFirst, NavPrior, NavNext, NavLast})

@@ -201,10 +201,10 @@ VisitorListFrame::VisitorListFrame(const Services& services, const QString& titl
     };
 }
 
-void VisitorListFrame::listGrid(QueryListModel* model, int stretch)
+void VisitorListFrame::listGrid(QueryListModel* model, int stretch, QAction* edit)
 {
     DBGrid1 = makeGrid(model, stretch);
-    connect(DBGrid1, &QTableView::doubleClicked, this, &VisitorListFrame::NEditClick);
+    connect(DBGrid1, &QTableView::doubleClicked, edit, &QAction::trigger);
     auto* popup = new QMenu(this);
     popup->addAction(NBlack);
     popupOn(popup);

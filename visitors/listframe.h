@@ -155,9 +155,9 @@ protected:
     // order: the statement's order until a title is clicked.
     VisitorListFrame(const Services& services, const QString& title, int helpContext, QString order,
                      QWidget* parent);
-    // The grid over model (makeGrid); a double click edits its row, its
-    // pop-up enters the row's visitor into the black list.
-    void listGrid(QueryListModel* model, int stretch);
+    // The grid over model (makeGrid); a double click runs edit, its pop-up
+    // enters the row's visitor into the black list.
+    void listGrid(QueryListModel* model, int stretch, QAction* edit);
     // The menu bar: the register's menu (its commands, a separator, `more`,
     // the export and the black-list entry), then "Фильтр".
     QMenuBar* listMenu(const QString& title, const QList<QAction*>& commands,

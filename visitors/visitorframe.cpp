@@ -7,6 +7,7 @@
 #include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/errorreport.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 
 #include <QAction>
@@ -84,7 +85,7 @@ QGroupBox* VisitorFormFrame::visitorBox(const QStringList& orgs, const QStringLi
 
 void VisitorFormFrame::photoButton(QWidget* parent)
 {
-    BBPhoto = new QPushButton(QStringLiteral("Назначить фото - F4"), parent);
+    BBPhoto = new QPushButton(QStringLiteral("Назначить фото"), parent);
     BBPhoto->setObjectName(QStringLiteral("BBPhoto"));
 }
 
@@ -126,7 +127,7 @@ QGroupBox* VisitorFormFrame::whomBox(const QString& title, const QList<whom::Cho
 
 void VisitorFormFrame::saveButton()
 {
-    BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
+    BBSave = new QPushButton(QStringLiteral("Записать"), this);
     BBSave->setObjectName(QStringLiteral("BBSave"));
 }
 
@@ -144,9 +145,9 @@ NoDefaultButtonBox* VisitorFormFrame::buttonBox(std::initializer_list<QPushButto
 void VisitorFormFrame::connectFrame()
 {
     NSave = addCommand(this, QStringLiteral("Записать"), Qt::Key_F9, [this] { BBSaveClick(); });
-    followAction(BBSave, NSave);
     NPhoto = addCommand(this, QStringLiteral("Назначить фото"), Qt::Key_F4, [this] { BBPhotoClick(); });
-    followAction(BBPhoto, NPhoto);
+    followActionWithKey(BBSave, NSave);
+    followActionWithKey(BBPhoto, NPhoto);
     connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(SBFind, &QToolButton::clicked, this, &VisitorFormFrame::SBFindClick);
     connect(ComboTp, &QComboBox::activated, this, &VisitorFormFrame::ComboTpChange);

@@ -10,6 +10,7 @@
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/periodgroup.h"
 
@@ -98,10 +99,10 @@ TFTravel::TFTravel(const Services& services, QWidget* parent)
         fixed->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* buttons = new QDialogButtonBox(this);
-    BBDoIt = button(buttons, "BBDoIt", QStringLiteral("Выполнить - F9"), QDialogButtonBox::ActionRole);
+    BBDoIt = button(buttons, "BBDoIt", QStringLiteral("Выполнить"), QDialogButtonBox::ActionRole);
     BBExcel = button(buttons, "BBExcel", QStringLiteral("В MSExcel"), QDialogButtonBox::ActionRole);
     BBPrint = button(buttons, "BBPrint", QStringLiteral("В текстовый файл"), QDialogButtonBox::ActionRole);
-    BBClose = button(buttons, "BBClose", QStringLiteral("Выход - Esc"), QDialogButtonBox::RejectRole);
+    BBClose = button(buttons, "BBClose", QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
 
     // The pop-up menu lists the commands with a key.
@@ -110,14 +111,14 @@ TFTravel::TFTravel(const Services& services, QWidget* parent)
     QAction* close = addCommand(this, QStringLiteral("Выход"), Qt::Key_Escape, [this] { reject(); });
     close->setObjectName(QStringLiteral("NClose"));
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    followAction(BBDoIt, doIt);
-    followAction(BBClose, close);
-    for (const auto& [b, run] :
-         {std::pair<QPushButton*, void (TFTravel::*)()>{BBExcel, &TFTravel::BBExcelClick},
-          std::pair<QPushButton*, void (TFTravel::*)()>{BBPrint, &TFTravel::BBPrintClick}}) {
-        auto* a = new QAction(b->text(), this);
-        connect(a, &QAction::triggered, this, run);
-        followAction(b, a);
+    followActionWithKey(BBDoIt, doIt);
+    followActionWithKey(BBClose, close);
+    // The commands without a key stay out of the pop-up menu.
+    QAction* excel = addCommand(this, BBExcel->text(), {}, [this] { BBExcelClick(); });
+    QAction* print = addCommand(this, BBPrint->text(), {}, [this] { BBPrintClick(); });
+    for (auto [button, action] : {std::pair{BBExcel, excel}, std::pair{BBPrint, print}}) {
+        removeAction(action);
+        followAction(button, action);
     }
     connect(DEn, &QLineEdit::editingFinished, this, &TFTravel::DEnExit);
 

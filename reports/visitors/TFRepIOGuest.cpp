@@ -8,6 +8,7 @@
 #include "shared/progressbar.h"
 #include "shared/timefield.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,6 +66,7 @@ TFRepIOGuest::TFRepIOGuest(const Services& services, TDMOper& oper, QWidget* par
     layout->addWidget(PBar);
 
     addNextExit();
+    updateCommands();
     openJournal(oper, ComboPlant);
 }
 
@@ -89,7 +91,8 @@ void TFRepIOGuest::BBNextClick()
 {
     if (!checkDates(m_messages, {DE1, DE2, DEEnd}))
         return;
-    BBNext->setEnabled(false);
+    m_running = true;
+    updateCommands();
     // The label stands in the bar while the passages are read.
     const Progress hooks = progressbar::bind(PBar, nullptr, progressbar::Paint::Window);
     try {
@@ -98,5 +101,11 @@ void TFRepIOGuest::BBNextClick()
         reportFailure(e);
     }
     progressbar::reset(PBar);
-    BBNext->setEnabled(true);
+    m_running = false;
+    updateCommands();
+}
+
+void TFRepIOGuest::updateCommands()
+{
+    NNext->setEnabled(!m_running);
 }

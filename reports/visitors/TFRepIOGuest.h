@@ -28,4 +28,10 @@ public:
     void BBNextClick() override;
     // DEEnd follows DE2 when it is later.
     void DE2Exit() override;
+
+private:
+    // "Создать" disabled while a report runs.
+    void updateCommands();
+
+    bool m_running = false;
 };

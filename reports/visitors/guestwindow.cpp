@@ -4,6 +4,7 @@
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "shared/TFProgress.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -51,8 +52,10 @@ QVBoxLayout* GuestReportWindow::periodFrame(const QString& name, const QString& 
 
 QDialogButtonBox* GuestReportWindow::addNextExit()
 {
-    return addButtons(QStringLiteral("BBNext"), QStringLiteral("BBExit"), BBNext, BBExit,
-                      [this] { BBNextClick(); });
+    QDialogButtonBox* buttons = addButtons(QStringLiteral("BBNext"), QStringLiteral("BBExit"), BBNext, BBExit,
+                                           [this] { BBNextClick(); });
+    NNext = buttonAction(BBNext);
+    return buttons;
 }
 
 void GuestReportWindow::DE2Exit()

@@ -20,6 +20,7 @@
 
 class DateField;
 class PeriodGroup;
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QToolButton;
@@ -39,6 +40,7 @@ public:
     TimeField* METime2;
     QPushButton* BBNext;
     QPushButton* BBExit;
+    QAction* NNext = nullptr; // "Создать", BBNext's command
 
     // "Создать".
     virtual void BBNextClick() = 0;

@@ -7,9 +7,11 @@
 
 #include "cards/TFCardHold.h"
 #include "cards/cardhold.h"
+#include "shared/actionbutton.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -35,6 +37,7 @@ private slots:
     void leavingPostsTheEditedRow_data();
     void leavingPostsTheEditedRow();
     void titlesShowWhole();
+    void commandsFollowTheRow();
 
 private:
     QList<QVariantList> stored()
@@ -231,6 +234,40 @@ void TstCardHold::titlesShowWhole()
         const QString title = w.Grid->horizontalHeaderItem(c)->text();
         QVERIFY2(w.Grid->columnWidth(c) >= metrics.horizontalAdvance(title) + 4, qPrintable(title));
     }
+}
+
+// The record commands (not only their buttons) follow the row: the moves,
+// insert, delete and edit while browsing, post and cancel while editing.
+void TstCardHold::commandsFollowTheRow()
+{
+    ScriptedMessages messages;
+    RecordingReporter reporter;
+    TFCardHold w(*m_db, messages, reporter);
+    const QList<QToolButton*> browsing = {w.SBFirst,  w.SBPrior,  w.SBNext, w.SBLast,
+                                          w.SBInsert, w.SBDelete, w.SBEdit};
+    const QList<QToolButton*> editing = {w.SBPost, w.SBCancel};
+    const auto check = [&](bool browse) {
+        for (QToolButton* b : browsing + editing) {
+            QAction* a = buttonAction(b);
+            QVERIFY2(a, qPrintable(b->objectName()));
+            QCOMPARE(a->isEnabled(), browsing.contains(b) == browse);
+            QCOMPARE(b->isEnabled(), a->isEnabled());
+        }
+    };
+    check(true);
+    w.Grid->selectRow(0);
+    buttonAction(w.SBEdit)->trigger();
+    QVERIFY(w.editing());
+    check(false);
+    buttonAction(w.SBCancel)->trigger();
+    QVERIFY(!w.editing());
+    check(true);
+    buttonAction(w.SBInsert)->trigger();
+    check(false);
+    QCOMPARE(w.Grid->rowCount(), 2);
+    buttonAction(w.SBCancel)->trigger();
+    check(true);
+    QCOMPARE(stored(), (QList<QVariantList>{{101, 9}}));
 }
 
 QTEST_MAIN(TstCardHold)

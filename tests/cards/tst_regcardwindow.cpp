@@ -199,6 +199,12 @@ void TstRegCardWindow::rights()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QCOMPARE(w->BBNastr->isEnabled(), settings);
     QCOMPARE(w->BBSave->isVisible(), save);
+    // "Настройка" with the right N only, from its button or its command.
+    int settingsRun = 0;
+    w->readerSettings = [&settingsRun] { ++settingsRun; };
+    w->BBNastr->click();
+    w->NNastr->trigger();
+    QCOMPARE(settingsRun, settings ? 2 : 0);
     w->ChManual->click();
     QTest::keyClicks(w->EHex, QStringLiteral("1F4"));
     m_messages.clear();

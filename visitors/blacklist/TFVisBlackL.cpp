@@ -147,7 +147,6 @@ TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session
     SBRefr->setToolTip(QStringLiteral("Обновить данные"));
     followAction(SBPrint, NPrint);
     SBPrint->setToolTip(QStringLiteral("Создать отчет в формате MSExcel"));
-    NPrint->setVisible(session.hasRight(u'J') || session.hasRight(u'R'));
 
     auto* bar = new QHBoxLayout;
     for (QToolButton* b : {SBAdd, SBEdit, SBDel, SBRefr, SBPrint})
@@ -224,9 +223,11 @@ void TFVisBlackL::reopenAtRow(int n)
 void TFVisBlackL::updateActions()
 {
     const bool row = m_open && currentRow() >= 0;
+    const bool print = m_session.hasRight(u'J') || m_session.hasRight(u'R');
     NEdit->setEnabled(row);
     NDel->setEnabled(row);
-    NPrint->setEnabled(m_open && (m_session.hasRight(u'J') || m_session.hasRight(u'R')));
+    NPrint->setEnabled(m_open && print);
+    NPrint->setVisible(print);
 }
 
 void TFVisBlackL::SBAddClick()

@@ -1,7 +1,9 @@
 #include "visitors/desk/TFFindVis.h"
 
+#include "shared/actionbutton.h"
+
 #include <QAbstractTableModel>
-#include <QKeyEvent>
+#include <QAction>
 #include <QPushButton>
 #include <QTableView>
 
@@ -58,17 +60,24 @@ TFFindVis::TFFindVis(const QList<VisitorRow>& found, bool canAdd, QWidget* paren
                   .minWidth = 720,
                   .height = 300},
                  new FoundModel(found, nullptr), parent),
-      m_found(found)
+      m_found(found), m_canAdd(canAdd)
 {
-    BBOk->setEnabled(canAdd);
-    connect(BBOk, &QPushButton::clicked, this, &TFFindVis::BBOkClick);
-    connect(BBCancel, &QPushButton::clicked, this, &TFFindVis::BBCancelClick);
+    NOk = addCommand(this, BBOk->text(), {}, [this] { BBOkClick(); });
+    followAction(BBOk, NOk);
+    // Esc is the "Использовать существующего" button; only the window's own
+    // close button leaves without a choice.
+    NCancel = addCommand(this, BBCancel->text(), QKeySequence(Qt::Key_Escape), [this] { BBCancelClick(); });
+    followAction(BBCancel, NCancel);
+    updateCommands();
+}
+
+void TFFindVis::updateCommands()
+{
+    NOk->setEnabled(m_canAdd);
 }
 
 void TFFindVis::BBOkClick()
 {
-    if (!BBOk->isEnabled())
-        return;
     m_answer = {listvisitor::Choice::AddAnother, 0};
     accept();
 }
@@ -79,17 +88,6 @@ void TFFindVis::BBCancelClick()
     UI = row >= 0 && row < m_found.size() ? m_found.at(row).N : 0;
     m_answer = {listvisitor::Choice::UseExisting, UI};
     reject();
-}
-
-void TFFindVis::keyPressEvent(QKeyEvent* event)
-{
-    // Esc is the "Использовать существующего" button; only the window's own
-    // close button leaves without a choice.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        BBCancelClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 listvisitor::FindWindow TFFindVis::asking(QWidget* parent)

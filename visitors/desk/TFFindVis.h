@@ -8,6 +8,8 @@
 #include "visitors/desk/listvisitor.h"
 #include "visitors/foundframe.h"
 
+class QAction;
+
 class TFFindVis : public FoundFrame
 {
     Q_OBJECT
@@ -20,13 +22,15 @@ public:
 
     int UI = 0; // the visitor chosen; 0 when none
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    QAction* NOk;     // "Добавить еще одного"
+    QAction* NCancel; // "Использовать существующего", Esc
 
 private:
     void BBOkClick();
     void BBCancelClick();
+    void updateCommands();
 
     QList<VisitorRow> m_found;
+    bool m_canAdd;
     listvisitor::FindAnswer m_answer;
 };

@@ -9,6 +9,7 @@
 #include "shared/db.h"
 #include "shared/formposition.h"
 #include "shared/help.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/timefield.h"
 
@@ -35,8 +36,8 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
     CEFind = new QLineEdit(this);
     cardcode::setUpBoxes(nullptr, CEFind);
     CEFind->setAlignment(Qt::AlignRight);
-    BBFindCard = new QPushButton(QStringLiteral("Найти - Ctrl+F"), this);
-    BBReturn = new QPushButton(QStringLiteral("Изъять - F6"), this);
+    BBFindCard = new QPushButton(QStringLiteral("Найти"), this);
+    BBReturn = new QPushButton(QStringLiteral("Изъять"), this);
     BBClose = new QPushButton(QStringLiteral("Выход"), this);
     BBFindCard->setObjectName(QStringLiteral("BBFindCard"));
     BBReturn->setObjectName(QStringLiteral("BBReturn"));
@@ -55,8 +56,8 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
                        [this] { BBFindCardClick(); });
     NReturn =
         addCommand(this, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6), [this] { BBReturnClick(); });
-    followAction(BBFindCard, NFind);
-    followAction(BBReturn, NReturn);
+    followActionWithKey(BBFindCard, NFind);
+    followActionWithKey(BBReturn, NReturn);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Введите номер гостевого пропуска:"), this));
@@ -78,7 +79,7 @@ TFGReturn::TFGReturn(const CardDesk& desk, CardReader* reader, IClock& clock, QW
     layout->addLayout(buttons);
 
     connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(CEFind, &QLineEdit::returnPressed, this, &TFGReturn::BBFindCardClick);
+    connect(CEFind, &QLineEdit::returnPressed, NFind, &QAction::trigger);
 
     formposition::restore(this, m_desk.session.Ini, Section);
     NGuest = guestreturn::windowNameFallback();

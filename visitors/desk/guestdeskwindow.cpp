@@ -12,6 +12,7 @@
 #include "shared/errorreport.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
@@ -115,7 +116,7 @@ QGroupBox* GuestDeskWindow::photoGroup(bool stretch)
     ImageF->setFixedSize(151, 168);
     ImageF->setFrameShape(QFrame::Box);
     ImageF->setAlignment(Qt::AlignCenter);
-    BBPhoto = new QPushButton(QStringLiteral("Назначить фото - F4"), this);
+    BBPhoto = new QPushButton(QStringLiteral("Назначить фото"), this);
     BBPhoto->setObjectName(QStringLiteral("BBPhoto"));
     pl->addWidget(ImageF);
     pl->addWidget(BBPhoto);
@@ -178,9 +179,9 @@ QGroupBox* GuestDeskWindow::passGroup(int blankLength)
         t->setMaximumWidth(60);
     EBlank = new QLineEdit(this);
     EBlank->setMaxLength(blankLength);
-    BBGet = new QPushButton(QStringLiteral("Выдать карту - F2"), this);
+    BBGet = new QPushButton(QStringLiteral("Выдать карту"), this);
     BBGet->setObjectName(QStringLiteral("BBGet"));
-    BBImit = new QPushButton(QStringLiteral("Выдать бумажный пропуск - F3"), this);
+    BBImit = new QPushButton(QStringLiteral("Выдать бумажный пропуск"), this);
     BBImit->setObjectName(QStringLiteral("BBImit"));
     pg->addWidget(new QLabel(QStringLiteral("Карта №:"), this), 0, 0);
     pg->addWidget(ECard, 0, 1, 1, 3);
@@ -220,9 +221,9 @@ QGroupBox* GuestDeskWindow::listGroup(const QString& title, const QList<QWidget*
     auto* list = new QGroupBox(title, this);
     auto* ll = new QVBoxLayout(list);
     auto* lh = new QHBoxLayout;
-    BBFill = new QPushButton(QStringLiteral("Заполнить поля - F7"), this);
+    BBFill = new QPushButton(QStringLiteral("Заполнить поля"), this);
     BBFill->setObjectName(QStringLiteral("BBFill"));
-    BBClear = new QPushButton(QStringLiteral("Очистить поля - F12"), this);
+    BBClear = new QPushButton(QStringLiteral("Очистить поля"), this);
     BBClear->setObjectName(QStringLiteral("BBClear"));
     BBExit = new QPushButton(QStringLiteral("Выход"), this);
     BBExit->setObjectName(QStringLiteral("BBExit"));
@@ -252,17 +253,21 @@ int GuestDeskWindow::currentRow() const
 
 void GuestDeskWindow::connectCommands()
 {
+    // The button's caption names the key; so does the command's text
+    // unless it has its own.
     const auto command = [this](QPushButton* button, const QString& text, Qt::Key key, auto slot) {
         QAction* a = addCommand(this, text, QKeySequence(key), [this, slot] { (this->*slot)(); });
-        followAction(button, a);
+        followActionWithKey(button, a);
+        if (text.isEmpty())
+            a->setText(button->text());
         button->setAutoDefault(false);
         return a;
     };
-    NGet = command(BBGet, BBGet->text(), Qt::Key_F2, &GuestDeskWindow::BBGetClick);
+    NGet = command(BBGet, {}, Qt::Key_F2, &GuestDeskWindow::BBGetClick);
     NImit = command(BBImit, QStringLiteral("Бумажный пропуск"), Qt::Key_F3, &GuestDeskWindow::BBImitClick);
-    NFill = command(BBFill, BBFill->text(), Qt::Key_F7, &GuestDeskWindow::BBFillClick);
-    NClear = command(BBClear, BBClear->text(), Qt::Key_F12, &GuestDeskWindow::BBClearClick);
-    NPhoto = command(BBPhoto, BBPhoto->text(), Qt::Key_F4, &GuestDeskWindow::BBPhotoClick);
+    NFill = command(BBFill, {}, Qt::Key_F7, &GuestDeskWindow::BBFillClick);
+    NClear = command(BBClear, {}, Qt::Key_F12, &GuestDeskWindow::BBClearClick);
+    NPhoto = command(BBPhoto, {}, Qt::Key_F4, &GuestDeskWindow::BBPhotoClick);
     connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
     BBExit->setAutoDefault(false);
 
@@ -279,8 +284,14 @@ factors::Params GuestDeskWindow::readFactors()
     const factors::Params p = factors::read(m_env.desk.database, m_env.desk.session, m_env.ini);
     m_tStart = p.guestStart;
     m_tEnd = p.guestEnd;
-    NImit->setVisible(p.getImit);
+    m_getImit = p.getImit;
+    updateCommands();
     return p;
+}
+
+void GuestDeskWindow::updateCommands()
+{
+    NImit->setVisible(m_getImit);
 }
 
 void GuestDeskWindow::fillWhere(const requests::Lookups& lists)

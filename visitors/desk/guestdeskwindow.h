@@ -182,6 +182,9 @@ protected:
     // the list.
     void done(int result) override;
     virtual void closing() {}
+    // Every command's state from the desk's: the paper pass shown when the
+    // factors allow it.
+    void updateCommands();
 
     void checkDate(DateField* box);
     guestdesk::Photo photoToStore();
@@ -204,6 +207,7 @@ protected:
     QueryModel* m_source = nullptr;
     std::unique_ptr<printing::ExcelTemplateReport> m_excel;
     bool m_closed = false;
+    bool m_getImit = true;
 
 private:
     QFormLayout* visitorGroup(QGroupBox*& box, const QString& passportLabel, QLineEdit*& comment);

@@ -11,6 +11,7 @@
 #include "shared/db.h"
 #include "shared/formposition.h"
 #include "shared/help.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/periodgroup.h"
 #include "shared/timefield.h"
@@ -77,17 +78,17 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     ImageF->setFixedSize(151, 168);
     ImageF->setFrameShape(QFrame::Box);
     ImageF->setAlignment(Qt::AlignCenter);
-    BBClearPhoto = new QPushButton(QStringLiteral("Очистить фото - F12"), this);
+    BBClearPhoto = new QPushButton(QStringLiteral("Очистить фото"), this);
     Doors = new DoorCheckList(this);
-    Doors->BBCheck->setText(QStringLiteral("Выделить все - F7"));
-    Doors->BBUnCheck->setText(QStringLiteral("Снять все - F8"));
+    Doors->BBCheck->setText(keyCaption(Doors->BBCheck->text(), Doors->NCheckAll));
+    Doors->BBUnCheck->setText(keyCaption(Doors->BBUnCheck->text(), Doors->NUnCheckAll));
     Period = new PeriodGroup(QTime(0, 0), QTime(23, 59), this);
     DE1 = Period->fromDate;
     ME1 = Period->fromTime;
     DE2 = Period->toDate;
     ME2 = Period->toTime;
     ChPerm = new QCheckBox(QStringLiteral("Показать разрешения"), this);
-    BBEvents = new QPushButton(QStringLiteral("Выбрать события - F5"), this);
+    BBEvents = new QPushButton(QStringLiteral("Выбрать события"), this);
     GridMove = new QTableWidget(0, 4, this);
     GridMove->setHorizontalHeaderLabels({QStringLiteral("Дата, время"), QStringLiteral("Событие"),
                                          QStringLiteral("Дверь"), QStringLiteral("Владелец")});
@@ -96,8 +97,8 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     GridMove->horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < MoveColumns; ++c)
         GridMove->setColumnWidth(c, MoveWidths[c]);
-    BBSave = new QPushButton(QStringLiteral("Записать - F9"), this);
-    BBReturn = new QPushButton(QStringLiteral("Изъять - F6"), this);
+    BBSave = new QPushButton(QStringLiteral("Записать"), this);
+    BBReturn = new QPushButton(QStringLiteral("Изъять"), this);
     BBClose = new QPushButton(QStringLiteral("Выход"), this);
     BBNum->setObjectName(QStringLiteral("BBNum"));
     BBClearPhoto->setObjectName(QStringLiteral("BBClearPhoto"));
@@ -165,7 +166,10 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     const auto command = [this](QPushButton* button, const QString& text, const QKeySequence& key,
                                 void (TFEdGuest::*slot)()) {
         QAction* a = addCommand(this, text, key, [this, slot] { (this->*slot)(); });
-        followAction(button, a);
+        if (key.isEmpty())
+            followAction(button, a);
+        else
+            followActionWithKey(button, a);
         return a;
     };
     NSave = command(BBSave, QStringLiteral("Записать"), QKeySequence(Qt::Key_F9), &TFEdGuest::BBSaveClick);
@@ -176,8 +180,7 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     NEvents = command(BBEvents, QStringLiteral("Выбрать события"), QKeySequence(Qt::Key_F5),
                       &TFEdGuest::BBEventsClick);
     NNum = command(BBNum, QStringLiteral("Изменить"), QKeySequence(), &TFEdGuest::BBNumClick);
-    NNum->setVisible(session.IsSuperAdmin);
-    NReturn->setVisible(guestreturn::mayWithdraw(session));
+    updateCommands();
     connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
 
     formposition::restore(this, session.Ini, Section);
@@ -200,6 +203,12 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
 }
 
 TFEdGuest::~TFEdGuest() = default;
+
+void TFEdGuest::updateCommands()
+{
+    NNum->setVisible(m_desk.session.IsSuperAdmin);
+    NReturn->setVisible(guestreturn::mayWithdraw(m_desk.session));
+}
 
 void TFEdGuest::done(int result)
 {

@@ -91,6 +91,8 @@ protected:
     void done(int result) override;
 
 private:
+    // "Изменить" for a superadmin, "Изъять" for an operator who may withdraw.
+    void updateCommands();
     void showPhoto(const QByteArray& jpeg);
     guestcards::ListCard m_card;
     CardDesk m_desk;

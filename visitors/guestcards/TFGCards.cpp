@@ -144,10 +144,7 @@ TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& err
     layout->addWidget(ToolBar);
     layout->addWidget(DBGrid, 1);
 
-    connect(DBGrid, &QTableView::doubleClicked, this, [this] {
-        if (mayEdit())
-            NEditClick();
-    });
+    connect(DBGrid, &QTableView::doubleClicked, NEdit, &QAction::trigger);
     connect(DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFGCards::titleClick);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TFGCards::updateActions);
     connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -2,6 +2,7 @@
 
 #include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 
 #include <QCheckBox>
@@ -29,9 +30,9 @@ TFFiltrGuest::TFFiltrGuest(const QList<Choice>& plants, const QStringList& orgs,
     for (QComboBox* c : {ComboPlant, ComboOrg})
         c->setMinimumWidth(300);
 
-    BBSet = new QPushButton(QStringLiteral("Установить - F9"), this);
+    BBSet = new QPushButton(QStringLiteral("Установить"), this);
     BBSet->setObjectName(QStringLiteral("BBSet"));
-    BBCancel = new QPushButton(QStringLiteral("Отмена - Esc"), this);
+    BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
     auto* box = new NoDefaultButtonBox(this);
     box->addButton(BBSet, QDialogButtonBox::ActionRole);
     box->addButton(BBCancel, QDialogButtonBox::RejectRole);
@@ -48,7 +49,10 @@ TFFiltrGuest::TFFiltrGuest(const QList<Choice>& plants, const QStringList& orgs,
 
     connect(ComboPlant, &QComboBox::activated, this, [this] { ChPlant->setChecked(true); });
     connect(ComboOrg, &QComboBox::activated, this, [this] { ChOrg->setChecked(true); });
-    followAction(BBSet, addCommand(this, QStringLiteral("Установить"), Qt::Key_F9, [this] { BBSetClick(); }));
+    followActionWithKey(BBSet,
+                        addCommand(this, QStringLiteral("Установить"), Qt::Key_F9, [this] { BBSetClick(); }));
+    // The dialog's own cancel key rejects; the caption names it.
+    BBCancel->setText(keyCaption(BBCancel->text(), QKeySequence(QKeySequence::Cancel)));
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -50,12 +50,11 @@ TFListGuest::TFListGuest(const Services& services, QWidget* parent)
     : VisitorListFrame(services, QStringLiteral("Список постоянных посетителей"), 133,
                        QStringLiteral("order by v.FAMNAME, v.GIVENNAME"), parent)
 {
-    m_model = new RegularListModel(m_work, this);
-    listGrid(m_model, ColumnCount - 1);
-
     NAdd = command(QStringLiteral("Добавить посетителя"), {}, [this] { NAddClick(); });
     NEdit = command(QStringLiteral("Редактировать посетителя"), {}, [this] { NEditClick(); });
     NDel = command(QStringLiteral("Удалить посетителя"), {}, [this] { NDelClick(); });
+    m_model = new RegularListModel(m_work, this);
+    listGrid(m_model, ColumnCount - 1, NEdit);
     listMenu(QStringLiteral("Посетители"), {NAdd, NEdit, NDel});
 
     EFind = new QLineEdit(this);

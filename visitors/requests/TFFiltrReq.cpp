@@ -3,6 +3,7 @@
 #include "core/org/TFFindDep.h"
 #include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 
 #include <QButtonGroup>
@@ -92,9 +93,9 @@ TFFiltrReq::TFFiltrReq(const FilterLists& lists, IMessages& messages, const QTre
     for (QComboBox* c : {ComboOrg, ComboOper, ComboWhom, ComboDepZ, ComboOrgZ})
         connect(c, &QComboBox::activated, this, [this, c] { listChosen(c); });
 
-    BBSet = new QPushButton(QStringLiteral("Установить - F9"), this);
+    BBSet = new QPushButton(QStringLiteral("Установить"), this);
     BBSet->setObjectName(QStringLiteral("BBSet"));
-    BBClear = new QPushButton(QStringLiteral("Очистить - F12"), this);
+    BBClear = new QPushButton(QStringLiteral("Очистить"), this);
     BBClear->setObjectName(QStringLiteral("BBClear"));
     BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
     auto* box = new NoDefaultButtonBox(this);
@@ -105,9 +106,10 @@ TFFiltrReq::TFFiltrReq(const FilterLists& lists, IMessages& messages, const QTre
     layout->addWidget(outer);
     layout->addWidget(box);
 
-    followAction(BBSet, addCommand(this, QStringLiteral("Установить"), Qt::Key_F9, [this] { BBSetClick(); }));
-    followAction(BBClear,
-                 addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); }));
+    followActionWithKey(BBSet,
+                        addCommand(this, QStringLiteral("Установить"), Qt::Key_F9, [this] { BBSetClick(); }));
+    followActionWithKey(
+        BBClear, addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); }));
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(SBFindDep, &QToolButton::clicked, this, &TFFiltrReq::SBFindDepClick);
     execFindDep = [](TFFindDep& d) { return d.exec(); };

@@ -2,6 +2,7 @@
 
 #include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
+#include "shared/keycaption.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -14,7 +15,7 @@ TFFindFio::TFFindFio(QWidget* parent) : QDialog(parent)
     EName = new QLineEdit(this);
     EName->setMinimumWidth(240);
     BBFind = new QPushButton(QStringLiteral("Найти"), this);
-    BBNext = new QPushButton(QStringLiteral("Найти далее - F3"), this);
+    BBNext = new QPushButton(QStringLiteral("Найти далее"), this);
     BBNext->setObjectName(QStringLiteral("BBNext"));
     BBCancel = new QPushButton(QStringLiteral("Отмена"), this);
     auto* box = new QDialogButtonBox(this);
@@ -31,10 +32,10 @@ TFFindFio::TFFindFio(QWidget* parent) : QDialog(parent)
         TFind = 1;
         accept();
     });
-    followAction(BBNext, addCommand(this, QStringLiteral("Найти далее"), Qt::Key_F3, [this] {
-                     TFind = 2;
-                     accept();
-                 }));
+    followActionWithKey(BBNext, addCommand(this, QStringLiteral("Найти далее"), Qt::Key_F3, [this] {
+                            TFind = 2;
+                            accept();
+                        }));
     connect(BBCancel, &QPushButton::clicked, this, [this] {
         TFind = 0;
         reject();

@@ -11,6 +11,7 @@
 #include "shared/gridcolumns.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/timefield.h"
 #include "visitors/blacklist/TFFInBlack.h"
@@ -158,14 +159,14 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
     DBGrid1->verticalHeader()->hide();
     // names and organisation whole; the organisation takes what is left
     fitColumnsWhenFilled(DBGrid1, 3);
-    BBFill = new QPushButton(QStringLiteral("Заполнить поля - F7"), this);
+    BBFill = new QPushButton(QStringLiteral("Заполнить поля"), this);
     BBFill->setObjectName(QStringLiteral("BBFill"));
-    BBClear = new QPushButton(QStringLiteral("Очистить поля - F12"), this);
+    BBClear = new QPushButton(QStringLiteral("Очистить поля"), this);
     BBClear->setObjectName(QStringLiteral("BBClear"));
 
     saveButton();
-    BBVis = new QPushButton(QStringLiteral("Разрешить - F5"), this);
-    BBNoVis = new QPushButton(QStringLiteral("Отклонить - F6"), this);
+    BBVis = new QPushButton(QStringLiteral("Разрешить"), this);
+    BBNoVis = new QPushButton(QStringLiteral("Отклонить"), this);
     BBVis->setObjectName(QStringLiteral("BBVis"));
     BBNoVis->setObjectName(QStringLiteral("BBNoVis"));
     auto* box = buttonBox({BBVis, BBNoVis});
@@ -193,15 +194,14 @@ TFNewReq::TFNewReq(const Services& services, const Defaults& defaults, const Loo
 
     connectFrame();
     NVis = addCommand(this, QStringLiteral("Разрешить"), Qt::Key_F5, [this] { BBVisClick(); });
-    followAction(BBVis, NVis);
     NNoVis = addCommand(this, QStringLiteral("Отклонить"), Qt::Key_F6, [this] { BBNoVisClick(); });
-    followAction(BBNoVis, NNoVis);
     NFill = addCommand(this, QStringLiteral("Заполнить поля"), Qt::Key_F7, [this] { BBFillClick(); });
-    followAction(BBFill, NFill);
     NClear = addCommand(this, QStringLiteral("Очистить поля"), Qt::Key_F12, [this] { BBClearClick(); });
-    followAction(BBClear, NClear);
-    NVis->setVisible(false);
-    NNoVis->setVisible(false);
+    followActionWithKey(BBVis, NVis);
+    followActionWithKey(BBNoVis, NNoVis);
+    followActionWithKey(BBFill, NFill);
+    followActionWithKey(BBClear, NClear);
+    updateCommands();
     for (QLineEdit* e : {EF_Name, ES_Name, EM_Name})
         connect(e, &QLineEdit::textChanged, this, &TFNewReq::searchChange);
     connect(ComboOrg, &QComboBox::editTextChanged, this, &TFNewReq::searchChange);
@@ -268,12 +268,18 @@ Form TFNewReq::form() const
 
 void TFNewReq::showEndorse(bool show)
 {
-    NVis->setVisible(show);
-    NNoVis->setVisible(show);
+    m_endorse = show;
+    updateCommands();
     if (show && m_form.VIS == u"1")
         setWindowTitle(QStringLiteral("Заявка разрешена"));
     else if (show && m_form.VIS == u"2")
         setWindowTitle(QStringLiteral("Заявка отклонена"));
+}
+
+void TFNewReq::updateCommands()
+{
+    NVis->setVisible(m_endorse);
+    NNoVis->setVisible(m_endorse);
 }
 
 void TFNewReq::showPhoto()

@@ -85,6 +85,8 @@ protected:
 private:
     void decide(requests::Decision decision);
     void photoChosen(const QByteArray& jpeg) override;
+    // "Разрешить" and "Отклонить" shown while endorsing.
+    void updateCommands();
     void showPhoto();
     void fillEmployees(const QVariant& applier);
     void DE1Exit();
@@ -96,4 +98,5 @@ private:
     requests::Form m_saved; // as last loaded or written: unsaved edits differ
     QList<TDMBuro::RequestPerson> m_people;
     RequestPeopleModel* m_found;
+    bool m_endorse = false;
 };

@@ -113,9 +113,6 @@ QVariant RequestListModel::data(const QModelIndex& index, int role) const
 TFPRequest::TFPRequest(const Services& services, QWidget* parent)
     : VisitorListFrame(services, QStringLiteral("Заявки на пропуска"), 131, ListState{}.order, parent)
 {
-    m_model = new RequestListModel(m_work, m_s.clock, this);
-    listGrid(m_model, 13);
-
     NAdd = command(QStringLiteral("Добавить заявку"), Qt::Key_F2, [this] { NAddClick(); });
     NEdit = command(QStringLiteral("Редактировать заявку"), {}, [this] { NEditClick(); });
     NCopy = command(QStringLiteral("Копировать заявку"), QKeySequence(Qt::CTRL | Qt::Key_C),
@@ -124,6 +121,8 @@ TFPRequest::TFPRequest(const Services& services, QWidget* parent)
     NFind = command(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { NFindClick(); });
     NFindNext = command(QStringLiteral("Найти далее"), Qt::Key_F3, [this] { NFindNextClick(); });
     NRefr = command(QStringLiteral("Обновить выборку"), {}, [this] { NRefrClick(); });
+    m_model = new RequestListModel(m_work, m_s.clock, this);
+    listGrid(m_model, 13, NEdit);
     listMenu(QStringLiteral("Заявки"), {NAdd, NEdit, NCopy, NDel}, {NRefr})
         ->addMenu(QStringLiteral("Поиск"))
         ->addActions({NFind, NFindNext});

@@ -313,6 +313,9 @@ void TstTravel::commandTable()
     for (const QAction* a : w.actions())
         popup << a->text();
     QCOMPARE(popup, (QStringList{"Выполнить", "Выход"}));
+    // The captions name the keys.
+    QCOMPARE(w.BBDoIt->text(), QStringLiteral("Выполнить - F9"));
+    QCOMPARE(w.BBClose->text(), QStringLiteral("Выход - Esc"));
     w.BBDoIt->click();
     QCOMPARE(messages.texts(), QStringList{"Выберите сотрудника!"});
     messages.clear();

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace
 {
 
@@ -47,10 +49,13 @@ public:
         ++starts;
         if (button)
             enabledAtStart = button->isEnabled();
+        if (starts == 1 && during)
+            during();
         throw printing::SpreadsheetError(QStringLiteral("нет офиса"));
     }
     QPushButton* button = nullptr;
     bool enabledAtStart = true;
+    std::function<void()> during; // run inside the first start
     int starts = 0;
 };
 
@@ -238,6 +243,8 @@ void TstGuestWindows::repIOGuestDatesAndRunningButton()
     WatchingStarter starter;
     TFRepIOGuest w(services(starter), *m_oper);
     starter.button = w.BBNext;
+    // "Создать" again while the report runs runs nothing.
+    starter.during = [&w] { w.NNext->trigger(); };
     QCOMPARE(w.property("helpContext").toInt(), 142);
     QCOMPARE(w.DE1->date(), QDate(2024, 3, 5));
     QCOMPARE(w.DE2->date(), QDate(2024, 3, 5));

@@ -14,6 +14,7 @@
 #include "visitors/desk/TFGReturn.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -37,6 +38,8 @@ private slots:
     void commands_data();
     void commands();
     void typedNumberWithdrawn();
+    void enterFindsThroughTheCommand_data();
+    void enterFindsThroughTheCommand();
     void numberChangedAfterFind();
     void readerFindsAtOnceAndAgain();
     void closedPassShowsItsTime();
@@ -99,6 +102,8 @@ void TstTFGReturn::typedNumberWithdrawn()
     auto w = window();
     QCOMPARE(w->windowTitle(), QStringLiteral("Изъятие гостевого пропуска"));
     QCOMPARE(w->NGuest, QStringLiteral("Гостевая"));
+    QCOMPARE(w->BBFindCard->text(), QStringLiteral("Найти - Ctrl+F"));
+    QCOMPARE(w->BBReturn->text(), QStringLiteral("Изъять - F6"));
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -120,6 +125,34 @@ void TstTFGReturn::typedNumberWithdrawn()
     w->BBReturnClick();
     QCOMPARE(m_s->messages.last(), QStringLiteral("Пропуск уже изъят!"));
     QCOMPARE(count(*m_s->d, QStringLiteral("select count(*) from DBCMDS")), 1);
+}
+
+// Enter in the number box runs "Найти" through its command: nothing is
+// found while the command is disabled or hidden.
+void TstTFGReturn::enterFindsThroughTheCommand_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("enabled") << true << true;
+    QTest::newRow("disabled") << false << true;
+}
+
+void TstTFGReturn::enterFindsThroughTheCommand()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, visible);
+    auto w = window();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->NFind->setEnabled(enabled);
+    w->NFind->setVisible(visible);
+    w->CEFind->setFocus();
+    QTest::keyClicks(w->CEFind, QStringLiteral("3340101"));
+    QTest::keyClick(w->CEFind, Qt::Key_Return);
+    QCOMPARE(w->REFind->toPlainText().startsWith(QStringLiteral("Карточка-пропуск № 3340101")),
+             enabled && visible);
+    QCOMPARE(m_s->messages.texts(), QStringList());
 }
 
 void TstTFGReturn::typedNonDateRefused_data()

@@ -57,6 +57,8 @@ private slots:
     void readerGroup();
     void findVisButtons_data();
     void findVisButtons();
+    void findVisEscIsTheCommand_data();
+    void findVisEscIsTheCommand();
 
 private:
     std::unique_ptr<TFVGuest> window();
@@ -151,6 +153,12 @@ void TstTFVGuest::opening()
     QVERIFY(w->FAdd());
     QCOMPARE(w->NGuest(), QStringLiteral("Разовый пропуск"));
     QVERIFY(w->BBImit->isVisible());
+    // The captions name the commands' keys.
+    QCOMPARE(w->BBGet->text(), QStringLiteral("Выдать карту - F2"));
+    QCOMPARE(w->BBImit->text(), QStringLiteral("Выдать бумажный пропуск - F3"));
+    QCOMPARE(w->BBFill->text(), QStringLiteral("Заполнить поля - F7"));
+    QCOMPARE(w->BBClear->text(), QStringLiteral("Очистить поля - F12"));
+    QCOMPARE(w->BBPhoto->text(), QStringLiteral("Назначить фото - F4"));
     QCOMPARE(w->ComboWT->count(), 3);
     QCOMPARE(w->list().rowCount(), 3);
     w->ChFind->setChecked(false);
@@ -495,6 +503,39 @@ void TstTFVGuest::findVisButtons()
     QCOMPARE(int(w.answer().choice), choice);
     QCOMPARE(w.UI, withUi ? 12 : 0);
     QCOMPARE(w.answer().ui, w.UI);
+}
+
+// Esc runs "Использовать существующего" through its command: not while the
+// command is disabled or hidden, where Esc only closes the window.
+void TstTFVGuest::findVisEscIsTheCommand_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<int>("choice");
+    QTest::newRow("enabled") << true << true << int(listvisitor::Choice::UseExisting);
+    QTest::newRow("disabled") << false << true << int(listvisitor::Choice::Closed);
+    QTest::newRow("hidden") << true << false << int(listvisitor::Choice::Closed);
+}
+
+void TstTFVGuest::findVisEscIsTheCommand()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, visible);
+    QFETCH(int, choice);
+    VisitorRow a;
+    a.N = 11;
+    a.FAMNAME = QStringLiteral("Иванов");
+    TFFindVis w({a}, true);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.NCancel->isEnabled());
+    QCOMPARE(w.NCancel->shortcut(), QKeySequence(Qt::Key_Escape));
+    w.NCancel->setEnabled(enabled);
+    w.NCancel->setVisible(visible);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(int(w.answer().choice), choice);
+    QCOMPARE(w.UI, choice == int(listvisitor::Choice::UseExisting) ? 11 : 0);
 }
 
 // The reader group under this window's own section, with its interval and

@@ -118,15 +118,20 @@ void TstGuestCardWindows::editorOfferedWithDOrW_data()
 {
     QTest::addColumn<QString>("rights");
     QTest::addColumn<bool>("offered");
-    QTest::newRow("F") << "F" << false;
-    QTest::newRow("FD") << "FD" << true;
-    QTest::newRow("FW") << "FW" << true;
+    // The command disabled by the window: the double click runs it no more
+    // than its key or its button.
+    QTest::addColumn<bool>("disabled");
+    QTest::newRow("F") << "F" << false << false;
+    QTest::newRow("FD") << "FD" << true << false;
+    QTest::newRow("FW") << "FW" << true << false;
+    QTest::newRow("FD, command disabled") << "FD" << true << true;
 }
 
 void TstGuestCardWindows::editorOfferedWithDOrW()
 {
     QFETCH(QString, rights);
     QFETCH(bool, offered);
+    QFETCH(bool, disabled);
     m_s->session.OperPriv = rights;
     auto w = list();
     QVERIFY(w);
@@ -140,9 +145,11 @@ void TstGuestCardWindows::editorOfferedWithDOrW()
         return int(QDialog::Rejected);
     };
     QCOMPARE(w->NEdit->isEnabled(), offered);
+    if (disabled)
+        w->NEdit->setEnabled(false);
     emit w->DBGrid->doubleClicked(w->grid().index(0, 0));
-    QCOMPARE(opened, offered ? 1 : 0);
-    QCOMPARE(returnOffered, offered);
+    QCOMPARE(opened, offered && !disabled ? 1 : 0);
+    QCOMPARE(returnOffered, offered && !disabled);
 }
 
 void TstGuestCardWindows::passPrintingFromTheWiring()

@@ -53,6 +53,8 @@ private slots:
     void listFind();
     void listFilterAndCancel();
     void listAddAndEditMoveToTheRow();
+    void listDoubleClickEdits_data();
+    void listDoubleClickEdits();
     void listDelete();
     void listBlackListEntry();
     void exportCannotStart();
@@ -440,6 +442,31 @@ void TstRegularWindows::listAddAndEditMoveToTheRow()
     // a title without an order leaves the list where it is
     w->titleClick(7);
     QCOMPARE(currentName(*w), QStringLiteral("Петров"));
+}
+
+// A double click on a row runs "Редактировать посетителя": not while the
+// command is disabled.
+void TstRegularWindows::listDoubleClickEdits_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("enabled") << true;
+    QTest::newRow("disabled") << false;
+}
+
+void TstRegularWindows::listDoubleClickEdits()
+{
+    QFETCH(bool, enabled);
+    insertVisitor(QStringLiteral("Петров"));
+    auto w = list();
+    QStringList opened;
+    w->runCard = [&opened](const Form& form) -> std::optional<int> {
+        opened << form.F_NAME;
+        return std::nullopt;
+    };
+    QVERIFY(w->NEdit->isEnabled());
+    w->NEdit->setEnabled(enabled);
+    emit w->DBGrid1->doubleClicked(w->grid().index(0, 0));
+    QCOMPARE(opened, enabled ? QStringList{QStringLiteral("Петров")} : QStringList());
 }
 
 void TstRegularWindows::listDelete()

@@ -58,6 +58,8 @@ private slots:
     void listRights_data();
     void listRights();
     void listEditRefusesUsedSingle();
+    void listDoubleClickEdits_data();
+    void listDoubleClickEdits();
     void listFindAndNext();
     void listFilterOneAtATime();
     void listDeleteRefused();
@@ -477,6 +479,33 @@ void TstRequestWindows::listEditRefusesUsedSingle()
     w->loadList();
     w->NEditClick();
     QCOMPARE(opened, 1);
+    QVERIFY(m_messages.texts().isEmpty());
+}
+
+// A double click on a row runs "Редактировать заявку": not while the
+// command is disabled.
+void TstRequestWindows::listDoubleClickEdits_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("enabled") << true;
+    QTest::newRow("disabled") << false;
+}
+
+void TstRequestWindows::listDoubleClickEdits()
+{
+    QFETCH(bool, enabled);
+    insertRequest(QStringLiteral("Петров"));
+    auto w = list();
+    QVERIFY(w->openList());
+    QStringList opened;
+    w->runEditor = [&opened](const Form& form, bool) -> std::optional<int> {
+        opened << form.F_NAME;
+        return std::nullopt;
+    };
+    QVERIFY(w->NEdit->isEnabled());
+    w->NEdit->setEnabled(enabled);
+    emit w->DBGrid1->doubleClicked(w->grid().index(0, 0));
+    QCOMPARE(opened, enabled ? QStringList{QStringLiteral("Петров")} : QStringList());
     QVERIFY(m_messages.texts().isEmpty());
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// A button's caption that names its command's key, "Записать - F9": the key
+// is the command's own (its action's shortcut), written as the desktop
+// writes keys, so the caption follows the key and never names another.
+
+#include "shared/actionbutton.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QKeySequence>
+#include <QString>
+
+// text, " - " and key as the desktop writes it.
+inline QString keyCaption(const QString& text, const QKeySequence& key)
+{
+    return text + QStringLiteral(" - ") + key.toString(QKeySequence::NativeText);
+}
+
+// text with the key of action.
+inline QString keyCaption(const QString& text, const QAction* action)
+{
+    return keyCaption(text, action->shortcut());
+}
+
+// followAction, the button's caption then naming the action's key.
+inline void followActionWithKey(QAbstractButton* button, QAction* action)
+{
+    button->setText(keyCaption(button->text(), action));
+    followAction(button, action);
+}
