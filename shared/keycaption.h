@@ -1,7 +1,7 @@
 #pragma once
 // A button's caption that names its command's key, "Записать - F9": the key
 // is the command's own (its action's shortcut), written as the desktop
-// writes keys, so the caption follows the key and never names another.
+// writes keys, so the caption follows the key and is never typed twice.
 
 #include "shared/actionbutton.h"
 
@@ -20,6 +20,12 @@ inline QString keyCaption(const QString& text, const QKeySequence& key)
 inline QString keyCaption(const QString& text, const QAction* action)
 {
     return keyCaption(text, action->shortcut());
+}
+
+// The action's own text with its key.
+inline QString keyCaption(const QAction* action)
+{
+    return keyCaption(action->text(), action);
 }
 
 // followAction, the button's caption then naming the action's key.

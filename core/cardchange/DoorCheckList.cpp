@@ -20,7 +20,13 @@ DoorCheckList::DoorCheckList(QWidget* parent) : QWidget(parent)
     BBUnCheck->setObjectName(QStringLiteral("BBUnCheck"));
     // The keys work while the focus is in the list.
     NCheckAll = addCommand(
-        this, QStringLiteral("Выделить все турникеты"), Qt::Key_F7, [this] { BBCheckClick(); },
+        this, QStringLiteral("Выделить все турникеты"), Qt::Key_F7,
+        [this] {
+            if (m_checkAll)
+                m_checkAll();
+            else
+                BBCheckClick();
+        },
         Qt::WidgetWithChildrenShortcut);
     NCheckAll->setObjectName(QStringLiteral("NCheckAll"));
     NUnCheckAll = addCommand(
@@ -43,6 +49,12 @@ DoorCheckList::DoorCheckList(QWidget* parent) : QWidget(parent)
         if (!m_filling)
             ChDoorsClickCheck();
     });
+}
+
+void DoorCheckList::setCommandsShown(bool shown)
+{
+    NCheckAll->setVisible(shown);
+    NUnCheckAll->setVisible(shown);
 }
 
 void DoorCheckList::setDoors(const QList<Door>& doors, const TOperatorSession& session, bool rowForm)

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QListWidget;
 class QPushButton;
@@ -52,6 +54,11 @@ public:
 
     void BBCheckClick();
     void BBUnCheckClick();
+    // What "Выделить все" (NCheckAll, its button and F7) runs in place of
+    // BBCheckClick; none restores it.
+    void setCheckAll(std::function<void()> run) { m_checkAll = std::move(run); }
+    // Shows or hides both commands, with their buttons and keys.
+    void setCommandsShown(bool shown);
     void ChDoorsClickCheck();
 
     QList<bool> ticks() const;
@@ -79,4 +86,5 @@ private:
     QList<Door> m_doors;
     bool m_rowForm = false;
     bool m_filling = false;
+    std::function<void()> m_checkAll;
 };

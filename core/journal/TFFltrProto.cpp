@@ -6,6 +6,7 @@
 #include "shared/buttonbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/periodgroup.h"
 #include "shared/timefield.h"
@@ -80,9 +81,9 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     form->addRow(QStringLiteral("связанные с тр.средством"), ComboAuto);
 
     auto* buttons = new NoDefaultButtonBox(this);
-    BBFiltr = buttons->addButton(QStringLiteral("Отфильтровать - F9"), QDialogButtonBox::AcceptRole);
-    BBCancel = buttons->addButton(QStringLiteral("Отмена - Esc"), QDialogButtonBox::RejectRole);
-    BBClear = buttons->addButton(QStringLiteral("Очистить - F12"), QDialogButtonBox::ResetRole);
+    BBFiltr = buttons->addButton(QStringLiteral("Отфильтровать"), QDialogButtonBox::AcceptRole);
+    BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    BBClear = buttons->addButton(QStringLiteral("Очистить"), QDialogButtonBox::ResetRole);
     BBFiltr->setObjectName(QStringLiteral("BBFiltr"));
     BBCancel->setObjectName(QStringLiteral("BBCancel"));
     BBClear->setObjectName(QStringLiteral("BBClear"));
@@ -106,6 +107,8 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     followAction(BBFiltr, apply);
     followAction(BBCancel, cancel);
     followAction(BBClear, clear);
+    for (QPushButton* b : {BBFiltr, BBCancel, BBClear})
+        b->setText(keyCaption(b->text(), buttonAction(b)));
     connect(DEn, &QLineEdit::editingFinished, this, &TFFltrProto::DEnExit);
     connect(MEn, &QLineEdit::editingFinished, this, &TFFltrProto::MEnExit);
     connect(MEk, &QLineEdit::editingFinished, this, &TFFltrProto::MEkExit);

@@ -7,6 +7,7 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
 
@@ -192,8 +193,8 @@ TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& er
             [this](int section) { titleClick(m_model->fieldOf(section)); });
 
     SBPrint = button(QStringLiteral("Создать отчет в формате MSExcel"), this);
-    SBFiltr = button(QStringLiteral("Установить фильтр - F9"), this);
-    SBNoFiltr = button(QStringLiteral("Отменить фильтр - F10"), this);
+    SBFiltr = button(QStringLiteral("Установить фильтр"), this);
+    SBNoFiltr = button(QStringLiteral("Отменить фильтр"), this);
     SBExit = button(QStringLiteral("Выход"), this);
     NavFirst = button(QStringLiteral("|<"), this);
     NavPrior = button(QStringLiteral("<"), this);
@@ -225,10 +226,8 @@ TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& er
     layout->addLayout(bar);
     layout->addWidget(DBGridEh1, 1);
 
-    QAction* filterAction =
-        addCommand(this, QStringLiteral("Установить фильтр"), Qt::Key_F9, [this] { SBFiltrClick(); });
-    QAction* noFilterAction =
-        addCommand(this, QStringLiteral("Отменить фильтр"), Qt::Key_F10, [this] { SBNoFiltrClick(); });
+    QAction* filterAction = addCommand(this, SBFiltr->text(), Qt::Key_F9, [this] { SBFiltrClick(); });
+    QAction* noFilterAction = addCommand(this, SBNoFiltr->text(), Qt::Key_F10, [this] { SBNoFiltrClick(); });
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addAction(filterAction);
     PopupMenu1->addAction(noFilterAction);
@@ -236,13 +235,16 @@ TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& er
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(at)); });
 
+    // The buttons name their keys.
+    SBFiltr->setText(keyCaption(filterAction));
+    SBNoFiltr->setText(keyCaption(noFilterAction));
     bookwindow::giveAction(SBFiltr, filterAction);
     bookwindow::giveAction(SBNoFiltr, noFilterAction);
     // The buttons without a menu item or key stand for commands of their own.
     const auto own = [this](QToolButton* button, const std::function<void()>& run) {
-        auto* a = new QAction(button->toolTip().isEmpty() ? button->text() : button->toolTip(), this);
-        connect(a, &QAction::triggered, this, run);
-        bookwindow::giveAction(button, a);
+        bookwindow::giveAction(
+            button,
+            addCommand(this, button->toolTip().isEmpty() ? button->text() : button->toolTip(), {}, run));
     };
     own(SBPrint, [this] { SBPrintClick(); });
     own(SBExit, [this] { reject(); });

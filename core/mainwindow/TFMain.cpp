@@ -167,12 +167,10 @@ void TFMain::buildMenu(QHBoxLayout* toolBar)
             QWidget* owner = i.parent ? static_cast<QWidget*>(menu) : MainMenu1;
             if (i.parent && i.separatorBefore)
                 menu->addSeparator();
-            a = new QAction(mainmenu::caption(i), owner);
-            owner->addAction(a);
-            connect(a, &QAction::triggered, this, [this, name] { menuClick(name); });
+            a = addCommand(owner, mainmenu::caption(i), mainmenu::shortcut(i),
+                           [this, name] { menuClick(name); });
         }
         a->setObjectName(name);
-        a->setShortcut(mainmenu::shortcut(i));
         a->setProperty("helpContext", i.help);
         m_items.insert(name, a);
     }

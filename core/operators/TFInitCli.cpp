@@ -1,6 +1,7 @@
 #include "core/operators/TFInitCli.h"
 
 #include "core/data/session.h"
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -47,8 +48,9 @@ TFInitCli::TFInitCli(db::Database& database, TOperatorSession& session, IMessage
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFInitCli::BBConnectClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_connect = addCommand(this, BBConnect->text(), {}, [this] { BBConnectClick(); });
+    followAction(BBConnect, m_connect);
+    followAction(BBCancel, addCommand(this, BBCancel->text(), {}, [this] { reject(); }));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Оператор:"), ComboSt);
@@ -119,7 +121,7 @@ void TFInitCli::BBConnectClick()
 void TFInitCli::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !ComboSt->hasFocus()) {
-        BBConnectClick();
+        m_connect->trigger();
         return;
     }
     QDialog::keyPressEvent(event);

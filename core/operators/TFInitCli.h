@@ -11,6 +11,7 @@
 #include <functional>
 
 class IMessages;
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -52,6 +53,7 @@ private:
     db::Database& m_db;
     TOperatorSession& m_session;
     IMessages& m_messages;
+    QAction* m_connect; // "Подключиться", also run by Enter outside the chooser
     QList<login::OperatorRow> m_rows;
     int m_failures = 0;
 };

@@ -4,8 +4,10 @@
 #include "core/data/TMainDM.h"
 #include "core/operators/TFAttrOper.h"
 #include "core/operators/operators.h"
+#include "shared/actionbutton.h"
 #include "shared/messages.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -76,11 +78,18 @@ TFOper::TFOper(TMainDM& dm, IMessages& messages, QWidget* parent)
     DBGridEh1->horizontalHeader()->setSectionsClickable(true);
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
 
-    connect(SBInsert, &QToolButton::clicked, this, &TFOper::SBInsertClick);
-    connect(SBEdit, &QToolButton::clicked, this, &TFOper::SBEditClick);
-    connect(SBDelete, &QToolButton::clicked, this, &TFOper::SBDeleteClick);
-    connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
-    connect(DBGridEh1, &QTableView::doubleClicked, this, &TFOper::SBEditClick);
+    // Each tool button runs its own command, named by its hint.
+    const auto command = [this](QToolButton* button, const std::function<void()>& run) {
+        QAction* a = addCommand(this, button->toolTip(), {}, run);
+        a->setIcon(button->icon());
+        takeAction(button, a);
+        return a;
+    };
+    command(SBInsert, [this] { SBInsertClick(); });
+    QAction* edit = command(SBEdit, [this] { SBEditClick(); });
+    command(SBDelete, [this] { SBDeleteClick(); });
+    command(SBExit, [this] { reject(); });
+    connect(DBGridEh1, &QTableView::doubleClicked, edit, &QAction::trigger);
     connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < static_cast<int>(std::size(kColumns)))
             DBGridEh1TitleBtnClick(QString::fromLatin1(kColumns[section].field));
@@ -94,10 +103,10 @@ TFOper::TFOper(TMainDM& dm, IMessages& messages, QWidget* parent)
             DBGridEh1->setCurrentIndex(m_model->index(target, 0));
         };
     };
-    connect(NavFirst, &QToolButton::clicked, this, moveTo([](int, int) { return 0; }));
-    connect(NavPrior, &QToolButton::clicked, this, moveTo([](int cur, int) { return cur - 1; }));
-    connect(NavNext, &QToolButton::clicked, this, moveTo([](int cur, int) { return cur + 1; }));
-    connect(NavLast, &QToolButton::clicked, this, moveTo([](int, int count) { return count - 1; }));
+    command(NavFirst, moveTo([](int, int) { return 0; }));
+    command(NavPrior, moveTo([](int cur, int) { return cur - 1; }));
+    command(NavNext, moveTo([](int cur, int) { return cur + 1; }));
+    command(NavLast, moveTo([](int, int count) { return count - 1; }));
 
     auto* bar = new QHBoxLayout;
     for (QToolButton* b : {SBInsert, SBEdit, SBDelete, NavFirst, NavPrior, NavNext, NavLast})

@@ -25,6 +25,7 @@
 #include "shared/fieldtext.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
 #include "shared/timefield.h"
@@ -110,6 +111,12 @@ QAction* command(QWidget* owner, const char* name, const QString& text, const QK
     QAction* a = addCommand(owner, text, key, run);
     a->setObjectName(QString::fromLatin1(name));
     return a;
+}
+
+// A key as a caption shows it.
+QString keyText(const QAction* a)
+{
+    return a->shortcut().toString(QKeySequence::NativeText);
 }
 
 QDate readDate(const DateField* e)
@@ -256,16 +263,13 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     ImageF->setAlignment(Qt::AlignCenter);
     ImageF->setFrameShape(QFrame::Box);
     ImageF->setToolTip(QStringLiteral("Фотография"));
-    BBPhoto = button(this, "BBPhoto", QStringLiteral("Назначить фото - F4"));
+    BBPhoto = button(this, "BBPhoto", QStringLiteral("Назначить фото"));
 
     BBSave = button(this, "BBSave", QStringLiteral("Записать"));
-    BBSave->setToolTip(QStringLiteral("F9"));
     BBExit = button(this, "BBExit", QStringLiteral("Выход"));
     BBGet = button(this, "BBGet", QStringLiteral("Выдать карту"));
-    BBGet->setToolTip(QStringLiteral("F2"));
     help::setHelpContext(BBGet, 115);
     BBChange = button(this, "BBChange", QStringLiteral("Заменить карту"));
-    BBChange->setToolTip(QStringLiteral("F3"));
     help::setHelpContext(BBChange, 125);
     BBAnnul = button(this, "BBAnnul", QStringLiteral("Аннулировать"));
     help::setHelpContext(BBAnnul, 126);
@@ -277,7 +281,6 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     BBHist->setToolTip(QStringLiteral("История карт сотрудника"));
     help::setHelpContext(BBHist, 127);
     BBPrint = button(this, "BBPrint", QStringLiteral("Пропуск"));
-    BBPrint->setToolTip(QStringLiteral("F5"));
     help::setHelpContext(BBPrint, 118);
 
     // The card operations run once the window has wired them in.
@@ -304,10 +307,24 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     NSave = command(this, "NSave", QStringLiteral("Записать"), QKeySequence(Qt::Key_F9), [this] {
         BBSaveClick();
         // The history and the pass are there once the person is stored.
-        followPerson();
+        updateCommands();
     });
     NExit = command(this, "NExit", QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape),
                     [this] { BBExitClick(); });
+    // Commands without a key are owned by their buttons: the pop-up menu
+    // lists the keys only.
+    m_break = addCommand(BBBreak, BBBreak->text(), {}, [this] { m_ops->BBBreakClick(); });
+    m_block = addCommand(BBBlock, BBBlock->text(), {}, [this] { m_ops->BBBlockClick(); });
+    m_newNum =
+        addCommand(BNewNum, QStringLiteral("Изменить номер пропуска"), {}, [this] { m_ops->BNewNumClick(); });
+    m_hist = addCommand(BBHist, BBHist->toolTip(), {}, [this] { m_ops->BBHistClick(); });
+    m_find = addCommand(SBFind, SBFind->toolTip(), {}, [this] { SBFindClick(); });
+    m_sprJob = addCommand(SBSprJob, SBSprJob->toolTip(), {}, [this] { SBSprJobClick(); });
+    // The keys the captions and hints name are the commands' own.
+    BBPhoto->setText(keyCaption(NPhoto));
+    for (const auto& [b, a] : {std::pair{BBSave, NSave}, std::pair{BBGet, NGet}, std::pair{BBChange, NChange},
+                               std::pair{BBPrint, NPrint}})
+        b->setToolTip(keyText(a));
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // Layout: personal data on the left, photo and card on the right.
@@ -401,9 +418,13 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     followAction(BBAnnul, NAnnul);
     followAction(BBSave, NSave);
     followAction(BBExit, NExit);
+    followAction(BBBreak, m_break);
+    followAction(BBBlock, m_block);
+    followAction(BNewNum, m_newNum);
+    followAction(BBHist, m_hist);
+    takeAction(SBFind, m_find);
+    takeAction(SBSprJob, m_sprJob);
 
-    connect(SBFind, &QToolButton::clicked, this, &TFUserCard::SBFindClick);
-    connect(SBSprJob, &QToolButton::clicked, this, &TFUserCard::SBSprJobClick);
     connect(ComboTip, &QComboBox::activated, this, &TFUserCard::ComboTipChange);
     connect(ComboPlant, &QComboBox::activated, this, &TFUserCard::ComboPlantChange);
     connect(SpinLevel, &QSpinBox::valueChanged, this, &TFUserCard::SpinLevelChange);
@@ -478,18 +499,12 @@ void TFUserCard::FormCreate()
         ComboPlant->setEnabled(false);
     }
 
-    BNewNum->setVisible(s.hasRight(QChar(0x0417)) || s.OperId == 1); // З
     m_mayIssue = s.hasRight(QLatin1Char('V'));
     m_mayReplace = s.hasRight(QLatin1Char('Z'));
     m_mayAnnul = m_mayIssue || m_mayReplace;
-    // The card operations are enabled when they are wired in.
-    for (QAction* a : {NGet, NChange, NAnnul, NPrint})
-        a->setEnabled(false);
-    for (QPushButton* b : {BBBreak, BBBlock, BNewNum, BBHist})
-        b->setEnabled(false);
+    updateCommands();
     if (m_mayAnnul)
         setUpReader();
-    NGet->setEnabled(m_mayIssue);
     restorePlacement();
 }
 
@@ -514,21 +529,12 @@ void TFUserCard::wireCardOps()
     m_issue = std::make_unique<UserCardIssue>(*this, m_main.cardDesk(), *m_dialogs);
     m_ops = std::make_unique<UserCardOps>(*this, m_main.cardDesk(), *m_dialogs);
 
-    const TOperatorSession& s = m_main.session();
-    NChange->setEnabled(cardops::mayReplace(s.OperPriv));
-    NAnnul->setEnabled(cardops::mayAnnul(s.OperPriv));
-    BBBreak->setEnabled(cardops::mayAnnul(s.OperPriv));
-    BNewNum->setEnabled(cardops::mayChangeNumber(s.OperPriv, s.OperId));
-    followPerson();
+    updateCommands();
     m_dialogs->openPrintCard = [this](const cards::PrintCardRequest& r) {
         passprint::openPrintCard(m_main, r, this, passprint::HelpPrintCard, m_dialogs->execPrintCard);
     };
     followStatus();
 
-    connect(BBBreak, &QPushButton::clicked, this, [this] { m_ops->BBBreakClick(); });
-    connect(BBBlock, &QPushButton::clicked, this, [this] { m_ops->BBBlockClick(); });
-    connect(BNewNum, &QPushButton::clicked, this, [this] { m_ops->BNewNumClick(); });
-    connect(BBHist, &QPushButton::clicked, this, [this] { m_ops->BBHistClick(); });
     // The blocking button is offered as the status allows.
     connect(ComboStatus, &QComboBox::currentIndexChanged, this, &TFUserCard::followStatus);
 }
@@ -545,15 +551,37 @@ void TFUserCard::withReaderPaused(const std::function<void()>& operation)
 void TFUserCard::followStatus()
 {
     StatusChange();
-    BBBlock->setEnabled(cardops::StatusChange(status(), {}, {}).enabled);
-    followPerson();
+    updateCommands();
 }
 
-void TFUserCard::followPerson()
+void TFUserCard::setViewOnly()
 {
+    m_viewOnly = true;
+    updateCommands();
+}
+
+void TFUserCard::updateCommands()
+{
+    const TOperatorSession& s = m_main.session();
+    // The card operations are enabled once they are wired in.
+    const bool wired = m_ops != nullptr;
+    const bool edit = !m_viewOnly;
+    NGet->setEnabled(edit && m_mayIssue);
+    NChange->setEnabled(edit && wired && cardops::mayReplace(s.OperPriv));
+    NAnnul->setEnabled(edit && wired && cardops::mayAnnul(s.OperPriv));
+    m_break->setEnabled(edit && wired && cardops::mayAnnul(s.OperPriv));
+    // Viewing, only Ч blocks.
+    m_block->setEnabled(wired && cardops::StatusChange(status(), {}, {}).enabled &&
+                        (edit || s.hasRight(QChar(0x0427))));
+    m_newNum->setVisible(s.hasRight(QChar(0x0417)) || s.OperId == 1); // З
+    m_newNum->setEnabled(wired && cardops::mayChangeNumber(s.OperPriv, s.OperId));
     // The history and the pass are there once the person is stored.
-    BBHist->setEnabled(UID != 0);
-    NPrint->setEnabled(UID != 0);
+    m_hist->setEnabled(wired && UID != 0);
+    NPrint->setEnabled(wired && UID != 0);
+    NPhoto->setEnabled(edit);
+    NSave->setEnabled(edit);
+    m_find->setVisible(m_staff);
+    m_sprJob->setVisible(m_staff && edit);
 }
 
 void TFUserCard::showCard(const usercard::CardView& v)
@@ -690,7 +718,7 @@ void TFUserCard::fillJobs(std::optional<int> plant)
 
 void TFUserCard::showEvent(QShowEvent* event)
 {
-    followPerson();
+    updateCommands();
     if (!m_shownOnce) {
         m_shownOnce = true;
         FormShow();
@@ -1114,7 +1142,7 @@ void TFUserCard::ManualCreate()
     }
     m_filling = false;
     StatusChange();
-    followPerson();
+    updateCommands();
     FExp = false;
     FLevel = false;
     FPhoto = false;
@@ -1124,11 +1152,11 @@ void TFUserCard::showKindFields(bool staff)
 {
     LTabN->setText(staff ? QStringLiteral("Табельный номер:") : QStringLiteral("Номер карты:"));
     LDep->setText(staff ? QStringLiteral("Подразделение:") : QStringLiteral("Организация:"));
+    m_staff = staff;
     ComboDep->setVisible(staff);
-    SBFind->setVisible(staff);
     LJob->setVisible(staff);
     ComboJob->setVisible(staff);
-    SBSprJob->setVisible(staff && NSave->isEnabled());
+    updateCommands();
     LPlant->setVisible(staff);
     ComboPlant->setVisible(staff);
     ComboOrg->setVisible(!staff);
@@ -1345,14 +1373,8 @@ int runUserCard(TFMain& window, QWidget* owner, const UserCardRequest& request)
         card.FBlack = request.FBlack;
         card.fillFromRow(request.row, request.mode == UserCardMode::Edit);
         card.ManualCreate();
-        if (request.mode == UserCardMode::View) {
-            for (QAction* a : {card.NPhoto, card.NSave, card.NAnnul, card.NGet, card.NChange})
-                a->setEnabled(false);
-            card.BBBreak->setEnabled(false);
-            card.SBSprJob->setVisible(false);
-            if (!window.session().hasRight(QChar(0x0427))) // Ч
-                card.BBBlock->setEnabled(false);
-        }
+        if (request.mode == UserCardMode::View)
+            card.setViewOnly();
     }
     card.exec();
     return request.mode == UserCardMode::Add ? card.UID : 0;

@@ -152,6 +152,8 @@ public:
     bool mayIssue() const { return m_mayIssue; }
     bool mayReplace() const { return m_mayReplace; }
     bool mayAnnul() const { return m_mayAnnul; }
+    // Viewing without editing: nothing that writes but blocking (with Ч).
+    void setViewOnly();
 
     // The text an empty date field shows.
     QString NullDt;
@@ -261,7 +263,9 @@ private:
     // An operation run with the reader's timer stopped.
     void withReaderPaused(const std::function<void()>& operation);
     void followStatus();
-    void followPerson();
+    // Every command's enabled and visible state from the rights, the mode,
+    // the person and the card's status.
+    void updateCommands();
 
     // A text field as loaded from the person row: while it shows the same
     // text, the save writes the stored value back.
@@ -283,6 +287,14 @@ private:
     bool m_mayIssue = false;
     bool m_mayReplace = false;
     bool m_mayAnnul = false;
+    bool m_viewOnly = false;
+    bool m_staff = true; // the staff fields are shown
+    QAction* m_break;
+    QAction* m_block;
+    QAction* m_newNum;
+    QAction* m_hist;
+    QAction* m_find;
+    QAction* m_sprJob;
     bool m_shownOnce = false;
     bool m_filling = false;
     std::unique_ptr<IniFile> m_ownIni; // the settings when the session has none

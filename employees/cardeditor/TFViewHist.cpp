@@ -3,11 +3,13 @@
 #include "core/base/bookwindow.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/data/session.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/gridcolumns.h"
 #include "shared/help.h"
 #include "shared/messages.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -133,27 +135,36 @@ TFViewHist::TFViewHist(db::Database& database, const TOperatorSession& session, 
     layout->addLayout(bottom);
 
     // Only the built-in administrator changes periods.
-    const bool editable = cardhist::mayEdit(m_session);
-    GridHist->setEditTriggers(editable
+    GridHist->setEditTriggers(cardhist::mayEdit(m_session)
                                   ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                         QAbstractItemView::AnyKeyPressed
                                   : QAbstractItemView::NoEditTriggers);
-    NavPost->setEnabled(editable);
-    NavCancel->setEnabled(editable);
     GridHist->installEventFilter(this);
 
-    connect(NavFirst, &QToolButton::clicked, this, [this] { move(GridHist, 0); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { move(GridHist, GridHist->currentRow() - 1); });
-    connect(NavNext, &QToolButton::clicked, this, [this] { move(GridHist, GridHist->currentRow() + 1); });
-    connect(NavLast, &QToolButton::clicked, this, [this] { move(GridHist, GridHist->rowCount() - 1); });
-    connect(NavPost, &QToolButton::clicked, this, &TFViewHist::postRow);
-    connect(NavCancel, &QToolButton::clicked, this, &TFViewHist::cancelRow);
-    connect(NavWorkFirst, &QToolButton::clicked, this, [this] { move(GridWork, 0); });
-    connect(NavWorkPrior, &QToolButton::clicked, this,
-            [this] { move(GridWork, GridWork->currentRow() - 1); });
-    connect(NavWorkNext, &QToolButton::clicked, this, [this] { move(GridWork, GridWork->currentRow() + 1); });
-    connect(NavWorkLast, &QToolButton::clicked, this, [this] { move(GridWork, GridWork->rowCount() - 1); });
-    connect(SBExit, &QToolButton::clicked, this, &QDialog::close);
+    // Each button runs its own command, named by its hint.
+    const auto command = [this](QToolButton* button, const std::function<void()>& run) {
+        QAction* a = addCommand(this, button->toolTip(), {}, run);
+        takeAction(button, a);
+        return a;
+    };
+    command(NavFirst, [this] { move(GridHist, 0); });
+    command(NavPrior, [this] { move(GridHist, GridHist->currentRow() - 1); });
+    command(NavNext, [this] { move(GridHist, GridHist->currentRow() + 1); });
+    command(NavLast, [this] { move(GridHist, GridHist->rowCount() - 1); });
+    m_post = command(NavPost, [this] { postRow(); });
+    m_cancel = command(NavCancel, [this] { cancelRow(); });
+    command(NavWorkFirst, [this] { move(GridWork, 0); });
+    command(NavWorkPrior, [this] { move(GridWork, GridWork->currentRow() - 1); });
+    command(NavWorkNext, [this] { move(GridWork, GridWork->currentRow() + 1); });
+    command(NavWorkLast, [this] { move(GridWork, GridWork->rowCount() - 1); });
+    takeAction(SBExit, addCommand(this, SBExit->text(), {}, [this] { close(); }));
+    // The grid's keys (eventFilter) run these.
+    m_insert = addCommand(this, QStringLiteral("Добавить запись"), {}, [this] { insertRow(); });
+    m_insert->setObjectName(QStringLiteral("actInsert"));
+    m_delete = addCommand(this, QStringLiteral("Удалить запись"), {}, [this] { deleteRow(); });
+    m_delete->setObjectName(QStringLiteral("actDelete"));
+    updateCommands();
+
     connect(GridHist, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_filling)
             m_editRow = item->row();
@@ -197,18 +208,27 @@ void TFViewHist::reject()
         QDialog::reject();
 }
 
+void TFViewHist::updateCommands()
+{
+    // Only the built-in administrator changes periods.
+    const bool editable = cardhist::mayEdit(m_session);
+    for (QAction* a : {m_post, m_cancel, m_insert, m_delete})
+        a->setEnabled(editable);
+}
+
 bool TFViewHist::eventFilter(QObject* watched, QEvent* event)
 {
     // Insert adds a row and Ctrl+Del deletes one, as in the grid of any
     // editable list.
-    if (watched == GridHist && event->type() == QEvent::KeyPress && cardhist::mayEdit(m_session)) {
+    if (watched == GridHist && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
-            insertRow();
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-            deleteRow();
+        QAction* command = nullptr;
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier)
+            command = m_insert;
+        else if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier)
+            command = m_delete;
+        if (command && command->isEnabled() && command->isVisible()) {
+            command->trigger();
             return true;
         }
     }

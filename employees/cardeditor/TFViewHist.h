@@ -11,6 +11,7 @@
 #include <QDialog>
 
 class IMessages;
+class QAction;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
@@ -65,6 +66,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The commands' enabled state from the operator's rights.
+    void updateCommands();
     // Posts row; false when refused (its message shown).
     bool postRowAt(int row);
     void fillHist();
@@ -78,6 +81,10 @@ private:
     QList<cardhist::Period> m_rows;
     bool m_filling = false;
     int m_editRow = -1; // the row typed into and not posted
+    QAction* m_post;
+    QAction* m_cancel;
+    QAction* m_insert; // Insert in the grid
+    QAction* m_delete; // Ctrl+Del in the grid
 };
 
 // BBHistClick: nothing for uid 0; otherwise the viewer for the person,

@@ -11,6 +11,7 @@
 #include "employees/defaults/deptdefaults.h"
 #include "employees/defaults/deptreeview.h"
 #include "shared/TFProgress.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -35,7 +36,6 @@ namespace
 const QString Section = QStringLiteral("FDefDoor");
 const QString WidthKey = QStringLiteral("TreeWidth");
 
-using bookwindow::action;
 using bookwindow::tool;
 
 } // namespace
@@ -70,26 +70,32 @@ TFDefDoor::TFDefDoor(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messag
 
     auto* menuBar = new QMenuBar(this);
     QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия "));
-    NSave =
-        action(QStringLiteral("NSave"), QStringLiteral("Сохранить изменения настроек по умолчанию"), this);
-    NRenewD = action(QStringLiteral("NRenewD"),
-                     QStringLiteral("Обновить маску проходов всем сотрудникам подразделения"), this);
-    NRenewL = action(QStringLiteral("NRenewL"),
-                     QStringLiteral("Обновить уровень доступа всем сотрудникам подразделения"), this);
-    NChild = action(QStringLiteral("NChild"),
-                    QStringLiteral("Установить аналогичные настройки для всех дочерних подразделений"), this);
-    auto* nExpand = action(QStringLiteral("NExpand"),
-                           QStringLiteral("Развернуть иерархический список подразделений"), this);
-    auto* nCollapse = action(QStringLiteral("NCollapse"),
-                             QStringLiteral("Свернуть иерархический список подразделений"), this);
-    NFind = action(QStringLiteral("NFind"), QStringLiteral("Найти"), this);
-    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    NNext = action(QStringLiteral("NNext"), QStringLiteral("Найти далее"), this);
-    NNext->setShortcut(QKeySequence(Qt::Key_F3));
-    auto* nExit = action(QStringLiteral("NExit"), QStringLiteral("Выход "), this);
-    for (QAction* a : {NSave, NRenewD, NRenewL, NChild, nExpand, nCollapse, NFind, NNext, nExit})
+    // The window's commands, each listed in the menu.
+    const auto command = [this, menu](const char* name, const QString& text, const QKeySequence& key,
+                                      const std::function<void()>& run) {
+        QAction* a = addCommand(this, text, key, run);
+        a->setObjectName(QString::fromLatin1(name));
         menu->addAction(a);
-    addActions({NFind, NNext});
+        return a;
+    };
+    NSave = command("NSave", QStringLiteral("Сохранить изменения настроек по умолчанию"), {},
+                    [this] { SBSaveClick(); });
+    NRenewD = command("NRenewD", QStringLiteral("Обновить маску проходов всем сотрудникам подразделения"), {},
+                      [this] { NRenewDClick(); });
+    NRenewL = command("NRenewL", QStringLiteral("Обновить уровень доступа всем сотрудникам подразделения"),
+                      {}, [this] { NRenewLClick(); });
+    NChild =
+        command("NChild", QStringLiteral("Установить аналогичные настройки для всех дочерних подразделений"),
+                {}, [this] { NChildClick(); });
+    auto* nExpand = command("NExpand", QStringLiteral("Развернуть иерархический список подразделений"), {},
+                            [this] { orgtree::expandAll(TreeDep); });
+    auto* nCollapse = command("NCollapse", QStringLiteral("Свернуть иерархический список подразделений"), {},
+                              [this] { orgtree::collapseAll(TreeDep); });
+    NFind = command("NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                    [this] { SBFindClick(); });
+    NNext =
+        command("NNext", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3), [this] { NNextClick(); });
+    auto* nExit = command("NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
     bookwindow::giveAction(SBSave, NSave);
     bookwindow::giveAction(SBExpand, nExpand);
     bookwindow::giveAction(SBCollapse, nCollapse);
@@ -145,15 +151,6 @@ TFDefDoor::TFDefDoor(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messag
                 }
                 showDepartment(current);
             });
-    connect(NSave, &QAction::triggered, this, &TFDefDoor::SBSaveClick);
-    connect(NRenewD, &QAction::triggered, this, &TFDefDoor::NRenewDClick);
-    connect(NRenewL, &QAction::triggered, this, &TFDefDoor::NRenewLClick);
-    connect(NChild, &QAction::triggered, this, &TFDefDoor::NChildClick);
-    connect(nExpand, &QAction::triggered, this, [this] { orgtree::expandAll(TreeDep); });
-    connect(nCollapse, &QAction::triggered, this, [this] { orgtree::collapseAll(TreeDep); });
-    connect(NFind, &QAction::triggered, this, &TFDefDoor::SBFindClick);
-    connect(NNext, &QAction::triggered, this, &TFDefDoor::NNextClick);
-    connect(nExit, &QAction::triggered, this, &TFDefDoor::reject);
 
     if (TreeDep->topLevelItemCount() > 0) {
         TreeDep->topLevelItem(0)->setExpanded(true);

@@ -13,6 +13,7 @@
 #include "employees/defaults/deptreeview.h"
 #include "shared/TFProgress.h"
 #include "shared/TFWait.h"
+#include "shared/actionbutton.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
@@ -136,28 +137,38 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
 
     auto* menuBar = new QMenuBar(this);
     QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия "));
-    NState = action(QStringLiteral("NState"), QStringLiteral("Обновить штатное расписание"), this);
+    // The window's commands; delete and post run as the grid's record buttons.
+    const auto command = [this](const char* name, const QString& text, const QKeySequence& key,
+                                const std::function<void()>& run) {
+        QAction* a = addCommand(this, text, key, run);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    NState = command("NState", QStringLiteral("Обновить штатное расписание"), {}, [this] { SBStateClick(); });
     NDel = action(QStringLiteral("NDel"), QStringLiteral("Удалить должность из подразделения"), this);
     NSave =
         action(QStringLiteral("NSave"), QStringLiteral("Сохранить изменения настроек для должности"), this);
-    NRenew =
-        action(QStringLiteral("NRenew"),
-               QStringLiteral("Обновить маску проходов и ур.доступа всем сотрудникам подразделения"), this);
-    NAll = action(QStringLiteral("NAll"),
-                  QStringLiteral("Присвоить всем должностям во всех подразделениях реквизиты по умолчанию"),
-                  this);
-    N7 = action(QStringLiteral("N7"), QStringLiteral("Присвоить всему подразделению реквизиты по умолчанию"),
-                this);
-    NProf = action(QStringLiteral("NProf"),
-                   QStringLiteral("Присвоить маску проходов по умолчанию по коду профессии"), this);
-    NFind = action(QStringLiteral("NFind"), QStringLiteral("Найти"), this);
-    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    NNext = action(QStringLiteral("NNext"), QStringLiteral("Найти далее"), this);
-    NNext->setShortcut(QKeySequence(Qt::Key_F3));
-    auto* nExit = action(QStringLiteral("NExit"), QStringLiteral("Выход "), this);
+    NRenew = command("NRenew",
+                     QStringLiteral("Обновить маску проходов и ур.доступа всем сотрудникам подразделения"),
+                     {}, [this] { NRenewClick(); });
+    NAll = command("NAll",
+                   QStringLiteral("Присвоить всем должностям во всех подразделениях реквизиты по умолчанию"),
+                   {}, [this] { NAllClick(); });
+    N7 = command("N7", QStringLiteral("Присвоить всему подразделению реквизиты по умолчанию"), {},
+                 [this] { SBFillDefClick(); });
+    NProf = command("NProf", QStringLiteral("Присвоить маску проходов по умолчанию по коду профессии"), {},
+                    [this] { NProfClick(); });
+    NFind = command("NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                    [this] { SBFindClick(); });
+    NNext =
+        command("NNext", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3), [this] { NNextClick(); });
+    auto* nExit = command("NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
     for (QAction* a : {NState, NDel, NSave, NRenew, NAll, N7, NProf, NFind, NNext, nExit})
         menu->addAction(a);
-    addActions({NFind, NNext});
+    takeAction(SBExpand,
+               command("NExpand", SBExpand->toolTip(), {}, [this] { orgtree::expandAll(TreeDep); }));
+    takeAction(SBCollapse,
+               command("NCollapse", SBCollapse->toolTip(), {}, [this] { orgtree::collapseAll(TreeDep); }));
     bookwindow::giveAction(SBState, NState);
     bookwindow::giveAction(SBFillDef, N7);
     bookwindow::giveAction(SBFind, NFind);
@@ -227,25 +238,12 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     connect(Doors, &DoorCheckList::changed, this,
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
     // "Выделить все" with no position only warns.
-    const auto checkAll = [this] {
+    Doors->setCheckAll([this] {
         if (m_positions.isEmpty())
             m_messages.warning(QStringLiteral("Нет должностей в подразделении!"));
         else
             Doors->BBCheckClick();
-    };
-    // The list's own command is replaced.
-    disconnect(Doors->NCheckAll, &QAction::triggered, Doors, nullptr);
-    connect(Doors->NCheckAll, &QAction::triggered, this, checkAll);
-    connect(NState, &QAction::triggered, this, &TFDefState::SBStateClick);
-    connect(NRenew, &QAction::triggered, this, &TFDefState::NRenewClick);
-    connect(NAll, &QAction::triggered, this, &TFDefState::NAllClick);
-    connect(N7, &QAction::triggered, this, &TFDefState::SBFillDefClick);
-    connect(NProf, &QAction::triggered, this, &TFDefState::NProfClick);
-    connect(SBExpand, &QToolButton::clicked, this, [this] { orgtree::expandAll(TreeDep); });
-    connect(SBCollapse, &QToolButton::clicked, this, [this] { orgtree::collapseAll(TreeDep); });
-    connect(NFind, &QAction::triggered, this, &TFDefState::SBFindClick);
-    connect(NNext, &QAction::triggered, this, &TFDefState::NNextClick);
-    connect(nExit, &QAction::triggered, this, &TFDefState::reject);
+    });
     bookwindow::connectRecords(this, Grid, nav,
                                bookwindow::recordCommands(this, ColLevel, {.remove = NDel, .post = NSave}));
 }

@@ -2,6 +2,7 @@
 
 #include "employees/defaults/deptreeview.h"
 #include "shared/actionbutton.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 
 #include <QDialogButtonBox>
@@ -21,7 +22,7 @@ TFFindD::TFFindD(QWidget* parent) : QDialog(parent)
     BBFind = buttons->addButton(QStringLiteral("Найти"), QDialogButtonBox::AcceptRole);
     BBFind->setObjectName(QStringLiteral("BBFind"));
     BBFind->setDefault(true);
-    BBNext = buttons->addButton(QStringLiteral("Найти далее - F3"), QDialogButtonBox::ActionRole);
+    BBNext = buttons->addButton(QStringLiteral("Найти далее"), QDialogButtonBox::ActionRole);
     BBNext->setObjectName(QStringLiteral("BBNext"));
     BBClose = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
@@ -33,8 +34,8 @@ TFFindD::TFFindD(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(FindFirst); });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { done(FindFirst); });
-    followAction(BBNext,
-                 addCommand(this, QStringLiteral("Найти далее"), Qt::Key_F3, [this] { done(FindNext); }));
+    followAction(BBNext, addCommand(this, BBNext->text(), Qt::Key_F3, [this] { done(FindNext); }));
+    BBNext->setText(keyCaption(buttonAction(BBNext)));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 

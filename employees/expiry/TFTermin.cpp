@@ -3,6 +3,7 @@
 #include "core/data/session.h"
 #include "employees/expiry/TFParTermin.h"
 #include "printing/spreadsheet.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/gridcolumns.h"
@@ -93,8 +94,9 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid1->verticalHeader()->hide();
-    NUnselect = new QAction(QStringLiteral("Отменить выделение"), DBGrid1);
-    DBGrid1->addAction(NUnselect);
+    // The grid's pop-up menu lists its commands.
+    NUnselect = addCommand(DBGrid1, QStringLiteral("Отменить выделение"), {}, [this] { NUnselectClick(); });
+    NUnselect->setObjectName(QStringLiteral("NUnselect"));
     DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* top = new QHBoxLayout;
@@ -110,12 +112,14 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     for (QRadioButton* b : {RBStaff, RBOutside, RBAll, RBDays, RBExpired})
         connect(b, &QRadioButton::toggled, this, &TFTermin::closeList);
     connect(SEDays, &QSpinBox::valueChanged, this, &TFTermin::closeList);
-    connect(BBSelect, &QPushButton::clicked, this, &TFTermin::BBSelectClick);
-    connect(BBExcel, &QPushButton::clicked, this, &TFTermin::BBExcelClick);
-    connect(BBAllExt, &QPushButton::clicked, this, &TFTermin::BBAllClick);
-    connect(BBMarked, &QPushButton::clicked, this, &TFTermin::BBMarkedClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(NUnselect, &QAction::triggered, this, &TFTermin::NUnselectClick);
+    // Each button runs its own command.
+    for (const auto& [button, run] :
+         {std::pair<QPushButton*, std::function<void()>>{BBSelect, [this] { BBSelectClick(); }},
+          {BBExcel, [this] { BBExcelClick(); }},
+          {BBAllExt, [this] { BBAllClick(); }},
+          {BBMarked, [this] { BBMarkedClick(); }},
+          {BBExit, [this] { reject(); }}})
+        followAction(button, addCommand(this, button->text(), {}, run));
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFTermin::titleClick);
 
     BBSelectClick();

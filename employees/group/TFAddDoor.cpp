@@ -5,11 +5,13 @@
 #include "core/data/session.h"
 #include "core/org/TFFindDep.h"
 #include "employees/group/adddoor.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/progressbar.h"
 #include "shared/refusal.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -100,7 +102,13 @@ TFAddDoor::TFAddDoor(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, const 
     connect(ComboT, &QComboBox::activated, this, [this] { choose(RBType, ComboT); });
     connect(ComboDep, &QComboBox::activated, this, [this] { choose(RBDep, ComboDep); });
     connect(ComboOrg, &QComboBox::activated, this, [this] { choose(RBOrg, ComboOrg); });
-    connect(SBFindDep, &QPushButton::clicked, this, [this] {
+    // Each button runs its own command.
+    const auto command = [this](QPushButton* button, const std::function<void()>& run) {
+        QAction* a = addCommand(this, button->text(), {}, run);
+        followAction(button, a);
+        return a;
+    };
+    command(SBFindDep, [this] {
         const int code = findDepartment();
         const int i = code > 0 ? ComboDep->findData(code) : -1;
         if (i < 0)
@@ -108,7 +116,7 @@ TFAddDoor::TFAddDoor(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, const 
         ComboDep->setCurrentIndex(i);
         choose(RBDep, ComboDep);
     });
-    connect(BBEditList, &QPushButton::clicked, this, [this] {
+    command(BBEditList, [this] {
         TFListSotr editor(m_dm, m_firm, m_tree, m_session, m_messages, this);
         QList<ChosenPerson> now;
         for (int i = 0; i < LBName->count(); ++i)
@@ -117,9 +125,9 @@ TFAddDoor::TFAddDoor(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, const 
         if (execListSotr(editor))
             setChosen(editor.chosen());
     });
-    connect(BBClearList, &QPushButton::clicked, LBName, &QListWidget::clear);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFAddDoor::BBRunClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    command(BBClearList, [this] { LBName->clear(); });
+    m_run = command(BBRun, [this] { BBRunClick(); });
+    m_exit = command(BBExit, [this] { reject(); });
 
     db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
     tr.start();
@@ -199,6 +207,13 @@ adddoor::Selection TFAddDoor::selection() const
     return s;
 }
 
+void TFAddDoor::updateCommands()
+{
+    // Neither a second run nor an exit while the doors are granted.
+    m_run->setEnabled(!m_running);
+    m_exit->setEnabled(!m_running);
+}
+
 void TFAddDoor::BBRunClick()
 {
     if (ComboD->currentIndex() < 0)
@@ -218,11 +233,11 @@ void TFAddDoor::BBRunClick()
     }
     const Progress progress = progressbar::bind(PBar, nullptr, progressbar::Paint::Window);
     progress.begin(cards.size());
-    BBRun->setEnabled(false);
-    BBExit->setEnabled(false);
+    m_running = true;
+    updateCommands();
     adddoor::grant(m_dm.database(), m_session, m_clock, m_doors, ComboD->currentData().toInt(), cards, m_send,
                    m_messages, progress.step);
-    BBRun->setEnabled(true);
-    BBExit->setEnabled(true);
+    m_running = false;
+    updateCommands();
     progressbar::reset(PBar);
 }

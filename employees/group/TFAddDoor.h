@@ -13,6 +13,7 @@
 
 class IClock;
 class IMessages;
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QListWidget;
@@ -65,6 +66,7 @@ public:
 
 private:
     void choose(QRadioButton* button, QComboBox* keep);
+    void updateCommands();
 
     TMainDM& m_dm;
     TDMFirm& m_firm;
@@ -75,4 +77,7 @@ private:
     NoticeSender m_send;
     QButtonGroup* m_choice;
     QList<Door> m_doors;
+    QAction* m_run;
+    QAction* m_exit;
+    bool m_running = false; // the doors are being granted
 };

@@ -5,6 +5,7 @@
 #include "core/data/session.h"
 #include "core/org/TFFindDep.h"
 #include "shared/TFWait.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 
@@ -59,12 +60,12 @@ void fill(QTableWidget* grid, const QList<QVariantList>& rows)
 void selectionMenu(QAbstractItemView* view)
 {
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* all = new QAction(QStringLiteral("Выделить всех"), view);
-    auto* none = new QAction(QStringLiteral("Снять выделение"), view);
-    QObject::connect(all, &QAction::triggered, view, &QAbstractItemView::selectAll);
-    QObject::connect(none, &QAction::triggered, view, &QAbstractItemView::clearSelection);
-    view->addAction(all);
-    view->addAction(none);
+    addCommand(view, QStringLiteral("Выделить всех"), {}, [view] {
+        view->selectAll();
+    })->setObjectName(QStringLiteral("actSelectAll"));
+    addCommand(view, QStringLiteral("Снять выделение"), {}, [view] {
+        view->clearSelection();
+    })->setObjectName(QStringLiteral("actClearSelection"));
 }
 
 } // namespace
@@ -153,9 +154,12 @@ TFListSotr::TFListSotr(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, cons
 
     connect(EFio, &QLineEdit::textChanged, this, &TFListSotr::findByName);
     connect(ETab, &QLineEdit::textChanged, this, &TFListSotr::findByTabN);
-    connect(SBAddAll, &QToolButton::clicked, this, &TFListSotr::addCurrentFromAll);
-    connect(SBAddDep, &QToolButton::clicked, this, &TFListSotr::addFromDepartment);
-    connect(SBDel, &QToolButton::clicked, this, &TFListSotr::removeSelected);
+    // Each tool button runs its own command.
+    for (const auto& [button, run] :
+         {std::pair<QToolButton*, std::function<void()>>{SBAddAll, [this] { addCurrentFromAll(); }},
+          {SBAddDep, [this] { addFromDepartment(); }},
+          {SBDel, [this] { removeSelected(); }}})
+        takeAction(button, addCommand(this, button->toolTip(), {}, run));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ComboDep, &QComboBox::activated, this, [this](int i) {

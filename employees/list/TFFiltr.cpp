@@ -2,6 +2,7 @@
 
 #include "shared/actionbutton.h"
 #include "shared/datefield.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 
 #include <QAction>
@@ -102,8 +103,8 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     RGUser.first()->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(this);
-    BBSet = buttons->addButton(QStringLiteral("Установить - F9"), QDialogButtonBox::AcceptRole);
-    BBClear = buttons->addButton(QStringLiteral("Очистить - F12"), QDialogButtonBox::ResetRole);
+    BBSet = buttons->addButton(QStringLiteral("Установить"), QDialogButtonBox::AcceptRole);
+    BBClear = buttons->addButton(QStringLiteral("Очистить"), QDialogButtonBox::ResetRole);
     BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBSet->setDefault(true);
     BBSet->setObjectName(QStringLiteral("BBSet"));
@@ -130,9 +131,10 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     layout->addWidget(buttons);
 
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    followAction(BBSet, addCommand(this, QStringLiteral("Установить"), Qt::Key_F9, [this] { BBSetClick(); }));
-    followAction(BBClear,
-                 addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); }));
+    followAction(BBSet, addCommand(this, BBSet->text(), Qt::Key_F9, [this] { BBSetClick(); }));
+    followAction(BBClear, addCommand(this, BBClear->text(), Qt::Key_F12, [this] { BBClearClick(); }));
+    for (QPushButton* b : {BBSet, BBClear})
+        b->setText(keyCaption(buttonAction(b)));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(SBDep, &QToolButton::clicked, this, &TFFiltr::SBDepClick);
 

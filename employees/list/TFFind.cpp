@@ -5,6 +5,7 @@
 #include "shared/actionbutton.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 
 #include <QAction>
@@ -44,7 +45,7 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     cardcode::setUpBoxes(EHex, EDec);
     auto* buttons = new QDialogButtonBox(this);
     BBFind = buttons->addButton(QStringLiteral("Найти"), QDialogButtonBox::AcceptRole);
-    BBNext = buttons->addButton(QStringLiteral("Найти далее - F3"), QDialogButtonBox::ActionRole);
+    BBNext = buttons->addButton(QStringLiteral("Найти далее"), QDialogButtonBox::ActionRole);
     BBCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     BBFind->setDefault(true);
     BBFind->setObjectName(QStringLiteral("BBFind"));
@@ -64,8 +65,8 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     layout->addLayout(grid);
     layout->addWidget(buttons);
 
-    followAction(BBNext,
-                 addCommand(this, QStringLiteral("Найти далее"), Qt::Key_F3, [this] { BBNextClick(); }));
+    followAction(BBNext, addCommand(this, BBNext->text(), Qt::Key_F3, [this] { BBNextClick(); }));
+    BBNext->setText(keyCaption(buttonAction(BBNext)));
     connect(buttons, &QDialogButtonBox::accepted, this, &TFFind::BBFindClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Enter anywhere in the dialog presses the default "Найти".

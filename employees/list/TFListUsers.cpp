@@ -4,6 +4,7 @@
 #include "core/cardchange/cardchange.h"
 #include "core/data/session.h"
 #include "employees/list/TFFind.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -220,35 +221,52 @@ TFListUsers::TFListUsers(ListUsersContext context, QWidget* parent)
     NavNext = toolButton(QStringLiteral("Следующая запись"), QStringLiteral(">"), this);
     NavLast = toolButton(QStringLiteral("Последняя запись"), QStringLiteral(">|"), this);
 
+    const auto run = [](const std::function<void()>& command) {
+        if (command)
+            command();
+    };
+    // The window's commands, each listed in its menu.
+    const auto menuCommand = [this](QMenu* menu, const char* name, const QString& text,
+                                    const QKeySequence& key, const std::function<void()>& command) {
+        QAction* a = addCommand(this, text, key, command);
+        a->setObjectName(QString::fromLatin1(name));
+        menu->addAction(a);
+        return a;
+    };
     MainMenu = new QMenuBar(this);
     QMenu* users = MainMenu->addMenu(QStringLiteral("Пользователи"));
-    NAdd = users->addAction(QStringLiteral("Добавить пользователя"));
-    NAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    NEdit = users->addAction(QStringLiteral("Редактировать пользователя"));
-    NView = users->addAction(QStringLiteral("Просмотр карточки без редактирования"));
-    NDel = users->addAction(QStringLiteral("Удалить пользователя"));
+    NAdd = menuCommand(users, "NAdd", QStringLiteral("Добавить пользователя"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] { SBAddClick(); });
+    NEdit = menuCommand(users, "NEdit", QStringLiteral("Редактировать пользователя"), {},
+                        [this] { SBEditClick(); });
+    NView = menuCommand(users, "NView", QStringLiteral("Просмотр карточки без редактирования"), {},
+                        [this] { SBViewClick(); });
+    NDel = menuCommand(users, "NDel", QStringLiteral("Удалить пользователя"), {}, [this] { NDelClick(); });
     users->addSeparator();
-    NAddBlack = users->addAction(QStringLiteral("Внести сотрудника в черный список"));
-    NDelBlack = users->addAction(QStringLiteral("Удалить сотрудника из черного списка"));
+    NAddBlack = menuCommand(users, "NAddBlack", QStringLiteral("Внести сотрудника в черный список"), {},
+                            [this] { NAddBlackClick(); });
+    NDelBlack = menuCommand(users, "NDelBlack", QStringLiteral("Удалить сотрудника из черного списка"), {},
+                            [this] { NDelBlackClick(); });
     users->addSeparator();
-    NStOrg = users->addAction(QStringLiteral("Загрузка списка сотрудников сторонней организации"));
-    NPropOrg = users->addAction(QStringLiteral("Продление пропуска сотрудникам сторонней организации"));
+    NStOrg = menuCommand(users, "NStOrg", QStringLiteral("Загрузка списка сотрудников сторонней организации"),
+                         {}, [this, run] { run(groupLoad); });
+    NPropOrg =
+        menuCommand(users, "NPropOrg", QStringLiteral("Продление пропуска сотрудникам сторонней организации"),
+                    {}, [this, run] { run(groupExtend); });
     users->addSeparator();
-    NExit = users->addAction(QStringLiteral("Выход"));
+    NExit = menuCommand(users, "NExit", QStringLiteral("Выход"), {}, [this] { reject(); });
     QMenu* list = MainMenu->addMenu(QStringLiteral("Список"));
-    NFiltr = list->addAction(QStringLiteral("Установить фильтр"));
-    NFiltr->setShortcut(Qt::Key_F9);
-    NNoFiltr = list->addAction(QStringLiteral("Отменить фильтр"));
-    NNoFiltr->setShortcut(Qt::Key_F10);
-    NFind = list->addAction(QStringLiteral("Найти"));
-    NFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    NNext = list->addAction(QStringLiteral("Найти далее"));
-    NNext->setShortcut(Qt::Key_F3);
-    NRefresh = list->addAction(QStringLiteral("Обновить данные"));
-    NExcel = list->addAction(QStringLiteral("Создать отчет в формате MSExcel"));
-    for (QAction* a : {NAdd, NFiltr, NNoFiltr, NFind, NNext})
-        a->setShortcutContext(Qt::WindowShortcut);
-    addActions({NAdd, NFiltr, NNoFiltr, NFind, NNext});
+    NFiltr = menuCommand(list, "NFiltr", QStringLiteral("Установить фильтр"), Qt::Key_F9,
+                         [this] { SBFiltrClick(); });
+    NNoFiltr = menuCommand(list, "NNoFiltr", QStringLiteral("Отменить фильтр"), Qt::Key_F10,
+                           [this] { SBNoFiltrClick(); });
+    NFind = menuCommand(list, "NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                        [this] { SBFindClick(); });
+    NNext = menuCommand(list, "NNext", QStringLiteral("Найти далее"), Qt::Key_F3, [this] { SBNextClick(); });
+    NRefresh =
+        menuCommand(list, "NRefresh", QStringLiteral("Обновить данные"), {}, [this] { SBRefreshClick(); });
+    NExcel = menuCommand(list, "NExcel", QStringLiteral("Создать отчет в формате MSExcel"), {},
+                         [this] { SBExcelClick(); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addAction(NAddBlack);
@@ -271,10 +289,6 @@ TFListUsers::TFListUsers(ListUsersContext context, QWidget* parent)
     layout->addLayout(bar);
     layout->addWidget(DBGrid1, 1);
 
-    const auto run = [](const std::function<void()>& command) {
-        if (command)
-            command();
-    };
     // Each tool button runs its menu item's command.
     for (const auto& [button, item] :
          {std::pair{SBStOrg, NStOrg}, std::pair{SBPropOrg, NPropOrg}, std::pair{SBAdd, NAdd},
@@ -282,25 +296,7 @@ TFListUsers::TFListUsers(ListUsersContext context, QWidget* parent)
           std::pair{SBFiltr, NFiltr}, std::pair{SBNoFiltr, NNoFiltr}, std::pair{SBFind, NFind},
           std::pair{SBExcel, NExcel}, std::pair{SBExit, NExit}})
         bookwindow::giveAction(button, item);
-    connect(NStOrg, &QAction::triggered, this, [this, run] { run(groupLoad); });
-    connect(NPropOrg, &QAction::triggered, this, [this, run] { run(groupExtend); });
-    connect(NAdd, &QAction::triggered, this, &TFListUsers::SBAddClick);
-    connect(NEdit, &QAction::triggered, this, &TFListUsers::SBEditClick);
-    connect(NView, &QAction::triggered, this, &TFListUsers::SBViewClick);
-    connect(NDel, &QAction::triggered, this, &TFListUsers::NDelClick);
-    connect(NAddBlack, &QAction::triggered, this, &TFListUsers::NAddBlackClick);
-    connect(NDelBlack, &QAction::triggered, this, &TFListUsers::NDelBlackClick);
-    connect(NRefresh, &QAction::triggered, this, &TFListUsers::SBRefreshClick);
-    connect(NFiltr, &QAction::triggered, this, &TFListUsers::SBFiltrClick);
-    connect(NNoFiltr, &QAction::triggered, this, &TFListUsers::SBNoFiltrClick);
-    connect(NFind, &QAction::triggered, this, &TFListUsers::SBFindClick);
-    connect(NNext, &QAction::triggered, this, &TFListUsers::SBNextClick);
-    connect(NExcel, &QAction::triggered, this, &TFListUsers::SBExcelClick);
-    connect(NExit, &QAction::triggered, this, &QDialog::reject);
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
-        if (NEdit->isEnabled())
-            SBEditClick();
-    });
+    connect(DBGrid1, &QTableView::doubleClicked, NEdit, &QAction::trigger);
     connect(NavFirst, &QToolButton::clicked, this, [this] { moveTo(0); });
     connect(NavPrior, &QToolButton::clicked, this, [this] { moveTo(std::max(0, currentRow() - 1)); });
     connect(NavNext, &QToolButton::clicked, this, [this] {

@@ -1,6 +1,7 @@
 #include "vehicles/books/TFKpp.h"
 
 #include "core/base/bookwindow.h"
+#include "shared/actionbutton.h"
 #include "shared/help.h"
 #include "vehicles/books/TFNetComp.h"
 #include "vehicles/books/refbooks.h"
@@ -18,7 +19,7 @@ TFKpp::TFKpp(db::Database& database, IMessages& messages, IErrorReporter& errors
     setWindowTitle(QStringLiteral("Справочник КПП"));
     help::setHelpContext(this, 146);
     resize(560, 460);
-    BBSelect->hide();
+    buttonAction(BBSelect)->setVisible(false);
     SBNet = bookwindow::tool(QStringLiteral("SBNet"), QStringLiteral("Поиск компьютера в сети"),
                              QStringLiteral("Поиск компьютера в сети"), this);
     m_tools->insertWidget(0, SBNet);

@@ -1,6 +1,7 @@
 #include "vehicles/books/bookdialog.h"
 
 #include "core/org/choicedelegate.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
@@ -129,8 +130,8 @@ BookDialog::BookDialog(db::Database& database, IMessages& messages, IErrorReport
     connect(Grid, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
     bookwindow::connectRecords(this, Grid, nav, bookwindow::recordCommands(this, 0));
-    connect(BBSelect, &QPushButton::clicked, this, &BookDialog::BBSelectClick);
-    connect(BBExit, &QPushButton::clicked, this, &BookDialog::reject);
+    followAction(BBSelect, addCommand(this, BBSelect->text(), {}, [this] { BBSelectClick(); }));
+    followAction(BBExit, addCommand(this, BBExit->text(), {}, [this] { reject(); }));
 }
 
 BookDialog::~BookDialog() = default;
@@ -327,8 +328,8 @@ void BookDialog::addRefresh()
     NavRefresh = bookwindow::tool(QStringLiteral("NavRefresh"), QStringLiteral("↻"),
                                   QStringLiteral("Обновить данные"), this);
     m_tools->insertWidget(m_tools->indexOf(NavCancel) + 1, NavRefresh);
-    NavRefresh->setVisible(!m_readOnly);
-    connect(NavRefresh, &QToolButton::clicked, this, &BookDialog::refresh);
+    takeAction(NavRefresh, addCommand(this, NavRefresh->toolTip(), {}, [this] { refresh(); }));
+    updateCommands();
 }
 
 void BookDialog::refresh()
@@ -345,9 +346,15 @@ void BookDialog::setReadOnly(bool readOnly)
     Grid->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                          QAbstractItemView::AnyKeyPressed);
+    updateCommands();
+}
+
+void BookDialog::updateCommands()
+{
+    // A read-only picker keeps only the moving buttons.
     for (QToolButton* b : {NavInsert, NavDelete, NavEdit, NavPost, NavCancel, NavRefresh})
         if (b)
-            b->setVisible(!readOnly);
+            buttonAction(b)->setVisible(!m_readOnly);
 }
 
 void BookDialog::report(const std::exception& e)

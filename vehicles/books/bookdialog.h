@@ -111,6 +111,8 @@ protected:
 
     void reject() override;
     void report(const std::exception& e);
+    // Shows the record commands the window's mode allows.
+    void updateCommands();
 
     db::Database& m_db;
     IMessages& m_messages;

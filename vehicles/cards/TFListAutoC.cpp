@@ -5,6 +5,7 @@
 #include "core/org/alienorg.h"
 #include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -67,11 +68,13 @@ private:
     const IClock& m_clock;
 };
 
-QAction* item(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key = {})
+// A command of the window listed in `menu`.
+QAction* item(QWidget* owner, QMenu* menu, const QString& name, const QString& text, const QKeySequence& key,
+              const std::function<void()>& run)
 {
-    QAction* a = menu->addAction(text);
+    QAction* a = addCommand(owner, text, key, run);
     a->setObjectName(name);
-    a->setShortcut(key);
+    menu->addAction(a);
     return a;
 }
 
@@ -88,22 +91,28 @@ TFListAutoC::TFListAutoC(const Services& services, QWidget* parent)
 
     auto* menu = new QMenuBar(this);
     QMenu* actions = menu->addMenu(QStringLiteral(" Действия"));
-    NGet = item(actions, QStringLiteral("NGet"), QStringLiteral("Выдать карту"));
-    NEdit = item(actions, QStringLiteral("NEdit"), QStringLiteral("Редактировать карту"));
+    NGet = item(this, actions, QStringLiteral("NGet"), QStringLiteral("Выдать карту"), {},
+                [this] { NGetClick(); });
+    NEdit = item(this, actions, QStringLiteral("NEdit"), QStringLiteral("Редактировать карту"), {},
+                 [this] { NEditClick(); });
     QMenu* find = menu->addMenu(QStringLiteral(" Поиск "));
-    NFind = item(find, QStringLiteral("NFind"), QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    NFindNext =
-        item(find, QStringLiteral("NFindNext"), QStringLiteral("Найти далее  "), QKeySequence(Qt::Key_F3));
+    NFind = item(this, find, QStringLiteral("NFind"), QStringLiteral("Найти"),
+                 QKeySequence(Qt::CTRL | Qt::Key_F), [this] { NFindClick(); });
+    NFindNext = item(this, find, QStringLiteral("NFindNext"), QStringLiteral("Найти далее  "),
+                     QKeySequence(Qt::Key_F3), [this] { NFindNextClick(); });
     QMenu* filter = menu->addMenu(QStringLiteral(" Фильтр "));
-    NFilter = item(filter, QStringLiteral("NFilter"), QStringLiteral("Установить фильтр"),
-                   QKeySequence(Qt::Key_F9));
-    NNoFilter = item(filter, QStringLiteral("NNoFilter"), QStringLiteral("Отменить фильтр"),
-                     QKeySequence(Qt::Key_F10));
+    NFilter = item(this, filter, QStringLiteral("NFilter"), QStringLiteral("Установить фильтр"),
+                   QKeySequence(Qt::Key_F9), [this] { NFilterClick(); });
+    NNoFilter = item(this, filter, QStringLiteral("NNoFilter"), QStringLiteral("Отменить фильтр"),
+                     QKeySequence(Qt::Key_F10), [this] { NNoFilterClick(); });
     QMenu* report = menu->addMenu(QStringLiteral(" Отчет "));
-    NExcel = item(report, QStringLiteral("NExcel"), QStringLiteral("Создать отчет в формате MSExcel"));
-    NRefresh = new QAction(QStringLiteral("Обновить данные"), this);
+    NExcel = item(this, report, QStringLiteral("NExcel"), QStringLiteral("Создать отчет в формате MSExcel"),
+                  {}, [this] { NExcelClick(); });
+    NRefresh = addCommand(this, QStringLiteral("Обновить данные"), {}, [this] { reload(currentN()); });
     NRefresh->setObjectName(QStringLiteral("NRefresh"));
-    QAction* exit = menu->addAction(QStringLiteral(" Выход "));
+    QAction* exit = addCommand(this, QStringLiteral(" Выход "), {}, [this] { reject(); });
+    exit->setObjectName(QStringLiteral("NExit"));
+    menu->addAction(exit);
 
     auto* tools = new QToolBar(this);
     const bookwindow::NavButtons nav = bookwindow::navButtons(this);
@@ -138,20 +147,11 @@ TFListAutoC::TFListAutoC(const Services& services, QWidget* parent)
 
     m_find = new TFFindAC(m_messages, this);
 
-    connect(NGet, &QAction::triggered, this, &TFListAutoC::NGetClick);
-    connect(NEdit, &QAction::triggered, this, &TFListAutoC::NEditClick);
-    connect(Grid, &QTableView::doubleClicked, this, &TFListAutoC::NEditClick);
-    connect(NFind, &QAction::triggered, this, &TFListAutoC::NFindClick);
-    connect(NFindNext, &QAction::triggered, this, &TFListAutoC::NFindNextClick);
-    connect(NFilter, &QAction::triggered, this, &TFListAutoC::NFilterClick);
-    connect(NNoFilter, &QAction::triggered, this, &TFListAutoC::NNoFilterClick);
-    connect(NExcel, &QAction::triggered, this, &TFListAutoC::NExcelClick);
-    connect(NRefresh, &QAction::triggered, this, [this] { reload(currentN()); });
+    connect(Grid, &QTableView::doubleClicked, NEdit, &QAction::trigger);
     connect(NavFirst, &QToolButton::clicked, this, [this] { setCurrentRow(0); });
     connect(NavPrior, &QToolButton::clicked, this, [this] { setCurrentRow(std::max(0, currentRow() - 1)); });
     connect(NavNext, &QToolButton::clicked, this, [this] { setCurrentRow(currentRow() + 1); });
     connect(NavLast, &QToolButton::clicked, this, [this] { setCurrentRow(m_model->rowCount() - 1); });
-    connect(exit, &QAction::triggered, this, &TFListAutoC::reject);
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         sortBy(QString::fromLatin1(vehiclelist::columns().value(section).field));
     });

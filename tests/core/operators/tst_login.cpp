@@ -17,12 +17,14 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "support/secondpath.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -60,6 +62,8 @@ private slots:
     void wrongPasswordShownOverTheDialog();
     void successRunsAfterLoginAndCloses();
     void enterConnectsOutsideTheChooser();
+    void enterConnectsOnlyWhileConnectIsOn_data();
+    void enterConnectsOnlyWhileConnectIsOn();
     void threeFailuresAtStartUpEndTheProgram();
 
     void getExcel();
@@ -392,6 +396,27 @@ void TstLogin::enterConnectsOutsideTheChooser()
     QTest::keyClick(d->EPass, Qt::Key_Enter);
     QCOMPARE(d->failures(), 2);
     QCOMPARE(m_messages.texts(), (QStringList{kWrong, kWrong}));
+}
+
+void TstLogin::enterConnectsOnlyWhileConnectIsOn_data()
+{
+    testsupport::addOffRows();
+}
+
+void TstLogin::enterConnectsOnlyWhileConnectIsOn()
+{
+    QFETCH(QString, off);
+    SKIP_HIDDEN_UNREFUSED(off);
+    auto d = dialog();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    testsupport::switchOff(buttonAction(d->BBConnect), off);
+    d->EPass->setText(QStringLiteral("x"));
+    d->EPass->setFocus();
+    QTest::keyClick(d->EPass, Qt::Key_Return);
+    const int runs = off.isEmpty() ? 1 : 0;
+    QCOMPARE(d->failures(), runs);
+    QCOMPARE(m_messages.texts().size(), runs);
 }
 
 void TstLogin::threeFailuresAtStartUpEndTheProgram()

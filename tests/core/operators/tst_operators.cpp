@@ -16,7 +16,9 @@
 #include "shared/fieldtext.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "support/secondpath.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -61,6 +63,8 @@ private slots:
     void textRuleNamesTheField();
     void duplicateNickname();
     void editRoundTrip();
+    void doubleClickEditsOnlyWhileEditIsOn_data();
+    void doubleClickEditsOnlyWhileEditIsOn();
     void blackListPairs();
     void administratorAlwaysSuperAdminWithN();
     void superAdminHasNoEnterprise();
@@ -435,6 +439,25 @@ void TstOperators::editRoundTrip()
     QCOMPARE(stored(7).passw, QStringLiteral("п 1"));
     QCOMPARE(stored(7).plant.toInt(), 5);
     QCOMPARE(list.rows()[list.currentRow()].OPER_ID, 7);
+}
+
+void TstOperators::doubleClickEditsOnlyWhileEditIsOn_data()
+{
+    testsupport::addOffRows();
+}
+
+void TstOperators::doubleClickEditsOnlyWhileEditIsOn()
+{
+    QFETCH(QString, off);
+    SKIP_HIDDEN_UNREFUSED(off);
+    TFOper list(*m_dm, m_messages);
+    int opened = 0;
+    list.execEditor = [&opened](TFAttrOper&) { return ++opened, int(QDialog::Rejected); };
+    testsupport::switchOff(buttonAction(list.SBEdit), off);
+    const QModelIndex at = list.DBGridEh1->model()->index(0, 0);
+    list.DBGridEh1->setCurrentIndex(at);
+    emit list.DBGridEh1->doubleClicked(at);
+    QCOMPARE(opened, off.isEmpty() ? 1 : 0);
 }
 
 void TstOperators::blackListPairs()

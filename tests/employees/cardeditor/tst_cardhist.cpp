@@ -4,11 +4,13 @@
 
 #include "cardopsfixture.h"
 #include "support/cardinvariants.h"
+#include "support/secondpath.h"
 
 #include "cards/TFNewNumP.h"
 #include "employees/cardeditor/TFViewHist.h"
 #include "employees/cardeditor/cardhist.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +37,8 @@ private slots:
     void editsKeepWhatIsStored();
     void onlyTheSuperadminAddsAndDeletes();
     void otherOperatorsOnlyRead();
+    void gridKeysRunTheirCommandsOnlyWhileOn_data();
+    void gridKeysRunTheirCommandsOnlyWhileOn();
     void noPersonNoWindow();
 
     void numberDialog_data();
@@ -304,6 +308,35 @@ void TstCardHist::otherOperatorsOnlyRead()
     QVERIFY(!cardhist::remove(*m_other, s, messages, p.histId));
     QCOMPARE(messages.texts(), (QStringList{cardhist::editRefusal(), cardhist::editRefusal()}));
     QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD where REASON is not null")), 1);
+}
+
+void TstCardHist::gridKeysRunTheirCommandsOnlyWhileOn_data()
+{
+    testsupport::addOffRows();
+}
+
+void TstCardHist::gridKeysRunTheirCommandsOnlyWhileOn()
+{
+    QFETCH(QString, off);
+    const TOperatorSession s = adminSession();
+    ScriptedMessages messages;
+    messages.answers = {IMessages::Answer::No};
+    TFViewHist w(*m_other, s, messages);
+    w.UID = 1;
+    w.openLists();
+    auto* insert = w.findChild<QAction*>(QStringLiteral("actInsert"));
+    auto* remove = w.findChild<QAction*>(QStringLiteral("actDelete"));
+    QVERIFY(insert && remove);
+    testsupport::switchOff(insert, off);
+    testsupport::switchOff(remove, off);
+    const int runs = off.isEmpty() ? 1 : 0;
+    w.GridHist->setCurrentCell(0, 0);
+    // Ctrl+Del asks before it deletes; Insert adds an unposted row.
+    QTest::keyClick(w.GridHist, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(messages.texts().size(), runs);
+    QTest::keyClick(w.GridHist, Qt::Key_Insert);
+    QCOMPARE(w.GridHist->rowCount(), 2 + runs);
+    QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD")), 2);
 }
 
 void TstCardHist::noPersonNoWindow()

@@ -5,6 +5,7 @@
 
 #include "listusersdata.h"
 #include "support/commandtable.h"
+#include "support/secondpath.h"
 #include "windowdoubles.h"
 
 #include "cards/cardpolling.h"
@@ -79,6 +80,8 @@ private slots:
     void exportAfterTheOfficeWasClosed();
 
     void editRequest();
+    void doubleClickEditsOnlyWhileEditIsOn_data();
+    void doubleClickEditsOnlyWhileEditIsOn();
     void addRequest();
     void deleteFromTheWindow();
     void blackListFromTheWindow();
@@ -722,6 +725,24 @@ void TstListUsersWindow::editRequest()
     viewer->open();
     emit viewer->DBGrid1->doubleClicked(viewer->DBGrid1->currentIndex());
     QCOMPARE(opened, 0);
+}
+
+void TstListUsersWindow::doubleClickEditsOnlyWhileEditIsOn_data()
+{
+    testsupport::addOffRows();
+}
+
+void TstListUsersWindow::doubleClickEditsOnlyWhileEditIsOn()
+{
+    QFETCH(QString, off);
+    SKIP_HIDDEN_UNREFUSED(off);
+    auto list = makeList(QStringLiteral("SIU"), true);
+    int opened = 0;
+    list->openCard = [&opened](const UserCardRequest&) { return ++opened, 0; };
+    list->open();
+    testsupport::switchOff(list->NEdit, off);
+    emit list->DBGrid1->doubleClicked(list->DBGrid1->currentIndex());
+    QCOMPARE(opened, off.isEmpty() ? 1 : 0);
 }
 
 void TstListUsersWindow::addRequest()

@@ -8,6 +8,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/querymodel.h"
 #include "support/commandtable.h"
+#include "support/secondpath.h"
 #include "vehicles/cards/TFFiltrAC.h"
 #include "vehicles/cards/TFFindAC.h"
 #include "vehicles/cards/TFListAutoC.h"
@@ -62,6 +63,8 @@ private slots:
     void columnsAndSilverRows();
     void sortAndRefresh();
     void issueAndEditOpenTheEditor();
+    void doubleClickEditsOnlyWhileEditIsOn_data();
+    void doubleClickEditsOnlyWhileEditIsOn();
     void findAndF3();
     void findTypedCode_data();
     void findTypedCode();
@@ -162,6 +165,24 @@ void TstListAutoC::issueAndEditOpenTheEditor()
     w->NEdit->trigger();
     QCOMPARE(opened, (QList<int>{0, 2, 1}));
     QCOMPARE(w->currentN(), 2);
+}
+
+void TstListAutoC::doubleClickEditsOnlyWhileEditIsOn_data()
+{
+    testsupport::addOffRows();
+}
+
+void TstListAutoC::doubleClickEditsOnlyWhileEditIsOn()
+{
+    QFETCH(QString, off);
+    SKIP_HIDDEN_UNREFUSED(off);
+    auto w = list();
+    int opened = 0;
+    w->openEditor = [&opened](const vehicleeditor::Preset*) { return ++opened, 0; };
+    w->setCurrentRow(0);
+    testsupport::switchOff(w->NEdit, off);
+    emit w->Grid->doubleClicked(w->Grid->currentIndex());
+    QCOMPARE(opened, off.isEmpty() ? 1 : 0);
 }
 
 void TstListAutoC::findAndF3()
