@@ -4,6 +4,7 @@
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/TFMain.h"
+#include "core/mainwindow/reportservices.h"
 #include "passprint/wiring.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/blacklist/TFAutoBlackL.h"
@@ -113,11 +114,11 @@ void wireVehicles(TFMain& window, printing::SpreadsheetStarter& starter, TDMBuro
         w.exec();
     });
     o.set(QStringLiteral("NRep1"), [&window, &starter](QWidget* owner) {
-        TFRepAutoCard w(ReportWindow::Services::of(window, starter), owner);
+        TFRepAutoCard w(reportServices(window, starter), owner);
         w.exec();
     });
     const auto goodsReport = [&window, &starter](QWidget* owner, const goodsfilter::Keys* keys) {
-        TFRepTMC w(ReportWindow::Services::of(window, starter), owner);
+        TFRepTMC w(reportServices(window, starter), owner);
         if (keys)
             w.Keys->setKeys(*keys);
         w.exec();
