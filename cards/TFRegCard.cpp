@@ -62,8 +62,7 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
         EHex->setText(read.hex);
         EDec->setText(QString::number(read.code));
         DInp = read.moment;
-        m_card = true;
-        updateCommands();
+        cardShown(true);
     };
     m_polling->onHoldExpired = [this] { BBClearClick(); };
     Timer1 = m_polling->timer();
@@ -205,7 +204,12 @@ void TFRegCard::BBClearClick()
     EDec->clear();
     m_polling->clearCode();
     DInp = QDateTime();
-    m_card = false;
+    cardShown(false);
+}
+
+void TFRegCard::cardShown(bool card)
+{
+    m_card = card;
     updateCommands();
 }
 
@@ -223,8 +227,7 @@ void TFRegCard::hexEdited(const QString& text)
     m_filling = true;
     EDec->setText(text.isEmpty() ? QString() : QString::number(TMainDM::Hex2Dec(text)));
     m_filling = false;
-    m_card = !text.isEmpty();
-    updateCommands();
+    cardShown(!text.isEmpty());
 }
 
 void TFRegCard::decEdited(const QString& text)
@@ -235,8 +238,7 @@ void TFRegCard::decEdited(const QString& text)
     const cardcode::Decimal d = cardcode::fromDecimal(text);
     EHex->setText(d.code ? cardcode::toHex(*d.code) : QString());
     m_filling = false;
-    m_card = !text.isEmpty();
-    updateCommands();
+    cardShown(!text.isEmpty());
 }
 
 void TFRegCard::BBSaveClick()
@@ -246,8 +248,7 @@ void TFRegCard::BBSaveClick()
     if (EHex->text().isEmpty() || EDec->text().isEmpty() || EHex->text() == noCardText())
         return;
     m_reader.clearCode();
-    m_card = false;
-    updateCommands();
+    cardShown(false);
     bool done = false;
     const cardcode::Decimal d = cardcode::fromDecimal(EDec->text());
     if (!d.code) {

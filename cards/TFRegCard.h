@@ -81,6 +81,8 @@ private:
     // "Записать" shown with the right K and enabled while a card is read or
     // typed; "Настройка" with the right N.
     void updateCommands();
+    // A card read or typed (true), or none any more.
+    void cardShown(bool card);
 
     CardDesk m_desk;
     CardReader& m_reader;

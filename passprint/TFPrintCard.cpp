@@ -1,6 +1,7 @@
 #include "passprint/TFPrintCard.h"
 
 #include "passprint/printer.h"
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -113,8 +114,8 @@ TFPrintCard::TFPrintCard(const passprint::PrintCardEnv& env, QWidget* parent) : 
     // A move in the list rebuilds.
     connect(DBGridSch->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFPrintCard::build);
 
-    connect(BBPrint, &QPushButton::clicked, this, &TFPrintCard::BBPrintClick);
-    connect(BBSetP, &QPushButton::clicked, this, &TFPrintCard::BBSetPClick);
+    followAction(BBPrint, addCommand(this, BBPrint->text(), {}, [this] { BBPrintClick(); }));
+    followAction(BBSetP, addCommand(this, BBSetP->text(), {}, [this] { BBSetPClick(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     for (QSpinBox* s : {SE_X, SE_X1, SE_Y, SE_Y1})
         connect(s, &QSpinBox::valueChanged, this, [this] {

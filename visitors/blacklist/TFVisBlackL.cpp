@@ -134,6 +134,8 @@ TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session
     NRefr = addCommand(this, QStringLiteral("Обновить данные"), {}, [this] { SBRefrClick(); });
     NPrint =
         addCommand(this, QStringLiteral("Создать отчет в формате MSExcel"), {}, [this] { SBPrintClick(); });
+    // The button asks which kind to add; the pop-up names both.
+    followAction(SBAdd, addCommand(this, SBAdd->text(), {}, [this] { SBAddClick(); }));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addActions({NAddVis, NAddEmp, NEdit, NDel, NRefr});
     PopupMenu1->addSeparator();
@@ -160,7 +162,6 @@ TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session
     layout->addLayout(bar);
     layout->addWidget(DBGridEh1, 1);
 
-    connect(SBAdd, &QToolButton::clicked, this, &TFVisBlackL::SBAddClick);
     connect(SBExit, &QToolButton::clicked, this, &QDialog::reject);
     connect(EFind, &QLineEdit::textChanged, this, &TFVisBlackL::EFindChange);
 

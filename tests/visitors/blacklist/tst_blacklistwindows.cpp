@@ -648,6 +648,7 @@ void TstBlackListWindows::listCommands_data()
                 << QString::fromUtf8(text) << QKeySequence() << QString::fromLatin1(button)
                 << QString::fromLatin1(letters) << withRow;
         };
+        row("Добавить", "SBAdd");
         row("Редактировать данные", "SBEdit");
         row("Удалить человека из черного списка", "SBDel");
         row("Обновить данные", "SBRefr");
