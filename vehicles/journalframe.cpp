@@ -10,12 +10,20 @@ void KeysJournalFrame::makeCommands(bool mayReport)
 {
     MainMenu = new QMenuBar(this);
     QMenu* filter = MainMenu->addMenu(QStringLiteral("Фильтр "));
-    NFilter = filter->addAction(QStringLiteral("Установить фильтр"));
-    NFilter->setShortcut(Qt::Key_F9);
-    NNoFilter = filter->addAction(QStringLiteral("Отменить фильтр"));
-    NNoFilter->setShortcut(Qt::Key_F10);
-    NReport = MainMenu->addAction(QStringLiteral(" Отчет "));
-    NExit = MainMenu->addAction(QStringLiteral("Выход "));
+    // The window's commands, each listed in the menu.
+    const auto command = [this](QWidget* menu, const char* name, const QString& text, const QKeySequence& key,
+                                const std::function<void()>& run) {
+        QAction* a = addCommand(this, text, key, run);
+        a->setObjectName(QString::fromLatin1(name));
+        menu->addAction(a);
+        return a;
+    };
+    NFilter = command(filter, "NFilter", QStringLiteral("Установить фильтр"), Qt::Key_F9,
+                      [this] { SetFilterClick(); });
+    NNoFilter = command(filter, "NNoFilter", QStringLiteral("Отменить фильтр"), Qt::Key_F10,
+                        [this] { NoFilterClick(); });
+    NReport = command(MainMenu, "NReport", QStringLiteral(" Отчет "), {}, [this] { ReportClick(); });
+    NExit = command(MainMenu, "NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
 
     BSetFilter = new QPushButton(QStringLiteral("Установить фильтр"), this);
     BNoFilter = new QPushButton(QStringLiteral("Отменить фильтр"), this);
@@ -26,10 +34,6 @@ void KeysJournalFrame::makeCommands(bool mayReport)
     BClear->setObjectName(QStringLiteral("BClear"));
     BReport->setObjectName(QStringLiteral("BReport"));
 
-    connect(NFilter, &QAction::triggered, this, &KeysJournalFrame::SetFilterClick);
-    connect(NNoFilter, &QAction::triggered, this, &KeysJournalFrame::NoFilterClick);
-    connect(NReport, &QAction::triggered, this, &KeysJournalFrame::ReportClick);
-    connect(NExit, &QAction::triggered, this, &QDialog::reject);
     followAction(BSetFilter, NFilter);
     followAction(BNoFilter, NNoFilter);
     followAction(BReport, NReport);

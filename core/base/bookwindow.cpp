@@ -91,9 +91,7 @@ namespace
 // named by the button's hint and takes its text, so the button looks the same.
 void ownCommand(QWidget* owner, QToolButton* button, const std::function<void()>& run)
 {
-    auto* a = new QAction(button->toolTip(), owner);
-    QObject::connect(a, &QAction::triggered, owner, run);
-    giveAction(button, a);
+    giveAction(button, addCommand(owner, button->toolTip(), {}, run));
 }
 
 } // namespace

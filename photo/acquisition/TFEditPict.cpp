@@ -72,7 +72,7 @@ TFEditPict::TFEditPict(const AcquisitionContext& ctx, QWidget* parent)
     NNastr = MenuWia->addAction(QStringLiteral("Настройки"));
     MenuWia->addSeparator();
     NFoto = MenuWia->addAction(QStringLiteral("Получить изображение"));
-    NFoto->setEnabled(false);
+    updateCommands();
     SBFoto = addToolButton(QStringLiteral("SBFoto"), NFoto);
 
     connect(NConnect, &QAction::triggered, this, &TFEditPict::ConnectToCamera);
@@ -85,13 +85,19 @@ TFEditPict::TFEditPict(const AcquisitionContext& ctx, QWidget* parent)
 
 TFEditPict::~TFEditPict()
 {
-    if (SBFoto->isEnabled())
+    if (m_connected)
         DisconnectFromCamera();
+}
+
+void TFEditPict::updateCommands()
+{
+    NFoto->setEnabled(m_connected);
+    NNastr->setVisible(m_scannerSettings);
 }
 
 void TFEditPict::ConnectToCamera()
 {
-    if (SBFoto->isEnabled())
+    if (m_connected)
         return;
     AcquisitionState& state = ctx().state;
     QList<StillDeviceInfo> devices;
@@ -110,7 +116,8 @@ void TFEditPict::ConnectToCamera()
         messages().warning(noDeviceText());
         return;
     }
-    NNastr->setVisible(false);
+    m_scannerSettings = false;
+    updateCommands();
     state.wiaDefaults = {};
     m_device.reset();
     if (ctx().photoDevice == 2) {
@@ -121,14 +128,16 @@ void TFEditPict::ConnectToCamera()
             return;
         }
         state.wiaDefaults = readScanDefaults(*m_device);
-        NNastr->setVisible(true);
+        m_scannerSettings = true;
     }
-    NFoto->setEnabled(true);
+    m_connected = true;
+    updateCommands();
 }
 
 void TFEditPict::DisconnectFromCamera()
 {
-    NFoto->setEnabled(false);
+    m_connected = false;
+    updateCommands();
     m_device.reset();
 }
 

@@ -55,8 +55,12 @@ public:
 private:
     void takeFromCamera();
     void scan();
+    // The commands' state from the connection.
+    void updateCommands();
 
     std::unique_ptr<IStillDevice> m_device;
+    bool m_connected = false;
+    bool m_scannerSettings = true; // "Настройки" offered
 };
 
 } // namespace photo

@@ -33,7 +33,7 @@ TFEditTwain::TFEditTwain(const AcquisitionContext& ctx, QWidget* parent)
     NConnect = MenuTwain->addAction(QStringLiteral("Подключиться к устройству"));
     MenuTwain->addSeparator();
     NScan = MenuTwain->addAction(QStringLiteral("Получить изображение"));
-    NScan->setEnabled(false);
+    updateCommands();
     SBScan = addToolButton(QStringLiteral("SBScan"), NScan);
     connect(NConnect, &QAction::triggered, this, &TFEditTwain::ConnectToScaner);
     connect(NScan, &QAction::triggered, this, &TFEditTwain::SBScanClick);
@@ -41,9 +41,15 @@ TFEditTwain::TFEditTwain(const AcquisitionContext& ctx, QWidget* parent)
     ConnectToScaner();
 }
 
+void TFEditTwain::updateCommands()
+{
+    NScan->setEnabled(m_connected);
+}
+
 void TFEditTwain::ConnectToScaner()
 {
-    NScan->setEnabled(false);
+    m_connected = false;
+    updateCommands();
     QList<StillDeviceInfo> devices;
     try {
         devices = ctx().stills.devices();
@@ -71,7 +77,8 @@ void TFEditTwain::ConnectToScaner()
     }
     if (m_device && m_device->info().name != last)
         m_device.reset();
-    NScan->setEnabled(true);
+    m_connected = true;
+    updateCommands();
 }
 
 void TFEditTwain::SBScanClick()

@@ -38,7 +38,11 @@ public:
     static QString connectFailureText(const QString& reason);
 
 private:
+    // The commands' state from the connection.
+    void updateCommands();
+
     std::unique_ptr<IStillDevice> m_device;
+    bool m_connected = false; // a source is chosen
 };
 
 } // namespace photo

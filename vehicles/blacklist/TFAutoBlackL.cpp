@@ -3,6 +3,7 @@
 #include "core/base/bookwindow.h"
 #include "core/data/session.h"
 #include "printing/spreadsheet.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -35,21 +36,30 @@ TFAutoBlackL::TFAutoBlackL(const Services& services, QWidget* parent)
 
     auto* menu = new QMenuBar(this);
     QMenu* actions = menu->addMenu(QStringLiteral(" Действия "));
-    NAdd = bookwindow::menuItem(actions, QStringLiteral("NAdd"),
-                                QStringLiteral("Добавить автомобиль в черный список"));
-    NDel = bookwindow::menuItem(actions, QStringLiteral("NDel"),
-                                QStringLiteral("Удалить автомобиль из черного списка"));
+    // The window's commands, each listed in its menu.
+    const auto item = [this](QMenu* m, const char* name, const QString& text, const QKeySequence& key,
+                             const std::function<void()>& run) {
+        QAction* a = addCommand(this, text, key, run);
+        a->setObjectName(QString::fromLatin1(name));
+        if (m)
+            m->addAction(a);
+        return a;
+    };
+    NAdd = item(actions, "NAdd", QStringLiteral("Добавить автомобиль в черный список"), {},
+                [this] { NAddClick(); });
+    NDel = item(actions, "NDel", QStringLiteral("Удалить автомобиль из черного списка"), {},
+                [this] { NDelClick(); });
     actions->addSeparator();
-    NExcel = bookwindow::menuItem(actions, QStringLiteral("NExcel"),
-                                  QStringLiteral("Создать отчет в формате MSExcel"));
-    NEdit = new QAction(QStringLiteral("Редактировать данные"), this);
-    NEdit->setObjectName(QStringLiteral("NEdit"));
+    NExcel = item(actions, "NExcel", QStringLiteral("Создать отчет в формате MSExcel"), {},
+                  [this] { NExcelClick(); });
+    NEdit = item(nullptr, "NEdit", QStringLiteral("Редактировать данные"), {}, [this] { NEditClick(); });
     QMenu* filter = menu->addMenu(QStringLiteral(" Фильтр "));
-    NFilter = bookwindow::menuItem(filter, QStringLiteral("NFilter"), QStringLiteral("Установить фильтр"),
-                                   QKeySequence(Qt::Key_F9));
-    NNoFilter = bookwindow::menuItem(filter, QStringLiteral("NNoFilter"), QStringLiteral("Отменить фильтр"),
-                                     QKeySequence(Qt::Key_F10));
-    QAction* exit = menu->addAction(QStringLiteral(" Выход "));
+    NFilter = item(filter, "NFilter", QStringLiteral("Установить фильтр"), QKeySequence(Qt::Key_F9),
+                   [this] { NFilterClick(); });
+    NNoFilter = item(filter, "NNoFilter", QStringLiteral("Отменить фильтр"), QKeySequence(Qt::Key_F10),
+                     [this] { NNoFilterClick(); });
+    QAction* exit = item(nullptr, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); });
+    menu->addAction(exit);
 
     Grid = new QTableWidget(0, 6, this);
     Grid->setObjectName(QStringLiteral("Grid"));
@@ -89,14 +99,7 @@ TFAutoBlackL::TFAutoBlackL(const Services& services, QWidget* parent)
     layout->addLayout(tools);
     layout->addWidget(Grid);
 
-    connect(NAdd, &QAction::triggered, this, &TFAutoBlackL::NAddClick);
-    connect(NDel, &QAction::triggered, this, &TFAutoBlackL::NDelClick);
-    connect(NEdit, &QAction::triggered, this, &TFAutoBlackL::NEditClick);
-    connect(NExcel, &QAction::triggered, this, &TFAutoBlackL::NExcelClick);
-    connect(NFilter, &QAction::triggered, this, &TFAutoBlackL::NFilterClick);
-    connect(NNoFilter, &QAction::triggered, this, &TFAutoBlackL::NNoFilterClick);
-    connect(exit, &QAction::triggered, this, &TFAutoBlackL::reject);
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, &TFAutoBlackL::NEditClick);
+    connect(Grid, &QTableWidget::cellDoubleClicked, NEdit, &QAction::trigger);
     connect(EFind, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty())
             return;

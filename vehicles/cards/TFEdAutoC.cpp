@@ -235,10 +235,7 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     ChDoors->ChDoors->setFlow(QListView::TopToBottom);
     ChDoors->ChDoors->setWrapping(true);
     ChDoors->ChDoors->setResizeMode(QListView::Adjust);
-    ChDoors->NCheckAll->setVisible(false);
-    ChDoors->NUnCheckAll->setVisible(false);
-    ChDoors->NCheckAll->setShortcut({});
-    ChDoors->NUnCheckAll->setShortcut({});
+    ChDoors->setCommandsShown(false);
     ChDoors->setEnabled(false);
     (new QVBoxLayout(doors))->addWidget(ChDoors);
 
@@ -251,14 +248,14 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     bl->addWidget(ChFind);
     bl->addWidget(DBGridEh1);
 
-    BBGet = button(this, "BBGet", QStringLiteral("Выдать карту - F2"));
+    BBGet = button(this, "BBGet", QStringLiteral("Выдать карту"));
     BBBlock = button(this, "BBBlock", QStringLiteral("Заблокировать"));
     BBAnnul = button(this, "BBAnnul", QStringLiteral("Аннулировать"));
-    BBPrint = button(this, "BBPrint", QStringLiteral("Пропуск - F5"));
-    BBSave = button(this, "BBSave", QStringLiteral("Записать - F9"));
+    BBPrint = button(this, "BBPrint", QStringLiteral("Пропуск"));
+    BBSave = button(this, "BBSave", QStringLiteral("Записать"));
     BBExit = button(this, "BBExit", QStringLiteral("Выход"));
-    BBFill = button(this, "BBFill", QStringLiteral("Заполнить поля - F7"));
-    BBClear = button(this, "BBClear", QStringLiteral("Очистить поля - F12"));
+    BBFill = button(this, "BBFill", QStringLiteral("Заполнить поля"));
+    BBClear = button(this, "BBClear", QStringLiteral("Очистить поля"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BBGet, BBBlock, BBAnnul, BBPrint, BBSave, BBFill, BBClear})
         buttons->addWidget(b);
@@ -280,19 +277,24 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     outer->addWidget(book, 1);
     outer->addLayout(buttons);
 
-    // One action a key; the pop-up menu carries them.
+    // One action a key; the pop-up menu carries them. A captioned key is
+    // named on its button ("Выдать карту - F2").
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    const auto key = [this](QPushButton* b, const QKeySequence& seq, void (TFEdAutoC::*run)()) {
+    const auto key = [this](QPushButton* b, const QKeySequence& seq, void (TFEdAutoC::*run)(),
+                            bool captioned = true) {
+        if (captioned)
+            b->setText(b->text() + QStringLiteral(" - ") + seq.toString(QKeySequence::NativeText));
         QAction* a = addCommand(this, b->text(), seq, [this, run] { (this->*run)(); });
         followAction(b, a);
         return a;
     };
     key(BBGet, QKeySequence(Qt::Key_F2), &TFEdAutoC::BBGetClick);
-    key(BBAnnul, QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TFEdAutoC::BBAnnulClick);
+    key(BBAnnul, QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TFEdAutoC::BBAnnulClick, false);
     m_print = key(BBPrint, QKeySequence(Qt::Key_F5), &TFEdAutoC::BBPrintClick);
     key(BBSave, QKeySequence(Qt::Key_F9), &TFEdAutoC::BBSaveClick);
-    key(BBFill, QKeySequence(Qt::Key_F7), &TFEdAutoC::BBFillClick);
+    QAction* fill = key(BBFill, QKeySequence(Qt::Key_F7), &TFEdAutoC::BBFillClick);
     key(BBClear, QKeySequence(Qt::Key_F12), &TFEdAutoC::BBClearClick);
+    // Blocking and exit are not keys: they stay off the pop-up menu.
     connect(BBBlock, &QPushButton::clicked, this, &TFEdAutoC::BBBlockClick);
     connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -315,7 +317,7 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     connect(ComboSch, &QComboBox::activated, this, &TFEdAutoC::ComboSchChange);
     connect(SBMark, &QPushButton::clicked, this, &TFEdAutoC::pickModel);
     connect(SBPartCP, &QPushButton::clicked, this, &TFEdAutoC::pickPartner);
-    connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, &TFEdAutoC::BBFillClick);
+    connect(DBGridEh1, &QTableWidget::cellDoubleClicked, fill, &QAction::trigger);
 
     execPicker = [](QDialog& d) { return d.exec(); };
     execMess = [](TFMess& m) { return m.exec(); };

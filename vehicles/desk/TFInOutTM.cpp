@@ -17,6 +17,7 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/timefield.h"
 #include "vehicles/TDMAuto.h"
@@ -92,6 +93,16 @@ DateField* dateEdit(QWidget* parent, const char* name)
 constexpr int CardTabGridRows = 6;
 // A tab's command keys work while the focus is inside the tab.
 constexpr Qt::ShortcutContext inTab = Qt::WidgetWithChildrenShortcut;
+
+// A command of `tab` that `b` stands for: the button's caption names its key
+// ("Выдать карту - F2"), the action takes the caption without it.
+QAction* keyButton(QWidget* tab, QPushButton* b, const QKeySequence& key, const std::function<void()>& run)
+{
+    QAction* a = addCommand(tab, b->text(), key, run, inTab);
+    b->setText(keyCaption(a));
+    followAction(b, a);
+    return a;
+}
 
 } // namespace
 
@@ -214,8 +225,8 @@ TFInOutTM::VehicleBoxes TFInOutTM::vehicleBoxes(QWidget* tab, bool paper)
     b.SBDep->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
     b.SBPart = button(tab, "SBPart", QStringLiteral("..."));
     b.SBPart->setToolTip(QStringLiteral("Справочник контрагентов"));
-    b.BBFill = button(tab, "BBFill", QStringLiteral("Заполнить поля - F7"));
-    b.BBClear = button(tab, "BBClear", QStringLiteral("Очистить поля - F12"));
+    b.BBFill = button(tab, "BBFill", QStringLiteral("Заполнить поля"));
+    b.BBClear = button(tab, "BBClear", QStringLiteral("Очистить поля"));
 
     // Radio coupling: choosing one clears the other box.
     connect(b.RBDep, &QRadioButton::toggled, tab, [c = b.ComboOrg](bool on) {
@@ -329,8 +340,8 @@ void TFInOutTM::buildPaperTab()
     EBlank = edit(tab, "EBlank", 9);
     EBlank->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EBlank));
-    BBImit = button(tab, "BBImit", QStringLiteral("Выдать бумажный пропуск - F3"));
-    BBtoTMC = button(tab, "BBtoTMC", QStringLiteral("Выдать БП и перейти в ТМЦ - F4"));
+    BBImit = button(tab, "BBImit", QStringLiteral("Выдать бумажный пропуск"));
+    BBtoTMC = button(tab, "BBtoTMC", QStringLiteral("Выдать БП и перейти в ТМЦ"));
 
     auto* pass = new QGroupBox(QStringLiteral("Разовый пропуск"), tab);
     auto* form = new QGridLayout(pass);
@@ -362,19 +373,10 @@ void TFInOutTM::buildPaperTab()
 
     // The tab's commands: keys while the focus is inside it, and its pop-up menu.
     tab->setContextMenuPolicy(Qt::ActionsContextMenu);
-    followAction(BBImit, addCommand(
-                             tab, QStringLiteral("Выдать бумажный пропуск"), QKeySequence(Qt::Key_F3),
-                             [this] { BBImitClick(false); }, inTab));
-    m_toGoodsCommands << addCommand(
-        tab, QStringLiteral("Выдать БП и перейти в ТМЦ"), QKeySequence(Qt::Key_F4),
-        [this] { BBImitClick(true); }, inTab);
-    followAction(BBtoTMC, m_toGoodsCommands.last());
-    followAction(P.BBFill, addCommand(
-                               tab, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
-                               [this] { BBFillClick(false); }, inTab));
-    followAction(P.BBClear, addCommand(
-                                tab, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-                                [this] { BBClearClick(); }, inTab));
+    keyButton(tab, BBImit, QKeySequence(Qt::Key_F3), [this] { BBImitClick(false); });
+    m_toGoodsCommands << keyButton(tab, BBtoTMC, QKeySequence(Qt::Key_F4), [this] { BBImitClick(true); });
+    keyButton(tab, P.BBFill, QKeySequence(Qt::Key_F7), [this] { BBFillClick(false); });
+    keyButton(tab, P.BBClear, QKeySequence(Qt::Key_F12), [this] { BBClearClick(); });
     addCommand(
         tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
     // Destination boxes of the paper tab set the enterprise.
@@ -413,11 +415,10 @@ void TFInOutTM::buildCardTab()
     ChDoors = new DoorCheckList(tab);
     ChDoors->setObjectName(QStringLiteral("ChDoors"));
     ChDoors->setEnabled(false);
-    ChDoors->NCheckAll->setVisible(false);
-    ChDoors->NUnCheckAll->setVisible(false);
-    BBGet = button(tab, "BBGet", QStringLiteral("Выдать карту - F2"));
+    ChDoors->setCommandsShown(false);
+    BBGet = button(tab, "BBGet", QStringLiteral("Выдать карту"));
     BBGet->setProperty("helpContext", 32);
-    BBToTMCc = button(tab, "BBToTMCc", QStringLiteral("Перейти в ТМЦ - F4"));
+    BBToTMCc = button(tab, "BBToTMCc", QStringLiteral("Перейти в ТМЦ"));
 
     auto* card = new QGroupBox(QStringLiteral("Гостевая карта"), tab);
     auto* form = new QFormLayout(card);
@@ -461,18 +462,10 @@ void TFInOutTM::buildCardTab()
                            2 * grid->frameWidth());
 
     tab->setContextMenuPolicy(Qt::ActionsContextMenu);
-    followAction(BBGet, addCommand(
-                            tab, QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2),
-                            [this] { BBGetClick(); }, inTab));
-    m_toGoodsCommands << addCommand(
-        tab, QStringLiteral("Перейти в ТМЦ"), QKeySequence(Qt::Key_F4), [this] { bbToTabInClick(); }, inTab);
-    followAction(BBToTMCc, m_toGoodsCommands.last());
-    followAction(C.BBFill, addCommand(
-                               tab, QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F7),
-                               [this] { BBFillClick(true); }, inTab));
-    followAction(C.BBClear, addCommand(
-                                tab, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-                                [this] { bbClearCPClick(); }, inTab));
+    keyButton(tab, BBGet, QKeySequence(Qt::Key_F2), [this] { BBGetClick(); });
+    m_toGoodsCommands << keyButton(tab, BBToTMCc, QKeySequence(Qt::Key_F4), [this] { bbToTabInClick(); });
+    keyButton(tab, C.BBFill, QKeySequence(Qt::Key_F7), [this] { BBFillClick(true); });
+    keyButton(tab, C.BBClear, QKeySequence(Qt::Key_F12), [this] { bbClearCPClick(); });
     addCommand(
         tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
     connect(ComboSchC, &QComboBox::activated, tab, [this] { ComboCardSchChange(); });
@@ -490,8 +483,8 @@ void TFInOutTM::buildReturnTab()
     ERetDec = edit(tab, "ERetDec", 11);
     ERetHex = edit(tab, "ERetHex", 8);
     cardcode::setUpBoxes(ERetHex, ERetDec);
-    BBFindCard = button(tab, "BBFindCard", QStringLiteral("Найти - Ctrl+F"));
-    BBReturn = button(tab, "BBReturn", QStringLiteral("Изъять - F6"));
+    BBFindCard = button(tab, "BBFindCard", QStringLiteral("Найти"));
+    BBReturn = button(tab, "BBReturn", QStringLiteral("Изъять"));
     DERet = dateEdit(tab, "DERet");
     ETRet = timeEdit(tab, "ETRet");
     ETRet->setText(QStringLiteral("00:00"));
@@ -530,12 +523,8 @@ void TFInOutTM::buildReturnTab()
     v->addWidget(MRes, 1);
 
     tab->setContextMenuPolicy(Qt::ActionsContextMenu);
-    followAction(BBFindCard, addCommand(
-                                 tab, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                                 [this] { BBFindCardClick(); }, inTab));
-    followAction(BBReturn, addCommand(
-                               tab, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6),
-                               [this] { BBReturnClick(); }, inTab));
+    keyButton(tab, BBFindCard, QKeySequence(Qt::CTRL | Qt::Key_F), [this] { BBFindCardClick(); });
+    keyButton(tab, BBReturn, QKeySequence(Qt::Key_F6), [this] { BBReturnClick(); });
     addCommand(
         tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
 

@@ -9,6 +9,7 @@
 #include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/books/TFModel.h"
@@ -66,10 +67,10 @@ GoodsTab::GoodsTab(Env env, goodsdoc::Direction direction, QWidget* parent)
     g.EDec = edit(tab, in ? "EIDec" : "EODec", 11);
     g.EHex = edit(tab, in ? "EIHex" : "EOHex", 8);
     cardcode::setUpBoxes(g.EHex, g.EDec);
-    g.BBFind = button(tab, in ? "BBFind" : "BBFindO", QStringLiteral("Найти - Ctrl+F"));
-    g.BBSave = button(tab, in ? "BBSave" : "BBSaveO", QStringLiteral("Сохранить - F9"));
-    g.BBArch = button(tab, in ? "BBArchI" : "BBArchO", QStringLiteral("Отправить в архив - F10"));
-    g.BBClear = button(tab, in ? "BBClearI" : "BBClearO", QStringLiteral("Очистить поля - F12"));
+    g.BBFind = button(tab, in ? "BBFind" : "BBFindO", QStringLiteral("Найти"));
+    g.BBSave = button(tab, in ? "BBSave" : "BBSaveO", QStringLiteral("Сохранить"));
+    g.BBArch = button(tab, in ? "BBArchI" : "BBArchO", QStringLiteral("Отправить в архив"));
+    g.BBClear = button(tab, in ? "BBClearI" : "BBClearO", QStringLiteral("Очистить поля"));
 
     g.ENum = edit(tab, in ? "ENumI" : "ENumO", autolen::Num);
     g.ENum->setValidator(boxes::plateValidator(g.ENum));
@@ -244,18 +245,17 @@ GoodsTab::GoodsTab(Env env, goodsdoc::Direction direction, QWidget* parent)
     // inside the tab.
     const Qt::ShortcutContext inTab = Qt::WidgetWithChildrenShortcut;
     tab->setContextMenuPolicy(Qt::ActionsContextMenu);
-    followAction(g.BBFind, addCommand(
-                               tab, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                               [this] { BBFindClick(); }, inTab));
-    followAction(g.BBSave, addCommand(
-                               tab, QStringLiteral("Сохранить"), QKeySequence(Qt::Key_F9),
-                               [this] { BBSaveClick(); }, inTab));
-    followAction(g.BBArch, addCommand(
-                               tab, QStringLiteral("Отправить в архив"), QKeySequence(Qt::Key_F10),
-                               [this] { BBArchClick(); }, inTab));
-    followAction(g.BBClear, addCommand(
-                                tab, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
-                                [this] { BBClearClick(); }, inTab));
+    // Each button names its command's key ("Найти - Ctrl+F").
+    const auto keyButton = [tab, inTab](QPushButton* b, const QKeySequence& key,
+                                        const std::function<void()>& run) {
+        QAction* a = addCommand(tab, b->text(), key, run, inTab);
+        b->setText(keyCaption(a));
+        followAction(b, a);
+    };
+    keyButton(g.BBFind, QKeySequence(Qt::CTRL | Qt::Key_F), [this] { BBFindClick(); });
+    keyButton(g.BBSave, QKeySequence(Qt::Key_F9), [this] { BBSaveClick(); });
+    keyButton(g.BBArch, QKeySequence(Qt::Key_F10), [this] { BBArchClick(); });
+    keyButton(g.BBClear, QKeySequence(Qt::Key_F12), [this] { BBClearClick(); });
     addCommand(
         tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { m_env.owner->reject(); }, inTab);
     connect(g.SBFr, &QPushButton::clicked, tab, [this] { SBFrClick(); });

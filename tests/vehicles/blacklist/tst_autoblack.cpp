@@ -8,6 +8,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/inifile.h"
 #include "support/commandtable.h"
+#include "support/secondpath.h"
 #include "vehicles/blacklist/TFAddAutoBlack.h"
 #include "vehicles/blacklist/TFAutoBlackL.h"
 #include "vehicles/blacklist/TFFAutoBL.h"
@@ -40,6 +41,8 @@ private slots:
     void hitDialog_data();
     void hitDialog();
     void listWindowCommands();
+    void doubleClickEditsOnlyWhileEditIsOn_data();
+    void doubleClickEditsOnlyWhileEditIsOn();
     void listWindowCommandTable_data();
     void listWindowCommandTable();
     void filterByMakeWithApostrophe();
@@ -276,6 +279,27 @@ void TstAutoBlack::listWindowCommands()
     w->NDel->trigger();
     QCOMPARE(w->entries().size(), 0);
     QVERIFY(value(d, QStringLiteral("select BLACK_LIST from AUTO_BOOK where CODE=21")).isNull());
+}
+
+void TstAutoBlack::doubleClickEditsOnlyWhileEditIsOn_data()
+{
+    testsupport::addOffRows();
+}
+
+void TstAutoBlack::doubleClickEditsOnlyWhileEditIsOn()
+{
+    QFETCH(QString, off);
+    SKIP_HIDDEN_UNREFUSED(off);
+    autoblack::enter(*m_db->d, vehicle(21), m_session.OperFio, m_clock.at, QStringLiteral("угон"));
+    printing::NoOfficeStarter office;
+    auto w = list(office);
+    QCOMPARE(w->entries().size(), 1);
+    int opened = 0;
+    w->execAdd = [&opened](TFAddAutoBlack&) { return ++opened, 0; };
+    testsupport::switchOff(w->NEdit, off);
+    w->Grid->setCurrentCell(0, 0);
+    emit w->Grid->cellDoubleClicked(0, 0);
+    QCOMPARE(opened, off.isEmpty() ? 1 : 0);
 }
 
 void TstAutoBlack::filterByMakeWithApostrophe()

@@ -13,6 +13,7 @@
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "support/commandtable.h"
+#include "support/secondpath.h"
 #include "vehicles/TFMess.h"
 #include "vehicles/cards/TFEdAutoC.h"
 #include "vehicles/cards/vehiclecard.h"
@@ -128,6 +129,8 @@ private slots:
     void leaseTable();
     void schemeAndCardDoors();
     void fillOtherPlateClearsCard();
+    void doubleClickFillsOnlyWhileFillIsOn_data();
+    void doubleClickFillsOnlyWhileFillIsOn();
     void presetTakesBoundRow();
     void badValidityDate_data();
     void badValidityDate();
@@ -578,6 +581,27 @@ void TstEdAutoC::fillOtherPlateClearsCard()
     QCOMPARE(w.ComboMod->currentText(), QStringLiteral("ЗИЛ"));
     QCOMPARE(w.ComboPart->currentIndex(), -1);
     QVERIFY(w.ETabN->text().isEmpty());
+}
+
+void TstEdAutoC::doubleClickFillsOnlyWhileFillIsOn_data()
+{
+    testsupport::addOffRows();
+}
+
+void TstEdAutoC::doubleClickFillsOnlyWhileFillIsOn()
+{
+    QFETCH(QString, off);
+    SKIP_HIDDEN_UNREFUSED(off);
+    Desk f;
+    addVehicle(f.d(), 11, QStringLiteral("В777ОР"), 1);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    testsupport::switchOff(buttonAction(w.BBFill), off);
+    w.ChFind->setChecked(false);
+    QCOMPARE(w.DBGridEh1->rowCount(), 1);
+    w.DBGridEh1->setCurrentCell(0, 0);
+    emit w.DBGridEh1->cellDoubleClicked(0, 0);
+    QCOMPARE(w.ENum->text(), off.isEmpty() ? QStringLiteral("В777ОР") : QString());
 }
 
 void TstEdAutoC::presetTakesBoundRow()
