@@ -16,6 +16,7 @@ void KeysJournalFrame::makeCommands(bool mayReport)
     NNoFilter->setShortcut(Qt::Key_F10);
     NReport = MainMenu->addAction(QStringLiteral(" Отчет "));
     NExit = MainMenu->addAction(QStringLiteral("Выход "));
+    NExit->setObjectName(QStringLiteral("actExit"));
 
     BSetFilter = new QPushButton(QStringLiteral("Установить фильтр"), this);
     BNoFilter = new QPushButton(QStringLiteral("Отменить фильтр"), this);

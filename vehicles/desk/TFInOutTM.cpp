@@ -376,7 +376,8 @@ void TFInOutTM::buildPaperTab()
                                 tab, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
                                 [this] { BBClearClick(); }, inTab));
     addCommand(
-        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab)
+        ->setObjectName(QStringLiteral("actExit"));
     // Destination boxes of the paper tab set the enterprise.
     connect(P.ComboDep, &QComboBox::activated, tab, [this] {
         const QVariant plant = P.ComboDep->currentData(Qt::UserRole + 1);
@@ -474,7 +475,8 @@ void TFInOutTM::buildCardTab()
                                 tab, QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F12),
                                 [this] { bbClearCPClick(); }, inTab));
     addCommand(
-        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab)
+        ->setObjectName(QStringLiteral("actExit"));
     connect(ComboSchC, &QComboBox::activated, tab, [this] { ComboCardSchChange(); });
 }
 
@@ -537,7 +539,8 @@ void TFInOutTM::buildReturnTab()
                                tab, QStringLiteral("Изъять"), QKeySequence(Qt::Key_F6),
                                [this] { BBReturnClick(); }, inTab));
     addCommand(
-        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab)
+        ->setObjectName(QStringLiteral("actExit"));
 
     // Box coupling; a number or code of 0 is an empty box.
     connect(ERetB, &QLineEdit::textEdited, tab, [this] {

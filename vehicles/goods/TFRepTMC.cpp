@@ -114,6 +114,8 @@ TFRepTMC::TFRepTMC(db::Database& database, const TOperatorSession& session, IMes
         for (QCheckBox* c : Ticks)
             c->setChecked(false);
     });
+    NAll->setObjectName(QStringLiteral("actAll"));
+    NNone->setObjectName(QStringLiteral("actNone"));
     for (QAction* a : {NNext, NClear, NExit})
         removeAction(a);
     setContextMenuPolicy(Qt::ActionsContextMenu);
