@@ -8,6 +8,29 @@
 namespace
 {
 constexpr const char* kAction = "velcoraCommand";
+constexpr const char* kCommand = "velcoraRun";
+
+std::function<void(QAction*)>& observer()
+{
+    static std::function<void(QAction*)> o;
+    return o;
+}
+
+void takeName(QAction* action, const QAbstractButton* button)
+{
+    if (action->objectName().isEmpty())
+        action->setObjectName(button->objectName());
+}
+} // namespace
+
+void commandprobe::setObserver(std::function<void(QAction*)> o)
+{
+    observer() = std::move(o);
+}
+
+bool commandprobe::isCommand(const QAction* action)
+{
+    return action->property(kCommand).toBool();
 }
 
 QAction* addCommand(QWidget* owner, const QString& text, const QKeySequence& key,
@@ -16,13 +39,22 @@ QAction* addCommand(QWidget* owner, const QString& text, const QKeySequence& key
     auto* action = new QAction(text, owner);
     action->setShortcut(key);
     action->setShortcutContext(context);
+    action->setProperty(kCommand, true);
     owner->addAction(action);
-    QObject::connect(action, &QAction::triggered, owner, [run] { run(); });
+    QObject::connect(action, &QAction::triggered, owner, [action, run] {
+        if (!action->isEnabled() || !action->isVisible())
+            return;
+        if (observer())
+            observer()(action);
+        else
+            run();
+    });
     return action;
 }
 
 void followAction(QAbstractButton* button, QAction* action)
 {
+    takeName(action, button);
     button->setProperty(kAction, QVariant::fromValue(static_cast<QObject*>(action)));
     button->setEnabled(action->isEnabled());
     if (!action->isVisible())
@@ -42,6 +74,7 @@ void followAction(QAbstractButton* button, QAction* action)
 
 void takeAction(QToolButton* button, QAction* action)
 {
+    takeName(action, button);
     action->setIconText(button->text());
     action->setToolTip(button->toolTip());
     button->setDefaultAction(action);

@@ -196,6 +196,10 @@ VisitorListFrame::VisitorListFrame(const Services& services, const QString& titl
     NNoFiltr = command(QStringLiteral("Отменить фильтр"), Qt::Key_F10, [this] { NNoFiltrClick(); });
     NExcel = command(QStringLiteral("Создать отчет в формате MSExcel"), {}, [this] { NExcelClick(); });
     NBlack = command(QStringLiteral("Внести посетителя в черный список"), {}, [this] { NBlackClick(); });
+    NFiltr->setObjectName(QStringLiteral("actFilter"));
+    NNoFiltr->setObjectName(QStringLiteral("actNoFilter"));
+    NExcel->setObjectName(QStringLiteral("actExcel"));
+    NBlack->setObjectName(QStringLiteral("actBlack"));
     addToBlackList = [this](const blacklist::Entry& entry) {
         return enterInBlackList(entry, m_s.session, m_s.clock, m_s.ini);
     };

@@ -98,7 +98,9 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     layout->addWidget(buttons);
 
     // Pop-up menu and keys.
-    addCommand(this, QStringLiteral("Выделить все"), {}, [this] { SelectAll(); });
+    addCommand(this, QStringLiteral("Выделить все"), {}, [this] {
+        SelectAll();
+    })->setObjectName(QStringLiteral("actSelectAll"));
     QAction* apply =
         addCommand(this, QStringLiteral("Установить фильтр"), Qt::Key_F9, [this] { BBFiltrClick(); });
     QAction* clear = addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); });

@@ -83,7 +83,7 @@ TFParam::TFParam(IniFile& ini, IMessages& messages, bool isWinAdmin, QWidget* pa
     addCommand(this, QStringLiteral("Справка"), Qt::Key_F1, [this] {
         if (showHelp)
             showHelp(HelpContext);
-    });
+    })->setObjectName(QStringLiteral("actHelp"));
 
     const QStringList names = ports ? ports() : QStringList();
     ComboPort->addItems(names);

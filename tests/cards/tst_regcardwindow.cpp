@@ -316,21 +316,16 @@ void TstRegCardWindow::commandTable()
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QCOMPARE(w->NSave->isVisible(), saveShown);
     QCOMPARE(w->NSave->isEnabled(), saveEnabled);
-    const struct {
-        QString action;
-        QKeySequence key;
-        QString button;
-    } commands[] = {
-        {QStringLiteral("Записать"), Qt::Key_F9, QStringLiteral("BBSave")},
-        {QStringLiteral("Тест"), Qt::Key_F5, QStringLiteral("BBTest")},
-        {QStringLiteral("Очистить"), Qt::Key_F12, QStringLiteral("BBClear")},
-        {QStringLiteral("Выход"), Qt::Key_Escape, QStringLiteral("BBClose")},
-    };
-    for (const auto& c : commands) {
-        testsupport::checkCommand(w.get(), c.action, c.key, c.button);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    testsupport::checkCommands(w.get(),
+                               {
+                                   {"BBSave", Qt::Key_F9, "Записать", "BBSave"},
+                                   {"BBTest", Qt::Key_F5, "Тест", "BBTest"},
+                                   {"BBClear", Qt::Key_F12, "Очистить", "BBClear"},
+                                   {"BBClose", Qt::Key_Escape, "Выход", "BBClose"},
+                               },
+                               &m_messages);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from CLITAB where CODE=500")), 0);
     QCOMPARE(m_messages.texts(), QStringList());
     QVERIFY(w->isVisible());

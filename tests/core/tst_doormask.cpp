@@ -476,10 +476,10 @@ void TstDoorMask::commandTable()
     w.activateWindow();
     w.ChDoors->setFocus();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    testsupport::checkCommand(&w, QStringLiteral("Выделить все турникеты"), Qt::Key_F7,
-                              QStringLiteral("BBCheck"));
-    testsupport::checkCommand(&w, QStringLiteral("Снять все турникеты"), Qt::Key_F8,
-                              QStringLiteral("BBUnCheck"));
+    testsupport::checkCommands(&w, {
+                                       {"NCheckAll", Qt::Key_F7, "Выделить все турникеты", "BBCheck"},
+                                       {"NUnCheckAll", Qt::Key_F8, "Снять все турникеты", "BBUnCheck"},
+                                   });
 }
 
 QTEST_MAIN(TstDoorMask)

@@ -620,26 +620,21 @@ void TstTFMain::commandTable()
 {
     // The items with a key or a tool button, for an operator with every right
     // and for one with a single right.
-    const struct {
-        const char* action;
-        int key;
-        const char* button;
-    } rows[] = {
-        {"Регистрация оператора ", 0, "SBOper"},
-        {"Регистрация карт", Qt::Key_F2, "SBRegCard"},
-        {"Свободные карты", 0, "SBFree"},
-        {"Гостевые карты", 0, "SBGuest"},
-        {"Работа со списком пользователей", Qt::Key_F3, "SBUsers"},
-        {"Черный список", 0, "SBBlack"},
-        {"Список постоянных посетителей", 0, "SBList"},
-        {"Подготовка заявок", Qt::Key_F6, "SBReq"},
-        {"Выдача гостевых карт по списку", Qt::Key_F5, "SBVList"},
-        {"Выдача гостевых карт по заявке", Qt::Key_F7, "SBVReq"},
-        {"Изъятие гостевого пропуска", Qt::Key_F8, "SBReturn"},
-        {"Просмотр журнала выдачи пропусков", 0, "SBLogT"},
-        {"Просмотр журнала ввоза-вывоза ТМЦ", 0, "SBLogIE"},
-        {"Справка", Qt::Key_F1, ""},
-        {" Выход ", 0, "SBExit"},
+    const std::initializer_list<testsupport::Command> rows = {
+        {"NRegOp", {}, "Регистрация оператора ", "SBOper"},
+        {"NRegCard", Qt::Key_F2, "Регистрация карт", "SBRegCard"},
+        {"NFree", {}, "Свободные карты", "SBFree"},
+        {"NGCards", {}, "Гостевые карты", "SBGuest"},
+        {"NUsers", Qt::Key_F3, "Работа со списком пользователей", "SBUsers"},
+        {"NBlack", {}, "Черный список", "SBBlack"},
+        {"NList", {}, "Список постоянных посетителей", "SBList"},
+        {"NReq", Qt::Key_F6, "Подготовка заявок", "SBReq"},
+        {"NVList", Qt::Key_F5, "Выдача гостевых карт по списку", "SBVList"},
+        {"NVReq", Qt::Key_F7, "Выдача гостевых карт по заявке", "SBVReq"},
+        {"NRetG", Qt::Key_F8, "Изъятие гостевого пропуска", "SBReturn"},
+        {"NLogT", {}, "Просмотр журнала выдачи пропусков", "SBLogT"},
+        {"NLogIE", {}, "Просмотр журнала ввоза-вывоза ТМЦ", "SBLogIE"},
+        {"NExit", {}, " Выход ", "SBExit"},
     };
     Fixture f;
     QVERIFY(f.window->FormCreate(f.exeDir));
@@ -651,14 +646,16 @@ void TstTFMain::commandTable()
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     const auto checkAll = [&](const QString& impExp) {
-        for (const auto& r : rows) {
-            const QKeySequence key = r.key ? QKeySequence(r.key) : QKeySequence();
-            testsupport::checkCommand(f.window.get(), QString::fromUtf8(r.action), key,
-                                      QString::fromLatin1(r.button));
-            if (QTest::currentTestFailed())
-                return;
-        }
-        testsupport::checkCommand(f.window.get(), impExp, Qt::Key_F9, QStringLiteral("SBImpExp"));
+        testsupport::checkCommands(f.window.get(), rows, &f.messages);
+        if (QTest::currentTestFailed())
+            return;
+        // F1 reaches the help page outside its item too: its messages are not watched.
+        testsupport::checkCommand(f.window.get(), QStringLiteral("mnuHelp"), Qt::Key_F1,
+                                  QStringLiteral("Справка"), {});
+        if (QTest::currentTestFailed())
+            return;
+        testsupport::checkCommand(f.window.get(), QStringLiteral("NImpExp"), Qt::Key_F9, impExp,
+                                  QStringLiteral("SBImpExp"), &f.messages);
     };
     checkAll(QStringLiteral("Ввоз-вывоз ТМЦ"));
     if (QTest::currentTestFailed())

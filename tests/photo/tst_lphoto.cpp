@@ -420,22 +420,18 @@ void TstLPhoto::commandTable()
     TFLPhoto w(e.ini, e.messages, e.exe.path(), withWindows ? e.devices() : AcquisitionWindows{});
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    const struct {
-        const char* action;
-        int key;
-        const char* button;
-    } rows[] = {
-        {"Twain-устройство", 0, "BBTwain"},
-        {"WIA-устройство", 0, "BBWia"},
-        {"Видео-захват", 0, "BBds"},
-        {"Редактор изображений", 0, "BBEditPict"},
-        {"OK", 0, "BBOK"},
-        {"Отменить", Qt::Key_Escape, "BBCancel"},
-    };
-    for (const auto& r : rows)
-        testsupport::checkCommand(&w, QString::fromUtf8(r.action),
-                                  r.key ? QKeySequence(r.key) : QKeySequence(),
-                                  QString::fromLatin1(r.button));
+    testsupport::checkCommands(&w,
+                               {
+                                   {"BBTwain", {}, "Twain-устройство", "BBTwain"},
+                                   {"BBWia", {}, "WIA-устройство", "BBWia"},
+                                   {"BBds", {}, "Видео-захват", "BBds"},
+                                   {"BBEditPict", {}, "Редактор изображений", "BBEditPict"},
+                                   {"BBOK", {}, "OK", "BBOK"},
+                                   {"BBCancel", Qt::Key_Escape, "Отменить", "BBCancel"},
+                               },
+                               &e.messages);
+    if (QTest::currentTestFailed())
+        return;
     // Esc cancels once.
     QTest::keyClick(&w, Qt::Key_Escape);
     QCOMPARE(w.Res, 0);

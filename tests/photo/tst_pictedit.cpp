@@ -514,21 +514,21 @@ void TstPictEdit::windowCommandTable()
     w.core().setPicture(indexed(50, 40));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    const auto checkAll = [&w] {
-        const std::pair<const char*, const char*> rows[] = {
-            {"Открыть файл", "SBOpen"},
-            {"Сохранить в файл", "SBSave"},
-            {"Применить", "SBOK"},
-            {"Отменить изменения", "SBBack"},
-            {"Повернуть на 90° против часовой стрелки", "SBLeft"},
-            {"Повернуть на 180°", "SB_180"},
-            {"Повернуть на 90° по часовой стрелке", "SBRight"},
-            {" Выход ", "SBExit"},
-        };
-        for (const auto& [action, button] : rows)
-            testsupport::checkCommand(&w, QString::fromUtf8(action), {}, QString::fromLatin1(button));
-        testsupport::checkCommand(&w, QStringLiteral("Вырезать выделенную часть изображения"), Qt::Key_Return,
-                                  QStringLiteral("SBCaptSave"));
+    const auto checkAll = [&w, &messages] {
+        testsupport::checkCommands(
+            &w,
+            {
+                {"SBOpen", {}, "Открыть файл", "SBOpen"},
+                {"SBSave", {}, "Сохранить в файл", "SBSave"},
+                {"SBOK", {}, "Применить", "SBOK"},
+                {"SBBack", {}, "Отменить изменения", "SBBack"},
+                {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
+                {"SB_180", {}, "Повернуть на 180°", "SB_180"},
+                {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
+                {"SBExit", {}, " Выход ", "SBExit"},
+                {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
+            },
+            &messages);
     };
     // Nothing to undo, then a turn to undo.
     checkAll();

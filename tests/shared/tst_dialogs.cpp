@@ -234,7 +234,7 @@ private slots:
         followAction(button, clear);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        testsupport::checkCommand(&dialog, QStringLiteral("Очистить"), Qt::Key_F12,
+        testsupport::checkCommand(&dialog, QStringLiteral("BBClear"), Qt::Key_F12, QStringLiteral("Очистить"),
                                   QStringLiteral("BBClear"));
         QCOMPARE(runs, 0);
         QTest::keyClick(&dialog, Qt::Key_F12);

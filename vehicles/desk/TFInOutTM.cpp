@@ -378,7 +378,8 @@ void TFInOutTM::buildPaperTab()
     keyButton(tab, P.BBFill, QKeySequence(Qt::Key_F7), [this] { BBFillClick(false); });
     keyButton(tab, P.BBClear, QKeySequence(Qt::Key_F12), [this] { BBClearClick(); });
     addCommand(
-        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab)
+        ->setObjectName(QStringLiteral("actExit"));
     // Destination boxes of the paper tab set the enterprise.
     connect(P.ComboDep, &QComboBox::activated, tab, [this] {
         const QVariant plant = P.ComboDep->currentData(Qt::UserRole + 1);
@@ -467,7 +468,8 @@ void TFInOutTM::buildCardTab()
     keyButton(tab, C.BBFill, QKeySequence(Qt::Key_F7), [this] { BBFillClick(true); });
     keyButton(tab, C.BBClear, QKeySequence(Qt::Key_F12), [this] { bbClearCPClick(); });
     addCommand(
-        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab)
+        ->setObjectName(QStringLiteral("actExit"));
     connect(ComboSchC, &QComboBox::activated, tab, [this] { ComboCardSchChange(); });
 }
 
@@ -526,7 +528,8 @@ void TFInOutTM::buildReturnTab()
     keyButton(tab, BBFindCard, QKeySequence(Qt::CTRL | Qt::Key_F), [this] { BBFindCardClick(); });
     keyButton(tab, BBReturn, QKeySequence(Qt::Key_F6), [this] { BBReturnClick(); });
     addCommand(
-        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab);
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { reject(); }, inTab)
+        ->setObjectName(QStringLiteral("actExit"));
 
     // Box coupling; a number or code of 0 is an empty box.
     connect(ERetB, &QLineEdit::textEdited, tab, [this] {

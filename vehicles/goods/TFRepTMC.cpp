@@ -109,6 +109,8 @@ TFRepTMC::TFRepTMC(const Services& services, QWidget* parent)
         for (QCheckBox* c : Ticks)
             c->setChecked(false);
     });
+    NAll->setObjectName(QStringLiteral("actAll"));
+    NNone->setObjectName(QStringLiteral("actNone"));
     for (QAction* a : {NNext, NClear, NExit})
         removeAction(a);
     setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -257,7 +257,8 @@ GoodsTab::GoodsTab(Env env, goodsdoc::Direction direction, QWidget* parent)
     keyButton(g.BBArch, QKeySequence(Qt::Key_F10), [this] { BBArchClick(); });
     keyButton(g.BBClear, QKeySequence(Qt::Key_F12), [this] { BBClearClick(); });
     addCommand(
-        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { m_env.owner->reject(); }, inTab);
+        tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { m_env.owner->reject(); }, inTab)
+        ->setObjectName(QStringLiteral("actExit"));
     connect(g.SBFr, &QPushButton::clicked, tab, [this] { SBFrClick(); });
     connect(g.SBTDoc, &QPushButton::clicked, tab, [this] { SBTDocClick(); });
     connect(g.SBMark, &QPushButton::clicked, tab, [this] { SBMarkClick(); });

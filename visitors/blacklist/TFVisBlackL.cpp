@@ -128,6 +128,8 @@ TFVisBlackL::TFVisBlackL(db::Database& database, const TOperatorSession& session
                          [this] { addVisitorClick(); });
     NAddEmp = addCommand(this, QStringLiteral("Добавить сотрудника в черный список"), {},
                          [this] { addEmployeeClick(); });
+    NAddVis->setObjectName(QStringLiteral("actAddVisitor"));
+    NAddEmp->setObjectName(QStringLiteral("actAddEmployee"));
     NEdit = addCommand(this, QStringLiteral("Редактировать данные"), {}, [this] { SBEditClick(); });
     NDel =
         addCommand(this, QStringLiteral("Удалить человека из черного списка"), {}, [this] { SBDelClick(); });

@@ -2,6 +2,7 @@
 
 #include "core/data/session.h"
 #include "core/params/factors.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -11,6 +12,7 @@
 #include "visitors/desk/paperpass.h"
 #include "visitors/requests/requests.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
@@ -156,7 +158,9 @@ void TFVRequest::build()
         DZ1->setDate(a);
         openList();
     });
-    connect(DBGridEh1, &QTableView::doubleClicked, this, &TFVRequest::editCurrent);
+    QAction* edit = addCommand(this, QStringLiteral("Изменить заявку"), {}, [this] { editCurrent(); });
+    edit->setObjectName(QStringLiteral("actEditRequest"));
+    connect(DBGridEh1, &QTableView::doubleClicked, edit, &QAction::trigger);
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(20000);

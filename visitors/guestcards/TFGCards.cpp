@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -113,6 +114,11 @@ TFGCards::TFGCards(const CardDesk& desk, CardReader& reader, IErrorReporter& err
     NLostPop =
         addCommand(DBGrid, QStringLiteral("Отметить карту как неисправную"), {}, [this] { NLostClick(); });
     DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const auto& [a, name] :
+         {std::pair{NEdit, "actEdit"}, std::pair{NLost, "actLost"}, std::pair{NPrint, "actPrint"},
+          std::pair{NExcel, "actExcel"}, std::pair{NFind, "actFind"}, std::pair{NExit, "actExit"},
+          std::pair{NLostPop, "actLostPop"}})
+        a->setObjectName(QString::fromLatin1(name));
 
     // The tool bar takes the menu's items under shorter names.
     NExcel->setIconText(QStringLiteral("Excel"));

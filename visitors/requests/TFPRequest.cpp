@@ -120,6 +120,8 @@ TFPRequest::TFPRequest(const Services& services, QWidget* parent)
     NDel = command(QStringLiteral("Удалить заявку"), {}, [this] { NDelClick(); });
     NFind = command(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { NFindClick(); });
     NFindNext = command(QStringLiteral("Найти далее"), Qt::Key_F3, [this] { NFindNextClick(); });
+    NFind->setObjectName(QStringLiteral("actFind"));
+    NFindNext->setObjectName(QStringLiteral("actFindNext"));
     NRefr = command(QStringLiteral("Обновить выборку"), {}, [this] { NRefrClick(); });
     m_model = new RequestListModel(m_work, m_s.clock, this);
     listGrid(m_model, 13, NEdit);

@@ -20,6 +20,7 @@
 #include "tests/printing/teststarter.h"
 #include "tests/support/commandtable.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -700,46 +701,33 @@ void TstTFProto::commandTables()
     auto v = viewer();
     v->show();
     QVERIFY(QTest::qWaitForWindowActive(v.get()));
-    const struct {
-        const char* action;
-        int key;
-        const char* button;
-    } viewerRows[] = {
-        {"Установить фильтр", Qt::Key_F9, "SBFiltr"},
-        {"Отменить фильтр", Qt::Key_F10, "SBNoFiltr"},
-        {"Создать отчет в формате MSExcel", 0, "SBPrint"},
-        {"Выход", 0, "SBExit"},
-        {"Первая запись", 0, "NavFirst"},
-        {"Предыдущая запись", 0, "NavPrior"},
-        {"Следующая запись", 0, "NavNext"},
-        {"Последняя запись", 0, "NavLast"},
-        {"Изменить", 0, "NavEdit"},
-        {"Сохранить", 0, "NavPost"},
-        {"Отменить", 0, "NavCancel"},
-    };
-    for (const auto& r : viewerRows)
-        testsupport::checkCommand(v.get(), QString::fromUtf8(r.action),
-                                  r.key ? QKeySequence(r.key) : QKeySequence(),
-                                  QString::fromLatin1(r.button));
+    testsupport::checkCommands(v.get(), {
+                                            {"SBFiltr", Qt::Key_F9, "Установить фильтр", "SBFiltr"},
+                                            {"SBNoFiltr", Qt::Key_F10, "Отменить фильтр", "SBNoFiltr"},
+                                            {"SBPrint", {}, "Создать отчет в формате MSExcel", "SBPrint"},
+                                            {"SBExit", {}, "Выход", "SBExit"},
+                                            {"NavFirst", {}, "Первая запись", "NavFirst"},
+                                            {"NavPrior", {}, "Предыдущая запись", "NavPrior"},
+                                            {"NavNext", {}, "Следующая запись", "NavNext"},
+                                            {"NavLast", {}, "Последняя запись", "NavLast"},
+                                            {"NavEdit", {}, "Изменить", "NavEdit"},
+                                            {"NavPost", {}, "Сохранить", "NavPost"},
+                                            {"NavCancel", {}, "Отменить", "NavCancel"},
+                                        });
 
     // The filter opens over the viewer, which takes no key meanwhile.
     TFFltrProto* d = v->filterDialog();
     d->open();
     QVERIFY(QTest::qWaitForWindowActive(d));
-    const struct {
-        const char* action;
-        int key;
-        const char* button;
-    } filterRows[] = {
-        {"Установить фильтр", Qt::Key_F9, "BBFiltr"},
-        {"Очистить", Qt::Key_F12, "BBClear"},
-        {"Отмена", Qt::Key_Escape, "BBCancel"},
-        {"Выделить все", 0, ""},
-    };
-    for (const auto& r : filterRows)
-        testsupport::checkCommand(d, QString::fromUtf8(r.action),
-                                  r.key ? QKeySequence(r.key) : QKeySequence(),
-                                  QString::fromLatin1(r.button));
+    // The keys go to the dialog's own focus.
+    d->focusNextChild();
+    QTRY_VERIFY(d->isAncestorOf(QApplication::focusWidget()));
+    testsupport::checkCommands(d, {
+                                      {"BBFiltr", Qt::Key_F9, "Установить фильтр", "BBFiltr"},
+                                      {"BBClear", Qt::Key_F12, "Очистить", "BBClear"},
+                                      {"BBCancel", Qt::Key_Escape, "Отмена", "BBCancel"},
+                                      {"actSelectAll", {}, "Выделить все"},
+                                  });
     // The pop-up menu lists the four commands.
     QCOMPARE(d->contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList popup;

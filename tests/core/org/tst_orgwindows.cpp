@@ -585,30 +585,27 @@ void TstOrgWindows::bookCommandTable()
         w = std::make_unique<TFSprJob>(f.dm, f.messages);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    const struct {
-        const char* action;
-        QKeySequence key;
-        const char* button;
-    } rows[] = {
-        {"Найти", QKeySequence(Qt::CTRL | Qt::Key_F), "SBFind"},
-        {"Найти далее", QKeySequence(Qt::Key_F3), ""},
-        {departments ? "Перенести название подразделения в карточки сотрудников"
-                     : "Перенести название должности в карточки сотрудников",
-         {},
-         "SBCard"},
-        {"Выход", {}, "SBExit"},
-        {"Перейти к первой записи", {}, "NavFirst"},
-        {"Перейти к предыдущей записи", {}, "NavPrior"},
-        {"Перейти к следующей записи", {}, "NavNext"},
-        {"Перейти к последней записи", {}, "NavLast"},
-        {"Добавить новую запись", {}, "NavInsert"},
-        {"Удалить запись", {}, "NavDelete"},
-        {"Редактировать запись", {}, "NavEdit"},
-        {"Сохранить изменения", {}, "NavPost"},
-        {"Отменить изменения", {}, "NavCancel"},
-    };
-    for (const auto& r : rows)
-        testsupport::checkCommand(w.get(), QString::fromUtf8(r.action), r.key, QString::fromLatin1(r.button));
+    testsupport::checkCommands(w.get(),
+                               {
+                                   {"NFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти", "SBFind"},
+                                   {"NNext", Qt::Key_F3, "Найти далее"},
+                                   {departments ? "NDep" : "NJob",
+                                    {},
+                                    departments ? "Перенести название подразделения в карточки сотрудников"
+                                                : "Перенести название должности в карточки сотрудников",
+                                    "SBCard"},
+                                   {"NExit", {}, "Выход", "SBExit"},
+                                   {"NavFirst", {}, "Перейти к первой записи", "NavFirst"},
+                                   {"NavPrior", {}, "Перейти к предыдущей записи", "NavPrior"},
+                                   {"NavNext", {}, "Перейти к следующей записи", "NavNext"},
+                                   {"NavLast", {}, "Перейти к последней записи", "NavLast"},
+                                   {"NavInsert", {}, "Добавить новую запись", "NavInsert"},
+                                   {"NavDelete", {}, "Удалить запись", "NavDelete"},
+                                   {"NavEdit", {}, "Редактировать запись", "NavEdit"},
+                                   {"NavPost", {}, "Сохранить изменения", "NavPost"},
+                                   {"NavCancel", {}, "Отменить изменения", "NavCancel"},
+                               },
+                               &f.messages);
     QVERIFY(f.messages.shown.isEmpty());
 }
 

@@ -241,28 +241,31 @@ void TstPlantsAlienOrgWindows::orgBookCommandTable()
     TFOrgBook w(f.dm, f.messages, f.clock, f.send);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    const std::pair<const char*, const char*> rows[] = {
-        {"Добавить организацию", "NavInsert"},
-        {"Удалить организацию", "NavDelete"},
-        {"Обновить маску турникетов всем сотрудникам организации", "SBRenew"},
-        {"Обновить уровень доступа всем сотрудникам организации", ""},
-        {" Выход ", "SBExit"},
-        {"Сохранить изменения", "NavPost"},
-        {"Отменить изменения", "NavCancel"},
-        {"Перейти к первой записи", "NavFirst"},
-        {"Перейти к предыдущей записи", "NavPrior"},
-        {"Перейти к следующей записи", "NavNext"},
-        {"Перейти к последней записи", "NavLast"},
-        {"Редактировать запись", "NavEdit"},
-    };
-    for (const auto& [action, button] : rows)
-        testsupport::checkCommand(&w, QString::fromUtf8(action), {}, QString::fromLatin1(button));
+    testsupport::checkCommands(
+        &w,
+        {
+            {"NIns", {}, "Добавить организацию", "NavInsert"},
+            {"NDel", {}, "Удалить организацию", "NavDelete"},
+            {"NRenew", {}, "Обновить маску турникетов всем сотрудникам организации", "SBRenew"},
+            {"NLevel", {}, "Обновить уровень доступа всем сотрудникам организации"},
+            {"NExit", {}, " Выход ", "SBExit"},
+            {"NavPost", {}, "Сохранить изменения", "NavPost"},
+            {"NavCancel", {}, "Отменить изменения", "NavCancel"},
+            {"NavFirst", {}, "Перейти к первой записи", "NavFirst"},
+            {"NavPrior", {}, "Перейти к предыдущей записи", "NavPrior"},
+            {"NavNext", {}, "Перейти к следующей записи", "NavNext"},
+            {"NavLast", {}, "Перейти к последней записи", "NavLast"},
+            {"NavEdit", {}, "Редактировать запись", "NavEdit"},
+        },
+        &f.messages);
     // The door list's keys, with the focus in it.
     w.Doors->ChDoors->setFocus();
-    testsupport::checkCommand(&w, QStringLiteral("Выделить все турникеты"), Qt::Key_F7,
-                              QStringLiteral("BBCheck"));
-    testsupport::checkCommand(&w, QStringLiteral("Снять все турникеты"), Qt::Key_F8,
-                              QStringLiteral("BBUnCheck"));
+    testsupport::checkCommands(&w,
+                               {
+                                   {"NCheckAll", Qt::Key_F7, "Выделить все турникеты", "BBCheck"},
+                                   {"NUnCheckAll", Qt::Key_F8, "Снять все турникеты", "BBUnCheck"},
+                               },
+                               &f.messages);
     QVERIFY(f.messages.shown.isEmpty());
 }
 

@@ -217,7 +217,7 @@ void TstTFParam::commandTable()
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    testsupport::checkCommand(w.get(), QStringLiteral("Справка"), Qt::Key_F1, {});
+    testsupport::checkCommand(w.get(), QStringLiteral("actHelp"), Qt::Key_F1, QStringLiteral("Справка"), {});
     QCOMPARE(asked, 0);
     QTest::keyClick(w.get(), Qt::Key_F1);
     QCOMPARE(asked, 105);

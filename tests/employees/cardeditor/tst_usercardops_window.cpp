@@ -403,30 +403,32 @@ void TstUserCardOpsWindow::commandTable()
     QVERIFY(QTest::qWaitForWindowActive(&card));
     card.EF_Name->setFocus();
 
-    struct Command {
-        QString action;
-        QKeySequence key;
-        QString button;
+    const std::initializer_list<testsupport::Command> commands = {
+        {"NGet", Qt::Key_F2, "Выдать карту", "BBGet"},
+        {"NChange", Qt::Key_F3, "Заменить карту", "BBChange"},
+        {"NPhoto", Qt::Key_F4, "Назначить фото", "BBPhoto"},
+        {"NPrint", Qt::Key_F5, "Печать пропуска", "BBPrint"},
+        {"NAnnul", QKeySequence(Qt::SHIFT | Qt::Key_Delete), "Аннулировать", "BBAnnul"},
+        {"NCheckAll", Qt::Key_F7, "Выделить все турникеты"},
+        {"NUnCheckAll", Qt::Key_F8, "Снять все турникеты"},
+        {"NSave", Qt::Key_F9, "Записать", "BBSave"},
+        {"NExit", Qt::Key_Escape, "Выход", "BBExit"},
     };
-    const Command commands[] = {
-        {QStringLiteral("Выдать карту"), Qt::Key_F2, QStringLiteral("BBGet")},
-        {QStringLiteral("Заменить карту"), Qt::Key_F3, QStringLiteral("BBChange")},
-        {QStringLiteral("Назначить фото"), Qt::Key_F4, QStringLiteral("BBPhoto")},
-        {QStringLiteral("Печать пропуска"), Qt::Key_F5, QStringLiteral("BBPrint")},
-        {QStringLiteral("Аннулировать"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), QStringLiteral("BBAnnul")},
-        {QStringLiteral("Выделить все турникеты"), Qt::Key_F7, QString()},
-        {QStringLiteral("Снять все турникеты"), Qt::Key_F8, QString()},
-        {QStringLiteral("Записать"), Qt::Key_F9, QStringLiteral("BBSave")},
-        {QStringLiteral("Выход"), Qt::Key_Escape, QStringLiteral("BBExit")},
-    };
-    QStringList shown;
-    for (const Command& c : commands) {
-        testsupport::checkCommand(&card, c.action, c.key, c.button);
+    // The name box takes Shift+Del itself, so the annulment and the door
+    // keys are pressed in the door list.
+    for (const testsupport::Command& c : commands) {
+        const bool inDoors = QByteArray(c.action) == "NAnnul" || QByteArray(c.action).endsWith("CheckAll");
+        QWidget* focus = inDoors ? static_cast<QWidget*>(card.Doors->ChDoors) : card.EF_Name;
+        focus->setFocus();
+        QTRY_VERIFY(focus->hasFocus());
+        testsupport::checkCommands(&card, {c}, &f.messages);
         if (QTest::currentTestFailed())
             return;
-        if (!c.button.isEmpty() && testsupport::findCommand(&card, c.action)->isEnabled())
-            shown << c.action;
     }
+    QStringList shown;
+    for (const testsupport::Command& c : commands)
+        if (*c.button && testsupport::findCommand(&card, QString::fromLatin1(c.action))->isEnabled())
+            shown << QString::fromUtf8(c.caption);
     QCOMPARE(shown, enabled);
     QCOMPARE(f.messages.texts(), QStringList());
     QVERIFY(card.isVisible());

@@ -335,7 +335,8 @@ void TstDefaultsWindows::findDialogNextKey()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     dialog.Edit1->setFocus();
-    testsupport::checkCommand(&dialog, QStringLiteral("Найти далее"), Qt::Key_F3, QStringLiteral("BBNext"));
+    testsupport::checkCommand(&dialog, QStringLiteral("BBNext"), Qt::Key_F3, QStringLiteral("Найти далее"),
+                              QStringLiteral("BBNext"));
     QVERIFY(dialog.isVisible());
     QTest::keyClick(dialog.Edit1, Qt::Key_F3);
     QCOMPARE(dialog.result(), int(TFFindD::FindNext));

@@ -344,25 +344,18 @@ void TstListUsersWindow::dialogCommands_data()
 {
     testsupport::addCommandColumns();
     QTest::addColumn<bool>("filter");
-    QTest::newRow("filter: set") << QStringLiteral("Установить") << QKeySequence(Qt::Key_F9)
-                                 << QStringLiteral("BBSet") << true;
-    QTest::newRow("filter: clear") << QStringLiteral("Очистить") << QKeySequence(Qt::Key_F12)
-                                   << QStringLiteral("BBClear") << true;
-    QTest::newRow("find: next") << QStringLiteral("Найти далее") << QKeySequence(Qt::Key_F3)
-                                << QStringLiteral("BBNext") << false;
+    testsupport::addCommandRows(
+        {{"BBSet", Qt::Key_F9, "Установить", "BBSet"}, {"BBClear", Qt::Key_F12, "Очистить", "BBClear"}},
+        "filter", true);
+    testsupport::addCommandRows({{"BBNext", Qt::Key_F3, "Найти далее", "BBNext"}}, "find", false);
 }
 
 void TstListUsersWindow::dialogCommands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     QFETCH(bool, filter);
     auto list = makeList(QStringLiteral("SI"), true);
     QDialog* dialog = filter ? static_cast<QDialog*>(list->filter()) : static_cast<QDialog*>(list->find());
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowActive(dialog));
-    testsupport::checkCommand(dialog, action, key, button);
+    testsupport::checkCommandRow(dialog, nullptr, &m_messages);
     QVERIFY(dialog->isVisible());
     QCOMPARE(m_messages.texts(), QStringList());
 }

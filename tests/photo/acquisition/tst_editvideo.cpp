@@ -446,22 +446,20 @@ void TstEditVideo::videoCommandTable()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.NFoto->isEnabled(), withCamera);
     QCOMPARE(w.NPause->isEnabled(), withCamera);
-    const std::pair<const char*, const char*> rows[] = {
-        {"Получить стоп-кадр", "SBStop"},
-        {"Пауза", "SBPause"},
-        {"Открыть файл", "SBOpen"},
-        {"Сохранить в файл", "SBSave"},
-        {"Применить", "SBOK"},
-        {"Отменить изменения", "SBBack"},
-        {"Повернуть на 90° против часовой стрелки", "SBLeft"},
-        {"Повернуть на 180°", "SB_180"},
-        {"Повернуть на 90° по часовой стрелке", "SBRight"},
-        {" Выход ", "SBExit"},
-    };
-    for (const auto& [action, button] : rows)
-        testsupport::checkCommand(&w, QString::fromUtf8(action), {}, QString::fromLatin1(button));
-    testsupport::checkCommand(&w, QStringLiteral("Вырезать выделенную часть изображения"), Qt::Key_Return,
-                              QStringLiteral("SBCaptSave"));
+    testsupport::checkCommands(
+        &w, {
+                {"SBStop", {}, "Получить стоп-кадр", "SBStop"},
+                {"SBPause", {}, "Пауза", "SBPause"},
+                {"SBOpen", {}, "Открыть файл", "SBOpen"},
+                {"SBSave", {}, "Сохранить в файл", "SBSave"},
+                {"SBOK", {}, "Применить", "SBOK"},
+                {"SBBack", {}, "Отменить изменения", "SBBack"},
+                {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
+                {"SB_180", {}, "Повернуть на 180°", "SB_180"},
+                {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
+                {"SBExit", {}, " Выход ", "SBExit"},
+                {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
+            });
     QCOMPARE(w.SBStop->text(), QStringLiteral(" Стоп-кадр"));
     QCOMPARE(w.SBStop->toolTip(), QStringLiteral("Стоп-кадр"));
     QCOMPARE(w.NFoto->text(), QStringLiteral("Получить стоп-кадр"));
@@ -475,25 +473,24 @@ void TstEditVideo::captureCommandTable()
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     const auto checkAll = [&w] {
-        const std::pair<const char*, const char*> rows[] = {
-            {"Старт", "BtnStart"},
-            {"Пауза", "BtnStop"},
-            {"Стоп-кадр", "BtnFile"},
-            {"Сохранить снимок в файл", "SBSaveBmp"},
-            {"Применить", "SBOK"},
-            {"Отменить изменения", "SBBack"},
-            {" Выход ", "SBExit"},
-            // Crop without Enter here.
-            {"Вырезать выделенную часть изображения", "SBGrabFrame"},
-            // No Open, Save or turns: hidden with their buttons.
-            {"Открыть файл", "SBOpen"},
-            {"Сохранить в файл", "SBSave"},
-            {"Повернуть на 90° против часовой стрелки", "SBLeft"},
-            {"Повернуть на 180°", "SB_180"},
-            {"Повернуть на 90° по часовой стрелке", "SBRight"},
-        };
-        for (const auto& [action, button] : rows)
-            testsupport::checkCommand(&w, QString::fromUtf8(action), {}, QString::fromLatin1(button));
+        testsupport::checkCommands(&w,
+                                   {
+                                       {"BtnStart", {}, "Старт", "BtnStart"},
+                                       {"BtnStop", {}, "Пауза", "BtnStop"},
+                                       {"BtnFile", {}, "Стоп-кадр", "BtnFile"},
+                                       {"NSaveBmp", {}, "Сохранить снимок в файл", "SBSaveBmp"},
+                                       {"N5", {}, "Применить", "SBOK"},
+                                       {"SBBack", {}, "Отменить изменения", "SBBack"},
+                                       {"SBExit", {}, " Выход ", "SBExit"},
+                                       // Crop without Enter here.
+                                       {"N3", {}, "Вырезать выделенную часть изображения", "SBGrabFrame"},
+                                       // No Open, Save or turns: hidden with their buttons.
+                                       {"SBOpen", {}, "Открыть файл", "SBOpen"},
+                                       {"SBSave", {}, "Сохранить в файл", "SBSave"},
+                                       {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
+                                       {"SB_180", {}, "Повернуть на 180°", "SB_180"},
+                                       {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
+                                   });
     };
     // Device chosen, no format.
     checkAll();

@@ -304,10 +304,14 @@ void TstTravel::commandTable()
     TFTravel w({dm, session, messages, reporter, clock, starter});
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    testsupport::checkCommand(&w, QStringLiteral("Выполнить"), Qt::Key_F9, QStringLiteral("BBDoIt"));
-    testsupport::checkCommand(&w, QStringLiteral("Выход"), Qt::Key_Escape, QStringLiteral("BBClose"));
-    testsupport::checkCommand(&w, QStringLiteral("В MSExcel"), {}, QStringLiteral("BBExcel"));
-    testsupport::checkCommand(&w, QStringLiteral("В текстовый файл"), {}, QStringLiteral("BBPrint"));
+    testsupport::checkCommands(&w,
+                               {
+                                   {"NDoIt", Qt::Key_F9, "Выполнить", "BBDoIt"},
+                                   {"NClose", Qt::Key_Escape, "Выход", "BBClose"},
+                                   {"BBExcel", {}, "В MSExcel", "BBExcel"},
+                                   {"BBPrint", {}, "В текстовый файл", "BBPrint"},
+                               },
+                               &messages);
     // The pop-up menu lists the two commands with a key; the button and F9 run the same one once.
     QStringList popup;
     for (const QAction* a : w.actions())

@@ -476,18 +476,17 @@ void TstRepUsers::window()
 void TstRepUsers::commands_data()
 {
     testsupport::addCommandColumns();
-    QTest::newRow("create") << "Создать" << QKeySequence() << "BBDoIt";
-    QTest::newRow("clear") << "Очистить" << QKeySequence() << "BBClear";
-    QTest::newRow("exit") << "Выход" << QKeySequence() << "BBStop";
-    QTest::newRow("tick all") << "Выделить все" << QKeySequence() << "";
-    QTest::newRow("untick all") << "Снять выделение" << QKeySequence() << "";
+    testsupport::addCommandRows({
+        {"BBDoIt", {}, "Создать", "BBDoIt"},
+        {"BBClear", {}, "Очистить", "BBClear"},
+        {"BBStop", {}, "Выход", "BBStop"},
+        {"NCheck", {}, "Выделить все"},
+        {"NUnCheck", {}, "Снять выделение"},
+    });
 }
 
 void TstRepUsers::commands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     TOperatorSession session = operatorOf(true, 0);
     ScriptedMessages messages;
     RecordingLauncher launcher;
@@ -498,9 +497,7 @@ void TstRepUsers::commands()
     RecordingReporter reporter;
     printing::NoOfficeStarter starter;
     TFRepUsers w({dm, session, messages, reporter, clock, starter}, oper);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    testsupport::checkCommand(&w, action, key, button);
+    testsupport::checkCommandRow(&w, nullptr, &messages);
     // The boxes' pop-up lists their two commands.
     auto* fields = w.findChild<QGroupBox*>(QStringLiteral("GBFields"));
     QVERIFY(fields);

@@ -204,25 +204,17 @@ void TstAutoBlack::hitDialog()
 void TstAutoBlack::listWindowCommandTable_data()
 {
     testsupport::addCommandColumns();
-    const auto row = [](const QString& action, const QKeySequence& key, const char* button) {
-        QTest::addRow("%s", qPrintable(action.trimmed())) << action << key << QString::fromLatin1(button);
-    };
-    row(QStringLiteral("Установить фильтр"), Qt::Key_F9, "");
-    row(QStringLiteral("Отменить фильтр"), Qt::Key_F10, "");
+    testsupport::addCommandRows({
+        {"NFilter", Qt::Key_F9, "Установить фильтр"},
+        {"NNoFilter", Qt::Key_F10, "Отменить фильтр"},
+    });
 }
 
 void TstAutoBlack::listWindowCommandTable()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     printing::NoOfficeStarter office;
     auto w = list(office);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    w->Grid->setFocus();
-    QTRY_VERIFY(w->Grid->hasFocus());
-    testsupport::checkCommand(w.get(), action, key, button);
+    testsupport::checkCommandRow(w.get(), w->Grid, &m_messages);
     QVERIFY(m_messages.shown.isEmpty());
 }
 

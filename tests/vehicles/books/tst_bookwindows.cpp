@@ -184,34 +184,23 @@ void TstBookWindows::vehicleBookRights()
 
 void TstBookWindows::vehicleBookCommands_data()
 {
-    QTest::addColumn<QString>("rights");
     testsupport::addCommandColumns();
-    for (const char* rights : {"N", "NM"}) {
-        const auto row = [rights](const QString& action, const QKeySequence& key, const char* button) {
-            QTest::addRow("%s: %s", rights, qPrintable(action.trimmed()))
-                << QString::fromLatin1(rights) << action << key << QString::fromLatin1(button);
-        };
-        row(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), "");
-        row(QStringLiteral("Найти далее  "), Qt::Key_F3, "");
-        row(QStringLiteral("Установить фильтр"), Qt::Key_F9, "");
-        row(QStringLiteral("Отменить фильтр"), Qt::Key_F10, "");
-    }
+    QTest::addColumn<QString>("rights");
+    for (const char* rights : {"N", "NM"})
+        testsupport::addCommandRows({{"NFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти"},
+                                     {"NFindNext", Qt::Key_F3, "Найти далее  "},
+                                     {"NFilter", Qt::Key_F9, "Установить фильтр"},
+                                     {"NNoFilter", Qt::Key_F10, "Отменить фильтр"}},
+                                    rights, QString::fromLatin1(rights));
 }
 
 void TstBookWindows::vehicleBookCommands()
 {
     QFETCH(QString, rights);
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     m_session.OperPriv = rights;
     auto w = autoBook();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    w->Grid->setFocus();
-    QTRY_VERIFY(w->Grid->hasFocus());
     QCOMPARE(w->NInBlack->isEnabled(), rights.contains(QLatin1Char('M')));
-    testsupport::checkCommand(w.get(), action, key, button);
+    testsupport::checkCommandRow(w.get(), w->Grid, &m_messages);
     QVERIFY(m_messages.shown.isEmpty());
 }
 

@@ -173,40 +173,32 @@ void TstEdAutoC::opens()
 
 void TstEdAutoC::commands_data()
 {
-    QTest::addColumn<bool>("printing");
     testsupport::addCommandColumns();
-    for (const bool printing : {true, false}) {
-        const auto row = [printing](const QString& action, const QKeySequence& key, const char* button) {
-            QTest::addRow("%s: %s", printing ? "printing" : "no printing", qPrintable(action))
-                << printing << action << key << QString::fromLatin1(button);
-        };
-        row(QStringLiteral("Выдать карту - F2"), Qt::Key_F2, "BBGet");
-        row(QStringLiteral("Аннулировать"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), "BBAnnul");
-        row(QStringLiteral("Пропуск - F5"), Qt::Key_F5, "BBPrint");
-        row(QStringLiteral("Записать - F9"), Qt::Key_F9, "BBSave");
-        row(QStringLiteral("Заполнить поля - F7"), Qt::Key_F7, "BBFill");
-        row(QStringLiteral("Очистить поля - F12"), Qt::Key_F12, "BBClear");
-    }
+    QTest::addColumn<bool>("printing");
+    for (const bool printing : {true, false})
+        testsupport::addCommandRows(
+            {
+                {"BBGet", Qt::Key_F2, "Выдать карту - F2", "BBGet"},
+                {"BBAnnul", QKeySequence(Qt::SHIFT | Qt::Key_Delete), "Аннулировать", "BBAnnul"},
+                {"BBPrint", Qt::Key_F5, "Пропуск - F5", "BBPrint"},
+                {"BBSave", Qt::Key_F9, "Записать - F9", "BBSave"},
+                {"BBFill", Qt::Key_F7, "Заполнить поля - F7", "BBFill"},
+                {"BBClear", Qt::Key_F12, "Очистить поля - F12", "BBClear"},
+            },
+            printing ? "printing" : "no printing", printing);
 }
 
 void TstEdAutoC::commands()
 {
     QFETCH(bool, printing);
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     if (!m_commandsDesk)
         m_commandsDesk = std::make_unique<Desk>();
     Desk& f = *m_commandsDesk;
     f.messages.clear();
     Window win(f, nullptr, printing);
     TFEdAutoC& w = *win.w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.ENum->setFocus();
-    QTRY_VERIFY(w.ENum->hasFocus());
+    testsupport::checkCommandRow(&w, w.ENum, &f.messages);
     QCOMPARE(w.BBPrint->isEnabled(), printing);
-    testsupport::checkCommand(&w, action, key, button);
     QVERIFY(f.messages.shown.isEmpty());
     QVERIFY(win.printed.isEmpty());
     f.session.Ini = nullptr;

@@ -304,26 +304,16 @@ QTEST_MAIN(TstListAutoC)
 void TstListAutoC::commands_data()
 {
     testsupport::addCommandColumns();
-    const auto row = [](const QString& action, const QKeySequence& key, const char* button) {
-        QTest::addRow("%s", qPrintable(action.trimmed())) << action << key << QString::fromLatin1(button);
-    };
-    row(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), "");
-    row(QStringLiteral("Найти далее  "), Qt::Key_F3, "");
-    row(QStringLiteral("Установить фильтр"), Qt::Key_F9, "");
-    row(QStringLiteral("Отменить фильтр"), Qt::Key_F10, "");
+    testsupport::addCommandRows({{"NFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти"},
+                                 {"NFindNext", Qt::Key_F3, "Найти далее  "},
+                                 {"NFilter", Qt::Key_F9, "Установить фильтр"},
+                                 {"NNoFilter", Qt::Key_F10, "Отменить фильтр"}});
 }
 
 void TstListAutoC::commands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     auto w = list();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    w->Grid->setFocus();
-    QTRY_VERIFY(w->Grid->hasFocus());
-    testsupport::checkCommand(w.get(), action, key, button);
+    testsupport::checkCommandRow(w.get(), w->Grid, &m_messages);
     QVERIFY(m_messages.shown.isEmpty());
 }
 

@@ -471,37 +471,38 @@ void TstInOutTM::popupMenus()
 
 void TstInOutTM::commands_data()
 {
+    testsupport::addCommandColumns();
     QTest::addColumn<QString>("letters");
     QTest::addColumn<QString>("tab");
     QTest::addColumn<bool>("shown");
-    testsupport::addCommandColumns();
-    const auto row = [](const char* mode, const char* letters, const char* tab, const QString& action,
-                        const QKeySequence& key, const char* button, bool shown = true) {
-        QTest::addRow("%s: %s", mode, qPrintable(action))
-            << QString::fromLatin1(letters) << QString::fromLatin1(tab) << shown << action << key
-            << QString::fromLatin1(button);
+    const auto rows = [](const char* mode, const char* letters, const char* tab,
+                         std::initializer_list<testsupport::Command> commands, bool shown = true) {
+        testsupport::addCommandRows(commands, mode, QString::fromLatin1(letters), QString::fromLatin1(tab),
+                                    shown);
     };
     for (const bool goods : {true, false}) {
         const char* paper = goods ? "paper" : "paper without goods";
         const char* card = goods ? "card" : "card without goods";
         const char* paperLetters = goods ? "GO" : "G";
         const char* cardLetters = goods ? "HO" : "H";
-        row(paper, paperLetters, "TSCard", QStringLiteral("Выдать бумажный пропуск"), Qt::Key_F3, "BBImit");
-        row(paper, paperLetters, "TSCard", QStringLiteral("Выдать БП и перейти в ТМЦ"), Qt::Key_F4, "BBtoTMC",
-            goods);
-        row(paper, paperLetters, "TSCard", QStringLiteral("Заполнить поля"), Qt::Key_F7, "BBFill");
-        row(paper, paperLetters, "TSCard", QStringLiteral("Очистить поля"), Qt::Key_F12, "BBClear");
-        row(paper, paperLetters, "TSCard", QStringLiteral("Выход"), Qt::Key_Escape, "");
-        row(card, cardLetters, "TSCardP", QStringLiteral("Выдать карту"), Qt::Key_F2, "BBGet");
-        row(card, cardLetters, "TSCardP", QStringLiteral("Перейти в ТМЦ"), Qt::Key_F4, "BBToTMCc", goods);
-        row(card, cardLetters, "TSCardP", QStringLiteral("Заполнить поля"), Qt::Key_F7, "BBFill");
-        row(card, cardLetters, "TSCardP", QStringLiteral("Очистить поля"), Qt::Key_F12, "BBClear");
-        row(card, cardLetters, "TSCardP", QStringLiteral("Выход"), Qt::Key_Escape, "");
+        rows(paper, paperLetters, "TSCard", {{"BBImit", Qt::Key_F3, "Выдать бумажный пропуск", "BBImit"}});
+        rows(paper, paperLetters, "TSCard", {{"BBtoTMC", Qt::Key_F4, "Выдать БП и перейти в ТМЦ", "BBtoTMC"}},
+             goods);
+        rows(paper, paperLetters, "TSCard",
+             {{"BBFill", Qt::Key_F7, "Заполнить поля", "BBFill"},
+              {"BBClear", Qt::Key_F12, "Очистить поля", "BBClear"},
+              {"actExit", Qt::Key_Escape, "Выход"}});
+        rows(card, cardLetters, "TSCardP", {{"BBGet", Qt::Key_F2, "Выдать карту", "BBGet"}});
+        rows(card, cardLetters, "TSCardP", {{"BBToTMCc", Qt::Key_F4, "Перейти в ТМЦ", "BBToTMCc"}}, goods);
+        rows(card, cardLetters, "TSCardP",
+             {{"BBFill", Qt::Key_F7, "Заполнить поля", "BBFill"},
+              {"BBClear", Qt::Key_F12, "Очистить поля", "BBClear"},
+              {"actExit", Qt::Key_Escape, "Выход"}});
     }
-    row("withdrawal", "H", "TSReturn", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-        "BBFindCard");
-    row("withdrawal", "H", "TSReturn", QStringLiteral("Изъять"), Qt::Key_F6, "BBReturn");
-    row("withdrawal", "H", "TSReturn", QStringLiteral("Выход"), Qt::Key_Escape, "");
+    rows("withdrawal", "H", "TSReturn",
+         {{"BBFindCard", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти", "BBFindCard"},
+          {"BBReturn", Qt::Key_F6, "Изъять", "BBReturn"},
+          {"actExit", Qt::Key_Escape, "Выход"}});
 }
 
 void TstInOutTM::commands()
@@ -511,6 +512,7 @@ void TstInOutTM::commands()
     QFETCH(bool, shown);
     QFETCH(QString, action);
     QFETCH(QKeySequence, key);
+    QFETCH(QString, caption);
     QFETCH(QString, button);
     if (!m_commandsDesk)
         m_commandsDesk = std::make_unique<Desk>();
@@ -525,11 +527,11 @@ void TstInOutTM::commands()
     QVERIFY(box);
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
-    // The tab's own command: the same text on another tab is another command.
+    // The tab's own command: the same name on another tab is another command.
     const QAction* command = testsupport::findCommand(page, action);
     QVERIFY(command);
     QCOMPARE(command->isVisible(), shown);
-    testsupport::checkCommand(page, action, key, button);
+    testsupport::checkCommand(page, action, key, caption, button, &m_commandsDesk->messages);
     m_commandsDesk->session.Ini = nullptr;
 }
 

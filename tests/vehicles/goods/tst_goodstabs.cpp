@@ -194,31 +194,29 @@ void TstGoodsTabs::tabsAndHelp()
 
 void TstGoodsTabs::commands_data()
 {
+    testsupport::addCommandColumns();
     QTest::addColumn<bool>("in");
     QTest::addColumn<bool>("open"); // a document open on the tab
-    testsupport::addCommandColumns();
-    for (const bool in : {true, false})
-        for (const bool open : {false, true}) {
-            const auto row = [&](const QString& action, const QKeySequence& key, const char* inButton,
-                                 const char* outButton) {
-                QTest::addRow("%s%s: %s", in ? "in" : "out", open ? ", open" : "", qPrintable(action))
-                    << in << open << action << key << QString::fromLatin1(in ? inButton : outButton);
-            };
-            row(QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), "BBFind", "BBFindO");
-            row(QStringLiteral("Сохранить"), Qt::Key_F9, "BBSave", "BBSaveO");
-            row(QStringLiteral("Отправить в архив"), Qt::Key_F10, "BBArchI", "BBArchO");
-            row(QStringLiteral("Очистить поля"), Qt::Key_F12, "BBClearI", "BBClearO");
-            row(QStringLiteral("Выход"), Qt::Key_Escape, "", "");
-        }
+    for (const bool open : {false, true}) {
+        testsupport::addCommandRows({{"BBFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти", "BBFind"},
+                                     {"BBSave", Qt::Key_F9, "Сохранить", "BBSave"},
+                                     {"BBArchI", Qt::Key_F10, "Отправить в архив", "BBArchI"},
+                                     {"BBClearI", Qt::Key_F12, "Очистить поля", "BBClearI"},
+                                     {"actExit", Qt::Key_Escape, "Выход"}},
+                                    open ? "in, open" : "in", true, open);
+        testsupport::addCommandRows({{"BBFindO", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти", "BBFindO"},
+                                     {"BBSaveO", Qt::Key_F9, "Сохранить", "BBSaveO"},
+                                     {"BBArchO", Qt::Key_F10, "Отправить в архив", "BBArchO"},
+                                     {"BBClearO", Qt::Key_F12, "Очистить поля", "BBClearO"},
+                                     {"actExit", Qt::Key_Escape, "Выход"}},
+                                    open ? "out, open" : "out", false, open);
+    }
 }
 
 void TstGoodsTabs::commands()
 {
     QFETCH(bool, in);
     QFETCH(bool, open);
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     Desk& f = *m_desk;
     Window win(f, QStringLiteral("O"));
     TFInOutTM& w = *win.w;
@@ -232,7 +230,11 @@ void TstGoodsTabs::commands()
     }
     g.Memo->setFocus();
     QTRY_VERIFY(g.Memo->hasFocus());
-    testsupport::checkCommand(&g, action, key, button);
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, caption);
+    QFETCH(QString, button);
+    testsupport::checkCommand(&g, action, key, caption, button, &f.messages);
     QCOMPARE(f.messages.shown.size(), 0);
 }
 

@@ -230,35 +230,24 @@ void TstGoodsWindows::journalReportRight()
 
 void TstGoodsWindows::journalCommands_data()
 {
-    QTest::addColumn<QString>("letters");
     testsupport::addCommandColumns();
-    for (const char* letters : {"XY", "Y"}) {
-        const auto row = [letters](const QString& action, const QKeySequence& key, const char* button) {
-            QTest::addRow("%s: %s", letters, qPrintable(action.trimmed()))
-                << QString::fromLatin1(letters) << action << key << QString::fromLatin1(button);
-        };
-        row(QStringLiteral("Установить фильтр"), Qt::Key_F9, "BSetFilter");
-        row(QStringLiteral("Отменить фильтр"), Qt::Key_F10, "BNoFilter");
-        row(QStringLiteral(" Отчет "), QKeySequence(), "BReport");
-        row(QStringLiteral("Выход "), QKeySequence(), "");
-    }
+    QTest::addColumn<QString>("letters");
+    for (const char* letters : {"XY", "Y"})
+        testsupport::addCommandRows({{"NFilter", Qt::Key_F9, "Установить фильтр", "BSetFilter"},
+                                     {"NNoFilter", Qt::Key_F10, "Отменить фильтр", "BNoFilter"},
+                                     {"NReport", {}, " Отчет ", "BReport"},
+                                     {"NExit", {}, "Выход "}},
+                                    letters, QString::fromLatin1(letters));
 }
 
 void TstGoodsWindows::journalCommands()
 {
     QFETCH(QString, letters);
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     f->session.OperPriv = letters;
     f->messages.clear();
     TFLogIE w(f->d(), f->session, f->messages, errors);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.DBGridImp->setFocus();
-    QTRY_VERIFY(w.DBGridImp->hasFocus());
+    testsupport::checkCommandRow(&w, w.DBGridImp, &f->messages);
     QCOMPARE(w.NReport->isVisible(), letters.contains(QLatin1Char('X')));
-    testsupport::checkCommand(&w, action, key, button);
     QVERIFY(f->messages.shown.isEmpty());
 }
 
@@ -363,23 +352,18 @@ void TstGoodsWindows::reportWithoutTemplate()
 void TstGoodsWindows::reportCommands_data()
 {
     testsupport::addCommandColumns();
-    QTest::newRow("create") << "Создать" << QKeySequence() << "BBNext";
-    QTest::newRow("clear") << "Очистить условия" << QKeySequence() << "BBClear";
-    QTest::newRow("exit") << "Выход" << QKeySequence() << "BBExit";
-    QTest::newRow("tick all") << "Выделить все" << QKeySequence() << "";
-    QTest::newRow("untick all") << "Снять выделение" << QKeySequence() << "";
+    testsupport::addCommandRows({{"BBNext", {}, "Создать", "BBNext"},
+                                 {"BBClear", {}, "Очистить условия", "BBClear"},
+                                 {"BBExit", {}, "Выход", "BBExit"},
+                                 {"actAll", {}, "Выделить все"},
+                                 {"actNone", {}, "Снять выделение"}});
 }
 
 void TstGoodsWindows::reportCommands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     printing::NoOfficeStarter office;
     TFRepTMC w({f->dm, f->session, f->messages, errors, f->clock, office});
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    testsupport::checkCommand(&w, action, key, button);
+    testsupport::checkCommandRow(&w, nullptr, &f->messages);
     // The window's pop-up lists the two box commands only.
     QCOMPARE(w.actions(), (QList<QAction*>{w.NAll, w.NNone}));
     w.reject();

@@ -217,34 +217,23 @@ void TstLogAutoWindows::filterButtons()
 
 void TstLogAutoWindows::commands_data()
 {
-    QTest::addColumn<QString>("letters");
     testsupport::addCommandColumns();
-    for (const char* letters : {"YT", "Y"}) {
-        const auto row = [letters](const QString& action, const QKeySequence& key, const char* button) {
-            QTest::addRow("%s: %s", letters, qPrintable(action.trimmed()))
-                << QString::fromLatin1(letters) << action << key << QString::fromLatin1(button);
-        };
-        row(QStringLiteral("Установить фильтр"), Qt::Key_F9, "BSetFilter");
-        row(QStringLiteral("Отменить фильтр"), Qt::Key_F10, "BNoFilter");
-        row(QStringLiteral(" Отчет "), QKeySequence(), "BReport");
-        row(QStringLiteral("Выход "), QKeySequence(), "");
-    }
+    QTest::addColumn<QString>("letters");
+    for (const char* letters : {"YT", "Y"})
+        testsupport::addCommandRows({{"NFilter", Qt::Key_F9, "Установить фильтр", "BSetFilter"},
+                                     {"NNoFilter", Qt::Key_F10, "Отменить фильтр", "BNoFilter"},
+                                     {"NReport", {}, " Отчет ", "BReport"},
+                                     {"NExit", {}, "Выход "}},
+                                    letters, QString::fromLatin1(letters));
 }
 
 void TstLogAutoWindows::commands()
 {
     QFETCH(QString, letters);
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     m_session.OperPriv = letters;
     TFLogAuto w(context());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.DBGrid->setFocus();
-    QTRY_VERIFY(w.DBGrid->hasFocus());
+    testsupport::checkCommandRow(&w, w.DBGrid, &m_messages);
     QCOMPARE(w.NReport->isVisible(), letters.contains(QLatin1Char('T')));
-    testsupport::checkCommand(&w, action, key, button);
     QCOMPARE(w.applied().any(), false);
     QVERIFY(m_messages.shown.isEmpty());
 }
@@ -424,20 +413,15 @@ void TstLogAutoWindows::typedKeysOutlastTheLists()
 void TstLogAutoWindows::reportCommands_data()
 {
     testsupport::addCommandColumns();
-    QTest::newRow("create") << "Создать" << QKeySequence() << "BCreate";
-    QTest::newRow("clear") << "Очистить условия" << QKeySequence() << "BClear";
-    QTest::newRow("exit") << "Выход" << QKeySequence() << "BExit";
+    testsupport::addCommandRows({{"BCreate", {}, "Создать", "BCreate"},
+                                 {"BClear", {}, "Очистить условия", "BClear"},
+                                 {"BExit", {}, "Выход", "BExit"}});
 }
 
 void TstLogAutoWindows::reportCommands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     TFRepAutoCard w(services());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    testsupport::checkCommand(&w, action, key, button);
+    testsupport::checkCommandRow(&w, nullptr, &m_messages);
     w.reject();
 }
 

@@ -642,39 +642,27 @@ void TstBlackListWindows::listCommands_data()
     // The report only with J or R; a row's commands only on a row.
     for (const auto& [mode, letters, withRow] :
          {std::tuple{"report", "BJ", true}, std::tuple{"no report", "B", true},
-          std::tuple{"empty list", "BJ", false}}) {
-        const auto row = [&](const char* text, const char* button) {
-            QTest::addRow("%s, %s", mode, text)
-                << QString::fromUtf8(text) << QKeySequence() << QString::fromLatin1(button)
-                << QString::fromLatin1(letters) << withRow;
-        };
-        row("Добавить", "SBAdd");
-        row("Редактировать данные", "SBEdit");
-        row("Удалить человека из черного списка", "SBDel");
-        row("Обновить данные", "SBRefr");
-        row("Создать отчет в формате MSExcel", "SBPrint");
-        row("Добавить посетителя в черный список", "");
-        row("Добавить сотрудника в черный список", "");
-    }
+          std::tuple{"empty list", "BJ", false}})
+        testsupport::addCommandRows({{"SBAdd", {}, "Добавить", "SBAdd"},
+                                     {"SBEdit", {}, "Редактировать данные", "SBEdit"},
+                                     {"SBDel", {}, "Удалить человека из черного списка", "SBDel"},
+                                     {"SBRefr", {}, "Обновить данные", "SBRefr"},
+                                     {"SBPrint", {}, "Создать отчет в формате MSExcel", "SBPrint"},
+                                     {"actAddVisitor", {}, "Добавить посетителя в черный список"},
+                                     {"actAddEmployee", {}, "Добавить сотрудника в черный список"}},
+                                    mode, QString::fromLatin1(letters), withRow);
 }
 
 void TstBlackListWindows::listCommands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     QFETCH(QString, letters);
     QFETCH(bool, withRow);
     if (withRow)
         insert(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"));
     auto w = list(letters);
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QCOMPARE(w->SBPrint->isVisible(), letters.contains(QLatin1Char('J')));
     QCOMPARE(w->NEdit->isEnabled(), withRow);
-    w->DBGridEh1->setFocus();
-    testsupport::checkCommand(w.get(), action, key, button);
+    testsupport::checkCommandRow(w.get(), w->DBGridEh1, &m_messages);
+    QCOMPARE(w->SBPrint->isVisible(), letters.contains(QLatin1Char('J')));
 }
 
 QTEST_MAIN(TstBlackListWindows)

@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+
 namespace guesttest
 {
 
@@ -81,16 +84,27 @@ protected:
         QTest::addColumn<bool>("paper");
         for (const bool paper : {true, false}) {
             const char* mode = paper ? "paper allowed" : "paper refused";
-            const auto row = [&](const char* text, Qt::Key key, const char* button) {
-                QTest::addRow("%s, %s", mode, button)
-                    << QString::fromUtf8(text) << QKeySequence(key) << QString::fromLatin1(button) << paper;
+            const auto row = [&](const char* name, Qt::Key key, const char* caption) {
+                testsupport::addCommandRow(name, key, caption, name, mode) << paper;
             };
-            row("Выдать карту - F2", Qt::Key_F2, "BBGet");
-            row("Бумажный пропуск", Qt::Key_F3, "BBImit");
-            row("Заполнить поля - F7", Qt::Key_F7, "BBFill");
-            row("Очистить поля - F12", Qt::Key_F12, "BBClear");
-            row("Назначить фото - F4", Qt::Key_F4, "BBPhoto");
+            row("BBGet", Qt::Key_F2, "Выдать карту - F2");
+            row("BBImit", Qt::Key_F3, "Бумажный пропуск");
+            row("BBFill", Qt::Key_F7, "Заполнить поля - F7");
+            row("BBClear", Qt::Key_F12, "Очистить поля - F12");
+            row("BBPhoto", Qt::Key_F4, "Назначить фото - F4");
         }
+    }
+    // The current row of commandRows against `w`, opened with the paper
+    // pass allowed or refused, the focus on the first name.
+    template <class Window> void checkDeskCommand(const std::function<std::unique_ptr<Window>()>& open)
+    {
+        QFETCH(bool, paper);
+        allowPaper(paper);
+        const std::unique_ptr<Window> w = open();
+        allowPaper(true);
+        testsupport::checkCommandRow(w.get(), w->EF_Name, &m_st->messages);
+        QCOMPARE(w->BBImit->isVisible(), paper);
+        w->reject();
     }
     // The paper pass allowed or refused for the desks opened next.
     void allowPaper(bool paper)

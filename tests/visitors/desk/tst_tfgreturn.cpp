@@ -78,23 +78,16 @@ void TstTFGReturn::init()
 void TstTFGReturn::commands_data()
 {
     testsupport::addCommandColumns();
-    QTest::newRow("find") << QStringLiteral("Найти") << QKeySequence(Qt::CTRL | Qt::Key_F)
-                          << QStringLiteral("BBFindCard");
-    QTest::newRow("withdraw") << QStringLiteral("Изъять") << QKeySequence(Qt::Key_F6)
-                              << QStringLiteral("BBReturn");
+    testsupport::addCommandRows({
+        {"BBFindCard", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти", "BBFindCard"},
+        {"BBReturn", Qt::Key_F6, "Изъять", "BBReturn"},
+    });
 }
 
 void TstTFGReturn::commands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     auto w = window();
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    w->CEFind->setFocus();
-    testsupport::checkCommand(w.get(), action, key, button);
+    testsupport::checkCommandRow(w.get(), w->CEFind, &m_s->messages);
 }
 
 void TstTFGReturn::typedNumberWithdrawn()

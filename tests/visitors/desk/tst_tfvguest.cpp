@@ -117,20 +117,7 @@ void TstTFVGuest::commands_data()
 
 void TstTFVGuest::commands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
-    QFETCH(bool, paper);
-    allowPaper(paper);
-    auto w = window();
-    allowPaper(true);
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QCOMPARE(w->BBImit->isVisible(), paper);
-    w->EF_Name->setFocus();
-    testsupport::checkCommand(w.get(), action, key, button);
-    w->reject();
+    checkDeskCommand<TFVGuest>([this] { return window(); });
 }
 
 void TstTFVGuest::opening_data()

@@ -46,6 +46,7 @@ private slots:
 
     void commands_data();
     void commands();
+    void doubleClickEditsThroughTheCommand();
 
     void opening();
     void readerHoldAndHid();
@@ -115,19 +116,17 @@ void TstTFVRequest::commands_data()
 
 void TstTFVRequest::commands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
-    QFETCH(bool, paper);
-    allowPaper(paper);
+    checkDeskCommand<TFVRequest>([this] { return window(); });
+}
+
+void TstTFVRequest::doubleClickEditsThroughTheCommand()
+{
     auto w = window();
-    allowPaper(true);
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QCOMPARE(w->BBImit->isVisible(), paper);
-    w->EF_Name->setFocus();
-    testsupport::checkCommand(w.get(), action, key, button);
+    QTRY_VERIFY(listed(*w) > 0);
+    testsupport::checkDoubleClick(w.get(), w->DBGridEh1, QStringLiteral("actEditRequest"), &m_st->messages);
     w->reject();
 }
 

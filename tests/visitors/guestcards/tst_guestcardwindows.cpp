@@ -470,27 +470,19 @@ void TstGuestCardWindows::listCommands_data()
     QTest::addColumn<QString>("rights");
     // The editor only with D or W; the pass printing not offered here. The
     // tool bar takes the menu's items (its buttons follow on its next layout).
-    for (const char* rights : {"FD", "F"}) {
-        const auto row = [&](const char* text, const QKeySequence& key, const char* button) {
-            QTest::addRow("%s, %s", rights, text)
-                << QString::fromUtf8(text) << key << QString::fromLatin1(button)
-                << QString::fromLatin1(rights);
-        };
-        row("Поиск ", QKeySequence(Qt::CTRL | Qt::Key_F), "");
-        row("Редактировать карту", {}, "");
-        row("Создать отчет в формате MSExcel", {}, "");
-        row("Печать пропуска", {}, "");
-        row("Выход ", {}, "");
-        row("Отметить карту как утерянную (неисправную)", {}, "");
-        row("Отметить карту как неисправную", {}, "");
-    }
+    for (const char* rights : {"FD", "F"})
+        testsupport::addCommandRows({{"actFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Поиск "},
+                                     {"actEdit", {}, "Редактировать карту"},
+                                     {"actExcel", {}, "Создать отчет в формате MSExcel"},
+                                     {"actPrint", {}, "Печать пропуска"},
+                                     {"actExit", {}, "Выход "},
+                                     {"actLost", {}, "Отметить карту как утерянную (неисправную)"},
+                                     {"actLostPop", {}, "Отметить карту как неисправную"}},
+                                    rights, QString::fromLatin1(rights));
 }
 
 void TstGuestCardWindows::listCommands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     QFETCH(QString, rights);
     m_s->session.OperPriv = rights;
     auto w = list();
@@ -500,8 +492,7 @@ void TstGuestCardWindows::listCommands()
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     w->moveTo(rowOf(*w, 2));
     QCOMPARE(w->NEdit->isEnabled(), rights.contains(QLatin1Char('D')));
-    w->DBGrid->setFocus();
-    testsupport::checkCommand(w.get(), action, key, button);
+    testsupport::checkCommandRow(w.get(), w->DBGrid, &m_s->messages);
     // The tool bar's buttons are the menu's items.
     for (QAction* item : {w->NExcel, w->NFind, w->NEdit, w->NPrint, w->NExit}) {
         auto* b = qobject_cast<QToolButton*>(w->ToolBar->widgetForAction(item));
@@ -517,25 +508,17 @@ void TstGuestCardWindows::editorCommands_data()
     QTest::addColumn<bool>("superAdmin");
     // "Изъять" only with D or W, "Изменить" only for a superadmin.
     for (const auto& [mode, rights, superAdmin] :
-         {std::tuple{"withdraws", "FD", false}, std::tuple{"superadmin", "F", true}}) {
-        const auto row = [&](const char* text, const QKeySequence& key, const char* button) {
-            QTest::addRow("%s, %s", mode, button)
-                << QString::fromUtf8(text) << key << QString::fromLatin1(button)
-                << QString::fromLatin1(rights) << superAdmin;
-        };
-        row("Записать", Qt::Key_F9, "BBSave");
-        row("Очистить фото", Qt::Key_F12, "BBClearPhoto");
-        row("Изъять", Qt::Key_F6, "BBReturn");
-        row("Выбрать события", Qt::Key_F5, "BBEvents");
-        row("Изменить", QKeySequence(), "BBNum");
-    }
+         {std::tuple{"withdraws", "FD", false}, std::tuple{"superadmin", "F", true}})
+        testsupport::addCommandRows({{"BBSave", Qt::Key_F9, "Записать", "BBSave"},
+                                     {"BBClearPhoto", Qt::Key_F12, "Очистить фото", "BBClearPhoto"},
+                                     {"BBReturn", Qt::Key_F6, "Изъять", "BBReturn"},
+                                     {"BBEvents", Qt::Key_F5, "Выбрать события", "BBEvents"},
+                                     {"BBNum", {}, "Изменить", "BBNum"}},
+                                    mode, QString::fromLatin1(rights), superAdmin);
 }
 
 void TstGuestCardWindows::editorCommands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     QFETCH(QString, rights);
     QFETCH(bool, superAdmin);
     m_s->session.OperPriv = rights;
@@ -546,8 +529,7 @@ void TstGuestCardWindows::editorCommands()
     QVERIFY(QTest::qWaitForWindowActive(&e));
     QCOMPARE(e.BBReturn->isVisible(), rights.contains(QLatin1Char('D')));
     QCOMPARE(e.BBNum->isVisible(), superAdmin);
-    e.EF_Name->setFocus();
-    testsupport::checkCommand(&e, action, key, button);
+    testsupport::checkCommandRow(&e, e.EF_Name, &m_s->messages);
 }
 
 QTEST_MAIN(TstGuestCardWindows)

@@ -556,9 +556,8 @@ void TstRegularWindows::cardCommands()
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     w->EF_Name->setFocus();
-    testsupport::checkCommand(w.get(), QStringLiteral("Записать"), Qt::Key_F9, QStringLiteral("BBSave"));
-    testsupport::checkCommand(w.get(), QStringLiteral("Назначить фото"), Qt::Key_F4,
-                              QStringLiteral("BBPhoto"));
+    testsupport::checkCommands(w.get(), {{"BBSave", Qt::Key_F9, "Записать", "BBSave"},
+                                         {"BBPhoto", Qt::Key_F4, "Назначить фото", "BBPhoto"}});
 }
 
 void TstRegularWindows::listCommands_data()
@@ -569,40 +568,31 @@ void TstRegularWindows::listCommands_data()
     // The export only with J; a visitor's commands only on a row.
     for (const auto& [mode, letters, withRow] :
          {std::tuple{"all rights", "JX", true}, std::tuple{"no rights", "", true},
-          std::tuple{"empty list", "JX", false}}) {
-        const auto row = [&](const char* text, const QKeySequence& key, const char* button) {
-            QTest::addRow("%s, %s", mode, text)
-                << QString::fromUtf8(text) << key << QString::fromLatin1(button)
-                << QString::fromLatin1(letters) << withRow;
-        };
-        row("Добавить посетителя", {}, "SBAdd");
-        row("Редактировать посетителя", {}, "SBEdit");
-        row("Удалить посетителя", {}, "SBDel");
-        row("Установить фильтр", Qt::Key_F9, "SBFiltr");
-        row("Отменить фильтр", Qt::Key_F10, "");
-        // Without J the menu item stays, disabled, and no button stands for it.
-        row("Создать отчет в формате MSExcel", {}, QByteArray(letters).contains('J') ? "SBExcel" : "");
-        row("Внести посетителя в черный список", {}, "");
-    }
+          std::tuple{"empty list", "JX", false}})
+        testsupport::addCommandRows({{"SBAdd", {}, "Добавить посетителя", "SBAdd"},
+                                     {"SBEdit", {}, "Редактировать посетителя", "SBEdit"},
+                                     {"SBDel", {}, "Удалить посетителя", "SBDel"},
+                                     {"actFilter", Qt::Key_F9, "Установить фильтр", "SBFiltr"},
+                                     {"actNoFilter", Qt::Key_F10, "Отменить фильтр"},
+                                     // Without J the menu item stays, disabled, and no button stands for it.
+                                     {"actExcel",
+                                      {},
+                                      "Создать отчет в формате MSExcel",
+                                      QByteArray(letters).contains('J') ? "SBExcel" : ""},
+                                     {"actBlack", {}, "Внести посетителя в черный список"}},
+                                    mode, QString::fromLatin1(letters), withRow);
 }
 
 void TstRegularWindows::listCommands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     QFETCH(QString, letters);
     QFETCH(bool, withRow);
     if (withRow)
         insertVisitor(QStringLiteral("Иванов"));
     auto w = list(letters);
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QCOMPARE(w->SBExcel->isVisible(), letters.contains(QLatin1Char('J')));
     QCOMPARE(w->NEdit->isEnabled(), withRow);
-    w->DBGrid1->setFocus();
-    testsupport::checkCommand(w.get(), action, key, button);
+    testsupport::checkCommandRow(w.get(), w->DBGrid1, &m_messages);
+    QCOMPARE(w->SBExcel->isVisible(), letters.contains(QLatin1Char('J')));
 }
 
 void TstRegularWindows::filterCommands()
@@ -611,7 +601,8 @@ void TstRegularWindows::filterCommands()
     d.show();
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
-    testsupport::checkCommand(&d, QStringLiteral("Установить"), Qt::Key_F9, QStringLiteral("BBSet"));
+    testsupport::checkCommand(&d, QStringLiteral("BBSet"), Qt::Key_F9, QStringLiteral("Установить"),
+                              QStringLiteral("BBSet"), &m_messages);
 }
 
 QTEST_MAIN(TstRegularWindows)

@@ -630,36 +630,24 @@ void TstRequestWindows::editorCommands_data()
 {
     testsupport::addCommandColumns();
     QTest::addColumn<bool>("endorse");
-    for (const bool endorse : {false, true}) {
-        const char* mode = endorse ? "endorsing" : "editing";
-        const auto row = [&](const char* text, Qt::Key key, const char* button) {
-            QTest::addRow("%s, %s", mode, button)
-                << QString::fromUtf8(text) << QKeySequence(key) << QString::fromLatin1(button) << endorse;
-        };
-        row("Записать", Qt::Key_F9, "BBSave");
-        row("Назначить фото", Qt::Key_F4, "BBPhoto");
-        row("Заполнить поля", Qt::Key_F7, "BBFill");
-        row("Очистить поля", Qt::Key_F12, "BBClear");
-        row("Разрешить", Qt::Key_F5, "BBVis");
-        row("Отклонить", Qt::Key_F6, "BBNoVis");
-    }
+    for (const bool endorse : {false, true})
+        testsupport::addCommandRows({{"BBSave", Qt::Key_F9, "Записать", "BBSave"},
+                                     {"BBPhoto", Qt::Key_F4, "Назначить фото", "BBPhoto"},
+                                     {"BBFill", Qt::Key_F7, "Заполнить поля", "BBFill"},
+                                     {"BBClear", Qt::Key_F12, "Очистить поля", "BBClear"},
+                                     {"BBVis", Qt::Key_F5, "Разрешить", "BBVis"},
+                                     {"BBNoVis", Qt::Key_F6, "Отклонить", "BBNoVis"}},
+                                    endorse ? "endorsing" : "editing", endorse);
 }
 
 void TstRequestWindows::editorCommands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     QFETCH(bool, endorse);
     auto w = editor();
     w->showEndorse(endorse);
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    testsupport::checkCommandRow(w.get(), w->EF_Name, &m_messages);
     QCOMPARE(w->BBVis->isVisible(), endorse);
     QCOMPARE(w->BBNoVis->isVisible(), endorse);
-    w->EF_Name->setFocus();
-    testsupport::checkCommand(w.get(), action, key, button);
 }
 
 void TstRequestWindows::listCommands_data()
@@ -670,45 +658,37 @@ void TstRequestWindows::listCommands_data()
     // The export only with J; a request's commands only on a row.
     for (const auto& [mode, letters, withRow] :
          {std::tuple{"all rights", "QJXC", true}, std::tuple{"no J", "QXC", true},
-          std::tuple{"empty list", "QJXC", false}}) {
-        const auto row = [&](const char* text, const QKeySequence& key, const char* button) {
-            QTest::addRow("%s, %s", mode, text)
-                << QString::fromUtf8(text) << key << QString::fromLatin1(button)
-                << QString::fromLatin1(letters) << withRow;
-        };
-        row("Добавить заявку", Qt::Key_F2, "SBAdd");
-        row("Редактировать заявку", {}, "SBEdit");
-        row("Копировать заявку", QKeySequence(Qt::CTRL | Qt::Key_C), "SBCopy");
-        row("Удалить заявку", {}, "SBDel");
-        row("Обновить выборку", {}, "SBRefr");
-        row("Найти", QKeySequence(Qt::CTRL | Qt::Key_F), "");
-        row("Найти далее", Qt::Key_F3, "");
-        row("Установить фильтр", Qt::Key_F9, "");
-        row("Отменить фильтр", Qt::Key_F10, "");
-        // Without J the menu item stays, disabled, and no button stands for it.
-        row("Создать отчет в формате MSExcel", {}, QByteArray(letters).contains('J') ? "SBExcel" : "");
-        row("Внести посетителя в черный список", {}, "");
-    }
+          std::tuple{"empty list", "QJXC", false}})
+        testsupport::addCommandRows(
+            {{"SBAdd", Qt::Key_F2, "Добавить заявку", "SBAdd"},
+             {"SBEdit", {}, "Редактировать заявку", "SBEdit"},
+             {"SBCopy", QKeySequence(Qt::CTRL | Qt::Key_C), "Копировать заявку", "SBCopy"},
+             {"SBDel", {}, "Удалить заявку", "SBDel"},
+             {"SBRefr", {}, "Обновить выборку", "SBRefr"},
+             {"actFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти"},
+             {"actFindNext", Qt::Key_F3, "Найти далее"},
+             {"actFilter", Qt::Key_F9, "Установить фильтр"},
+             {"actNoFilter", Qt::Key_F10, "Отменить фильтр"},
+             // Without J the menu item stays, disabled, and no button stands for it.
+             {"actExcel",
+              {},
+              "Создать отчет в формате MSExcel",
+              QByteArray(letters).contains('J') ? "SBExcel" : ""},
+             {"actBlack", {}, "Внести посетителя в черный список"}},
+            mode, QString::fromLatin1(letters), withRow);
 }
 
 void TstRequestWindows::listCommands()
 {
-    QFETCH(QString, action);
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, button);
     QFETCH(QString, letters);
     QFETCH(bool, withRow);
     if (withRow)
         insertRequest(QStringLiteral("Иванов"));
     auto w = list(letters);
     QVERIFY(w->openList());
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QCOMPARE(w->SBExcel->isVisible(), letters.contains(QLatin1Char('J')));
     QCOMPARE(w->NEdit->isEnabled(), withRow);
-    w->DBGrid1->setFocus();
-    testsupport::checkCommand(w.get(), action, key, button);
+    testsupport::checkCommandRow(w.get(), w->DBGrid1, &m_messages);
+    QCOMPARE(w->SBExcel->isVisible(), letters.contains(QLatin1Char('J')));
 }
 
 void TstRequestWindows::dialogCommands()
@@ -717,15 +697,18 @@ void TstRequestWindows::dialogCommands()
     filter.show();
     filter.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&filter));
-    testsupport::checkCommand(&filter, QStringLiteral("Установить"), Qt::Key_F9, QStringLiteral("BBSet"));
-    testsupport::checkCommand(&filter, QStringLiteral("Очистить"), Qt::Key_F12, QStringLiteral("BBClear"));
+    testsupport::checkCommands(
+        &filter,
+        {{"BBSet", Qt::Key_F9, "Установить", "BBSet"}, {"BBClear", Qt::Key_F12, "Очистить", "BBClear"}},
+        &m_messages);
     filter.reject();
     TFFindFio find;
     find.show();
     find.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&find));
     find.EName->setFocus();
-    testsupport::checkCommand(&find, QStringLiteral("Найти далее"), Qt::Key_F3, QStringLiteral("BBNext"));
+    testsupport::checkCommand(&find, QStringLiteral("BBNext"), Qt::Key_F3, QStringLiteral("Найти далее"),
+                              QStringLiteral("BBNext"), &m_messages);
 }
 
 QTEST_MAIN(TstRequestWindows)
