@@ -23,6 +23,13 @@ const QStringList Rooms = {
     QStringLiteral("employees"), QStringLiteral("reports"),  QStringLiteral("firstrun"),
     QStringLiteral("apps"),      QStringLiteral("tests")};
 
+// Core's folders, bottom up.
+const QStringList CoreFloors = {QStringLiteral("data"),       QStringLiteral("base"),
+                                QStringLiteral("office"),     QStringLiteral("journal"),
+                                QStringLiteral("cardchange"), QStringLiteral("org"),
+                                QStringLiteral("params"),     QStringLiteral("reader"),
+                                QStringLiteral("operators"),  QStringLiteral("mainwindow")};
+
 void write(const QString& path, const QByteArray& text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -46,13 +53,16 @@ Run check(const QString& root)
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
 }
 
-// A room folder with its build file and one header, as the script sees rooms.
+// A room folder with its build file and one header, as the script sees rooms;
+// one header in each of core's folders.
 void addRooms(const QString& root)
 {
     for (const QString& room : Rooms) {
         write(root + u'/' + room + QStringLiteral("/CMakeLists.txt"), "");
         write(root + u'/' + room + QStringLiteral("/x.h"), "#pragma once\n");
     }
+    for (const QString& floor : CoreFloors)
+        write(root + QStringLiteral("/core/") + floor + QStringLiteral("/x.h"), "#pragma once\n");
 }
 
 } // namespace
