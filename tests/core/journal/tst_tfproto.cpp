@@ -720,7 +720,7 @@ void TstTFProto::commandTables()
     d->open();
     QVERIFY(QTest::qWaitForWindowActive(d));
     // The keys go to the dialog's own focus.
-    d->focusNextChild();
+    d->nextInFocusChain()->setFocus();
     QTRY_VERIFY(d->isAncestorOf(QApplication::focusWidget()));
     testsupport::checkCommands(d, {
                                       {"BBFiltr", Qt::Key_F9, "Установить фильтр", "BBFiltr"},
