@@ -424,7 +424,7 @@ QList<QList<PassageEvent>> JournalRun::events(const QList<std::optional<UseWindo
         return out;
     const db::Timestamp reach{lastStart->date.addDays(1), lastStart->ticks};
     // One read for the windows within reach; one for those beyond, of their
-    // cards only, in groups the statement takes.
+    // cards only.
     struct Read {
         QHash<int, QList<qsizetype>> byCard;
         std::optional<db::Timestamp> from, to;
@@ -441,19 +441,11 @@ QList<QList<PassageEvent>> JournalRun::events(const QList<std::optional<UseWindo
         }
     };
     Read near;
-    QList<Read> far;
-    constexpr qsizetype CardsARead = 1000;
+    Read far;
     for (qsizetype i = 0; i < windows.size(); ++i) {
         const std::optional<UseWindow>& w = windows[i];
-        if (!w)
-            continue;
-        if (!earlier(reach, w->end)) {
-            near.add(*w, i);
-            continue;
-        }
-        if (far.isEmpty() || (far.last().byCard.size() == CardsARead && !far.last().byCard.contains(w->cliN)))
-            far.append(Read());
-        far.last().add(*w, i);
+        if (w)
+            (earlier(reach, w->end) ? far : near).add(*w, i);
     }
     progress.item(QString::fromUtf8(passages::ReadingText));
     const QList<cardhold::Collector>& collectors = m_journal.collectors();
@@ -480,11 +472,9 @@ QList<QList<PassageEvent>> JournalRun::events(const QList<std::optional<UseWindo
             },
             cards);
     };
-    // Only the report's cards, when the statement takes them all.
-    if (near.from)
-        read(near, near.byCard.size() <= CardsARead ? near.byCard.keys() : QList<int>{});
-    for (const Read& r : far)
-        read(r, r.byCard.keys());
+    for (const Read* r : {&near, &far})
+        if (r->from)
+            read(*r, r->byCard.keys());
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include "shared/formposition.h"
 #include "shared/help.h"
 #include "shared/inifile.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/timefield.h"
 #include "vehicles/TDMAuto.h"
@@ -283,7 +284,7 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     const auto key = [this](QPushButton* b, const QKeySequence& seq, void (TFEdAutoC::*run)(),
                             bool captioned = true) {
         if (captioned)
-            b->setText(b->text() + QStringLiteral(" - ") + seq.toString(QKeySequence::NativeText));
+            b->setText(keyCaption(b->text(), seq));
         QAction* a = addCommand(this, b->text(), seq, [this, run] { (this->*run)(); });
         followAction(b, a);
         return a;
