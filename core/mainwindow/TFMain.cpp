@@ -19,6 +19,7 @@
 #include "shared/messages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -125,6 +126,11 @@ TFMain::TFMain(TMainDM& dm, TDMFirm& firm, TDMOper& oper, TOperatorSession& sess
     // help page, or the contents when it has none.
     help::installF1(
         [this](int context) {
+            // In the main window itself F1 is its help item's key.
+            if (context == 0 && QApplication::activeWindow() == this) {
+                item(QStringLiteral("mnuHelp"))->trigger();
+                return;
+            }
             bool callHelp = true;
             m_dm.HH(context > 0 ? 1 : 0, context, callHelp);
         },

@@ -645,13 +645,24 @@ void TstTFMain::commandTable()
                     XorEncodeText(QStringLiteral("пароль"))});
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    // An item under a menu its operator does not see has no key: the last
+    // check below holds that.
+    const auto underShownMenu = [&](const char* name) {
+        const mainmenu::Item* i = mainmenu::item(QString::fromLatin1(name));
+        return !i || !i->parent || f.window->item(QString::fromLatin1(i->parent))->isVisible();
+    };
     const auto checkAll = [&](const QString& impExp) {
-        testsupport::checkCommands(f.window.get(), rows, &f.messages);
-        if (QTest::currentTestFailed())
-            return;
-        // F1 reaches the help page outside its item too: its messages are not watched.
+        for (const testsupport::Command& c : rows) {
+            if (!underShownMenu(c.action))
+                continue;
+            testsupport::checkCommand(f.window.get(), QString::fromLatin1(c.action), c.key,
+                                      QString::fromUtf8(c.caption), QString::fromLatin1(c.button),
+                                      &f.messages);
+            if (QTest::currentTestFailed())
+                return;
+        }
         testsupport::checkCommand(f.window.get(), QStringLiteral("mnuHelp"), Qt::Key_F1,
-                                  QStringLiteral("Справка"), {});
+                                  QStringLiteral("Справка"), {}, &f.messages);
         if (QTest::currentTestFailed())
             return;
         testsupport::checkCommand(f.window.get(), QStringLiteral("NImpExp"), Qt::Key_F9, impExp,

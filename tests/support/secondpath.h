@@ -5,12 +5,9 @@
 // it is on. A table of cases takes the column "off" (QString: "" on,
 // "disabled", "hidden"); switchOff puts the action in that state.
 
-#include "shared/actionbutton.h"
-
 #include <QAction>
 #include <QString>
 #include <QTest>
-#include <QWidget>
 
 namespace testsupport
 {
@@ -29,23 +26,4 @@ inline void switchOff(QAction* action, const QString& off)
     action->setVisible(off != QLatin1String("hidden"));
 }
 
-// Whether a hidden command refuses a trigger() (the command layer's own
-// check; Qt itself refuses only a disabled one).
-inline bool hiddenRefused()
-{
-    QWidget owner;
-    int runs = 0;
-    QAction* a = addCommand(&owner, QStringLiteral("probe"), {}, [&runs] { ++runs; });
-    a->setVisible(false);
-    a->trigger();
-    return runs == 0;
-}
-
 } // namespace testsupport
-
-// Skips the "hidden" row while the command layer runs a hidden command.
-#define SKIP_HIDDEN_UNREFUSED(off)                                                                           \
-    do {                                                                                                     \
-        if ((off) == QLatin1String("hidden") && !testsupport::hiddenRefused())                               \
-            QSKIP("the command layer runs a hidden command's trigger()");                                    \
-    } while (false)

@@ -11,6 +11,7 @@
 #include "core/operators/TFInitCli.h"
 #include "core/operators/login.h"
 #include "printing/spreadsheet.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/codec.h"
 #include "shared/inifile.h"
@@ -406,7 +407,6 @@ void TstLogin::enterConnectsOnlyWhileConnectIsOn_data()
 void TstLogin::enterConnectsOnlyWhileConnectIsOn()
 {
     QFETCH(QString, off);
-    SKIP_HIDDEN_UNREFUSED(off);
     auto d = dialog();
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));

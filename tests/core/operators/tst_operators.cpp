@@ -11,6 +11,7 @@
 #include "core/operators/TFPassw.h"
 #include "core/operators/login.h"
 #include "core/operators/operators.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/codec.h"
 #include "shared/fieldtext.h"
@@ -449,7 +450,6 @@ void TstOperators::doubleClickEditsOnlyWhileEditIsOn_data()
 void TstOperators::doubleClickEditsOnlyWhileEditIsOn()
 {
     QFETCH(QString, off);
-    SKIP_HIDDEN_UNREFUSED(off);
     TFOper list(*m_dm, m_messages);
     int opened = 0;
     list.execEditor = [&opened](TFAttrOper&) { return ++opened, int(QDialog::Rejected); };

@@ -415,10 +415,12 @@ void TstUserCardOpsWindow::commandTable()
         {"NExit", Qt::Key_Escape, "Выход", "BBExit"},
     };
     // The name box takes Shift+Del itself, so the annulment and the door
-    // keys are pressed in the door list.
+    // keys are pressed in the door list, or in the window while the list is
+    // off (a holder without a card).
+    QWidget* doors = card.Doors->ChDoors->isEnabled() ? static_cast<QWidget*>(card.Doors->ChDoors) : &card;
     for (const testsupport::Command& c : commands) {
         const bool inDoors = QByteArray(c.action) == "NAnnul" || QByteArray(c.action).endsWith("CheckAll");
-        QWidget* focus = inDoors ? static_cast<QWidget*>(card.Doors->ChDoors) : card.EF_Name;
+        QWidget* focus = inDoors ? doors : card.EF_Name;
         focus->setFocus();
         QTRY_VERIFY(focus->hasFocus());
         testsupport::checkCommands(&card, {c}, &f.messages);

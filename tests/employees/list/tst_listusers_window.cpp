@@ -728,7 +728,6 @@ void TstListUsersWindow::doubleClickEditsOnlyWhileEditIsOn_data()
 void TstListUsersWindow::doubleClickEditsOnlyWhileEditIsOn()
 {
     QFETCH(QString, off);
-    SKIP_HIDDEN_UNREFUSED(off);
     auto list = makeList(QStringLiteral("SIU"), true);
     int opened = 0;
     list->openCard = [&opened](const UserCardRequest&) { return ++opened, 0; };

@@ -281,7 +281,6 @@ void TstAutoBlack::doubleClickEditsOnlyWhileEditIsOn_data()
 void TstAutoBlack::doubleClickEditsOnlyWhileEditIsOn()
 {
     QFETCH(QString, off);
-    SKIP_HIDDEN_UNREFUSED(off);
     autoblack::enter(*m_db->d, vehicle(21), m_session.OperFio, m_clock.at, QStringLiteral("угон"));
     printing::NoOfficeStarter office;
     auto w = list(office);

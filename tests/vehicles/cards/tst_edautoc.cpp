@@ -197,7 +197,8 @@ void TstEdAutoC::commands()
     f.messages.clear();
     Window win(f, nullptr, printing);
     TFEdAutoC& w = *win.w;
-    testsupport::checkCommandRow(&w, w.ENum, &f.messages);
+    // In the vehicle list: a text box takes Shift+Del as cut.
+    testsupport::checkCommandRow(&w, w.DBGridEh1, &f.messages);
     QCOMPARE(w.BBPrint->isEnabled(), printing);
     QVERIFY(f.messages.shown.isEmpty());
     QVERIFY(win.printed.isEmpty());
@@ -583,7 +584,6 @@ void TstEdAutoC::doubleClickFillsOnlyWhileFillIsOn_data()
 void TstEdAutoC::doubleClickFillsOnlyWhileFillIsOn()
 {
     QFETCH(QString, off);
-    SKIP_HIDDEN_UNREFUSED(off);
     Desk f;
     addVehicle(f.d(), 11, QStringLiteral("В777ОР"), 1);
     Window win(f);

@@ -175,7 +175,6 @@ void TstListAutoC::doubleClickEditsOnlyWhileEditIsOn_data()
 void TstListAutoC::doubleClickEditsOnlyWhileEditIsOn()
 {
     QFETCH(QString, off);
-    SKIP_HIDDEN_UNREFUSED(off);
     auto w = list();
     int opened = 0;
     w->openEditor = [&opened](const vehicleeditor::Preset*) { return ++opened, 0; };

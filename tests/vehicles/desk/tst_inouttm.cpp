@@ -523,7 +523,12 @@ void TstInOutTM::commands()
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.PageControl1->setCurrentWidget(page);
-    auto* box = page->findChild<QLineEdit*>();
+    // A text box of its own: a date field opens its calendar on F4 when no
+    // command takes the key.
+    QLineEdit* box = nullptr;
+    for (QLineEdit* e : page->findChildren<QLineEdit*>())
+        if (!qobject_cast<DateField*>(e) && !box)
+            box = e;
     QVERIFY(box);
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
