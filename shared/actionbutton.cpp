@@ -52,6 +52,16 @@ QAction* addCommand(QWidget* owner, const QString& text, const QKeySequence& key
     return action;
 }
 
+QAction* addNamedCommand(QWidget* owner, const char* name, const QString& text, const QKeySequence& key,
+                         const std::function<void()>& run, QWidget* menu)
+{
+    QAction* action = addCommand(owner, text, key, run);
+    action->setObjectName(QString::fromLatin1(name));
+    if (menu)
+        menu->addAction(action);
+    return action;
+}
+
 void followAction(QAbstractButton* button, QAction* action)
 {
     takeName(action, button);

@@ -24,6 +24,11 @@ class QWidget;
 QAction* addCommand(QWidget* owner, const QString& text, const QKeySequence& key,
                     const std::function<void()>& run, Qt::ShortcutContext context = Qt::WindowShortcut);
 
+// addCommand, the action named `name` (its object name, by which tests and
+// the rights find it) and listed in `menu` when one is given.
+QAction* addNamedCommand(QWidget* owner, const char* name, const QString& text, const QKeySequence& key,
+                         const std::function<void()>& run, QWidget* menu = nullptr);
+
 // A push button that stands for `action`: a click triggers the action, and
 // the button is enabled and shown as the action is. An action without an
 // object name takes the button's. A tool button takes its action with
