@@ -55,19 +55,18 @@ TFFreeCard::TFFreeCard(const CardDesk& desk, CardReader& reader, printing::Sprea
     execChTpGuest = [](TFChTpGuest& d) { return d.exec(); };
     execRegCard = [](TFRegCard& d) { return d.exec(); };
 
-    const auto command = [this](const char* name, const QString& text, const std::function<void()>& run) {
-        QAction* a = addCommand(this, text, {}, run);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    NGuest = command("NGuest", QStringLiteral("Сделать гостевой"), [this] { NGuestClick(); });
-    NReplace = command("NReplace", QStringLiteral("Заменить исправной"), [this] { NReplaceClick(); });
-    NExcel = command("NExcel", QStringLiteral("Создать отчет в формате MSExcel"), [this] { NExcelClick(); });
-    NFind = command("NFind", QStringLiteral("Поиск "), [this] { SBFindClick(); });
-    NFiltr = command("NFiltr", QStringLiteral("Установить фильтр"), [this] { SBFiltrClick(); });
-    NCancelFiltr =
-        command("NCancelFiltr", QStringLiteral("Отменить фильтр"), [this] { SBCancelFiltrClick(); });
-    QAction* exit = command("NExit", QStringLiteral("Выход "), [this] { reject(); });
+    NGuest =
+        addNamedCommand(this, "NGuest", QStringLiteral("Сделать гостевой"), {}, [this] { NGuestClick(); });
+    NReplace = addNamedCommand(this, "NReplace", QStringLiteral("Заменить исправной"), {},
+                               [this] { NReplaceClick(); });
+    NExcel = addNamedCommand(this, "NExcel", QStringLiteral("Создать отчет в формате MSExcel"), {},
+                             [this] { NExcelClick(); });
+    NFind = addNamedCommand(this, "NFind", QStringLiteral("Поиск "), {}, [this] { SBFindClick(); });
+    NFiltr =
+        addNamedCommand(this, "NFiltr", QStringLiteral("Установить фильтр"), {}, [this] { SBFiltrClick(); });
+    NCancelFiltr = addNamedCommand(this, "NCancelFiltr", QStringLiteral("Отменить фильтр"), {},
+                                   [this] { SBCancelFiltrClick(); });
+    QAction* exit = addNamedCommand(this, "NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
     auto* bar = new QMenuBar(this);
     bar->addMenu(QStringLiteral("Действия "))->addActions({NGuest, NReplace, NExcel});
     bar->addAction(NFind);

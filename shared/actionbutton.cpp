@@ -53,12 +53,18 @@ QAction* addCommand(QWidget* owner, const QString& text, const QKeySequence& key
 }
 
 QAction* addNamedCommand(QWidget* owner, const char* name, const QString& text, const QKeySequence& key,
-                         const std::function<void()>& run, QWidget* menu)
+                         const std::function<void()>& run)
 {
     QAction* action = addCommand(owner, text, key, run);
     action->setObjectName(QString::fromLatin1(name));
-    if (menu)
-        menu->addAction(action);
+    return action;
+}
+
+QAction* addMenuCommand(QWidget* owner, QWidget* menu, const char* name, const QString& text,
+                        const QKeySequence& key, const std::function<void()>& run)
+{
+    QAction* action = addNamedCommand(owner, name, text, key, run);
+    menu->addAction(action);
     return action;
 }
 

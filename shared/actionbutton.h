@@ -25,9 +25,13 @@ QAction* addCommand(QWidget* owner, const QString& text, const QKeySequence& key
                     const std::function<void()>& run, Qt::ShortcutContext context = Qt::WindowShortcut);
 
 // addCommand, the action named `name` (its object name, by which tests and
-// the rights find it) and listed in `menu` when one is given.
+// the rights find it).
 QAction* addNamedCommand(QWidget* owner, const char* name, const QString& text, const QKeySequence& key,
-                         const std::function<void()>& run, QWidget* menu = nullptr);
+                         const std::function<void()>& run);
+
+// addNamedCommand, the action listed in `menu` too.
+QAction* addMenuCommand(QWidget* owner, QWidget* menu, const char* name, const QString& text,
+                        const QKeySequence& key, const std::function<void()>& run);
 
 // A push button that stands for `action`: a click triggers the action, and
 // the button is enabled and shown as the action is. An action without an

@@ -10,20 +10,13 @@ void KeysJournalFrame::makeCommands(bool mayReport)
 {
     MainMenu = new QMenuBar(this);
     QMenu* filter = MainMenu->addMenu(QStringLiteral("Фильтр "));
-    // The window's commands, each listed in the menu.
-    const auto command = [this](QWidget* menu, const char* name, const QString& text, const QKeySequence& key,
-                                const std::function<void()>& run) {
-        QAction* a = addCommand(this, text, key, run);
-        a->setObjectName(QString::fromLatin1(name));
-        menu->addAction(a);
-        return a;
-    };
-    NFilter = command(filter, "NFilter", QStringLiteral("Установить фильтр"), Qt::Key_F9,
-                      [this] { SetFilterClick(); });
-    NNoFilter = command(filter, "NNoFilter", QStringLiteral("Отменить фильтр"), Qt::Key_F10,
-                        [this] { NoFilterClick(); });
-    NReport = command(MainMenu, "NReport", QStringLiteral(" Отчет "), {}, [this] { ReportClick(); });
-    NExit = command(MainMenu, "NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
+    NFilter = addMenuCommand(this, filter, "NFilter", QStringLiteral("Установить фильтр"), Qt::Key_F9,
+                             [this] { SetFilterClick(); });
+    NNoFilter = addMenuCommand(this, filter, "NNoFilter", QStringLiteral("Отменить фильтр"), Qt::Key_F10,
+                               [this] { NoFilterClick(); });
+    NReport =
+        addMenuCommand(this, MainMenu, "NReport", QStringLiteral(" Отчет "), {}, [this] { ReportClick(); });
+    NExit = addMenuCommand(this, MainMenu, "NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
 
     BSetFilter = new QPushButton(QStringLiteral("Установить фильтр"), this);
     BNoFilter = new QPushButton(QStringLiteral("Отменить фильтр"), this);
@@ -40,4 +33,5 @@ void KeysJournalFrame::makeCommands(bool mayReport)
     connect(BClear, &QPushButton::clicked, this, &KeysJournalFrame::ClearClick);
 
     NReport->setVisible(mayReport);
+    NReport->setEnabled(mayReport);
 }

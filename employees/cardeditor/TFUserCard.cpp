@@ -105,14 +105,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-QAction* command(QWidget* owner, const char* name, const QString& text, const QKeySequence& key,
-                 const std::function<void()>& run)
-{
-    QAction* a = addCommand(owner, text, key, run);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
 // A key as a caption shows it.
 QString keyText(const QAction* a)
 {
@@ -286,31 +278,32 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     // The card operations run once the window has wired them in.
     // Issue and replacement write the fields as shown: they are checked as
     // the save checks them, before any question.
-    NGet = command(this, "NGet", QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2), [this] {
+    NGet = addNamedCommand(this, "NGet", QStringLiteral("Выдать карту"), QKeySequence(Qt::Key_F2), [this] {
         if (Reader && checkEntries(true))
             withReaderPaused([this] { m_issue->BBGetClick(); });
     });
-    NChange = command(this, "NChange", QStringLiteral("Заменить карту"), QKeySequence(Qt::Key_F3), [this] {
-        if (checkEntries(true))
-            withReaderPaused([this] { m_ops->BBChangeClick(); });
-    });
-    NPhoto = command(this, "NPhoto", QStringLiteral("Назначить фото"), QKeySequence(Qt::Key_F4),
-                     [this] { BBPhotoClick(); });
-    NPrint = command(this, "NPrint", QStringLiteral("Печать пропуска"), QKeySequence(Qt::Key_F5),
-                     [this] { m_ops->BBPrintClick(); });
-    NAnnul = command(this, "NAnnul", QStringLiteral("Аннулировать"), QKeySequence(Qt::SHIFT | Qt::Key_Delete),
-                     [this] { m_ops->BBAnnulClick(); });
+    NChange =
+        addNamedCommand(this, "NChange", QStringLiteral("Заменить карту"), QKeySequence(Qt::Key_F3), [this] {
+            if (checkEntries(true))
+                withReaderPaused([this] { m_ops->BBChangeClick(); });
+        });
+    NPhoto = addNamedCommand(this, "NPhoto", QStringLiteral("Назначить фото"), QKeySequence(Qt::Key_F4),
+                             [this] { BBPhotoClick(); });
+    NPrint = addNamedCommand(this, "NPrint", QStringLiteral("Печать пропуска"), QKeySequence(Qt::Key_F5),
+                             [this] { m_ops->BBPrintClick(); });
+    NAnnul = addNamedCommand(this, "NAnnul", QStringLiteral("Аннулировать"),
+                             QKeySequence(Qt::SHIFT | Qt::Key_Delete), [this] { m_ops->BBAnnulClick(); });
     NCheckAll = Doors->NCheckAll;
     NUnCheckAll = Doors->NUnCheckAll;
     addAction(NCheckAll);
     addAction(NUnCheckAll);
-    NSave = command(this, "NSave", QStringLiteral("Записать"), QKeySequence(Qt::Key_F9), [this] {
+    NSave = addNamedCommand(this, "NSave", QStringLiteral("Записать"), QKeySequence(Qt::Key_F9), [this] {
         BBSaveClick();
         // The history and the pass are there once the person is stored.
         updateCommands();
     });
-    NExit = command(this, "NExit", QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape),
-                    [this] { BBExitClick(); });
+    NExit = addNamedCommand(this, "NExit", QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape),
+                            [this] { BBExitClick(); });
     // Commands without a key are owned by their buttons: the pop-up menu
     // lists the keys only.
     m_break = addCommand(BBBreak, BBBreak->text(), {}, [this] { m_ops->BBBreakClick(); });

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -139,7 +138,6 @@ TFViewHist::TFViewHist(db::Database& database, const TOperatorSession& session, 
                                   ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                         QAbstractItemView::AnyKeyPressed
                                   : QAbstractItemView::NoEditTriggers);
-    GridHist->installEventFilter(this);
 
     // Each button runs its own command, named by its hint.
     const auto command = [this](QToolButton* button, const std::function<void()>& run) {
@@ -158,10 +156,15 @@ TFViewHist::TFViewHist(db::Database& database, const TOperatorSession& session, 
     command(NavWorkNext, [this] { move(GridWork, GridWork->currentRow() + 1); });
     command(NavWorkLast, [this] { move(GridWork, GridWork->rowCount() - 1); });
     takeAction(SBExit, addCommand(this, SBExit->text(), {}, [this] { close(); }));
-    // The grid's keys (eventFilter) run these.
-    m_insert = addCommand(this, QStringLiteral("Добавить запись"), {}, [this] { insertRow(); });
+    // The grid's keys: Insert adds a row and Ctrl+Del deletes one, as in the
+    // grid of any editable list.
+    m_insert = addCommand(
+        GridHist, QStringLiteral("Добавить запись"), Qt::Key_Insert, [this] { insertRow(); },
+        Qt::WidgetShortcut);
     m_insert->setObjectName(QStringLiteral("actInsert"));
-    m_delete = addCommand(this, QStringLiteral("Удалить запись"), {}, [this] { deleteRow(); });
+    m_delete = addCommand(
+        GridHist, QStringLiteral("Удалить запись"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+        [this] { deleteRow(); }, Qt::WidgetShortcut);
     m_delete->setObjectName(QStringLiteral("actDelete"));
     updateCommands();
 
@@ -214,25 +217,6 @@ void TFViewHist::updateCommands()
     const bool editable = cardhist::mayEdit(m_session);
     for (QAction* a : {m_post, m_cancel, m_insert, m_delete})
         a->setEnabled(editable);
-}
-
-bool TFViewHist::eventFilter(QObject* watched, QEvent* event)
-{
-    // Insert adds a row and Ctrl+Del deletes one, as in the grid of any
-    // editable list.
-    if (watched == GridHist && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        QAction* command = nullptr;
-        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier)
-            command = m_insert;
-        else if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier)
-            command = m_delete;
-        if (command && command->isEnabled() && command->isVisible()) {
-            command->trigger();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFViewHist::move(QTableWidget* grid, int to)

@@ -62,9 +62,6 @@ public:
     bool leaveEdit();
     void reject() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // The commands' enabled state from the operator's rights.
     void updateCommands();

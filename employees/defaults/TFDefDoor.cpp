@@ -70,32 +70,29 @@ TFDefDoor::TFDefDoor(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messag
 
     auto* menuBar = new QMenuBar(this);
     QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия "));
-    // The window's commands, each listed in the menu.
-    const auto command = [this, menu](const char* name, const QString& text, const QKeySequence& key,
-                                      const std::function<void()>& run) {
-        QAction* a = addCommand(this, text, key, run);
-        a->setObjectName(QString::fromLatin1(name));
-        menu->addAction(a);
-        return a;
-    };
-    NSave = command("NSave", QStringLiteral("Сохранить изменения настроек по умолчанию"), {},
-                    [this] { SBSaveClick(); });
-    NRenewD = command("NRenewD", QStringLiteral("Обновить маску проходов всем сотрудникам подразделения"), {},
-                      [this] { NRenewDClick(); });
-    NRenewL = command("NRenewL", QStringLiteral("Обновить уровень доступа всем сотрудникам подразделения"),
-                      {}, [this] { NRenewLClick(); });
+    NSave = addMenuCommand(this, menu, "NSave", QStringLiteral("Сохранить изменения настроек по умолчанию"),
+                           {}, [this] { SBSaveClick(); });
+    NRenewD = addMenuCommand(this, menu, "NRenewD",
+                             QStringLiteral("Обновить маску проходов всем сотрудникам подразделения"), {},
+                             [this] { NRenewDClick(); });
+    NRenewL = addMenuCommand(this, menu, "NRenewL",
+                             QStringLiteral("Обновить уровень доступа всем сотрудникам подразделения"), {},
+                             [this] { NRenewLClick(); });
     NChild =
-        command("NChild", QStringLiteral("Установить аналогичные настройки для всех дочерних подразделений"),
-                {}, [this] { NChildClick(); });
-    auto* nExpand = command("NExpand", QStringLiteral("Развернуть иерархический список подразделений"), {},
-                            [this] { orgtree::expandAll(TreeDep); });
-    auto* nCollapse = command("NCollapse", QStringLiteral("Свернуть иерархический список подразделений"), {},
-                              [this] { orgtree::collapseAll(TreeDep); });
-    NFind = command("NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                    [this] { SBFindClick(); });
-    NNext =
-        command("NNext", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3), [this] { NNextClick(); });
-    auto* nExit = command("NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
+        addMenuCommand(this, menu, "NChild",
+                       QStringLiteral("Установить аналогичные настройки для всех дочерних подразделений"), {},
+                       [this] { NChildClick(); });
+    auto* nExpand =
+        addMenuCommand(this, menu, "NExpand", QStringLiteral("Развернуть иерархический список подразделений"),
+                       {}, [this] { orgtree::expandAll(TreeDep); });
+    auto* nCollapse =
+        addMenuCommand(this, menu, "NCollapse", QStringLiteral("Свернуть иерархический список подразделений"),
+                       {}, [this] { orgtree::collapseAll(TreeDep); });
+    NFind = addMenuCommand(this, menu, "NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                           [this] { SBFindClick(); });
+    NNext = addMenuCommand(this, menu, "NNext", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3),
+                           [this] { NNextClick(); });
+    auto* nExit = addMenuCommand(this, menu, "NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
     bookwindow::giveAction(SBSave, NSave);
     bookwindow::giveAction(SBExpand, nExpand);
     bookwindow::giveAction(SBCollapse, nCollapse);

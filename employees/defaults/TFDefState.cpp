@@ -137,38 +137,34 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
 
     auto* menuBar = new QMenuBar(this);
     QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия "));
-    // The window's commands; delete and post run as the grid's record buttons.
-    const auto command = [this](const char* name, const QString& text, const QKeySequence& key,
-                                const std::function<void()>& run) {
-        QAction* a = addCommand(this, text, key, run);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    NState = command("NState", QStringLiteral("Обновить штатное расписание"), {}, [this] { SBStateClick(); });
+    NState = addNamedCommand(this, "NState", QStringLiteral("Обновить штатное расписание"), {},
+                             [this] { SBStateClick(); });
     NDel = action(QStringLiteral("NDel"), QStringLiteral("Удалить должность из подразделения"), this);
     NSave =
         action(QStringLiteral("NSave"), QStringLiteral("Сохранить изменения настроек для должности"), this);
-    NRenew = command("NRenew",
-                     QStringLiteral("Обновить маску проходов и ур.доступа всем сотрудникам подразделения"),
-                     {}, [this] { NRenewClick(); });
-    NAll = command("NAll",
-                   QStringLiteral("Присвоить всем должностям во всех подразделениях реквизиты по умолчанию"),
-                   {}, [this] { NAllClick(); });
-    N7 = command("N7", QStringLiteral("Присвоить всему подразделению реквизиты по умолчанию"), {},
-                 [this] { SBFillDefClick(); });
-    NProf = command("NProf", QStringLiteral("Присвоить маску проходов по умолчанию по коду профессии"), {},
-                    [this] { NProfClick(); });
-    NFind = command("NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                    [this] { SBFindClick(); });
-    NNext =
-        command("NNext", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3), [this] { NNextClick(); });
-    auto* nExit = command("NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
+    NRenew = addNamedCommand(
+        this, "NRenew", QStringLiteral("Обновить маску проходов и ур.доступа всем сотрудникам подразделения"),
+        {}, [this] { NRenewClick(); });
+    NAll = addNamedCommand(
+        this, "NAll",
+        QStringLiteral("Присвоить всем должностям во всех подразделениях реквизиты по умолчанию"), {},
+        [this] { NAllClick(); });
+    N7 = addNamedCommand(this, "N7", QStringLiteral("Присвоить всему подразделению реквизиты по умолчанию"),
+                         {}, [this] { SBFillDefClick(); });
+    NProf = addNamedCommand(this, "NProf",
+                            QStringLiteral("Присвоить маску проходов по умолчанию по коду профессии"), {},
+                            [this] { NProfClick(); });
+    NFind = addNamedCommand(this, "NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                            [this] { SBFindClick(); });
+    NNext = addNamedCommand(this, "NNext", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3),
+                            [this] { NNextClick(); });
+    auto* nExit = addNamedCommand(this, "NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
     for (QAction* a : {NState, NDel, NSave, NRenew, NAll, N7, NProf, NFind, NNext, nExit})
         menu->addAction(a);
-    takeAction(SBExpand,
-               command("NExpand", SBExpand->toolTip(), {}, [this] { orgtree::expandAll(TreeDep); }));
-    takeAction(SBCollapse,
-               command("NCollapse", SBCollapse->toolTip(), {}, [this] { orgtree::collapseAll(TreeDep); }));
+    takeAction(SBExpand, addNamedCommand(this, "NExpand", SBExpand->toolTip(), {},
+                                         [this] { orgtree::expandAll(TreeDep); }));
+    takeAction(SBCollapse, addNamedCommand(this, "NCollapse", SBCollapse->toolTip(), {},
+                                           [this] { orgtree::collapseAll(TreeDep); }));
     bookwindow::giveAction(SBState, NState);
     bookwindow::giveAction(SBFillDef, N7);
     bookwindow::giveAction(SBFind, NFind);

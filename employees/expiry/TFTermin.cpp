@@ -95,8 +95,8 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid1->verticalHeader()->hide();
     // The grid's pop-up menu lists its commands.
-    NUnselect = addCommand(DBGrid1, QStringLiteral("Отменить выделение"), {}, [this] { NUnselectClick(); });
-    NUnselect->setObjectName(QStringLiteral("NUnselect"));
+    NUnselect = addNamedCommand(DBGrid1, "NUnselect", QStringLiteral("Отменить выделение"), {},
+                                [this] { NUnselectClick(); });
     DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* top = new QHBoxLayout;

@@ -225,48 +225,44 @@ TFListUsers::TFListUsers(ListUsersContext context, QWidget* parent)
         if (command)
             command();
     };
-    // The window's commands, each listed in its menu.
-    const auto menuCommand = [this](QMenu* menu, const char* name, const QString& text,
-                                    const QKeySequence& key, const std::function<void()>& command) {
-        QAction* a = addCommand(this, text, key, command);
-        a->setObjectName(QString::fromLatin1(name));
-        menu->addAction(a);
-        return a;
-    };
     MainMenu = new QMenuBar(this);
     QMenu* users = MainMenu->addMenu(QStringLiteral("Пользователи"));
-    NAdd = menuCommand(users, "NAdd", QStringLiteral("Добавить пользователя"),
-                       QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] { SBAddClick(); });
-    NEdit = menuCommand(users, "NEdit", QStringLiteral("Редактировать пользователя"), {},
-                        [this] { SBEditClick(); });
-    NView = menuCommand(users, "NView", QStringLiteral("Просмотр карточки без редактирования"), {},
-                        [this] { SBViewClick(); });
-    NDel = menuCommand(users, "NDel", QStringLiteral("Удалить пользователя"), {}, [this] { NDelClick(); });
+    NAdd = addMenuCommand(this, users, "NAdd", QStringLiteral("Добавить пользователя"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] { SBAddClick(); });
+    NEdit = addMenuCommand(this, users, "NEdit", QStringLiteral("Редактировать пользователя"), {},
+                           [this] { SBEditClick(); });
+    NView = addMenuCommand(this, users, "NView", QStringLiteral("Просмотр карточки без редактирования"), {},
+                           [this] { SBViewClick(); });
+    NDel = addMenuCommand(this, users, "NDel", QStringLiteral("Удалить пользователя"), {},
+                          [this] { NDelClick(); });
     users->addSeparator();
-    NAddBlack = menuCommand(users, "NAddBlack", QStringLiteral("Внести сотрудника в черный список"), {},
-                            [this] { NAddBlackClick(); });
-    NDelBlack = menuCommand(users, "NDelBlack", QStringLiteral("Удалить сотрудника из черного списка"), {},
-                            [this] { NDelBlackClick(); });
+    NAddBlack = addMenuCommand(this, users, "NAddBlack", QStringLiteral("Внести сотрудника в черный список"),
+                               {}, [this] { NAddBlackClick(); });
+    NDelBlack =
+        addMenuCommand(this, users, "NDelBlack", QStringLiteral("Удалить сотрудника из черного списка"), {},
+                       [this] { NDelBlackClick(); });
     users->addSeparator();
-    NStOrg = menuCommand(users, "NStOrg", QStringLiteral("Загрузка списка сотрудников сторонней организации"),
-                         {}, [this, run] { run(groupLoad); });
-    NPropOrg =
-        menuCommand(users, "NPropOrg", QStringLiteral("Продление пропуска сотрудникам сторонней организации"),
-                    {}, [this, run] { run(groupExtend); });
+    NStOrg = addMenuCommand(this, users, "NStOrg",
+                            QStringLiteral("Загрузка списка сотрудников сторонней организации"), {},
+                            [this, run] { run(groupLoad); });
+    NPropOrg = addMenuCommand(this, users, "NPropOrg",
+                              QStringLiteral("Продление пропуска сотрудникам сторонней организации"), {},
+                              [this, run] { run(groupExtend); });
     users->addSeparator();
-    NExit = menuCommand(users, "NExit", QStringLiteral("Выход"), {}, [this] { reject(); });
+    NExit = addMenuCommand(this, users, "NExit", QStringLiteral("Выход"), {}, [this] { reject(); });
     QMenu* list = MainMenu->addMenu(QStringLiteral("Список"));
-    NFiltr = menuCommand(list, "NFiltr", QStringLiteral("Установить фильтр"), Qt::Key_F9,
-                         [this] { SBFiltrClick(); });
-    NNoFiltr = menuCommand(list, "NNoFiltr", QStringLiteral("Отменить фильтр"), Qt::Key_F10,
-                           [this] { SBNoFiltrClick(); });
-    NFind = menuCommand(list, "NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                        [this] { SBFindClick(); });
-    NNext = menuCommand(list, "NNext", QStringLiteral("Найти далее"), Qt::Key_F3, [this] { SBNextClick(); });
-    NRefresh =
-        menuCommand(list, "NRefresh", QStringLiteral("Обновить данные"), {}, [this] { SBRefreshClick(); });
-    NExcel = menuCommand(list, "NExcel", QStringLiteral("Создать отчет в формате MSExcel"), {},
-                         [this] { SBExcelClick(); });
+    NFiltr = addMenuCommand(this, list, "NFiltr", QStringLiteral("Установить фильтр"), Qt::Key_F9,
+                            [this] { SBFiltrClick(); });
+    NNoFiltr = addMenuCommand(this, list, "NNoFiltr", QStringLiteral("Отменить фильтр"), Qt::Key_F10,
+                              [this] { SBNoFiltrClick(); });
+    NFind = addMenuCommand(this, list, "NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                           [this] { SBFindClick(); });
+    NNext = addMenuCommand(this, list, "NNext", QStringLiteral("Найти далее"), Qt::Key_F3,
+                           [this] { SBNextClick(); });
+    NRefresh = addMenuCommand(this, list, "NRefresh", QStringLiteral("Обновить данные"), {},
+                              [this] { SBRefreshClick(); });
+    NExcel = addMenuCommand(this, list, "NExcel", QStringLiteral("Создать отчет в формате MSExcel"), {},
+                            [this] { SBExcelClick(); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addAction(NAddBlack);

@@ -106,10 +106,10 @@ TFTravel::TFTravel(const Services& services, QWidget* parent)
     layout->addWidget(buttons);
 
     // The pop-up menu lists the commands with a key.
-    QAction* doIt = addCommand(this, QStringLiteral("Выполнить"), Qt::Key_F9, [this] { BBDoItClick(); });
-    doIt->setObjectName(QStringLiteral("NDoIt"));
-    QAction* close = addCommand(this, QStringLiteral("Выход"), Qt::Key_Escape, [this] { reject(); });
-    close->setObjectName(QStringLiteral("NClose"));
+    QAction* doIt =
+        addNamedCommand(this, "NDoIt", QStringLiteral("Выполнить"), Qt::Key_F9, [this] { BBDoItClick(); });
+    QAction* close =
+        addNamedCommand(this, "NClose", QStringLiteral("Выход"), Qt::Key_Escape, [this] { reject(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
     followActionWithKey(BBDoIt, doIt);
     followActionWithKey(BBClose, close);

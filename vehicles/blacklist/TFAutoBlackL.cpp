@@ -36,29 +36,21 @@ TFAutoBlackL::TFAutoBlackL(const Services& services, QWidget* parent)
 
     auto* menu = new QMenuBar(this);
     QMenu* actions = menu->addMenu(QStringLiteral(" Действия "));
-    // The window's commands, each listed in its menu.
-    const auto item = [this](QMenu* m, const char* name, const QString& text, const QKeySequence& key,
-                             const std::function<void()>& run) {
-        QAction* a = addCommand(this, text, key, run);
-        a->setObjectName(QString::fromLatin1(name));
-        if (m)
-            m->addAction(a);
-        return a;
-    };
-    NAdd = item(actions, "NAdd", QStringLiteral("Добавить автомобиль в черный список"), {},
-                [this] { NAddClick(); });
-    NDel = item(actions, "NDel", QStringLiteral("Удалить автомобиль из черного списка"), {},
-                [this] { NDelClick(); });
+    NAdd = addMenuCommand(this, actions, "NAdd", QStringLiteral("Добавить автомобиль в черный список"), {},
+                          [this] { NAddClick(); });
+    NDel = addMenuCommand(this, actions, "NDel", QStringLiteral("Удалить автомобиль из черного списка"), {},
+                          [this] { NDelClick(); });
     actions->addSeparator();
-    NExcel = item(actions, "NExcel", QStringLiteral("Создать отчет в формате MSExcel"), {},
-                  [this] { NExcelClick(); });
-    NEdit = item(nullptr, "NEdit", QStringLiteral("Редактировать данные"), {}, [this] { NEditClick(); });
+    NExcel = addMenuCommand(this, actions, "NExcel", QStringLiteral("Создать отчет в формате MSExcel"), {},
+                            [this] { NExcelClick(); });
+    NEdit =
+        addNamedCommand(this, "NEdit", QStringLiteral("Редактировать данные"), {}, [this] { NEditClick(); });
     QMenu* filter = menu->addMenu(QStringLiteral(" Фильтр "));
-    NFilter = item(filter, "NFilter", QStringLiteral("Установить фильтр"), QKeySequence(Qt::Key_F9),
-                   [this] { NFilterClick(); });
-    NNoFilter = item(filter, "NNoFilter", QStringLiteral("Отменить фильтр"), QKeySequence(Qt::Key_F10),
-                     [this] { NNoFilterClick(); });
-    QAction* exit = item(nullptr, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); });
+    NFilter = addMenuCommand(this, filter, "NFilter", QStringLiteral("Установить фильтр"),
+                             QKeySequence(Qt::Key_F9), [this] { NFilterClick(); });
+    NNoFilter = addMenuCommand(this, filter, "NNoFilter", QStringLiteral("Отменить фильтр"),
+                               QKeySequence(Qt::Key_F10), [this] { NNoFilterClick(); });
+    QAction* exit = addNamedCommand(this, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); });
     menu->addAction(exit);
 
     Grid = new QTableWidget(0, 6, this);

@@ -295,9 +295,10 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     key(BBSave, QKeySequence(Qt::Key_F9), &TFEdAutoC::BBSaveClick);
     QAction* fill = key(BBFill, QKeySequence(Qt::Key_F7), &TFEdAutoC::BBFillClick);
     key(BBClear, QKeySequence(Qt::Key_F12), &TFEdAutoC::BBClearClick);
-    // Blocking and exit are not keys: they stay off the pop-up menu.
-    connect(BBBlock, &QPushButton::clicked, this, &TFEdAutoC::BBBlockClick);
-    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    // Blocking and exit are not keys: owned by their buttons, they stay off
+    // the pop-up menu.
+    followAction(BBBlock, addCommand(BBBlock, BBBlock->text(), {}, [this] { BBBlockClick(); }));
+    followAction(BBExit, addCommand(BBExit, BBExit->text(), {}, [this] { reject(); }));
 
     connect(ENum, &QLineEdit::editingFinished, this, [this] { ENum->setText(ENum->text().toUpper()); });
     m_picker->follow(ENum, EFio, EF_Name, ComboMod);

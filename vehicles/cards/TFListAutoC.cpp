@@ -68,16 +68,6 @@ private:
     const IClock& m_clock;
 };
 
-// A command of the window listed in `menu`.
-QAction* item(QWidget* owner, QMenu* menu, const QString& name, const QString& text, const QKeySequence& key,
-              const std::function<void()>& run)
-{
-    QAction* a = addCommand(owner, text, key, run);
-    a->setObjectName(name);
-    menu->addAction(a);
-    return a;
-}
-
 } // namespace
 
 TFListAutoC::TFListAutoC(const Services& services, QWidget* parent)
@@ -91,27 +81,25 @@ TFListAutoC::TFListAutoC(const Services& services, QWidget* parent)
 
     auto* menu = new QMenuBar(this);
     QMenu* actions = menu->addMenu(QStringLiteral(" Действия"));
-    NGet = item(this, actions, QStringLiteral("NGet"), QStringLiteral("Выдать карту"), {},
-                [this] { NGetClick(); });
-    NEdit = item(this, actions, QStringLiteral("NEdit"), QStringLiteral("Редактировать карту"), {},
-                 [this] { NEditClick(); });
+    NGet = addMenuCommand(this, actions, "NGet", QStringLiteral("Выдать карту"), {}, [this] { NGetClick(); });
+    NEdit = addMenuCommand(this, actions, "NEdit", QStringLiteral("Редактировать карту"), {},
+                           [this] { NEditClick(); });
     QMenu* find = menu->addMenu(QStringLiteral(" Поиск "));
-    NFind = item(this, find, QStringLiteral("NFind"), QStringLiteral("Найти"),
-                 QKeySequence(Qt::CTRL | Qt::Key_F), [this] { NFindClick(); });
-    NFindNext = item(this, find, QStringLiteral("NFindNext"), QStringLiteral("Найти далее  "),
-                     QKeySequence(Qt::Key_F3), [this] { NFindNextClick(); });
+    NFind = addMenuCommand(this, find, "NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                           [this] { NFindClick(); });
+    NFindNext = addMenuCommand(this, find, "NFindNext", QStringLiteral("Найти далее  "),
+                               QKeySequence(Qt::Key_F3), [this] { NFindNextClick(); });
     QMenu* filter = menu->addMenu(QStringLiteral(" Фильтр "));
-    NFilter = item(this, filter, QStringLiteral("NFilter"), QStringLiteral("Установить фильтр"),
-                   QKeySequence(Qt::Key_F9), [this] { NFilterClick(); });
-    NNoFilter = item(this, filter, QStringLiteral("NNoFilter"), QStringLiteral("Отменить фильтр"),
-                     QKeySequence(Qt::Key_F10), [this] { NNoFilterClick(); });
+    NFilter = addMenuCommand(this, filter, "NFilter", QStringLiteral("Установить фильтр"),
+                             QKeySequence(Qt::Key_F9), [this] { NFilterClick(); });
+    NNoFilter = addMenuCommand(this, filter, "NNoFilter", QStringLiteral("Отменить фильтр"),
+                               QKeySequence(Qt::Key_F10), [this] { NNoFilterClick(); });
     QMenu* report = menu->addMenu(QStringLiteral(" Отчет "));
-    NExcel = item(this, report, QStringLiteral("NExcel"), QStringLiteral("Создать отчет в формате MSExcel"),
-                  {}, [this] { NExcelClick(); });
-    NRefresh = addCommand(this, QStringLiteral("Обновить данные"), {}, [this] { reload(currentN()); });
-    NRefresh->setObjectName(QStringLiteral("NRefresh"));
-    QAction* exit = addCommand(this, QStringLiteral(" Выход "), {}, [this] { reject(); });
-    exit->setObjectName(QStringLiteral("NExit"));
+    NExcel = addMenuCommand(this, report, "NExcel", QStringLiteral("Создать отчет в формате MSExcel"), {},
+                            [this] { NExcelClick(); });
+    NRefresh = addNamedCommand(this, "NRefresh", QStringLiteral("Обновить данные"), {},
+                               [this] { reload(currentN()); });
+    QAction* exit = addNamedCommand(this, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); });
     menu->addAction(exit);
 
     auto* tools = new QToolBar(this);

@@ -141,7 +141,6 @@ TFLogAuto::TFLogAuto(LogAutoContext context, QWidget* parent)
     Keys = new AutoFilterPanel(this);
     const bool reports = m_ctx.session.hasRight(u'T');
     makeCommands(reports);
-    NReport->setEnabled(reports);
     addActions({NFilter, NNoFilter});
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {BSetFilter, BNoFilter, BClear, BReport})

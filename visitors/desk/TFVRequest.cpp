@@ -158,8 +158,8 @@ void TFVRequest::build()
         DZ1->setDate(a);
         openList();
     });
-    QAction* edit = addCommand(this, QStringLiteral("Изменить заявку"), {}, [this] { editCurrent(); });
-    edit->setObjectName(QStringLiteral("actEditRequest"));
+    QAction* edit = addNamedCommand(this, "actEditRequest", QStringLiteral("Изменить заявку"), {},
+                                    [this] { editCurrent(); });
     connect(DBGridEh1, &QTableView::doubleClicked, edit, &QAction::trigger);
 
     Timer2 = new QTimer(this);

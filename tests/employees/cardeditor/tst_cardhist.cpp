@@ -21,6 +21,22 @@
 
 using namespace cardopstest;
 
+namespace
+{
+// A key pressed in the history grid as the operator presses it: the window
+// shown and active, the focus in the grid.
+void pressInGrid(TFViewHist& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (!w.isActiveWindow()) {
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+    w.GridHist->setFocus();
+    QTest::keyClick(w.GridHist, key, modifiers);
+}
+} // namespace
+
 class TstCardHist : public QObject
 {
     Q_OBJECT
@@ -157,7 +173,7 @@ void TstCardHist::administratorEditsAddsAndDeletes()
                                    QStringLiteral("admin")}}));
 
     // A new row: the person and the opening operator's nickname preset.
-    QTest::keyClick(w.GridHist, Qt::Key_Insert);
+    pressInGrid(w, Qt::Key_Insert);
     QCOMPARE(w.GridHist->rowCount(), 3);
     QCOMPARE(w.GridHist->currentRow(), 2);
     QCOMPARE(w.GridHist->item(2, 8)->text(), QStringLiteral("admin"));
@@ -175,9 +191,9 @@ void TstCardHist::administratorEditsAddsAndDeletes()
     // Deleting asks first.
     messages.answers = {IMessages::Answer::No, IMessages::Answer::Yes};
     w.GridHist->setCurrentCell(0, 0);
-    QTest::keyClick(w.GridHist, Qt::Key_Delete, Qt::ControlModifier);
+    pressInGrid(w, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD")), 3);
-    QTest::keyClick(w.GridHist, Qt::Key_Delete, Qt::ControlModifier);
+    pressInGrid(w, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD")), 2);
     QCOMPARE(messages.texts(), (QStringList{"Удалить запись", "Удалить запись"}));
     QCOMPARE(w.GridHist->rowCount(), 2);
@@ -274,9 +290,9 @@ void TstCardHist::onlyTheSuperadminAddsAndDeletes()
     TFViewHist w(*m_other, s, messages);
     w.UID = 1;
     w.openLists();
-    QTest::keyClick(w.GridHist, Qt::Key_Insert);
+    pressInGrid(w, Qt::Key_Insert);
     QCOMPARE(w.GridHist->rowCount(), 2);
-    QTest::keyClick(w.GridHist, Qt::Key_Delete, Qt::ControlModifier);
+    pressInGrid(w, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(messages.texts(),
              (QStringList{"Добавлять записи в историю выдачи карт может только Администратор программы!",
                           "Удалить запись",
@@ -299,7 +315,7 @@ void TstCardHist::otherOperatorsOnlyRead()
     w.openLists();
     QCOMPARE(w.GridHist->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!w.NavPost->isEnabled());
-    QTest::keyClick(w.GridHist, Qt::Key_Insert);
+    pressInGrid(w, Qt::Key_Insert);
     QCOMPARE(w.GridHist->rowCount(), 2);
     // The operations refuse as well.
     cardhist::Period p = w.periods().at(1);
@@ -332,9 +348,9 @@ void TstCardHist::gridKeysRunTheirCommandsOnlyWhileOn()
     const int runs = off.isEmpty() ? 1 : 0;
     w.GridHist->setCurrentCell(0, 0);
     // Ctrl+Del asks before it deletes; Insert adds an unposted row.
-    QTest::keyClick(w.GridHist, Qt::Key_Delete, Qt::ControlModifier);
+    pressInGrid(w, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(messages.texts().size(), runs);
-    QTest::keyClick(w.GridHist, Qt::Key_Insert);
+    pressInGrid(w, Qt::Key_Insert);
     QCOMPARE(w.GridHist->rowCount(), 2 + runs);
     QCOMPARE(count(*m_other, QStringLiteral("select count(*) from HIST_PCARD")), 2);
 }
