@@ -704,6 +704,8 @@ void TstTessarin::commandTable()
     ScriptedMessages messages;
     printing::LibreOfficeStarter starter;
     tessarin::TFMain window(*m_db, ini, messages, starter);
+    // A file that is not there: a run that bypasses the command says so.
+    window.FEExc->setText(QDir(m_dir->path()).filePath(QStringLiteral("нет.xls")));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     testsupport::checkCommands(&window,
