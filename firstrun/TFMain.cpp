@@ -7,12 +7,14 @@
 #include "shared/TFCParam.h"
 #include "shared/TFErrList.h"
 #include "shared/TFWait.h"
+#include "shared/actionbutton.h"
 #include "shared/connection.h"
 #include "shared/help.h"
 #include "shared/messages.h"
 #include "shared/progressbar.h"
 #include "shared/termination.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -111,15 +113,19 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
         FHelp->close();
         done(QDialog::Rejected);
     };
+    const auto command = [this](QPushButton* button, void (TFMain::*run)()) {
+        QAction* a = addCommand(this, button->text(), {}, [this, run] { (this->*run)(); });
+        followAction(button, a);
+        return a;
+    };
+    command(BSkript, &TFMain::BSkriptClick);
+    command(BBTp, &TFMain::BBTpClick);
+    command(BDiagnoz, &TFMain::BDiagnozClick);
+    command(BBCard, &TFMain::BBCardClick);
+    command(BBFoto, &TFMain::BBFotoClick);
+    QAction* instruction = command(Button1, &TFMain::Button1Click);
     // The tool's help is its instruction: F1 in any of its windows shows it.
-    help::installF1([this](int) { Button1Click(); }, this);
-
-    connect(BSkript, &QPushButton::clicked, this, &TFMain::BSkriptClick);
-    connect(BBTp, &QPushButton::clicked, this, &TFMain::BBTpClick);
-    connect(BDiagnoz, &QPushButton::clicked, this, &TFMain::BDiagnozClick);
-    connect(BBCard, &QPushButton::clicked, this, &TFMain::BBCardClick);
-    connect(BBFoto, &QPushButton::clicked, this, &TFMain::BBFotoClick);
-    connect(Button1, &QPushButton::clicked, this, &TFMain::Button1Click);
+    help::installF1([instruction](int) { instruction->trigger(); }, this);
 }
 
 TFMain::~TFMain() = default;

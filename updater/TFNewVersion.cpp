@@ -1,5 +1,6 @@
 #include "updater/TFNewVersion.h"
 
+#include "shared/actionbutton.h"
 #include "shared/connection.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
@@ -7,6 +8,7 @@
 #include "shared/settings.h"
 #include "updater/failure.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -62,8 +64,18 @@ TFNewVersion::TFNewVersion(const Build& build, IMessages& messages, const QStrin
     h.progress = barProgress();
     h.downloading = [this] { QApplication::alert(this); };
 
-    connect(BBRenew, &QPushButton::clicked, this, &TFNewVersion::BBRenewClick);
-    connect(BBClose, &QPushButton::clicked, this, &TFNewVersion::BBCloseClick);
+    m_renew = addCommand(this, BBRenew->text(), {}, [this] { BBRenewClick(); });
+    followAction(BBRenew, m_renew);
+    m_close = addCommand(this, BBClose->text(), {}, [this] { BBCloseClick(); });
+    followAction(BBClose, m_close);
+    updateCommands();
+}
+
+void TFNewVersion::updateCommands()
+{
+    // Off while a run goes on.
+    m_renew->setEnabled(!m_running);
+    m_close->setEnabled(!m_running);
 }
 
 bool TFNewVersion::FormCreate()
@@ -150,14 +162,12 @@ void TFNewVersion::BBRenewClick()
         explicit Running(TFNewVersion& window) : w(window)
         {
             w.m_running = true;
-            w.BBRenew->setEnabled(false);
-            w.BBClose->setEnabled(false);
+            w.updateCommands();
         }
         ~Running()
         {
             w.m_running = false;
-            w.BBRenew->setEnabled(true);
-            w.BBClose->setEnabled(true);
+            w.updateCommands();
         }
     } running(*this);
     clearProgress();

@@ -13,6 +13,7 @@
 #include <memory>
 
 class IMessages;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -64,12 +65,15 @@ private:
     Progress barProgress();
     void showDone(qint64 done);
     void clearProgress();
+    void updateCommands();
 
     IMessages& m_messages;
     QString m_exeDir;
     Updater m_updater;
     Mode m_mode = Mode::Folder;
     bool m_running = false;
+    QAction* m_renew = nullptr;
+    QAction* m_close = nullptr;
     std::unique_ptr<QLockFile> m_lock;
     // The stage on the bar: its caption, its count (none when not above 0)
     // and where it stands.

@@ -14,8 +14,10 @@
 #include "shared/help.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "support/commandtable.h"
 #include "support/testdb.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -384,6 +386,41 @@ private slots:
         tool.window->FHelp->close();
         QTest::keyClick(tool.window->BSkript, Qt::Key_F1);
         QVERIFY(tool.window->FHelp->isVisible());
+    }
+
+    void commandTable()
+    {
+        testsupport::TestDb fixture;
+        Tool tool(fixture.path());
+        firstrun::TFMain& w = *tool.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        testsupport::checkCommands(&w,
+                                   {
+                                       {"BSkript", {}, "Выполнить скрипт", "BSkript"},
+                                       {"BBTp", {}, "Настройка типов пользователей", "BBTp"},
+                                       {"BDiagnoz", {}, "Диагностика БД", "BDiagnoz"},
+                                       {"BBCard", {}, "Перенос карточек сотрудников", "BBCard"},
+                                       {"BBFoto", {}, "Перенос фотографий", "BBFoto"},
+                                       {"Button1", {}, "Инструкция", "Button1"},
+                                   },
+                                   &tool.messages);
+        if (QTest::currentTestFailed())
+            return;
+
+        // F1 is a second path to the instruction: it runs the command, and
+        // nothing while the command is off.
+        QAction* instruction = buttonAction(w.Button1);
+        QList<QAction*> runs;
+        commandprobe::setObserver([&runs](QAction* a) { runs << a; });
+        const auto ended = qScopeGuard([] { commandprobe::setObserver({}); });
+        instruction->setEnabled(false);
+        QTest::keyClick(w.BSkript, Qt::Key_F1);
+        QVERIFY(runs.isEmpty());
+        instruction->setEnabled(true);
+        QTest::keyClick(w.BSkript, Qt::Key_F1);
+        QCOMPARE(runs, QList<QAction*>{instruction});
+        QVERIFY(!w.FHelp->isVisible());
     }
 
     void userTypesEditor()

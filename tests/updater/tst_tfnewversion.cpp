@@ -8,6 +8,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "support/commandtable.h"
 #include "support/testdb.h"
 #include "updater/TFNewVersion.h"
 #include "updater/build.h"
@@ -422,6 +423,22 @@ private slots:
         ScriptedMessages messages;
         TFNewVersion w(brisgow(), messages, folder.path());
         QVERIFY2(w.FormCreate(), qPrintable(messages.texts().join('\n')));
+    }
+
+    void commandTable()
+    {
+        QTemporaryDir folder;
+        ScriptedMessages messages;
+        TFNewVersion w(brisgow(), messages, folder.path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        testsupport::checkCommands(&w,
+                                   {
+                                       {"BBRenew", {}, "Выполнить", "BBRenew"},
+                                       {"BBClose", {}, "Выход", "BBClose"},
+                                   },
+                                   &messages);
+        QVERIFY(w.isVisible());
     }
 };
 

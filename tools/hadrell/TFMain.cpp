@@ -3,6 +3,7 @@
 #include "cards/runner.h"
 #include "core/cardchange/carddesk.h"
 #include "shared/TFErrList.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "shared/progressbar.h"
@@ -10,6 +11,7 @@
 #include "shared/toolconnection.h"
 #include "tools/hadrell/repair.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,7 +75,14 @@ TFMain::TFMain(db::Database& newDb, db::Database& oldDb, IMessages& messages, co
     setMinimumWidth(480);
 
     showList = [this](const QStringList& lines) { showErrList(lines); };
-    connect(BSkript, &QPushButton::clicked, this, &TFMain::BSkriptClick);
+    m_run = addCommand(this, BSkript->text(), {}, [this] { BSkriptClick(); });
+    followAction(BSkript, m_run);
+    updateCommands();
+}
+
+void TFMain::updateCommands()
+{
+    m_run->setEnabled(!m_running);
 }
 
 void TFMain::showErrList(const QStringList& lines)
@@ -92,7 +101,8 @@ void TFMain::BSkriptClick()
         m_messages.error(*refused);
         return;
     }
-    BSkript->setEnabled(false);
+    m_running = true;
+    updateCommands();
     CardDesk desk{m_newDb, m_session, m_messages, m_clock, NoticeSender{}};
     QStringList lines;
     // The window paints during the run; input waits for its end.
@@ -109,7 +119,8 @@ void TFMain::BSkriptClick()
             }
             return true;
         });
-    BSkript->setEnabled(true);
+    m_running = false;
+    updateCommands();
     if (outcome != cards::Outcome::Done) {
         progressbar::reset(PBar);
         return;

@@ -16,6 +16,7 @@
 
 class IClock;
 class IMessages;
+class QAction;
 class QDateEdit;
 class QLabel;
 class QProgressBar;
@@ -57,12 +58,16 @@ public:
 
 private:
     void showErrList(const QStringList& lines);
+    // The run's command: off while a run goes on.
+    void updateCommands();
 
     db::Database& m_newDb;
     db::Database& m_oldDb;
     IMessages& m_messages;
     const IClock& m_clock;
     TOperatorSession m_session; // the tools have no login
+    QAction* m_run = nullptr;
+    bool m_running = false;
 };
 
 } // namespace hadrell

@@ -3,6 +3,7 @@
 #include "core/cardchange/DoorCheckList.h"
 #include "core/cardchange/carddesk.h"
 #include "core/data/session.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -10,6 +11,7 @@
 #include "tools/sheetimport/importwidgets.h"
 #include "tools/sheetimport/photoload.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -113,10 +115,10 @@ TFMain::TFMain(CardDesk& desk, IniFile& ini, printing::SpreadsheetStarter& start
     if (ini.readBool(section(), keyMaximized(), false))
         setWindowState(windowState() | Qt::WindowMaximized);
 
-    connect(BBGo, &QPushButton::clicked, this, &TFMain::BBGoClick);
-    connect(BBClear, &QPushButton::clicked, this, &TFMain::BBClearClick);
+    followAction(BBGo, addCommand(this, BBGo->text(), {}, [this] { BBGoClick(); }));
+    followAction(BBClear, addCommand(this, BBClear->text(), {}, [this] { BBClearClick(); }));
+    followAction(photos->BBFoto, addCommand(this, photos->BBFoto->text(), {}, [this] { BBFotoClick(); }));
     connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(photos->BBFoto, &QPushButton::clicked, this, &TFMain::BBFotoClick);
 }
 
 void TFMain::FormCreate()

@@ -1,6 +1,7 @@
 #include "tools/pomarel/TForm1.h"
 
 #include "shared/TFErrList.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
@@ -8,6 +9,7 @@
 #include "shared/settings.h"
 #include "tools/pomarel/script.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -109,10 +111,10 @@ TForm1::TForm1(db::Database& database, IniFile& ini, IMessages& messages, IError
         return QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"), current);
     };
 
-    connect(bbConnect, &QPushButton::clicked, this, &TForm1::bbConnectClick);
-    connect(BBSkript, &QPushButton::clicked, this, &TForm1::BBSkriptClick);
+    followAction(bbConnect, addCommand(this, bbConnect->text(), {}, [this] { bbConnectClick(); }));
+    followAction(BBSkript, addCommand(this, BBSkript->text(), {}, [this] { BBSkriptClick(); }));
+    takeAction(FESkrBrowse, addCommand(this, FESkrBrowse->text(), {}, [this] { FESkrBrowseClick(); }));
     connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FESkrBrowse, &QToolButton::clicked, this, &TForm1::FESkrBrowseClick);
 
     FormCreate();
 }

@@ -2,8 +2,10 @@
 
 #include "printing/spreadsheet.h"
 #include "shared/TFErrList.h"
+#include "shared/actionbutton.h"
 #include "shared/toolconnection.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -48,11 +50,11 @@ FileEdit::FileEdit(const char* name, const QString& filter, QWidget* parent)
     chooseFile = [this](const QString& current) {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"), current, m_filter);
     };
-    connect(browse, &QToolButton::clicked, this, [this] {
-        const QString chosen = chooseFile(text());
-        if (!chosen.isEmpty())
-            setText(chosen);
-    });
+    takeAction(browse, addCommand(this, browse->text(), {}, [this] {
+                   const QString chosen = chooseFile(text());
+                   if (!chosen.isEmpty())
+                       setText(chosen);
+               }));
 }
 
 QString FileEdit::text() const

@@ -1,11 +1,13 @@
 #include "tools/tessarin/TFMain.h"
 
+#include "shared/actionbutton.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/progressbar.h"
 #include "tools/sheetimport/importwidgets.h"
 #include "tools/sheetimport/photoload.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -74,9 +76,9 @@ TFMain::TFMain(db::Database& database, IniFile& ini, IMessages& messages,
     dataLayout->addWidget(firstRow);
     dataLayout->addLayout(buttons);
 
-    connect(BBGo, &QPushButton::clicked, this, [this] { BBGoClick(Mode::Replace); });
-    connect(BBAdd, &QPushButton::clicked, this, [this] { BBGoClick(Mode::Add); });
-    connect(photos->BBFoto, &QPushButton::clicked, this, &TFMain::BBFotoClick);
+    followAction(BBGo, addCommand(this, BBGo->text(), {}, [this] { BBGoClick(Mode::Replace); }));
+    followAction(BBAdd, addCommand(this, BBAdd->text(), {}, [this] { BBGoClick(Mode::Add); }));
+    followAction(photos->BBFoto, addCommand(this, photos->BBFoto->text(), {}, [this] { BBFotoClick(); }));
 }
 
 Settings TFMain::settings() const

@@ -1,10 +1,12 @@
 #include "tools/wintrop/TForm1.h"
 
+#include "shared/actionbutton.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
 #include "shared/toolconnection.h"
 #include "tools/wintrop/generators.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,7 +41,7 @@ TForm1::TForm1(db::Database& database, IMessages& messages, IErrorReporter& erro
     layout->addWidget(Button1, 0, Qt::AlignCenter);
     setMinimumWidth(380);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    followAction(Button1, addCommand(this, Button1->text(), {}, [this] { Button1Click(); }));
 }
 
 void TForm1::Button1Click()

@@ -1,6 +1,7 @@
 #include "tools/yselde/TFMain.h"
 
 #include "shared/acslog.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/progressbar.h"
@@ -8,6 +9,7 @@
 #include "shared/toolconnection.h"
 #include "tools/yselde/logmove.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -127,8 +129,18 @@ TFMain::TFMain(db::Database& target, db::Database& source, IMessages& messages, 
     layout->addLayout(top, 1);
     layout->addWidget(Panel2);
 
-    connect(Button1, &QPushButton::clicked, this, &TFMain::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TFMain::Button2Click);
+    m_copy = addCommand(this, Button1->text(), {}, [this] { Button1Click(); });
+    followAction(Button1, m_copy);
+    m_restore = addCommand(this, Button2->text(), {}, [this] { Button2Click(); });
+    followAction(Button2, m_restore);
+    updateCommands();
+}
+
+void TFMain::updateCommands()
+{
+    // Both wait for a copy to end.
+    m_copy->setEnabled(!copying());
+    m_restore->setEnabled(!copying());
 }
 
 TFMain::~TFMain()
@@ -144,8 +156,6 @@ void TFMain::Button1Click()
     if (copying())
         return;
     RE->clear();
-    Button1->setEnabled(false);
-    Button2->setEnabled(false);
     m_stop = false;
 
     MoveHooks hooks;
@@ -191,6 +201,7 @@ void TFMain::Button1Click()
             this, [this, done] { copyEnded(done); }, Qt::QueuedConnection);
     }));
     m_thread->start();
+    updateCommands();
 }
 
 void TFMain::copyEnded(bool done)
@@ -202,8 +213,7 @@ void TFMain::copyEnded(bool done)
         progressbar::finished(PBar1, L);
     else
         progressbar::reset(PBar1, L);
-    Button1->setEnabled(true);
-    Button2->setEnabled(true);
+    updateCommands();
     emit copyFinished();
     if (m_closeAfterCopy)
         QDialog::done(m_closeResult);

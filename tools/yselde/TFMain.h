@@ -20,6 +20,7 @@
 #include <memory>
 
 class IMessages;
+class QAction;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -79,10 +80,13 @@ signals:
 
 private:
     void copyEnded(bool done);
+    void updateCommands();
 
     db::Database& m_target;
     db::Database& m_source;
     IMessages& m_messages;
+    QAction* m_copy = nullptr;
+    QAction* m_restore = nullptr;
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_lost{false};

@@ -10,6 +10,7 @@
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "support/commandtable.h"
 #include "tools/hadrell/TFMain.h"
 #include "tools/hadrell/repair.h"
 
@@ -114,6 +115,7 @@ private slots:
     void failureLeavesBothDatabases();
     void windowRun();
     void windowListsNothing();
+    void commandTable();
 };
 
 void TstHadrell::initTestCase()
@@ -460,6 +462,17 @@ void TstHadrell::windowListsNothing()
     window.BSkript->click();
     QCOMPARE(messages.texts(), QStringList{"Переиндексация выполнена."});
     QVERIFY(!shown);
+}
+
+void TstHadrell::commandTable()
+{
+    Databases& d = *m_fresh;
+    ScriptedMessages messages;
+    FixedClock clock(kNow);
+    hadrell::TFMain window(*d.newDb, *d.oldDb, messages, clock);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    testsupport::checkCommands(&window, {{"BSkript", {}, "Выполнить", "BSkript"}}, &messages);
 }
 
 QTEST_MAIN(TstHadrell)

@@ -16,6 +16,7 @@
 #include "shared/clock.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "support/commandtable.h"
 #include "tools/lumbrik/TFMain.h"
 #include "tools/lumbrik/cardimport.h"
 #include "tools/sheetimport/importwidgets.h"
@@ -91,6 +92,7 @@ private slots:
     void emptySheetRefused_data();
     void emptySheetRefused();
     void windowImportsWithTickedDoors();
+    void commandTable();
 
 private:
     // Picks the database of the door form and empties its card tables.
@@ -819,6 +821,27 @@ void TstLumbrik::windowImportsWithTickedDoors()
     QCOMPARE(kept.columns.Hex, 2);
     QCOMPARE(kept.columns.Fn, 3);
     QCOMPARE(kept.firstRow, 2);
+}
+
+void TstLumbrik::commandTable()
+{
+    use(true);
+    IniFile ini(QDir(m_dir.path()).filePath(QStringLiteral("Velcora.INI")));
+    TOperatorSession session;
+    ScriptedMessages messages;
+    CardDesk desk{*m_db, session, messages, m_clock, {}};
+    printing::LibreOfficeStarter starter;
+    lumbrik::TFMain window(desk, ini, starter);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    testsupport::checkCommands(&window,
+                               {
+                                   {"BBGo", {}, "Перенести", "BBGo"},
+                                   {"BBClear", {}, "Очистить внесенные данные", "BBClear"},
+                                   {"FE1Browse", {}, "...", "FE1Browse"},
+                                   {"BBFoto", {}, "Перенести фотографии", "BBFoto"},
+                               },
+                               &messages);
 }
 
 QTEST_MAIN(TstLumbrik)

@@ -9,6 +9,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "support/commandtable.h"
 #include "support/testdb.h"
 #include "tools/pomarel/TForm1.h"
 
@@ -73,6 +74,7 @@ private slots:
     void runGoesToTheTypedDatabase();
     void scriptPathIsRemembered();
     void lostConnectionEndsTheProgram();
+    void commandTable();
 };
 
 void TstPomarelWindow::fillsItsEdits_data()
@@ -267,6 +269,22 @@ void TstPomarelWindow::lostConnectionEndsTheProgram()
     QCOMPARE(w.ended, 1);
     QVERIFY(w.listed.isEmpty());
     QVERIFY(!m_fixture->connect()->relationExists(QStringLiteral("T_CUT")));
+}
+
+void TstPomarelWindow::commandTable()
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(settings::fileName()));
+    Window w(ini);
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    testsupport::checkCommands(&w.form,
+                               {
+                                   {"bbConnect", {}, "Выполнить соединение", "bbConnect"},
+                                   {"BBSkript", {}, "Выполнить скрипт", "BBSkript"},
+                                   {"FESkrBrowse", {}, "...", "FESkrBrowse"},
+                               },
+                               &w.messages);
 }
 
 QTEST_MAIN(TstPomarelWindow)

@@ -10,6 +10,7 @@
 #include "shared/TFErrList.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "support/commandtable.h"
 #include "tools/sheetimport/importwidgets.h"
 #include "tools/tessarin/TFMain.h"
 #include "tools/tessarin/staffimport.h"
@@ -82,6 +83,7 @@ private slots:
     void notAWorkbookRefused();
     void strayValueFarDownIsShownWhileChecked();
     void windowImportsAndKeepsSettings();
+    void commandTable();
 
 private:
     QString writeSheet(const QList<Cells>& rows, int top = 1, const QList<std::pair<int, int>>& errors = {});
@@ -694,6 +696,26 @@ void TstTessarin::windowImportsAndKeepsSettings()
     QCOMPARE(kept.columns.TabN, 2);
     QCOMPARE(kept.columns.Fn, 1);
     QCOMPARE(kept.columns.Addr, 0);
+}
+
+void TstTessarin::commandTable()
+{
+    IniFile ini(QDir(m_dir->path()).filePath(QStringLiteral("Velcora.INI")));
+    ScriptedMessages messages;
+    printing::LibreOfficeStarter starter;
+    tessarin::TFMain window(*m_db, ini, messages, starter);
+    // A file that is not there: a run that bypasses the command says so.
+    window.FEExc->setText(QDir(m_dir->path()).filePath(QStringLiteral("нет.xls")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    testsupport::checkCommands(&window,
+                               {
+                                   {"BBGo", {}, "Перенести данные", "BBGo"},
+                                   {"BBAdd", {}, "Добавить новые данные", "BBAdd"},
+                                   {"FEExcBrowse", {}, "...", "FEExcBrowse"},
+                                   {"BBFoto", {}, "Перенести фотографии", "BBFoto"},
+                               },
+                               &messages);
 }
 
 QTEST_MAIN(TstTessarin)

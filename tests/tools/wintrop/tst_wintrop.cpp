@@ -6,6 +6,7 @@
 #include "schema/schema.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "support/commandtable.h"
 #include "support/testdb.h"
 #include "tools/wintrop/TForm1.h"
 #include "tools/wintrop/generators.h"
@@ -83,6 +84,7 @@ private slots:
     void noRightToAlterListsEachGenerator();
     void firstQueryFailureGoesToTheReporter();
     void lostConnectionEndsTheProgram();
+    void commandTable();
 };
 
 void TstWintrop::setsPastTheKeys_data()
@@ -212,6 +214,17 @@ void TstWintrop::lostConnectionEndsTheProgram()
     QCOMPARE(messages.texts(), QStringList{"Потеряна связь с БД! Приложение завершит свою работу"});
     QCOMPARE(ended, 1);
     QVERIFY(errors.connectionLost());
+}
+
+void TstWintrop::commandTable()
+{
+    auto database = m_fixture->connect();
+    ScriptedMessages messages;
+    TAppException errors(messages);
+    wintrop::TForm1 window(*database, messages, errors);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    testsupport::checkCommands(&window, {{"Button1", {}, "Выполнить", "Button1"}}, &messages);
 }
 
 QTEST_MAIN(TstWintrop)

@@ -5,6 +5,7 @@
 
 #include "shared/messages.h"
 #include "shared/termination.h"
+#include "support/commandtable.h"
 #include "support/testdb.h"
 #include "tools/yselde/TFMain.h"
 #include "tools/yselde/logmove.h"
@@ -46,6 +47,7 @@ private slots:
     void destroyedDuringACopy();
     void lostConnectionEndsWithOne_data();
     void lostConnectionEndsWithOne();
+    void commandTable();
 };
 
 void TstYseldeWindow::followsTheCopy()
@@ -288,6 +290,21 @@ void TstYseldeWindow::destroyedDuringACopy()
     QVERIFY(copied >= 10000 && copied < 100000);
     QCOMPARE(copied % 10000, 0);
     QCOMPARE(generator(*d.target), 100000);
+}
+
+void TstYseldeWindow::commandTable()
+{
+    Pair d;
+    ScriptedMessages messages;
+    yselde::TFMain window(*d.target, *d.source, messages);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    testsupport::checkCommands(&window,
+                               {
+                                   {"Button1", {}, "Выполнить", "Button1"},
+                                   {"Button2", {}, "Восстановить триггер", "Button2"},
+                               },
+                               &messages);
 }
 
 QTEST_MAIN(TstYseldeWindow)
