@@ -621,6 +621,8 @@ void TstOrgWindows::editorCommandTable()
     TFStruct editor(f.dm, &f.mainTree, f.messages);
     editor.show();
     QVERIFY(QTest::qWaitForWindowActive(&editor));
+    // A node chosen: a command run past its action would ask or refuse.
+    editor.selectCode(3);
     editor.TreeDep->setFocus();
     testsupport::checkCommands(
         &editor,
