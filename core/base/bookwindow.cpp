@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
-#include <QMenu>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -35,20 +34,6 @@ QAction* action(const QString& name, const QString& text, QWidget* parent)
 void giveAction(QToolButton* button, QAction* item)
 {
     takeAction(button, item);
-}
-
-QAction* menuItem(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key)
-{
-    QAction* a = menuItem(menu, name, text);
-    a->setShortcut(key);
-    return a;
-}
-
-QAction* menuItem(QMenu* menu, const QString& name, const QString& text)
-{
-    QAction* a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
 }
 
 QToolButton* commandTool(QAction* item, const QString& text, QWidget* parent)
@@ -123,7 +108,9 @@ void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, c
     for (const auto& [button, command] : wired) {
         if (command->item) {
             giveAction(button, command->item);
-            QObject::connect(command->item, &QAction::triggered, owner, command->run);
+            // A command made by addCommand runs itself.
+            if (!commandprobe::isCommand(command->item))
+                QObject::connect(command->item, &QAction::triggered, owner, command->run);
         } else {
             ownCommand(owner, button, command->run);
         }

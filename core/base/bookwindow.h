@@ -5,8 +5,6 @@
 #include <functional>
 
 class QAction;
-class QKeySequence;
-class QMenu;
 class QString;
 class QTableWidget;
 class QToolButton;
@@ -24,10 +22,6 @@ QAction* action(const QString& name, const QString& text, QWidget* parent);
 // runs the item and is enabled and shown as the item is; the button keeps its own text and hint,
 // the menu the item's text.
 void giveAction(QToolButton* button, QAction* item);
-
-// A menu item with the object name the window's users look it up by, and its shortcut.
-QAction* menuItem(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key);
-QAction* menuItem(QMenu* menu, const QString& name, const QString& text);
 
 // A text tool button that takes a menu command (giveAction); its hint is the command's text.
 QToolButton* commandTool(QAction* item, const QString& text, QWidget* parent);
@@ -55,7 +49,7 @@ NavButtons navButtons(QWidget* parent);
 void setCurrentRow(QTableWidget* grid, int row);
 
 // What a record button runs; `item`, when the window's menu has the same command, is the action
-// the button takes.
+// the button takes. An item made by addCommand runs its own command, not `run`.
 struct RecordCommand {
     std::function<void()> run;
     QAction* item = nullptr;

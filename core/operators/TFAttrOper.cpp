@@ -3,6 +3,7 @@
 #include "core/data/TDMFirm.h"
 #include "core/data/TMainDM.h"
 #include "core/operators/operators.h"
+#include "shared/actionbutton.h"
 #include "shared/codec.h"
 #include "shared/messages.h"
 
@@ -145,7 +146,7 @@ TFAttrOper::TFAttrOper(TMainDM& dm, IMessages& messages, QWidget* parent)
     BBSave->setObjectName(QStringLiteral("BBSave"));
     BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFAttrOper::BBSaveClick);
+    followAction(BBSave, addCommand(this, BBSave->text(), {}, [this] { BBSaveClick(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);

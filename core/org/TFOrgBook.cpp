@@ -7,6 +7,7 @@
 #include "core/data/session.h"
 #include "core/org/choicedelegate.h"
 #include "shared/TFProgress.h"
+#include "shared/actionbutton.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
 
@@ -27,7 +28,6 @@ namespace
 
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 
-using bookwindow::action;
 using bookwindow::tool;
 
 } // namespace
@@ -65,16 +65,18 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
 
     auto* menuBar = new QMenuBar(this);
     QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия"));
-    NIns = action(QStringLiteral("NIns"), QStringLiteral("Добавить организацию"), this);
-    NDel = action(QStringLiteral("NDel"), QStringLiteral("Удалить организацию"), this);
-    NRenew = action(QStringLiteral("NRenew"),
-                    QStringLiteral("Обновить маску турникетов всем сотрудникам организации"), this);
-    NLevel = action(QStringLiteral("NLevel"),
-                    QStringLiteral("Обновить уровень доступа всем сотрудникам организации"), this);
-    for (QAction* a : {NIns, NDel, NRenew, NLevel})
-        menu->addAction(a);
-    QAction* exitMenu = menuBar->addAction(QStringLiteral(" Выход "));
-    exitMenu->setObjectName(QStringLiteral("NExit"));
+    NIns = addNamedCommand(
+        this, "NIns", QStringLiteral("Добавить организацию"), {}, [this] { insertRow(); }, menu);
+    NDel = addNamedCommand(
+        this, "NDel", QStringLiteral("Удалить организацию"), {}, [this] { deleteRow(); }, menu);
+    NRenew = addNamedCommand(
+        this, "NRenew", QStringLiteral("Обновить маску турникетов всем сотрудникам организации"), {},
+        [this] { NRenewClick(); }, menu);
+    NLevel = addNamedCommand(
+        this, "NLevel", QStringLiteral("Обновить уровень доступа всем сотрудникам организации"), {},
+        [this] { NLevelClick(); }, menu);
+    QAction* exitMenu = addNamedCommand(
+        this, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); }, menuBar);
     bookwindow::giveAction(SBRenew, NRenew);
     bookwindow::giveAction(SBExit, exitMenu);
 
@@ -113,9 +115,6 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
     bookwindow::connectRecords(this, Grid, nav,
                                bookwindow::recordCommands(this, ColName, {.insert = NIns, .remove = NDel}));
-    connect(NRenew, &QAction::triggered, this, &TFOrgBook::NRenewClick);
-    connect(NLevel, &QAction::triggered, this, &TFOrgBook::NLevelClick);
-    connect(exitMenu, &QAction::triggered, this, &TFOrgBook::reject);
     reload();
 }
 

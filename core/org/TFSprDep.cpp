@@ -106,20 +106,16 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
     NavPost = nav.post;
     NavCancel = nav.cancel;
 
-    QAction* find = addCommand(this, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                               [this] { SBFindClick(); });
-    find->setObjectName(QStringLiteral("NFind"));
-    NNext = addCommand(this, QStringLiteral("Найти далее"), Qt::Key_F3, [this] { NNextClick(); });
-    NNext->setObjectName(QStringLiteral("NNext"));
-    QAction* card = addCommand(this,
-                               dep ? QStringLiteral("Перенести название подразделения в карточки сотрудников")
-                                   : QStringLiteral("Перенести название должности в карточки сотрудников"),
-                               {}, [this] { SBCardClick(); });
-    card->setObjectName(dep ? QStringLiteral("NDep") : QStringLiteral("NJob"));
-    // The exit button's command, outside the window's list of actions.
-    auto* exit = new QAction(QStringLiteral("Выход"), this);
-    exit->setObjectName(QStringLiteral("NExit"));
-    connect(exit, &QAction::triggered, this, &TFSprBook::reject);
+    QAction* find = addNamedCommand(this, "NFind", QStringLiteral("Найти"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_F), [this] { SBFindClick(); });
+    NNext =
+        addNamedCommand(this, "NNext", QStringLiteral("Найти далее"), Qt::Key_F3, [this] { NNextClick(); });
+    QAction* card =
+        addNamedCommand(this, dep ? "NDep" : "NJob",
+                        dep ? QStringLiteral("Перенести название подразделения в карточки сотрудников")
+                            : QStringLiteral("Перенести название должности в карточки сотрудников"),
+                        {}, [this] { SBCardClick(); });
+    QAction* exit = addNamedCommand(this, "NExit", QStringLiteral("Выход"), {}, [this] { reject(); });
     bookwindow::giveAction(SBFind, find);
     bookwindow::giveAction(SBCard, card);
     bookwindow::giveAction(SBExit, exit);
@@ -460,7 +456,7 @@ TFSprJob::TFSprJob(TMainDM& dm, IMessages& messages, QWidget* parent)
     l->addWidget(buttons);
     static_cast<QVBoxLayout*>(layout())->addWidget(PanelCh);
     PanelCh->hide();
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFSprJob::BBChooseClick);
+    followAction(BBChoose, addCommand(this, BBChoose->text(), {}, [this] { BBChooseClick(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 

@@ -6,6 +6,7 @@
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/org/choicedelegate.h"
+#include "shared/actionbutton.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
 
@@ -95,7 +96,8 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
     connect(Doors, &DoorCheckList::changed, this,
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
     bookwindow::connectRecords(this, Grid, nav, bookwindow::recordCommands(this, ColName));
-    connect(SBExit, &QToolButton::clicked, this, &TFSprPlant::reject);
+    bookwindow::giveAction(SBExit,
+                           addNamedCommand(this, "NExit", QStringLiteral("Выход"), {}, [this] { reject(); }));
     reload();
 }
 

@@ -5,6 +5,7 @@
 #include "core/data/session.h"
 #include "core/org/TFNewLevel.h"
 #include "shared/TFWait.h"
+#include "shared/actionbutton.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 
@@ -90,15 +91,19 @@ TFStruct::TFStruct(TMainDM& dm, QTreeWidget* mainTree, IMessages& messages, QWid
     layout->addLayout(tools);
     layout->addWidget(buttons);
 
-    connect(SBLevel, &QToolButton::clicked, this, &TFStruct::SBLevelClick);
-    connect(SBSubLevel, &QToolButton::clicked, this, &TFStruct::SBSubLevelClick);
-    connect(SBDel, &QToolButton::clicked, this, &TFStruct::SBDelClick);
-    connect(SBMove, &QToolButton::clicked, this, &TFStruct::SBMoveClick);
-    connect(SBUp, &QToolButton::clicked, this, &TFStruct::SBUpClick);
-    connect(SBDown, &QToolButton::clicked, this, &TFStruct::SBDownClick);
-    connect(SBExpand, &QToolButton::clicked, this, [this] { orgtree::expandAll(TreeDep); });
-    connect(SBCollapse, &QToolButton::clicked, this, [this] { orgtree::collapseAll(TreeDep); });
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { BBSaveClick(); });
+    // Each tool button takes its command, named by its hint.
+    const auto command = [this](QToolButton* button, const std::function<void()>& run) {
+        takeAction(button, addCommand(this, button->toolTip(), {}, run));
+    };
+    command(SBLevel, [this] { SBLevelClick(); });
+    command(SBSubLevel, [this] { SBSubLevelClick(); });
+    command(SBDel, [this] { SBDelClick(); });
+    command(SBMove, [this] { SBMoveClick(); });
+    command(SBUp, [this] { SBUpClick(); });
+    command(SBDown, [this] { SBDownClick(); });
+    command(SBExpand, [this] { orgtree::expandAll(TreeDep); });
+    command(SBCollapse, [this] { orgtree::collapseAll(TreeDep); });
+    followAction(BBSave, addCommand(this, BBSave->text(), {}, [this] { BBSaveClick(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &TFStruct::reject);
     connect(TreeDep, &QTreeWidget::currentItemChanged, this,
             [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {

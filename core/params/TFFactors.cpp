@@ -4,6 +4,7 @@
 #include "core/cardchange/cardmodel.h"
 #include "core/data/session.h"
 #include "shared/UserTypesGrid.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -169,9 +170,9 @@ TFFactors::TFFactors(db::Database& database, TOperatorSession& session, IniFile&
     for (QWidget* w : std::initializer_list<QWidget*>{ChFoto, ChImit, ChVis})
         guestLayout->addWidget(w);
     PageControl->addTab(pageGuest, QStringLiteral(" Гостевая карта "));
-    connect(BBInsG, &QPushButton::clicked, this, &TFFactors::insertGuestLevel);
-    connect(BBPostG, &QPushButton::clicked, this, [this] { postGuestLevels(); });
-    connect(BBDelG, &QPushButton::clicked, this, &TFFactors::deleteGuestLevel);
+    followAction(BBInsG, addCommand(this, BBInsG->text(), {}, [this] { insertGuestLevel(); }));
+    followAction(BBPostG, addCommand(this, BBPostG->text(), {}, [this] { postGuestLevels(); }));
+    followAction(BBDelG, addCommand(this, BBDelG->text(), {}, [this] { deleteGuestLevel(); }));
     connect(GridG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_filling)
             GridG->item(item->row(), 0)->setData(RoleDirty, true);
@@ -223,7 +224,7 @@ TFFactors::TFFactors(db::Database& database, TOperatorSession& session, IniFile&
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { BBSaveClick(); });
+    followAction(BBSave, addCommand(this, BBSave->text(), {}, [this] { BBSaveClick(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &TFFactors::reject);
 
     // The window's place from the settings file.

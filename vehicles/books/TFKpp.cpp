@@ -19,15 +19,22 @@ TFKpp::TFKpp(db::Database& database, IMessages& messages, IErrorReporter& errors
     setWindowTitle(QStringLiteral("Справочник КПП"));
     help::setHelpContext(this, 146);
     resize(560, 460);
-    buttonAction(BBSelect)->setVisible(false);
     SBNet = bookwindow::tool(QStringLiteral("SBNet"), QStringLiteral("Поиск компьютера в сети"),
                              QStringLiteral("Поиск компьютера в сети"), this);
     m_tools->insertWidget(0, SBNet);
-    connect(SBNet, &QToolButton::clicked, this, &TFKpp::SBNetClick);
+    takeAction(SBNet, addCommand(this, SBNet->toolTip(), {}, [this] { SBNetClick(); }));
+    updateCommands();
     reload();
 }
 
 TFKpp::~TFKpp() = default;
+
+void TFKpp::updateCommands()
+{
+    BookDialog::updateCommands();
+    // Nothing is chosen from this book.
+    buttonAction(BBSelect)->setVisible(false);
+}
 
 void TFKpp::SBNetClick()
 {

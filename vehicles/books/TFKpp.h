@@ -30,6 +30,8 @@ public:
     std::function<int(TFNetComp&)> execNetComp;
 
 private:
+    void updateCommands() override;
+
     netbrowse::INetBrowser& m_browser;
     TFNetComp* m_net = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "vehicles/books/TFNetComp.h"
 
+#include "shared/actionbutton.h"
 #include "shared/messages.h"
 #include "vehicles/books/netbrowse.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -27,8 +29,9 @@ TFNetComp::TFNetComp(netbrowse::INetBrowser& browser, IMessages& messages, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Computers);
     layout->addLayout(buttons);
-    connect(BBSelect, &QPushButton::clicked, this, &TFNetComp::BBSelectClick);
-    connect(Computers, &QListWidget::itemDoubleClicked, this, &TFNetComp::BBSelectClick);
+    QAction* select = addCommand(this, BBSelect->text(), {}, [this] { BBSelectClick(); });
+    followAction(BBSelect, select);
+    connect(Computers, &QListWidget::itemDoubleClicked, select, &QAction::trigger);
     connect(BBExit, &QPushButton::clicked, this, &TFNetComp::reject);
     Computers->addItems(netbrowse::walk(browser));
 }

@@ -5,6 +5,7 @@
 #include "core/data/TDMOper.h"
 #include "core/data/session.h"
 #include "core/org/choicedelegate.h"
+#include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/help.h"
@@ -149,15 +150,19 @@ TFSchem::TFSchem(db::Database& database, TDMOper& oper, const TOperatorSession& 
         Splitter->setSizes({380, 260, 480});
     }
 
-    connect(SchInsert, &QToolButton::clicked, this, &TFSchem::insertScheme);
-    connect(SchDelete, &QToolButton::clicked, this, &TFSchem::deleteScheme);
-    connect(SchPost, &QToolButton::clicked, this, [this] { postScheme(); });
-    connect(SchCancel, &QToolButton::clicked, this, &TFSchem::cancelScheme);
-    connect(KppInsert, &QToolButton::clicked, this, &TFSchem::insertLink);
-    connect(KppDelete, &QToolButton::clicked, this, &TFSchem::deleteLink);
-    connect(KppPost, &QToolButton::clicked, this, [this] { postLink(); });
-    connect(KppCancel, &QToolButton::clicked, this, &TFSchem::cancelLink);
-    connect(BBExit, &QPushButton::clicked, this, &TFSchem::reject);
+    // Each record button takes its command, named by its hint.
+    const auto command = [this](QToolButton* button, const std::function<void()>& run) {
+        takeAction(button, addCommand(this, button->toolTip(), {}, run));
+    };
+    command(SchInsert, [this] { insertScheme(); });
+    command(SchDelete, [this] { deleteScheme(); });
+    command(SchPost, [this] { postScheme(); });
+    command(SchCancel, [this] { cancelScheme(); });
+    command(KppInsert, [this] { insertLink(); });
+    command(KppDelete, [this] { deleteLink(); });
+    command(KppPost, [this] { postLink(); });
+    command(KppCancel, [this] { cancelLink(); });
+    followAction(BBExit, addCommand(this, BBExit->text(), {}, [this] { reject(); }));
     connect(GridSch, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_schEdit, item->row()); });
     connect(GridKpp, &QTableWidget::itemChanged, this,

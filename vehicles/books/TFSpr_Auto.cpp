@@ -2,6 +2,7 @@
 
 #include "core/base/bookwindow.h"
 #include "core/data/session.h"
+#include "shared/actionbutton.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/help.h"
@@ -45,24 +46,32 @@ TFSpr_Auto::TFSpr_Auto(db::Database& database, const TOperatorSession& session, 
 
     auto* menu = new QMenuBar(this);
     QMenu* actions = menu->addMenu(QStringLiteral(" Действия "));
-    NModel = bookwindow::menuItem(actions, QStringLiteral("NModel"),
-                                  QStringLiteral("Справочник марок автомобилей"));
+    NModel = addNamedCommand(
+        this, "NModel", QStringLiteral("Справочник марок автомобилей"), {}, [this] { NModelClick(); },
+        actions);
     actions->addSeparator();
-    NInBlack = bookwindow::menuItem(actions, QStringLiteral("NInBlack"),
-                                    QStringLiteral("Внести автомобиль в черный список"));
-    NOutBlack = bookwindow::menuItem(actions, QStringLiteral("NOutBlack"),
-                                     QStringLiteral("Удалить автомобиль из черного списка"));
+    NInBlack = addNamedCommand(
+        this, "NInBlack", QStringLiteral("Внести автомобиль в черный список"), {},
+        [this] { NInBlackClick(); }, actions);
+    NOutBlack = addNamedCommand(
+        this, "NOutBlack", QStringLiteral("Удалить автомобиль из черного списка"), {},
+        [this] { NOutBlackClick(); }, actions);
     QMenu* find = menu->addMenu(QStringLiteral(" Поиск "));
-    NFind = bookwindow::menuItem(find, QStringLiteral("NFind"), QStringLiteral("Найти"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_F));
-    NFindNext = bookwindow::menuItem(find, QStringLiteral("NFindNext"), QStringLiteral("Найти далее  "),
-                                     QKeySequence(Qt::Key_F3));
+    NFind = addNamedCommand(
+        this, "NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { NFindClick(); },
+        find);
+    NFindNext = addNamedCommand(
+        this, "NFindNext", QStringLiteral("Найти далее  "), QKeySequence(Qt::Key_F3),
+        [this] { NFindNextClick(); }, find);
     QMenu* filter = menu->addMenu(QStringLiteral(" Фильтр "));
-    NFilter = bookwindow::menuItem(filter, QStringLiteral("NFilter"), QStringLiteral("Установить фильтр"),
-                                   QKeySequence(Qt::Key_F9));
-    NNoFilter = bookwindow::menuItem(filter, QStringLiteral("NNoFilter"), QStringLiteral("Отменить фильтр"),
-                                     QKeySequence(Qt::Key_F10));
-    QAction* exit = menu->addAction(QStringLiteral(" Выход "));
+    NFilter = addNamedCommand(
+        this, "NFilter", QStringLiteral("Установить фильтр"), QKeySequence(Qt::Key_F9),
+        [this] { NFilterClick(); }, filter);
+    NNoFilter = addNamedCommand(
+        this, "NNoFilter", QStringLiteral("Отменить фильтр"), QKeySequence(Qt::Key_F10),
+        [this] { NNoFilterClick(); }, filter);
+    addNamedCommand(
+        this, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); }, menu);
     m_layout->setMenuBar(menu);
 
     m_tools->insertWidget(0, bookwindow::commandTool(NModel, QStringLiteral("Марки"), this));
@@ -76,11 +85,8 @@ TFSpr_Auto::TFSpr_Auto(db::Database& database, const TOperatorSession& session, 
     m_tools->addWidget(new QLabel(QStringLiteral("Поиск по номеру:"), this));
     m_tools->addWidget(EFind);
 
-    const bool m = session.hasRight(QLatin1Char('M'));
-    NInBlack->setEnabled(m);
-    NOutBlack->setEnabled(m);
     PopupMenu = nullptr;
-    if (m) {
+    if (session.hasRight(QLatin1Char('M'))) {
         PopupMenu = new QMenu(this);
         PopupMenu->addAction(NInBlack);
         PopupMenu->addAction(NOutBlack);
@@ -89,14 +95,6 @@ TFSpr_Auto::TFSpr_Auto(db::Database& database, const TOperatorSession& session, 
                 [this](const QPoint& at) { PopupMenu->popup(Grid->viewport()->mapToGlobal(at)); });
     }
 
-    connect(NModel, &QAction::triggered, this, &TFSpr_Auto::NModelClick);
-    connect(NInBlack, &QAction::triggered, this, &TFSpr_Auto::NInBlackClick);
-    connect(NOutBlack, &QAction::triggered, this, &TFSpr_Auto::NOutBlackClick);
-    connect(NFind, &QAction::triggered, this, &TFSpr_Auto::NFindClick);
-    connect(NFindNext, &QAction::triggered, this, &TFSpr_Auto::NFindNextClick);
-    connect(NFilter, &QAction::triggered, this, &TFSpr_Auto::NFilterClick);
-    connect(NNoFilter, &QAction::triggered, this, &TFSpr_Auto::NNoFilterClick);
-    connect(exit, &QAction::triggered, this, &TFSpr_Auto::reject);
     connect(EFind, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.isEmpty())
             locate([&](const vbook::Row& r) {
@@ -106,8 +104,18 @@ TFSpr_Auto::TFSpr_Auto(db::Database& database, const TOperatorSession& session, 
 
     setChoices("TP", refbooks::autoKinds());
     addRefresh();
+    updateCommands();
     refreshModels();
     reload();
+}
+
+void TFSpr_Auto::updateCommands()
+{
+    BookDialog::updateCommands();
+    // The black list is the right M's.
+    const bool m = m_session.hasRight(QLatin1Char('M'));
+    NInBlack->setEnabled(m);
+    NOutBlack->setEnabled(m);
 }
 
 void TFSpr_Auto::refresh()

@@ -64,6 +64,7 @@ protected:
     void decorate(int r, const vbook::Row& row) override;
 
 private:
+    void updateCommands() override;
     // With right M, the current vehicle saved and current again (not a new
     // row; blackListed: only one in the black list); its row, or -1.
     int savedCurrent(bool blackListed);

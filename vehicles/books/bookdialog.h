@@ -111,8 +111,9 @@ protected:
 
     void reject() override;
     void report(const std::exception& e);
-    // Shows the record commands the window's mode allows.
-    void updateCommands();
+    // Shows the record commands the window's mode allows; a book with
+    // commands of its own switches them here too.
+    virtual void updateCommands();
 
     db::Database& m_db;
     IMessages& m_messages;

@@ -17,6 +17,7 @@
 #include "shared/fieldtext.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "support/commandtable.h"
 #include "support/secondpath.h"
 
 #include <QAction>
@@ -74,6 +75,7 @@ private slots:
     void navigator();
     void deleteOperator();
     void editorBoxes();
+    void editorCommands();
 
 private:
     struct Stored {
@@ -647,6 +649,17 @@ void TstOperators::editorBoxes()
     QCOMPARE(e->EF_Name->maxLength(), 64);
     QCOMPARE(e->EPass->echoMode(), QLineEdit::Password);
     QCOMPARE(e->ComboPlant->count(), 3); // "Не определено", 3 and 5
+}
+
+void TstOperators::editorCommands()
+{
+    auto e = editor();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowActive(e.get()));
+    e->EF_Name->setFocus();
+    testsupport::checkCommands(e.get(), {{"BBSave", {}, "Сохранить", "BBSave"}}, &m_messages);
+    QVERIFY(m_messages.shown.isEmpty());
+    QVERIFY(e->isVisible());
 }
 
 QTEST_MAIN(TstOperators)

@@ -141,6 +141,7 @@ private slots:
     void buttonsTakeTheirMenuItems();
     void bookCommandTable_data();
     void bookCommandTable();
+    void editorCommandTable();
 };
 
 void TstOrgWindows::pickerWithNothingChosen()
@@ -606,7 +607,39 @@ void TstOrgWindows::bookCommandTable()
                                    {"NavCancel", {}, "Отменить изменения", "NavCancel"},
                                },
                                &f.messages);
+    // The chooser's "Выбрать", its panel shown.
+    if (auto* job = qobject_cast<TFSprJob*>(w.get())) {
+        job->PanelCh->show();
+        testsupport::checkCommands(w.get(), {{"BBChoose", {}, "Выбрать", "BBChoose"}}, &f.messages);
+    }
     QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstOrgWindows::editorCommandTable()
+{
+    Fixture f;
+    TFStruct editor(f.dm, &f.mainTree, f.messages);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    // A node chosen: a command run past its action would ask or refuse.
+    editor.selectCode(3);
+    editor.TreeDep->setFocus();
+    testsupport::checkCommands(
+        &editor,
+        {
+            {"SBLevel", {}, "Добавить уровень", "SBLevel"},
+            {"SBSubLevel", {}, "Добавить подуровень", "SBSubLevel"},
+            {"SBDel", {}, "Удалить уровень", "SBDel"},
+            {"SBMove", {}, "Переподчинить подразделение со всеми вложенными", "SBMove"},
+            {"SBUp", {}, "Сдвинуть подразделение вверх", "SBUp"},
+            {"SBDown", {}, "Сдвинуть подразделение вниз", "SBDown"},
+            {"SBExpand", {}, "Развернуть", "SBExpand"},
+            {"SBCollapse", {}, "Свернуть", "SBCollapse"},
+            {"BBSave", {}, "Сохранить", "BBSave"},
+        },
+        &f.messages);
+    QVERIFY(f.messages.shown.isEmpty());
+    QVERIFY(!editor.FEdit());
 }
 
 QTEST_MAIN(TstOrgWindows)

@@ -75,6 +75,7 @@ private slots:
     void rights();
     void buttonsTakeTheirMenuItems();
     void orgBookCommandTable();
+    void plantBookCommandTable();
 };
 
 void TstPlantsAlienOrgWindows::plantBook()
@@ -264,6 +265,30 @@ void TstPlantsAlienOrgWindows::orgBookCommandTable()
                                {
                                    {"NCheckAll", Qt::Key_F7, "Выделить все турникеты", "BBCheck"},
                                    {"NUnCheckAll", Qt::Key_F8, "Снять все турникеты", "BBUnCheck"},
+                               },
+                               &f.messages);
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TstPlantsAlienOrgWindows::plantBookCommandTable()
+{
+    Fixture f;
+    TFSprPlant w(f.dm, f.messages);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.Grid->setFocus();
+    testsupport::checkCommands(&w,
+                               {
+                                   {"NExit", {}, "Выход", "SBExit"},
+                                   {"NavInsert", {}, "Добавить новую запись", "NavInsert"},
+                                   {"NavDelete", {}, "Удалить запись", "NavDelete"},
+                                   {"NavPost", {}, "Сохранить изменения", "NavPost"},
+                                   {"NavCancel", {}, "Отменить изменения", "NavCancel"},
+                                   {"NavFirst", {}, "Перейти к первой записи", "NavFirst"},
+                                   {"NavPrior", {}, "Перейти к предыдущей записи", "NavPrior"},
+                                   {"NavNext", {}, "Перейти к следующей записи", "NavNext"},
+                                   {"NavLast", {}, "Перейти к последней записи", "NavLast"},
+                                   {"NavEdit", {}, "Редактировать запись", "NavEdit"},
                                },
                                &f.messages);
     QVERIFY(f.messages.shown.isEmpty());

@@ -13,6 +13,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/timefield.h"
+#include "support/commandtable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +62,7 @@ private slots:
     void userTypesWithPrefix();
     void textRuleNamesTheField_data();
     void textRuleNamesTheField();
+    void commands();
 
 private:
     std::unique_ptr<TFFactors> window();
@@ -535,6 +537,24 @@ void TstTFFactors::textRuleNamesTheField()
     QVERIFY(sqlValue(*m_db, QStringLiteral("select NewVersionPass from OperFactors")).isNull());
     QVERIFY(sqlValue(*m_db, QStringLiteral("select NewRequestPass from OperFactors")).isNull());
     QVERIFY(!m_session.TestMode);
+}
+
+void TstTFFactors::commands()
+{
+    auto w = window();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->PageControl->setCurrentIndex(2);
+    w->GridG->setFocus();
+    testsupport::checkCommands(w.get(),
+                               {
+                                   {"BBInsG", {}, "Добавить", "BBInsG"},
+                                   {"BBPostG", {}, "Записать", "BBPostG"},
+                                   {"BBDelG", {}, "Удалить", "BBDelG"},
+                                   {"BBSave", {}, "Сохранить", "BBSave"},
+                               },
+                               &m_messages);
+    QVERIFY(m_messages.shown.isEmpty());
+    QCOMPARE(w->GridG->rowCount(), 0);
 }
 
 QTEST_MAIN(TstTFFactors)

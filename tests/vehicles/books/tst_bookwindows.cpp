@@ -4,6 +4,7 @@
 
 #include "vehiclesupport.h"
 
+#include "shared/actionbutton.h"
 #include "shared/inifile.h"
 #include "support/commandtable.h"
 #include "vehicles/blacklist/TFFiltrAMod.h"
@@ -57,6 +58,7 @@ private slots:
     void vehicleBookAsPicker();
     void vehicleBookTakesMakeFromModelBook();
     void checkpointBookPicksComputer();
+    void checkpointBookCommands();
     void refreshInVehicleAndMakeBooks();
     void emptyNamesRefused_data();
     void emptyNamesRefused();
@@ -187,10 +189,14 @@ void TstBookWindows::vehicleBookCommands_data()
     testsupport::addCommandColumns();
     QTest::addColumn<QString>("rights");
     for (const char* rights : {"N", "NM"})
-        testsupport::addCommandRows({{"NFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти"},
+        testsupport::addCommandRows({{"NFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти", "NFindTool"},
                                      {"NFindNext", Qt::Key_F3, "Найти далее  "},
-                                     {"NFilter", Qt::Key_F9, "Установить фильтр"},
-                                     {"NNoFilter", Qt::Key_F10, "Отменить фильтр"}},
+                                     {"NFilter", Qt::Key_F9, "Установить фильтр", "NFilterTool"},
+                                     {"NNoFilter", Qt::Key_F10, "Отменить фильтр", "NNoFilterTool"},
+                                     {"NModel", {}, "Справочник марок автомобилей", "NModelTool"},
+                                     {"NInBlack", {}, "Внести автомобиль в черный список"},
+                                     {"NOutBlack", {}, "Удалить автомобиль из черного списка"},
+                                     {"NExit", {}, " Выход "}},
                                     rights, QString::fromLatin1(rights));
 }
 
@@ -201,6 +207,34 @@ void TstBookWindows::vehicleBookCommands()
     auto w = autoBook();
     QCOMPARE(w->NInBlack->isEnabled(), rights.contains(QLatin1Char('M')));
     testsupport::checkCommandRow(w.get(), w->Grid, &m_messages);
+    QVERIFY(m_messages.shown.isEmpty());
+    // A read-only picker keeps the black list to the right M.
+    w->setPicker({}, true);
+    QCOMPARE(w->NOutBlack->isEnabled(), rights.contains(QLatin1Char('M')));
+}
+
+void TstBookWindows::checkpointBookCommands()
+{
+    netbrowse::ScriptedNetBrowser browser;
+    browser.levels.insert(QString(), {netbrowse::Entry{true, QStringLiteral("\\\\KPP-NORTH"), {}}});
+    TFKpp w(*m_db->d, m_messages, m_errors, browser);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Nothing is chosen from this book.
+    QVERIFY(!buttonAction(w.BBSelect)->isVisible());
+    QVERIFY(w.BBSelect->isHidden());
+    w.Grid->setFocus();
+    testsupport::checkCommands(&w,
+                               {{"SBNet", {}, "Поиск компьютера в сети", "SBNet"},
+                                {"BBExit", {}, "Выход", "BBExit"},
+                                {"NavInsert", {}, "Добавить новую запись", "NavInsert"}},
+                               &m_messages);
+    TFNetComp net(browser, m_messages);
+    net.show();
+    QVERIFY(QTest::qWaitForWindowActive(&net));
+    net.Computers->setFocus();
+    testsupport::checkCommands(&net, {{"BBSelect", {}, "Выбрать", "BBSelect"}}, &m_messages);
+    testsupport::checkDoubleClick(&net, net.Computers, QStringLiteral("BBSelect"), &m_messages);
     QVERIFY(m_messages.shown.isEmpty());
 }
 

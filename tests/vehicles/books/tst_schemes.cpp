@@ -8,6 +8,7 @@
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "shared/launcher.h"
+#include "support/commandtable.h"
 #include "vehicles/books/TFSchem.h"
 #include "vehicles/books/schemes.h"
 
@@ -35,6 +36,7 @@ private slots:
     void newSchemeWithCheckpoints();
     void leavingAPanelPostsItsNewRow();
     void lostConnectionAtClosing();
+    void commands();
 
 private:
     QByteArray storedMask(int code)
@@ -295,6 +297,29 @@ void TstSchemes::lostConnectionAtClosing()
                           QStringLiteral("Потеря связи с БД! Перезапустите программу.")}));
     QVERIFY(m_errors.reported.isEmpty());
     QVERIFY(!w.isVisible());
+}
+
+void TstSchemes::commands()
+{
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->GridSch->setFocus();
+    testsupport::checkCommands(w.get(),
+                               {
+                                   {"SchNavInsert", {}, "Добавить новую запись", "SchNavInsert"},
+                                   {"SchNavDelete", {}, "Удалить запись", "SchNavDelete"},
+                                   {"SchNavPost", {}, "Сохранить изменения", "SchNavPost"},
+                                   {"SchNavCancel", {}, "Отменить изменения", "SchNavCancel"},
+                                   {"KppNavInsert", {}, "Добавить новую запись", "KppNavInsert"},
+                                   {"KppNavDelete", {}, "Удалить запись", "KppNavDelete"},
+                                   {"KppNavPost", {}, "Сохранить изменения", "KppNavPost"},
+                                   {"KppNavCancel", {}, "Отменить изменения", "KppNavCancel"},
+                                   {"BBExit", {}, "Выход", "BBExit"},
+                               },
+                               &m_messages);
+    QVERIFY(m_messages.shown.isEmpty());
+    QVERIFY(w->isVisible());
 }
 
 QTEST_MAIN(TstSchemes)
