@@ -65,18 +65,18 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
 
     auto* menuBar = new QMenuBar(this);
     QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия"));
-    NIns = addNamedCommand(
-        this, "NIns", QStringLiteral("Добавить организацию"), {}, [this] { insertRow(); }, menu);
-    NDel = addNamedCommand(
-        this, "NDel", QStringLiteral("Удалить организацию"), {}, [this] { deleteRow(); }, menu);
-    NRenew = addNamedCommand(
-        this, "NRenew", QStringLiteral("Обновить маску турникетов всем сотрудникам организации"), {},
-        [this] { NRenewClick(); }, menu);
-    NLevel = addNamedCommand(
-        this, "NLevel", QStringLiteral("Обновить уровень доступа всем сотрудникам организации"), {},
-        [this] { NLevelClick(); }, menu);
-    QAction* exitMenu = addNamedCommand(
-        this, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); }, menuBar);
+    NIns = addMenuCommand(this, menu, "NIns", QStringLiteral("Добавить организацию"), {},
+                          [this] { insertRow(); });
+    NDel = addMenuCommand(this, menu, "NDel", QStringLiteral("Удалить организацию"), {},
+                          [this] { deleteRow(); });
+    NRenew = addMenuCommand(this, menu, "NRenew",
+                            QStringLiteral("Обновить маску турникетов всем сотрудникам организации"), {},
+                            [this] { NRenewClick(); });
+    NLevel = addMenuCommand(this, menu, "NLevel",
+                            QStringLiteral("Обновить уровень доступа всем сотрудникам организации"), {},
+                            [this] { NLevelClick(); });
+    QAction* exitMenu =
+        addMenuCommand(this, menuBar, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); });
     bookwindow::giveAction(SBRenew, NRenew);
     bookwindow::giveAction(SBExit, exitMenu);
 

@@ -46,32 +46,25 @@ TFSpr_Auto::TFSpr_Auto(db::Database& database, const TOperatorSession& session, 
 
     auto* menu = new QMenuBar(this);
     QMenu* actions = menu->addMenu(QStringLiteral(" Действия "));
-    NModel = addNamedCommand(
-        this, "NModel", QStringLiteral("Справочник марок автомобилей"), {}, [this] { NModelClick(); },
-        actions);
+    NModel = addMenuCommand(this, actions, "NModel", QStringLiteral("Справочник марок автомобилей"), {},
+                            [this] { NModelClick(); });
     actions->addSeparator();
-    NInBlack = addNamedCommand(
-        this, "NInBlack", QStringLiteral("Внести автомобиль в черный список"), {},
-        [this] { NInBlackClick(); }, actions);
-    NOutBlack = addNamedCommand(
-        this, "NOutBlack", QStringLiteral("Удалить автомобиль из черного списка"), {},
-        [this] { NOutBlackClick(); }, actions);
+    NInBlack = addMenuCommand(this, actions, "NInBlack", QStringLiteral("Внести автомобиль в черный список"),
+                              {}, [this] { NInBlackClick(); });
+    NOutBlack =
+        addMenuCommand(this, actions, "NOutBlack", QStringLiteral("Удалить автомобиль из черного списка"), {},
+                       [this] { NOutBlackClick(); });
     QMenu* find = menu->addMenu(QStringLiteral(" Поиск "));
-    NFind = addNamedCommand(
-        this, "NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { NFindClick(); },
-        find);
-    NFindNext = addNamedCommand(
-        this, "NFindNext", QStringLiteral("Найти далее  "), QKeySequence(Qt::Key_F3),
-        [this] { NFindNextClick(); }, find);
+    NFind = addMenuCommand(this, find, "NFind", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                           [this] { NFindClick(); });
+    NFindNext = addMenuCommand(this, find, "NFindNext", QStringLiteral("Найти далее  "),
+                               QKeySequence(Qt::Key_F3), [this] { NFindNextClick(); });
     QMenu* filter = menu->addMenu(QStringLiteral(" Фильтр "));
-    NFilter = addNamedCommand(
-        this, "NFilter", QStringLiteral("Установить фильтр"), QKeySequence(Qt::Key_F9),
-        [this] { NFilterClick(); }, filter);
-    NNoFilter = addNamedCommand(
-        this, "NNoFilter", QStringLiteral("Отменить фильтр"), QKeySequence(Qt::Key_F10),
-        [this] { NNoFilterClick(); }, filter);
-    addNamedCommand(
-        this, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); }, menu);
+    NFilter = addMenuCommand(this, filter, "NFilter", QStringLiteral("Установить фильтр"),
+                             QKeySequence(Qt::Key_F9), [this] { NFilterClick(); });
+    NNoFilter = addMenuCommand(this, filter, "NNoFilter", QStringLiteral("Отменить фильтр"),
+                               QKeySequence(Qt::Key_F10), [this] { NNoFilterClick(); });
+    addMenuCommand(this, menu, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); });
     m_layout->setMenuBar(menu);
 
     m_tools->insertWidget(0, bookwindow::commandTool(NModel, QStringLiteral("Марки"), this));
