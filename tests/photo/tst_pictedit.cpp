@@ -527,6 +527,7 @@ void TstPictEdit::windowCommandTable()
                 {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
                 {"SBExit", {}, " Выход ", "SBExit"},
                 {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
+                {"NFrame", {}, "Выравнивать рамку автоматически"},
             },
             &messages);
     };
@@ -538,6 +539,13 @@ void TstPictEdit::windowCommandTable()
     checkAll();
     QCOMPARE(w.SBOK->text(), QStringLiteral("Применить"));
     QCOMPARE(w.result(), 0);
+
+    // The keypad's Enter crops too, through the same command.
+    QList<const QAction*> ran;
+    commandprobe::setObserver([&ran](QAction* a) { ran << a; });
+    const auto stop = qScopeGuard([] { commandprobe::setObserver({}); });
+    QTest::keyClick(&w, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(ran, QList<const QAction*>{w.N5});
 }
 
 QTEST_MAIN(TstPictEdit)

@@ -8,6 +8,7 @@
 #include "photo/acquisition/sanesource.h"
 #include "pictures.h"
 #include "saneconfig.h"
+#include "tests/support/commandtable.h"
 
 #include <QGroupBox>
 #include <QMenu>
@@ -45,6 +46,8 @@ private slots:
     void saneOneDeviceWithoutPicker();
     void saneTwoDevicesOfferThePicker();
     void saneScanOfTheSettings();
+    void commandTable_data();
+    void commandTable();
 };
 
 void TstEditPict::layoutAndKind()
@@ -378,6 +381,57 @@ void TstEditPict::saneScanOfTheSettings()
         QVERIFY(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
     }
     QVERIFY(e.messages.shown.isEmpty());
+}
+
+void TstEditPict::commandTable_data()
+{
+    QTest::addColumn<int>("photoDevice");
+    QTest::addColumn<QString>("device"); // s scanner, c camera; empty: not connected
+    QTest::addColumn<bool>("settings");  // "Настройки" offered
+    QTest::newRow("not connected") << 2 << "" << true;
+    QTest::newRow("camera") << 1 << "c" << false;
+    QTest::newRow("scanner") << 2 << "s" << true;
+}
+
+void TstEditPict::commandTable()
+{
+    QFETCH(int, photoDevice);
+    QFETCH(QString, device);
+    QFETCH(bool, settings);
+    AcqEnv e;
+    if (device == QLatin1String("c"))
+        e.stills.deviceList << FakeStillSource::camera(device);
+    else if (!device.isEmpty())
+        e.stills.deviceList << FakeStillSource::scanner(device);
+    TFEditPict w(e.context(photoDevice));
+    if (!device.isEmpty())
+        w.ConnectToCamera();
+    QVERIFY(e.messages.shown.isEmpty());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.NFoto->isEnabled(), !device.isEmpty());
+    QCOMPARE(w.NNastr->isVisible(), settings);
+    testsupport::checkCommands(
+        &w,
+        {
+            {"NConnect", {}, "Подключиться к устройству"},
+            {"NDisconn", {}, "Отключиться отустройства"},
+            {"NNastr", {}, "Настройки"},
+            {"SBFoto", {}, "Получить изображение", "SBFoto"},
+            {"SBOpen", {}, "Открыть файл", "SBOpen"},
+            {"SBSave", {}, "Сохранить в файл", "SBSave"},
+            {"SBOK", {}, "Применить", "SBOK"},
+            {"SBBack", {}, "Отменить изменения", "SBBack"},
+            {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
+            {"SB_180", {}, "Повернуть на 180°", "SB_180"},
+            {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
+            {"SBExit", {}, " Выход ", "SBExit"},
+            {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
+            {"NFrame", {}, "Выравнивать рамку автоматически"},
+        },
+        &e.messages);
+    QCOMPARE(w.SBFoto->text(), QStringLiteral("Получить изображение"));
+    QVERIFY(w.isVisible());
 }
 
 QTEST_MAIN(TstEditPict)

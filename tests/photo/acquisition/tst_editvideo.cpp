@@ -448,6 +448,8 @@ void TstEditVideo::videoCommandTable()
     QCOMPARE(w.NPause->isEnabled(), withCamera);
     testsupport::checkCommands(
         &w, {
+                {"NConnect", {}, "Подключиться к устройству"},
+                {"NDisconn", {}, "Отключиться от устройства"},
                 {"SBStop", {}, "Получить стоп-кадр", "SBStop"},
                 {"SBPause", {}, "Пауза", "SBPause"},
                 {"SBOpen", {}, "Открыть файл", "SBOpen"},
@@ -459,6 +461,7 @@ void TstEditVideo::videoCommandTable()
                 {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
                 {"SBExit", {}, " Выход ", "SBExit"},
                 {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
+                {"NFrame", {}, "Автоматически рисовать рамку 3x4"},
             });
     QCOMPARE(w.SBStop->text(), QStringLiteral(" Стоп-кадр"));
     QCOMPARE(w.SBStop->toolTip(), QStringLiteral("Стоп-кадр"));
@@ -478,12 +481,15 @@ void TstEditVideo::captureCommandTable()
                                        {"BtnStart", {}, "Старт", "BtnStart"},
                                        {"BtnStop", {}, "Пауза", "BtnStop"},
                                        {"BtnFile", {}, "Стоп-кадр", "BtnFile"},
+                                       {"CapParam", {}, "Захват"},
+                                       {"VideoParam", {}, "Сигнал"},
                                        {"NSaveBmp", {}, "Сохранить снимок в файл", "SBSaveBmp"},
                                        {"N5", {}, "Применить", "SBOK"},
                                        {"SBBack", {}, "Отменить изменения", "SBBack"},
                                        {"SBExit", {}, " Выход ", "SBExit"},
                                        // Crop without Enter here.
                                        {"N3", {}, "Вырезать выделенную часть изображения", "SBGrabFrame"},
+                                       {"NFrame", {}, "Автоматически рисовать рамку 3x4"},
                                        // No Open, Save or turns: hidden with their buttons.
                                        {"SBOpen", {}, "Открыть файл", "SBOpen"},
                                        {"SBSave", {}, "Сохранить в файл", "SBSave"},
