@@ -1,4 +1,5 @@
 // The picture editor kernel and its window.
+#include "menutext.h"
 #include "photo/PictureView.h"
 #include "photo/TFPictEditor.h"
 #include "photo/TPictEditCore.h"
@@ -80,6 +81,7 @@ private slots:
     void windowEnterCropsAndUndo();
     void windowDisplayAreaFromSize();
     void windowCommandTable();
+    void windowMenus();
 };
 
 void TstPictEdit::pressImage_data()
@@ -546,6 +548,20 @@ void TstPictEdit::windowCommandTable()
     const auto stop = qScopeGuard([] { commandprobe::setObserver({}); });
     QTest::keyClick(&w, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(ran, QList<const QAction*>{w.N5});
+}
+
+void TstPictEdit::windowMenus()
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
+    ScriptedMessages messages;
+    TFPictEditor w(ini, messages, dir.path());
+    QCOMPARE(menuText(w.MainMenu),
+             (QStringList{" Файл : Открыть файл | Сохранить в файл",
+                          " Правка : Отменить изменения | Вырезать выделенную часть изображения | "
+                          "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
+                          "Повернуть на 90° по часовой стрелке | - | Выравнивать рамку автоматически",
+                          " Выход "}));
 }
 
 QTEST_MAIN(TstPictEdit)

@@ -3,6 +3,7 @@
 // each state, the settings window from the device; and the same window on
 // SANE's test backend.
 #include "acqenv.h"
+#include "menutext.h"
 #include "photo/acquisition/TFEditPict.h"
 #include "photo/acquisition/TFWiaParam.h"
 #include "photo/acquisition/sanesource.h"
@@ -48,6 +49,7 @@ private slots:
     void saneScanOfTheSettings();
     void commandTable_data();
     void commandTable();
+    void menus();
 };
 
 void TstEditPict::layoutAndKind()
@@ -432,6 +434,21 @@ void TstEditPict::commandTable()
         &e.messages);
     QCOMPARE(w.SBFoto->text(), QStringLiteral("Получить изображение"));
     QVERIFY(w.isVisible());
+}
+
+void TstEditPict::menus()
+{
+    AcqEnv e;
+    TFEditPict w(e.context(2));
+    QCOMPARE(
+        menuText(w.MainMenu),
+        (QStringList{" Файл : Открыть файл | Сохранить в файл",
+                     " Правка : Отменить изменения | Вырезать выделенную часть изображения | "
+                     "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
+                     "Повернуть на 90° по часовой стрелке | - | Выравнивать рамку автоматически",
+                     "Wia-устройство: Подключиться к устройству | Отключиться отустройства | Настройки | - | "
+                     "Получить изображение",
+                     " Выход "}));
 }
 
 QTEST_MAIN(TstEditPict)

@@ -3,6 +3,7 @@
 // picture without touching undo, the resources message, failures; it leaves
 // the program folder's files alone.
 #include "acqenv.h"
+#include "menutext.h"
 #include "photo/acquisition/TFEditTwain.h"
 #include "photo/acquisition/TFScanSource.h"
 #include "pictures.h"
@@ -50,6 +51,7 @@ private slots:
     void leavesFilesAlone();
     void commandTable_data();
     void commandTable();
+    void menus();
 };
 
 void TstEditTwain::pickerAndItsCancel()
@@ -277,6 +279,20 @@ void TstEditTwain::commandTable()
         &e.messages);
     QCOMPARE(w.SBScan->text(), QStringLiteral("Получить изображение"));
     QVERIFY(w.isVisible());
+}
+
+void TstEditTwain::menus()
+{
+    AcqEnv e;
+    e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("a"));
+    TFEditTwain w(e.context());
+    QCOMPARE(
+        menuText(w.MainMenu),
+        (QStringList{" Файл : Открыть файл | Сохранить в файл",
+                     " Правка : Отменить изменения | Вырезать выделенную часть изображения | "
+                     "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
+                     "Повернуть на 90° по часовой стрелке | - | Выравнивать рамку автоматически",
+                     " Twain-устройство : Подключиться к устройству | - | Получить изображение", " Выход "}));
 }
 
 QTEST_MAIN(TstEditTwain)
