@@ -29,23 +29,35 @@ PictEditWindow::PictEditWindow(EditorWindowKind kind, IniFile& ini, IMessages& m
     MainMenu = menu;
     QMenu* file = menu->addMenu(QStringLiteral(" Файл "));
     m_fileMenu = file;
-    N1 = file->addAction(QStringLiteral("Открыть файл"));
-    N4 = file->addAction(QStringLiteral("Сохранить в файл"));
+    N1 = addNamedCommand(
+        this, "SBOpen", QStringLiteral("Открыть файл"), {}, [this] { SBOpenClick(); }, file);
+    N4 = addNamedCommand(
+        this, "SBSave", QStringLiteral("Сохранить в файл"), {}, [this] { SBSaveClick(); }, file);
     QMenu* edit = menu->addMenu(QStringLiteral(" Правка "));
     m_editMenu = edit;
-    NBack = edit->addAction(QStringLiteral("Отменить изменения"));
-    N5 = edit->addAction(QStringLiteral("Вырезать выделенную часть изображения"));
-    NLeft = edit->addAction(QStringLiteral("Повернуть на 90° против часовой стрелки"));
-    N_180 = edit->addAction(QStringLiteral("Повернуть на 180°"));
-    NRight = edit->addAction(QStringLiteral("Повернуть на 90° по часовой стрелке"));
+    NBack = addNamedCommand(
+        this, "SBBack", QStringLiteral("Отменить изменения"), {}, [this] { SBBackClick(); }, edit);
+    // Enter crops, on either Enter key; a window without the key clears both.
+    N5 = addNamedCommand(
+        this, "SBCaptSave", QStringLiteral("Вырезать выделенную часть изображения"),
+        QKeySequence(Qt::Key_Return), [this] { SBCaptSaveClick(); }, edit);
+    N5->setShortcuts({N5->shortcut(), QKeySequence(Qt::Key_Enter)});
+    NLeft = addNamedCommand(
+        this, "SBLeft", QStringLiteral("Повернуть на 90° против часовой стрелки"), {},
+        [this] { SBLeftClick(90); }, edit);
+    N_180 = addNamedCommand(
+        this, "SB_180", QStringLiteral("Повернуть на 180°"), {}, [this] { SBLeftClick(180); }, edit);
+    NRight = addNamedCommand(
+        this, "SBRight", QStringLiteral("Повернуть на 90° по часовой стрелке"), {},
+        [this] { SBLeftClick(-90); }, edit);
     edit->addSeparator();
-    NFrame = edit->addAction(m_core.kind().frameCaption);
+    NFrame = addNamedCommand(
+        this, "NFrame", m_core.kind().frameCaption, {}, [this] { NFrameClick(); }, edit);
     NFrame->setCheckable(true);
     NFrame->setChecked(m_core.autoFrame());
-    N6 = menu->addAction(QStringLiteral(" Выход "));
-    NOK = addCommand(this, QStringLiteral("Применить"), {}, [this] { SBOKClick(); });
-    // Enter crops; a window without the key clears it.
-    N5->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    N6 = addNamedCommand(
+        this, "SBExit", QStringLiteral(" Выход "), {}, [this] { SBExitClick(); }, menu);
+    NOK = addNamedCommand(this, "SBOK", QStringLiteral("Применить"), {}, [this] { SBOKClick(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,22 +99,13 @@ PictEditWindow::PictEditWindow(EditorWindowKind kind, IniFile& ini, IMessages& m
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2->setObjectName(QStringLiteral("Label2"));
 
-    // Each tool button runs its menu item's command, keeping its own caption
-    // and hint, and follows the item's enabled state.
+    // Each tool button stands for its menu item's command, keeping its own
+    // caption and hint.
     for (const auto& [button, item] :
          {std::pair{SBOpen, N1}, std::pair{SBSave, N4}, std::pair{SBBack, NBack}, std::pair{SBCaptSave, N5},
           std::pair{SBLeft, NLeft}, std::pair{SB_180, N_180}, std::pair{SBRight, NRight},
           std::pair{SBExit, N6}, std::pair{SBOK, NOK}})
         takeAction(button, item);
-    connect(N1, &QAction::triggered, this, &PictEditWindow::SBOpenClick);
-    connect(N4, &QAction::triggered, this, &PictEditWindow::SBSaveClick);
-    connect(NBack, &QAction::triggered, this, &PictEditWindow::SBBackClick);
-    connect(N5, &QAction::triggered, this, &PictEditWindow::SBCaptSaveClick);
-    connect(NLeft, &QAction::triggered, this, [this] { SBLeftClick(90); });
-    connect(NRight, &QAction::triggered, this, [this] { SBLeftClick(-90); });
-    connect(N_180, &QAction::triggered, this, [this] { SBLeftClick(180); });
-    connect(NFrame, &QAction::triggered, this, &PictEditWindow::NFrameClick);
-    connect(N6, &QAction::triggered, this, &PictEditWindow::SBExitClick);
 
     const QPoint off = m_core.kind().pictureOffset;
     connect(IFoto, &PictureView::pressed, this, [this, off](const QPoint& p) {
@@ -152,8 +155,13 @@ void PictEditWindow::refresh()
     IFoto->setFrame(m_core.frame().translated(-off), m_core.Captured);
     Label1->setText(m_core.labelText());
     Label1->adjustSize();
-    NBack->setEnabled(m_core.canUndo()); // SBBack follows it
     NFrame->setChecked(m_core.autoFrame());
+    updateCommands();
+}
+
+void PictEditWindow::updateCommands()
+{
+    NBack->setEnabled(m_core.canUndo());
 }
 
 void PictEditWindow::layoutClient()

@@ -96,6 +96,10 @@ protected:
     // Places the tool bar, the labels and whatever a window adds; called on
     // every resize.
     virtual void layoutClient();
+    // Sets the commands' enabled and visible state from the window's state;
+    // called by refresh and after every change of that state. A window with
+    // commands of its own extends it, calling this first.
+    virtual void updateCommands();
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -77,9 +77,8 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     : AcquisitionWindow(editDShowKind([this] { return displayArea(); }), ctx, parent)
 {
     setObjectName(QStringLiteral("FEditDShow"));
-    // No Open, Save or turns here; crop is SBGrabFrame and N3, without Enter.
-    for (QAction* a : {N1, N4, NLeft, N_180, NRight})
-        a->setVisible(false);
+    // No Open, Save or turns here (updateCommands hides them); crop is
+    // SBGrabFrame and N3, without Enter.
     fileMenu()->menuAction()->setVisible(false);
     SBGrabFrame = SBCaptSave;
     SBGrabFrame->setObjectName(QStringLiteral("SBGrabFrame"));
@@ -101,9 +100,8 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     SBSaveBmp->setToolTip(QStringLiteral("Сохранить снимок в файл"));
     SBSaveBmp->setAutoRaise(true);
     SBSaveBmp->setFocusPolicy(Qt::NoFocus);
-    auto* saveBmp = new QAction(QStringLiteral("Сохранить снимок в файл"), this);
-    saveBmp->setObjectName(QStringLiteral("NSaveBmp"));
-    takeAction(SBSaveBmp, saveBmp);
+    takeAction(SBSaveBmp, addNamedCommand(this, "NSaveBmp", QStringLiteral("Сохранить снимок в файл"), {},
+                                          [this] { SBSaveBmpClick(); }));
     toolbarLayout()->insertWidget(0, SBSaveBmp);
 
     // Menus: " Устройства ", " Настройка " before " Правка ".
@@ -111,10 +109,10 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     MenuSetup = new QMenu(QStringLiteral(" Настройка "), MainMenu);
     MainMenu->insertMenu(editMenu()->menuAction(), miDevices);
     MainMenu->insertMenu(editMenu()->menuAction(), MenuSetup);
-    CapParam = MenuSetup->addAction(QStringLiteral("Захват"));
-    VideoParam = MenuSetup->addAction(QStringLiteral("Сигнал"));
-    CapParam->setEnabled(false);
-    VideoParam->setEnabled(false);
+    CapParam = addNamedCommand(
+        this, "CapParam", QStringLiteral("Захват"), {}, [this] { CapParamClick(); }, MenuSetup);
+    VideoParam = addNamedCommand(
+        this, "VideoParam", QStringLiteral("Сигнал"), {}, [this] { VideoParamClick(); }, MenuSetup);
 
     Panel2 = new QWidget(client());
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -128,13 +126,11 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     BtnStart->setObjectName(QStringLiteral("BtnStart"));
     BtnStop->setObjectName(QStringLiteral("BtnStop"));
     BtnFile->setObjectName(QStringLiteral("BtnFile"));
-    cbxFormats->setEnabled(false);
     NStart = addCommand(this, QStringLiteral("Старт"), {}, [this] { BtnStartClick(); });
     NStop = addCommand(this, QStringLiteral("Пауза"), {}, [this] { BtnStopClick(); });
     NFile = addCommand(this, QStringLiteral("Стоп-кадр"), {}, [this] { BtnFileClick(); });
     for (const auto& [b, a] :
          {std::pair{BtnStart, NStart}, std::pair{BtnStop, NStop}, std::pair{BtnFile, NFile}}) {
-        a->setEnabled(false);
         followAction(b, a);
         b->setAutoDefault(false);
     }
@@ -169,9 +165,6 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     }
 
     connect(cbxFormats, &QComboBox::activated, this, [this] { cbxOnSelect(); });
-    connect(CapParam, &QAction::triggered, this, &TFEditDShow::CapParamClick);
-    connect(VideoParam, &QAction::triggered, this, &TFEditDShow::VideoParamClick);
-    connect(saveBmp, &QAction::triggered, this, &TFEditDShow::SBSaveBmpClick);
     connect(RxSplitter1, &QSplitter::splitterMoved, this, [this] {
         core().PressImage();
         refresh();
@@ -192,6 +185,7 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
             name += QStringLiteral(".bmp");
         return name;
     };
+    updateCommands();
 }
 
 TFEditDShow::~TFEditDShow()
@@ -233,14 +227,25 @@ void TFEditDShow::writeSetting(const QString& key, int value)
     }
 }
 
+void TFEditDShow::updateCommands()
+{
+    AcquisitionWindow::updateCommands();
+    for (QAction* a : {N1, N4, NLeft, N_180, NRight})
+        a->setVisible(false);
+    const bool device = m_device >= 0;
+    CapParam->setEnabled(device);
+    VideoParam->setEnabled(device && m_running);
+    NStart->setEnabled(device && m_started && !m_running);
+    NStop->setEnabled(device && m_running);
+    NFile->setEnabled(device && m_running);
+    cbxFormats->setEnabled(device && !m_running);
+}
+
 void TFEditDShow::setRunning(bool running)
 {
     m_running = running;
-    cbxFormats->setEnabled(!running);
-    VideoParam->setEnabled(running);
-    NStart->setEnabled(!running);
-    NStop->setEnabled(running);
-    NFile->setEnabled(running);
+    m_started = true;
+    updateCommands();
 }
 
 void TFEditDShow::OnSelectDevice(int position)
@@ -251,17 +256,13 @@ void TFEditDShow::OnSelectDevice(int position)
     writeSetting(keyItem, position);
     m_device = position;
     m_format = -1;
+    m_started = false;
     m_frame = QImage();
     PanelV->setFrame({});
     cbxFormats->clear();
     cbxFormats->addItems(ctx().video.formats(position));
     cbxFormats->setCurrentIndex(-1);
-    cbxFormats->setEnabled(true);
-    CapParam->setEnabled(true);
-    VideoParam->setEnabled(false);
-    NStart->setEnabled(false);
-    NStop->setEnabled(false);
-    NFile->setEnabled(false);
+    updateCommands();
     const int filter = ctx().ini.readInteger(section, keyFilter, -1);
     if (filter >= 0 && filter < cbxFormats->count()) {
         cbxFormats->setCurrentIndex(filter);
@@ -271,16 +272,14 @@ void TFEditDShow::OnSelectDevice(int position)
 
 void TFEditDShow::cbxOnSelect()
 {
-    VideoParam->setEnabled(false);
     if (m_running)
         ctx().video.stop();
     m_running = false;
+    updateCommands();
     if (m_device < 0)
         return;
     writeSetting(keyFilter, cbxFormats->currentIndex());
     m_format = cbxFormats->currentIndex();
-    NStart->setEnabled(true);
-    cbxFormats->setEnabled(false);
     BtnStartClick();
 }
 
@@ -317,6 +316,7 @@ void TFEditDShow::CapParamClick()
     if (m_running)
         ctx().video.stop();
     m_running = false;
+    updateCommands();
     const int chosen = chooseFormat(ctx().video.formats(m_device), m_format);
     if (chosen >= 0) {
         m_format = chosen;
@@ -369,6 +369,7 @@ void TFEditDShow::done(int r)
     if (m_running)
         ctx().video.stop();
     m_running = false;
+    updateCommands();
     AcquisitionWindow::done(r);
 }
 

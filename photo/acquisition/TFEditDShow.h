@@ -86,6 +86,7 @@ protected:
     void layoutClient() override;
 
 private:
+    void updateCommands() override;
     QSize displayArea() const;
     void writeSetting(const QString& key, int value);
     void setRunning(bool running);
@@ -93,6 +94,8 @@ private:
     int m_device = -1;
     int m_format = -1;
     bool m_running = false;
+    // Started since the device was chosen: Start is offered while stopped.
+    bool m_started = false;
     bool m_shown = false;
     QImage m_frame;
 };

@@ -1,8 +1,10 @@
 #include "photo/acquisition/TFEditPict.h"
 
 #include "photo/acquisition/TFWiaParam.h"
+#include "shared/actionbutton.h"
 #include "shared/messages.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QToolButton>
 
@@ -67,18 +69,19 @@ TFEditPict::TFEditPict(const AcquisitionContext& ctx, QWidget* parent)
     }
 
     MenuWia = addMenu(QStringLiteral("Wia-устройство"));
-    NConnect = MenuWia->addAction(QStringLiteral("Подключиться к устройству"));
-    NDisconn = MenuWia->addAction(QStringLiteral("Отключиться отустройства"));
-    NNastr = MenuWia->addAction(QStringLiteral("Настройки"));
+    NConnect = addNamedCommand(
+        this, "NConnect", QStringLiteral("Подключиться к устройству"), {}, [this] { ConnectToCamera(); },
+        MenuWia);
+    NDisconn = addNamedCommand(
+        this, "NDisconn", QStringLiteral("Отключиться отустройства"), {}, [this] { DisconnectFromCamera(); },
+        MenuWia);
+    NNastr = addNamedCommand(
+        this, "NNastr", QStringLiteral("Настройки"), {}, [this] { NNastrClick(); }, MenuWia);
     MenuWia->addSeparator();
-    NFoto = MenuWia->addAction(QStringLiteral("Получить изображение"));
+    NFoto = addNamedCommand(
+        this, "SBFoto", QStringLiteral("Получить изображение"), {}, [this] { SBFotoClick(); }, MenuWia);
     updateCommands();
     SBFoto = addToolButton(QStringLiteral("SBFoto"), NFoto);
-
-    connect(NConnect, &QAction::triggered, this, &TFEditPict::ConnectToCamera);
-    connect(NDisconn, &QAction::triggered, this, &TFEditPict::DisconnectFromCamera);
-    connect(NNastr, &QAction::triggered, this, &TFEditPict::NNastrClick);
-    connect(NFoto, &QAction::triggered, this, &TFEditPict::SBFotoClick);
 
     execWiaParam = [](TFWiaParam& w) { w.exec(); };
 }
@@ -91,6 +94,7 @@ TFEditPict::~TFEditPict()
 
 void TFEditPict::updateCommands()
 {
+    AcquisitionWindow::updateCommands();
     NFoto->setEnabled(m_connected);
     NNastr->setVisible(m_scannerSettings);
 }

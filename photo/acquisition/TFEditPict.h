@@ -56,7 +56,7 @@ private:
     void takeFromCamera();
     void scan();
     // The commands' state from the connection.
-    void updateCommands();
+    void updateCommands() override;
 
     std::unique_ptr<IStillDevice> m_device;
     bool m_connected = false;

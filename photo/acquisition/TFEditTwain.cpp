@@ -1,8 +1,10 @@
 #include "photo/acquisition/TFEditTwain.h"
 
 #include "photo/acquisition/TFScanSource.h"
+#include "shared/actionbutton.h"
 #include "shared/messages.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QToolButton>
 
@@ -30,19 +32,21 @@ TFEditTwain::TFEditTwain(const AcquisitionContext& ctx, QWidget* parent)
 {
     setObjectName(QStringLiteral("FEditTwain"));
     MenuTwain = addMenu(QStringLiteral(" Twain-устройство "));
-    NConnect = MenuTwain->addAction(QStringLiteral("Подключиться к устройству"));
+    NConnect = addNamedCommand(
+        this, "NConnect", QStringLiteral("Подключиться к устройству"), {}, [this] { ConnectToScaner(); },
+        MenuTwain);
     MenuTwain->addSeparator();
-    NScan = MenuTwain->addAction(QStringLiteral("Получить изображение"));
+    NScan = addNamedCommand(
+        this, "SBScan", QStringLiteral("Получить изображение"), {}, [this] { SBScanClick(); }, MenuTwain);
     updateCommands();
     SBScan = addToolButton(QStringLiteral("SBScan"), NScan);
-    connect(NConnect, &QAction::triggered, this, &TFEditTwain::ConnectToScaner);
-    connect(NScan, &QAction::triggered, this, &TFEditTwain::SBScanClick);
     execScanSource = [](TFScanSource& d) { return d.exec() == QDialog::Accepted; };
     ConnectToScaner();
 }
 
 void TFEditTwain::updateCommands()
 {
+    AcquisitionWindow::updateCommands();
     NScan->setEnabled(m_connected);
 }
 

@@ -39,7 +39,7 @@ public:
 
 private:
     // The commands' state from the connection.
-    void updateCommands();
+    void updateCommands() override;
 
     std::unique_ptr<IStillDevice> m_device;
     bool m_connected = false; // a source is chosen

@@ -65,17 +65,21 @@ TFEditVideo::TFEditVideo(const AcquisitionContext& ctx, QWidget* parent)
         addToolButton(QStringLiteral("SBStop"), QStringLiteral(" Стоп-кадр"), QStringLiteral("Стоп-кадр"));
     SBPause = addToolButton(QStringLiteral("SBPause"), QStringLiteral("Пауза"), QStringLiteral("Пауза"));
     MenuVideo = addMenu(QStringLiteral(" Видеокамера "));
-    NConnect = MenuVideo->addAction(QStringLiteral("Подключиться к устройству"));
-    NDisconn = MenuVideo->addAction(QStringLiteral("Отключиться от устройства"));
+    NConnect = addNamedCommand(
+        this, "NConnect", QStringLiteral("Подключиться к устройству"), {}, [this] { ConnectToCamera(); },
+        MenuVideo);
+    NDisconn = addNamedCommand(
+        this, "NDisconn", QStringLiteral("Отключиться от устройства"), {}, [this] { DisconnectFromCamera(); },
+        MenuVideo);
     MenuVideo->addSeparator();
-    NFoto = MenuVideo->addAction(QStringLiteral("Получить стоп-кадр"));
-    NPause = addCommand(this, QStringLiteral("Пауза"), {}, [this] { SBPauseClick(); });
+    NFoto = addNamedCommand(
+        this, "SBStop", QStringLiteral("Получить стоп-кадр"), {}, [this] { SBFotoClick(); }, MenuVideo);
+    NPause = addNamedCommand(this, "SBPause", QStringLiteral("Пауза"), {}, [this] { SBPauseClick(); });
     NPause->setCheckable(true);
+    updateCommands();
     // SBStop stands for NFoto with its own caption and hint.
-    for (const auto& [button, action] : {std::pair{SBStop, NFoto}, std::pair{SBPause, NPause}}) {
-        action->setEnabled(false);
-        takeAction(button, action);
-    }
+    takeAction(SBStop, NFoto);
+    takeAction(SBPause, NPause);
 
     // The picture on the left, the video panel on the right behind the splitter.
     Splitter1 = new QSplitter(Qt::Horizontal, client());
@@ -103,16 +107,13 @@ TFEditVideo::TFEditVideo(const AcquisitionContext& ctx, QWidget* parent)
         core().PressImage();
         refresh();
     });
-    connect(NConnect, &QAction::triggered, this, &TFEditVideo::ConnectToCamera);
-    connect(NDisconn, &QAction::triggered, this, &TFEditVideo::DisconnectFromCamera);
-    connect(NFoto, &QAction::triggered, this, &TFEditVideo::SBFotoClick);
 
     ConnectToCamera();
 }
 
 TFEditVideo::~TFEditVideo()
 {
-    if (NFoto->isEnabled()) {
+    if (m_device >= 0) {
         DisconnectFromCamera();
         ctx().state.videoDevice.reset();
     }
@@ -129,9 +130,18 @@ void TFEditVideo::layoutClient()
     placeBelow(Splitter1, core().kind().pictureOffset.y());
 }
 
+void TFEditVideo::updateCommands()
+{
+    AcquisitionWindow::updateCommands();
+    const bool connected = m_device >= 0;
+    NFoto->setEnabled(connected);
+    NPause->setEnabled(connected);
+    NPause->setChecked(m_paused);
+}
+
 void TFEditVideo::ConnectToCamera()
 {
-    if (NFoto->isEnabled())
+    if (m_device >= 0)
         return;
     std::optional<QString>& selected = ctx().state.videoDevice;
     const QStringList devices = ctx().video.devices();
@@ -140,14 +150,14 @@ void TFEditVideo::ConnectToCamera()
         selected = devices.at(chosen);
     else if (!ctx().isWinAdmin)
         messages().information(notAdminText());
-    m_device = selected ? int(devices.indexOf(*selected)) : -1;
-    if (m_device < 0) {
+    const int device = selected ? int(devices.indexOf(*selected)) : -1;
+    if (device < 0) {
         messages().warning(noCameraText());
         return;
     }
     try {
         ctx().video.start(
-            m_device, -1,
+            device, -1,
             [this](const QImage& frame) {
                 if (m_paused)
                     return;
@@ -156,13 +166,12 @@ void TFEditVideo::ConnectToCamera()
             },
             [this](const QString& reason) { messages().error(acquisitionFailureText(reason)); });
     } catch (const VideoError& e) {
-        m_device = -1;
         messages().error(acquisitionFailureText(e.reason));
         return;
     }
+    m_device = device;
     m_paused = false;
-    NFoto->setEnabled(true);
-    NPause->setEnabled(true);
+    updateCommands();
 }
 
 void TFEditVideo::DisconnectFromCamera()
@@ -170,9 +179,7 @@ void TFEditVideo::DisconnectFromCamera()
     ctx().video.stop();
     m_device = -1;
     m_paused = false;
-    NPause->setChecked(false);
-    NFoto->setEnabled(false);
-    NPause->setEnabled(false);
+    updateCommands();
 }
 
 void TFEditVideo::SBFotoClick()
@@ -187,7 +194,7 @@ void TFEditVideo::SBPauseClick()
 {
     if (m_device >= 0)
         m_paused = !m_paused;
-    NPause->setChecked(m_paused);
+    updateCommands();
 }
 
 void TFEditVideo::SBSaveClick()

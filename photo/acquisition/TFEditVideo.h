@@ -56,11 +56,12 @@ protected:
     void layoutClient() override;
 
 private:
+    void updateCommands() override;
     QSize displayArea() const;
     void restorePlacement();
     void savePlacement();
 
-    int m_device = -1;
+    int m_device = -1; // connected while not −1
     bool m_paused = false;
     QImage m_frame;
 };

@@ -1,4 +1,5 @@
 // The picture editor kernel and its window.
+#include "menutext.h"
 #include "photo/PictureView.h"
 #include "photo/TFPictEditor.h"
 #include "photo/TPictEditCore.h"
@@ -80,6 +81,7 @@ private slots:
     void windowEnterCropsAndUndo();
     void windowDisplayAreaFromSize();
     void windowCommandTable();
+    void windowMenus();
 };
 
 void TstPictEdit::pressImage_data()
@@ -527,6 +529,7 @@ void TstPictEdit::windowCommandTable()
                 {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
                 {"SBExit", {}, " Выход ", "SBExit"},
                 {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
+                {"NFrame", {}, "Выравнивать рамку автоматически"},
             },
             &messages);
     };
@@ -538,6 +541,27 @@ void TstPictEdit::windowCommandTable()
     checkAll();
     QCOMPARE(w.SBOK->text(), QStringLiteral("Применить"));
     QCOMPARE(w.result(), 0);
+
+    // The keypad's Enter crops too, through the same command.
+    QList<const QAction*> ran;
+    commandprobe::setObserver([&ran](QAction* a) { ran << a; });
+    const auto stop = qScopeGuard([] { commandprobe::setObserver({}); });
+    QTest::keyClick(&w, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(ran, QList<const QAction*>{w.N5});
+}
+
+void TstPictEdit::windowMenus()
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
+    ScriptedMessages messages;
+    TFPictEditor w(ini, messages, dir.path());
+    QCOMPARE(menuText(w.MainMenu),
+             (QStringList{" Файл : Открыть файл | Сохранить в файл",
+                          " Правка : Отменить изменения | Вырезать выделенную часть изображения | "
+                          "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
+                          "Повернуть на 90° по часовой стрелке | - | Выравнивать рамку автоматически",
+                          " Выход "}));
 }
 
 QTEST_MAIN(TstPictEdit)

@@ -3,11 +3,13 @@
 // each state, the settings window from the device; and the same window on
 // SANE's test backend.
 #include "acqenv.h"
+#include "menutext.h"
 #include "photo/acquisition/TFEditPict.h"
 #include "photo/acquisition/TFWiaParam.h"
 #include "photo/acquisition/sanesource.h"
 #include "pictures.h"
 #include "saneconfig.h"
+#include "tests/support/commandtable.h"
 
 #include <QGroupBox>
 #include <QMenu>
@@ -45,6 +47,9 @@ private slots:
     void saneOneDeviceWithoutPicker();
     void saneTwoDevicesOfferThePicker();
     void saneScanOfTheSettings();
+    void commandTable_data();
+    void commandTable();
+    void menus();
 };
 
 void TstEditPict::layoutAndKind()
@@ -378,6 +383,72 @@ void TstEditPict::saneScanOfTheSettings()
         QVERIFY(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
     }
     QVERIFY(e.messages.shown.isEmpty());
+}
+
+void TstEditPict::commandTable_data()
+{
+    QTest::addColumn<int>("photoDevice");
+    QTest::addColumn<QString>("device"); // s scanner, c camera; empty: not connected
+    QTest::addColumn<bool>("settings");  // "Настройки" offered
+    QTest::newRow("not connected") << 2 << "" << true;
+    QTest::newRow("camera") << 1 << "c" << false;
+    QTest::newRow("scanner") << 2 << "s" << true;
+}
+
+void TstEditPict::commandTable()
+{
+    QFETCH(int, photoDevice);
+    QFETCH(QString, device);
+    QFETCH(bool, settings);
+    AcqEnv e;
+    if (device == QLatin1String("c"))
+        e.stills.deviceList << FakeStillSource::camera(device);
+    else if (!device.isEmpty())
+        e.stills.deviceList << FakeStillSource::scanner(device);
+    TFEditPict w(e.context(photoDevice));
+    if (!device.isEmpty())
+        w.ConnectToCamera();
+    QVERIFY(e.messages.shown.isEmpty());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.NFoto->isEnabled(), !device.isEmpty());
+    QCOMPARE(w.NNastr->isVisible(), settings);
+    testsupport::checkCommands(
+        &w,
+        {
+            {"NConnect", {}, "Подключиться к устройству"},
+            {"NDisconn", {}, "Отключиться отустройства"},
+            {"NNastr", {}, "Настройки"},
+            {"SBFoto", {}, "Получить изображение", "SBFoto"},
+            {"SBOpen", {}, "Открыть файл", "SBOpen"},
+            {"SBSave", {}, "Сохранить в файл", "SBSave"},
+            {"SBOK", {}, "Применить", "SBOK"},
+            {"SBBack", {}, "Отменить изменения", "SBBack"},
+            {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
+            {"SB_180", {}, "Повернуть на 180°", "SB_180"},
+            {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
+            {"SBExit", {}, " Выход ", "SBExit"},
+            {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
+            {"NFrame", {}, "Выравнивать рамку автоматически"},
+        },
+        &e.messages);
+    QCOMPARE(w.SBFoto->text(), QStringLiteral("Получить изображение"));
+    QVERIFY(w.isVisible());
+}
+
+void TstEditPict::menus()
+{
+    AcqEnv e;
+    TFEditPict w(e.context(2));
+    QCOMPARE(
+        menuText(w.MainMenu),
+        (QStringList{" Файл : Открыть файл | Сохранить в файл",
+                     " Правка : Отменить изменения | Вырезать выделенную часть изображения | "
+                     "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
+                     "Повернуть на 90° по часовой стрелке | - | Выравнивать рамку автоматически",
+                     "Wia-устройство: Подключиться к устройству | Отключиться отустройства | Настройки | - | "
+                     "Получить изображение",
+                     " Выход "}));
 }
 
 QTEST_MAIN(TstEditPict)

@@ -3,9 +3,11 @@
 // picture without touching undo, the resources message, failures; it leaves
 // the program folder's files alone.
 #include "acqenv.h"
+#include "menutext.h"
 #include "photo/acquisition/TFEditTwain.h"
 #include "photo/acquisition/TFScanSource.h"
 #include "pictures.h"
+#include "tests/support/commandtable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,6 +49,9 @@ private slots:
     void tooLargePicture();
     void failingScanKeepsPicture();
     void leavesFilesAlone();
+    void commandTable_data();
+    void commandTable();
+    void menus();
 };
 
 void TstEditTwain::pickerAndItsCancel()
@@ -233,6 +238,61 @@ void TstEditTwain::leavesFilesAlone()
         QCOMPARE(w.picture(), indexed(6, 8));
     }
     QCOMPARE(e.files(), (QStringList{"LPhoto.bmp", "tmp.bmp", "tmp.jpg"}));
+}
+
+void TstEditTwain::commandTable_data()
+{
+    QTest::addColumn<bool>("withScanner");
+    QTest::newRow("no device") << false;
+    QTest::newRow("connected") << true;
+}
+
+void TstEditTwain::commandTable()
+{
+    QFETCH(bool, withScanner);
+    AcqEnv e;
+    if (withScanner)
+        e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("a"));
+    TFEditTwain w(e.context());
+    // Without a device the window has said so already.
+    QCOMPARE(e.messages.shown.isEmpty(), withScanner);
+    e.messages.clear();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.NScan->isEnabled(), withScanner);
+    testsupport::checkCommands(
+        &w,
+        {
+            {"NConnect", {}, "Подключиться к устройству"},
+            {"SBScan", {}, "Получить изображение", "SBScan"},
+            {"SBOpen", {}, "Открыть файл", "SBOpen"},
+            {"SBSave", {}, "Сохранить в файл", "SBSave"},
+            {"SBOK", {}, "Применить", "SBOK"},
+            {"SBBack", {}, "Отменить изменения", "SBBack"},
+            {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
+            {"SB_180", {}, "Повернуть на 180°", "SB_180"},
+            {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
+            {"SBExit", {}, " Выход ", "SBExit"},
+            {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
+            {"NFrame", {}, "Выравнивать рамку автоматически"},
+        },
+        &e.messages);
+    QCOMPARE(w.SBScan->text(), QStringLiteral("Получить изображение"));
+    QVERIFY(w.isVisible());
+}
+
+void TstEditTwain::menus()
+{
+    AcqEnv e;
+    e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("a"));
+    TFEditTwain w(e.context());
+    QCOMPARE(
+        menuText(w.MainMenu),
+        (QStringList{" Файл : Открыть файл | Сохранить в файл",
+                     " Правка : Отменить изменения | Вырезать выделенную часть изображения | "
+                     "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
+                     "Повернуть на 90° по часовой стрелке | - | Выравнивать рамку автоматически",
+                     " Twain-устройство : Подключиться к устройству | - | Получить изображение", " Выход "}));
 }
 
 QTEST_MAIN(TstEditTwain)

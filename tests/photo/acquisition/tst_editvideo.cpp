@@ -4,6 +4,7 @@
 // JPEG 75 and line doubling, the capture formats and signal controls); and
 // the real source with no camera present.
 #include "acqenv.h"
+#include "menutext.h"
 #include "photo/acquisition/TFEditDShow.h"
 #include "photo/acquisition/TFEditVideo.h"
 #include "photo/acquisition/TFVideoSignal.h"
@@ -79,6 +80,7 @@ private slots:
     void videoCommandTable_data();
     void videoCommandTable();
     void captureCommandTable();
+    void menus();
 };
 
 void TstEditVideo::videoNoDevice_data()
@@ -446,20 +448,27 @@ void TstEditVideo::videoCommandTable()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.NFoto->isEnabled(), withCamera);
     QCOMPARE(w.NPause->isEnabled(), withCamera);
+    // Without a camera the window has said so already.
+    e.messages.clear();
     testsupport::checkCommands(
-        &w, {
-                {"SBStop", {}, "Получить стоп-кадр", "SBStop"},
-                {"SBPause", {}, "Пауза", "SBPause"},
-                {"SBOpen", {}, "Открыть файл", "SBOpen"},
-                {"SBSave", {}, "Сохранить в файл", "SBSave"},
-                {"SBOK", {}, "Применить", "SBOK"},
-                {"SBBack", {}, "Отменить изменения", "SBBack"},
-                {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
-                {"SB_180", {}, "Повернуть на 180°", "SB_180"},
-                {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
-                {"SBExit", {}, " Выход ", "SBExit"},
-                {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
-            });
+        &w,
+        {
+            {"NConnect", {}, "Подключиться к устройству"},
+            {"NDisconn", {}, "Отключиться от устройства"},
+            {"SBStop", {}, "Получить стоп-кадр", "SBStop"},
+            {"SBPause", {}, "Пауза", "SBPause"},
+            {"SBOpen", {}, "Открыть файл", "SBOpen"},
+            {"SBSave", {}, "Сохранить в файл", "SBSave"},
+            {"SBOK", {}, "Применить", "SBOK"},
+            {"SBBack", {}, "Отменить изменения", "SBBack"},
+            {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
+            {"SB_180", {}, "Повернуть на 180°", "SB_180"},
+            {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
+            {"SBExit", {}, " Выход ", "SBExit"},
+            {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
+            {"NFrame", {}, "Автоматически рисовать рамку 3x4"},
+        },
+        &e.messages);
     QCOMPARE(w.SBStop->text(), QStringLiteral(" Стоп-кадр"));
     QCOMPARE(w.SBStop->toolTip(), QStringLiteral("Стоп-кадр"));
     QCOMPARE(w.NFoto->text(), QStringLiteral("Получить стоп-кадр"));
@@ -472,25 +481,29 @@ void TstEditVideo::captureCommandTable()
     TFEditDShow w(e.context());
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    const auto checkAll = [&w] {
+    const auto checkAll = [&w, &e] {
         testsupport::checkCommands(&w,
                                    {
                                        {"BtnStart", {}, "Старт", "BtnStart"},
                                        {"BtnStop", {}, "Пауза", "BtnStop"},
                                        {"BtnFile", {}, "Стоп-кадр", "BtnFile"},
+                                       {"CapParam", {}, "Захват"},
+                                       {"VideoParam", {}, "Сигнал"},
                                        {"NSaveBmp", {}, "Сохранить снимок в файл", "SBSaveBmp"},
                                        {"N5", {}, "Применить", "SBOK"},
                                        {"SBBack", {}, "Отменить изменения", "SBBack"},
                                        {"SBExit", {}, " Выход ", "SBExit"},
                                        // Crop without Enter here.
                                        {"N3", {}, "Вырезать выделенную часть изображения", "SBGrabFrame"},
+                                       {"NFrame", {}, "Автоматически рисовать рамку 3x4"},
                                        // No Open, Save or turns: hidden with their buttons.
                                        {"SBOpen", {}, "Открыть файл", "SBOpen"},
                                        {"SBSave", {}, "Сохранить в файл", "SBSave"},
                                        {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
                                        {"SB_180", {}, "Повернуть на 180°", "SB_180"},
                                        {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
-                                   });
+                                   },
+                                   &e.messages);
     };
     // Device chosen, no format.
     checkAll();
@@ -513,6 +526,29 @@ void TstEditVideo::captureCommandTable()
     connect(w.N3, &QAction::triggered, &w, [&crops] { ++crops; });
     QTest::keyClick(&w, Qt::Key_Return);
     QCOMPARE(crops, 0);
+}
+
+void TstEditVideo::menus()
+{
+    AcqEnv e;
+    e.video.deviceList << camera(QStringLiteral("one")) << camera(QStringLiteral("two"));
+    TFEditVideo video(e.context(3));
+    QCOMPARE(
+        menuText(video.MainMenu),
+        (QStringList{
+            " Файл : Открыть файл | Сохранить в файл",
+            " Правка : Отменить изменения | Вырезать выделенную часть изображения | "
+            "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
+            "Повернуть на 90° по часовой стрелке | - | Автоматически рисовать рамку 3x4",
+            " Видеокамера : Подключиться к устройству | Отключиться от устройства | - | Получить стоп-кадр",
+            " Выход "}));
+    TFEditDShow capture(e.context());
+    // No " Файл " here; " Правка " without the turns.
+    QCOMPARE(menuText(capture.MainMenu),
+             (QStringList{" Устройства : one | two", " Настройка : Захват | Сигнал",
+                          " Правка : Применить | Автоматически рисовать рамку 3x4 | "
+                          "Вырезать выделенную часть изображения | - | Отменить изменения",
+                          " Выход "}));
 }
 
 QTEST_MAIN(TstEditVideo)

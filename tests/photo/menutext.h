@@ -1,0 +1,27 @@
+#pragma once
+// A window's menu bar as the operator reads it: each shown menu with its
+// shown items in order, "-" for a separator.
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringList>
+
+inline QStringList menuText(const QMenuBar* bar)
+{
+    QStringList out;
+    for (const QAction* a : bar->actions()) {
+        if (!a->isVisible())
+            continue;
+        QString line = a->text();
+        if (const QMenu* m = a->menu()) {
+            QStringList items;
+            for (const QAction* i : m->actions())
+                if (i->isVisible())
+                    items << (i->isSeparator() ? QStringLiteral("-") : i->text());
+            line += QStringLiteral(": ") + items.join(QStringLiteral(" | "));
+        }
+        out << line;
+    }
+    return out;
+}
