@@ -29,34 +29,28 @@ PictEditWindow::PictEditWindow(EditorWindowKind kind, IniFile& ini, IMessages& m
     MainMenu = menu;
     QMenu* file = menu->addMenu(QStringLiteral(" Файл "));
     m_fileMenu = file;
-    N1 = addNamedCommand(
-        this, "SBOpen", QStringLiteral("Открыть файл"), {}, [this] { SBOpenClick(); }, file);
-    N4 = addNamedCommand(
-        this, "SBSave", QStringLiteral("Сохранить в файл"), {}, [this] { SBSaveClick(); }, file);
+    N1 = addMenuCommand(this, file, "SBOpen", QStringLiteral("Открыть файл"), {}, [this] { SBOpenClick(); });
+    N4 = addMenuCommand(this, file, "SBSave", QStringLiteral("Сохранить в файл"), {},
+                        [this] { SBSaveClick(); });
     QMenu* edit = menu->addMenu(QStringLiteral(" Правка "));
     m_editMenu = edit;
-    NBack = addNamedCommand(
-        this, "SBBack", QStringLiteral("Отменить изменения"), {}, [this] { SBBackClick(); }, edit);
+    NBack = addMenuCommand(this, edit, "SBBack", QStringLiteral("Отменить изменения"), {},
+                           [this] { SBBackClick(); });
     // Enter crops, on either Enter key; a window without the key clears both.
-    N5 = addNamedCommand(
-        this, "SBCaptSave", QStringLiteral("Вырезать выделенную часть изображения"),
-        QKeySequence(Qt::Key_Return), [this] { SBCaptSaveClick(); }, edit);
+    N5 = addMenuCommand(this, edit, "SBCaptSave", QStringLiteral("Вырезать выделенную часть изображения"),
+                        QKeySequence(Qt::Key_Return), [this] { SBCaptSaveClick(); });
     N5->setShortcuts({N5->shortcut(), QKeySequence(Qt::Key_Enter)});
-    NLeft = addNamedCommand(
-        this, "SBLeft", QStringLiteral("Повернуть на 90° против часовой стрелки"), {},
-        [this] { SBLeftClick(90); }, edit);
-    N_180 = addNamedCommand(
-        this, "SB_180", QStringLiteral("Повернуть на 180°"), {}, [this] { SBLeftClick(180); }, edit);
-    NRight = addNamedCommand(
-        this, "SBRight", QStringLiteral("Повернуть на 90° по часовой стрелке"), {},
-        [this] { SBLeftClick(-90); }, edit);
+    NLeft = addMenuCommand(this, edit, "SBLeft", QStringLiteral("Повернуть на 90° против часовой стрелки"),
+                           {}, [this] { SBLeftClick(90); });
+    N_180 = addMenuCommand(this, edit, "SB_180", QStringLiteral("Повернуть на 180°"), {},
+                           [this] { SBLeftClick(180); });
+    NRight = addMenuCommand(this, edit, "SBRight", QStringLiteral("Повернуть на 90° по часовой стрелке"), {},
+                            [this] { SBLeftClick(-90); });
     edit->addSeparator();
-    NFrame = addNamedCommand(
-        this, "NFrame", m_core.kind().frameCaption, {}, [this] { NFrameClick(); }, edit);
+    NFrame = addMenuCommand(this, edit, "NFrame", m_core.kind().frameCaption, {}, [this] { NFrameClick(); });
     NFrame->setCheckable(true);
     NFrame->setChecked(m_core.autoFrame());
-    N6 = addNamedCommand(
-        this, "SBExit", QStringLiteral(" Выход "), {}, [this] { SBExitClick(); }, menu);
+    N6 = addMenuCommand(this, menu, "SBExit", QStringLiteral(" Выход "), {}, [this] { SBExitClick(); });
     NOK = addNamedCommand(this, "SBOK", QStringLiteral("Применить"), {}, [this] { SBOKClick(); });
 
     auto* layout = new QVBoxLayout(this);

@@ -109,10 +109,10 @@ TFEditDShow::TFEditDShow(const AcquisitionContext& ctx, QWidget* parent)
     MenuSetup = new QMenu(QStringLiteral(" Настройка "), MainMenu);
     MainMenu->insertMenu(editMenu()->menuAction(), miDevices);
     MainMenu->insertMenu(editMenu()->menuAction(), MenuSetup);
-    CapParam = addNamedCommand(
-        this, "CapParam", QStringLiteral("Захват"), {}, [this] { CapParamClick(); }, MenuSetup);
-    VideoParam = addNamedCommand(
-        this, "VideoParam", QStringLiteral("Сигнал"), {}, [this] { VideoParamClick(); }, MenuSetup);
+    CapParam = addMenuCommand(this, MenuSetup, "CapParam", QStringLiteral("Захват"), {},
+                              [this] { CapParamClick(); });
+    VideoParam = addMenuCommand(this, MenuSetup, "VideoParam", QStringLiteral("Сигнал"), {},
+                                [this] { VideoParamClick(); });
 
     Panel2 = new QWidget(client());
     Panel2->setObjectName(QStringLiteral("Panel2"));

@@ -69,17 +69,15 @@ TFEditPict::TFEditPict(const AcquisitionContext& ctx, QWidget* parent)
     }
 
     MenuWia = addMenu(QStringLiteral("Wia-устройство"));
-    NConnect = addNamedCommand(
-        this, "NConnect", QStringLiteral("Подключиться к устройству"), {}, [this] { ConnectToCamera(); },
-        MenuWia);
-    NDisconn = addNamedCommand(
-        this, "NDisconn", QStringLiteral("Отключиться отустройства"), {}, [this] { DisconnectFromCamera(); },
-        MenuWia);
-    NNastr = addNamedCommand(
-        this, "NNastr", QStringLiteral("Настройки"), {}, [this] { NNastrClick(); }, MenuWia);
+    NConnect = addMenuCommand(this, MenuWia, "NConnect", QStringLiteral("Подключиться к устройству"), {},
+                              [this] { ConnectToCamera(); });
+    NDisconn = addMenuCommand(this, MenuWia, "NDisconn", QStringLiteral("Отключиться отустройства"), {},
+                              [this] { DisconnectFromCamera(); });
+    NNastr =
+        addMenuCommand(this, MenuWia, "NNastr", QStringLiteral("Настройки"), {}, [this] { NNastrClick(); });
     MenuWia->addSeparator();
-    NFoto = addNamedCommand(
-        this, "SBFoto", QStringLiteral("Получить изображение"), {}, [this] { SBFotoClick(); }, MenuWia);
+    NFoto = addMenuCommand(this, MenuWia, "SBFoto", QStringLiteral("Получить изображение"), {},
+                           [this] { SBFotoClick(); });
     updateCommands();
     SBFoto = addToolButton(QStringLiteral("SBFoto"), NFoto);
 

@@ -32,12 +32,11 @@ TFEditTwain::TFEditTwain(const AcquisitionContext& ctx, QWidget* parent)
 {
     setObjectName(QStringLiteral("FEditTwain"));
     MenuTwain = addMenu(QStringLiteral(" Twain-устройство "));
-    NConnect = addNamedCommand(
-        this, "NConnect", QStringLiteral("Подключиться к устройству"), {}, [this] { ConnectToScaner(); },
-        MenuTwain);
+    NConnect = addMenuCommand(this, MenuTwain, "NConnect", QStringLiteral("Подключиться к устройству"), {},
+                              [this] { ConnectToScaner(); });
     MenuTwain->addSeparator();
-    NScan = addNamedCommand(
-        this, "SBScan", QStringLiteral("Получить изображение"), {}, [this] { SBScanClick(); }, MenuTwain);
+    NScan = addMenuCommand(this, MenuTwain, "SBScan", QStringLiteral("Получить изображение"), {},
+                           [this] { SBScanClick(); });
     updateCommands();
     SBScan = addToolButton(QStringLiteral("SBScan"), NScan);
     execScanSource = [](TFScanSource& d) { return d.exec() == QDialog::Accepted; };

@@ -65,15 +65,13 @@ TFEditVideo::TFEditVideo(const AcquisitionContext& ctx, QWidget* parent)
         addToolButton(QStringLiteral("SBStop"), QStringLiteral(" Стоп-кадр"), QStringLiteral("Стоп-кадр"));
     SBPause = addToolButton(QStringLiteral("SBPause"), QStringLiteral("Пауза"), QStringLiteral("Пауза"));
     MenuVideo = addMenu(QStringLiteral(" Видеокамера "));
-    NConnect = addNamedCommand(
-        this, "NConnect", QStringLiteral("Подключиться к устройству"), {}, [this] { ConnectToCamera(); },
-        MenuVideo);
-    NDisconn = addNamedCommand(
-        this, "NDisconn", QStringLiteral("Отключиться от устройства"), {}, [this] { DisconnectFromCamera(); },
-        MenuVideo);
+    NConnect = addMenuCommand(this, MenuVideo, "NConnect", QStringLiteral("Подключиться к устройству"), {},
+                              [this] { ConnectToCamera(); });
+    NDisconn = addMenuCommand(this, MenuVideo, "NDisconn", QStringLiteral("Отключиться от устройства"), {},
+                              [this] { DisconnectFromCamera(); });
     MenuVideo->addSeparator();
-    NFoto = addNamedCommand(
-        this, "SBStop", QStringLiteral("Получить стоп-кадр"), {}, [this] { SBFotoClick(); }, MenuVideo);
+    NFoto = addMenuCommand(this, MenuVideo, "SBStop", QStringLiteral("Получить стоп-кадр"), {},
+                           [this] { SBFotoClick(); });
     NPause = addNamedCommand(this, "SBPause", QStringLiteral("Пауза"), {}, [this] { SBPauseClick(); });
     NPause->setCheckable(true);
     updateCommands();
