@@ -1,4 +1,5 @@
 // The picture editor kernel and its window.
+#include "editorcommands.h"
 #include "menutext.h"
 #include "photo/PictureView.h"
 #include "photo/TFPictEditor.h"
@@ -517,21 +518,8 @@ void TstPictEdit::windowCommandTable()
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     const auto checkAll = [&w, &messages] {
-        testsupport::checkCommands(
-            &w,
-            {
-                {"SBOpen", {}, "Открыть файл", "SBOpen"},
-                {"SBSave", {}, "Сохранить в файл", "SBSave"},
-                {"SBOK", {}, "Применить", "SBOK"},
-                {"SBBack", {}, "Отменить изменения", "SBBack"},
-                {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
-                {"SB_180", {}, "Повернуть на 180°", "SB_180"},
-                {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
-                {"SBExit", {}, " Выход ", "SBExit"},
-                {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
-                {"NFrame", {}, "Выравнивать рамку автоматически"},
-            },
-            &messages);
+        testsupport::checkCommands(&w, testsupport::pictureEditorCommands("Выравнивать рамку автоматически"),
+                                   &messages);
     };
     // Nothing to undo, then a turn to undo.
     checkAll();

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
@@ -251,7 +252,7 @@ inline void checkCommand(QWidget* window, const QString& name, const QKeySequenc
 
 // Checks each of `commands` against `window` in turn (as checkCommand),
 // stopping at the first that fails.
-inline void checkCommands(QWidget* window, std::initializer_list<Command> commands,
+inline void checkCommands(QWidget* window, const QList<Command>& commands,
                           const ScriptedMessages* messages = nullptr)
 {
     for (const Command& c : commands) {

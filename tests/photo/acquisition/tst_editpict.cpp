@@ -3,6 +3,7 @@
 // each state, the settings window from the device; and the same window on
 // SANE's test backend.
 #include "acqenv.h"
+#include "editorcommands.h"
 #include "menutext.h"
 #include "photo/acquisition/TFEditPict.h"
 #include "photo/acquisition/TFWiaParam.h"
@@ -415,22 +416,13 @@ void TstEditPict::commandTable()
     QCOMPARE(w.NNastr->isVisible(), settings);
     testsupport::checkCommands(
         &w,
-        {
-            {"NConnect", {}, "Подключиться к устройству"},
-            {"NDisconn", {}, "Отключиться отустройства"},
-            {"NNastr", {}, "Настройки"},
-            {"SBFoto", {}, "Получить изображение", "SBFoto"},
-            {"SBOpen", {}, "Открыть файл", "SBOpen"},
-            {"SBSave", {}, "Сохранить в файл", "SBSave"},
-            {"SBOK", {}, "Применить", "SBOK"},
-            {"SBBack", {}, "Отменить изменения", "SBBack"},
-            {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
-            {"SB_180", {}, "Повернуть на 180°", "SB_180"},
-            {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
-            {"SBExit", {}, " Выход ", "SBExit"},
-            {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
-            {"NFrame", {}, "Выравнивать рамку автоматически"},
-        },
+        testsupport::pictureEditorCommands("Выравнивать рамку автоматически",
+                                           {
+                                               {"NConnect", {}, "Подключиться к устройству"},
+                                               {"NDisconn", {}, "Отключиться отустройства"},
+                                               {"NNastr", {}, "Настройки"},
+                                               {"SBFoto", {}, "Получить изображение", "SBFoto"},
+                                           }),
         &e.messages);
     QCOMPARE(w.SBFoto->text(), QStringLiteral("Получить изображение"));
     QVERIFY(w.isVisible());

@@ -3,6 +3,7 @@
 // picture without touching undo, the resources message, failures; it leaves
 // the program folder's files alone.
 #include "acqenv.h"
+#include "editorcommands.h"
 #include "menutext.h"
 #include "photo/acquisition/TFEditTwain.h"
 #include "photo/acquisition/TFScanSource.h"
@@ -262,20 +263,11 @@ void TstEditTwain::commandTable()
     QCOMPARE(w.NScan->isEnabled(), withScanner);
     testsupport::checkCommands(
         &w,
-        {
-            {"NConnect", {}, "Подключиться к устройству"},
-            {"SBScan", {}, "Получить изображение", "SBScan"},
-            {"SBOpen", {}, "Открыть файл", "SBOpen"},
-            {"SBSave", {}, "Сохранить в файл", "SBSave"},
-            {"SBOK", {}, "Применить", "SBOK"},
-            {"SBBack", {}, "Отменить изменения", "SBBack"},
-            {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
-            {"SB_180", {}, "Повернуть на 180°", "SB_180"},
-            {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
-            {"SBExit", {}, " Выход ", "SBExit"},
-            {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
-            {"NFrame", {}, "Выравнивать рамку автоматически"},
-        },
+        testsupport::pictureEditorCommands("Выравнивать рамку автоматически",
+                                           {
+                                               {"NConnect", {}, "Подключиться к устройству"},
+                                               {"SBScan", {}, "Получить изображение", "SBScan"},
+                                           }),
         &e.messages);
     QCOMPARE(w.SBScan->text(), QStringLiteral("Получить изображение"));
     QVERIFY(w.isVisible());

@@ -4,6 +4,7 @@
 // JPEG 75 and line doubling, the capture formats and signal controls); and
 // the real source with no camera present.
 #include "acqenv.h"
+#include "editorcommands.h"
 #include "menutext.h"
 #include "photo/acquisition/TFEditDShow.h"
 #include "photo/acquisition/TFEditVideo.h"
@@ -452,22 +453,13 @@ void TstEditVideo::videoCommandTable()
     e.messages.clear();
     testsupport::checkCommands(
         &w,
-        {
-            {"NConnect", {}, "Подключиться к устройству"},
-            {"NDisconn", {}, "Отключиться от устройства"},
-            {"SBStop", {}, "Получить стоп-кадр", "SBStop"},
-            {"SBPause", {}, "Пауза", "SBPause"},
-            {"SBOpen", {}, "Открыть файл", "SBOpen"},
-            {"SBSave", {}, "Сохранить в файл", "SBSave"},
-            {"SBOK", {}, "Применить", "SBOK"},
-            {"SBBack", {}, "Отменить изменения", "SBBack"},
-            {"SBLeft", {}, "Повернуть на 90° против часовой стрелки", "SBLeft"},
-            {"SB_180", {}, "Повернуть на 180°", "SB_180"},
-            {"SBRight", {}, "Повернуть на 90° по часовой стрелке", "SBRight"},
-            {"SBExit", {}, " Выход ", "SBExit"},
-            {"SBCaptSave", Qt::Key_Return, "Вырезать выделенную часть изображения", "SBCaptSave"},
-            {"NFrame", {}, "Автоматически рисовать рамку 3x4"},
-        },
+        testsupport::pictureEditorCommands("Автоматически рисовать рамку 3x4",
+                                           {
+                                               {"NConnect", {}, "Подключиться к устройству"},
+                                               {"NDisconn", {}, "Отключиться от устройства"},
+                                               {"SBStop", {}, "Получить стоп-кадр", "SBStop"},
+                                               {"SBPause", {}, "Пауза", "SBPause"},
+                                           }),
         &e.messages);
     QCOMPARE(w.SBStop->text(), QStringLiteral(" Стоп-кадр"));
     QCOMPARE(w.SBStop->toolTip(), QStringLiteral("Стоп-кадр"));
