@@ -13,8 +13,7 @@ QToolBar* make(QWidget* owner, const QList<QAction*>& commands, Navigator& navig
 {
     const auto step = [owner](const char* name, const QString& text, const QString& hint,
                               const std::function<void()>& run) {
-        QAction* a = addCommand(owner, text, {}, run);
-        a->setObjectName(QString::fromLatin1(name));
+        QAction* a = addNamedCommand(owner, name, text, {}, run);
         a->setToolTip(hint);
         return a;
     };

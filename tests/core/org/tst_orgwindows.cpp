@@ -587,7 +587,7 @@ void TstOrgWindows::bookCommandTable()
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     testsupport::checkCommands(w.get(),
-                               {
+                               coretest::bookRecordCommands({
                                    {"NFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти", "SBFind"},
                                    {"NNext", Qt::Key_F3, "Найти далее"},
                                    {departments ? "NDep" : "NJob",
@@ -596,16 +596,7 @@ void TstOrgWindows::bookCommandTable()
                                                 : "Перенести название должности в карточки сотрудников",
                                     "SBCard"},
                                    {"NExit", {}, "Выход", "SBExit"},
-                                   {"NavFirst", {}, "Перейти к первой записи", "NavFirst"},
-                                   {"NavPrior", {}, "Перейти к предыдущей записи", "NavPrior"},
-                                   {"NavNext", {}, "Перейти к следующей записи", "NavNext"},
-                                   {"NavLast", {}, "Перейти к последней записи", "NavLast"},
-                                   {"NavInsert", {}, "Добавить новую запись", "NavInsert"},
-                                   {"NavDelete", {}, "Удалить запись", "NavDelete"},
-                                   {"NavEdit", {}, "Редактировать запись", "NavEdit"},
-                                   {"NavPost", {}, "Сохранить изменения", "NavPost"},
-                                   {"NavCancel", {}, "Отменить изменения", "NavCancel"},
-                               },
+                               }),
                                &f.messages);
     // The chooser's "Выбрать", its panel shown.
     if (auto* job = qobject_cast<TFSprJob*>(w.get())) {

@@ -244,20 +244,15 @@ void TstPlantsAlienOrgWindows::orgBookCommandTable()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     testsupport::checkCommands(
         &w,
-        {
-            {"NIns", {}, "Добавить организацию", "NavInsert"},
-            {"NDel", {}, "Удалить организацию", "NavDelete"},
-            {"NRenew", {}, "Обновить маску турникетов всем сотрудникам организации", "SBRenew"},
-            {"NLevel", {}, "Обновить уровень доступа всем сотрудникам организации"},
-            {"NExit", {}, " Выход ", "SBExit"},
-            {"NavPost", {}, "Сохранить изменения", "NavPost"},
-            {"NavCancel", {}, "Отменить изменения", "NavCancel"},
-            {"NavFirst", {}, "Перейти к первой записи", "NavFirst"},
-            {"NavPrior", {}, "Перейти к предыдущей записи", "NavPrior"},
-            {"NavNext", {}, "Перейти к следующей записи", "NavNext"},
-            {"NavLast", {}, "Перейти к последней записи", "NavLast"},
-            {"NavEdit", {}, "Редактировать запись", "NavEdit"},
-        },
+        coretest::bookRecordCommands(
+            {
+                {"NIns", {}, "Добавить организацию", "NavInsert"},
+                {"NDel", {}, "Удалить организацию", "NavDelete"},
+                {"NRenew", {}, "Обновить маску турникетов всем сотрудникам организации", "SBRenew"},
+                {"NLevel", {}, "Обновить уровень доступа всем сотрудникам организации"},
+                {"NExit", {}, " Выход ", "SBExit"},
+            },
+            false),
         &f.messages);
     // The door list's keys, with the focus in it.
     w.Doors->ChDoors->setFocus();
@@ -278,18 +273,9 @@ void TstPlantsAlienOrgWindows::plantBookCommandTable()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.Grid->setFocus();
     testsupport::checkCommands(&w,
-                               {
+                               coretest::bookRecordCommands({
                                    {"NExit", {}, "Выход", "SBExit"},
-                                   {"NavInsert", {}, "Добавить новую запись", "NavInsert"},
-                                   {"NavDelete", {}, "Удалить запись", "NavDelete"},
-                                   {"NavPost", {}, "Сохранить изменения", "NavPost"},
-                                   {"NavCancel", {}, "Отменить изменения", "NavCancel"},
-                                   {"NavFirst", {}, "Перейти к первой записи", "NavFirst"},
-                                   {"NavPrior", {}, "Перейти к предыдущей записи", "NavPrior"},
-                                   {"NavNext", {}, "Перейти к следующей записи", "NavNext"},
-                                   {"NavLast", {}, "Перейти к последней записи", "NavLast"},
-                                   {"NavEdit", {}, "Редактировать запись", "NavEdit"},
-                               },
+                               }),
                                &f.messages);
     QVERIFY(f.messages.shown.isEmpty());
 }
