@@ -137,6 +137,7 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
 
     auto* menuBar = new QMenuBar(this);
     QMenu* menu = menuBar->addMenu(QStringLiteral(" Действия "));
+    // The window's commands; delete and post run as the grid's record buttons.
     NState = addNamedCommand(this, "NState", QStringLiteral("Обновить штатное расписание"), {},
                              [this] { SBStateClick(); });
     NDel = action(QStringLiteral("NDel"), QStringLiteral("Удалить должность из подразделения"), this);
