@@ -24,13 +24,6 @@ QToolButton* tool(const QString& name, const QString& text, const QString& hint,
     return b;
 }
 
-QAction* action(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* a = new QAction(text, parent);
-    a->setObjectName(name);
-    return a;
-}
-
 void giveAction(QToolButton* button, QAction* item)
 {
     takeAction(button, item);
@@ -108,9 +101,6 @@ void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, c
     for (const auto& [button, command] : wired) {
         if (command->item) {
             giveAction(button, command->item);
-            // A command made by addCommand runs itself.
-            if (!commandprobe::isCommand(command->item))
-                QObject::connect(command->item, &QAction::triggered, owner, command->run);
         } else {
             ownCommand(owner, button, command->run);
         }

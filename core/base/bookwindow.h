@@ -16,7 +16,6 @@ namespace bookwindow
 
 // A tool button and a menu action with the object name the window's users look it up by.
 QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent);
-QAction* action(const QString& name, const QString& text, QWidget* parent);
 
 // One command for a tool button and its menu item: the button takes the item's action, so it
 // runs the item and is enabled and shown as the item is; the button keeps its own text and hint,
@@ -48,8 +47,8 @@ NavButtons navButtons(QWidget* parent);
 // Makes `row` current, keeping the column; a row outside the grid is ignored.
 void setCurrentRow(QTableWidget* grid, int row);
 
-// What a record button runs; `item`, when the window's menu has the same command, is the action
-// the button takes. An item made by addCommand runs its own command, not `run`.
+// What a record button runs: `run`, made a command of the button; or `item`, the window's own
+// command (its menu item), which the button takes instead.
 struct RecordCommand {
     std::function<void()> run;
     QAction* item = nullptr;
@@ -66,8 +65,8 @@ struct RecordCommands {
     std::function<void()> edit;
 };
 
-// The menu items a book window's insert, delete and post buttons share; none where the menu
-// has no such item.
+// The window's commands (made by addCommand) that its insert, delete and post buttons take;
+// none where the window has no such command.
 struct RecordItems {
     QAction* insert = nullptr;
     QAction* remove = nullptr;
@@ -78,9 +77,12 @@ struct RecordItems {
 // the work.
 template <class Window> RecordCommands recordCommands(Window* w, int editColumn, RecordItems items = {})
 {
-    return {.insert = {[w] { w->insertRow(); }, items.insert},
-            .remove = {[w] { w->deleteRow(); }, items.remove},
-            .post = {[w] { w->post(); }, items.post},
+    const auto either = [](QAction* item, std::function<void()> run) {
+        return item ? RecordCommand{{}, item} : RecordCommand{std::move(run)};
+    };
+    return {.insert = either(items.insert, [w] { w->insertRow(); }),
+            .remove = either(items.remove, [w] { w->deleteRow(); }),
+            .post = either(items.post, [w] { w->post(); }),
             .cancel = {[w] { w->cancel(); }},
             .editColumn = editColumn};
 }

@@ -37,7 +37,6 @@
 namespace
 {
 
-using bookwindow::action;
 using bookwindow::tool;
 
 // QJob: every profession of every enterprise, by name, with the name of
@@ -140,9 +139,10 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
     // The window's commands; delete and post run as the grid's record buttons.
     NState = addNamedCommand(this, "NState", QStringLiteral("Обновить штатное расписание"), {},
                              [this] { SBStateClick(); });
-    NDel = action(QStringLiteral("NDel"), QStringLiteral("Удалить должность из подразделения"), this);
-    NSave =
-        action(QStringLiteral("NSave"), QStringLiteral("Сохранить изменения настроек для должности"), this);
+    NDel = addNamedCommand(this, "NDel", QStringLiteral("Удалить должность из подразделения"), {},
+                           [this] { deleteRow(); });
+    NSave = addNamedCommand(this, "NSave", QStringLiteral("Сохранить изменения настроек для должности"), {},
+                            [this] { post(); });
     NRenew = addNamedCommand(
         this, "NRenew", QStringLiteral("Обновить маску проходов и ур.доступа всем сотрудникам подразделения"),
         {}, [this] { NRenewClick(); });

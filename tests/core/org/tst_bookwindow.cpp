@@ -3,6 +3,7 @@
 // call.
 
 #include "core/base/bookwindow.h"
+#include "shared/actionbutton.h"
 
 #include <QAction>
 #include <QDialog>
@@ -28,11 +29,11 @@ void TstBookWindow::buttonTakesTheMenuItem()
     QDialog w;
     QToolButton* b = bookwindow::tool(QStringLiteral("SBSave"), QStringLiteral("Сохранить"),
                                       QStringLiteral("Сохранить изменения"), &w);
-    QAction* item = bookwindow::action(QStringLiteral("NSave"), QStringLiteral("Сохранить настройки"), &w);
+    int runs = 0;
+    QAction* item =
+        addNamedCommand(&w, "NSave", QStringLiteral("Сохранить настройки"), {}, [&runs] { ++runs; });
     QMenu menu;
     menu.addAction(item);
-    int runs = 0;
-    connect(item, &QAction::triggered, &w, [&runs] { ++runs; });
     bookwindow::giveAction(b, item);
 
     QCOMPARE(b->defaultAction(), item);
@@ -64,16 +65,18 @@ void TstBookWindow::recordButtons()
     QDialog w;
     auto* grid = new QTableWidget(5, 2, &w);
     const bookwindow::NavButtons nav = bookwindow::navButtons(&w);
-    QAction* ins =
-        withItems ? bookwindow::action(QStringLiteral("NIns"), QStringLiteral("Добавить"), &w) : nullptr;
-    QAction* del =
-        withItems ? bookwindow::action(QStringLiteral("NDel"), QStringLiteral("Удалить"), &w) : nullptr;
     QStringList ran;
-    bookwindow::connectRecords(&w, grid, nav,
-                               {.insert = {[&ran] { ran << QStringLiteral("insert"); }, ins},
-                                .remove = {[&ran] { ran << QStringLiteral("delete"); }, del},
-                                .post = {[&ran] { ran << QStringLiteral("post"); }},
-                                .cancel = {[&ran] { ran << QStringLiteral("cancel"); }}});
+    const auto insert = [&ran] { ran << QStringLiteral("insert"); };
+    const auto remove = [&ran] { ran << QStringLiteral("delete"); };
+    // With menu items the window's own commands run; without, the buttons'.
+    QAction* ins = withItems ? addNamedCommand(&w, "NIns", QStringLiteral("Добавить"), {}, insert) : nullptr;
+    QAction* del = withItems ? addNamedCommand(&w, "NDel", QStringLiteral("Удалить"), {}, remove) : nullptr;
+    bookwindow::connectRecords(
+        &w, grid, nav,
+        {.insert = ins ? bookwindow::RecordCommand{{}, ins} : bookwindow::RecordCommand{insert},
+         .remove = del ? bookwindow::RecordCommand{{}, del} : bookwindow::RecordCommand{remove},
+         .post = {[&ran] { ran << QStringLiteral("post"); }},
+         .cancel = {[&ran] { ran << QStringLiteral("cancel"); }}});
 
     grid->setCurrentCell(2, 1);
     const std::pair<QToolButton*, int> moves[] = {{nav.first, 0}, {nav.next, 1},  {nav.last, 4},
