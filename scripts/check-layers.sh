@@ -101,15 +101,26 @@ mapfile -t files < <(find "${rooms[@]}" -type f \( -name '*.h' -o -name '*.hpp' 
 # First input: every file of the tree, so that a quoted include is looked up
 # beside its file before the root, as the compiler does.
 awk -v table="$table" -v coreTable="$core_table" -v toolLibraries=" $tool_libraries " '
-# The folder of path below tools/; empty for a file of tools/ itself.
-function tool(path) {
-    sub(/^tools\//, "", path)
+# The folder of path below the room top; empty for a file of top itself.
+function folderBelow(path, top) {
+    path = substr(path, length(top) + 2)
     return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : ""
 }
-# The folder (floor) of path below core/; empty for a file of core/ itself.
-function coreFolder(path) {
-    sub(/^core\//, "", path)
-    return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : ""
+# Reads "name=a b;..." into allowed[name] (" a b ") and shown[name]
+# ("prefix" before each of a and b).
+function readTable(t, allowed, shown, prefix,    rows, n, i, eq, name, names, m, j) {
+    n = split(t, rows, ";")
+    for (i = 1; i <= n; i++) {
+        if (rows[i] == "")
+            continue
+        eq = index(rows[i], "=")
+        name = substr(rows[i], 1, eq - 1)
+        allowed[name] = " " substr(rows[i], eq + 1) " "
+        m = split(substr(rows[i], eq + 1), names, " ")
+        shown[name] = ""
+        for (j = 1; j <= m; j++)
+            shown[name] = shown[name] (j > 1 ? " " : "") prefix names[j]
+    }
 }
 function normalize(path,    parts, n, i, out, k) {
     n = split(path, parts, "/")
@@ -131,27 +142,8 @@ function normalize(path,    parts, n, i, out, k) {
     return path
 }
 BEGIN {
-    n = split(table, rows, ";")
-    for (i = 1; i <= n; i++) {
-        if (rows[i] == "")
-            continue
-        eq = index(rows[i], "=")
-        room = substr(rows[i], 1, eq - 1)
-        allowed[room] = " " substr(rows[i], eq + 1) " "
-        shown[room] = substr(rows[i], eq + 1)
-    }
-    n = split(coreTable, rows, ";")
-    for (i = 1; i <= n; i++) {
-        if (rows[i] == "")
-            continue
-        eq = index(rows[i], "=")
-        f = substr(rows[i], 1, eq - 1)
-        floorAllowed[f] = " " substr(rows[i], eq + 1) " "
-        m = split(substr(rows[i], eq + 1), names, " ")
-        floorShown[f] = ""
-        for (j = 1; j <= m; j++)
-            floorShown[f] = floorShown[f] (j > 1 ? " " : "") "core/" names[j]
-    }
+    readTable(table, allowed, shown, "")
+    readTable(coreTable, floorAllowed, floorShown, "core/")
     n = split(toolLibraries, libs, " ")
     for (i = 1; i <= n; i++)
         toolsShown = toolsShown " tools/" libs[i]
@@ -181,8 +173,8 @@ NR == FNR { present[$0] = 1; next }
     room = target
     sub(/\/.*/, "", room)
     if (own == "tools" && room == "tools") {
-        mine = tool(FILENAME)
-        theirs = tool(target)
+        mine = folderBelow(FILENAME, "tools")
+        theirs = folderBelow(target, "tools")
         if (theirs != "" && theirs != mine && !index(toolLibraries, " " theirs " ")) {
             printf "%s:%d: #include %s%s%s: tools/%s may include only itself and%s\n", FILENAME, FNR,
                 (quoted ? "\"" : "<"), inc, (quoted ? "\"" : ">"), mine, toolsShown > "/dev/stderr"
@@ -191,8 +183,8 @@ NR == FNR { present[$0] = 1; next }
         next
     }
     if (own == "core" && room == "core") {
-        mine = coreFolder(FILENAME)
-        theirs = coreFolder(target)
+        mine = folderBelow(FILENAME, "core")
+        theirs = folderBelow(target, "core")
         if (mine in floorAllowed && theirs in floorAllowed && !index(floorAllowed[mine], " " theirs " ")) {
             printf "%s:%d: #include %s%s%s: core/%s may include only %s\n", FILENAME, FNR,
                 (quoted ? "\"" : "<"), inc, (quoted ? "\"" : ">"), mine, floorShown[mine] > "/dev/stderr"
