@@ -10,10 +10,16 @@
 #include <QKeySequence>
 #include <QString>
 
-// text, " - " and key as the desktop writes it.
+// The key as the desktop writes it.
+inline QString keyText(const QKeySequence& key)
+{
+    return key.toString(QKeySequence::NativeText);
+}
+
+// text, " - " and the key.
 inline QString keyCaption(const QString& text, const QKeySequence& key)
 {
-    return text + QStringLiteral(" - ") + key.toString(QKeySequence::NativeText);
+    return text + QStringLiteral(" - ") + keyText(key);
 }
 
 // text with the key of action.
@@ -33,4 +39,15 @@ inline void followActionWithKey(QAbstractButton* button, QAction* action)
 {
     button->setText(keyCaption(button->text(), action));
     followAction(button, action);
+}
+
+// A command of `owner` named by the button's text and run by `key` within
+// `context`, which `button` follows, its caption naming the key.
+inline QAction* addKeyButtonCommand(QWidget* owner, QAbstractButton* button, const QKeySequence& key,
+                                    const std::function<void()>& run,
+                                    Qt::ShortcutContext context = Qt::WindowShortcut)
+{
+    QAction* action = addCommand(owner, button->text(), key, run, context);
+    followActionWithKey(button, action);
+    return action;
 }

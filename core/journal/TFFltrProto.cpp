@@ -106,11 +106,9 @@ TFFltrProto::TFFltrProto(const Lookups& lookups, IMessages& messages, const IClo
     QAction* clear = addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); });
     QAction* cancel = addCommand(this, QStringLiteral("Отмена"), Qt::Key_Escape, [this] { reject(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    followAction(BBFiltr, apply);
-    followAction(BBCancel, cancel);
-    followAction(BBClear, clear);
-    for (QPushButton* b : {BBFiltr, BBCancel, BBClear})
-        b->setText(keyCaption(b->text(), buttonAction(b)));
+    followActionWithKey(BBFiltr, apply);
+    followActionWithKey(BBCancel, cancel);
+    followActionWithKey(BBClear, clear);
     connect(DEn, &QLineEdit::editingFinished, this, &TFFltrProto::DEnExit);
     connect(MEn, &QLineEdit::editingFinished, this, &TFFltrProto::MEnExit);
     connect(MEk, &QLineEdit::editingFinished, this, &TFFltrProto::MEkExit);

@@ -105,12 +105,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-// A key as a caption shows it.
-QString keyText(const QAction* a)
-{
-    return a->shortcut().toString(QKeySequence::NativeText);
-}
-
 QDate readDate(const DateField* e)
 {
     return e->date();
@@ -317,7 +311,7 @@ TFUserCard::TFUserCard(TFMain& main, QWidget* parent) : QDialog(parent), m_main(
     BBPhoto->setText(keyCaption(NPhoto));
     for (const auto& [b, a] : {std::pair{BBSave, NSave}, std::pair{BBGet, NGet}, std::pair{BBChange, NChange},
                                std::pair{BBPrint, NPrint}})
-        b->setToolTip(keyText(a));
+        b->setToolTip(keyText(a->shortcut()));
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // Layout: personal data on the left, photo and card on the right.

@@ -34,8 +34,7 @@ TFFindD::TFFindD(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(FindFirst); });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { done(FindFirst); });
-    followAction(BBNext, addCommand(this, BBNext->text(), Qt::Key_F3, [this] { done(FindNext); }));
-    BBNext->setText(keyCaption(buttonAction(BBNext)));
+    addKeyButtonCommand(this, BBNext, Qt::Key_F3, [this] { done(FindNext); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 

@@ -131,10 +131,8 @@ TFFiltr::TFFiltr(const FiltrLookups& lookups, listusers::DepChildren children, Q
     layout->addWidget(buttons);
 
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    followAction(BBSet, addCommand(this, BBSet->text(), Qt::Key_F9, [this] { BBSetClick(); }));
-    followAction(BBClear, addCommand(this, BBClear->text(), Qt::Key_F12, [this] { BBClearClick(); }));
-    for (QPushButton* b : {BBSet, BBClear})
-        b->setText(keyCaption(buttonAction(b)));
+    addKeyButtonCommand(this, BBSet, Qt::Key_F9, [this] { BBSetClick(); });
+    addKeyButtonCommand(this, BBClear, Qt::Key_F12, [this] { BBClearClick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(SBDep, &QToolButton::clicked, this, &TFFiltr::SBDepClick);
 

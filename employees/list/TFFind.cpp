@@ -65,8 +65,7 @@ TFFind::TFFind(IMessages& messages, IClock& clock, IniFile* ini, CardReader* rea
     layout->addLayout(grid);
     layout->addWidget(buttons);
 
-    followAction(BBNext, addCommand(this, BBNext->text(), Qt::Key_F3, [this] { BBNextClick(); }));
-    BBNext->setText(keyCaption(buttonAction(BBNext)));
+    addKeyButtonCommand(this, BBNext, Qt::Key_F3, [this] { BBNextClick(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &TFFind::BBFindClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Enter anywhere in the dialog presses the default "Найти".

@@ -98,10 +98,7 @@ constexpr Qt::ShortcutContext inTab = Qt::WidgetWithChildrenShortcut;
 // ("Выдать карту - F2"), the action takes the caption without it.
 QAction* keyButton(QWidget* tab, QPushButton* b, const QKeySequence& key, const std::function<void()>& run)
 {
-    QAction* a = addCommand(tab, b->text(), key, run, inTab);
-    b->setText(keyCaption(a));
-    followAction(b, a);
-    return a;
+    return addKeyButtonCommand(tab, b, key, run, inTab);
 }
 
 } // namespace

@@ -246,16 +246,14 @@ GoodsTab::GoodsTab(Env env, goodsdoc::Direction direction, QWidget* parent)
     const Qt::ShortcutContext inTab = Qt::WidgetWithChildrenShortcut;
     tab->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Each button names its command's key ("Найти - Ctrl+F").
-    const auto keyButton = [tab, inTab](QPushButton* b, const QKeySequence& key,
-                                        const std::function<void()>& run) {
-        QAction* a = addCommand(tab, b->text(), key, run, inTab);
-        b->setText(keyCaption(a));
-        followAction(b, a);
-    };
-    keyButton(g.BBFind, QKeySequence(Qt::CTRL | Qt::Key_F), [this] { BBFindClick(); });
-    keyButton(g.BBSave, QKeySequence(Qt::Key_F9), [this] { BBSaveClick(); });
-    keyButton(g.BBArch, QKeySequence(Qt::Key_F10), [this] { BBArchClick(); });
-    keyButton(g.BBClear, QKeySequence(Qt::Key_F12), [this] { BBClearClick(); });
+    addKeyButtonCommand(
+        tab, g.BBFind, QKeySequence(Qt::CTRL | Qt::Key_F), [this] { BBFindClick(); }, inTab);
+    addKeyButtonCommand(
+        tab, g.BBSave, QKeySequence(Qt::Key_F9), [this] { BBSaveClick(); }, inTab);
+    addKeyButtonCommand(
+        tab, g.BBArch, QKeySequence(Qt::Key_F10), [this] { BBArchClick(); }, inTab);
+    addKeyButtonCommand(
+        tab, g.BBClear, QKeySequence(Qt::Key_F12), [this] { BBClearClick(); }, inTab);
     addCommand(
         tab, QStringLiteral("Выход"), QKeySequence(Qt::Key_Escape), [this] { m_env.owner->reject(); }, inTab)
         ->setObjectName(QStringLiteral("actExit"));

@@ -49,8 +49,7 @@ TFFiltrGuest::TFFiltrGuest(const QList<Choice>& plants, const QStringList& orgs,
 
     connect(ComboPlant, &QComboBox::activated, this, [this] { ChPlant->setChecked(true); });
     connect(ComboOrg, &QComboBox::activated, this, [this] { ChOrg->setChecked(true); });
-    followActionWithKey(BBSet,
-                        addCommand(this, QStringLiteral("Установить"), Qt::Key_F9, [this] { BBSetClick(); }));
+    addKeyButtonCommand(this, BBSet, Qt::Key_F9, [this] { BBSetClick(); });
     // The dialog's own cancel key rejects; the caption names it.
     BBCancel->setText(keyCaption(BBCancel->text(), QKeySequence(QKeySequence::Cancel)));
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);

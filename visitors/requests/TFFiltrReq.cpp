@@ -106,10 +106,8 @@ TFFiltrReq::TFFiltrReq(const FilterLists& lists, IMessages& messages, const QTre
     layout->addWidget(outer);
     layout->addWidget(box);
 
-    followActionWithKey(BBSet,
-                        addCommand(this, QStringLiteral("Установить"), Qt::Key_F9, [this] { BBSetClick(); }));
-    followActionWithKey(
-        BBClear, addCommand(this, QStringLiteral("Очистить"), Qt::Key_F12, [this] { BBClearClick(); }));
+    addKeyButtonCommand(this, BBSet, Qt::Key_F9, [this] { BBSetClick(); });
+    addKeyButtonCommand(this, BBClear, Qt::Key_F12, [this] { BBClearClick(); });
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(SBFindDep, &QToolButton::clicked, this, &TFFiltrReq::SBFindDepClick);
     execFindDep = [](TFFindDep& d) { return d.exec(); };

@@ -32,10 +32,10 @@ TFFindFio::TFFindFio(QWidget* parent) : QDialog(parent)
         TFind = 1;
         accept();
     });
-    followActionWithKey(BBNext, addCommand(this, QStringLiteral("Найти далее"), Qt::Key_F3, [this] {
-                            TFind = 2;
-                            accept();
-                        }));
+    addKeyButtonCommand(this, BBNext, Qt::Key_F3, [this] {
+        TFind = 2;
+        accept();
+    });
     connect(BBCancel, &QPushButton::clicked, this, [this] {
         TFind = 0;
         reject();
