@@ -87,13 +87,12 @@ TFRegCard::TFRegCard(const CardDesk& desk, CardReader& reader, QWidget* parent)
     NExit = addCommand(this, QStringLiteral("Выход"), Qt::Key_Escape, [this] { reject(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
     // The pop-up lists the commands with a key.
-    NNastr = addCommand(this, BBNastr->text(), {}, [this] { BBNastrClick(); });
+    NNastr = addButtonCommand(this, BBNastr, [this] { BBNastrClick(); });
     removeAction(NNastr);
     followActionWithKey(BBSave, NSave);
     followActionWithKey(BBClear, NClear);
     followActionWithKey(BBTest, NTest);
     followAction(BBClose, NExit);
-    followAction(BBNastr, NNastr);
     for (QPushButton* b : {BBSave, BBClear, BBTest, BBClose}) {
         b->setAutoDefault(false);
         // A caption such as "Записать - F9" keeps a character's room on

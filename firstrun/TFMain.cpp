@@ -113,17 +113,12 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
         FHelp->close();
         done(QDialog::Rejected);
     };
-    const auto command = [this](QPushButton* button, void (TFMain::*run)()) {
-        QAction* a = addCommand(this, button->text(), {}, [this, run] { (this->*run)(); });
-        followAction(button, a);
-        return a;
-    };
-    command(BSkript, &TFMain::BSkriptClick);
-    command(BBTp, &TFMain::BBTpClick);
-    command(BDiagnoz, &TFMain::BDiagnozClick);
-    command(BBCard, &TFMain::BBCardClick);
-    command(BBFoto, &TFMain::BBFotoClick);
-    QAction* instruction = command(Button1, &TFMain::Button1Click);
+    addButtonCommand(this, BSkript, [this] { BSkriptClick(); });
+    addButtonCommand(this, BBTp, [this] { BBTpClick(); });
+    addButtonCommand(this, BDiagnoz, [this] { BDiagnozClick(); });
+    addButtonCommand(this, BBCard, [this] { BBCardClick(); });
+    addButtonCommand(this, BBFoto, [this] { BBFotoClick(); });
+    QAction* instruction = addButtonCommand(this, Button1, [this] { Button1Click(); });
     // The tool's help is its instruction: F1 in any of its windows shows it.
     help::installF1([instruction](int) { instruction->trigger(); }, this);
 }

@@ -114,8 +114,8 @@ TFPrintCard::TFPrintCard(const passprint::PrintCardEnv& env, QWidget* parent) : 
     // A move in the list rebuilds.
     connect(DBGridSch->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFPrintCard::build);
 
-    followAction(BBPrint, addCommand(this, BBPrint->text(), {}, [this] { BBPrintClick(); }));
-    followAction(BBSetP, addCommand(this, BBSetP->text(), {}, [this] { BBSetPClick(); }));
+    addButtonCommand(this, BBPrint, [this] { BBPrintClick(); });
+    addButtonCommand(this, BBSetP, [this] { BBSetPClick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     for (QSpinBox* s : {SE_X, SE_X1, SE_Y, SE_Y1})
         connect(s, &QSpinBox::valueChanged, this, [this] {

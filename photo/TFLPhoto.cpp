@@ -157,10 +157,9 @@ TFLPhoto::TFLPhoto(IniFile& ini, IMessages& messages, const QString& exeDir, Acq
         {BBOK, &TFLPhoto::BBOKClick, true, true},
     };
     for (const auto& c : commands) {
-        QAction* a = addCommand(this, c.button->text(), {}, [this, run = c.run] { (this->*run)(); });
+        QAction* a = addButtonCommand(this, c.button, [this, run = c.run] { (this->*run)(); });
         a->setVisible(c.shown);
         a->setEnabled(c.enabled);
-        followAction(c.button, a);
     }
     followAction(BBCancel, addCommand(this, BBCancel->text(), Qt::Key_Escape, [this] { BBCancelClick(); }));
 

@@ -92,6 +92,8 @@ void takeAction(QToolButton* button, QAction* action)
 {
     takeName(action, button);
     action->setIconText(button->text());
+    if (action->icon().isNull())
+        action->setIcon(button->icon());
     action->setToolTip(button->toolTip());
     button->setDefaultAction(action);
     if (!action->isVisible())
@@ -103,6 +105,19 @@ void takeAction(QToolButton* button, QAction* action)
                              button->setVisible(shown);
                          }
                      });
+}
+
+QAction* addButtonCommand(QWidget* owner, QAbstractButton* button, const std::function<void()>& run)
+{
+    if (auto* tool = qobject_cast<QToolButton*>(button)) {
+        QAction* action =
+            addCommand(owner, tool->toolTip().isEmpty() ? tool->text() : tool->toolTip(), {}, run);
+        takeAction(tool, action);
+        return action;
+    }
+    QAction* action = addCommand(owner, button->text(), {}, run);
+    followAction(button, action);
+    return action;
 }
 
 QAction* buttonAction(const QAbstractButton* button)

@@ -40,9 +40,15 @@ QAction* addMenuCommand(QWidget* owner, QWidget* menu, const char* name, const Q
 void followAction(QAbstractButton* button, QAction* action);
 
 // A tool button that takes `action` as its default action, keeping its own
-// text and hint, and hidden with it (a default action does not hide its
+// text, hint and icon (an action without an icon takes the button's), and
+// hidden with it (a default action does not hide its
 // button by itself). An action without an object name takes the button's.
 void takeAction(QToolButton* button, QAction* action);
+
+// A command of `owner` that only `button` stands for, without a key: a tool
+// button takes it (takeAction), named by the button's hint or, without one,
+// its text; any other button follows it (followAction), named by its text.
+QAction* addButtonCommand(QWidget* owner, QAbstractButton* button, const std::function<void()>& run);
 
 // The action a button stands for: followAction's, or a tool button's
 // default action; null for a button that stands for none.

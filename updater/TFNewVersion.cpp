@@ -64,10 +64,8 @@ TFNewVersion::TFNewVersion(const Build& build, IMessages& messages, const QStrin
     h.progress = barProgress();
     h.downloading = [this] { QApplication::alert(this); };
 
-    m_renew = addCommand(this, BBRenew->text(), {}, [this] { BBRenewClick(); });
-    followAction(BBRenew, m_renew);
-    m_close = addCommand(this, BBClose->text(), {}, [this] { BBCloseClick(); });
-    followAction(BBClose, m_close);
+    m_renew = addButtonCommand(this, BBRenew, [this] { BBRenewClick(); });
+    m_close = addButtonCommand(this, BBClose, [this] { BBCloseClick(); });
     updateCommands();
 }
 

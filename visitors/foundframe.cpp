@@ -1,5 +1,6 @@
 #include "visitors/foundframe.h"
 
+#include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/gridcolumns.h"
 
@@ -59,10 +60,10 @@ FoundFrame::FoundFrame(const Look& look, QAbstractItemModel* model, QWidget* par
     layout->addLayout(nav);
     layout->addWidget(buttons);
 
-    connect(NavFirst, &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { moveTo(DBGridEh1->currentIndex().row() - 1); });
-    connect(NavNext, &QToolButton::clicked, this, [this] { moveTo(DBGridEh1->currentIndex().row() + 1); });
-    connect(NavLast, &QToolButton::clicked, this, [this] { moveTo(DBGridEh1->model()->rowCount() - 1); });
+    addButtonCommand(this, NavFirst, [this] { moveTo(0); });
+    addButtonCommand(this, NavPrior, [this] { moveTo(DBGridEh1->currentIndex().row() - 1); });
+    addButtonCommand(this, NavNext, [this] { moveTo(DBGridEh1->currentIndex().row() + 1); });
+    addButtonCommand(this, NavLast, [this] { moveTo(DBGridEh1->model()->rowCount() - 1); });
     moveTo(0);
     fitColumns(DBGridEh1, look.stretchColumn);
     resize(std::max(width(), look.minWidth), look.height);

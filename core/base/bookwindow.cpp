@@ -24,15 +24,10 @@ QToolButton* tool(const QString& name, const QString& text, const QString& hint,
     return b;
 }
 
-void giveAction(QToolButton* button, QAction* item)
-{
-    takeAction(button, item);
-}
-
 QToolButton* commandTool(QAction* item, const QString& text, QWidget* parent)
 {
     QToolButton* b = tool(item->objectName() + QStringLiteral("Tool"), text, item->text().trimmed(), parent);
-    giveAction(b, item);
+    takeAction(b, item);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
@@ -62,30 +57,18 @@ void setCurrentRow(QTableWidget* grid, int row)
         grid->setCurrentCell(row, std::max(0, grid->currentColumn()));
 }
 
-namespace
-{
-
-// The button's own command when the window's menu has none: the action is
-// named by the button's hint and takes its text, so the button looks the same.
-void ownCommand(QWidget* owner, QToolButton* button, const std::function<void()>& run)
-{
-    giveAction(button, addCommand(owner, button->toolTip(), {}, run));
-}
-
-} // namespace
-
 void connectMoves(QWidget* owner, QTableWidget* grid, const NavButtons& nav)
 {
-    ownCommand(owner, nav.first, [grid] { setCurrentRow(grid, 0); });
-    ownCommand(owner, nav.prior, [grid] { setCurrentRow(grid, std::max(0, grid->currentRow() - 1)); });
-    ownCommand(owner, nav.next, [grid] { setCurrentRow(grid, grid->currentRow() + 1); });
-    ownCommand(owner, nav.last, [grid] { setCurrentRow(grid, grid->rowCount() - 1); });
+    addButtonCommand(owner, nav.first, [grid] { setCurrentRow(grid, 0); });
+    addButtonCommand(owner, nav.prior, [grid] { setCurrentRow(grid, std::max(0, grid->currentRow() - 1)); });
+    addButtonCommand(owner, nav.next, [grid] { setCurrentRow(grid, grid->currentRow() + 1); });
+    addButtonCommand(owner, nav.last, [grid] { setCurrentRow(grid, grid->rowCount() - 1); });
 }
 
 void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, const RecordCommands& commands)
 {
     connectMoves(owner, grid, nav);
-    ownCommand(owner, nav.edit, [grid, column = commands.editColumn, edit = commands.edit] {
+    addButtonCommand(owner, nav.edit, [grid, column = commands.editColumn, edit = commands.edit] {
         if (edit) {
             edit();
             return;
@@ -100,9 +83,9 @@ void connectRecords(QWidget* owner, QTableWidget* grid, const NavButtons& nav, c
                                                                    {nav.cancel, &commands.cancel}};
     for (const auto& [button, command] : wired) {
         if (command->item) {
-            giveAction(button, command->item);
+            takeAction(button, command->item);
         } else {
-            ownCommand(owner, button, command->run);
+            addButtonCommand(owner, button, command->run);
         }
     }
 }

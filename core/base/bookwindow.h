@@ -17,12 +17,7 @@ namespace bookwindow
 // A tool button and a menu action with the object name the window's users look it up by.
 QToolButton* tool(const QString& name, const QString& text, const QString& hint, QWidget* parent);
 
-// One command for a tool button and its menu item: the button takes the item's action, so it
-// runs the item and is enabled and shown as the item is; the button keeps its own text and hint,
-// the menu the item's text.
-void giveAction(QToolButton* button, QAction* item);
-
-// A text tool button that takes a menu command (giveAction); its hint is the command's text.
+// A text tool button that takes a menu command (takeAction); its hint is the command's text.
 QToolButton* commandTool(QAction* item, const QString& text, QWidget* parent);
 
 // The record buttons of a book window, in the order they stand on its tool bar.

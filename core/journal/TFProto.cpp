@@ -238,30 +238,25 @@ TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& er
     // The buttons name their keys.
     SBFiltr->setText(keyCaption(filterAction));
     SBNoFiltr->setText(keyCaption(noFilterAction));
-    bookwindow::giveAction(SBFiltr, filterAction);
-    bookwindow::giveAction(SBNoFiltr, noFilterAction);
+    takeAction(SBFiltr, filterAction);
+    takeAction(SBNoFiltr, noFilterAction);
     // The buttons without a menu item or key stand for commands of their own.
-    const auto own = [this](QToolButton* button, const std::function<void()>& run) {
-        bookwindow::giveAction(
-            button,
-            addCommand(this, button->toolTip().isEmpty() ? button->text() : button->toolTip(), {}, run));
-    };
-    own(SBPrint, [this] { SBPrintClick(); });
-    own(SBExit, [this] { reject(); });
-    own(NavFirst, [this] { moveTo(0); });
-    own(NavPrior, [this] { moveTo(std::max(0, DBGridEh1->currentIndex().row() - 1)); });
-    own(NavNext, [this] {
+    addButtonCommand(this, SBPrint, [this] { SBPrintClick(); });
+    addButtonCommand(this, SBExit, [this] { reject(); });
+    addButtonCommand(this, NavFirst, [this] { moveTo(0); });
+    addButtonCommand(this, NavPrior, [this] { moveTo(std::max(0, DBGridEh1->currentIndex().row() - 1)); });
+    addButtonCommand(this, NavNext, [this] {
         if (m_work->canFetchMore() && DBGridEh1->currentIndex().row() + 1 >= m_work->rowCount())
             m_work->fetchMore();
         moveTo(DBGridEh1->currentIndex().row() + 1);
     });
-    own(NavLast, [this] {
+    addButtonCommand(this, NavLast, [this] {
         m_work->fetchAll();
         moveTo(m_work->rowCount() - 1);
     });
-    own(NavEdit, [this] { editComment(); });
-    own(NavPost, [this] { postComment(); });
-    own(NavCancel, [this] { cancelComment(); });
+    addButtonCommand(this, NavEdit, [this] { editComment(); });
+    addButtonCommand(this, NavPost, [this] { postComment(); });
+    addButtonCommand(this, NavCancel, [this] { cancelComment(); });
 
     // The filter keeps its settings as long as the viewer lives.
     m_fltr = new TFFltrProto(journalLookups(database), messages, clock, this);

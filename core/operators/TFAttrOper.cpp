@@ -146,7 +146,7 @@ TFAttrOper::TFAttrOper(TMainDM& dm, IMessages& messages, QWidget* parent)
     BBSave->setObjectName(QStringLiteral("BBSave"));
     BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
-    followAction(BBSave, addCommand(this, BBSave->text(), {}, [this] { BBSaveClick(); }));
+    addButtonCommand(this, BBSave, [this] { BBSaveClick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);

@@ -48,9 +48,8 @@ TFInitCli::TFInitCli(db::Database& database, TOperatorSession& session, IMessage
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    m_connect = addCommand(this, BBConnect->text(), {}, [this] { BBConnectClick(); });
-    followAction(BBConnect, m_connect);
-    followAction(BBCancel, addCommand(this, BBCancel->text(), {}, [this] { reject(); }));
+    m_connect = addButtonCommand(this, BBConnect, [this] { BBConnectClick(); });
+    addButtonCommand(this, BBCancel, [this] { reject(); });
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Оператор:"), ComboSt);

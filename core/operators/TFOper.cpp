@@ -78,17 +78,10 @@ TFOper::TFOper(TMainDM& dm, IMessages& messages, QWidget* parent)
     DBGridEh1->horizontalHeader()->setSectionsClickable(true);
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
 
-    // Each tool button runs its own command, named by its hint.
-    const auto command = [this](QToolButton* button, const std::function<void()>& run) {
-        QAction* a = addCommand(this, button->toolTip(), {}, run);
-        a->setIcon(button->icon());
-        takeAction(button, a);
-        return a;
-    };
-    command(SBInsert, [this] { SBInsertClick(); });
-    QAction* edit = command(SBEdit, [this] { SBEditClick(); });
-    command(SBDelete, [this] { SBDeleteClick(); });
-    command(SBExit, [this] { reject(); });
+    addButtonCommand(this, SBInsert, [this] { SBInsertClick(); });
+    QAction* edit = addButtonCommand(this, SBEdit, [this] { SBEditClick(); });
+    addButtonCommand(this, SBDelete, [this] { SBDeleteClick(); });
+    addButtonCommand(this, SBExit, [this] { reject(); });
     connect(DBGridEh1, &QTableView::doubleClicked, edit, &QAction::trigger);
     connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < static_cast<int>(std::size(kColumns)))
@@ -103,10 +96,10 @@ TFOper::TFOper(TMainDM& dm, IMessages& messages, QWidget* parent)
             DBGridEh1->setCurrentIndex(m_model->index(target, 0));
         };
     };
-    command(NavFirst, moveTo([](int, int) { return 0; }));
-    command(NavPrior, moveTo([](int cur, int) { return cur - 1; }));
-    command(NavNext, moveTo([](int cur, int) { return cur + 1; }));
-    command(NavLast, moveTo([](int, int count) { return count - 1; }));
+    addButtonCommand(this, NavFirst, moveTo([](int, int) { return 0; }));
+    addButtonCommand(this, NavPrior, moveTo([](int cur, int) { return cur - 1; }));
+    addButtonCommand(this, NavNext, moveTo([](int cur, int) { return cur + 1; }));
+    addButtonCommand(this, NavLast, moveTo([](int, int count) { return count - 1; }));
 
     auto* bar = new QHBoxLayout;
     for (QToolButton* b : {SBInsert, SBEdit, SBDelete, NavFirst, NavPrior, NavNext, NavLast})

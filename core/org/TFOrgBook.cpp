@@ -77,8 +77,8 @@ TFOrgBook::TFOrgBook(TMainDM& dm, IMessages& messages, const IClock& clock, Noti
                             [this] { NLevelClick(); });
     QAction* exitMenu =
         addMenuCommand(this, menuBar, "NExit", QStringLiteral(" Выход "), {}, [this] { reject(); });
-    bookwindow::giveAction(SBRenew, NRenew);
-    bookwindow::giveAction(SBExit, exitMenu);
+    takeAction(SBRenew, NRenew);
+    takeAction(SBExit, exitMenu);
 
     auto* tools = new QHBoxLayout;
     tools->addWidget(SBRenew);

@@ -116,9 +116,9 @@ TFSprBook::TFSprBook(TMainDM& dm, Book book, IMessages& messages, QWidget* paren
                             : QStringLiteral("Перенести название должности в карточки сотрудников"),
                         {}, [this] { SBCardClick(); });
     QAction* exit = addNamedCommand(this, "NExit", QStringLiteral("Выход"), {}, [this] { reject(); });
-    bookwindow::giveAction(SBFind, find);
-    bookwindow::giveAction(SBCard, card);
-    bookwindow::giveAction(SBExit, exit);
+    takeAction(SBFind, find);
+    takeAction(SBCard, card);
+    takeAction(SBExit, exit);
 
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : nav.all())
@@ -456,7 +456,7 @@ TFSprJob::TFSprJob(TMainDM& dm, IMessages& messages, QWidget* parent)
     l->addWidget(buttons);
     static_cast<QVBoxLayout*>(layout())->addWidget(PanelCh);
     PanelCh->hide();
-    followAction(BBChoose, addCommand(this, BBChoose->text(), {}, [this] { BBChooseClick(); }));
+    addButtonCommand(this, BBChoose, [this] { BBChooseClick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 

@@ -96,8 +96,7 @@ TFSprPlant::TFSprPlant(TMainDM& dm, IMessages& messages, QWidget* parent)
     connect(Doors, &DoorCheckList::changed, this,
             [this] { bookwindow::startEdit(m_filling, m_editRow, current()); });
     bookwindow::connectRecords(this, Grid, nav, bookwindow::recordCommands(this, ColName));
-    bookwindow::giveAction(SBExit,
-                           addNamedCommand(this, "NExit", QStringLiteral("Выход"), {}, [this] { reject(); }));
+    takeAction(SBExit, addNamedCommand(this, "NExit", QStringLiteral("Выход"), {}, [this] { reject(); }));
     reload();
 }
 

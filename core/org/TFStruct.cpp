@@ -91,19 +91,15 @@ TFStruct::TFStruct(TMainDM& dm, QTreeWidget* mainTree, IMessages& messages, QWid
     layout->addLayout(tools);
     layout->addWidget(buttons);
 
-    // Each tool button takes its command, named by its hint.
-    const auto command = [this](QToolButton* button, const std::function<void()>& run) {
-        takeAction(button, addCommand(this, button->toolTip(), {}, run));
-    };
-    command(SBLevel, [this] { SBLevelClick(); });
-    command(SBSubLevel, [this] { SBSubLevelClick(); });
-    command(SBDel, [this] { SBDelClick(); });
-    command(SBMove, [this] { SBMoveClick(); });
-    command(SBUp, [this] { SBUpClick(); });
-    command(SBDown, [this] { SBDownClick(); });
-    command(SBExpand, [this] { orgtree::expandAll(TreeDep); });
-    command(SBCollapse, [this] { orgtree::collapseAll(TreeDep); });
-    followAction(BBSave, addCommand(this, BBSave->text(), {}, [this] { BBSaveClick(); }));
+    addButtonCommand(this, SBLevel, [this] { SBLevelClick(); });
+    addButtonCommand(this, SBSubLevel, [this] { SBSubLevelClick(); });
+    addButtonCommand(this, SBDel, [this] { SBDelClick(); });
+    addButtonCommand(this, SBMove, [this] { SBMoveClick(); });
+    addButtonCommand(this, SBUp, [this] { SBUpClick(); });
+    addButtonCommand(this, SBDown, [this] { SBDownClick(); });
+    addButtonCommand(this, SBExpand, [this] { orgtree::expandAll(TreeDep); });
+    addButtonCommand(this, SBCollapse, [this] { orgtree::collapseAll(TreeDep); });
+    addButtonCommand(this, BBSave, [this] { BBSaveClick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &TFStruct::reject);
     connect(TreeDep, &QTreeWidget::currentItemChanged, this,
             [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {

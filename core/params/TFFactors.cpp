@@ -170,9 +170,9 @@ TFFactors::TFFactors(db::Database& database, TOperatorSession& session, IniFile&
     for (QWidget* w : std::initializer_list<QWidget*>{ChFoto, ChImit, ChVis})
         guestLayout->addWidget(w);
     PageControl->addTab(pageGuest, QStringLiteral(" Гостевая карта "));
-    followAction(BBInsG, addCommand(this, BBInsG->text(), {}, [this] { insertGuestLevel(); }));
-    followAction(BBPostG, addCommand(this, BBPostG->text(), {}, [this] { postGuestLevels(); }));
-    followAction(BBDelG, addCommand(this, BBDelG->text(), {}, [this] { deleteGuestLevel(); }));
+    addButtonCommand(this, BBInsG, [this] { insertGuestLevel(); });
+    addButtonCommand(this, BBPostG, [this] { postGuestLevels(); });
+    addButtonCommand(this, BBDelG, [this] { deleteGuestLevel(); });
     connect(GridG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_filling)
             GridG->item(item->row(), 0)->setData(RoleDirty, true);
@@ -224,7 +224,7 @@ TFFactors::TFFactors(db::Database& database, TOperatorSession& session, IniFile&
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     layout->addWidget(buttons);
-    followAction(BBSave, addCommand(this, BBSave->text(), {}, [this] { BBSaveClick(); }));
+    addButtonCommand(this, BBSave, [this] { BBSaveClick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &TFFactors::reject);
 
     // The window's place from the settings file.

@@ -139,23 +139,17 @@ TFViewHist::TFViewHist(db::Database& database, const TOperatorSession& session, 
                                         QAbstractItemView::AnyKeyPressed
                                   : QAbstractItemView::NoEditTriggers);
 
-    // Each button runs its own command, named by its hint.
-    const auto command = [this](QToolButton* button, const std::function<void()>& run) {
-        QAction* a = addCommand(this, button->toolTip(), {}, run);
-        takeAction(button, a);
-        return a;
-    };
-    command(NavFirst, [this] { move(GridHist, 0); });
-    command(NavPrior, [this] { move(GridHist, GridHist->currentRow() - 1); });
-    command(NavNext, [this] { move(GridHist, GridHist->currentRow() + 1); });
-    command(NavLast, [this] { move(GridHist, GridHist->rowCount() - 1); });
-    m_post = command(NavPost, [this] { postRow(); });
-    m_cancel = command(NavCancel, [this] { cancelRow(); });
-    command(NavWorkFirst, [this] { move(GridWork, 0); });
-    command(NavWorkPrior, [this] { move(GridWork, GridWork->currentRow() - 1); });
-    command(NavWorkNext, [this] { move(GridWork, GridWork->currentRow() + 1); });
-    command(NavWorkLast, [this] { move(GridWork, GridWork->rowCount() - 1); });
-    takeAction(SBExit, addCommand(this, SBExit->text(), {}, [this] { close(); }));
+    addButtonCommand(this, NavFirst, [this] { move(GridHist, 0); });
+    addButtonCommand(this, NavPrior, [this] { move(GridHist, GridHist->currentRow() - 1); });
+    addButtonCommand(this, NavNext, [this] { move(GridHist, GridHist->currentRow() + 1); });
+    addButtonCommand(this, NavLast, [this] { move(GridHist, GridHist->rowCount() - 1); });
+    m_post = addButtonCommand(this, NavPost, [this] { postRow(); });
+    m_cancel = addButtonCommand(this, NavCancel, [this] { cancelRow(); });
+    addButtonCommand(this, NavWorkFirst, [this] { move(GridWork, 0); });
+    addButtonCommand(this, NavWorkPrior, [this] { move(GridWork, GridWork->currentRow() - 1); });
+    addButtonCommand(this, NavWorkNext, [this] { move(GridWork, GridWork->currentRow() + 1); });
+    addButtonCommand(this, NavWorkLast, [this] { move(GridWork, GridWork->rowCount() - 1); });
+    addButtonCommand(this, SBExit, [this] { close(); });
     // The grid's keys: Insert adds a row and Ctrl+Del deletes one, as in the
     // grid of any editable list.
     m_insert = addCommand(

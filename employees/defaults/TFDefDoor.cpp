@@ -93,11 +93,11 @@ TFDefDoor::TFDefDoor(TMainDM& dm, const QTreeWidget* mainTree, IMessages& messag
     NNext = addMenuCommand(this, menu, "NNext", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3),
                            [this] { NNextClick(); });
     auto* nExit = addMenuCommand(this, menu, "NExit", QStringLiteral("Выход "), {}, [this] { reject(); });
-    bookwindow::giveAction(SBSave, NSave);
-    bookwindow::giveAction(SBExpand, nExpand);
-    bookwindow::giveAction(SBCollapse, nCollapse);
-    bookwindow::giveAction(SBFind, NFind);
-    bookwindow::giveAction(SBExit, nExit);
+    takeAction(SBSave, NSave);
+    takeAction(SBExpand, nExpand);
+    takeAction(SBCollapse, nCollapse);
+    takeAction(SBFind, NFind);
+    takeAction(SBExit, nExit);
 
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : {SBSave, SBExpand, SBCollapse, SBFind})

@@ -166,10 +166,10 @@ TFDefState::TFDefState(TMainDM& dm, const QTreeWidget* mainTree, IMessages& mess
                                          [this] { orgtree::expandAll(TreeDep); }));
     takeAction(SBCollapse, addNamedCommand(this, "NCollapse", SBCollapse->toolTip(), {},
                                            [this] { orgtree::collapseAll(TreeDep); }));
-    bookwindow::giveAction(SBState, NState);
-    bookwindow::giveAction(SBFillDef, N7);
-    bookwindow::giveAction(SBFind, NFind);
-    bookwindow::giveAction(SBExit, nExit);
+    takeAction(SBState, NState);
+    takeAction(SBFillDef, N7);
+    takeAction(SBFind, NFind);
+    takeAction(SBExit, nExit);
 
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : {SBState, SBFillDef, SBExpand, SBCollapse, SBFind})

@@ -112,14 +112,11 @@ TFTermin::TFTermin(db::Database& database, TOperatorSession& session, IMessages&
     for (QRadioButton* b : {RBStaff, RBOutside, RBAll, RBDays, RBExpired})
         connect(b, &QRadioButton::toggled, this, &TFTermin::closeList);
     connect(SEDays, &QSpinBox::valueChanged, this, &TFTermin::closeList);
-    // Each button runs its own command.
-    for (const auto& [button, run] :
-         {std::pair<QPushButton*, std::function<void()>>{BBSelect, [this] { BBSelectClick(); }},
-          {BBExcel, [this] { BBExcelClick(); }},
-          {BBAllExt, [this] { BBAllClick(); }},
-          {BBMarked, [this] { BBMarkedClick(); }},
-          {BBExit, [this] { reject(); }}})
-        followAction(button, addCommand(this, button->text(), {}, run));
+    addButtonCommand(this, BBSelect, [this] { BBSelectClick(); });
+    addButtonCommand(this, BBExcel, [this] { BBExcelClick(); });
+    addButtonCommand(this, BBAllExt, [this] { BBAllClick(); });
+    addButtonCommand(this, BBMarked, [this] { BBMarkedClick(); });
+    addButtonCommand(this, BBExit, [this] { reject(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFTermin::titleClick);
 
     BBSelectClick();

@@ -102,13 +102,7 @@ TFAddDoor::TFAddDoor(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, const 
     connect(ComboT, &QComboBox::activated, this, [this] { choose(RBType, ComboT); });
     connect(ComboDep, &QComboBox::activated, this, [this] { choose(RBDep, ComboDep); });
     connect(ComboOrg, &QComboBox::activated, this, [this] { choose(RBOrg, ComboOrg); });
-    // Each button runs its own command.
-    const auto command = [this](QPushButton* button, const std::function<void()>& run) {
-        QAction* a = addCommand(this, button->text(), {}, run);
-        followAction(button, a);
-        return a;
-    };
-    command(SBFindDep, [this] {
+    addButtonCommand(this, SBFindDep, [this] {
         const int code = findDepartment();
         const int i = code > 0 ? ComboDep->findData(code) : -1;
         if (i < 0)
@@ -116,7 +110,7 @@ TFAddDoor::TFAddDoor(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, const 
         ComboDep->setCurrentIndex(i);
         choose(RBDep, ComboDep);
     });
-    command(BBEditList, [this] {
+    addButtonCommand(this, BBEditList, [this] {
         TFListSotr editor(m_dm, m_firm, m_tree, m_session, m_messages, this);
         QList<ChosenPerson> now;
         for (int i = 0; i < LBName->count(); ++i)
@@ -125,9 +119,9 @@ TFAddDoor::TFAddDoor(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, const 
         if (execListSotr(editor))
             setChosen(editor.chosen());
     });
-    command(BBClearList, [this] { LBName->clear(); });
-    m_run = command(BBRun, [this] { BBRunClick(); });
-    m_exit = command(BBExit, [this] { reject(); });
+    addButtonCommand(this, BBClearList, [this] { LBName->clear(); });
+    m_run = addButtonCommand(this, BBRun, [this] { BBRunClick(); });
+    m_exit = addButtonCommand(this, BBExit, [this] { reject(); });
 
     db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
     tr.start();

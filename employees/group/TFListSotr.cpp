@@ -154,12 +154,9 @@ TFListSotr::TFListSotr(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, cons
 
     connect(EFio, &QLineEdit::textChanged, this, &TFListSotr::findByName);
     connect(ETab, &QLineEdit::textChanged, this, &TFListSotr::findByTabN);
-    // Each tool button runs its own command.
-    for (const auto& [button, run] :
-         {std::pair<QToolButton*, std::function<void()>>{SBAddAll, [this] { addCurrentFromAll(); }},
-          {SBAddDep, [this] { addFromDepartment(); }},
-          {SBDel, [this] { removeSelected(); }}})
-        takeAction(button, addCommand(this, button->toolTip(), {}, run));
+    addButtonCommand(this, SBAddAll, [this] { addCurrentFromAll(); });
+    addButtonCommand(this, SBAddDep, [this] { addFromDepartment(); });
+    addButtonCommand(this, SBDel, [this] { removeSelected(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ComboDep, &QComboBox::activated, this, [this](int i) {

@@ -291,16 +291,16 @@ TFListUsers::TFListUsers(ListUsersContext context, QWidget* parent)
           std::pair{SBEdit, NEdit}, std::pair{SBView, NView}, std::pair{SBRefresh, NRefresh},
           std::pair{SBFiltr, NFiltr}, std::pair{SBNoFiltr, NNoFiltr}, std::pair{SBFind, NFind},
           std::pair{SBExcel, NExcel}, std::pair{SBExit, NExit}})
-        bookwindow::giveAction(button, item);
+        takeAction(button, item);
     connect(DBGrid1, &QTableView::doubleClicked, NEdit, &QAction::trigger);
-    connect(NavFirst, &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { moveTo(std::max(0, currentRow() - 1)); });
-    connect(NavNext, &QToolButton::clicked, this, [this] {
+    addButtonCommand(this, NavFirst, [this] { moveTo(0); });
+    addButtonCommand(this, NavPrior, [this] { moveTo(std::max(0, currentRow() - 1)); });
+    addButtonCommand(this, NavNext, [this] {
         if (m_work->canFetchMore() && currentRow() + 1 >= m_work->rowCount())
             m_work->fetchMore();
         moveTo(currentRow() + 1);
     });
-    connect(NavLast, &QToolButton::clicked, this, [this] {
+    addButtonCommand(this, NavLast, [this] {
         m_work->fetchAll();
         moveTo(m_work->rowCount() - 1);
     });

@@ -114,12 +114,8 @@ TFTravel::TFTravel(const Services& services, QWidget* parent)
     followActionWithKey(BBDoIt, doIt);
     followActionWithKey(BBClose, close);
     // The commands without a key stay out of the pop-up menu.
-    QAction* excel = addCommand(this, BBExcel->text(), {}, [this] { BBExcelClick(); });
-    QAction* print = addCommand(this, BBPrint->text(), {}, [this] { BBPrintClick(); });
-    for (auto [button, action] : {std::pair{BBExcel, excel}, std::pair{BBPrint, print}}) {
-        removeAction(action);
-        followAction(button, action);
-    }
+    removeAction(addButtonCommand(this, BBExcel, [this] { BBExcelClick(); }));
+    removeAction(addButtonCommand(this, BBPrint, [this] { BBPrintClick(); }));
     connect(DEn, &QLineEdit::editingFinished, this, &TFTravel::DEnExit);
 
     execList = [](TFErrList& list) { list.exec(); };

@@ -7,6 +7,7 @@
 #include "shared/buttonbox.h"
 #include "shared/codec.h"
 #include "shared/inifile.h"
+#include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "tests/support/commandtable.h"
 
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -241,6 +244,48 @@ private slots:
         button->click();
         QCOMPARE(runs, 2);
         QCOMPARE(buttonAction(button), clear);
+    }
+
+    // A button's own command: named by a tool button's hint (its text without
+    // one) or a push button's text; the button keeps its look and runs it.
+    void buttonCommands()
+    {
+        QDialog dialog;
+        int runs = 0;
+        const auto run = [&runs] { ++runs; };
+        auto* hinted = new QToolButton(&dialog);
+        hinted->setText(QStringLiteral("+"));
+        hinted->setToolTip(QStringLiteral("Добавить запись"));
+        const QIcon icon = dialog.style()->standardIcon(QStyle::SP_FileIcon);
+        hinted->setIcon(icon);
+        auto* plain = new QToolButton(&dialog);
+        plain->setText(QStringLiteral("..."));
+        auto* push = new QPushButton(QStringLiteral("Выбрать"), &dialog);
+        auto* keyed = new QPushButton(QStringLiteral("Записать"), &dialog);
+
+        QCOMPARE(addButtonCommand(&dialog, hinted, run)->text(), QStringLiteral("Добавить запись"));
+        QCOMPARE(addButtonCommand(&dialog, plain, run)->text(), QStringLiteral("..."));
+        QCOMPARE(addButtonCommand(&dialog, push, run)->text(), QStringLiteral("Выбрать"));
+        QAction* save = addKeyButtonCommand(&dialog, keyed, Qt::Key_F9, run);
+        QCOMPARE(save->text(), QStringLiteral("Записать"));
+        QCOMPARE(keyed->text(), QStringLiteral("Записать - F9"));
+        QCOMPARE(hinted->text(), QStringLiteral("+"));
+        QCOMPARE(hinted->toolTip(), QStringLiteral("Добавить запись"));
+        QCOMPARE(hinted->icon().cacheKey(), buttonAction(hinted)->icon().cacheKey());
+        QVERIFY(!hinted->icon().isNull());
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{hinted, plain, push, keyed})
+            QTest::mouseClick(b, Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_F9);
+        QCOMPARE(runs, 5);
+        buttonAction(push)->setEnabled(false);
+        buttonAction(hinted)->setVisible(false);
+        push->click();
+        hinted->click();
+        QCOMPARE(runs, 5);
+        QVERIFY(!hinted->isVisible());
     }
 };
 

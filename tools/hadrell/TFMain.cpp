@@ -75,8 +75,7 @@ TFMain::TFMain(db::Database& newDb, db::Database& oldDb, IMessages& messages, co
     setMinimumWidth(480);
 
     showList = [this](const QStringList& lines) { showErrList(lines); };
-    m_run = addCommand(this, BSkript->text(), {}, [this] { BSkriptClick(); });
-    followAction(BSkript, m_run);
+    m_run = addButtonCommand(this, BSkript, [this] { BSkriptClick(); });
     updateCommands();
 }
 

@@ -115,9 +115,9 @@ TFMain::TFMain(CardDesk& desk, IniFile& ini, printing::SpreadsheetStarter& start
     if (ini.readBool(section(), keyMaximized(), false))
         setWindowState(windowState() | Qt::WindowMaximized);
 
-    followAction(BBGo, addCommand(this, BBGo->text(), {}, [this] { BBGoClick(); }));
-    followAction(BBClear, addCommand(this, BBClear->text(), {}, [this] { BBClearClick(); }));
-    followAction(photos->BBFoto, addCommand(this, photos->BBFoto->text(), {}, [this] { BBFotoClick(); }));
+    addButtonCommand(this, BBGo, [this] { BBGoClick(); });
+    addButtonCommand(this, BBClear, [this] { BBClearClick(); });
+    addButtonCommand(this, photos->BBFoto, [this] { BBFotoClick(); });
     connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -111,9 +111,9 @@ TForm1::TForm1(db::Database& database, IniFile& ini, IMessages& messages, IError
         return QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"), current);
     };
 
-    followAction(bbConnect, addCommand(this, bbConnect->text(), {}, [this] { bbConnectClick(); }));
-    followAction(BBSkript, addCommand(this, BBSkript->text(), {}, [this] { BBSkriptClick(); }));
-    takeAction(FESkrBrowse, addCommand(this, FESkrBrowse->text(), {}, [this] { FESkrBrowseClick(); }));
+    addButtonCommand(this, bbConnect, [this] { bbConnectClick(); });
+    addButtonCommand(this, BBSkript, [this] { BBSkriptClick(); });
+    addButtonCommand(this, FESkrBrowse, [this] { FESkrBrowseClick(); });
     connect(BBClose, &QPushButton::clicked, this, &QDialog::reject);
 
     FormCreate();

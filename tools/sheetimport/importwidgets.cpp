@@ -50,11 +50,11 @@ FileEdit::FileEdit(const char* name, const QString& filter, QWidget* parent)
     chooseFile = [this](const QString& current) {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"), current, m_filter);
     };
-    takeAction(browse, addCommand(this, browse->text(), {}, [this] {
-                   const QString chosen = chooseFile(text());
-                   if (!chosen.isEmpty())
-                       setText(chosen);
-               }));
+    addButtonCommand(this, browse, [this] {
+        const QString chosen = chooseFile(text());
+        if (!chosen.isEmpty())
+            setText(chosen);
+    });
 }
 
 QString FileEdit::text() const

@@ -76,9 +76,9 @@ TFMain::TFMain(db::Database& database, IniFile& ini, IMessages& messages,
     dataLayout->addWidget(firstRow);
     dataLayout->addLayout(buttons);
 
-    followAction(BBGo, addCommand(this, BBGo->text(), {}, [this] { BBGoClick(Mode::Replace); }));
-    followAction(BBAdd, addCommand(this, BBAdd->text(), {}, [this] { BBGoClick(Mode::Add); }));
-    followAction(photos->BBFoto, addCommand(this, photos->BBFoto->text(), {}, [this] { BBFotoClick(); }));
+    addButtonCommand(this, BBGo, [this] { BBGoClick(Mode::Replace); });
+    addButtonCommand(this, BBAdd, [this] { BBGoClick(Mode::Add); });
+    addButtonCommand(this, photos->BBFoto, [this] { BBFotoClick(); });
 }
 
 Settings TFMain::settings() const

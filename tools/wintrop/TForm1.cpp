@@ -41,7 +41,7 @@ TForm1::TForm1(db::Database& database, IMessages& messages, IErrorReporter& erro
     layout->addWidget(Button1, 0, Qt::AlignCenter);
     setMinimumWidth(380);
 
-    followAction(Button1, addCommand(this, Button1->text(), {}, [this] { Button1Click(); }));
+    addButtonCommand(this, Button1, [this] { Button1Click(); });
 }
 
 void TForm1::Button1Click()

@@ -129,10 +129,8 @@ TFMain::TFMain(db::Database& target, db::Database& source, IMessages& messages, 
     layout->addLayout(top, 1);
     layout->addWidget(Panel2);
 
-    m_copy = addCommand(this, Button1->text(), {}, [this] { Button1Click(); });
-    followAction(Button1, m_copy);
-    m_restore = addCommand(this, Button2->text(), {}, [this] { Button2Click(); });
-    followAction(Button2, m_restore);
+    m_copy = addButtonCommand(this, Button1, [this] { Button1Click(); });
+    m_restore = addButtonCommand(this, Button2, [this] { Button2Click(); });
     updateCommands();
 }
 

@@ -22,7 +22,7 @@ TFKpp::TFKpp(db::Database& database, IMessages& messages, IErrorReporter& errors
     SBNet = bookwindow::tool(QStringLiteral("SBNet"), QStringLiteral("Поиск компьютера в сети"),
                              QStringLiteral("Поиск компьютера в сети"), this);
     m_tools->insertWidget(0, SBNet);
-    takeAction(SBNet, addCommand(this, SBNet->toolTip(), {}, [this] { SBNetClick(); }));
+    addButtonCommand(this, SBNet, [this] { SBNetClick(); });
     updateCommands();
     reload();
 }

@@ -29,8 +29,7 @@ TFNetComp::TFNetComp(netbrowse::INetBrowser& browser, IMessages& messages, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Computers);
     layout->addLayout(buttons);
-    QAction* select = addCommand(this, BBSelect->text(), {}, [this] { BBSelectClick(); });
-    followAction(BBSelect, select);
+    QAction* select = addButtonCommand(this, BBSelect, [this] { BBSelectClick(); });
     connect(Computers, &QListWidget::itemDoubleClicked, select, &QAction::trigger);
     connect(BBExit, &QPushButton::clicked, this, &TFNetComp::reject);
     Computers->addItems(netbrowse::walk(browser));

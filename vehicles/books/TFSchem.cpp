@@ -150,19 +150,15 @@ TFSchem::TFSchem(db::Database& database, TDMOper& oper, const TOperatorSession& 
         Splitter->setSizes({380, 260, 480});
     }
 
-    // Each record button takes its command, named by its hint.
-    const auto command = [this](QToolButton* button, const std::function<void()>& run) {
-        takeAction(button, addCommand(this, button->toolTip(), {}, run));
-    };
-    command(SchInsert, [this] { insertScheme(); });
-    command(SchDelete, [this] { deleteScheme(); });
-    command(SchPost, [this] { postScheme(); });
-    command(SchCancel, [this] { cancelScheme(); });
-    command(KppInsert, [this] { insertLink(); });
-    command(KppDelete, [this] { deleteLink(); });
-    command(KppPost, [this] { postLink(); });
-    command(KppCancel, [this] { cancelLink(); });
-    followAction(BBExit, addCommand(this, BBExit->text(), {}, [this] { reject(); }));
+    addButtonCommand(this, SchInsert, [this] { insertScheme(); });
+    addButtonCommand(this, SchDelete, [this] { deleteScheme(); });
+    addButtonCommand(this, SchPost, [this] { postScheme(); });
+    addButtonCommand(this, SchCancel, [this] { cancelScheme(); });
+    addButtonCommand(this, KppInsert, [this] { insertLink(); });
+    addButtonCommand(this, KppDelete, [this] { deleteLink(); });
+    addButtonCommand(this, KppPost, [this] { postLink(); });
+    addButtonCommand(this, KppCancel, [this] { cancelLink(); });
+    addButtonCommand(this, BBExit, [this] { reject(); });
     connect(GridSch, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_schEdit, item->row()); });
     connect(GridKpp, &QTableWidget::itemChanged, this,

@@ -130,8 +130,8 @@ BookDialog::BookDialog(db::Database& database, IMessages& messages, IErrorReport
     connect(Grid, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { bookwindow::startEdit(m_filling, m_editRow, item->row()); });
     bookwindow::connectRecords(this, Grid, nav, bookwindow::recordCommands(this, 0));
-    followAction(BBSelect, addCommand(this, BBSelect->text(), {}, [this] { BBSelectClick(); }));
-    followAction(BBExit, addCommand(this, BBExit->text(), {}, [this] { reject(); }));
+    addButtonCommand(this, BBSelect, [this] { BBSelectClick(); });
+    addButtonCommand(this, BBExit, [this] { reject(); });
 }
 
 BookDialog::~BookDialog() = default;
@@ -328,7 +328,7 @@ void BookDialog::addRefresh()
     NavRefresh = bookwindow::tool(QStringLiteral("NavRefresh"), QStringLiteral("↻"),
                                   QStringLiteral("Обновить данные"), this);
     m_tools->insertWidget(m_tools->indexOf(NavCancel) + 1, NavRefresh);
-    takeAction(NavRefresh, addCommand(this, NavRefresh->toolTip(), {}, [this] { refresh(); }));
+    addButtonCommand(this, NavRefresh, [this] { refresh(); });
     updateCommands();
 }
 

@@ -62,8 +62,7 @@ TFFindVis::TFFindVis(const QList<VisitorRow>& found, bool canAdd, QWidget* paren
                  new FoundModel(found, nullptr), parent),
       m_found(found), m_canAdd(canAdd)
 {
-    NOk = addCommand(this, BBOk->text(), {}, [this] { BBOkClick(); });
-    followAction(BBOk, NOk);
+    NOk = addButtonCommand(this, BBOk, [this] { BBOkClick(); });
     // Esc is the "Использовать существующего" button; only the window's own
     // close button leaves without a choice.
     NCancel = addCommand(this, BBCancel->text(), QKeySequence(Qt::Key_Escape), [this] { BBCancelClick(); });

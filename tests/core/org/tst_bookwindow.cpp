@@ -34,7 +34,7 @@ void TstBookWindow::buttonTakesTheMenuItem()
         addNamedCommand(&w, "NSave", QStringLiteral("Сохранить настройки"), {}, [&runs] { ++runs; });
     QMenu menu;
     menu.addAction(item);
-    bookwindow::giveAction(b, item);
+    takeAction(b, item);
 
     QCOMPARE(b->defaultAction(), item);
     QCOMPARE(b->objectName(), QStringLiteral("SBSave"));
