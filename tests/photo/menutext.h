@@ -25,3 +25,16 @@ inline QStringList menuText(const QMenuBar* bar)
     }
     return out;
 }
+
+// A picture editor's menu bar: " Файл ", " Правка " ending with the frame
+// item `frame`, the window's own menus `own`, then " Выход ".
+inline QStringList editorMenus(const QString& frame, const QStringList& own = {})
+{
+    return QStringList{
+               QStringLiteral(" Файл : Открыть файл | Сохранить в файл"),
+               QStringLiteral(" Правка : Отменить изменения | Вырезать выделенную часть изображения | "
+                              "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
+                              "Повернуть на 90° по часовой стрелке | - | ") +
+                   frame} +
+           own + QStringList{QStringLiteral(" Выход ")};
+}

@@ -544,12 +544,7 @@ void TstPictEdit::windowMenus()
     IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
     ScriptedMessages messages;
     TFPictEditor w(ini, messages, dir.path());
-    QCOMPARE(menuText(w.MainMenu),
-             (QStringList{" Файл : Открыть файл | Сохранить в файл",
-                          " Правка : Отменить изменения | Вырезать выделенную часть изображения | "
-                          "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
-                          "Повернуть на 90° по часовой стрелке | - | Выравнивать рамку автоматически",
-                          " Выход "}));
+    QCOMPARE(menuText(w.MainMenu), editorMenus(QStringLiteral("Выравнивать рамку автоматически")));
 }
 
 QTEST_MAIN(TstPictEdit)

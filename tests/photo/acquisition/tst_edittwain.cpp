@@ -278,13 +278,9 @@ void TstEditTwain::menus()
     AcqEnv e;
     e.stills.deviceList << FakeStillSource::scanner(QStringLiteral("a"));
     TFEditTwain w(e.context());
-    QCOMPARE(
-        menuText(w.MainMenu),
-        (QStringList{" Файл : Открыть файл | Сохранить в файл",
-                     " Правка : Отменить изменения | Вырезать выделенную часть изображения | "
-                     "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
-                     "Повернуть на 90° по часовой стрелке | - | Выравнивать рамку автоматически",
-                     " Twain-устройство : Подключиться к устройству | - | Получить изображение", " Выход "}));
+    QCOMPARE(menuText(w.MainMenu),
+             editorMenus(QStringLiteral("Выравнивать рамку автоматически"),
+                         {" Twain-устройство : Подключиться к устройству | - | Получить изображение"}));
 }
 
 QTEST_MAIN(TstEditTwain)

@@ -525,15 +525,9 @@ void TstEditVideo::menus()
     AcqEnv e;
     e.video.deviceList << camera(QStringLiteral("one")) << camera(QStringLiteral("two"));
     TFEditVideo video(e.context(3));
-    QCOMPARE(
-        menuText(video.MainMenu),
-        (QStringList{
-            " Файл : Открыть файл | Сохранить в файл",
-            " Правка : Отменить изменения | Вырезать выделенную часть изображения | "
-            "Повернуть на 90° против часовой стрелки | Повернуть на 180° | "
-            "Повернуть на 90° по часовой стрелке | - | Автоматически рисовать рамку 3x4",
-            " Видеокамера : Подключиться к устройству | Отключиться от устройства | - | Получить стоп-кадр",
-            " Выход "}));
+    QCOMPARE(menuText(video.MainMenu), editorMenus(QStringLiteral("Автоматически рисовать рамку 3x4"),
+                                                   {" Видеокамера : Подключиться к устройству | Отключиться "
+                                                    "от устройства | - | Получить стоп-кадр"}));
     TFEditDShow capture(e.context());
     // No " Файл " here; " Правка " without the turns.
     QCOMPARE(menuText(capture.MainMenu),
