@@ -7,6 +7,8 @@
 #include "shared/refusal.h"
 #include "shared/termination.h"
 
+#include <utility>
+
 namespace hadrell
 {
 
@@ -71,7 +73,7 @@ void refuseEarlyClose(db::Transaction& tr, const QList<Step>& steps, const QDate
     for (const Step& step : steps) {
         const Employee& e = step.employee;
         QDateTime start;
-        if (step.fix == Fix::Repoint)
+        if (step.fix == Fix::Repoint || step.fix == Fix::Released)
             start = ofCard.value({e.userId, e.cliN});
         else if (step.fix == Fix::History)
             start = ofEmployee.value(e.userId);
@@ -150,8 +152,8 @@ QList<Step> plan(const Snapshot& s)
     steps.reserve(s.employees.size());
     for (const Employee& e : s.employees) {
         Step step{e, s.oldCodes.value(e.userId, 0)};
-        const qint32 newCode = s.codeByN.value(e.cliN, 0);
-        if (step.oldCode != 0 && step.oldCode != newCode) {
+        step.heldCode = s.codeByN.value(e.cliN, 0);
+        if (step.oldCode != 0 && step.oldCode != step.heldCode) {
             const auto found = s.lowestNByCode.constFind(step.oldCode);
             if (found == s.lowestNByCode.cend()) {
                 step.fix = Fix::NotFound;
@@ -163,19 +165,45 @@ QList<Step> plan(const Snapshot& s)
             step.fix = Fix::History;
         }
         steps.append(step);
+        askEvery(steps.size());
     }
-    // Every holder is among the employees: a re-pointing onto a card that
-    // would end with two holders is left out, until none would.
-    for (bool changed = true; changed;) {
-        changed = false;
-        QHash<int, int> holders;
-        for (const Step& step : std::as_const(steps))
-            ++holders[step.fix == Fix::Repoint ? step.target : step.employee.cliN];
-        for (Step& step : steps)
-            if (step.fix == Fix::Repoint && holders.value(step.target) > 1) {
-                step.fix = Fix::LeftOut;
-                changed = true;
-            }
+    // The card each employee ends with. A not-found employee's pointer names
+    // a card that holds someone else's code: it holds nobody back. Every
+    // re-pointing onto a card that would end with two holders is left out,
+    // and that employee stays on the card pointed to, which may crowd it in
+    // turn: each left out once, so the pass is linear.
+    QHash<int, int> holders;
+    QHash<int, QList<qsizetype>> repointsTo;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Step& step = steps.at(i);
+        if (step.fix == Fix::Repoint) {
+            ++holders[step.target];
+            repointsTo[step.target].append(i);
+        } else if (step.fix != Fix::NotFound) {
+            ++holders[step.employee.cliN];
+        }
+    }
+    QList<int> crowded;
+    for (auto it = holders.cbegin(); it != holders.cend(); ++it)
+        if (it.value() > 1)
+            crowded.append(it.key());
+    qint64 leftOut = 0;
+    while (!crowded.isEmpty()) {
+        const int card = crowded.takeLast();
+        for (const qsizetype i : std::exchange(repointsTo[card], {})) {
+            Step& step = steps[i];
+            step.fix = Fix::LeftOut;
+            --holders[card];
+            if (++holders[step.employee.cliN] > 1)
+                crowded.append(step.employee.cliN);
+            askEvery(++leftOut);
+        }
+    }
+    // A not-found employee lets go of a card that goes to the employee whose
+    // code it holds.
+    for (Step& step : steps) {
+        if (step.fix == Fix::NotFound && !repointsTo.value(step.employee.cliN).isEmpty())
+            step.fix = Fix::Released;
     }
     return steps;
 }
@@ -191,6 +219,10 @@ QString listLine(const Step& step)
     case Fix::NotFound:
         return names(step.employee) + QStringLiteral(" - карта с кодом dec ") + code +
                QStringLiteral(" не найдена в новой БД");
+    case Fix::Released:
+        return names(step.employee) + QStringLiteral(" - карта с кодом dec ") + code +
+               QStringLiteral(" не найдена в новой БД; карта с кодом dec ") + QString::number(step.heldCode) +
+               QStringLiteral(", закрепленная за другим сотрудником, снята");
     case Fix::Repoint:
         return names(step.employee) + QStringLiteral(" - ошибка исправлена");
     case Fix::LeftOut:
@@ -216,7 +248,7 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
     // The rows of the employees it changes are locked first; then the list
     // read again must be the one planned on.
     for (const Step& step : steps)
-        if (step.fix == Fix::Repoint || step.fix == Fix::History) {
+        if (step.fix == Fix::Repoint || step.fix == Fix::History || step.fix == Fix::Released) {
             stopIfRequested();
             change.lockPerson(step.employee.userId);
         }
@@ -230,6 +262,7 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
     QStringList lines;
     int repointed = 0;
     db::Query upd(tr, QString::fromUtf8(sql::QUpdPers));
+    db::Query release(tr, QString::fromUtf8(sql::QReleasePers));
     for (const Step& step : steps) {
         const Employee& e = step.employee;
         CardIssuePeriod period{e.userId, e.cliN, openAt, e.status, oper};
@@ -247,6 +280,10 @@ QStringList repair(CardChange& change, db::Database& oldDb, const QDate& d, cons
         } else if (step.fix == Fix::History) {
             cardperiod::closeAll(tr, e.userId, closeAt, {}, oper);
             cardperiod::open(tr, period);
+        } else if (step.fix == Fix::Released) {
+            release.exec({e.userId});
+            cardperiod::closeOfHolder(tr, e.userId, e.cliN, closeAt, {}, oper);
+            change.touch(e.cliN);
         }
         const QString line = listLine(step);
         if (!line.isEmpty())

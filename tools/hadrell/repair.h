@@ -9,8 +9,12 @@
 // card (history check only). Of several new cards with the old code the
 // lowest N is taken.
 // A re-pointing after which a card would have two holders is left out (and
-// listed), repeated until none would, so cards swapped between employees
-// are still repaired.
+// listed), and so is every re-pointing onto the card that employee keeps, so
+// cards swapped between employees are still repaired. An employee whose old
+// code is not in the new database holds nobody back: when the card pointed
+// to goes to the employee whose code it holds, the pointer is cleared (no
+// card, status 0) and its open periods of that card closed; listed either
+// way. The plan is one linear pass.
 // Periods close at D 00:00 and open at D 04:48 by "переиндексация"; a D
 // before the start of an open period it would close is refused, nothing
 // written.
@@ -19,7 +23,7 @@
 // rows locked, every write, one AcsCommand row per card whose holder changes,
 // committed together or not at all. The old database is only read. A stop
 // request (shared/termination.h) is asked between rows read, employees
-// locked and employees written: StopRequested, and nothing stays.
+// planned, locked and written: StopRequested, and nothing stays.
 
 #include "shared/progress.h"
 
@@ -60,6 +64,9 @@ inline const char* const QCards = "select N, CODE from CLITAB";
 inline const char* const QOpenHist = "select USER_ID, CLI_N from HIST_PCARD where DATE_END is null";
 // pN, pID
 inline const char* const QUpdPers = "update PERSONNEL set CLI_N=? where USER_ID=?";
+// pID: the employee lets go of a card that is someone else's
+inline const char* const QReleasePers =
+    "update PERSONNEL set CLI_N=null, CARD_STS=0, GettingDATE=null where USER_ID=?";
 } // namespace sql
 
 // FIO_OPER and FIO_OPER_END of what the repair writes.
@@ -96,16 +103,19 @@ enum class Fix {
     NotFound, // the old code is not in the new database
     Repoint,  // pointed to the card with the old code
     LeftOut,  // the card with the old code would have two holders
+    Released, // NotFound, and the card pointed to goes to its code's employee
 };
 
 struct Step {
     Employee employee;
     qint32 oldCode = 0;
     Fix fix = Fix::None;
-    int target = 0; // the card pointed to (Repoint, LeftOut)
+    int target = 0;      // the card pointed to (Repoint, LeftOut)
+    qint32 heldCode = 0; // the code of the card pointed to before
 };
 
-// The plan for every employee of the snapshot, in its order.
+// The plan for every employee of the snapshot, in its order; a stop request
+// is asked while it plans.
 QList<Step> plan(const Snapshot& s);
 // The list line of a step; empty for Fix::None.
 QString listLine(const Step& step);

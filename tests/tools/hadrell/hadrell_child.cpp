@@ -6,6 +6,10 @@
 // the programs handle it; prints "start" before the run, "planned" once the
 // employees are read, "half" halfway through the writes, and "done" or
 // "stopped" after it, then waits in its event loop for the signal.
+//
+// velcora_hadrell_child NEW OLD plan: reads both databases as the run does,
+// prints "planning" and plans over and over, SIGTERM handled as the programs
+// handle it, until a stop ends the plan; then prints "stopped".
 
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -32,9 +36,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const bool signalled = argc == 4 && QByteArray(argv[3]) == "signal";
-    if (argc != 3 && !signalled)
+    const bool planning = argc == 4 && QByteArray(argv[3]) == "plan";
+    if (argc != 3 && !signalled && !planning)
         return 2;
-    if (signalled)
+    if (signalled || planning)
         quitOnTerminationSignals(app);
     db::Database newDb;
     db::Database oldDb;
@@ -43,6 +48,21 @@ int main(int argc, char* argv[])
     newDb.connect(p);
     p.database = QString::fromLocal8Bit(argv[2]);
     oldDb.connect(p);
+    if (planning) {
+        db::Transaction newTr(newDb, db::Transaction::ReadOnly);
+        db::Transaction oldTr(oldDb, db::Transaction::ReadOnly);
+        newTr.start();
+        oldTr.start();
+        const hadrell::Snapshot s = hadrell::readSnapshot(newTr, oldTr);
+        say("planning");
+        try {
+            for (;;)
+                hadrell::plan(s);
+        } catch (const StopRequested&) {
+            say("stopped");
+        }
+        return 0;
+    }
     SystemClock clock;
     const QDate d = clock.now().date().addDays(-1);
     if (signalled) {

@@ -69,6 +69,30 @@ inline void swappedPairs(const testsupport::TestDb& fixture, bool old, int total
         {total, old ? 1 : 0});
 }
 
+// Employees 1..total, each with an open period of card N = their USER_ID in
+// the new database, where the cards moved down one number (code 100000 + i
+// now on N = i - 1) and the head's code 100001 is missing; in the old one
+// employee i held card N = i with code 100000 + i. A run re-points every
+// employee but the head onto N = USER_ID - 1.
+inline void shiftedChain(const testsupport::TestDb& fixture, bool old, int total)
+{
+    auto d = fixture.connect();
+    d->execute(
+        QStringLiteral("execute block (total integer = ?, isOld integer = ?) as declare i integer = 1; "
+                       "begin while (i <= total) do begin "
+                       "if (isOld = 1) then insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values "
+                       "(:i, 100000 + :i, 'K' || :i, 'x', 1); "
+                       "else if (i > 1) then insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values "
+                       "(:i - 1, 100000 + :i, 'K' || :i, 'x', 1); "
+                       "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, CLI_N, CARD_STS) "
+                       "values (:i, '1', 'Сотрудник ' || :i, 'Иван', 'Иванович', :i, 1); "
+                       "if (isOld = 0) then insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, "
+                       "CARD_STS, FIO_OPER) values (gen_id(GEN_HIST_PCARD, 1), :i, :i, '2025-01-01', 1, "
+                       "'Оператор'); "
+                       "i = i + 1; end end"),
+        {total, old ? 1 : 0});
+}
+
 // An invalid end leaves the period open.
 inline void period(db::Database& d, int uid, int cliN, const QDateTime& start, const QDateTime& end = {})
 {

@@ -10,6 +10,7 @@
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "shared/termination.h"
 #include "support/commandtable.h"
 #include "tools/hadrell/TFMain.h"
 #include "tools/hadrell/repair.h"
@@ -41,11 +42,11 @@ struct Person {
 
 // The new database's cards (N, CODE): 14 is Дьяков's card now, numbered as
 // Громов's was; 19 and 20 were swapped; 34 and 33 both carry 1013; 18 is
-// missing.
-const QList<QPair<int, qint32>> kCards = {{11, 1001}, {12, 1002}, {13, 1003}, {14, 5014}, {24, 1004},
-                                          {16, 5016}, {17, 5017}, {28, 1008}, {19, 1010}, {20, 1009},
-                                          {21, 5021}, {31, 1011}, {34, 1013}, {33, 1013}, {23, 5023},
-                                          {26, 1014}, {25, 5025}, {35, -5},   {99, 9999}};
+// missing; 36 carries Семёнов's code and Рябов points to it.
+const QList<QPair<int, qint32>> kCards = {
+    {11, 1001}, {12, 1002}, {13, 1003}, {14, 5014}, {24, 1004}, {16, 5016}, {17, 5017},
+    {28, 1008}, {19, 1010}, {20, 1009}, {21, 5021}, {31, 1011}, {34, 1013}, {33, 1013},
+    {23, 5023}, {26, 1014}, {25, 5025}, {35, -5},   {99, 9999}, {36, 1017}, {37, 5037}};
 
 const QList<Person> kPeople = {
     {1, "Агеев", "Антон", "Ильич", 11, 1001},     {2, "Белов", "Борис", "Ильич", 12, 1002},
@@ -55,13 +56,14 @@ const QList<Person> kPeople = {
     {9, "Ильин", "Иван", "Ильич", 19, 1009},      {10, "Козлов", "Кирилл", "Ильич", 20, 1010},
     {11, "Лебедев", "Лев", "Ильич", 21, 1011},    {12, "Макаров", "Марк", "Ильич", 31, 0},
     {13, "Никитин", "Никита", "Ильич", 23, 1013}, {14, "О'Нил \"Джон\"", "", QVariant(), 26, 1014},
-    {15, "Павлов", "Пётр", "Ильич", 25, -5},
+    {15, "Павлов", "Пётр", "Ильич", 25, -5},      {16, "Рябов", "Роман", "Ильич", 36, 1016},
+    {17, "Семёнов", "Семён", "Ильич", 37, 1017},
 };
 
 // Open periods before the run (USER_ID, CLI_N); Власов also has a closed
 // period of his card.
-const QList<QPair<int, int>> kOpen = {{1, 11},  {3, 99},  {4, 14},  {5, 14},  {6, 16}, {9, 19},
-                                      {10, 20}, {11, 21}, {12, 31}, {13, 23}, {15, 25}};
+const QList<QPair<int, int>> kOpen = {{1, 11},  {3, 99},  {4, 14},  {5, 14},  {6, 16},  {9, 19}, {10, 20},
+                                      {11, 21}, {12, 31}, {13, 23}, {15, 25}, {16, 36}, {17, 37}};
 
 void fill(Databases& d)
 {
@@ -105,6 +107,9 @@ private slots:
     void initTestCase();
     void employee_data();
     void employee();
+    void releasedEmployeeHasNoCard();
+    void shiftedChainWithTheHeadMissing();
+    void planAsksForAStop();
     void listOrderAndProgress();
     void secondRunWritesNothing();
     void futureDateRefused_data();
@@ -186,6 +191,13 @@ void TstHadrell::employee_data()
                                             << "О'Нил \"Джон\"   - ошибка в истории исправлена";
     QTest::newRow("code with the high bit") << 15 << 35 << QStringList{closed(25), opened(35)}
                                             << QList<int>{25, 35} << "Павлов Пётр Ильич - ошибка исправлена";
+    QTest::newRow("not found, its card goes to its code's employee")
+        << 16 << 0 << QStringList{closed(36)} << QList<int>{36}
+        << "Рябов Роман Ильич - карта с кодом dec 1016 не найдена в новой БД; карта с кодом dec 1017, "
+           "закрепленная за другим сотрудником, снята";
+    QTest::newRow("onto a not-found employee's card")
+        << 17 << 36 << QStringList{closed(37), opened(36)} << QList<int>{36, 37}
+        << "Семёнов Семён Ильич - ошибка исправлена";
 }
 
 void TstHadrell::employee()
@@ -235,6 +247,55 @@ void TstHadrell::employee()
     QCOMPARE(lines(m_lines, fName), line.isEmpty() ? QStringList{} : QStringList{line});
 }
 
+void TstHadrell::releasedEmployeeHasNoCard()
+{
+    db::Transaction tr(*m_d->newDb, db::Transaction::ReadOnly);
+    QCOMPARE(db::selectAll(tr, QStringLiteral("select CLI_N, CARD_STS, GettingDATE from PERSONNEL where "
+                                              "USER_ID=16")),
+             (QList<QVariantList>{{QVariant(), 0, QVariant()}}));
+}
+
+// Every card moved down one number and the head's card is gone: the head's
+// stale pointer holds nobody back, every other employee is re-pointed in
+// one run, and the head is left without a card.
+void TstHadrell::shiftedChainWithTheHeadMissing()
+{
+    constexpr int kChain = 2000;
+    Databases d;
+    shiftedChain(*d.newFixture, false, kChain);
+    shiftedChain(*d.oldFixture, true, kChain);
+    FixedClock clock(kNow);
+    const QStringList listed = hadrell::run(*d.newDb, *d.oldDb, kNow.date().addDays(-1), clock, {});
+    db::Database& n = *d.newDb;
+    const auto count = [&n](const char* sql) { return db::scalar(n, QString::fromUtf8(sql)).toInt(); };
+    QCOMPARE(count("select count(*) from PERSONNEL where CLI_N = USER_ID - 1"), kChain - 1);
+    QCOMPARE(count("select count(*) from PERSONNEL where USER_ID = 1 and CLI_N is null and CARD_STS = 0"), 1);
+    QCOMPARE(count("select count(*) from HIST_PCARD h join PERSONNEL p on p.USER_ID = h.USER_ID and "
+                   "p.CLI_N = h.CLI_N where h.DATE_END is null"),
+             kChain - 1);
+    QCOMPARE(count("select count(*) from HIST_PCARD where DATE_END is null"), kChain - 1);
+    QCOMPARE(count("select count(*) from DBCMDS"), kChain - 1);
+    QCOMPARE(listed.size(), kChain);
+    QCOMPARE(listed.filter(QStringLiteral(" - ошибка исправлена")).size(), kChain - 1);
+    QCOMPARE(listed
+                 .filter(QStringLiteral("Сотрудник 1 Иван Иванович - карта с кодом dec 100001 не найдена в "
+                                        "новой БД; карта с кодом dec 100002"))
+                 .size(),
+             1);
+}
+
+// The plan asks for a stop while it plans.
+void TstHadrell::planAsksForAStop()
+{
+    hadrell::Snapshot s;
+    for (int i = 1; i <= 5000; ++i)
+        s.employees.append({i, QStringLiteral("Сотрудник"), {}, {}, i, 1});
+    requestTermination();
+    QVERIFY_THROWS_EXCEPTION(StopRequested, hadrell::plan(s));
+    clearTerminationRequest();
+    QCOMPARE(hadrell::plan(s).size(), 5000);
+}
+
 void TstHadrell::listOrderAndProgress()
 {
     // Surname order; every card ends with one holder.
@@ -242,13 +303,13 @@ void TstHadrell::listOrderAndProgress()
     for (const QString& l : m_lines)
         surnames.append(l.section(QLatin1Char(' '), 0, 0));
     QCOMPARE(surnames, (QStringList{"Белов", "Власов", "Громов", "Ершов", "Жуков", "Зуев", "Ильин", "Козлов",
-                                    "Лебедев", "Никитин", "О'Нил", "Павлов"}));
+                                    "Лебедев", "Никитин", "О'Нил", "Павлов", "Рябов", "Семёнов"}));
     QCOMPARE(db::scalar(*m_d->newDb, QStringLiteral("select count(*) from (select CLI_N from PERSONNEL where "
                                                     "CLI_N > 0 group by CLI_N having count(*) > 1)"))
                  .toInt(),
              0);
     // One command row per card whose holder changed.
-    QCOMPARE(db::scalar(*m_d->newDb, QStringLiteral("select count(*) from DBCMDS")).toInt(), 9);
+    QCOMPARE(db::scalar(*m_d->newDb, QStringLiteral("select count(*) from DBCMDS")).toInt(), 11);
     QList<int> expected{-int(kPeople.size())};
     for (int i = 1; i <= kPeople.size(); ++i)
         expected.append(i);

@@ -2,7 +2,8 @@
 // re-pointed), sent while it reads, while it locks the employees and halfway
 // through its writes: each time it ends within 10 s, stopped, and both
 // databases hold exactly what they held before. Sent after the run, it ends
-// the program with the whole repair committed.
+// the program with the whole repair committed. Sent while it plans, it ends
+// the plan within 10 s.
 
 #include "hadrellsupport.h"
 
@@ -42,6 +43,7 @@ private slots:
     void initTestCase();
     void signalled_data();
     void signalled();
+    void signalledWhilePlanning();
 
 private:
     std::unique_ptr<testsupport::TestDb> m_new = schemaDb();
@@ -113,6 +115,37 @@ void TstHadrellStop::signalled()
             0);
         QCOMPARE(db::scalar(*n, QStringLiteral("select count(*) from DBCMDS")).toInt(), kEmployees);
     }
+}
+
+// SIGTERM while the child plans a chain of 20,000 employees (the head's card
+// missing) over and over: the plan asks for the stop and the child ends
+// within 10 s.
+void TstHadrellStop::signalledWhilePlanning()
+{
+    std::unique_ptr<testsupport::TestDb> newDb = schemaDb();
+    std::unique_ptr<testsupport::TestDb> oldDb = schemaDb();
+    shiftedChain(*newDb, false, kEmployees);
+    shiftedChain(*oldDb, true, kEmployees);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral(HADRELL_CHILD), {newDb->path(), oldDb->path(), QStringLiteral("plan")});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains("planning\n") && child.waitForReadyRead(300000))
+        said += child.readAll();
+    QVERIFY2(said.contains("planning\n"), said.constData());
+    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+    const bool ended = child.waitForFinished(EndWithinMs);
+    said += child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(ended,
+             qPrintable(QStringLiteral("still planning 10 s after the signal\n") + QString::fromUtf8(said)));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(said.contains("\nstopped\n"), said.constData());
 }
 
 QTEST_MAIN(TstHadrellStop)
