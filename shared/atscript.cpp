@@ -76,10 +76,11 @@ bool restBlank(const QString& line, qsizetype from)
     return true;
 }
 
-// Reads one line from state `in` up to its ending "@". `in` is left as the
-// line's end leaves it: Code after a cut in code (the rest of the line is
-// dropped), the comment or quote still open after a cut inside one (a "--"
-// comment ends with its line).
+// Reads one line from state `in` up to its ending "@", and on past it: `in`
+// is left as the line's end leaves it. After a cut in code the rest of the
+// line (which does not run) is read too, with every "@" in it as text: a
+// comment or quote it opens stays open on the next lines. A "--" comment
+// ends with its line.
 Cut scanLine(const QString& line, In& in)
 {
     Cut cut;
@@ -87,9 +88,8 @@ Cut scanLine(const QString& line, In& in)
         const QChar c = line.at(i);
         const QChar next = i + 1 < line.size() ? line.at(i + 1) : QChar();
         if (in == In::Code) {
-            if (c == kEnd) {
+            if (c == kEnd && cut.at < 0) {
                 cut.at = i;
-                return cut;
             } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
                 in = In::LineComment;
                 ++i;
@@ -103,7 +103,7 @@ Cut scanLine(const QString& line, In& in)
             }
             continue;
         }
-        if (c == kEnd && restBlank(line, i + 1)) {
+        if (c == kEnd && cut.at < 0 && restBlank(line, i + 1)) {
             cut = {i, true};
             break;
         }
@@ -175,14 +175,20 @@ QList<Statement> readJoined(const QStringList& lines)
         // A statement begun inside a comment or quote that an earlier cut
         // left open cannot run as written either.
         current.end = cut.inside || current.startsInside ? End::AtInside : End::At;
-        if (!cut.inside && holdsCode(line.mid(cut.at + 1)))
-            current.dropped = line.mid(cut.at + 1).trimmed();
+        // What follows a cut in code and leaves a comment or quote open
+        // begins the next statement, which is not run; else it is dropped.
+        const QString rest = cut.inside ? QString() : line.mid(cut.at + 1).trimmed();
+        const bool restOpens = !cut.inside && in != In::Code;
+        if (!restOpens && holdsCode(rest))
+            current.dropped = rest;
         if (!current.lines.isEmpty())
             out << current;
         else if (!current.dropped.isEmpty())
             out << Statement{{}, i, End::At, false, current.dropped};
         current = Statement();
         current.startsInside = in != In::Code;
+        if (restOpens)
+            add(rest, i);
     }
     if (!current.lines.isEmpty()) {
         current.end = End::None;
@@ -207,10 +213,12 @@ QList<LineStatement> readEachLine(const QStringList& lines)
     for (const QString& line : lines) {
         const bool startsInside = in != In::Code;
         const Cut cut = scanLine(line, in);
-        // A line is a statement by itself: one begun or left inside quoted
-        // text or a comment is not run.
+        // A line is a statement by itself: one begun inside quoted text or a
+        // comment, cut inside one, or left inside one without a cut is not
+        // run. A comment or quote opened after a cut in code ends nothing
+        // before it.
         LineStatement one{cut.at < 0 ? line : line.left(cut.at),
-                          startsInside || cut.inside || in != In::Code};
+                          startsInside || cut.inside || (cut.at < 0 && in != In::Code)};
         if (blank(one.text))
             one.text.clear();
         out << one;

@@ -11,13 +11,17 @@
 // an end, but the cut would fall inside an open comment or quote, so that
 // statement is not run (listed as such). The comment or quote stays open
 // past such a cut: every statement up to its close, the one it closes in
-// included, is not run either. The stored scripts, whose every "@" ends a
-// line outside quotes and comments, read the same as by the plain line rule.
+// included, is not run either. The whole text is read with one state: what
+// follows an ending "@" on its line does not run, but it is read as well, so
+// a comment or quote it opens stays open over the next lines by the same
+// rule. The stored scripts, whose every "@" ends a line outside quotes and
+// comments, read the same as by the plain line rule.
 //
 // Two runners:
 // - the workstation's upgrade runner takes every line by itself: a line with
 //   an ending "@" runs the text before it, any other non-empty line runs
-//   whole; a line begun or left inside a comment or quote is not run;
+//   whole; a line begun inside a comment or quote, cut inside one, or left
+//   inside one without an "@" in code is not run;
 // - the first-run tool's and the script tool's runner joins the lines into
 //   the statement that the next ending "@" ends (so a statement may span
 //   lines); lines after the last ending "@" end no statement and are not run.
@@ -62,7 +66,9 @@ struct Statement {
     qsizetype firstLine = 0; // index of its first line in the script
     End end = End::At;
     bool startsInside = false; // begun inside a comment or quote left open by a cut
-    QString dropped;           // code after the ending "@" on its line: not run
+                               // (it may begin with what followed that cut's "@")
+    QString dropped;           // code after the ending "@" on its line that leaves
+                               // no comment or quote open: not run
 };
 
 // The joined reading: every statement in order, the unended rest (End::None)

@@ -166,6 +166,45 @@ private slots:
             << QStringLiteral("select 1 from T -- a@b@\ndrop table B@\n") << Statements{{"drop table B"}}
             << Statements{{"select 1 from T -- a@b"}} << QStringList{} << QStringList{"drop table B"} << false
             << QStringList{};
+        // What follows an ending "@" is read too: a comment or quote it
+        // opens stays open over the next lines.
+        QTest::newRow("@ then /* over statements")
+            << QStringLiteral("insert into T (X) values (100)@ /* switched off:\ndelete from T where X > 5@\n"
+                              "delete from T@\n*/\ndrop table B@\n")
+            << Statements{{"insert into T (X) values (100)"}}
+            << Statements{{"/* switched off:", "delete from T where X > 5"},
+                          {"delete from T"},
+                          {"*/", "drop table B"}}
+            << QStringList{} << QStringList{"insert into T (X) values (100)", "drop table B"} << false
+            << QStringList{};
+        QTest::newRow("@ then ' over statements")
+            << QStringLiteral("insert into T (X) values (100)@ 'switched off:\ndelete from T where X > 5@\n"
+                              "delete from T@\n'@\ndrop table B@\n")
+            << Statements{{"insert into T (X) values (100)"}, {"drop table B"}}
+            << Statements{{"'switched off:", "delete from T where X > 5"}, {"delete from T"}, {"'"}}
+            << QStringList{} << QStringList{"insert into T (X) values (100)", "drop table B"} << false
+            << QStringList{};
+        QTest::newRow("a comment opened after @ closes on an @ line")
+            << QStringLiteral(
+                   "insert into T (X) values (100)@ /* switched off:\ndelete from T@ */\ndrop table B@\n")
+            << Statements{{"insert into T (X) values (100)"}}
+            << Statements{{"/* switched off:", "delete from T@ */", "drop table B"}} << QStringList{}
+            << QStringList{"insert into T (X) values (100)", "drop table B"} << false << QStringList{};
+        QTest::newRow("a quote opened after @ closes on an @ line")
+            << QStringLiteral("update T set X = 1@ 'note:\ndelete from T@ '\ndrop table B@\n")
+            << Statements{{"update T set X = 1"}}
+            << Statements{{"'note:", "delete from T@ '", "drop table B"}} << QStringList{}
+            << QStringList{"update T set X = 1", "drop table B"} << false << QStringList{};
+        QTest::newRow("a quote inside a comment opened after @")
+            << QStringLiteral(
+                   "insert into T (X) values (100)@ /* don't run:\ndelete from T@\n*/@\ndrop table B@\n")
+            << Statements{{"insert into T (X) values (100)"}, {"drop table B"}}
+            << Statements{{"/* don't run:", "delete from T"}, {"*/"}} << QStringList{}
+            << QStringList{"insert into T (X) values (100)", "drop table B"} << false << QStringList{};
+        QTest::newRow("a comment opened and closed after @ is dropped text")
+            << QStringLiteral("drop table A@ /* done */ drop table C\ndrop table B@\n")
+            << Statements{{"drop table A"}, {"drop table B"}} << Statements{} << QStringList{}
+            << QStringList{"drop table A", "drop table B"} << false << QStringList{"/* done */ drop table C"};
         QTest::newRow("unclosed quote runs to the end")
             << QStringLiteral("drop table A@\nupdate T set S = 'x@y\n") << Statements{{"drop table A"}}
             << Statements{} << QStringList{"update T set S = 'x@y"} << QStringList{"drop table A"} << false
@@ -216,6 +255,23 @@ private slots:
             << QStringLiteral("update T_NEVER set S = \"a@\ndelete from T_NEVER@\nb\"@\n"
                               "insert into T_NEVER (X) values (100)@\n")
             << 3;
+        // A comment or quote opened after an ending "@".
+        QTest::newRow("@ then /* over statements")
+            << QStringLiteral("insert into T_NEVER (X) values (100)@ /* switched off:\n"
+                              "delete from T_NEVER where X > 5@\ndelete from T_NEVER@\n*/\n")
+            << 2;
+        QTest::newRow("@ then ' over statements")
+            << QStringLiteral("insert into T_NEVER (X) values (100)@ 'switched off:\n"
+                              "delete from T_NEVER where X > 5@\ndelete from T_NEVER@\n'@\n")
+            << 3;
+        QTest::newRow("a comment opened after @ closes on an @ line")
+            << QStringLiteral("insert into T_NEVER (X) values (100)@ /* switched off:\n"
+                              "delete from T_NEVER where X > 5@\ndelete from T_NEVER@ */\n")
+            << 1;
+        QTest::newRow("a quote inside a comment opened after @")
+            << QStringLiteral("insert into T_NEVER (X) values (100)@ /* don't: 'x\n"
+                              "delete from T_NEVER@\n*/@\n")
+            << 2;
     }
 
     void openCommentsAndQuotesRunNothing()

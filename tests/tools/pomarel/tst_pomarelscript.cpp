@@ -57,6 +57,8 @@ private slots:
     void atInsideACommentEndsNothing();
     void commentedOutBlockRunsNothing();
     void codeAfterAtIsListed();
+    void openedAfterAtRunsNothing_data();
+    void openedAfterAtRunsNothing();
     void stopRequestEndsTheRunBeforeTheNextStatement();
     void refusedFilesRunNothing_data();
     void refusedFilesRunNothing();
@@ -247,6 +249,65 @@ void TstPomarelScript::codeAfterAtIsListed()
                                                         "Не выполнено (текст после @ в той же строке):",
                                                         "insert into T_LINE (X) values (2)@"}));
     QCOMPARE(count(QStringLiteral("select sum(X) from T_LINE")), 4);
+}
+
+// A comment or quote opened after an ending "@" stays open over the next
+// lines: none of the deletes in it runs, each is listed as not run, and the
+// table keeps its 20 rows and the one inserted before the "@".
+void TstPomarelScript::openedAfterAtRunsNothing_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("notRun");
+    QTest::newRow("@ /*") << QByteArray("insert into T_OPEN (X) values (100)@ /* switched off:\n"
+                                        "delete from T_OPEN where X > 5@\n"
+                                        "delete from T_OPEN@\n"
+                                        "*/\n")
+                          << QStringList{"/* switched off:", "delete from T_OPEN where X > 5", ";",
+                                         "delete from T_OPEN", ";"};
+    QTest::newRow("@ '")
+        << QByteArray("insert into T_OPEN (X) values (100)@ 'switched off:\n"
+                      "delete from T_OPEN where X > 5@\n"
+                      "delete from T_OPEN@\n"
+                      "'@\n")
+        << QStringList{
+               "'switched off:", "delete from T_OPEN where X > 5", ";", "delete from T_OPEN", ";", "'", ";"};
+    QTest::newRow("the comment closes on an @ line")
+        << QByteArray("insert into T_OPEN (X) values (100)@ /* switched off:\n"
+                      "delete from T_OPEN where X > 5@\n"
+                      "delete from T_OPEN@ */\n"
+                      "delete from T_OPEN where X = 1@\n")
+        << QStringList{"/* switched off:",       "delete from T_OPEN where X > 5", ";",
+                       "delete from T_OPEN@ */", "delete from T_OPEN where X = 1", ";"};
+    QTest::newRow("a quote inside the comment")
+        << QByteArray("insert into T_OPEN (X) values (100)@ /* don't run:\n"
+                      "delete from T_OPEN where X > 5@\n"
+                      "delete from T_OPEN@\n"
+                      "*/@\n")
+        << QStringList{
+               "/* don't run:", "delete from T_OPEN where X > 5", ";", "delete from T_OPEN", ";", "*/", ";"};
+}
+
+void TstPomarelScript::openedAfterAtRunsNothing()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, notRun);
+    if (!m_db->relationExists(QStringLiteral("T_OPEN")))
+        m_db->execute(QStringLiteral("create table T_OPEN (X integer)"));
+    m_db->execute(QStringLiteral("delete from T_OPEN"));
+    for (int x = 1; x <= 20; ++x)
+        m_db->execute(QStringLiteral("insert into T_OPEN (X) values (?)"), {x});
+    const pomarel::ScriptRun run =
+        pomarel::runScriptFile(*m_db, writeFile(m_dir, QStringLiteral("open.sql"), script));
+    QCOMPARE(pomarel::outcomeText(run), QStringLiteral("Выполнение скрипта завершено с ошибками!"));
+    QVERIFY(run.failures.isEmpty());
+    QVERIFY(run.dropped.isEmpty());
+    const QStringList list = pomarel::errorListLines(run);
+    const QString heading =
+        QStringLiteral("Не выполнено (символ @ внутри комментария или текста в кавычках):");
+    QVERIFY2(list.contains(heading), qPrintable(list.join(QLatin1Char('\n'))));
+    QCOMPARE(list.mid(list.indexOf(heading) + 1, notRun.size()), notRun);
+    QCOMPARE(count(QStringLiteral("select count(*) from T_OPEN")), 21);
+    QCOMPARE(count(QStringLiteral("select count(*) from T_OPEN where X between 1 and 20")), 20);
 }
 
 // A stop request taken before a statement: nothing more runs, the list says
