@@ -275,11 +275,12 @@ QList<Failure> runEachLine(db::Database& database, const QStringList& lines,
 }
 
 JoinedRun runJoinedScript(db::Database& database, const QStringList& lines,
-                          const std::function<void()>& afterStatement, const std::function<bool()>& stop)
+                          const std::function<void()>& afterStatement,
+                          const std::function<bool(qsizetype firstLine)>& stop)
 {
     JoinedRun run;
     for (const Statement& statement : readJoined(lines)) {
-        if (stop && stop()) {
+        if (stop && stop(statement.firstLine)) {
             run.stoppedAt = statement.firstLine;
             return run;
         }
@@ -293,7 +294,7 @@ JoinedRun runJoinedScript(db::Database& database, const QStringList& lines,
                 if (e.isConnectionLost())
                     throw;
                 // A stop cancels the statement in flight: rolled back, not run.
-                if (stop && stop()) {
+                if (stop && stop(statement.firstLine)) {
                     run.stoppedAt = statement.firstLine;
                     return run;
                 }

@@ -135,14 +135,15 @@ struct JoinedRun {
 };
 
 // The joined runner: each statement in its own transaction; a failure does
-// not stop the run. `stop` is asked before every statement: true ends the
-// run there, every statement before it committed. A statement that fails
+// not stop the run. `stop` is asked before every statement, given the
+// statement's first line: true ends the run there, every statement before it
+// committed. A statement that fails
 // while `stop` is true was cancelled by the stop (db::StopWatch): it is
 // rolled back and the run ends at it. `afterStatement` is called
 // after every statement that ran.
 JoinedRun runJoinedScript(db::Database& database, const QStringList& lines,
                           const std::function<void()>& afterStatement = {},
-                          const std::function<bool()>& stop = {});
+                          const std::function<bool(qsizetype firstLine)>& stop = {});
 
 // The first-run tool's runner: runJoinedScript without a stop; the
 // statements not run are failures with insideAtText(), after those that

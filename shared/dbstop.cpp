@@ -6,24 +6,37 @@
 #include <firebird/Interface.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace db
 {
 
-StopWatch::StopWatch(Database& database)
+StopWatch::StopWatch(Database& database) : StopWatch(database, std::chrono::milliseconds::zero(), {}) {}
+
+StopWatch::StopWatch(Database& database, std::chrono::milliseconds endAfter, std::function<void()> beforeEnd)
 {
     Firebird::IAttachment* att = database.attachment();
-    m_thread = std::thread([this, att] {
+    m_thread = std::thread([this, att, endAfter, beforeEnd = std::move(beforeEnd)] {
         std::unique_lock lock(m_mutex);
         while (!m_done) {
             if (terminationRequested()) {
+                const auto deadline = std::chrono::steady_clock::now() + endAfter;
                 Firebird::IMaster* master = Firebird::fb_get_master_interface();
                 Firebird::CheckStatusWrapper st(master->getStatus());
                 // A failure only means nothing was running to cancel.
                 if (att)
                     att->cancelOperation(&st, fb_cancel_raise);
                 st.dispose();
-                return;
+                if (endAfter <= std::chrono::milliseconds::zero())
+                    return;
+                if (m_wake.wait_until(lock, deadline, [this] { return m_done; }))
+                    return;
+                // The engine is still undoing the cancelled statement.
+                if (beforeEnd)
+                    beforeEnd();
+                std::fflush(nullptr);
+                std::_Exit(0);
             }
             m_wake.wait_for(lock, std::chrono::milliseconds(50));
         }

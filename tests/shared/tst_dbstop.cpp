@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
 
 class TstDbStop : public QObject
@@ -20,6 +21,7 @@ class TstDbStop : public QObject
 private slots:
     void cancelsTheRunningStatement();
     void otherErrorsPass();
+    void watchWithAnEndLetsWorkThatEndsInTimeFinish();
     void cleanup() { clearTerminationRequest(); }
 };
 
@@ -78,6 +80,35 @@ void TstDbStop::otherErrorsPass()
         passed = true;
     }
     QVERIFY(passed);
+}
+
+// A watch given an end (the script runner's) cancels as the plain one does;
+// work that ends within that end leaves the process running and the end
+// hook uncalled. (Work that does not is ended with the process: the script
+// runner's stop test.)
+void TstDbStop::watchWithAnEndLetsWorkThatEndsInTimeFinish()
+{
+    testsupport::TestDb fixture;
+    auto d = fixture.connect();
+    db::Transaction tr(*d, db::Transaction::ReadOnly);
+    tr.start();
+    std::atomic<bool> ended = false;
+    bool stopped = false;
+    {
+        db::StopWatch watch(*d, std::chrono::milliseconds(3000), [&ended] { ended = true; });
+        requestTermination();
+        try {
+            db::Query q(tr, QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$types c, "
+                                           "rdb$character_sets e"));
+            q.exec();
+            q.next();
+        } catch (const db::Error&) {
+            stopped = terminationRequested();
+        }
+    }
+    QVERIFY(stopped);
+    QVERIFY(!ended);
+    tr.rollback();
 }
 
 QTEST_GUILESS_MAIN(TstDbStop)

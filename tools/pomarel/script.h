@@ -11,7 +11,11 @@
 // "@" are not run; they are reported as not run. A stop request
 // (shared/termination.h) ends the run between two statements, or cancels the
 // one in flight, which is rolled back; those before stay committed and the
-// report names the line where it stopped. The file is UTF-8 when valid,
+// report names the line where it stopped. A cancelled statement that wrote
+// many rows takes the engine long to undo: when that is not done 5 s after
+// the request, the program ends at once, the line named on the error output,
+// and the engine drops the statement's writes as its transaction is never
+// committed (shared/dbstop.h). The file is UTF-8 when valid,
 // CP1251 otherwise.
 
 #include "shared/atscript.h"

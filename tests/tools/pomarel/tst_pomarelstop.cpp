@@ -24,8 +24,6 @@ constexpr int kSignalAfterMs = 10000;
 constexpr int kEndWithinMs = 10000;
 // Statements of the script; each takes a moment of the engine's work.
 constexpr int kStatements = 60000;
-// Into the one long statement.
-constexpr int kInFlightAfterMs = 3000;
 
 // Pomarel in a folder of its own, running `script` on the fixture; SIGTERM
 // `signalAfterMs` after its run began.
@@ -101,6 +99,7 @@ class TstPomarelStop : public QObject
 
 private slots:
     void sigtermEndsTheRunBetweenStatements();
+    void sigtermCancelsTheStatementInFlight_data();
     void sigtermCancelsTheStatementInFlight();
 };
 
@@ -128,9 +127,18 @@ void TstPomarelStop::sigtermEndsTheRunBetweenStatements()
 }
 
 // One statement that runs for minutes: the stop cancels it, its inserts are
-// rolled back and the list names its line.
+// rolled back and the list names its line. After 10 s of inserts the engine
+// would take longer than that to undo them: the program ends all the same.
+void TstPomarelStop::sigtermCancelsTheStatementInFlight_data()
+{
+    QTest::addColumn<int>("inFlightMs");
+    QTest::newRow("3 s into it") << 3000;
+    QTest::newRow("10 s into it") << 10000;
+}
+
 void TstPomarelStop::sigtermCancelsTheStatementInFlight()
 {
+    QFETCH(int, inFlightMs);
     testsupport::TestDb fixture;
     fixture.connect()->execute(QStringLiteral("create table T_LONG (X integer not null)"));
     const QByteArray script = "insert into T_LONG (X) values (0)@\n"
@@ -140,7 +148,7 @@ void TstPomarelStop::sigtermCancelsTheStatementInFlight()
                               "    insert into T_LONG (X) values (:i);\n"
                               "  end\n"
                               "end@\n";
-    const StoppedRun run = runAndStop(fixture, script, kInFlightAfterMs);
+    const StoppedRun run = runAndStop(fixture, script, inFlightMs);
     QVERIFY2(run.ended, qPrintable(QStringLiteral("still running %1 ms after SIGTERM").arg(run.tookMs)));
     qInfo("%lld ms after SIGTERM", run.tookMs);
     QCOMPARE(run.stoppedAt, 2);
