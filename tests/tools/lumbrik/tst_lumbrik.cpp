@@ -622,9 +622,9 @@ void TstLumbrik::clearLeavesPlaceholder()
              2);
     QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 2);
 
-    // The next card the ACS trigger numbers takes 2, beside the placeholder.
+    // The next card the ACS trigger numbers goes past the cards that were.
     m_db->execute(QStringLiteral("insert into CLITAB (CODE, F_NAME) values (77, 'Новая')"));
-    QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=77")).toInt(), 2);
+    QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=77")).toInt(), 10);
 }
 
 void TstLumbrik::clearRefusedWhileEmployeesHoldCards()
