@@ -2,6 +2,7 @@
 
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/keygenerators.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 
@@ -218,32 +219,8 @@ qint64 generatorValue(db::Transaction& tr, const QString& generator)
     return q.scalar().toLongLong();
 }
 
-// Moves a generator by delta (a number of ours, never outside input).
-void moveGenerator(db::Transaction& tr, const QString& generator, qint64 delta)
-{
-    if (delta != 0)
-        db::Query(tr, QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE")
-                          .arg(db::identifier(generator))
-                          .arg(delta))
-            .scalar();
-}
-
-// Raises a generator to at least key; a higher one stays.
-void raiseGenerator(db::Transaction& tr, const QString& generator, qint64 key)
-{
-    const qint64 now = generatorValue(tr, generator);
-    if (now < key)
-        moveGenerator(tr, generator, key - now);
-}
-
-QString generatorsLaterText(const QString& error)
-{
-    return QStringLiteral("Карточки перенесены, но генераторы номеров не выставлены:\n") + error +
-           QStringLiteral("\nОни будут выставлены при следующем запуске программы.");
-}
-
-// Keys counted in memory from a generator's value; the generator is moved
-// past the last key given after the commit.
+// Keys counted in memory from a generator's value; the generator is raised
+// past the last key given before the commit.
 struct KeyCounter {
     QString generator;
     qint64 start = 0;
@@ -284,7 +261,7 @@ private:
         stopIfRequested();
         m_progress.next();
     }
-    void settleGenerators();
+    void raiseGenerators();
     int insertCard(const Card& values);
     Card emptyCard(const Card& c) const;
     Card freeCard(const Card& c) const;
@@ -782,11 +759,15 @@ bool Conversion::run()
         for (const char* t : {"PHOTOS", "PHOTOS_BIG"})
             db::Query(*m_tr, QStringLiteral("delete from %1 where CLI_N < 0").arg(QLatin1String(t))).exec();
 
-        // 10: one commit. A generator is not undone by a rollback: they move
-        // after it (settleGenerators).
+        // 10: one commit. The generators rise first: a commit that completes
+        // leaves none below its keys, whatever happens after it; a rollback
+        // leaves a gap, never a key given twice.
         releaseStatements();
         m_progress.finish();
+        raiseGenerators();
         m_tr->commit();
+        if (m_opt.committed)
+            m_opt.committed();
     } catch (const StopRequested&) {
         // Nothing of the run stays.
         releaseStatements();
@@ -808,29 +789,18 @@ bool Conversion::run()
         ExecQ1(m_db, QStringLiteral("drop table CLITAB_TMP"));
         return false;
     }
-    try {
-        settleGenerators();
-    } catch (const db::Error& e) {
-        m_messages.error(generatorsLaterText(e.text()));
-    }
     m_messages.information(QStringLiteral("Перенос карточек выполнен."));
     ExecQ1(m_db, QStringLiteral("drop table CLITAB_TMP"));
     return true;
 }
 
-// G_CLITAB_N follows the new card numbers (the highest of CLITAB, as the
-// ACS would have numbered them from 1); the other generators pass the last
-// key given.
-void Conversion::settleGenerators()
+// Each generator raised to the larger of its value and the last key this
+// run gave; G_CLITAB_N past the highest new card number.
+void Conversion::raiseGenerators()
 {
-    db::Transaction tr(m_db);
-    tr.start();
-    const qint64 top =
-        db::Query(tr, QStringLiteral("select coalesce(max(N), 0) from CLITAB")).scalar().toLongLong();
-    moveGenerator(tr, QStringLiteral("G_CLITAB_N"), top - generatorValue(tr, QStringLiteral("G_CLITAB_N")));
+    m_db.raiseGenerator(QStringLiteral("G_CLITAB_N"), m_nextCardN - 1);
     for (KeyCounter* k : {&m_personKeys, &m_depJobKeys, &m_historyKeys, &m_histCardKeys, &m_orgKeys})
-        raiseGenerator(tr, k->generator, k->last);
-    tr.commit();
+        m_db.raiseGenerator(k->generator, k->last);
 }
 
 } // namespace
@@ -903,33 +873,7 @@ QString peopleQuestionText()
 
 void raiseGenerators(db::Database& database)
 {
-    struct Keys {
-        const char* generator;
-        const char* table;
-        const char* key;
-    };
-    const Keys all[] = {
-        {"G_CLITAB_N", "CLITAB", "N"},           {"GEN_PERSONNEL", "PERSONNEL", "USER_ID"},
-        {"GEN_DEPJOB", "DEPARTMENT", "CODE"},    {"GEN_DEPJOB", "PROFESSION", "PROFESSION_ID"},
-        {"GEN_HISTORY", "PERS_HISTORY", "CODE"}, {"GEN_HIST_PCARD", "HIST_PCARD", "HIST_ID"},
-        {"GEN_AlienOrg", "AlienOrg", "ORG_ID"}};
-    QList<const Keys*> present;
-    for (const Keys& k : all)
-        if (database.relationExists(QLatin1String(k.table)) &&
-            database.generatorExists(QLatin1String(k.generator)))
-            present << &k;
-    if (present.isEmpty())
-        return;
-    db::Transaction tr(database);
-    tr.start();
-    for (const Keys* k : present) {
-        const qint64 top = db::Query(tr, QStringLiteral("select coalesce(max(%1), 0) from %2")
-                                             .arg(QLatin1String(k->key), QLatin1String(k->table)))
-                               .scalar()
-                               .toLongLong();
-        raiseGenerator(tr, QLatin1String(k->generator), top);
-    }
-    tr.commit();
+    keygen::raiseBelowKeys(database, true);
 }
 
 void ExecQ1(db::Database& database, const QString& sql)

@@ -8,11 +8,12 @@
 // killed run leaves only that empty table, which the next run drops); all
 // the rest is one transaction. Photos never leave the database: each moves
 // to its card's new number by a statement (one row a card).
-// Keys are counted from the generators' values at the start and the
-// generators (G_CLITAB_N included) move only after the commit (a generator
-// is not undone by a rollback), so a failure or a killed run leaves them as
-// they were. A run killed between its commit and that step leaves them
-// behind the keys: raiseGenerators, at the tool's next start, moves them on.
+// Keys are counted from the generators' values at the start; just before
+// the commit each generator (G_CLITAB_N included) rises to the larger of its
+// value and the last key given, and never falls (db::Database::
+// raiseGenerator). A commit that completes leaves no generator below its
+// keys, whatever happens after it; a failure, a stop or a kill before that
+// point leaves them as they were, and a commit that fails leaves a gap.
 
 #include "shared/progress.h"
 
@@ -22,6 +23,8 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 class IClock;
 class IMessages;
@@ -57,6 +60,8 @@ struct ConvertOptions {
     int TFire = -1;      // CLI_KIND of dismissed staff; -1: none chosen
     bool ChFire = false; // dismissed staff's cards with a code become free cards
     bool PerDoorRows = false;
+    // Called right after the commit (a test ends the run there).
+    std::function<void()> committed;
 };
 
 // The conversion ("Перенос карточек сотрудников"). Shows its own messages
@@ -73,10 +78,10 @@ void ExecQ1(db::Database& database, const QString& sql);
 // second run loses (the pass numbers, which the conversion does not carry).
 QString peopleQuestionText();
 
-// Raises each generator the conversion draws from (G_CLITAB_N, GEN_PERSONNEL,
-// GEN_DEPJOB, GEN_HISTORY, GEN_HIST_PCARD, GEN_AlienOrg) to at least the
-// highest key of its tables; a higher generator stays, a table or generator
-// that does not exist yet is passed over.
+// Raises every key generator (keygen::all(), the ACS's too: the ones the
+// conversion draws from among them) to at least the highest key of its
+// tables; a higher generator stays, a table or generator that does not exist
+// yet is passed over.
 void raiseGenerators(db::Database& database);
 
 } // namespace firstrun

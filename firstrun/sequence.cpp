@@ -59,7 +59,7 @@ bool TFirstRun::startUp(const QString& exeDir)
     try {
         UserTypes = userTypesByName(m_db);
         PerDoorRows = detectPerDoorRows(m_db);
-        // A conversion killed between its commit and its generator step.
+        // Generators left below their keys (another tool, an older run).
         raiseGenerators(m_db);
     } catch (const db::Error& e) {
         m_messages.error(e.text());

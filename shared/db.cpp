@@ -432,6 +432,12 @@ qint64 Database::genId(const QString& generator, qint64 step)
     return v;
 }
 
+qint64 Database::raiseGenerator(const QString& generator, qint64 atLeast)
+{
+    const qint64 now = genId(generator, 0);
+    return now < atLeast ? genId(generator, atLeast - now) : now;
+}
+
 bool Database::relationExists(const QString& relation)
 {
     Transaction tr(*this, Transaction::ReadOnly);

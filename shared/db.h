@@ -124,6 +124,12 @@ public:
     void execute(const QString& sql, const QVariantList& params = {});
     // Next value of a generator, drawn in its own committed transaction.
     qint64 genId(const QString& generator, qint64 step = 1);
+    // Raises a generator to atLeast, never lowers it: the one way a program
+    // moves a generator other than drawing from it. Another connection may
+    // draw meanwhile (a row numbered, not yet committed): the raise adds to
+    // the value it finds, so the result is atLeast or more. Returns the
+    // value after.
+    qint64 raiseGenerator(const QString& generator, qint64 atLeast);
 
     // Catalogue checks (names compared upper-cased, as Firebird stores them).
     bool relationExists(const QString& relation);

@@ -8,6 +8,7 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
+#include "shared/keygenerators.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/rightsmask.h"
@@ -156,6 +157,7 @@ TStartup::Outcome TStartup::run(const QString& exeDir)
     try {
         buildTree();
         clearRightMasks();
+        raiseKeyGenerators();
         readLevels();
         readDoorTable();
         readServerName();
@@ -312,11 +314,11 @@ QString logNumberingOffText()
 {
     return QStringLiteral(
         "Триггер TR_LOGTAB_N журнала событий СКД (таблица LOGTAB) выключен: перенос журнала программой "
-        "Yselde "
-        "не был завершён. Пока триггер выключен, СКД не может записывать события проходов.\n"
+        "Yselde не был завершён. Пока триггер выключен, СКД не может записывать события проходов.\n"
         "Запустите Yselde и завершите перенос кнопкой \"Выполнить\": в его конце триггер будет "
-        "восстановлен. Если завершить перенос сейчас нельзя, нажмите \"Восстановить триггер\": "
-        "остальные события можно будет перенести позже.");
+        "восстановлен, до тех пор СКД не записывает события. Если ждать нельзя, нажмите \"Восстановить "
+        "триггер\": СКД сразу сможет записывать события, а остальные события можно будет перенести позже "
+        "кнопкой \"Выполнить\", не прерывая записи событий СКД.");
 }
 
 void TStartup::warnLogNumberingOff()
@@ -353,6 +355,17 @@ void TStartup::clearRightMasks()
         if (e.isConnectionLost())
             throw;
         // The ACS's own rights stay as they were; nothing to tell the operator.
+    }
+}
+
+void TStartup::raiseKeyGenerators()
+{
+    try {
+        keygen::raiseBelowKeys(m_dm.database());
+    } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        // No right to move a generator: the new rows' keys tell it at once.
     }
 }
 

@@ -128,6 +128,10 @@ public:
     void warnLogNumberingOff();
     void buildTree();
     void clearRightMasks();
+    // Every pass-office key generator found below its table's keys (a tool
+    // or a conversion stopped after its commit) raised to the highest key
+    // (keygen::raiseBelowKeys); one it may not move is left as it is.
+    void raiseKeyGenerators();
     void readLevels();
     void readDoorTable();
     void readServerName();

@@ -2,7 +2,7 @@
 // the progress, waiting there until it is killed. Used by the conversion's
 // kill test: arguments are the database file, "rows" or "mask" for the door
 // model, and the step at which to stop ("end": where the progress ends, just
-// before the commit).
+// before the commit; "commit": right after the commit).
 #include "firstrun/convert.h"
 #include "shared/clock.h"
 #include "shared/db.h"
@@ -26,7 +26,14 @@ int main(int argc, char** argv)
     options.TFire = 5;
     options.PerDoorRows = args.at(2) == QLatin1String("rows");
     const bool atEnd = args.at(3) == QLatin1String("end");
-    const int stopAt = atEnd ? 0 : args.at(3).toInt();
+    const bool atCommit = args.at(3) == QLatin1String("commit");
+    const int stopAt = atEnd || atCommit ? 0 : args.at(3).toInt();
+    if (atCommit)
+        options.committed = [] {
+            std::printf("committed\n");
+            std::fflush(stdout);
+            std::getchar();
+        };
     ScriptedMessages messages;
     FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30)));
     qint64 total = 0;

@@ -639,8 +639,9 @@ private slots:
     }
 
     // A generator is not undone by a rollback: a run that stops after its
-    // last card (killed, or its commit refused) leaves the ACS's card
-    // generator where it was, and the ACS's next card insert goes through.
+    // last card leaves the generators where they were; one whose commit is
+    // refused leaves them raised (a gap, never a key given twice). The
+    // ACS's next card insert goes through.
     void stoppedBeforeCommitLeavesCardsInsertable_data()
     {
         QTest::addColumn<QString>("how");
@@ -694,20 +695,77 @@ private slots:
             QVERIFY(m.shown.at(m.shown.size() - 2).text.contains(QStringLiteral("commit refused")));
             a.d->execute("drop trigger T_COMMIT_REFUSE");
         }
-        QCOMPARE(a.dump(), before);
+        const QStringList after = a.dump();
+        if (how == QLatin1String("commit")) {
+            // The generators rose before the commit; nothing else changed.
+            const auto rowsOnly = [](QStringList dump) {
+                dump.removeIf([](const QString& line) { return line.contains(QLatin1Char('=')); });
+                return dump;
+            };
+            QCOMPARE(rowsOnly(after), rowsOnly(before));
+            QVERIFY(a.one("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE").toInt() >= 6);
+        } else {
+            QCOMPARE(after, before);
+        }
 
         // The ACS's own insert: N 0, numbered by G_CLITAB_N.
+        const int gen = a.one("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE").toInt();
         a.d->execute("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (0, 7777, '00001E61', 'Новая')");
-        QCOMPARE(a.one("select N from CLITAB where CODE = 7777").toInt(), 7);
+        QCOMPARE(a.one("select N from CLITAB where CODE = 7777").toInt(), gen + 1);
         a.d->execute("delete from CLITAB where CODE = 7777");
 
-        // Run again, the cards are renumbered and the generator follows them.
+        // Run again: the cards are renumbered, the generator is not lowered
+        // under them (a card the ACS numbered meanwhile keeps its number).
         ScriptedMessages m;
         QVERIFY(a.convert(m));
         QCOMPARE(a.one("select max(N) from CLITAB").toInt(), 5);
-        QCOMPARE(a.one("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE").toInt(), 5);
+        QCOMPARE(a.one("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE").toInt(), gen + 1);
         a.d->execute("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (0, 7777, '00001E61', 'Новая')");
-        QCOMPARE(a.one("select N from CLITAB where CODE = 7777").toInt(), 6);
+        QCOMPARE(a.one("select N from CLITAB where CODE = 7777").toInt(), gen + 2);
+    }
+
+    // A run whose commit completes and which then ends (a child killed
+    // right after it): no generator is left below its keys, and a person,
+    // a card history row, a department (as the workstation adds them) and
+    // a card (as the ACS adds it) go in at once.
+    void killedAfterItsCommitLeavesKeysFree()
+    {
+        Acs a;
+        a.card({{"N", 1}, {"CODE", 0}, {"F_NAME", QStringLiteral("Не определен")}});
+        for (int n = 2; n <= 9; ++n)
+            a.staff(n, 5000 + n, QString::number(n), QStringLiteral("Сотрудник%1").arg(n));
+        a.d->disconnect();
+        QProcess child;
+        child.start(QStringLiteral(CONVERT_CHILD),
+                    {a.fixture.path(), QStringLiteral("mask"), QStringLiteral("commit")});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains('\n') && child.waitForReadyRead(60000))
+            out += child.readAllStandardOutput();
+        QCOMPARE(out, QByteArray("committed\n"));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        a.d->connect(a.fixture.params());
+        QCOMPARE(a.one("select count(*) from PERSONNEL").toInt(), 8);
+
+        for (const auto& [g, sql] : {std::pair{"G_CLITAB_N", "select max(N) from CLITAB"},
+                                     std::pair{"GEN_PERSONNEL", "select max(USER_ID) from PERSONNEL"},
+                                     std::pair{"GEN_DEPJOB", "select max(CODE) from DEPARTMENT"},
+                                     std::pair{"GEN_DEPJOB", "select max(PROFESSION_ID) from PROFESSION"},
+                                     std::pair{"GEN_HISTORY", "select max(CODE) from PERS_HISTORY"},
+                                     std::pair{"GEN_HIST_PCARD", "select max(HIST_ID) from HIST_PCARD"}})
+            QVERIFY2(a.one(QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(QLatin1String(g)))
+                             .toInt() >= a.one(QLatin1String(sql)).toInt(),
+                     g);
+        a.d->execute("insert into PERSONNEL (USER_ID, F_NAME, INDICATION) values "
+                     "(gen_id(GEN_PERSONNEL, 1), 'Новый', '1')");
+        a.d->execute("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, CARD_STS, DATE_START) values "
+                     "(gen_id(GEN_HIST_PCARD, 1), 1, 2, 1, current_timestamp)");
+        a.d->execute("insert into DEPARTMENT (CODE, NAME, FULL_NAME, PLANT_ID) values "
+                     "(gen_id(GEN_DEPJOB, 1), 'Новый цех', 'Новый цех', 0)");
+        a.d->execute("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (0, 7777, '00001E61', 'Новая')");
+        QCOMPARE(a.one("select count(*) from PERSONNEL").toInt(), 9);
+        QCOMPARE(a.one("select count(*) from CLITAB where CODE = 7777").toInt(), 1);
     }
 
     // A run killed between its commit and its generator step leaves the

@@ -472,10 +472,12 @@ private:
     QList<int> m_inserted;      // the card number of each inserting entry
 };
 
+// G_CLITAB_N past the stored cards; it only rises (the ACS may be numbering
+// a card meanwhile).
 void setCardGenerator(db::Database& database)
 {
     const qint64 top = db::scalar(database, QString::fromUtf8(sql::QSelMax)).toLongLong();
-    database.execute(QStringLiteral("set generator G_CLITAB_N to %1").arg(top));
+    database.raiseGenerator(QStringLiteral("G_CLITAB_N"), top);
 }
 
 QString errorOf(const QString& text)
@@ -772,8 +774,9 @@ bool clear(CardDesk& desk)
             db::Query(tr, QStringLiteral("delete from ") + t).exec();
         db::Query(tr, QString::fromUtf8(sql::QFirst)).exec();
         change.commit();
-        // Card 1 stands: the ACS numbers the next card 2.
-        database.execute(QStringLiteral("set generator G_CLITAB_N to 1"));
+        // Card 1 stands; the generator is not lowered under the cards gone
+        // (a card the ACS numbered and has not committed keeps its number).
+        database.raiseGenerator(QStringLiteral("G_CLITAB_N"), 1);
         return true;
     });
     return result == cards::Outcome::Done;

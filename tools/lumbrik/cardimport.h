@@ -21,11 +21,13 @@
 // clears them. A card a PERSONNEL row holds never changes holder here.
 //
 // A sheet without a single row from the first data row on is refused, and
-// nothing is written (G_CLITAB_N is set only once a row is taken).
+// nothing is written (G_CLITAB_N is raised to the stored cards only once a
+// row is taken; it is never lowered).
 //
 // The clearing empties the card tables as one change too (a command row a
 // deleted card), refused while employees hold cards, then leaves the
-// placeholder card 1 and G_CLITAB_N at 1, so the ACS numbers the next card 2.
+// placeholder card 1; G_CLITAB_N stays where it was (at least 1), so the
+// ACS numbers its next card past every card it numbered before.
 
 #include "core/cardchange/doormask.h"
 #include "tools/sheetimport/sheetrows.h"

@@ -4,13 +4,19 @@
 // workstation, the ACS or the tools) get fresh keys. Run by hand after a
 // restore or a transfer between databases.
 //
-// Each generator is set to the largest key + 1, an empty table counting as 0;
+// Each generator is raised to the largest key + 1, an empty table counting
+// as 0; one already higher stays (keygen::raiseToKeys): a row another
+// connection numbered and has not committed, or the old events an
+// unfinished log move still copies (its end step put G_LOGTAB_N past them),
+// are never numbered again. Two runs give the same values.
 // GEN_DEPJOB numbers both PROFESSION and DEPARTMENT and goes past both. A
 // table, column or generator the database lacks (an older schema) is skipped;
 // any other failure leaves that generator unset with the database's text and
 // the run goes on. The first query (the largest PROFESSION key) and a lost
 // connection throw db::Error: then nothing is set, or nothing more.
 // Each generator is set in a transaction of its own.
+
+#include "shared/keygenerators.h"
 
 #include <QList>
 #include <QString>
@@ -24,23 +30,15 @@ class Database;
 namespace wintrop
 {
 
-struct KeyColumn {
-    QString table;
-    QString column;
-};
-
-// A generator and the key columns it numbers.
-struct GeneratorRow {
-    QList<KeyColumn> keys;
-    QString generator;
-};
+using KeyColumn = keygen::KeyColumn;
+using GeneratorRow = keygen::KeyGenerator;
 
 // The generators in the order they are set.
 const QList<GeneratorRow>& generatorRows();
 
 struct SetGenerator {
     QString generator;
-    qint64 value = 0;
+    qint64 value = 0; // after the run
 };
 
 struct UnsetGenerator {

@@ -1,9 +1,12 @@
 #include "tools/yselde/logmove.h"
 
+#include "shared/acslog.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/rowbatch.h"
 #include "shared/termination.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <future>
@@ -19,13 +22,17 @@ const QString kMaxLogFrom = QStringLiteral("select max(N) MN from LOGTAB where N
 const QString kMaxLogUpTo = QStringLiteral("select max(N) MN from LOGTAB where N <= ?");
 const QString kMovableAbove =
     QStringLiteral("select first 1 N from LOGTAB where (N > ?) and (EV_N in (7,8,9,10))");
-const QString kGenerator = QStringLiteral("select gen_id(G_LOGTAB_N, 0) from RDB$DATABASE");
+const QString kGenerator = QStringLiteral("G_LOGTAB_N");
 
 const QStringList kLogColumns{"N",         "DT",       "LOGTYPE", "EV_N",    "OBJ_N",
                               "POBJ_T",    "POBJ_N",   "CLI_N",   "EV_TEXT", "OBJ_TEXT",
                               "POBJ_TEXT", "CLI_TEXT", "NUM_KD",  "NUMBER_", "DTNOW"};
 const QString kInsLog = QStringLiteral("insert into LOGTAB(") + kLogColumns.join(QStringLiteral(", ")) +
                         QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+// With the trigger on: the trigger's number returned, then the row given
+// its own.
+const QString kInsLogNumbered = kInsLog + QStringLiteral(" returning N");
+const QString kRenumber = QStringLiteral("update LOGTAB set N = ? where N = ?");
 // The events of one window, in the insert's column order.
 const QString kWindowRows =
     QStringLiteral("select ") + kLogColumns.join(QStringLiteral(", ")) +
@@ -115,9 +122,7 @@ Tops readTops(db::Database& target, db::Database& source)
 // numbers from it meanwhile.
 void raiseGenerator(db::Database& target, qint64 n)
 {
-    const qint64 now = db::scalar(target, kGenerator).toLongLong();
-    if (now < n)
-        target.genId(QStringLiteral("G_LOGTAB_N"), n - now);
+    target.raiseGenerator(kGenerator, n);
 }
 
 // True when the target's rows numbered up to upTo are the source's events
@@ -164,17 +169,18 @@ Window readWindow(db::Database& source, qint64 p)
 }
 
 // The end step after a whole copy; each part that failed. from: an N the
-// target holds, if known (0: none).
-Failures endStep(db::Database& target, qint64 from = 0)
+// target holds, if known (0: none); triggerOn: the trigger is to be
+// switched on.
+Failures endStep(db::Database& target, qint64 from = 0, bool triggerOn = true)
 {
     Failures failures;
     try {
-        const qint64 top = highestN(target, from);
-        if (top > 0)
-            target.execute(QStringLiteral("set generator G_LOGTAB_N to ") + QString::number(top));
+        raiseGenerator(target, highestN(target, from));
     } catch (const std::exception& e) {
         failures.add(e);
     }
+    if (!triggerOn)
+        return failures;
     try {
         target.execute(kTriggerOn);
     } catch (const std::exception& e) {
@@ -209,6 +215,19 @@ Failures endStepUnfinished(db::Database& target, const std::function<qint64()>& 
     raise();
     return failures;
 }
+
+// A window's numbers written by another connection meanwhile (its key
+// taken, or held by a transaction not ended).
+bool isTaken(const std::exception& e)
+{
+    const auto* d = dynamic_cast<const db::Error*>(&e);
+    return d && (d->isUnique() || d->isLockConflict());
+}
+
+// How long a run waits for another connection's window to end: rounds of
+// kTakenWaitMs with nothing new committed.
+constexpr int kTakenWaitMs = 200;
+constexpr int kTakenWaits = 300;
 
 void call(const std::function<void(qint64)>& f, qint64 v)
 {
@@ -246,8 +265,8 @@ QString unfinishedText(qint64 p, qint64 b)
 QString restoreOnlyText()
 {
     return QStringLiteral("Восстановить триггер, не завершая перенос? СКД снова сможет записывать события "
-                          "проходов, а остальные события старой БД можно будет перенести позже кнопкой "
-                          "\"Выполнить\".");
+                          "проходов. Остальные события старой БД можно будет перенести позже кнопкой "
+                          "\"Выполнить\": СКД будет записывать события и во время переноса.");
 }
 
 QString windowText(qint64 p)
@@ -274,6 +293,17 @@ QString copyFailedText(qint64 p, const QString& error)
         .arg(p)
         .arg(p + kWindow)
         .arg(error);
+}
+
+QString takenText(qint64 p)
+{
+    return QStringLiteral("Ошибка при переносе записей с LOGTAB.N от %1до%2: \n"
+                          "события с этими номерами записывает другое подключение к новой БД (прерванный "
+                          "перенос или перенос на другом компьютере), и оно не завершилось за %3 с. "
+                          "Перенесённые события сохранены; повторите перенос кнопкой \"Выполнить\" позже.")
+        .arg(p)
+        .arg(p + kWindow)
+        .arg(kTakenWaits * kTakenWaitMs / 1000);
 }
 
 QString mismatchText(qint64 upTo)
@@ -306,6 +336,9 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
     // The last p a window starts from: with the ACS's rows above b, p = b
     // leaves nothing to copy.
     qint64 last = 0;
+    // The ACS may log meanwhile: its numbers lie past the old database, and
+    // the trigger stays on.
+    bool live = false;
     hooks.progress.begin(-1);
     hooks.progress.item(checkText());
     try {
@@ -318,7 +351,9 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
             messages.warning(mismatchText(p));
             return MoveResult::Refused;
         }
-        target.execute(kTriggerOff);
+        live = !acslog::numberingOff(target) && target.genId(kGenerator, 0) >= b;
+        if (!live)
+            target.execute(kTriggerOff);
     } catch (const std::exception& e) {
         hooks.progress.finish();
         messages.error(errorText(e));
@@ -332,6 +367,8 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
     bool stopped = false;
     // The highest N the target holds: where the end step looks first.
     qint64 top = p;
+    // Windows in a row found taken with nothing new committed.
+    int waits = 0;
     {
         // The next window is read while one is written.
         std::future<Window> next;
@@ -341,7 +378,6 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
         };
         readAhead(p);
         db::Transaction load(target);
-        db::RowBatch ins(load, kInsLog, logColumnTypes(), 16);
         while (p <= last) {
             if (stop()) {
                 stopped = true;
@@ -360,6 +396,9 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
             hooks.progress.item(windowText(p));
             try {
                 load.start();
+                db::RowBatch ins(
+                    load, live ? kInsLogNumbered : kInsLog, logColumnTypes(), 16,
+                    {live ? QStringList{QStringLiteral("type of column LOGTAB.N")} : QStringList{}, {}});
                 for (qsizetype i = 0; i < window.rows.size(); ++i) {
                     if (stop()) {
                         stopped = true;
@@ -372,7 +411,14 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                     load.rollback();
                     break;
                 }
-                ins.flush();
+                const QList<QVariantList> numbered = ins.flush();
+                if (live) {
+                    const QString n = QStringLiteral("type of column LOGTAB.N");
+                    db::RowBatch renumber(load, kRenumber, {n, n}, 16);
+                    for (qsizetype i = 0; i < window.rows.size(); ++i)
+                        renumber.add({window.rows.value(i, 0), numbered.at(i).at(0)});
+                    renumber.flush();
+                }
                 load.commit();
             } catch (const std::exception& e) {
                 try {
@@ -381,10 +427,40 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                 } catch (const std::exception&) {
                     // A transaction that cannot be rolled back is gone: the server drops its rows.
                 }
-                failure = copyFailedText(p, errorText(e));
-                lost = isLost(e);
-                break;
+                if (!isTaken(e)) {
+                    failure = copyFailedText(p, errorText(e));
+                    lost = isLost(e);
+                    break;
+                }
+                // Another connection writes these numbers: a dead run's last
+                // window still committing. Go on after what it committed, or
+                // wait for it to end.
+                if (next.valid())
+                    next.wait();
+                next = {};
+                qint64 copied = p;
+                try {
+                    copied = highestUpTo(target, b);
+                } catch (const std::exception& r) {
+                    failure = copyFailedText(p, errorText(r));
+                    lost = isLost(r);
+                    break;
+                }
+                if (copied > p) {
+                    waits = 0;
+                    top = std::max(top, copied);
+                    p = copied;
+                } else if (++waits > kTakenWaits) {
+                    failure = takenText(p);
+                    break;
+                } else {
+                    for (int t = 0; t < kTakenWaitMs / 20 && !stop(); ++t)
+                        QThread::msleep(20);
+                }
+                readAhead(p);
+                continue;
             }
+            waits = 0;
             top = std::max(top, window.top);
             call(hooks.windowCommitted, p);
             p += kWindow;
@@ -395,7 +471,8 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
     hooks.progress.finish();
 
     // The loop ends by itself only when every window is copied.
-    Failures ended = failure.isEmpty() && !stopped ? endStep(target, top)
+    Failures ended = failure.isEmpty() && !stopped ? endStep(target, top, !live)
+                     : live                        ? Failures{}
                                                    : endStepUnfinished(
                                                          target, [b] { return b; }, top);
     ended.lost = ended.lost || lost;

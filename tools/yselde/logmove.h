@@ -10,18 +10,28 @@
 // kWindow up to b. Before anything changes it checks that the target's rows
 // numbered up to p are exactly the source's events 7-10 of that range (same
 // N, DT, EV_N, CLI_N): otherwise the ACS logged into the new database with
-// numbers the old one holds, and the run refuses. The target's numbering
-// trigger is off while rows are copied; each window is one transaction,
-// committed in number order, so a stopped or killed run is started again
-// and copies exactly the rest.
+// numbers the old one holds, and the run refuses.
 //
-// The end step runs after every run that switched the trigger off: at the
-// end, after an error and after a stop. After a whole copy it sets generator
-// G_LOGTAB_N to the target's highest N, the number itself, then switches the
-// trigger on. With the copy unfinished the generator only rises: past the
-// highest N of both databases before the trigger goes on, and once more past
-// both as read after it is on, so no event the ACS logs takes a number the
-// old database holds or a dead run is still writing. Every failure is shown
+// When the ACS may log meanwhile (the trigger on and G_LOGTAB_N at or past b:
+// a restore put it past the old database) the trigger stays on: each row is
+// inserted as the ACS inserts, then given its own number in the same
+// transaction, and the ACS's events go on being numbered past both
+// databases (the trigger's numbers for the copied rows are left unused).
+// Otherwise (the first move, before the ACS logs) the trigger is off while
+// rows are copied. Each window is one transaction, committed in number
+// order, so a stopped or killed run is started again and copies exactly the
+// rest. A window whose numbers another connection writes (a dead run's last
+// window still committing) is rolled back and the run goes on after what
+// that connection committed, or waits for it to end.
+//
+// The end step runs after every run: at the end, after an error and after a
+// stop. After a whole copy G_LOGTAB_N rises to the target's highest N (it is
+// never lowered: a passage the ACS numbered and has not committed keeps its
+// number), then the trigger goes on if the run switched it off. With the
+// copy unfinished and the trigger off the generator rises past the highest
+// N of both databases before the trigger goes on, and once more past both
+// as read after it is on, so no event the ACS logs takes a number the old
+// database holds or a dead run is still writing. Every failure is shown
 // with the database's text; nothing is thrown.
 //
 // Values pass unchanged: byte for byte into columns of the source's types,
@@ -100,6 +110,8 @@ QString windowText(qint64 p);     // "Перенос событий от p до 
 QString windowDoneText(qint64 p); // "Выполнено: от p до p+10000"
 QString readFailedText(qint64 p, const QString& error);
 QString copyFailedText(qint64 p, const QString& error);
+// A window another connection kept writing for as long as the run waits.
+QString takenText(qint64 p);
 QString mismatchText(qint64 upTo);
 QString doneText();
 

@@ -612,7 +612,8 @@ void TstLumbrik::clearLeavesPlaceholder()
                              "where N=1"))
             .toString(),
         QStringLiteral("?\?\?\?\?\?/00000000/Не определен/1"));
-    QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 1);
+    // The generator is never lowered: the ACS numbers its next card past the old ones.
+    QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 9);
     for (const char* t : {"CLI_EXPIRE", "PHOTOS", "PHOTOS_BIG", "CLIDOORACCESS"})
         QCOMPARE(count(QStringLiteral("select count(*) from ") + QLatin1String(t)), 0);
     if (rowForm)
@@ -621,9 +622,9 @@ void TstLumbrik::clearLeavesPlaceholder()
              2);
     QCOMPARE(count(QStringLiteral("select count(*) from DBCMDS")), 2);
 
-    // The next card the ACS trigger numbers takes 2, beside the placeholder.
+    // The next card the ACS trigger numbers goes past the cards that were.
     m_db->execute(QStringLiteral("insert into CLITAB (CODE, F_NAME) values (77, 'Новая')"));
-    QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=77")).toInt(), 2);
+    QCOMPARE(value(QStringLiteral("select N from CLITAB where CODE=77")).toInt(), 10);
 }
 
 void TstLumbrik::clearRefusedWhileEmployeesHoldCards()

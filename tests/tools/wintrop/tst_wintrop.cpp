@@ -120,9 +120,9 @@ void TstWintrop::setsPastTheKeys()
     database->execute(QStringLiteral("delete from DEPARTMENT"));
     for (const QString& sql : seeds)
         database->execute(sql);
-    // Generators far off: the reset puts them back as well as forward.
-    database->execute(QStringLiteral("set generator GEN_DEPJOB to 5000"));
+    // A generator behind its keys goes forward; one past them stays.
     database->execute(QStringLiteral("set generator G_CLITAB_N to 0"));
+    database->execute(QStringLiteral("set generator GEN_HISTORY to 5000"));
 
     const wintrop::ResetResult first = wintrop::resetGenerators(*database);
     QCOMPARE(first.failed.size(), 0);
@@ -132,6 +132,7 @@ void TstWintrop::setsPastTheKeys()
     const Values after = currentValues(*database);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(after.value(it.key()), it.value());
+    QCOMPARE(after.value(QStringLiteral("GEN_HISTORY")), 5000);
     for (const wintrop::SetGenerator& s : first.set)
         QCOMPARE(after.value(s.generator), s.value);
 

@@ -11,6 +11,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace logmovetest;
 using yselde::MoveResult;
 
@@ -80,6 +83,9 @@ private slots:
     void zonelessTimesMoveUnchanged_data();
     void zonelessTimesMoveUnchanged();
     void lostConnectionIsTold();
+    void acsLogsWhileTheRestIsCopied();
+    void deadWindowMeetsTheNextRun_data();
+    void deadWindowMeetsTheNextRun();
     void texts();
 };
 
@@ -274,7 +280,8 @@ void TstLogMove::acsEventsAboveTheSourceStay()
     QCOMPARE(messages.texts(), QStringList{"Выполнено."});
     QCOMPARE(rows(*d.target, QStringLiteral("where N <= 1000")), movable(*d.source));
     QCOMPARE(rows(*d.target, QStringLiteral("where N > 1000")), own);
-    QCOMPARE(generator(*d.target), 5010);
+    // The trigger stayed on: it numbered each copied row before it took its own.
+    QCOMPARE(generator(*d.target), 5010 + movable(*d.source).size());
     QCOMPARE(triggerInactive(*d.target), 0);
 }
 
@@ -337,7 +344,14 @@ void TstLogMove::restoreWithTheCopyUnfinished()
     QCOMPARE(rows(*d.target, QStringLiteral("where N <= 15000")), movable(*d.source));
     QCOMPARE(rows(*d.target, QStringLiteral("where N > 15000")), own);
     QCOMPARE(triggerInactive(*d.target), 0);
-    QCOMPARE(generator(*d.target), committed ? acs : movable(*d.source).last().first().toLongLong());
+    // The rest was copied with the trigger on: it numbered each row before
+    // the row took its own; the ACS numbers on past them.
+    const qint64 rest = count(*d.source,
+                              QStringLiteral("select count(*) from LOGTAB where N > ? and EV_N in "
+                                             "(7,8,9,10)"),
+                              {copied});
+    QCOMPARE(generator(*d.target), past + 1 + rest);
+    QCOMPARE(logAsTheAcs(*d.target), past + 2 + rest);
     QVERIFY(!yselde::moveState(*d.target, *d.source).unfinished);
 }
 
@@ -367,7 +381,8 @@ void TstLogMove::restoreWhileADeadRunCommits()
     QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
     QCOMPARE(rows(*d.target, QStringLiteral("where N <= 25000")), movable(*d.source));
     QCOMPARE(count(*d.target, QStringLiteral("select count(*) from LOGTAB where N > 25000")), 20);
-    QCOMPARE(generator(*d.target), 25020);
+    QCOMPARE(generator(*d.target),
+             25020 + count(*d.source, QStringLiteral("select count(*) from LOGTAB where N > 20000")));
 }
 
 void TstLogMove::refusedInsertKeepsEarlierWindows()
@@ -398,7 +413,10 @@ void TstLogMove::refusedInsertKeepsEarlierWindows()
     QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
     QCOMPARE(messages.texts(), QStringList{"Выполнено."});
     QCOMPARE(rows(*d.target), movable(*d.source));
-    QCOMPARE(generator(*d.target), 25000);
+    // The ACS could log meanwhile: the trigger stayed on and numbered each row
+    // before it took its own.
+    QCOMPARE(generator(*d.target),
+             25000 + count(*d.source, QStringLiteral("select count(*) from LOGTAB where N > 20000")));
 }
 
 void TstLogMove::badInputChangesNothing_data()
@@ -461,7 +479,9 @@ void TstLogMove::stopRollsBackTheWindowInHand()
     QCOMPARE(yselde::moveLog(*d.target, *d.source, messages), MoveResult::Done);
     QCOMPARE(rows(*d.target, QStringLiteral("where N <= 25000")), movable(*d.source));
     QCOMPARE(count(*d.target, QStringLiteral("select count(*) from LOGTAB where N > 25000")), 1);
-    QCOMPARE(generator(*d.target), 25001);
+    // The rest went with the trigger on: each row numbered before it took its own.
+    QCOMPARE(generator(*d.target),
+             25001 + count(*d.source, QStringLiteral("select count(*) from LOGTAB where N > 10000")));
 }
 
 void TstLogMove::zonelessTimesMoveUnchanged_data()
@@ -568,6 +588,121 @@ void TstLogMove::endStepAlone()
     QVERIFY2(messages.last().contains(QStringLiteral("TR_LOGTAB_N")), qPrintable(messages.last()));
 }
 
+// Restore only, then "Выполнить" copies the rest while the ACS logs into
+// the new database: a passage every 20 ms from a thread, and one from inside
+// every window while it is written. None is refused; every old event and
+// every passage is there after.
+void TstLogMove::acsLogsWhileTheRestIsCopied()
+{
+    Pair d;
+    addEvents(*d.source, 1, 40000, true);
+    copyOver(*d.source, *d.target, 10000);
+    ScriptedMessages messages;
+    QVERIFY(yselde::restoreTrigger(*d.target, *d.source, messages));
+
+    std::atomic<bool> copying{true};
+    std::atomic<int> logged{0};
+    QStringList refused; // written by the thread, read after it ends
+    std::thread acs([&] {
+        auto own = d.targetDb.connect();
+        while (copying) {
+            try {
+                logAsTheAcs(*own, 7);
+                ++logged;
+            } catch (const db::Error& e) {
+                refused << e.text();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    auto inWindow = d.targetDb.connect();
+    QStringList refusedInWindow;
+    int loggedInWindow = 0;
+    int rowsSeen = 0;
+    yselde::MoveHooks hooks;
+    hooks.progress.step = [&] {
+        if (++rowsSeen % 5000 != 100)
+            return;
+        try {
+            logAsTheAcs(*inWindow, 8);
+            ++loggedInWindow;
+        } catch (const db::Error& e) {
+            refusedInWindow << e.text();
+        }
+    };
+    messages.clear();
+    const MoveResult result = yselde::moveLog(*d.target, *d.source, messages, hooks);
+    copying = false;
+    acs.join();
+
+    QCOMPARE(result, MoveResult::Done);
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QCOMPARE(refused, QStringList{});
+    QCOMPARE(refusedInWindow, QStringList{});
+    QVERIFY(logged > 0);
+    QVERIFY(loggedInWindow >= 5);
+    QCOMPARE(rows(*d.target, QStringLiteral("where N <= 40000")), movable(*d.source));
+    QCOMPARE(count(*d.target, QStringLiteral("select count(*) from LOGTAB where N > 40000 and CLI_N = 7")),
+             logged.load());
+    QCOMPARE(count(*d.target, QStringLiteral("select count(*) from LOGTAB where N > 40000 and CLI_N = 8")),
+             loggedInWindow);
+    QCOMPARE(triggerInactive(*d.target), 0);
+    // The ACS numbers on past every event.
+    const qint64 top = count(*d.target, QStringLiteral("select max(N) from LOGTAB"));
+    QVERIFY(logAsTheAcs(*d.target) > top);
+}
+
+void TstLogMove::deadWindowMeetsTheNextRun_data()
+{
+    QTest::addColumn<int>("atLabel");
+    QTest::addColumn<bool>("commit");
+    // The run has read where to go on; the dead window commits before the
+    // run writes it.
+    QTest::newRow("committed as the run starts the window") << 1 << true;
+    // The run meets the dead window's rows uncommitted and waits.
+    QTest::newRow("committed while the run waits") << 2 << true;
+    QTest::newRow("rolled back while the run waits") << 2 << false;
+}
+
+// "Выполнить" right after a killed run whose last window is still being
+// committed: the run goes on after what that window wrote, or waits for it,
+// and never shows the engine's text.
+void TstLogMove::deadWindowMeetsTheNextRun()
+{
+    QFETCH(int, atLabel);
+    QFETCH(bool, commit);
+    Pair d;
+    addEvents(*d.source, 1, 25000);
+    copyOver(*d.source, *d.target, 10000);
+    std::unique_ptr<db::Database> dead = d.targetDb.connect();
+    db::Transaction window(*dead);
+    writeWindow(window, *d.source, 10000, 20000);
+
+    Seen seen;
+    yselde::MoveHooks hooks = seen.hooks();
+    int labels = 0;
+    const auto label = hooks.progress.label;
+    hooks.progress.label = [&](const QString& text) {
+        label(text);
+        if (text == yselde::windowText(10000) && ++labels == atLabel) {
+            if (commit)
+                window.commit();
+            else
+                window.rollback();
+        }
+    };
+    ScriptedMessages messages;
+    QCOMPARE(yselde::moveLog(*d.target, *d.source, messages, hooks), MoveResult::Done);
+    QCOMPARE(messages.texts(), QStringList{"Выполнено."});
+    QCOMPARE(labels, atLabel);
+    QVERIFY(!window.active());
+    QCOMPARE(seen.committed.last(), 20000);
+    QCOMPARE(seen.committed.contains(10000), !commit);
+    QCOMPARE(rows(*d.target), movable(*d.source));
+    QCOMPARE(triggerInactive(*d.target), 0);
+    QCOMPARE(logAsTheAcs(*d.target), 25001);
+}
+
 void TstLogMove::texts()
 {
     QCOMPARE(yselde::windowText(20000), QStringLiteral("Перенос событий от 20000 до 30000"));
@@ -576,6 +711,12 @@ void TstLogMove::texts()
              QStringLiteral("Ошибка при выборке событий с N от 10000 до 20000 из таблицы LOGTAB: \nX"));
     QCOMPARE(yselde::copyFailedText(10000, QStringLiteral("X")),
              QStringLiteral("Ошибка при переносе записей с LOGTAB.N от 10000до20000: \nX"));
+    QCOMPARE(
+        yselde::takenText(10000),
+        QStringLiteral("Ошибка при переносе записей с LOGTAB.N от 10000до20000: \nсобытия с этими номерами "
+                       "записывает другое подключение к новой БД (прерванный перенос или перенос на другом "
+                       "компьютере), и оно не завершилось за 60 с. Перенесённые события сохранены; повторите "
+                       "перенос кнопкой \"Выполнить\" позже."));
 }
 
 QTEST_MAIN(TstLogMove)

@@ -111,14 +111,17 @@ void TstLogMoveKill::killedMidCopy()
     QVERIFY_THROWS_EXCEPTION(db::Error, tryAsTheAcs(*target));
     target.reset();
     QCOMPARE(workstationWarnings(targetDb.path()), QStringList{logNumberingOffText()});
-    // It leads to finishing the copy first.
-    QCOMPARE(
-        logNumberingOffText(),
-        QStringLiteral("Триггер TR_LOGTAB_N журнала событий СКД (таблица LOGTAB) выключен: перенос журнала "
-                       "программой Yselde не был завершён. Пока триггер выключен, СКД не может записывать "
-                       "события проходов.\nЗапустите Yselde и завершите перенос кнопкой \"Выполнить\": в "
-                       "его конце триггер будет восстановлен. Если завершить перенос сейчас нельзя, нажмите "
-                       "\"Восстановить триггер\": остальные события можно будет перенести позже."));
+    // It leads to finishing the copy first, and says what each way does
+    // to the ACS's logging.
+    QCOMPARE(logNumberingOffText(),
+             QStringLiteral(
+                 "Триггер TR_LOGTAB_N журнала событий СКД (таблица LOGTAB) выключен: перенос журнала "
+                 "программой Yselde не был завершён. Пока триггер выключен, СКД не может записывать "
+                 "события проходов.\nЗапустите Yselde и завершите перенос кнопкой \"Выполнить\": в "
+                 "его конце триггер будет восстановлен, до тех пор СКД не записывает события. Если ждать "
+                 "нельзя, нажмите \"Восстановить триггер\": СКД сразу сможет записывать события, а "
+                 "остальные события можно будет перенести позже кнопкой \"Выполнить\", не прерывая "
+                 "записи событий СКД."));
     target = targetDb.connect();
 
     // Yselde started again offers to finish the copy; "Нет", then "Да" to
@@ -157,7 +160,12 @@ void TstLogMoveKill::killedMidCopy()
     QCOMPARE(rows(*target, QStringLiteral("where N <> ?"), {acs}), movable(*source));
     QCOMPARE(rows(*target, QStringLiteral("where N = ?"), {acs}), own);
     QCOMPARE(triggerInactive(*target), 0);
-    QCOMPARE(generator(*target), acs);
+    // The rest was copied with the trigger on, as the restore's question
+    // says: it numbered each copied row before the row took its own.
+    QCOMPARE(generator(*target),
+             acs + count(*source,
+                         QStringLiteral("select count(*) from LOGTAB where N > ? and EV_N in (7,8,9,10)"),
+                         {copied}));
 }
 
 QTEST_MAIN(TstLogMoveKill)
