@@ -21,7 +21,11 @@
 // clears them. A card a PERSONNEL row holds never changes holder here.
 //
 // A sheet without a single row from the first data row on is refused, and
-// nothing is written (G_CLITAB_N is set only once a row is taken).
+// nothing is written (G_CLITAB_N is set only once a row is taken). The rows
+// are judged as tools/sheetimport/rowjudge.h says: a row of headings is
+// skipped and reported; a number or card code where a name goes, or a card
+// row right above the first data row (the first row set too low), refuses
+// the import and nothing is written.
 //
 // The clearing empties the card tables as one change too (a command row a
 // deleted card), refused while employees hold cards, then leaves the
