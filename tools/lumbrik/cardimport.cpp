@@ -748,9 +748,15 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
                 *excel, settings.file, settings.firstRow, std::max(c.width(), 1), 1,
                 sheetimport::EndRule::Blank,
                 [&](QList<sheetimport::SheetRow>&&) {
+                    QList<Checked> rows = checked.take();
+                    // A row that ends the import ends it before a row of its
+                    // block asks a question or a card is written.
+                    for (const Checked& row : rows)
+                        if (row.failure)
+                            std::rethrow_exception(row.failure);
                     setGenerator();
                     writes.early();
-                    for (Checked& row : checked.take())
+                    for (Checked& row : rows)
                         pass.take(std::move(row));
                 },
                 [&](const QList<sheetimport::SheetRow>& rows) { checked.check(rows); }, {},

@@ -9,7 +9,8 @@
 // top-bit half stored as the negative CODE); else a hexadecimal one of 1 to
 // 8 digits, either letter case. NUM_KD is always 8 upper-case digits. A
 // code beyond 32 bits, a malformed or zero code is a row report; a decimal
-// cell that is no number ends the import, naming the row.
+// cell that is no number ends the import, naming the row, before any row
+// of its block of the read asks a question.
 //
 // Every card is written as one card change, committed together with one
 // AcsCommand row per finished card; a failure leaves nothing. New cards go

@@ -526,9 +526,10 @@ void TstLumbrik::blocksWrittenWhileReading()
         tr.commit();
     };
     const lumbrik::Outcome out = import(messages, writeSheet(rows), {true, false, false});
-    QCOMPARE(cardsSeen, 3);
-    QCOMPARE(commandsSeen, 0);
     if (fails) {
+        // The row ends the import before its block's question is asked.
+        QCOMPARE(cardsSeen, -1);
+        QCOMPARE(messages.texts().size(), 1);
         QVERIFY(!out.imported);
         QVERIFY2(messages.last().contains(QStringLiteral("\"12AB\" в строке 1082")),
                  qPrintable(messages.last()));
@@ -537,6 +538,8 @@ void TstLumbrik::blocksWrittenWhileReading()
         QVERIFY(sent.isEmpty());
         return;
     }
+    QCOMPARE(cardsSeen, 3);
+    QCOMPARE(commandsSeen, 0);
     QVERIFY(out.imported);
     QCOMPARE(messages.texts().size(), 2);
     // The new cards take 61.. in the order of their rows.
@@ -799,6 +802,14 @@ void TstLumbrik::rowsJudged_data()
         << QStringList{sheetimport::foreignRowText(
                3, QStringLiteral("в столбце 4 (\"Фамилия\") число \"7340002\""))}
         << QStringList{} << 1;
+    // Refused before the question for the stored card 1005 of another holder.
+    QTest::newRow("a code for a surname below a question")
+        << QList<Cells>{row(QStringLiteral("T1"), 1005.0, QString(), QStringLiteral("Иванов")),
+                        row(QStringLiteral("T2"), 12.0, QString(), QStringLiteral("7340002"))}
+        << 2
+        << QStringList{sheetimport::foreignRowText(
+               3, QStringLiteral("в столбце 4 (\"Фамилия\") число \"7340002\""))}
+        << QStringList{} << 1;
     QTest::newRow("a hex code for a name")
         << QList<Cells>{first, row(QStringLiteral("T2"), 12.0, QString(), QStringLiteral("Петров"),
                                    QStringLiteral("007000A2"))}
@@ -808,8 +819,9 @@ void TstLumbrik::rowsJudged_data()
         << QStringList{} << 1;
 }
 
-// Every row judged by the rule of both imports: refused rows leave the
-// cards, their command rows and G_CLITAB_N as they were.
+// Every row judged by the rule of both imports, before the questions of
+// its block: refused rows leave the cards, their command rows and
+// G_CLITAB_N as they were.
 void TstLumbrik::rowsJudged()
 {
     QFETCH(QList<Cells>, rows);
