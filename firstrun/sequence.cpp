@@ -13,6 +13,15 @@
 namespace firstrun
 {
 
+QList<toolstart::Needs> databaseNeeds()
+{
+    toolstart::Needs needs;
+    for (const NeededTable& t : neededTables())
+        if (!t.passOffice)
+            needs.tables << t.name;
+    return {needs};
+}
+
 TFirstRun::TFirstRun(db::Database& database, IMessages& messages, Hooks hooks)
     : m_db(database), m_messages(messages), m_hooks(std::move(hooks))
 {
@@ -41,17 +50,10 @@ bool TFirstRun::startUp(const QString& exeDir)
     h.ask = m_hooks.connectionDialog;
     if (!connection::connectOrAsk(*m_ini, m_messages, h))
         return false;
-    try {
-        // Every step of the tool writes: a read-only database is told
-        // before anything runs.
-        if (m_db.readOnly()) {
-            m_messages.error(connection::readOnlyText());
-            return false;
-        }
-    } catch (const db::Error& e) {
-        m_messages.error(e.text());
+    // A file without the ACS's tables, or one in the engine's read-only
+    // mode, is told before anything runs, as every tool's start tells it.
+    if (!toolstart::checkDatabase(m_db, databaseNeeds().constFirst(), m_messages))
         return false;
-    }
 
     NGuest = m_ini->readString(settings::sectionParams(), QStringLiteral("Гость"),
                                QStringLiteral("Гостевая карта"));

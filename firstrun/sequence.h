@@ -5,6 +5,7 @@
 // and re-create, the error list). The window fills the hooks; the
 // conversion of the cardholders and the diagnosis join as further steps.
 
+#include "core/base/toolstart.h"
 #include "firstrun/firstrun.h"
 #include "schema/schema.h"
 
@@ -26,6 +27,10 @@ class Error;
 
 namespace firstrun
 {
+
+// What the tool needs of its database: the ACS's own tables the script
+// alters and the conversion fills (schema's neededTables()); it writes.
+QList<toolstart::Needs> databaseNeeds();
 
 class TFirstRun
 {
@@ -49,8 +54,9 @@ public:
     ~TFirstRun();
 
     // Reads the settings file of the program folder exeDir, connects (asking
-    // for the connection when it fails), reads the user types and the door
-    // model. False: the program ends.
+    // for the connection when it fails), checks the database against
+    // databaseNeeds() as every tool's start does, reads the user types and
+    // the door model. False: the program ends.
     bool startUp(const QString& exeDir);
 
     // "Выполнить скрипт": the database path check (a refused path ends the

@@ -3,10 +3,21 @@
 
 #include <QFileInfo>
 
+#include <cppuhelper/implbase1.hxx>
+#include <rtl/ref.hxx>
+
+#include <atomic>
+
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/task/PasswordRequest.hpp>
+#include <com/sun/star/task/XInteractionAbort.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
+#include <com/sun/star/task/XInteractionRequest.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 
@@ -37,6 +48,32 @@ bool readAsText(const QString& filter)
            filter.contains(QLatin1String("csv"), Qt::CaseInsensitive);
 }
 
+namespace io = ::com::sun::star::io;
+namespace task = ::com::sun::star::task;
+
+// The office's questions while a file is opened to read: each is answered
+// with its abort, so no dialog ever waits; a password asked for is noted.
+class ReadHandler final : public cppu::WeakImplHelper1<task::XInteractionHandler>
+{
+public:
+    void SAL_CALL handle(const Reference<task::XInteractionRequest>& request) override
+    {
+        task::PasswordRequest password;
+        if (request->getRequest() >>= password)
+            m_passwordAsked = true;
+        for (const Reference<task::XInteractionContinuation>& c : request->getContinuations())
+            if (Reference<task::XInteractionAbort> abort(c, UNO_QUERY); abort.is()) {
+                abort->select();
+                return;
+            }
+    }
+
+    bool passwordAsked() const { return m_passwordAsked; }
+
+private:
+    std::atomic<bool> m_passwordAsked = false;
+};
+
 class LoSpreadsheet final : public Spreadsheet
 {
 public:
@@ -64,7 +101,7 @@ public:
         m_office->check();
         if (!QFileInfo(path).isFile())
             throw SpreadsheetError(QStringLiteral("Файл не найден: %1").arg(path));
-        return load(fileUrl(path), true);
+        return load(fileUrl(path), path);
     }
 
     int workbookCount() const override
@@ -147,27 +184,71 @@ public:
     }
 
 private:
-    // readOnly: the document is opened read-only and takes no lock.
-    std::unique_ptr<Workbook> load(const OUString& url, bool readOnly = false)
+    std::unique_ptr<Workbook> load(const OUString& url)
     {
         m_office->check();
         return call([&] {
             Reference<frame::XComponentLoader> loader(m_office->desktop, UNO_QUERY_THROW);
             const bool hidden = m_office->headless || !m_office->visible;
-            const Sequence<beans::PropertyValue> args =
-                readOnly ? seq({prop("Hidden", Any(hidden)), prop("ReadOnly", Any(true))})
-                         : seq({prop("Hidden", Any(hidden))});
             Reference<lang::XComponent> component =
-                loader->loadComponentFromURL(url, OUString("_blank"), 0, args);
+                loader->loadComponentFromURL(url, OUString("_blank"), 0, seq({prop("Hidden", Any(hidden))}));
             Reference<sheet::XSpreadsheetDocument> doc(component, UNO_QUERY);
-            if (!doc.is() || (readOnly && readAsText(filterOf(component)))) {
-                Reference<util::XCloseable> closeable(component, UNO_QUERY);
-                if (closeable.is())
-                    closeable->close(true);
-                throw SpreadsheetError(QStringLiteral("Файл не является электронной таблицей"));
+            if (!doc.is()) {
+                closeComponent(component);
+                throw SpreadsheetError(notSpreadsheetText());
             }
             return makeWorkbook(m_office, doc);
         });
+    }
+
+    // The file at path opened read-only, taking no lock; the office's
+    // questions answered by a ReadHandler.
+    std::unique_ptr<Workbook> load(const OUString& url, const QString& path)
+    {
+        m_office->check();
+        const rtl::Reference<ReadHandler> handler(new ReadHandler);
+        try {
+            return call([&] {
+                Reference<frame::XComponentLoader> loader(m_office->desktop, UNO_QUERY_THROW);
+                const bool hidden = m_office->headless || !m_office->visible;
+                const Reference<task::XInteractionHandler> asked(handler.get());
+                Reference<lang::XComponent> component;
+                try {
+                    component = loader->loadComponentFromURL(
+                        url, OUString("_blank"), 0,
+                        seq({prop("Hidden", Any(hidden)), prop("ReadOnly", Any(true)),
+                             prop("InteractionHandler", Any(asked))}));
+                } catch (const io::IOException&) {
+                    // The office gave the file up (a question aborted): told below.
+                } catch (const lang::IllegalArgumentException&) {
+                    // The same, for a file no filter takes.
+                }
+                Reference<sheet::XSpreadsheetDocument> doc(component, UNO_QUERY);
+                if (!doc.is() || readAsText(filterOf(component))) {
+                    closeComponent(component);
+                    throw SpreadsheetError(refusedText(path));
+                }
+                return makeWorkbook(m_office, doc);
+            });
+        } catch (const SpreadsheetError&) {
+            if (handler->passwordAsked())
+                throw SpreadsheetError(workbookPasswordText(path));
+            throw;
+        }
+    }
+
+    static void closeComponent(const Reference<lang::XComponent>& component)
+    {
+        Reference<util::XCloseable> closeable(component, UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+    }
+
+    // A file that begins as a workbook file but reads as none is cut or
+    // damaged.
+    static QString refusedText(const QString& path)
+    {
+        return hasWorkbookSignature(path) ? workbookDamagedText(path) : notSpreadsheetText();
     }
 
     bool askToQuit()

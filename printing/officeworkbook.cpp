@@ -81,7 +81,12 @@ public:
         });
     }
 
-    void saveAs(const QString& path) override
+    void saveAs(const QString& path) override { store(path, {}); }
+
+    void saveWithPassword(const QString& path, const QString& password) override { store(path, password); }
+
+    // A password protects the file when not empty (not for ".pdf").
+    void store(const QString& path, const QString& password)
     {
         check();
         const QString suffix = QFileInfo(path).suffix().toLower();
@@ -98,7 +103,11 @@ public:
             throw SpreadsheetError(QStringLiteral("Неизвестный формат файла: %1").arg(path));
         call([&] {
             Reference<frame::XStorable> storable(m_doc, UNO_QUERY_THROW);
-            const auto args = seq({prop("FilterName", Any(filter)), prop("Overwrite", Any(true))});
+            auto args = seq({prop("FilterName", Any(filter)), prop("Overwrite", Any(true))});
+            if (!password.isEmpty() && suffix != u"pdf") {
+                args.realloc(3);
+                args.getArray()[2] = prop("Password", Any(ou(password)));
+            }
             // An export writes the file and leaves the workbook where it was.
             if (suffix == u"pdf")
                 storable->storeToURL(fileUrl(path), args);

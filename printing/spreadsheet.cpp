@@ -17,6 +17,39 @@ SpreadsheetError::SpreadsheetError(const QString& text) : std::runtime_error(tex
 {
 }
 
+bool hasWorkbookSignature(const QString& path)
+{
+    static const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    static const QByteArray zip("PK\x03\x04", 4);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(64);
+    QByteArray text = head;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    return head.startsWith(ole2) || head.startsWith(zip) || text.trimmed().startsWith("<?xml");
+}
+
+QString notSpreadsheetText()
+{
+    return QStringLiteral("Файл не является электронной таблицей");
+}
+
+QString workbookDamagedText(const QString& path)
+{
+    return QStringLiteral("Файл %1 повреждён или записан не полностью: книгу в нём прочитать нельзя. "
+                          "Сохраните книгу в этот файл заново и повторите.")
+        .arg(path);
+}
+
+QString workbookPasswordText(const QString& path)
+{
+    return QStringLiteral("Файл %1 защищён паролем: прочитать его нельзя. Сохраните книгу без пароля и "
+                          "повторите.")
+        .arg(path);
+}
+
 // --- addresses ---------------------------------------------------------------
 
 QString columnLetters(int column)

@@ -40,6 +40,16 @@ private:
     QString m_text;
 };
 
+// Why a file opened to read is refused: a file the office can read only as
+// text; a workbook file it cannot read (cut or damaged); one protected by a
+// password.
+// True when the file begins as a workbook file does: an OLE2 compound file
+// (.xls), a zip (.xlsx, .ods) or an XML text (a flat workbook).
+bool hasWorkbookSignature(const QString& path);
+QString notSpreadsheetText();
+QString workbookDamagedText(const QString& path);
+QString workbookPasswordText(const QString& path);
+
 // A rectangle of cells, 1-based and inclusive.
 struct CellRange {
     int top = 1;
@@ -225,6 +235,13 @@ public:
     // The format follows the extension: ".xls" Excel 97-2003, ".xlsx", ".ods";
     // ".pdf" writes the printed pages and leaves the workbook's own file.
     virtual void saveAs(const QString& path) = 0;
+    // The same, the file protected by a password (a workbook format only).
+    virtual void saveWithPassword(const QString& path, const QString& password)
+    {
+        (void)path;
+        (void)password;
+        throw SpreadsheetError(QStringLiteral("Сохранение с паролем не поддерживается"));
+    }
     virtual void printOut(const PrintOptions& options = {}) = 0;
     // Closes without saving; later calls on it or its sheets throw.
     virtual void close() = 0;
@@ -258,7 +275,9 @@ public:
     // Opens a file only to read it: read-only, without a lock of its own,
     // so a file another office holds open (and locked) is read as saved. A
     // file the office can read only as text (CSV, plain text) is refused as
-    // no spreadsheet.
+    // no spreadsheet (workbookDamagedText() when it begins as a workbook
+    // file: a cut or damaged one); a file protected by a password is
+    // refused with workbookPasswordText(), nothing asked.
     virtual std::unique_ptr<Workbook> openToRead(const QString& path) = 0;
     virtual int workbookCount() const = 0;
     // One of the open workbooks, 1-based.

@@ -63,23 +63,28 @@ QString unfitReason(db::Database& database, const Needs& needs)
     return lines.join(QLatin1Char('\n'));
 }
 
+bool checkDatabase(db::Database& database, const Needs& needs, IMessages& messages)
+{
+    QString reason;
+    try {
+        reason = unfitReason(database, needs);
+    } catch (const db::Error& e) {
+        reason = connection::failureReason(e);
+    }
+    if (reason.isEmpty())
+        return true;
+    messages.error(reason);
+    return false;
+}
+
 bool connectDatabases(IniFile& ini, IMessages& messages, const QList<connection::Form>& forms,
                       const QList<db::Database*>& databases, const QList<Needs>& needs)
 {
     if (!toolconnection::connectAll(ini, messages, forms, databases))
         return false;
-    for (qsizetype i = 0; i < needs.size() && i < databases.size(); ++i) {
-        QString reason;
-        try {
-            reason = unfitReason(*databases[i], needs[i]);
-        } catch (const db::Error& e) {
-            reason = connection::failureReason(e);
-        }
-        if (!reason.isEmpty()) {
-            messages.error(reason);
+    for (qsizetype i = 0; i < needs.size() && i < databases.size(); ++i)
+        if (!checkDatabase(*databases[i], needs[i], messages))
             return false;
-        }
-    }
     return true;
 }
 

@@ -45,6 +45,12 @@ struct Needs {
 // connection settings); then, for a tool that writes, the read-only mode.
 QString unfitReason(db::Database& database, const Needs& needs);
 
+// The start check of one connected database: why it cannot serve a tool
+// with these needs (unfitReason; a failure to read its catalogue told by
+// connection::failureReason) shown as an error. False when the tool cannot
+// go on. Every tool runs it at its start, the first-run tool too.
+bool checkDatabase(db::Database& database, const Needs& needs, IMessages& messages);
+
 // The start-up connection of the tool's databases, the one of each form at
 // its index, each checked against the needs at its index (none: nothing is
 // checked); an unfit database is told as an error. False when the tool

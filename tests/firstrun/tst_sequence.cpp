@@ -96,7 +96,8 @@ private slots:
         r.run.hooks().connectionDialog = [&](const QString&) { return ++asked, false; };
         QVERIFY(!r.run.startUp(r.exeDir.path()));
         QCOMPARE(asked, 0);
-        QCOMPARE(r.messages.texts(), QStringList{connection::readOnlyText()});
+        QCOMPARE(r.messages.texts(), QStringList{connection::readOnlyText() +
+                                                 QStringLiteral("\nБаза данных: ") + fixture.path()});
         QCOMPARE(r.messages.shown.first().kind, IMessages::Kind::Error);
     }
 

@@ -1,10 +1,12 @@
 // The tools' start-up check on real embedded databases: each tool connects
 // its databases as its program does and is told, in Russian and before its
 // window, a database in the engine's read-only mode that it writes and a
-// file without the tables it works on; a database that fits starts it.
+// file without the tables it works on; a database that fits starts it. The
+// first-run tool connects through its own sequence and checks the same way.
 
 #include "core/base/toolstart.h"
 #include "core/coresupport.h"
+#include "firstrun/sequence.h"
 
 #include "shared/connection.h"
 #include "shared/db.h"
@@ -98,6 +100,7 @@ void TstToolStart::startUp_data()
     QTest::addColumn<int>("old");           // LoginOld; -1: none
     QTest::addColumn<QStringList>("lines"); // of the error, the database's line left out; none: it starts
     QTest::addColumn<int>("named");         // the database the error names
+    QTest::addColumn<bool>("ostrand");      // the first-run tool's own start-up
 
     const QStringList starts;
     struct Tool {
@@ -113,26 +116,37 @@ void TstToolStart::startUp_data()
          wintrop::databaseNeeds(),
          notAcs(QStringLiteral("таблиц CLITAB, PROFESSION, DEPARTMENT")),
          {runOstrand(QStringLiteral("PROFESSION")), runOstrand(QStringLiteral("DEPARTMENT"))}},
-        {"Lumbrik", sheetimport::connectionForms(), lumbrik::databaseNeeds(),
-         notAcs(
-             QStringLiteral("таблиц CLITAB, CLI_EXPIRE, DOORSTAB, DBCMDS, PHOTOS, PHOTOS_BIG, VERSIONTAB")),
-         starts},
+        // Every card change locks the card's holder in PERSONNEL.
+        {"Lumbrik",
+         sheetimport::connectionForms(),
+         lumbrik::databaseNeeds(),
+         notAcs(QStringLiteral(
+             "таблиц CLITAB, CLI_EXPIRE, DOORSTAB, DBCMDS, PHOTOS, PHOTOS_BIG, VERSIONTAB, PERSONNEL")),
+         {runOstrand(QStringLiteral("PERSONNEL"))}},
         {"Tessarin",
          sheetimport::connectionForms(),
          tessarin::databaseNeeds(),
          notAcs(QStringLiteral("таблиц CLITAB, PERSONNEL, DEPARTMENT, PROFESSION, PERSONNEL_PHOTOS")),
          {runOstrand(QStringLiteral("PERSONNEL")), runOstrand(QStringLiteral("DEPARTMENT")),
           runOstrand(QStringLiteral("PROFESSION")), runOstrand(QStringLiteral("PERSONNEL_PHOTOS"))}},
+        // The first-run tool makes the pass office: the ACS alone serves it.
+        {"Ostrand",
+         {connection::Form{}},
+         firstrun::databaseNeeds(),
+         notAcs(QStringLiteral("таблиц CLITYPES, CLITAB, VISITORS, CARDLOG, CLI_EXPIRE, DOORSTAB, PHOTOS, "
+                               "PHOTOS_BIG, DBCMDS")),
+         starts},
     };
     for (const Tool& t : single) {
+        const bool ostrand = QByteArray(t.name) == "Ostrand";
         QTest::addRow("%s, the database fits", t.name)
-            << t.forms << t.needs << int(Fit) << -1 << starts << -1;
+            << t.forms << t.needs << int(Fit) << -1 << starts << -1 << ostrand;
         QTest::addRow("%s, ACS without the pass office", t.name)
-            << t.forms << t.needs << int(AcsOnly) << -1 << t.acsOnly << int(AcsOnly);
-        QTest::addRow("%s, read-only", t.name)
-            << t.forms << t.needs << int(ReadOnly) << -1 << QStringList{kReadOnly} << int(ReadOnly);
+            << t.forms << t.needs << int(AcsOnly) << -1 << t.acsOnly << int(AcsOnly) << ostrand;
+        QTest::addRow("%s, read-only", t.name) << t.forms << t.needs << int(ReadOnly) << -1
+                                               << QStringList{kReadOnly} << int(ReadOnly) << ostrand;
         QTest::addRow("%s, no ACS tables", t.name)
-            << t.forms << t.needs << int(Bare) << -1 << QStringList{t.notAcsText} << int(Bare);
+            << t.forms << t.needs << int(Bare) << -1 << QStringList{t.notAcsText} << int(Bare) << ostrand;
     }
 
     struct Pair {
@@ -150,16 +164,18 @@ void TstToolStart::startUp_data()
          notAcs(QStringLiteral("таблицы LOGTAB")), notAcs(QStringLiteral("таблицы LOGTAB"))},
     };
     for (const Pair& t : pairs) {
-        QTest::addRow("%s, both fit", t.name) << t.forms << t.needs << int(Fit) << int(Fit) << starts << -1;
-        QTest::addRow("%s, current read-only", t.name)
-            << t.forms << t.needs << int(ReadOnly) << int(Fit) << QStringList{kReadOnly} << int(ReadOnly);
+        QTest::addRow("%s, both fit", t.name)
+            << t.forms << t.needs << int(Fit) << int(Fit) << starts << -1 << false;
+        QTest::addRow("%s, current read-only", t.name) << t.forms << t.needs << int(ReadOnly) << int(Fit)
+                                                       << QStringList{kReadOnly} << int(ReadOnly) << false;
         QTest::addRow("%s, current without ACS tables", t.name)
-            << t.forms << t.needs << int(Bare) << int(Fit) << QStringList{t.currentNotAcs} << int(Bare);
+            << t.forms << t.needs << int(Bare) << int(Fit) << QStringList{t.currentNotAcs} << int(Bare)
+            << false;
         // The old database is only read.
         QTest::addRow("%s, old read-only", t.name)
-            << t.forms << t.needs << int(Fit) << int(ReadOnly) << starts << -1;
+            << t.forms << t.needs << int(Fit) << int(ReadOnly) << starts << -1 << false;
         QTest::addRow("%s, old without ACS tables", t.name)
-            << t.forms << t.needs << int(Fit) << int(Bare) << QStringList{t.oldNotAcs} << int(Bare);
+            << t.forms << t.needs << int(Fit) << int(Bare) << QStringList{t.oldNotAcs} << int(Bare) << false;
     }
 }
 
@@ -171,6 +187,7 @@ void TstToolStart::startUp()
     QFETCH(int, old);
     QFETCH(QStringList, lines);
     QFETCH(int, named);
+    QFETCH(bool, ostrand);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -187,7 +204,13 @@ void TstToolStart::startUp()
         databases << owned.last().get();
     }
     ScriptedMessages messages;
-    const bool goesOn = toolstart::connectDatabases(ini, messages, forms, databases, needs);
+    bool goesOn = false;
+    if (ostrand) {
+        firstrun::TFirstRun run(*databases.first(), messages);
+        goesOn = run.startUp(folder.path());
+    } else {
+        goesOn = toolstart::connectDatabases(ini, messages, forms, databases, needs);
+    }
     QCOMPARE(goesOn, lines.isEmpty());
     if (lines.isEmpty()) {
         QVERIFY(messages.shown.isEmpty());

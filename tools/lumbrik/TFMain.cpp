@@ -28,7 +28,7 @@ QList<toolstart::Needs> databaseNeeds()
 {
     return {{{QStringLiteral("CLITAB"), QStringLiteral("CLI_EXPIRE"), QStringLiteral("DOORSTAB"),
               QStringLiteral("DBCMDS"), QStringLiteral("PHOTOS"), QStringLiteral("PHOTOS_BIG"),
-              QStringLiteral("VERSIONTAB")},
+              QStringLiteral("VERSIONTAB"), QStringLiteral("PERSONNEL")},
              true}};
 }
 

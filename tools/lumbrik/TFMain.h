@@ -33,8 +33,9 @@ namespace lumbrik
 {
 
 // What the import, the clearing and the photo load need of the database
-// (LoginK): the ACS's card tables, doors, command rows, photos and version;
-// they write.
+// (LoginK): the ACS's card tables, doors, command rows, photos and version,
+// and the pass office's PERSONNEL, which every card change locks the
+// holder in; they write.
 QList<toolstart::Needs> databaseNeeds();
 
 class TFMain : public QDialog

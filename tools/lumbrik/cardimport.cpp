@@ -12,9 +12,11 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/refusal.h"
 #include "shared/rowbatch.h"
 #include "shared/termination.h"
 #include "tools/sheetimport/columnkeys.h"
+#include "tools/sheetimport/rowjudge.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -162,9 +164,43 @@ struct Checked {
     std::exception_ptr failure;
 };
 
-Checked check(const sheetimport::SheetRow& r, const Columns& c)
+// The rows the import takes: a card code, and names that are no numbers.
+sheetimport::RowShape rowShape(const Columns& c)
+{
+    sheetimport::RowShape shape;
+    for (int column : {c.TabN, c.Dec, c.Hex, c.Fn, c.Sn, c.Mn, c.Dep, c.Job, c.Brs, c.Rt, c.Dt, c.Num, c.Iss,
+                       c.IssD, c.Addr, c.Level})
+        if (column > 0)
+            shape.columns << column;
+    shape.surname = {c.Fn, QStringLiteral("Фамилия")};
+    shape.surnameRequired = false;
+    shape.names = {{c.Sn, QStringLiteral("Имя")}, {c.Mn, QStringLiteral("Отчество")}};
+    shape.keyed = [c](const sheetimport::SheetRow& r) {
+        try {
+            return rowCode(r.row, c.Dec > 0 ? r.text(c.Dec) : QString(),
+                           c.Hex > 0 ? r.text(c.Hex) : QString())
+                .valid;
+        } catch (const NotANumber&) {
+            return false;
+        }
+    };
+    return shape;
+}
+
+Checked check(const sheetimport::SheetRow& r, const Columns& c, const sheetimport::RowShape& shape)
 {
     Checked out;
+    QString why;
+    switch (sheetimport::judgeRow(r, shape, &why)) {
+    case sheetimport::RowKind::Heading:
+        out.skipped = sheetimport::headingRowText(r.row);
+        return out;
+    case sheetimport::RowKind::Foreign:
+        out.failure = std::make_exception_ptr(Refusal(sheetimport::foreignRowText(r.row, why)));
+        return out;
+    case sheetimport::RowKind::Data:
+        break;
+    }
     if (r.hasError()) {
         out.skipped = sheetimport::errorCellText(r.row);
         return out;
@@ -193,14 +229,14 @@ Checked check(const sheetimport::SheetRow& r, const Columns& c)
 class CheckedBlocks
 {
 public:
-    explicit CheckedBlocks(const Columns& c) : m_c(c) {}
+    explicit CheckedBlocks(const Columns& c) : m_c(c), m_shape(rowShape(c)) {}
 
     void check(const QList<sheetimport::SheetRow>& rows)
     {
         QList<Checked> checked;
         checked.reserve(rows.size());
         for (const sheetimport::SheetRow& r : rows)
-            checked.append(lumbrik::check(r, m_c));
+            checked.append(lumbrik::check(r, m_c, m_shape));
         const std::lock_guard lock(m_lock);
         m_blocks.push_back(std::move(checked));
     }
@@ -215,6 +251,7 @@ public:
 
 private:
     const Columns& m_c;
+    const sheetimport::RowShape m_shape;
     std::mutex m_lock;
     std::deque<QList<Checked>> m_blocks;
 };
@@ -713,12 +750,23 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
                 *excel, settings.file, settings.firstRow, std::max(c.width(), 1), 1,
                 sheetimport::EndRule::Blank,
                 [&](QList<sheetimport::SheetRow>&&) {
+                    QList<Checked> rows = checked.take();
+                    // A row that ends the import ends it before a row of its
+                    // block asks a question or a card is written.
+                    for (const Checked& row : rows)
+                        if (row.failure)
+                            std::rethrow_exception(row.failure);
                     setGenerator();
                     writes.early();
-                    for (Checked& row : checked.take())
+                    for (Checked& row : rows)
                         pass.take(std::move(row));
                 },
-                [&](const QList<sheetimport::SheetRow>& rows) { checked.check(rows); });
+                [&](const QList<sheetimport::SheetRow>& rows) { checked.check(rows); }, {},
+                [&](const sheetimport::SheetRow& header) {
+                    // A card row above the first: the first row was set too low.
+                    if (settings.firstRow > 1 && sheetimport::isRowAboveData(header, rowShape(c)))
+                        throw Refusal(sheetimport::firstRowTooLowText(header.row, settings.firstRow));
+                });
             stopped = sheetimport::stoppedText(data);
         }
         if (plan.rows == 0) {

@@ -4,7 +4,6 @@
 #include "printing/valuetext.h"
 #include "shared/fieldtext.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -169,7 +168,8 @@ SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn,
 }
 
 SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first, int width, int endColumn,
-                   EndRule rule, const BlockStep& step, const BlockCheck& check, const Progress& progress)
+                   EndRule rule, const BlockStep& step, const BlockCheck& check, const Progress& progress,
+                   const HeaderCheck& atHeader)
 {
     requireWorkbookFile(path);
     if (!step) {
@@ -188,8 +188,10 @@ SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first,
     try {
         sheet = wb->sheet(1);
         SheetRow header;
-        if (!step && first > 1)
+        if (first > 1)
             header = readBlock(*sheet, first - 1, first - 1, width).value(0);
+        if (step && atHeader)
+            atHeader(header);
         // Stepped, the reading thread closes the workbook once it has found
         // the end, while the last block's step runs.
         data = step ? readSheet(*sheet, first, width, endColumn, rule, step, check, close)
@@ -331,19 +333,10 @@ QString notWorkbookText(const QString& path)
 
 void requireWorkbookFile(const QString& path)
 {
-    static const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    static const QByteArray zip("PK\x03\x04", 4);
     // The smallest workbook is far longer than one sector of 512 bytes.
     constexpr qint64 shortest = 512;
-    QFile f(path);
     const QFileInfo info(path);
-    QByteArray head;
-    if (info.isFile() && info.size() > shortest && f.open(QIODevice::ReadOnly))
-        head = f.read(64);
-    QByteArray text = head;
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    if (!(head.startsWith(ole2) || head.startsWith(zip) || text.trimmed().startsWith("<?xml")))
+    if (!(info.isFile() && info.size() > shortest && printing::hasWorkbookSignature(path)))
         throw printing::SpreadsheetError(notWorkbookText(path));
 }
 

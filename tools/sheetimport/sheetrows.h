@@ -54,7 +54,7 @@ enum class EndRule {
 };
 
 struct SheetData {
-    SheetRow header; // the row above the first, read whole (readFile, not stepped); none for row 1
+    SheetRow header; // the row above the first, read whole (readFile); none for row 1
     QList<SheetRow> rows;
     int endRow = 0;    // the empty row that ended the list
     int rowsBelow = 0; // rows below it that hold anything in the columns read
@@ -87,11 +87,14 @@ SheetData readSheet(printing::Sheet& sheet, int first, int width, int endColumn,
 // and check when given, after requireWorkbookFile; the workbook is opened
 // to read and closed again, after a failure too. Stepped, the reading
 // thread closes it. Not stepped, the progress tells the opening
-// (openingText(), begun with -1) and then the read as readSheet tells it,
-// and the row above the first, when there is one, is read as the header.
+// (openingText(), begun with -1) and then the read as readSheet tells it.
+// The row above the first, when there is one, is read as the header;
+// stepped, atHeader, when given, sees it on this thread before the first
+// block is read (it may throw: nothing more is read).
+using HeaderCheck = std::function<void(const SheetRow& header)>;
 SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first, int width, int endColumn,
                    EndRule rule, const BlockStep& step = {}, const BlockCheck& check = {},
-                   const Progress& progress = {});
+                   const Progress& progress = {}, const HeaderCheck& atHeader = {});
 
 // What a column heading names, known by its first words in either letter
 // case ("Таб. №", "Фамилия", "Наименование подразделения", "Код (dec)"); a

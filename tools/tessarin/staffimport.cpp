@@ -8,6 +8,7 @@
 #include "shared/messages.h"
 #include "shared/termination.h"
 #include "tools/sheetimport/columnkeys.h"
+#include "tools/sheetimport/rowjudge.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -97,16 +98,17 @@ QList<int> setColumns(const Columns& c)
     return out;
 }
 
-// A row that names an employee: a personnel number and a surname with a
-// letter in it, and not a row of headings.
-bool isEmployeeRow(const sheetimport::SheetRow& r, const Columns& c)
+// The rows the import takes: a personnel number, a surname with a letter
+// and names that are no numbers.
+sheetimport::RowShape rowShape(const Columns& c)
 {
-    if (r.hasError() || r.text(c.TabN).trimmed().isEmpty())
-        return false;
-    const QString surname = r.text(c.Fn);
-    if (!std::any_of(surname.begin(), surname.end(), [](QChar ch) { return ch.isLetter(); }))
-        return false;
-    return !sheetimport::isHeadingRow(r, setColumns(c));
+    sheetimport::RowShape shape;
+    shape.columns = setColumns(c);
+    shape.surname = {c.Fn, QStringLiteral("Фамилия")};
+    shape.names = {{c.Sn, QStringLiteral("Имя")}, {c.Mn, QStringLiteral("Отчество")}};
+    const int tabN = c.TabN;
+    shape.keyed = [tabN](const sheetimport::SheetRow& r) { return !r.text(tabN).trimmed().isEmpty(); };
+    return shape;
 }
 
 // A text column: null when the column is absent, else the cell cut.
@@ -390,8 +392,18 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
                 return out;
             }
         }
-        if (std::none_of(data.rows.begin(), data.rows.end(),
-                         [&c](const sheetimport::SheetRow& r) { return isEmployeeRow(r, c); })) {
+        // Every row is judged before the register is offered for clearing.
+        const sheetimport::RowShape shape = rowShape(c);
+        const sheetimport::Judgement judged =
+            sheetimport::judge(data.header, data.rows, settings.firstRow, shape);
+        if (!judged.refusal.isEmpty()) {
+            reset();
+            messages.warning(judged.refusal);
+            return out;
+        }
+        if (std::none_of(data.rows.begin(), data.rows.end(), [&shape](const sheetimport::SheetRow& r) {
+                return sheetimport::isDataRow(r, shape);
+            })) {
             reset();
             QString text = noEmployeesText(settings.firstRow);
             if (const QString stopped = sheetimport::stoppedText(data); !stopped.isEmpty())
@@ -433,6 +445,10 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
                 if (progress.step)
                     progress.step();
             });
+            if (judged.heading.contains(r.row)) {
+                out.report << sheetimport::headingRowText(r.row);
+                continue;
+            }
             if (r.hasError()) {
                 out.report << sheetimport::errorCellText(r.row);
                 continue;

@@ -8,9 +8,13 @@
 //
 // The sheet is looked at before anything else: with a header row (the row
 // above the first data row) whose headings name other columns than the ones
-// set ("Код (dec)" where the surname is set), or without a single employee
-// row (a personnel number and a surname that holds a letter, not a row of
-// headings), the file is refused and nothing is asked or written.
+// set ("Код (dec)" where the surname is set), with that row itself an
+// employee row (the first data row set too low), with a row that is no
+// employee row (a surname without a letter, a number where a name goes:
+// tools/sheetimport/rowjudge.h), or without a single employee row (a
+// personnel number and a sound surname), the file is refused and nothing is
+// asked or written. A row of headings among the data is skipped and
+// reported.
 //
 // Replace mode clears the register first: PHOTOS, PHOTOS_BIG, HIST_PCARD,
 // PERSONNEL_PHOTOS, PERSONNEL, PROFESSION and DEPARTMENT in the import's own

@@ -20,6 +20,7 @@
 #include "tools/lumbrik/TFMain.h"
 #include "tools/lumbrik/cardimport.h"
 #include "tools/sheetimport/importwidgets.h"
+#include "tools/sheetimport/rowjudge.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,8 @@ private slots:
     void notAWorkbookRefused();
     void emptySheetRefused_data();
     void emptySheetRefused();
+    void rowsJudged_data();
+    void rowsJudged();
     void windowImportsWithTickedDoors();
     void commandTable();
 
@@ -523,9 +526,10 @@ void TstLumbrik::blocksWrittenWhileReading()
         tr.commit();
     };
     const lumbrik::Outcome out = import(messages, writeSheet(rows), {true, false, false});
-    QCOMPARE(cardsSeen, 3);
-    QCOMPARE(commandsSeen, 0);
     if (fails) {
+        // The row ends the import before its block's question is asked.
+        QCOMPARE(cardsSeen, -1);
+        QCOMPARE(messages.texts().size(), 1);
         QVERIFY(!out.imported);
         QVERIFY2(messages.last().contains(QStringLiteral("\"12AB\" в строке 1082")),
                  qPrintable(messages.last()));
@@ -534,6 +538,8 @@ void TstLumbrik::blocksWrittenWhileReading()
         QVERIFY(sent.isEmpty());
         return;
     }
+    QCOMPARE(cardsSeen, 3);
+    QCOMPARE(commandsSeen, 0);
     QVERIFY(out.imported);
     QCOMPARE(messages.texts().size(), 2);
     // The new cards take 61.. in the order of their rows.
@@ -722,11 +728,9 @@ void TstLumbrik::notAWorkbookRefused()
     QVERIFY(!out.imported);
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
-    // A cut workbook passes the signature; the office then finds no
-    // workbook in it.
-    QCOMPARE(messages.last(),
-             lumbrik::failedText(cut ? QStringLiteral("Файл не является электронной таблицей")
-                                     : sheetimport::notWorkbookText(path)));
+    // A cut workbook passes the signature; the office then tells it cut.
+    QCOMPARE(messages.last(), lumbrik::failedText(cut ? printing::workbookDamagedText(path)
+                                                      : sheetimport::notWorkbookText(path)));
     QCOMPARE(footprint(), was);
 }
 
@@ -769,6 +773,78 @@ void TstLumbrik::emptySheetRefused()
     QCOMPARE(messages.shown.first().kind, IMessages::Kind::Warning);
     QCOMPARE(footprint(), was);
     QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 57);
+}
+
+void TstLumbrik::rowsJudged_data()
+{
+    QTest::addColumn<QList<Cells>>("rows"); // from row 2, below the sheet's header
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<int>("cards"); // in CLITAB after the run (one before)
+
+    const Cells headings{
+        QStringLiteral("Таб. №"),        QStringLiteral("Код (dec)"),     QStringLiteral("Код (hex)"),
+        QStringLiteral("Фамилия"),       QStringLiteral("Имя"),           QStringLiteral("Отчество"),
+        QStringLiteral("Подразделение"), QStringLiteral("Дата рождения"), QStringLiteral("Уровень")};
+    const Cells first = row(QStringLiteral("T1"), 11.0, QString(), QStringLiteral("Иванов"));
+    const Cells second = row(QStringLiteral("T2"), 12.0, QString(), QStringLiteral("Петров"));
+    // A header pasted among the data: skipped and reported, not a failed code.
+    QTest::newRow("heading row among the data")
+        << QList<Cells>{first, headings, second} << 2 << QStringList{lumbrik::doneText(3)}
+        << QStringList{sheetimport::headingRowText(3)} << 3;
+    // The first card would be left out.
+    QTest::newRow("first row one too low")
+        << QList<Cells>{first, second} << 3 << QStringList{sheetimport::firstRowTooLowText(2, 3)}
+        << QStringList{} << 1;
+    // Card codes where the holder's name goes.
+    QTest::newRow("a code for a surname")
+        << QList<Cells>{first, row(QStringLiteral("T2"), 12.0, QString(), QStringLiteral("7340002"))} << 2
+        << QStringList{sheetimport::foreignRowText(
+               3, QStringLiteral("в столбце 4 (\"Фамилия\") число \"7340002\""))}
+        << QStringList{} << 1;
+    // Refused before the question for the stored card 1005 of another holder.
+    QTest::newRow("a code for a surname below a question")
+        << QList<Cells>{row(QStringLiteral("T1"), 1005.0, QString(), QStringLiteral("Иванов")),
+                        row(QStringLiteral("T2"), 12.0, QString(), QStringLiteral("7340002"))}
+        << 2
+        << QStringList{sheetimport::foreignRowText(
+               3, QStringLiteral("в столбце 4 (\"Фамилия\") число \"7340002\""))}
+        << QStringList{} << 1;
+    QTest::newRow("a hex code for a name")
+        << QList<Cells>{first, row(QStringLiteral("T2"), 12.0, QString(), QStringLiteral("Петров"),
+                                   QStringLiteral("007000A2"))}
+        << 2
+        << QStringList{sheetimport::foreignRowText(
+               3, QStringLiteral("в столбце 5 (\"Имя\") число \"007000A2\""))}
+        << QStringList{} << 1;
+}
+
+// Every row judged by the rule of both imports, before the questions of
+// its block: refused rows leave the cards, their command rows and
+// G_CLITAB_N as they were.
+void TstLumbrik::rowsJudged()
+{
+    QFETCH(QList<Cells>, rows);
+    QFETCH(int, firstRow);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, report);
+    QFETCH(int, cards);
+    use(false);
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (5, 1005, '000003ED', "
+                                 "'Старый')"));
+    m_db->execute(QStringLiteral("set generator G_CLITAB_N to 57"));
+    const QStringList was = footprint();
+    ScriptedMessages shown;
+    const lumbrik::Outcome out = import(shown, writeSheet(rows), {}, firstRow);
+    QCOMPARE(shown.texts(), messages);
+    QCOMPARE(out.report, report);
+    QCOMPARE(count(QStringLiteral("select count(*) from CLITAB")), cards);
+    if (!out.imported) {
+        QCOMPARE(shown.shown.first().kind, IMessages::Kind::Warning);
+        QCOMPARE(footprint(), was);
+        QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 57);
+    }
 }
 
 void TstLumbrik::windowImportsWithTickedDoors()

@@ -12,6 +12,7 @@
 #include "shared/messages.h"
 #include "support/commandtable.h"
 #include "tools/sheetimport/importwidgets.h"
+#include "tools/sheetimport/rowjudge.h"
 #include "tools/tessarin/TFMain.h"
 #include "tools/tessarin/staffimport.h"
 
@@ -75,6 +76,8 @@ private slots:
     void replaceAsks();
     void foreignSheetRefusedBeforeTheQuestion_data();
     void foreignSheetRefusedBeforeTheQuestion();
+    void rowsJudgedBeforeTheRegister_data();
+    void rowsJudgedBeforeTheRegister();
     void nothingStoredIsNoImport();
     void failureAtLastRowLeavesAll_data();
     void failureAtLastRowLeavesAll();
@@ -244,40 +247,48 @@ void TstTessarin::edgeCases_data()
     QTest::addColumn<int>("stored");
     QTest::addColumn<QStringList>("report");
     QTest::addColumn<QString>("stopped");
-    QTest::addColumn<bool>("refused"); // no employee row: refused, never "завершен"
+    QTest::addColumn<bool>("refused");    // no employee row: refused, never "завершен"
+    QTest::addColumn<QString>("refusal"); // empty: there is no employee row
 
     QTest::newRow("empty surname first")
         << QList<Cells>{person(1.0, QString()), person(2.0, QStringLiteral("Б"))} << 0 << 0 << QStringList{}
         << QStringLiteral("Перенос остановлен на пустой строке №1; ниже неё не "
                           "перенесено непустых строк: 1.")
-        << true;
-    QTest::newRow("nothing at all") << QList<Cells>{} << 0 << 0 << QStringList{} << QString() << true;
+        << true << QString();
+    QTest::newRow("nothing at all") << QList<Cells>{} << 0 << 0 << QStringList{} << QString() << true
+                                    << QString();
     QTest::newRow("repeated number") << QList<Cells>{person(7.0, QStringLiteral("А")),
                                                      person(QStringLiteral("7"), QStringLiteral("Б"))}
                                      << 0 << 1 << QStringList{tessarin::repeatedTabNText(QStringLiteral("7"))}
-                                     << QString() << false;
+                                     << QString() << false << QString();
     QTest::newRow("empty number") << QList<Cells>{person(QStringLiteral("  "), QStringLiteral("А"))} << 0 << 0
-                                  << QStringList{} << QString() << true;
+                                  << QStringList{} << QString() << true << QString();
+    // Refused at the first row that is no employee's, not merely for want
+    // of one.
     QTest::newRow("card codes for surnames")
         << QList<Cells>{person(1.0, QStringLiteral("7340001")), person(2.0, QStringLiteral(" 7 340 002 "))}
-        << 0 << 0 << QStringList{} << QString() << true;
+        << 0 << 0 << QStringList{} << QString() << true
+        << sheetimport::foreignRowText(1, QStringLiteral("в столбце 2 (\"Фамилия\") число \"7340001\""));
     QList<Cells> placeholders{person(1.0, QStringLiteral("Фамилия1"))};
     placeholders[0][2] = QStringLiteral("Имя");
     placeholders[0][3] = QStringLiteral("Отчество");
-    QTest::newRow("placeholder names") << placeholders << 0 << 1 << QStringList{} << QString() << false;
+    QTest::newRow("placeholder names")
+        << placeholders << 0 << 1 << QStringList{} << QString() << false << QString();
     QTest::newRow("long number") << QList<Cells>{person(QString(33, QLatin1Char('9')), QStringLiteral("А")),
                                                  person(QString(32, QLatin1Char('9')), QStringLiteral("Б"))}
-                                 << 0 << 1 << QStringList{tessarin::longTabNText(1)} << QString() << false;
+                                 << 0 << 1 << QStringList{tessarin::longTabNText(1)} << QString() << false
+                                 << QString();
     QList<Cells> gap{person(1.0, QStringLiteral("А")), Cells{}, person(3.0, QStringLiteral("В")),
                      Cells{QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("x")}};
     QTest::newRow("rows below the end")
         << gap << 0 << 1 << QStringList{}
         << QStringLiteral("Перенос остановлен на пустой строке №2; ниже неё не перенесено непустых строк: 2.")
-        << false;
+        << false << QString();
     QList<Cells> coded{person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))};
     coded[0] << QVariant() << QStringLiteral("ЦЕХ-ПЕРВЫЙ-ДЛИННЫЙ");
     coded[1] << QVariant() << QStringLiteral("ЦЕХ-ПЕРВЫЙ-ДРУГОЙ");
-    QTest::newRow("department code in column 15") << coded << 15 << 2 << QStringList{} << QString() << false;
+    QTest::newRow("department code in column 15")
+        << coded << 15 << 2 << QStringList{} << QString() << false << QString();
 }
 
 void TstTessarin::edgeCases()
@@ -288,12 +299,17 @@ void TstTessarin::edgeCases()
     QFETCH(QStringList, report);
     QFETCH(QString, stopped);
     QFETCH(bool, refused);
+    QFETCH(QString, refusal);
     tessarin::Columns columns;
     columns.KodDep = kodDep;
     ScriptedMessages messages;
     const tessarin::Outcome out = run(messages, writeSheet(rows), Mode::Add, columns);
-    QCOMPARE(messages.texts(), QStringList{(refused ? tessarin::noEmployeesText(1) : tessarin::doneText()) +
-                                           (stopped.isEmpty() ? QString() : QLatin1Char('\n') + stopped)});
+    if (!refusal.isEmpty())
+        QCOMPARE(messages.texts(), QStringList{refusal});
+    else
+        QCOMPARE(messages.texts(),
+                 QStringList{(refused ? tessarin::noEmployeesText(1) : tessarin::doneText()) +
+                             (stopped.isEmpty() ? QString() : QLatin1Char('\n') + stopped)});
     QCOMPARE(out.imported, !refused);
     QCOMPARE(out.rows, stored);
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), stored);
@@ -415,13 +431,11 @@ void TstTessarin::foreignSheetRefusedBeforeTheQuestion_data()
                                            "Проверьте файл, нумерацию столбцов и строку, с которой "
                                            "начинаются данные.\nПеренос не выполнен!");
     QTest::newRow("empty workbook, add") << QString() << 1 << int(Mode::Add) << tessarin::noEmployeesText(1);
-    // Lumbrik's card sheet read from row 1: its header and card codes
-    // where the surnames should be.
+    // Lumbrik's card sheet read from row 1: its header skipped, then card
+    // codes where the surnames should be.
     QTest::newRow("Lumbrik's card sheet")
         << cards << 1 << int(Mode::Replace)
-        << tessarin::noEmployeesText(1) +
-               QStringLiteral(
-                   "\nПеренос остановлен на пустой строке №4; ниже неё не перенесено непустых строк: 1.");
+        << sheetimport::foreignRowText(2, QStringLiteral("в столбце 2 (\"Фамилия\") число \"7340001\""));
     QTest::newRow("Lumbrik's card sheet below its header")
         << cards << 2 << int(Mode::Replace)
         << QStringLiteral("Заголовок файла в строке №1 не совпадает с указанной нумерацией столбцов:\n"
@@ -480,6 +494,136 @@ void TstTessarin::foreignSheetRefusedBeforeTheQuestion()
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL_PHOTOS")), 2);
     QCOMPARE(count(QStringLiteral("select count(*) from HIST_PCARD")), 2);
     QCOMPARE(footprint(), was);
+}
+
+namespace
+{
+
+// The header row of the default columns.
+Cells headings()
+{
+    return {QStringLiteral("Табельный номер"),
+            QStringLiteral("Фамилия"),
+            QStringLiteral("Имя"),
+            QStringLiteral("Отчество"),
+            QStringLiteral("Подразделение"),
+            QStringLiteral("Должность"),
+            QStringLiteral("Дата рождения"),
+            QStringLiteral("Телефон рабочий"),
+            QStringLiteral("Телефон домашний"),
+            QStringLiteral("Паспорт"),
+            QStringLiteral("Кем выдан"),
+            QStringLiteral("Дата выдачи"),
+            QStringLiteral("Адрес")};
+}
+
+// A row of a card sheet: personnel number, decimal code, hex code, holder.
+Cells cardRow(int i, bool hex)
+{
+    const double code = 7340000 + i;
+    return {QStringLiteral("60%1").arg(i, 2, 10, QLatin1Char('0')),
+            hex ? QVariant(QStringLiteral("%1").arg(qint64(code), 8, 16, QLatin1Char('0')).toUpper())
+                : QVariant(code),
+            QStringLiteral("Карпов"), QStringLiteral("Виктор"), QStringLiteral("Охрана")};
+}
+
+} // namespace
+
+void TstTessarin::rowsJudgedBeforeTheRegister_data()
+{
+    QTest::addColumn<QList<Cells>>("rows");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("messages"); // the question, when asked, answered "Да"
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<int>("after"); // employees in the register after the run (2 before)
+
+    const QList<Cells> headed{headings(), person(1.0, QStringLiteral("Иванов")),
+                              person(2.0, QStringLiteral("Петров"))};
+    // The header at row 1 read as data: skipped and reported, never an employee.
+    QTest::newRow("header at row 1, first row 1, replace")
+        << headed << 1 << int(Mode::Replace) << QStringList{tessarin::replaceQuestion(), tessarin::doneText()}
+        << QStringList{sheetimport::headingRowText(1)} << 2;
+    QTest::newRow("header at row 1, first row 1, add")
+        << headed << 1 << int(Mode::Add) << QStringList{tessarin::doneText()}
+        << QStringList{sheetimport::headingRowText(1)} << 4;
+    // A heading row among the data (a second page's header pasted below).
+    QList<Cells> pasted = headed;
+    pasted.insert(2, headings());
+    QTest::newRow("header repeated among the data, add")
+        << pasted << 2 << int(Mode::Add) << QStringList{tessarin::doneText()}
+        << QStringList{sheetimport::headingRowText(3)} << 4;
+    // The first employee would be left out: refused, nothing asked.
+    const QString tooLow = sheetimport::firstRowTooLowText(2, 3);
+    QTest::newRow("first row one too low, replace")
+        << headed << 3 << int(Mode::Replace) << QStringList{tooLow} << QStringList{} << 2;
+    QTest::newRow("first row one too low, add")
+        << headed << 3 << int(Mode::Add) << QStringList{tooLow} << QStringList{} << 2;
+    // One employee row among 30 rows of card data: refused at the first card row.
+    for (const bool hex : {false, true}) {
+        QList<Cells> cards{person(1.0, QStringLiteral("Иванов"))};
+        for (int i = 1; i <= 30; ++i)
+            cards << cardRow(i, hex);
+        const QString code = hex ? QStringLiteral("006FFFE1") : QStringLiteral("7340001");
+        const QString refusal = sheetimport::foreignRowText(
+            2, QStringLiteral("в столбце 2 (\"Фамилия\") число \"%1\"").arg(code));
+        for (const Mode mode : {Mode::Replace, Mode::Add})
+            QTest::addRow("one employee among %s card rows, %s", hex ? "hex" : "decimal",
+                          mode == Mode::Replace ? "replace" : "add")
+                << cards << 1 << int(mode) << QStringList{refusal} << QStringList{} << 2;
+    }
+    // A number where the first name goes.
+    QList<Cells> named{person(1.0, QStringLiteral("Иванов")), person(2.0, QStringLiteral("Петров"))};
+    named[1][2] = 4501.0;
+    QTest::newRow("a number for a name, replace")
+        << named << 1 << int(Mode::Replace)
+        << QStringList{sheetimport::foreignRowText(2, QStringLiteral("в столбце 3 (\"Имя\") число \"4501\""))}
+        << QStringList{} << 2;
+}
+
+// Every row is judged before the register is offered for clearing: the
+// register of two employees is counted before and after.
+void TstTessarin::rowsJudgedBeforeTheRegister()
+{
+    QFETCH(QList<Cells>, rows);
+    QFETCH(int, firstRow);
+    QFETCH(int, mode);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, report);
+    QFETCH(int, after);
+    for (int id : {900, 902}) {
+        m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (?, ?, 'Старый')"),
+                      {id, QString::number(id)});
+        m_db->execute(QStringLiteral("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (?, ?)"),
+                      {id, QByteArray("jpeg")});
+    }
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 2);
+    const QStringList was = footprint();
+
+    ScriptedMessages shown;
+    shown.answers = {IMessages::Answer::Yes};
+    tessarin::Settings s;
+    s.file = writeSheet(rows);
+    s.firstRow = firstRow;
+    const tessarin::Outcome out = tessarin::run(
+        *m_db, [this] { return m_office.get(); }, s, Mode(mode), shown);
+    QCOMPARE(shown.texts(), messages);
+    QCOMPARE(out.report, report);
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), after);
+    // No heading or card code became an employee, department or job.
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL where F_NAME in ('Фамилия', 'Карпов') or "
+                                  "TABN starting with 'Таб' or TABN starting with '60'")),
+             0);
+    QCOMPARE(count(QStringLiteral("select count(*) from DEPARTMENT where NAME='Подразделение'")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from PROFESSION where NAME='Должность'")), 0);
+    if (!out.imported) {
+        QCOMPARE(out.rows, 0);
+        QCOMPARE(shown.shown.first().kind, IMessages::Kind::Warning);
+        QCOMPARE(footprint(), was);
+    } else {
+        QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL where F_NAME in ('Иванов', 'Петров')")),
+                 2);
+    }
 }
 
 // Rows that are all skipped store nothing: replace mode leaves the register,
@@ -560,35 +704,47 @@ void TstTessarin::refusalsBeforeTheSheet()
 
 void TstTessarin::notAWorkbookRefused_data()
 {
-    QTest::addColumn<QByteArray>("bytes"); // empty: a cut workbook
+    QTest::addColumn<QByteArray>("bytes"); // empty: a workbook the office wrote, cut or protected
+    QTest::addColumn<QString>("password"); // the workbook's; none: cut in half
     QTest::addColumn<int>("mode");
-    QTest::newRow("random bytes") << importtest::noise(3000) << int(Mode::Add);
+    QTest::newRow("random bytes") << importtest::noise(3000) << QString() << int(Mode::Add);
     QTest::newRow("a text file named .xls")
-        << QStringLiteral("Табельный;Фамилия\n1;Иванов\n2;Петров\n").repeated(40).toUtf8()
+        << QStringLiteral("Табельный;Фамилия\n1;Иванов\n2;Петров\n").repeated(40).toUtf8() << QString()
         << int(Mode::Replace);
-    QTest::newRow("a cut workbook") << QByteArray() << int(Mode::Replace);
-    QTest::newRow("an empty file") << QByteArray("") << int(Mode::Add);
+    QTest::newRow("a cut workbook") << QByteArray() << QString() << int(Mode::Replace);
+    QTest::newRow("a password-protected workbook")
+        << QByteArray() << QStringLiteral("секрет") << int(Mode::Replace);
+    QTest::newRow("an empty file") << QByteArray("") << QString() << int(Mode::Add);
 }
 
-// A file that is no workbook is refused with the import's error before a
-// row is read; replace mode empties nothing.
+// A file that is no workbook, or one that cannot be read, is refused with
+// the import's error before a row is read, saying which it is; replace mode
+// empties nothing.
 void TstTessarin::notAWorkbookRefused()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, password);
     QFETCH(int, mode);
     m_db->execute(
         QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (900, '900', 'Старый')"));
     const QString path = QDir(m_dir->path()).filePath(QStringLiteral("не книга.xls"));
-    const bool cut = bytes.isNull();
-    if (cut) {
-        bytes = importtest::firstHalf(
-            writeSheet({person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))}));
-        QVERIFY(bytes.size() > 512);
+    const bool written = bytes.isNull();
+    const QList<Cells> rows{person(1.0, QStringLiteral("А")), person(2.0, QStringLiteral("Б"))};
+    if (written && !password.isEmpty()) {
+        auto wb = m_office->addWorkbook();
+        wb->sheet(1)->setValues(1, 1, rows);
+        wb->saveWithPassword(path, password);
+        wb->close();
+    } else {
+        if (written) {
+            bytes = importtest::firstHalf(writeSheet(rows));
+            QVERIFY(bytes.size() > 512);
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
     }
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
     const QStringList was = footprint();
     ScriptedMessages messages;
     messages.answers = {IMessages::Answer::Yes};
@@ -596,11 +752,12 @@ void TstTessarin::notAWorkbookRefused()
     QVERIFY(!out.imported);
     QCOMPARE(out.rows, 0);
     // Refused before replace mode asks to clear the register: the only
-    // message is the refusal. A cut workbook passes the signature; the
-    // office then finds no workbook in it.
-    QCOMPARE(messages.texts(),
-             QStringList{tessarin::failedText(cut ? QStringLiteral("Файл не является электронной таблицей")
-                                                  : sheetimport::notWorkbookText(path))});
+    // message is the refusal. A cut or protected workbook passes the
+    // signature; the office then tells which it is.
+    const QString reason = !written             ? sheetimport::notWorkbookText(path)
+                           : password.isEmpty() ? printing::workbookDamagedText(path)
+                                                : printing::workbookPasswordText(path);
+    QCOMPARE(messages.texts(), QStringList{tessarin::failedText(reason)});
     QCOMPARE(messages.shown.last().kind, IMessages::Kind::Warning);
     QCOMPARE(footprint(), was);
 }
