@@ -14,14 +14,6 @@ namespace passprint
 namespace
 {
 
-QImage decode(const QByteArray& blob)
-{
-    QImage image = QImage::fromData(blob, "BMP");
-    if (image.isNull())
-        image = QImage::fromData(blob, "JPEG");
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
-}
-
 QFont itemFont(const SchemItem& it, int points)
 {
     QFont font(parseFontName(it.fontName).face.trimmed());
@@ -106,7 +98,7 @@ QRect photoRect(const QSize& picture, const QRect& rect)
 
 QImage decodePicture(const QByteArray& blob, const QString& kind)
 {
-    const QImage image = decode(blob);
+    const QImage image = photo::decodePicture(blob);
     if (image.isNull())
         throw LayoutError(
             QStringLiteral("Не удалось загрузить рисунок элемента \"%1\": это не BMP и не JPEG.").arg(kind));
@@ -116,11 +108,11 @@ QImage decodePicture(const QByteArray& blob, const QString& kind)
 QImage photoPicture(const std::optional<QByteArray>& bytes)
 {
     if (bytes) {
-        const QImage image = decode(*bytes);
+        const QImage image = photo::decodePicture(*bytes);
         if (!image.isNull())
             return image;
     }
-    return decode(photo::noPhotoJpeg());
+    return photo::decodePicture(photo::noPhotoJpeg());
 }
 
 Surface buildSurface(const QList<SchemItem>& items, const PassData& data, const BuildOptions& options)

@@ -211,24 +211,75 @@ QSize readSize(QSize size)
     return size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+namespace
+{
+
+PictureRead readWith(QImageReader& reader)
+{
+    PictureRead out;
+    const QByteArray format = reader.format();
+    if (format != "bmp" && format != "jpeg")
+        return out;
+    out.size = reader.size();
+    const qint64 bytes = out.size.isValid() ? qint64(out.size.width()) * out.size.height() * 4 : 0;
+    if (bytes > MaxPictureBytes) {
+        out.tooLarge = true;
+        return out;
+    }
+    // The decoder scales a large picture as it reads (a JPEG by its own
+    // blocks): only the scaled picture is held.
+    const bool scales = reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (out.size.isValid() && readSize(out.size) != out.size)
+        reader.setScaledSize(readSize(out.size));
+    const QImage image = reader.read();
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        // A decoder that cannot scale holds the whole picture, within the
+        // image reader's memory limit (read, never set: it is the program's).
+        const qint64 held = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        out.tooLarge = !scales && held > 0 && bytes > held;
+        return out;
+    }
+    out.image = toBitmap(image);
+    return out;
+}
+
+} // namespace
+
+PictureRead readPicture(QIODevice& device)
+{
+    QImageReader reader(&device);
+    return readWith(reader);
+}
+
+QImage decodePicture(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readPicture(buffer).image;
+}
+
+bool isJpeg(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    return reader.canRead() && reader.size().isValid();
+}
+
 QImage loadPicture(const QString& path)
 {
     QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        // The reader's own memory limit stops a camera's photo: the limit is
-        // the whole picture's, which a reader that cannot scale holds at once.
-        const qint64 bytes = qint64(size.width()) * size.height() * 4;
-        if (bytes > MaxPictureBytes)
-            throw failure(tooLargeToOpenText(path, size));
-        reader.setAllocationLimit(int(bytes / (1024 * 1024)) + 1);
-        if (readSize(size) != size)
-            reader.setScaledSize(readSize(size));
-    }
-    QImage image = reader.read();
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+    PictureRead read = readWith(reader);
+    if (read.tooLarge)
+        throw failure(tooLargeToOpenText(path, read.size));
+    if (read.image.isNull())
         throw failure(cannotOpenText(path));
-    return toBitmap(image);
+    return read.image;
 }
 
 QByteArray pictureBytes(const Picture& picture)

@@ -1,5 +1,6 @@
 #pragma once
-// Operations on pictures shared by the editor and the chooser. Pictures are
+// Operations on pictures shared by the editor and the chooser, and the one
+// picture reader every part of the program decodes through. Pictures are
 // 32-bit RGB (QImage::Format_RGB32); every function returns a new picture and
 // leaves its source untouched.
 
@@ -8,6 +9,8 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+
+class QIODevice;
 
 namespace photo
 {
@@ -68,6 +71,14 @@ inline bool handOverFits(qint64 bytes)
 // the old one. Throws std::runtime_error with a Russian text.
 void writeFileWhole(const QString& path, const QByteArray& data);
 
+// The one reader of pictures: every picture the program decodes (a file, a
+// stored photo, a device's frame) is read through readPicture(),
+// decodePicture() or loadPicture(). BMP or JPEG, the content deciding, into
+// 32-bit RGB; a picture with a side above MaxPictureSide is read scaled
+// down to readSize() by its decoder. The reader keeps a limit of its own,
+// MaxPictureBytes at the picture's own size, and never changes the image
+// reader's memory limit, which is one for the whole program.
+//
 // The longer side a picture is read with: a card's photo needs a few
 // hundred pixels, so a camera's photo larger than this is read scaled down,
 // proportionally, and still leaves room to cut a face out of it.
@@ -78,9 +89,25 @@ inline constexpr qint64 MaxPictureBytes = qint64(1024) * 1024 * 1024;
 // The size a picture of `size` is read with (MaxPictureSide).
 QSize readSize(QSize size);
 
-// Reads a picture file (BMP or JPEG) into 32-bit RGB, scaled down to
-// readSize(). Throws std::runtime_error with "Не удалось открыть файл
-// <name> !", or tooLargeToOpenText() for a picture above MaxPictureBytes.
+// What the reader made of a picture.
+struct PictureRead {
+    QImage image;          // 32-bit RGB; null when not read
+    QSize size;            // the picture's own size, when its header tells it
+    bool tooLarge = false; // above the reader's limit, or more than the decoder can hold
+};
+// Reads the picture the device holds.
+PictureRead readPicture(QIODevice& device);
+// A stored photo or a device's frame as a picture; a null one when the
+// bytes hold no picture or one too large.
+QImage decodePicture(const QByteArray& bytes);
+
+// True when bytes are a JPEG whose markers up to the frame header read and
+// tell its size; the picture itself is not decoded.
+bool isJpeg(const QByteArray& bytes);
+
+// Reads a picture file (BMP or JPEG) through the reader. Throws
+// std::runtime_error with "Не удалось открыть файл <name> !", or
+// tooLargeToOpenText() for a picture too large.
 QImage loadPicture(const QString& path);
 // "Изображение в файле <name> слишком велико (W x H точек) …".
 QString tooLargeToOpenText(const QString& path, QSize size);

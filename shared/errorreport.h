@@ -26,6 +26,12 @@ public:
     virtual bool connectionLost() const = 0;
 };
 
+// The one lost-connection ending of a loop over units of work (the files of
+// a load): called in the catch of a unit, it lets a lost connection go on,
+// ending the loop at the first one for the caller to report once; any other
+// error stays the unit's own. Call it only inside a catch block.
+void passConnectionLost(const std::exception& error);
+
 class RecordingReporter : public IErrorReporter
 {
 public:

@@ -307,14 +307,37 @@ bool updateValidity(db::Transaction& tr, int cliN, const QDateTime& until)
     return ValidityWriter(tr).update(cliN, until);
 }
 
+namespace
+{
+
+// A photo row changed in place, or added when there is none. An add that
+// meets a repeated key meets a row another workstation has added and not
+// committed (or committed since the change looked): the row is held
+// elsewhere, and the error says so as a lock conflict.
+void updateElseInsert(db::Query& q, const char* update, const char* insert, int key, const QByteArray& jpeg)
+{
+    q.setSql(QString::fromUtf8(update));
+    q.exec({jpeg, key});
+    if (q.rowsAffected() != 0)
+        return;
+    q.setSql(QString::fromUtf8(insert));
+    try {
+        q.exec({key, jpeg});
+    } catch (const db::Error& e) {
+        if (!e.isUnique())
+            throw;
+        std::vector<long> codes = e.codes();
+        codes.insert(codes.begin(), db::code::LockConflict);
+        throw db::Error(e.text(), std::move(codes), e.numbers(), e.osError());
+    }
+}
+
+} // namespace
+
 void savePersonPhoto(db::Transaction& tr, int userId, const QByteArray& jpeg)
 {
-    db::Query q(tr, QString::fromUtf8(sql::QUpdPersonPhoto));
-    q.exec({jpeg, userId});
-    if (q.rowsAffected() == 0) {
-        q.setSql(QString::fromUtf8(sql::QInsPersonPhoto));
-        q.exec({userId, jpeg});
-    }
+    db::Query q(tr);
+    updateElseInsert(q, sql::QUpdPersonPhoto, sql::QInsPersonPhoto, userId, jpeg);
 }
 
 void clearCardPhotos(db::Transaction& tr, int cliN)
@@ -329,14 +352,8 @@ void writeCardPhotos(db::Transaction& tr, int cliN, const QByteArray& jpeg)
 {
     db::Query q(tr);
     for (const auto& [upd, ins] :
-         {std::pair{sql::QUpdCliPhoto, sql::QInsCliPhoto}, std::pair{sql::QUpdBigPhoto, sql::QInsBigPhoto}}) {
-        q.setSql(QString::fromUtf8(upd));
-        q.exec({jpeg, cliN});
-        if (q.rowsAffected() == 0) {
-            q.setSql(QString::fromUtf8(ins));
-            q.exec({cliN, jpeg});
-        }
-    }
+         {std::pair{sql::QUpdCliPhoto, sql::QInsCliPhoto}, std::pair{sql::QUpdBigPhoto, sql::QInsBigPhoto}})
+        updateElseInsert(q, upd, ins, cliN, jpeg);
 }
 
 void copyPhotoToCard(db::Transaction& tr, int userId, int cliN)

@@ -286,7 +286,9 @@ private:
 };
 
 // The person's stored photo (JPEG bytes): the row changed, or added when
-// the person has none.
+// the person has none. A photo row another workstation has added and not
+// committed is a lock conflict (db::Error::isLockConflict()), as is one it
+// holds; so for the card's photos below.
 void savePersonPhoto(db::Transaction& tr, int userId, const QByteArray& jpeg);
 // The card's photos deleted.
 void clearCardPhotos(db::Transaction& tr, int cliN);

@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QThread>
 
@@ -135,13 +134,7 @@ void TMainDM::AddSps(QString& S, int N, QChar C)
 
 void TMainDM::Bmp2Jpg(const QString& BMPname, const QString& JPGname)
 {
-    QImageReader reader(BMPname);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw std::runtime_error(QStringLiteral("Не удалось прочитать рисунок %1: %2")
-                                     .arg(BMPname, reader.errorString())
-                                     .toStdString());
-    photo::writeFileWhole(JPGname, photo::encodeJpeg(image));
+    photo::writeFileWhole(JPGname, photo::encodeJpeg(photo::loadPicture(BMPname)));
 }
 
 QString TMainDM::QFPersByCliCalcFields(const QString& indication, const QString& tabn, const QString& num)

@@ -977,7 +977,7 @@ void TFUserCard::setPicture(const usercard::Picture& picture)
 {
     m_picture = picture;
     if (m_picture.image.isNull() && !m_picture.jpeg.isEmpty())
-        m_picture.image = QImage::fromData(m_picture.jpeg);
+        m_picture.image = photo::decodePicture(m_picture.jpeg);
     showPicture();
 }
 
@@ -1097,7 +1097,7 @@ void TFUserCard::ManualCreate()
             q.exec({UID});
             if (q.next() && !q.isNull(0)) {
                 const QByteArray bytes = q.value(0).toByteArray();
-                const QImage image = QImage::fromData(bytes);
+                const QImage image = photo::decodePicture(bytes);
                 if (!image.isNull())
                     setPicture({image, bytes});
             }

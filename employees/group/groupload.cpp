@@ -5,6 +5,7 @@
 #include "printing/spreadsheet.h"
 #include "printing/valuetext.h"
 #include "shared/db.h"
+#include "shared/errorreport.h"
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -417,8 +418,7 @@ bool runFile(db::Database& database, IMessages& messages, const QString& name, c
         if (failed)
             failed();
         // A lost connection ends the run: the caller reports it once.
-        if (e.isConnectionLost())
-            throw;
+        passConnectionLost(e);
         messages.error(e.isLockConflict() ? lockedText(name) : databaseErrorText(name, e.text()));
         return false;
     } catch (const std::exception& e) {

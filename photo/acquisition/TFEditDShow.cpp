@@ -338,10 +338,9 @@ void TFEditDShow::BtnFileClick()
     try {
         if (m_frame.isNull())
             throw std::runtime_error(QStringLiteral("Кадр не получен.").toStdString());
-        QImage still;
-        if (!still.loadFromData(encodeJpeg(m_frame, StillQuality), "JPEG"))
+        QImage still = decodePicture(encodeJpeg(m_frame, StillQuality));
+        if (still.isNull())
             throw std::runtime_error(QStringLiteral("Кадр не читается.").toStdString());
-        still = toBitmap(still);
         if (needsStretch(still))
             still = StretchImage(still);
         takePicture(still);

@@ -203,8 +203,7 @@ void TFEditVideo::SBSaveClick()
     try {
         jpeg = encodeJpeg(core().picture());
         // From here on the picture shown is the JPEG.
-        QImage shown;
-        if (shown.loadFromData(jpeg, "JPEG"))
+        if (const QImage shown = decodePicture(jpeg); !shown.isNull())
             takePicture(shown);
     } catch (const std::exception& e) {
         messages().error(QString::fromStdString(e.what()));

@@ -62,10 +62,10 @@ QImage decodeScan(const ScanData& frames)
     if (first.format == ScanFrame::Format::Jpeg) {
         if (first.data.isEmpty())
             return {};
-        QImage image;
-        if (frames.size() != 1 || !image.loadFromData(first.data, "JPEG"))
+        const QImage image = frames.size() == 1 ? decodePicture(first.data) : QImage();
+        if (image.isNull())
             throw unreadable(QStringLiteral("Файл JPEG от устройства не читается."));
-        return toBitmap(image);
+        return image;
     }
     const bool planes = channelOf(first.format) >= 0;
     const int w = first.pixelsPerLine;

@@ -9,6 +9,7 @@
 #include "passprint/render.h"
 #include "photo/pictops.h"
 #include "shared/db.h"
+#include "tests/photo/smallread.h"
 
 #include <QFontMetrics>
 #include <QPageLayout>
@@ -68,6 +69,7 @@ private slots:
     void unreadablePicturesStopTheBuild_data();
     void unreadablePicturesStopTheBuild();
     void brokenPhotoGivesTheNoPhotoPicture();
+    void storedPhotoAfterASmallRead();
     void oversizedLayoutsRefused_data();
     void oversizedLayoutsRefused();
     void layoutsWithoutFormOrItems();
@@ -365,6 +367,23 @@ void TstPassRender::brokenPhotoGivesTheNoPhotoPicture()
     // 151 x 168 shrunk into 80 x 100.
     QCOMPARE(s.placements.first().rect.height(), 89);
     QCOMPARE(s.placements.first().rect.width(), 80);
+}
+
+// After the chooser and the editor read a small photo, a stored photo of
+// 1000 x 1000 prints as itself, not as the no-photo picture.
+void TstPassRender::storedPhotoAfterASmallRead()
+{
+    QVERIFY(testpictures::readSmallPhotoInChooserAndEditor());
+    const QByteArray stored = testpictures::photoJpeg(1000, 1000);
+    QCOMPARE(photoPicture(stored).size(), QSize(1000, 1000));
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    const QList<SchemItem> items = readItems(tr, BigPhoto);
+    PassData data;
+    data.photo = stored;
+    const Surface s = buildSurface(items, data, {});
+    // Square, shrunk into 80 x 100 (the no-photo picture takes 80 x 89).
+    QCOMPARE(s.placements.first().rect.size(), QSize(80, 80));
+    QVERIFY(std::abs(qBlue(s.image.pixel(s.placements.first().rect.center())) - 170) <= 3);
 }
 
 void TstPassRender::layoutsWithoutFormOrItems()

@@ -1,6 +1,9 @@
 // Picture operations: turns, cut-outs, BMP and JPEG forms, whole-file writes.
+#include "photo/TPictEditCore.h"
 #include "photo/pictops.h"
 #include "pictures.h"
+#include "shared/inifile.h"
+#include "shared/messages.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -35,6 +38,12 @@ private slots:
     void longSideTurns();
     void cameraPhotoReadScaled();
     void pictureTooLargeForMemory();
+    void eachReadKeepsTheProgramsLimit_data();
+    void eachReadKeepsTheProgramsLimit();
+    void picturesTheReaderTakes_data();
+    void picturesTheReaderTakes();
+    void jpegToldByItsMarkers_data();
+    void jpegToldByItsMarkers();
 };
 
 void TstPictOps::rotationIsPixelExact_data()
@@ -271,6 +280,132 @@ void TstPictOps::pictureTooLargeForMemory()
         QCOMPARE(QString::fromStdString(e.what()), tooLargeToOpenText(path, QSize(20000, 20000)));
         QVERIFY(QString::fromStdString(e.what()).contains(QStringLiteral("не хватит памяти")));
     }
+}
+
+namespace
+{
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TstPictOps::eachReadKeepsTheProgramsLimit_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::newRow("file, as the chooser and the editor") << "file";
+    QTest::newRow("stored photo") << "bytes";
+    QTest::newRow("the editor's open") << "editor";
+    QTest::newRow("JPEG check") << "check";
+    QTest::newRow("picture too large") << "too large";
+}
+
+// A read of a small picture by any way in leaves the program's image limit
+// as it was: a larger stored photo still decodes afterwards.
+void TstPictOps::eachReadKeepsTheProgramsLimit()
+{
+    QFETCH(QString, read);
+    const int limit = QImageReader::allocationLimit();
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small.jpg"));
+    QVERIFY(testpictures::gradient(300, 400).save(small, "JPEG"));
+    if (read == u"file") {
+        QCOMPARE(loadPicture(small).size(), QSize(300, 400));
+    } else if (read == u"bytes") {
+        QCOMPARE(decodePicture(fileBytes(small)).size(), QSize(300, 400));
+    } else if (read == u"editor") {
+        IniFile ini(dir.filePath(QStringLiteral("Velcora.INI")));
+        ScriptedMessages messages;
+        TPictEditCore editor(pictEditorKind(), ini, messages, dir.path());
+        QVERIFY(editor.open(small));
+        QCOMPARE(editor.picture().size(), QSize(300, 400));
+    } else if (read == u"check") {
+        QVERIFY(isJpeg(fileBytes(small)));
+    } else {
+        const QString huge = dir.filePath(QStringLiteral("huge.jpg"));
+        QVERIFY(testpictures::jpegClaiming(huge, 20000, 20000));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, loadPicture(huge));
+    }
+    QCOMPARE(QImageReader::allocationLimit(), limit);
+    QCOMPARE(decodePicture(encoded(testpictures::gradient(1000, 1000), "JPEG")).size(), QSize(1000, 1000));
+    QCOMPARE(decodePicture(encoded(testpictures::gradient(800, 1000), "BMP")).size(), QSize(800, 1000));
+}
+
+void TstPictOps::picturesTheReaderTakes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("tooLarge");
+    const QImage picture = indexed(5, 4);
+    QTest::newRow("BMP") << encoded(picture, "BMP") << QSize(5, 4) << false;
+    QTest::newRow("JPEG") << encoded(picture, "JPEG") << QSize(5, 4) << false;
+    QTest::newRow("PNG") << encoded(picture, "PNG") << QSize(0, 0) << false;
+    QTest::newRow("JPEG start, then nothing") << QByteArray("\xFF\xD8\xFF broken") << QSize(0, 0) << false;
+    QTest::newRow("empty") << QByteArray() << QSize(0, 0) << false;
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(QStringLiteral("huge.jpg"));
+    QVERIFY(testpictures::jpegClaiming(huge, 20000, 20000));
+    QTest::newRow("above the reader's limit") << fileBytes(huge) << QSize(0, 0) << true;
+    // 9000 x 9000 BMP claimed: 324 MB, held whole by a decoder that cannot
+    // scale, beyond the image reader's own limit.
+    QByteArray bmp = encoded(QImage(2, 2, QImage::Format_RGB32), "BMP");
+    qToLittleEndian(qint32(9000), bmp.data() + 18);
+    qToLittleEndian(qint32(9000), bmp.data() + 22);
+    QTest::newRow("beyond what the decoder holds") << bmp << QSize(0, 0) << true;
+}
+
+// BMP and JPEG in 32-bit RGB; anything else, or too large, no picture.
+void TstPictOps::picturesTheReaderTakes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(bool, tooLarge);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const PictureRead read = readPicture(buffer);
+    QCOMPARE(read.image.size(), size);
+    QCOMPARE(read.tooLarge, tooLarge);
+    if (!size.isEmpty())
+        QCOMPARE(read.image.format(), QImage::Format_RGB32);
+    QCOMPARE(decodePicture(bytes).size(), size);
+}
+
+void TstPictOps::jpegToldByItsMarkers_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("jpeg");
+    QTemporaryDir dir;
+    // A camera's header: 8200 x 6150 claimed, far more than a decode could
+    // hold under the image reader's limit; the markers alone tell.
+    const QString camera = dir.filePath(QStringLiteral("camera.jpg"));
+    QVERIFY(testpictures::jpegClaiming(camera, 8200, 6150));
+    const QByteArray whole = encoded(testpictures::gradient(40, 30), "JPEG");
+    QTest::newRow("camera's photo") << fileBytes(camera) << true;
+    QTest::newRow("photo") << whole << true;
+    QTest::newRow("photo cut after its header") << whole.left(whole.indexOf("\xFF\xDA") + 20) << true;
+    QTest::newRow("JPEG start, then nothing")
+        << QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(2000, 'x') << false;
+    QTest::newRow("BMP") << encoded(indexed(3, 3), "BMP") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TstPictOps::jpegToldByItsMarkers()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, jpeg);
+    QCOMPARE(isJpeg(bytes), jpeg);
 }
 
 QTEST_GUILESS_MAIN(TstPictOps)

@@ -1,16 +1,16 @@
 #include "tools/sheetimport/photoload.h"
 
+#include "core/cardchange/cardchange.h"
 #include "core/cardchange/cardrows.h"
 #include "photo/pictops.h"
 #include "shared/db.h"
+#include "shared/errorreport.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <filesystem>
 #include <optional>
@@ -20,15 +20,6 @@ namespace sheetimport
 
 namespace
 {
-
-bool isJpeg(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
-    return !reader.read().isNull();
-}
 
 bool isRegularFile(const QString& path)
 {
@@ -134,7 +125,8 @@ QString loadPhotoFile(db::Database& database, PhotoTarget target, const QString&
         const QByteArray bytes = file.read(MaxPhotoBytes + 1);
         if (bytes.size() > MaxPhotoBytes)
             return writeErrorText(tooLargeText(path));
-        if (!isJpeg(bytes))
+        // Its markers tell a JPEG; the picture itself is stored undecoded.
+        if (!photo::isJpeg(bytes))
             return notImageText(path);
         if (target == PhotoTarget::Card)
             cardrows::writeCardPhotos(tr, *key, bytes);
@@ -143,8 +135,11 @@ QString loadPhotoFile(db::Database& database, PhotoTarget target, const QString&
         tr.commit();
         return {};
     } catch (const db::Error& e) {
-        // The transaction's guard rolled the file back.
-        return writeErrorText(e.text());
+        // The transaction's guard rolled the file back. A lost connection
+        // ends the load; a row another workstation holds is told as a busy
+        // card.
+        passConnectionLost(e);
+        return writeErrorText(e.isLockConflict() ? CardChange::busyText() : e.text());
     }
 }
 

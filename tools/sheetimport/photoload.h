@@ -9,10 +9,12 @@
 // Each file is its own transaction: a card's PHOTOS_BIG and PHOTOS, or the
 // employee's PERSONNEL_PHOTOS, become the file's bytes unchanged. Only
 // regular files are listed and read (no device, pipe or socket), and a file
-// is read whole only when its size fits a photo and it starts as a JPEG. A
-// file whose content is not a JPEG image (whatever its name says) or that is
-// too large, a number not found and a failed write are reported and the load
-// goes on; what other files stored stays.
+// is read whole only when its size fits a photo and it starts as a JPEG;
+// its markers tell a JPEG, the picture itself is never decoded. A file
+// whose content is not a JPEG (whatever its name says) or that is too
+// large, a number not found and a failed write are reported and the load
+// goes on; what other files stored stays. A row another workstation holds
+// is told as a busy card; a lost connection ends the load.
 
 #include "tools/sheetimport/sheetrows.h"
 
@@ -61,10 +63,13 @@ QString notImageText(const QString& path);
 QString writeErrorText(const QString& error);
 
 // Stores one file; an empty text when it was stored, else the report line.
+// A lost connection passes on as db::Error.
 QString loadPhotoFile(db::Database& database, PhotoTarget target, const QString& path);
 
 // The load of a folder: "Путь не указан!" for an empty folder, else every
-// file, then "Загрузка закончена."; the report lines are returned.
+// file, then "Загрузка закончена."; the report lines are returned. A lost
+// connection ends the load at the file where it is met and passes on as
+// db::Error, for the caller to report once (shared/errorreport.h).
 QStringList loadPhotos(db::Database& database, PhotoTarget target, const QString& folder, IMessages& messages,
                        const Progress& progress = {});
 

@@ -369,8 +369,8 @@ void GuestDeskWindow::clearShown()
 
 void GuestDeskWindow::showStoredPhoto(const QByteArray& jpeg)
 {
-    QImage image;
-    if (!jpeg.isEmpty() && image.loadFromData(jpeg)) {
+    const QImage image = photo::decodePicture(jpeg);
+    if (!image.isNull()) {
         setPicture(image, jpeg);
         m_fPhoto = true;
         m_photoRemoved = false;
@@ -473,7 +473,7 @@ void GuestDeskWindow::setPicture(const QImage& image, const QByteArray& jpeg)
     m_pictureJpeg = jpeg;
     QImage shown = image;
     if (shown.isNull())
-        shown.loadFromData(photo::noPhotoJpeg());
+        shown = photo::decodePicture(photo::noPhotoJpeg());
     ImageF->setPixmap(
         QPixmap::fromImage(shown.scaled(ImageF->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }

@@ -243,8 +243,7 @@ void TFEdGuest::setCard(const guestcards::ListCard& card)
 
 void TFEdGuest::showPhoto(const QByteArray& jpeg)
 {
-    QPixmap p;
-    p.loadFromData(jpeg);
+    const QPixmap p = QPixmap::fromImage(photo::decodePicture(jpeg));
     ImageF->setPixmap(p.isNull() ? QPixmap() : p.scaled(ImageF->size(), Qt::KeepAspectRatio));
 }
 

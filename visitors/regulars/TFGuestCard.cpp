@@ -1,6 +1,7 @@
 #include "visitors/regulars/TFGuestCard.h"
 
 #include "core/data/session.h"
+#include "photo/pictops.h"
 #include "shared/buttonbox.h"
 #include "shared/errorreport.h"
 #include "shared/help.h"
@@ -120,9 +121,7 @@ Form TFGuestCard::form() const
 
 void TFGuestCard::showPhoto()
 {
-    QPixmap p;
-    if (!m_form.photo.isEmpty())
-        p.loadFromData(m_form.photo);
+    const QPixmap p = QPixmap::fromImage(photo::decodePicture(m_form.photo));
     ImageF->setGeometry(ResizeImage(p.size(), Panel1->size()));
     ImageF->setPixmap(p);
     ImageF->update();

@@ -284,9 +284,10 @@ void TFNewReq::updateCommands()
 
 void TFNewReq::showPhoto()
 {
-    QPixmap p;
-    if (m_form.photo.isEmpty() || !p.loadFromData(m_form.photo, "JPEG"))
-        p.loadFromData(photo::noPhotoJpeg(), "JPEG");
+    QImage image = photo::decodePicture(m_form.photo);
+    if (image.isNull())
+        image = photo::decodePicture(photo::noPhotoJpeg());
+    const QPixmap p = QPixmap::fromImage(image);
     ImageF->setPixmap(p.scaled(ImageF->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 

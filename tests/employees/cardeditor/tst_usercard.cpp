@@ -87,6 +87,8 @@ private slots:
     void cardLockedElsewhereIsRefused();
     void validityHeldElsewhereIsRefused_data();
     void validityHeldElsewhereIsRefused();
+    void photoHeldElsewhereIsRefused_data();
+    void photoHeldElsewhereIsRefused();
     void cardIssuedElsewhereIsKept();
     void passChangedElsewhereIsKept_data();
     void passChangedElsewhereIsKept();
@@ -723,6 +725,56 @@ void TstUserCard::validityHeldElsewhereIsRefused()
     QVERIFY(BBSaveClick(env(), f, s, {}, {}).saved);
     QCOMPARE(value(QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=100")).toDateTime(),
              QDateTime(QDate(2025, 6, 7), QTime(10, 0)));
+}
+
+void TstUserCard::photoHeldElsewhereIsRefused_data()
+{
+    QTest::addColumn<bool>("card");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("no card, photo row added elsewhere") << false << false;
+    QTest::newRow("no card, photo row changed elsewhere") << false << true;
+    QTest::newRow("card, photo row added elsewhere") << true << false;
+    QTest::newRow("card, photo row changed elsewhere") << true << true;
+}
+
+// Another workstation writes the person's photo row and has not committed:
+// the save is told as a busy card, in Russian, and writes nothing; once the
+// other is done, the same save goes through.
+void TstUserCard::photoHeldElsewhereIsRefused()
+{
+    QFETCH(bool, card);
+    QFETCH(bool, stored);
+    Fields f = staff(QStringLiteral("Иванов"), QStringLiteral("Т-5"));
+    State s = card ? withCard(f) : add(f);
+    if (stored)
+        m_db->execute(QStringLiteral("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (?, 'old')"),
+                      {s.UID});
+    m_messages.clear();
+    const QString tables = tableDump();
+    db::Transaction held(*m_other);
+    held.start();
+    db::Query(held, QString::fromLatin1(
+                        stored ? "update PERSONNEL_PHOTOS set PHOTO = 'other' where USER_ID = ?"
+                               : "insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (?, 'other')"))
+        .exec({s.UID});
+    const QByteArray silhouette = photo::noPhotoJpeg();
+    s.FPhoto = true;
+    QVERIFY(!BBSaveClick(env(), f, s, {}, Picture{{}, silhouette}).saved);
+    QCOMPARE(m_messages.texts(), QStringList{CardChange::busyText()});
+    QCOMPARE(m_messages.shown.first().kind, IMessages::Kind::Warning);
+    QVERIFY(s.FPhoto);
+    held.rollback();
+    QCOMPARE(tableDump(), tables);
+    if (stored)
+        QCOMPARE(value(QStringLiteral("select PHOTO from PERSONNEL_PHOTOS where USER_ID=?"), {s.UID})
+                     .toByteArray(),
+                 QByteArray("old"));
+    QVERIFY(m_sent.isEmpty());
+    m_messages.clear();
+    QVERIFY(BBSaveClick(env(), f, s, {}, Picture{{}, silhouette}).saved);
+    QCOMPARE(
+        value(QStringLiteral("select PHOTO from PERSONNEL_PHOTOS where USER_ID=?"), {s.UID}).toByteArray(),
+        silhouette);
 }
 
 void TstUserCard::cardIssuedElsewhereIsKept()

@@ -1,6 +1,7 @@
 // The employee card's photo button reaches the program's acquisition windows
 // through the main window: a picture scanned, photographed or taken from a
-// video frame in each window becomes the card's photo.
+// video frame in each window becomes the card's photo; a stored photo shows
+// after the chooser and the editor read a small one.
 
 #include "core/coresupport.h"
 
@@ -20,6 +21,7 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "support/acquisitiondriver.h"
+#include "tests/photo/smallread.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -34,6 +36,7 @@ class TstUserCardPhoto : public QObject
 private slots:
     void pictureFromEachWindow_data();
     void pictureFromEachWindow();
+    void storedPhotoShownAfterASmallRead();
 };
 
 void TstUserCardPhoto::pictureFromEachWindow_data()
@@ -107,6 +110,41 @@ void TstUserCardPhoto::pictureFromEachWindow()
     QStringList files =
         QDir(t->folder()).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.jpg")}, QDir::Files);
     QCOMPARE(files, QStringList{QStringLiteral("LPhoto.bmp")});
+}
+
+// After the chooser and the editor read a 300 x 400 photo, the card of a
+// person whose stored photo is 1000 x 1000 shows it.
+void TstUserCardPhoto::storedPhotoShownAfterASmallRead()
+{
+    QVERIFY(testpictures::readSmallPhotoInChooserAndEditor());
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    TOperatorSession session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))};
+    session.ExeDir = t->folder() + QLatin1Char('/');
+    IniFile ini(session.ExeDir + QStringLiteral("Velcora.INI"));
+    session.Ini = &ini;
+    session.IsSuperAdmin = true;
+    session.OperPlantId = 1;
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(t->params());
+    TDMFirm firm(dm);
+    TDMOper oper(dm);
+    TFMain main(dm, firm, oper, session, messages, launcher, clock);
+    const QByteArray stored = testpictures::photoJpeg(1000, 1000);
+    dm.database().execute(QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME) values (5, 'Орлов')"));
+    dm.database().execute(QStringLiteral("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (5, ?)"),
+                          {stored});
+
+    TFUserCard card(main);
+    card.NewCard = false;
+    card.UID = 5;
+    card.ManualCreate();
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join('\n')));
+    QCOMPARE(card.picture().image.size(), QSize(1000, 1000));
+    QCOMPARE(card.picture().jpeg, stored);
+    QVERIFY(!card.FPhoto);
 }
 
 QTEST_MAIN(TstUserCardPhoto)

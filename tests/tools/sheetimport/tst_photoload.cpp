@@ -1,11 +1,15 @@
 // The photo load of both tools on a real database: card photos (PHOTOS_BIG
 // and PHOTOS) and employee photos (PERSONNEL_PHOTOS) from a folder, the
 // bytes unchanged, a file per transaction, and the files that are reported:
-// number not found, no number, not a JPEG, a write the database refuses.
+// number not found, no number, not a JPEG, a write the database refuses, a
+// row another workstation holds; a camera's photo stored undecoded; a lost
+// connection ends the load.
 
 #include "core/coresupport.h"
 
+#include "core/cardchange/cardchange.h"
 #include "shared/messages.h"
+#include "tests/photo/pictures.h"
 #include "tools/sheetimport/photoload.h"
 
 #include <QBuffer>
@@ -50,6 +54,11 @@ private slots:
     void failingFileRolledBackAlone();
     void onlyRegularFilesOfAPhotosSize();
     void emptyAndMissingFolder();
+    void cameraPhotoStoredAsItIs();
+    void rowHeldElsewhereToldBusy_data();
+    void rowHeldElsewhereToldBusy();
+    void lostConnectionEndsTheLoad_data();
+    void lostConnectionEndsTheLoad();
 
 private:
     void put(const QString& name, const QByteArray& bytes);
@@ -241,6 +250,115 @@ void TstPhotoLoad::emptyAndMissingFolder()
     QCOMPARE(sheetimport::loadPhotos(*m_db, PhotoTarget::Person, QString(), messages), QStringList{});
     QCOMPARE(messages.texts(), QStringList{sheetimport::noFolderText()});
     QCOMPARE(messages.shown.first().kind, IMessages::Kind::Error);
+}
+
+// An 8200 x 6150 photo (beyond the image reader's memory limit were it
+// decoded whole) is stored byte for byte, for a card and an employee.
+void TstPhotoLoad::cameraPhotoStoredAsItIs()
+{
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (40, 40, '40')"));
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (8, '40', 'Г')"));
+    const QString path = QDir(m_dir->path()).filePath(QStringLiteral("40.jpg"));
+    QVERIFY(testpictures::cameraJpeg(path, 8200, 6150));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    for (PhotoTarget target : {PhotoTarget::Card, PhotoTarget::Person}) {
+        ScriptedMessages messages;
+        QCOMPARE(load(target, messages), QStringList{});
+        QCOMPARE(messages.texts(), QStringList{sheetimport::loadDoneText()});
+    }
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS_BIG where CLI_N=?"), 40), bytes);
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PHOTOS where CLI_N=?"), 40), bytes);
+    QCOMPARE(blob(QStringLiteral("select PHOTO from PERSONNEL_PHOTOS where USER_ID=?"), 8), bytes);
+}
+
+void TstPhotoLoad::rowHeldElsewhereToldBusy_data()
+{
+    QTest::addColumn<bool>("card");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("employee photo added elsewhere") << false << false;
+    QTest::newRow("employee photo changed elsewhere") << false << true;
+    QTest::newRow("card photo added elsewhere") << true << false;
+    QTest::newRow("card photo changed elsewhere") << true << true;
+}
+
+// Another workstation writes the photo row and has not committed: the file
+// is told as a busy card, in Russian; the next file is stored.
+void TstPhotoLoad::rowHeldElsewhereToldBusy()
+{
+    QFETCH(bool, card);
+    QFETCH(bool, stored);
+    const QString table = QLatin1String(card ? "PHOTOS_BIG" : "PERSONNEL_PHOTOS");
+    const QString key = QLatin1String(card ? "CLI_N" : "USER_ID");
+    for (int n : {50, 51}) {
+        m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (?, ?, ?)"),
+                      {n, n, QString::number(n)});
+        m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (?, ?, 'Д')"),
+                      {n, QString::number(n)});
+        put(QString::number(n) + QStringLiteral(".jpg"), jpeg(n));
+    }
+    if (stored)
+        m_db->execute(QStringLiteral("insert into %1 (%2, PHOTO) values (50, 'old')").arg(table, key));
+    const std::unique_ptr<db::Database> other = m_t->connect();
+    db::Transaction held(*other);
+    held.start();
+    db::Query(held, stored
+                        ? QStringLiteral("update %1 set PHOTO = 'other' where %2 = 50").arg(table, key)
+                        : QStringLiteral("insert into %1 (%2, PHOTO) values (50, 'other')").arg(table, key))
+        .exec();
+    ScriptedMessages messages;
+    const QStringList report = load(card ? PhotoTarget::Card : PhotoTarget::Person, messages);
+    QCOMPARE(report, QStringList{sheetimport::writeErrorText(CardChange::busyText())});
+    QCOMPARE(messages.texts(), QStringList{sheetimport::loadDoneText()});
+    held.rollback();
+    QCOMPARE(blob(QStringLiteral("select PHOTO from %1 where %2=?").arg(table, key), 50),
+             stored ? QByteArray("old") : QByteArray("<no row>"));
+    QCOMPARE(blob(QStringLiteral("select PHOTO from %1 where %2=?").arg(table, key), 51), jpeg(51));
+}
+
+void TstPhotoLoad::lostConnectionEndsTheLoad_data()
+{
+    QTest::addColumn<bool>("card");
+    QTest::newRow("card photos") << true;
+    QTest::newRow("employee photos") << false;
+}
+
+// The connection is cut after the first of three files: the load ends at
+// the second with the lost connection, for the caller to tell once; no
+// line per file, no "Загрузка закончена.", the first file stays.
+void TstPhotoLoad::lostConnectionEndsTheLoad()
+{
+    QFETCH(bool, card);
+    for (int n : {60, 61, 62}) {
+        m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUMBER_) values (?, ?, ?)"),
+                      {n, n, QString::number(n)});
+        m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, TABN, F_NAME) values (?, ?, 'Е')"),
+                      {n, QString::number(n)});
+        put(QString::number(n) + QStringLiteral(".jpg"), jpeg(n));
+    }
+    const std::unique_ptr<db::Database> own = m_t->connect();
+    int steps = 0;
+    Progress progress;
+    progress.step = [&] {
+        if (++steps == 1)
+            testsupport::killConnection(*m_t, *own);
+    };
+    ScriptedMessages messages;
+    int lost = 0;
+    try {
+        sheetimport::loadPhotos(*own, card ? PhotoTarget::Card : PhotoTarget::Person, m_dir->path(), messages,
+                                progress);
+    } catch (const db::Error& e) {
+        lost += e.isConnectionLost() ? 1 : 100;
+    }
+    QCOMPARE(lost, 1);
+    QCOMPARE(steps, 1);
+    QCOMPARE(messages.texts(), QStringList());
+    const QString sql = QLatin1String(card ? "select count(*) from PHOTOS_BIG where CLI_N=?"
+                                           : "select count(*) from PERSONNEL_PHOTOS where USER_ID=?");
+    QCOMPARE(db::scalar(*m_db, sql, {60}).toInt(), 1);
+    QCOMPARE(db::scalar(*m_db, sql, {61}).toInt() + db::scalar(*m_db, sql, {62}).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstPhotoLoad)
