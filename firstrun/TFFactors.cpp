@@ -33,7 +33,7 @@ TFFactors::TFFactors(db::Database& database, IMessages& messages, QWidget* paren
     resize(520, 360);
 
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { post(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TFFactors::reject);
 }
 
 void TFFactors::openList()
@@ -69,6 +69,12 @@ int TFFactors::cliKind(int row) const
 bool TFFactors::isDirty(int row) const
 {
     return Grid->isDirty(row);
+}
+
+void TFFactors::reject()
+{
+    if (Grid->leave())
+        QDialog::reject();
 }
 
 } // namespace firstrun

@@ -46,6 +46,9 @@ public:
     QComboBox* kindBox(int row) const;
     int cliKind(int row) const; // 0 for a row not saved yet
     bool isDirty(int row) const;
+
+    // "Выход", Escape and closing ask to post a type typed and not posted.
+    void reject() override;
 };
 
 } // namespace firstrun

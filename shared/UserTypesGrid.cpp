@@ -2,6 +2,7 @@
 
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/opencell.h"
 #include "shared/refusal.h"
 #include "shared/usertypes.h"
 
@@ -162,6 +163,9 @@ bool UserTypesGrid::postRow(int row)
         } else {
             usertypes::update(m_db, t);
         }
+    } catch (const Refusal& r) {
+        m_messages.error(r.text());
+        return false;
     } catch (const db::Error& e) {
         m_messages.error(e.text());
         return false;
@@ -175,11 +179,29 @@ bool UserTypesGrid::postRow(int row)
 
 bool UserTypesGrid::post()
 {
+    // A name still open in its cell goes in first: it may make the row edited.
+    opencell::commit(GridTp);
     bool ok = true;
     for (int r = 0; r < GridTp->rowCount(); ++r)
         if (isDirty(r))
             ok = postRow(r) && ok;
     return ok;
+}
+
+bool UserTypesGrid::edited() const
+{
+    for (int r = 0; r < GridTp->rowCount(); ++r)
+        if (isDirty(r))
+            return true;
+    return false;
+}
+
+bool UserTypesGrid::leave()
+{
+    opencell::commit(GridTp);
+    if (!edited() || !m_messages.question(QStringLiteral("Сохранить изменения?")))
+        return true;
+    return post();
 }
 
 void UserTypesGrid::deleteCurrent()

@@ -41,8 +41,15 @@ public:
     void insertRow();
     // Deletes the current row after "Удалить запись?".
     void deleteCurrent();
-    // Posts the edited or inserted rows; false when one was refused.
+    // Posts the edited or inserted rows, a name still open in its cell
+    // included; false when one was refused.
     bool post();
+    // A row typed and not posted.
+    bool edited() const;
+    // Before the window closes: a name still open in its cell is taken, and
+    // edited rows are posted on "Да" to "Сохранить изменения?" ("Нет" drops
+    // them); false when a post was refused (the window stays).
+    bool leave();
 
     QComboBox* kindBox(int row) const;
     int cliKind(int row) const; // 0 for a row not saved yet

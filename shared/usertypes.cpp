@@ -1,6 +1,7 @@
 #include "shared/usertypes.h"
 
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/refusal.h"
 
 namespace usertypes
@@ -91,8 +92,18 @@ QList<UserType> ofKind(db::Database& database, const QString& indication)
                      {indication});
 }
 
-int insert(db::Database& database, const UserType& type)
+QString check(UserType& type)
 {
+    if (type.name.trimmed().isEmpty())
+        return QStringLiteral("Поле \"Тип\" не может быть пустым!");
+    return fieldtext::check(
+        {{QStringLiteral("Тип"), &type.name, 100}, {QStringLiteral("Префикс"), &type.prefix, 2}});
+}
+
+int insert(db::Database& database, UserType type)
+{
+    if (const QString refused = check(type); !refused.isEmpty())
+        throw Refusal(refused);
     db::Transaction tr(database);
     int cliKind = 0;
     {
@@ -107,8 +118,10 @@ int insert(db::Database& database, const UserType& type)
     return cliKind;
 }
 
-void update(db::Database& database, const UserType& type)
+void update(db::Database& database, UserType type)
 {
+    if (const QString refused = check(type); !refused.isEmpty())
+        throw Refusal(refused);
     database.execute(
         QStringLiteral("update CLITYPES set KIND_OPIS = ?, INDICATION = ?, PREFCARD = ? where CLI_KIND = ?"),
         {textOrNull(type.name), textOrNull(type.indication), textOrNull(type.prefix), type.cliKind});

@@ -35,10 +35,16 @@ QList<UserType> byName(db::Database& database);
 // The types of one kind ordered by KIND_OPIS.
 QList<UserType> ofKind(db::Database& database, const QString& indication);
 
-// Inserts name, kind and prefix; returns the number the ACS gave.
-int insert(db::Database& database, const UserType& type);
-// Name, kind and prefix of type.cliKind.
-void update(db::Database& database, const UserType& type);
+// What refuses a type before it is written, empty when it can be: a name
+// left empty ("Тип"), or a name or prefix the text rule refuses (naming
+// "Тип" or "Префикс"). Both texts are composed in place.
+QString check(UserType& type);
+
+// Inserts name, kind and prefix; returns the number the ACS gave. A type
+// check() refuses is not written: Refusal with its text.
+int insert(db::Database& database, UserType type);
+// Name, kind and prefix of type.cliKind, refused as insert() refuses.
+void update(db::Database& database, UserType type);
 // Deletes a type no card and no person has; Refusal with "Найдены дочерние
 // записи! Удаление не возможно." otherwise.
 void remove(db::Database& database, int cliKind);

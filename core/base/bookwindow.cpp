@@ -1,10 +1,9 @@
 #include "core/base/bookwindow.h"
 
 #include "shared/actionbutton.h"
+#include "shared/opencell.h"
 
-#include <QAbstractItemDelegate>
 #include <QAction>
-#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -147,37 +146,9 @@ void fitTitles(QTableWidget* grid)
     grid->setMinimumWidth(total + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width());
 }
 
-namespace
-{
-
-// The editing state Qt keeps protected: read through a member pointer named
-// in a class derived from the view (never made).
-struct ViewState : QAbstractItemView {
-    static bool editing(const QAbstractItemView* view)
-    {
-        return (view->*(&ViewState::state))() == EditingState;
-    }
-};
-
-} // namespace
-
 void commitEditor(QTableWidget* grid)
 {
-    // The current cell's editor is committed and closed at once: a key that
-    // runs a command leaves the focus in it, and a window that is not active
-    // gets no focus change. A cell's own widget is no editor: only an edit
-    // puts the view in its editing state (isPersistentEditorOpen() is true
-    // for any open editor, so it cannot tell them apart).
-    const QModelIndex at = grid->currentIndex();
-    if (QWidget* editor = at.isValid() ? grid->indexWidget(at) : nullptr;
-        editor && ViewState::editing(grid)) {
-        QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, editor));
-        QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget*, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-        return;
-    }
-    if (QWidget* editor = QApplication::focusWidget(); editor && grid->isAncestorOf(editor))
-        grid->setFocus();
+    opencell::commit(grid);
 }
 
 } // namespace bookwindow

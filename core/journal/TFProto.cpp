@@ -9,6 +9,7 @@
 #include "shared/gridcolumns.h"
 #include "shared/keycaption.h"
 #include "shared/messages.h"
+#include "shared/opencell.h"
 #include "shared/querymodel.h"
 
 #include <QAction>
@@ -272,6 +273,8 @@ void TFProto::updateCaption()
 
 void TFProto::reopen()
 {
+    // A comment still open in its cell is stored before the rows go.
+    opencell::commit(DBGridEh1);
     m_model->resetEdits();
     m_work->setQuery(sql(), m_params);
     m_open = true;
@@ -356,11 +359,14 @@ void TFProto::editComment()
 
 void TFProto::postComment()
 {
-    if (QWidget* editor = m_delegate->editor) {
-        QMetaObject::invokeMethod(DBGridEh1, "commitData", Q_ARG(QWidget*, editor));
-        QMetaObject::invokeMethod(DBGridEh1, "closeEditor", Q_ARG(QWidget*, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
+    opencell::commit(DBGridEh1);
+}
+
+void TFProto::reject()
+{
+    // A comment still open in its cell is stored before the window closes.
+    opencell::commit(DBGridEh1);
+    QDialog::reject();
 }
 
 void TFProto::cancelComment()

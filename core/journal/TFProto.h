@@ -83,6 +83,9 @@ public:
     void titleClick(const QString& field);
     void SBPrintClick();
 
+    // "Выход", Escape and closing store a comment still open in its cell first.
+    void reject() override;
+
     bool isOpen() const { return m_open; }
     QString title() const { return m_title; }
     // QWork's statement and its values.

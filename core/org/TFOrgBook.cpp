@@ -190,7 +190,7 @@ void TFOrgBook::report(const std::exception& e, const QString& prefix)
 
 void TFOrgBook::insertRow()
 {
-    if (m_editRow >= 0 && !post())
+    if (!post())
         return;
     alienorg::Org o;
     try {
@@ -350,7 +350,7 @@ void TFOrgBook::NRenewClick()
     const int r = current();
     if (r < 0 || r >= m_rows.size() || m_rows[r].id == 0)
         return;
-    if (m_editRow >= 0 && !post())
+    if (!post())
         return;
     const alienorg::Org o = m_rows[r];
     if (!m_messages.question(alienorg::maskQuestion(o.name)))

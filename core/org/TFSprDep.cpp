@@ -244,7 +244,7 @@ void TFSprBook::reload(int key)
 
 void TFSprBook::insertRow()
 {
-    if (m_editRow >= 0 && !post())
+    if (!post())
         return;
     Row row;
     try {

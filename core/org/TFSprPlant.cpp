@@ -172,7 +172,7 @@ void TFSprPlant::report(const std::exception& e)
 
 void TFSprPlant::insertRow()
 {
-    if (m_editRow >= 0 && !post())
+    if (!post())
         return;
     plants::Plant p;
     try {

@@ -8,6 +8,7 @@
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/opencell.h"
 #include "shared/refusal.h"
 #include "shared/timefield.h"
 #include "shared/usertypes.h"
@@ -345,7 +346,8 @@ bool TFFactors::guestLevelsEdited() const
 
 bool TFFactors::BBSaveClick()
 {
-    // A guest level typed and not yet posted goes with the save.
+    // A user type or guest level typed and not yet posted, a value still
+    // open in its cell included, goes with the save.
     bookwindow::commitEditor(GridG);
     // Texts the database cannot hold are refused before anything is written.
     factors::Params p = state();
@@ -353,7 +355,7 @@ bool TFFactors::BBSaveClick()
         m_messages.error(refused);
         return false;
     }
-    if (!postGuestLevels())
+    if (!GridTp->post() || !postGuestLevels())
         return false;
     try {
         factors::save(m_db, m_session, m_ini, m_clock, p);
@@ -378,10 +380,16 @@ bool TFFactors::BBSaveClick()
 
 void TFFactors::reject()
 {
+    // Values still open in a cell count as typed.
+    opencell::commit(GridTp->GridTp);
     bookwindow::commitEditor(GridG);
-    if (guestLevelsEdited() && m_messages.question(QStringLiteral("Сохранить изменения?")) &&
-        !postGuestLevels())
-        return;
+    if ((GridTp->edited() || guestLevelsEdited()) &&
+        m_messages.question(QStringLiteral("Сохранить изменения?"))) {
+        const bool types = GridTp->post();
+        const bool levels = postGuestLevels();
+        if (!types || !levels)
+            return;
+    }
     QDialog::reject();
 }
 

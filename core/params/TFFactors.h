@@ -2,7 +2,8 @@
 // "Параметры" (help 106), opened from NFactors: the user types with their
 // prefixes, the general switches and the photo device, the guest card's
 // settings and guest levels, and the update source. "Сохранить" saves
-// through factors::save; the grids commit each row as it is posted.
+// through factors::save after posting the user types and guest levels
+// typed; the grids commit each row as it is posted.
 
 #include "core/params/factors.h"
 
@@ -55,7 +56,7 @@ public:
     void deleteGuestLevel();
     // A guest level typed and not posted.
     bool guestLevelsEdited() const;
-    // "Выход" and Escape ask to post a typed guest level first.
+    // "Выход" and Escape ask to post a typed user type or guest level first.
     void reject() override;
 
     // After a save: the main window's operator panel is rebuilt by the

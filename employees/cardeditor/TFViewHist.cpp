@@ -298,11 +298,13 @@ void TFViewHist::insertRow()
         m_messages.warning(cardhist::insertRefusal());
         return;
     }
+    // The row under edit, a value still open in its cell included, is posted first.
+    bookwindow::commitEditor(GridHist);
+    if (m_editRow >= 0 && !postRowAt(m_editRow))
+        return;
     const cardhist::Period p = cardhist::newPeriod(m_session, UID);
     m_rows.append(p);
     const int row = GridHist->rowCount();
-    if (m_editRow >= 0 && !postRowAt(m_editRow))
-        return;
     {
         const bool filling = std::exchange(m_filling, true);
         GridHist->setRowCount(row + 1);

@@ -344,7 +344,7 @@ void TFDefState::insertRow()
 {
     if (!m_shown)
         return;
-    if (m_editRow >= 0 && !post())
+    if (!post())
         return;
     staffing::Position p;
     p.dep = selectedCode();

@@ -296,6 +296,9 @@ void TFSchem::saveMask(int row)
 
 bool TFSchem::leaveScheme(int row)
 {
+    // Values still open in a cell go in first: they may start an edit.
+    bookwindow::commitEditor(GridSch);
+    bookwindow::commitEditor(GridKpp);
     if (FSave) {
         FSave = false;
         if (m_messages.question(QStringLiteral("Сохранить изменения?"))) {
@@ -314,9 +317,7 @@ bool TFSchem::leaveScheme(int row)
     }
     if (m_schEdit == row && !postScheme())
         return false;
-    if (m_kppEdit >= 0 && !postLink())
-        return false;
-    return true;
+    return postLink();
 }
 
 void TFSchem::insertScheme()
@@ -349,10 +350,11 @@ void TFSchem::insertScheme()
 
 bool TFSchem::postScheme()
 {
+    // A value still open in a cell goes in first: it may start the edit.
+    bookwindow::commitEditor(GridSch);
     const int r = m_schEdit;
     if (r < 0)
         return true;
-    bookwindow::commitEditor(GridSch);
     schemes::Scheme s = m_schemes[r];
     s.name = GridSch->item(r, ColName)->text();
     bool ok = false;
@@ -415,9 +417,10 @@ void TFSchem::insertLink()
 {
     if (m_shown < 0)
         return;
+    bookwindow::commitEditor(GridSch);
     if (m_schEdit == m_shown && !postScheme())
         return;
-    if (m_kppEdit >= 0 && !postLink())
+    if (!postLink())
         return;
     const int r = int(m_links.size());
     {
@@ -443,10 +446,11 @@ void TFSchem::setLinkKpp(int row, int kpp)
 
 bool TFSchem::postLink()
 {
+    // A checkpoint still open in its cell goes in first: it may start the edit.
+    bookwindow::commitEditor(GridKpp);
     const int r = m_kppEdit;
     if (r < 0 || m_shown < 0)
         return true;
-    bookwindow::commitEditor(GridKpp);
     const QVariant kpp = GridKpp->item(r, 0)->data(ChoiceDelegate::KeyRole);
     if (kpp.isNull()) {
         // Nothing chosen: the new row is dropped, an old one kept as it was.

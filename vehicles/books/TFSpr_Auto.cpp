@@ -189,7 +189,7 @@ int TFSpr_Auto::savedCurrent(bool blackListed)
         (blackListed && rows()[r].values[FBlack].toString() != QLatin1String("1")))
         return -1;
     const int code = rows()[r].code;
-    if (editing() && !post())
+    if (!post())
         return -1;
     reload(code);
     return rowOf(code);

@@ -307,7 +307,7 @@ void BookDialog::applyFilter()
 
 void BookDialog::setRowFilter(std::function<bool(const vbook::Row&)> keep)
 {
-    if (m_editRow >= 0 && !post())
+    if (!post())
         return;
     m_filter = std::move(keep);
     applyFilter();
@@ -334,7 +334,7 @@ void BookDialog::addRefresh()
 
 void BookDialog::refresh()
 {
-    if (editing() && !post())
+    if (!post())
         return;
     const int r = current();
     reload(r >= 0 && r < m_rows.size() ? m_rows[r].code : -1);
@@ -373,7 +373,7 @@ QString BookDialog::checkRow(vbook::Row&)
 
 void BookDialog::insertRow()
 {
-    if (m_readOnly || (m_editRow >= 0 && !post()))
+    if (m_readOnly || !post())
         return;
     vbook::Row row;
     try {
@@ -400,9 +400,10 @@ void BookDialog::insertRow()
 
 bool BookDialog::post()
 {
+    // A value still open in a cell goes in first: it may start the edit.
+    bookwindow::commitEditor(Grid);
     if (m_editRow < 0)
         return true;
-    bookwindow::commitEditor(Grid);
     vbook::Row row = rowFromGrid(m_editRow);
     const QString refused = checkRow(row);
     if (!refused.isEmpty()) {
@@ -456,7 +457,7 @@ void BookDialog::deleteRow()
 
 void BookDialog::BBSelectClick()
 {
-    if (m_editRow >= 0 && !post())
+    if (!post())
         return;
     const int r = current();
     if (r < 0 || r >= m_rows.size() || Grid->isRowHidden(r)) {
@@ -474,7 +475,7 @@ void BookDialog::BBSelectClick()
 
 void BookDialog::reject()
 {
-    if (m_editRow >= 0 && !post())
+    if (!post())
         return;
     QDialog::reject();
 }

@@ -15,6 +15,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/inifile.h"
 #include "support/commandtable.h"
+#include "support/opencelltable.h"
 #include "vehicles/desk/TFInOutTM.h"
 #include "vehicles/goods/goodslines.h"
 #include "vehicles/goods/goodstab.h"
@@ -400,25 +401,25 @@ void TstGoodsTabs::openCellTakenByKeys()
     g.EQuantity->setValue(40);
     QTest::mouseClick(g.BBAddLine, Qt::LeftButton);
 
-    QTableWidgetItem* quantityItem = g.DBGridEh->item(0, goodslines::QuantityColumn);
-    g.DBGridEh->setCurrentItem(quantityItem);
-    g.DBGridEh->editItem(quantityItem);
-    auto* quantityBox = g.DBGridEh->viewport()->findChild<QuantityBox*>();
-    QVERIFY(quantityBox);
-    quantityBox->setFocus();
-    quantityBox->selectAll();
-    QTest::keyClicks(quantityBox, QStringLiteral("1250,5"));
-    f.messages.clear();
-    f.messages.answers = {IMessages::Answer::Yes};
-    if (key != 0)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-    else
-        w.close();
-
-    QCOMPARE(f.messages.texts(), asked);
+    testsupport::checkOpenCell(
+        {.window = &w,
+         .grid = g.DBGridEh,
+         .cell = g.DBGridEh->model()->index(0, goodslines::QuantityColumn),
+         .typed = QStringLiteral("1250,5"),
+         .storedAs = QStringLiteral("1|1250.5"),
+         .leave = key != 0 ? testsupport::leaving::key(key) : testsupport::leaving::close(&w),
+         .stored =
+             [&] {
+                 return dump(f.d(), QStringLiteral("select COD_FR, QUANTITY from POS_IMPEXP where COD_IE=?"),
+                             {doc})
+                     .join(u';');
+             },
+         .messages = &f.messages,
+         .closes = key == 0,
+         .asked = asked});
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(win.errors.reported.isEmpty());
-    QCOMPARE(dump(f.d(), QStringLiteral("select COD_FR, QUANTITY from POS_IMPEXP where COD_IE=?"), {doc}),
-             QStringList{QStringLiteral("1|1250.5")});
     QCOMPARE(dump(f.d(), QStringLiteral("select RATIFY from IMP_EXP_FREIGHT where CODE=?"), {doc}),
              QStringList{confirmed ? QStringLiteral("1") : QStringLiteral("0")});
     QTRY_VERIFY(!g.DBGridEh->viewport()->findChild<QuantityBox*>());
