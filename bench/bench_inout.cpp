@@ -141,7 +141,7 @@ QString script(db::Database& d, const inout::Request& r)
     for (const auto& [code, name] : deps) {
         s += withValues(QString::fromUtf8(inout::sql::QStDep), {code});
         for (const QVariantList& p : db::selectAll(tr, QString::fromUtf8(inout::sql::QStDep), {code})) {
-            const int user = p[4].toInt();
+            const int user = p[3].toInt();
             s += withValues(QString::fromUtf8(mdmsql::QFCard), {user, period.last(), period.start});
             const QList<passages::Holding> held = passages::cardsHeld(tr, user, period);
             if (!held.isEmpty())

@@ -5,21 +5,11 @@
 #include "core/journal/histuser.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 #include "shared/refusal.h"
-
-#include <QStringList>
 
 namespace cards
 {
-
-QString fullName(const QString& fName, const QString& sName, const QString& mName)
-{
-    QStringList parts;
-    for (const QString& part : {fName, sName, mName})
-        if (!part.trimmed().isEmpty())
-            parts << part.trimmed();
-    return parts.join(QLatin1Char(' '));
-}
 
 std::optional<CardHolder> findHolder(db::Transaction& tr, int cliN)
 {
@@ -30,7 +20,7 @@ std::optional<CardHolder> findHolder(db::Transaction& tr, int cliN)
         return std::nullopt;
     CardHolder h;
     h.userId = q.value(0).toInt();
-    h.fio = fullName(q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    h.fio = personname::full(q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
     h.indication = q.value(4).toString().trimmed();
     h.uin = TMainDM::QFPersByCliCalcFields(h.indication, q.value(5).toString(), q.value(6).toString());
     return h;

@@ -33,11 +33,8 @@ inline const char* const QHeld = "select CLI_N, CARD_STS from PERSONNEL where US
 namespace cards
 {
 
-// A person's name from its parts: each trimmed, a missing (NULL or blank)
-// part left out, the others joined by single blanks.
-QString fullName(const QString& fName, const QString& sName, const QString& mName);
-
-// The person holding a card (QFUserByCli, the name from its parts).
+// The person holding a card (QFUserByCli, the name from its parts:
+// shared/personname.h).
 struct CardHolder {
     int userId = 0;
     QString fio;

@@ -1,7 +1,10 @@
 #include "cards/passnumber.h"
 
+#include "core/cardchange/cardrows.h"
 #include "core/data/TMainDM.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
+#include "shared/personname.h"
 
 namespace passnumber::sql
 {
@@ -17,10 +20,20 @@ inline const char* const QCounterUp = "update GEN_NUMCARD set LASTNUM=? where CL
 namespace cards
 {
 
+QString passNumberCaption()
+{
+    return QStringLiteral("Номер пропуска");
+}
+
 QString checkPassNumber(db::Transaction& tr, int uid, int tp, const QString& number)
 {
     if (number.trimmed().isEmpty())
         return QStringLiteral("Вы не указали номер пропуска!");
+    // The number goes to the person, the card and its period: never cut.
+    QString text = number;
+    if (const QString refusal = fieldtext::check({{passNumberCaption(), &text, cardrows::len::CellPosition}});
+        !refusal.isEmpty())
+        return refusal;
     const QString prefix = db::scalar(tr, QString::fromUtf8(mdmsql::QPrefics), {tp}).toString();
     if (!number.startsWith(prefix))
         return QStringLiteral("Для данного типа пользователей в номере пропуска нужно использовать префикс "
@@ -32,11 +45,11 @@ QString checkPassNumber(db::Transaction& tr, int uid, int tp, const QString& num
     q.exec({number, uid});
     if (!q.next())
         return {};
-    QString text = QStringLiteral("Пропуск с таким номером уже выдан пользователю ") + q.value(0).toString() +
-                   QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+    QString held = QStringLiteral("Пропуск с таким номером уже выдан пользователю ") +
+                   personname::full(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
     if (!q.value(3).toString().isEmpty())
-        text += QStringLiteral(" (таб.№ %1)").arg(q.value(3).toString());
-    return text + QStringLiteral(" !");
+        held += QStringLiteral(" (таб.№ %1)").arg(q.value(3).toString());
+    return held + QStringLiteral(" !");
 }
 
 void adjustCounter(db::Transaction& tr, int tp, const QString& prefix, const QString& oldNumber,

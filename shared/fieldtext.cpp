@@ -189,6 +189,18 @@ QVariant column(const QString& caption, const QString& text, int length, Lines l
     return t.isEmpty() ? QVariant() : QVariant(t);
 }
 
+QVariant keptOr(const Kept& kept, const QString& name, const QVariant& typed)
+{
+    const auto it = kept.constFind(name);
+    if (it == kept.constEnd())
+        return typed;
+    // A text the save changed itself (trimmed, a number drawn) is written as
+    // changed; a text box gives CR LF back as LF, and NULL and '' both show
+    // empty.
+    const auto plain = [](QString s) { return s.remove(QLatin1Char('\r')); };
+    return plain(it->toString()) == plain(typed.toString()) ? *it : typed;
+}
+
 QString badCharactersText(const QString& caption, const QString& characters)
 {
     return QStringLiteral("Недопустимые символы в поле \"%1\": %2").arg(caption, characterNames(characters));

@@ -11,6 +11,7 @@
 // refuses such characters on its own (db::Error::isUnfitText()), so nothing
 // is ever stored with a substitute.
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -73,6 +74,17 @@ void require(std::initializer_list<Field> fields);
 // refuses it (naming caption, too long for length included: never cut); an
 // empty text is null. The writers of rows bind operator text through it.
 QVariant column(const QString& caption, const QString& text, int length, Lines lines = Lines::Single);
+
+// The stored values of the fields an editor left as loaded, by column name
+// (lineinput::LoadedTexts gives them). A save writes each such column back
+// exactly as it was read - NULL as NULL, '' as '', line breaks (CR LF) and
+// blanks as stored - and every other column from its field.
+using Kept = QHash<QString, QVariant>;
+// The value a save binds for column `name`: its stored value when the field
+// was left as loaded and the save writes that text (CR aside: a text box
+// gives CR LF back as LF; NULL and '' alike), else `typed` (the field's text
+// as the rule takes it, or as the save changed it: trimmed, a number drawn).
+QVariant keptOr(const Kept& kept, const QString& name, const QVariant& typed);
 
 // "Недопустимые символы в поле "caption": …", the characters named.
 QString badCharactersText(const QString& caption, const QString& characters);

@@ -4,8 +4,10 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 namespace lineinput
@@ -70,6 +72,57 @@ void limitText(QTextEdit* edit, int length)
         c.movePosition(QTextCursor::End);
         edit->setTextCursor(c);
     });
+}
+
+void LoadedTexts::clear()
+{
+    m_entries.clear();
+}
+
+void LoadedTexts::load(QWidget* field, const QString& column, const QVariant& stored, fieldtext::Lines lines)
+{
+    const QString text = fieldtext::shownInField(stored.toString(), lines);
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+        e->setText(text);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(field))
+        e->setPlainText(text);
+    else if (auto* e = qobject_cast<QTextEdit*>(field))
+        e->setPlainText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(field))
+        c->setCurrentText(text);
+    remember(field, column, stored, lines);
+}
+
+void LoadedTexts::remember(QWidget* field, const QString& column, const QVariant& stored,
+                           fieldtext::Lines lines)
+{
+    m_entries.removeIf([&](const Entry& e) { return e.column == column; });
+    const QString text = stored.toString();
+    if (!fieldtext::controlCharacters(text, lines).isEmpty() || !fieldtext::outsideCp1251(text).isEmpty())
+        return;
+    m_entries.append({field, column, textOf(field), stored.isNull() ? QVariant() : QVariant(text)});
+}
+
+fieldtext::Kept LoadedTexts::kept() const
+{
+    fieldtext::Kept out;
+    for (const Entry& e : m_entries)
+        if (e.field && textOf(e.field) == e.shown)
+            out.insert(e.column, e.stored);
+    return out;
+}
+
+QString LoadedTexts::textOf(const QWidget* field)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(field))
+        return e->text();
+    if (const auto* e = qobject_cast<const QPlainTextEdit*>(field))
+        return e->toPlainText();
+    if (const auto* e = qobject_cast<const QTextEdit*>(field))
+        return e->toPlainText();
+    if (const auto* c = qobject_cast<const QComboBox*>(field))
+        return c->currentText();
+    return {};
 }
 
 } // namespace lineinput

@@ -218,3 +218,16 @@ bool VisitorFormFrame::saved(const whom::SaveResult& result)
         m_frameMessages.error(result.photoError);
     return true;
 }
+
+void VisitorFormFrame::showText(QWidget* field, const fieldtext::Kept& stored, const QString& key,
+                                const QString& text)
+{
+    if (stored.contains(key)) {
+        m_loaded.load(field, key, stored.value(key));
+        return;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+        e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(field))
+        c->setEditText(text);
+}

@@ -7,6 +7,7 @@
 // changes; the frame shows and reads the inputs it owns.
 
 #include "photo/acquisition.h"
+#include "shared/lineinput.h"
 #include "visitors/whom.h"
 
 #include <QComboBox>
@@ -116,10 +117,16 @@ protected:
         ES_Name->setText(f.S_NAME);
         EM_Name->setText(f.M_NAME);
     }
+    // A form read from a stored row (its `stored` texts by field name) shows
+    // them as loaded: readPerson() gives back as `kept` those still shown so,
+    // which the save writes back as they were read (lineinput::LoadedTexts).
     template <class Form> void showPerson(const Form& f)
     {
-        showNames(f);
-        REPass->setText(f.PASSPORT);
+        m_loaded.clear();
+        showText(EF_Name, f.stored, QStringLiteral("F_NAME"), f.F_NAME);
+        showText(ES_Name, f.stored, QStringLiteral("S_NAME"), f.S_NAME);
+        showText(EM_Name, f.stored, QStringLiteral("M_NAME"), f.M_NAME);
+        showText(REPass, f.stored, QStringLiteral("PASSPORT"), f.PASSPORT);
     }
     template <class Form> void readPerson(Form& f) const
     {
@@ -127,7 +134,11 @@ protected:
         f.S_NAME = ES_Name->text();
         f.M_NAME = EM_Name->text();
         f.PASSPORT = REPass->text();
+        f.kept = m_loaded.kept();
     }
+    // Shows text in field (a line edit or an editable combo box); with the
+    // stored value of `key`, as loaded from it.
+    void showText(QWidget* field, const fieldtext::Kept& stored, const QString& key, const QString& text);
     template <class Form> void showWhom(const Form& f)
     {
         ComboTp->setCurrentIndex(f.tp);
@@ -146,6 +157,7 @@ protected:
 
     QGridLayout* m_whomGrid = nullptr;
     bool m_filling = false; // the inputs set by the program: no reaction
+    lineinput::LoadedTexts m_loaded;
 
 private:
     const TOperatorSession& m_session;

@@ -2,6 +2,7 @@
 
 #include "core/data/TMainDM.h"
 #include "core/data/scopedsql.h"
+#include "shared/personname.h"
 
 namespace whom
 {
@@ -23,7 +24,7 @@ int plantOf(const QVariant& plant)
 
 QString fio(const QString& f, const QString& s, const QString& m)
 {
-    return f + u' ' + s + u' ' + m;
+    return personname::full(f, s, m);
 }
 
 bool isField(const QString& field, const char* name)

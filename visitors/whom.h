@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 struct ScopedStatement;
 
@@ -48,7 +49,7 @@ struct SaveResult {
 QVariant orNull(const QVariant& v);
 // An enterprise key; none: 0.
 int plantOf(const QVariant& plant);
-// The names joined by blanks.
+// The names from their parts (shared/personname.h).
 QString fio(const QString& f, const QString& s, const QString& m);
 
 // The first checks of a save: the names trimmed, a surname required, the
@@ -56,14 +57,16 @@ QString fio(const QString& f, const QString& s, const QString& m);
 // else empty.
 template <class Form> QString checkNamesAndKind(Form& form, fieldtext::Rest rest)
 {
-    form.F_NAME = form.F_NAME.trimmed();
-    form.S_NAME = form.S_NAME.trimmed();
-    form.M_NAME = form.M_NAME.trimmed();
-    if (form.F_NAME.isEmpty())
+    if (form.F_NAME.trimmed().isEmpty())
         return QStringLiteral("Укажите фамилию посетителя!");
-    form.F_NAME = fieldtext::capitalised(form.F_NAME, rest);
-    form.S_NAME = fieldtext::capitalised(form.S_NAME, rest);
-    form.M_NAME = fieldtext::capitalised(form.M_NAME, rest);
+    // A name the save changes is no longer the one loaded: written as changed.
+    for (const auto& [name, key] : {std::pair{&form.F_NAME, "F_NAME"}, std::pair{&form.S_NAME, "S_NAME"},
+                                    std::pair{&form.M_NAME, "M_NAME"}}) {
+        const QString shown = fieldtext::capitalised(*name, rest);
+        if (shown != *name)
+            form.kept.remove(QLatin1String(key));
+        *name = shown;
+    }
     if (form.tp != StaffEmployee && form.tp != OutsideEmployee)
         return QStringLiteral("Укажите тип заявителя!");
     return {};

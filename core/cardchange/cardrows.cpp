@@ -78,21 +78,28 @@ void writeCard(db::Transaction& tr, const CardRow& r)
 namespace
 {
 
-// The operator's texts of a vehicle card row under the text rule; the
-// scheme comes from its book and the pass number from its own rule.
+// The operator's texts of a vehicle card row under the text rule; the pass
+// number comes from its own rule. A scheme longer than the card's column is
+// refused, never cut: a cut name matches no scheme of the book.
 struct VehicleTexts {
-    QVariant plate, owner, driver, org, mark, reason, comm, passport;
+    QVariant plate, owner, driver, org, mark, scheme, reason, comm, passport;
     explicit VehicleTexts(const VehicleCardRow& r)
         : plate(fieldtext::column(QStringLiteral("Гос.номер"), r.plate, len::Name)),
-          owner(fieldtext::column(QStringLiteral("Владелец"), r.owner, len::Name)),
+          owner(fieldtext::keptOr(r.kept, QStringLiteral("S_NAME"),
+                                  fieldtext::column(QStringLiteral("Владелец"), r.owner, len::Name))),
           driver(fieldtext::column(QStringLiteral("Водитель"), r.driver, len::Name)),
           org(fieldtext::column(QStringLiteral("Организация"), r.org, len::Name)),
           mark(fieldtext::column(QStringLiteral("Марка"), r.mark, len::Name)),
-          reason(fieldtext::column(QStringLiteral("Основание выдачи"), r.reason, len::Name)),
-          comm(fieldtext::column(QStringLiteral("Примечание"), r.comm, len::Registration,
-                                 fieldtext::Lines::Multi)),
-          passport(fieldtext::column(QStringLiteral("Паспорт"), r.passport, len::Passport,
-                                     fieldtext::Lines::Multi))
+          scheme(fieldtext::column(QStringLiteral("Схема проезда"), r.scheme, len::Phone)),
+          reason(
+              fieldtext::keptOr(r.kept, QStringLiteral("H_ADDR"),
+                                fieldtext::column(QStringLiteral("Основание выдачи"), r.reason, len::Name))),
+          comm(fieldtext::keptOr(r.kept, QStringLiteral("REGISTRATION"),
+                                 fieldtext::column(QStringLiteral("Примечание"), r.comm, len::Registration,
+                                                   fieldtext::Lines::Multi))),
+          passport(fieldtext::keptOr(r.kept, QStringLiteral("ISSUED"),
+                                     fieldtext::column(QStringLiteral("Паспорт"), r.passport, len::Passport,
+                                                       fieldtext::Lines::Multi)))
     {
     }
 };
@@ -103,10 +110,7 @@ void writeVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
 {
     const VehicleTexts t(r);
     db::Query q(tr, QString::fromUtf8(sql::QEdCard));
-    // A scheme longer than the card's column is refused, never cut: a cut
-    // name matches no scheme of the book.
-    const QVariant scheme = fieldtext::column(QStringLiteral("Схема проезда"), r.scheme, len::Phone);
-    q.exec({textOrNull(r.number, len::Number), t.plate, t.owner, t.driver, t.org, t.mark, scheme, t.reason,
+    q.exec({textOrNull(r.number, len::Number), t.plate, t.owner, t.driver, t.org, t.mark, t.scheme, t.reason,
             t.comm, t.passport, r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level,
             momentOrNull(r.issued), textOrNull(r.number, len::CellPosition), r.firmId, r.cliN});
 }
@@ -115,10 +119,9 @@ void updateVehicleCard(db::Transaction& tr, const VehicleCardRow& r)
 {
     const VehicleTexts t(r);
     db::Query q(tr, QString::fromUtf8(sql::QUpdCli));
-    q.exec({textOrNull(r.number, len::Number), t.owner, t.driver, t.org, t.mark,
-            textOrNull(r.scheme, len::Phone), t.reason, t.comm, t.passport,
-            r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level, textOrNull(r.number, len::CellPosition),
-            r.firmId, r.cliN});
+    q.exec({textOrNull(r.number, len::Number), t.owner, t.driver, t.org, t.mark, t.scheme, t.reason, t.comm,
+            t.passport, r.cliKind ? QVariant(*r.cliKind) : QVariant(), r.level,
+            textOrNull(r.number, len::CellPosition), r.firmId, r.cliN});
 }
 
 namespace

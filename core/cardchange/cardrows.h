@@ -11,6 +11,7 @@
 // reused per card; the free functions write one row.
 
 #include "core/cardchange/cardmodel.h"
+#include "shared/fieldtext.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -172,6 +173,7 @@ struct VehicleCardRow {
     int level = 1;
     QDateTime issued; // DATE_KD
     int firmId = 0;
+    fieldtext::Kept kept; // by CLITAB column: the texts left as loaded, written back as read
 };
 void writeVehicleCard(db::Transaction& tr, const VehicleCardRow& row);
 // The same row without plate and issue moment (QUpdCli).

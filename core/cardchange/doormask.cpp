@@ -5,6 +5,7 @@
 #include "core/journal/histuser.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/personname.h"
 
 #include <QSet>
 
@@ -130,7 +131,7 @@ void writeCard(db::Transaction& tr, const QList<Door>& doors, const QList<bool>&
 
 QString personName(const QString& f, const QString& s, const QString& m)
 {
-    return f.trimmed() + QLatin1Char(' ') + s.trimmed() + QLatin1Char(' ') + m.trimmed();
+    return personname::full(f, s, m);
 }
 
 namespace

@@ -91,7 +91,7 @@ struct DoorJournalSubject {
     QString fio;     // see personName
     QString uin;     // the personnel-number field
 };
-// The trimmed surname, first name and patronymic joined by single blanks.
+// The name from its parts (shared/personname.h).
 QString personName(const QString& f, const QString& s, const QString& m);
 
 // Writes the ticked doors as card cliN's doors in tr and, when the text mask

@@ -72,11 +72,10 @@ inline const char* const QDepChild = "select CHILD_ID from STRUCTURE where Paren
 inline const char* const QParents = "select CHILD_ID from STRUCTURE where Parent_ID=? order by Pos";
 inline const char* const QFullDep = "select FULLDEP from OperFactors";
 // pdep
-inline const char* const QStDep =
-    "select USER_ID, F_NAME||' '||S_NAME||' '||M_NAME as FIO, TABN from PERSONNEL "
-    "where DEPARTMENT_ID=? order by F_NAME, S_NAME";
+inline const char* const QStDep = "select USER_ID, F_NAME, S_NAME, M_NAME, TABN from PERSONNEL "
+                                  "where DEPARTMENT_ID=? order by F_NAME, S_NAME";
 // pOrg
-inline const char* const QStAlOrg = "select USER_ID, F_NAME||' '||S_NAME||' '||M_NAME as FIO from PERSONNEL "
+inline const char* const QStAlOrg = "select USER_ID, F_NAME, S_NAME, M_NAME from PERSONNEL "
                                     "where ORG_ID=? order by F_NAME, S_NAME";
 // pcod
 inline const char* const QFindDepDoor = "select DOORS, LEVEL_KD from DEPARTMENT where CODE=?";

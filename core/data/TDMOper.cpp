@@ -1,6 +1,7 @@
 #include "core/data/TDMOper.h"
 
 #include "core/data/TMainDM.h"
+#include "shared/personname.h"
 
 TDMOper::~TDMOper() = default;
 
@@ -31,8 +32,22 @@ namespace
 QVariantList values(const VisitorRow& r)
 {
     const QVariant wrPhone = r.WRPHONE.trimmed().isEmpty() ? QVariant() : QVariant(r.WRPHONE);
-    return {r.DEPTORENT, r.FAMNAME, r.GIVENNAME, r.MIDNAME,  r.NAMESPEC, r.WHOLEDAY, r.APPLIER,
-            r.APPDEPT,   r.ISHOST,  r.BLOCK,     r.PASSPORT, wrPhone,    r.COMM};
+    const auto text = [&](const char* column, const QVariant& typed) {
+        return fieldtext::keptOr(r.kept, QLatin1String(column), typed);
+    };
+    return {text("DEPTORENT", r.DEPTORENT),
+            text("FAMNAME", r.FAMNAME),
+            text("GIVENNAME", r.GIVENNAME),
+            text("MIDNAME", r.MIDNAME),
+            text("NAMESPEC", r.NAMESPEC),
+            r.WHOLEDAY,
+            r.APPLIER,
+            r.APPDEPT,
+            r.ISHOST,
+            r.BLOCK,
+            text("PASSPORT", r.PASSPORT),
+            wrPhone,
+            text("COMM", r.COMM)};
 }
 
 } // namespace
@@ -65,7 +80,7 @@ void deleteVisitor(db::Transaction& tr, int N)
 
 std::pair<QString, QString> QFindListCalcFields(db::Transaction& tr, const VisitorRow& row)
 {
-    const QString fio = row.FAMNAME + QLatin1Char(' ') + row.GIVENNAME + QLatin1Char(' ') + row.MIDNAME;
+    const QString fio = personname::full(row.FAMNAME, row.GIVENNAME, row.MIDNAME);
     QString plant;
     if (!row.PLANT_ID.isNull()) {
         db::Query q(tr, QString::fromUtf8(mdmsql::QNPlant));

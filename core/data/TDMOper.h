@@ -6,6 +6,7 @@
 #include "core/data/scopedsql.h"
 
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 
 #include <QString>
 #include <QVariant>
@@ -20,7 +21,7 @@ namespace opersql
 // pFire
 inline QStringList QStReal()
 {
-    return {QStringLiteral("select USER_ID, PLANT_ID, F_NAME||' '||S_NAME||' '||M_NAME as FIO"),
+    return {QStringLiteral("select USER_ID, PLANT_ID, F_NAME, S_NAME, M_NAME"),
             QStringLiteral("from PERSONNEL where"), QStringLiteral(" CLI_KIND <> ?"),
             QStringLiteral("order by F_Name, S_Name")};
 }
@@ -48,8 +49,7 @@ inline QStringList QTJob()
 }
 inline QStringList QBPWhom()
 {
-    return {QStringLiteral("select USER_ID, F_NAME||' '||S_NAME||' '||M_NAME as FioZ, F_NAME, S_NAME"),
-            QStringLiteral("from PERSONNEL"),
+    return {QStringLiteral("select USER_ID, F_NAME, S_NAME, M_NAME"), QStringLiteral("from PERSONNEL"),
             QStringLiteral("where USER_ID in (select APPLIER from BP_REQUEST)"),
             QStringLiteral("order by F_NAME, S_NAME")};
 }
@@ -95,6 +95,7 @@ struct VisitorRow {
     QVariant NAMESPEC, WHOLEDAY, APPLIER, APPDEPT, ISHOST, BLOCK;
     QString PASSPORT, WRPHONE, COMM;
     QVariant PLANT_ID;
+    fieldtext::Kept kept; // by column: texts left as loaded, updateVisitor writes them as read
 };
 
 namespace findlist
@@ -105,7 +106,7 @@ int newVisitorKey(db::Database& database);
 void insertVisitor(db::Transaction& tr, const VisitorRow& row);
 void updateVisitor(db::Transaction& tr, const VisitorRow& row);
 void deleteVisitor(db::Transaction& tr, int N);
-// FIO: the three names joined by blanks; Plant: the enterprise's name when
+// FIO: the name from its parts (shared/personname.h); Plant: the enterprise's name when
 // PLANT_ID is set, else empty.
 std::pair<QString, QString> QFindListCalcFields(db::Transaction& tr, const VisitorRow& row);
 } // namespace findlist

@@ -256,17 +256,25 @@ QVariant orNull(const QString& s)
 
 void bindPerson(db::Query& query, const PersonRow& r, bool update, bool nullTexts)
 {
-    auto text = [nullTexts](const QString& s) { return nullTexts ? orNull(s) : QVariant(s); };
+    auto typed = [nullTexts](const QString& s) { return nullTexts ? orNull(s) : QVariant(s); };
+    auto text = [&](const char* column, const QVariant& value) {
+        return fieldtext::keptOr(r.kept, QLatin1String(column), value);
+    };
     QVariantList v;
     if (!update)
         v << r.USER_ID;
-    v << text(r.INDICATION) << text(r.F_NAME) << text(r.S_NAME) << text(r.M_NAME) << orNull(r.DEPARTMENT_ID)
-      << orNull(r.PROFESSION_ID) << orNull(r.ORG_ID) << orNull(r.JOB) << orNull(r.TABN) << orNull(r.NUM)
-      << orNull(r.CLI_KIND) << orNull(r.PLANT_ID) << text(r.W_PHONE) << orNull(r.DATE_BRS) << text(r.H_ADDR)
-      << text(r.H_PHONE) << text(r.M_PHONE) << text(r.P_NUM) << text(r.P_ISSUED) << orNull(r.P_ISSUEDAY)
-      << text(r.REGISTRATION) << orNull(r.CARD_STS) << text(r.LOST_KD) << text(r.Decision);
+    v << typed(r.INDICATION) << text("F_NAME", typed(r.F_NAME)) << text("S_NAME", typed(r.S_NAME))
+      << text("M_NAME", typed(r.M_NAME)) << orNull(r.DEPARTMENT_ID) << orNull(r.PROFESSION_ID)
+      << orNull(r.ORG_ID) << text("JOB", orNull(r.JOB)) << text("TABN", orNull(r.TABN))
+      << text("NUM", orNull(r.NUM)) << orNull(r.CLI_KIND) << orNull(r.PLANT_ID)
+      << text("W_PHONE", typed(r.W_PHONE)) << orNull(r.DATE_BRS) << text("H_ADDR", typed(r.H_ADDR))
+      << text("H_PHONE", typed(r.H_PHONE)) << text("M_PHONE", typed(r.M_PHONE))
+      << text("P_NUM", typed(r.P_NUM)) << text("P_ISSUED", typed(r.P_ISSUED)) << orNull(r.P_ISSUEDAY)
+      << text("REGISTRATION", typed(r.REGISTRATION)) << orNull(r.CARD_STS) << typed(r.LOST_KD)
+      << text("DECISION", typed(r.Decision));
     if (update)
-        v << orNull(r.CLI_N) << orNull(r.GettingDATE) << text(r.CELLPOSITION) << r.USER_ID;
+        v << orNull(r.CLI_N) << orNull(r.GettingDATE) << text("CELLPOSITION", typed(r.CELLPOSITION))
+          << r.USER_ID;
     for (int i = 0; i < v.size(); ++i)
         query.bind(i, v[i]);
 }

@@ -6,6 +6,7 @@
 
 #include "core/data/scopedsql.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -42,11 +43,12 @@ inline const char* const QDoor = "select N, OPIS, SNSN, FIRM_ID from DOORSTAB or
 inline const char* const QCliTp = "select * from CLITYPES where INDICATION is not null";
 inline const char* const QAlienOrg = "select * from AlienOrg order by Name";
 inline const char* const QAlienJob = "select distinct JOB from PERSONNEL";
+// USER_ID, the name's parts (shared/personname.h builds the name), TABN.
 // The second line is rewritten with the enterprise condition at each login.
 inline QStringList QSt()
 {
-    return {QStringLiteral("select USER_ID, F_Name||' '||S_NAME||' '||M_Name as FIO, TABN"),
-            QStringLiteral("from PERSONNEL"), QStringLiteral("order by F_Name, S_Name")};
+    return {QStringLiteral("select USER_ID, F_Name, S_NAME, M_Name, TABN"), QStringLiteral("from PERSONNEL"),
+            QStringLiteral("order by F_Name, S_Name")};
 }
 // pcod
 inline const char* const QFindCard = "select N, NUMBER_, CLI_KIND, F_NAME, S_NAME, M_NAME, JOB, LEVEL_KD, "
@@ -79,13 +81,13 @@ inline const char* const QStOrg = "select F_NAME, S_NAME, M_NAME, CLI_N, CARD_ST
                                   "ORG_ID=? order by F_NAME, S_NAME";
 // ptab, pPlant
 inline const char* const QCheckTabN =
-    "select F_NAME||' '||S_NAME||' '||M_NAME as FIO from PERSONNEL where TABN=? and PLANT_ID=?";
+    "select F_NAME, S_NAME, M_NAME from PERSONNEL where TABN=? and PLANT_ID=?";
 // ptab, pPlant, pID
-inline const char* const QChTabN = "select F_NAME||' '||S_NAME||' '||M_NAME as FIO from PERSONNEL where "
+inline const char* const QChTabN = "select F_NAME, S_NAME, M_NAME from PERSONNEL where "
                                    "TABN=? and PLANT_ID=? and USER_ID<>?";
 // ptab, pOrg
 inline const char* const QCheckTabOrg =
-    "select F_NAME||' '||S_NAME||' '||M_NAME as FIO from PERSONNEL where NUM=? and ORG_ID=?";
+    "select F_NAME, S_NAME, M_NAME from PERSONNEL where NUM=? and ORG_ID=?";
 // pname
 inline const char* const QFindOrg = "select ORG_ID, DATE_END from AlienOrg where NAME=?";
 // porg, pf, ps, pm
@@ -99,9 +101,8 @@ inline const char* const QFUserByCli =
     "select USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, TABN, NUM, CARD_STS "
     "from PERSONNEL where CLI_N=?";
 // pCliN; UIN is calculated (TMainDM::QFPersByCliCalcFields)
-inline const char* const QFPersByCli =
-    "select USER_ID, F_NAME||' '||S_NAME||' '||M_NAME as FIO, INDICATION, TABN, "
-    "NUM from PERSONNEL where CLI_N=?";
+inline const char* const QFPersByCli = "select USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, TABN, "
+                                       "NUM from PERSONNEL where CLI_N=?";
 // pID
 inline const char* const QFNumProp = "select CELLPOSITION from PERSONNEL where USER_ID=?";
 // pID
@@ -195,6 +196,9 @@ struct PersonRow {
     std::optional<int> CLI_N;
     QDate GettingDATE;
     QString CELLPOSITION;
+    // By column: the texts an editor left as loaded, bound as they were read
+    // (NULL as NULL) in place of the fields above.
+    fieldtext::Kept kept;
 };
 
 // Binds the row to QInsUser (insert) or QUpdUser (update): the one place

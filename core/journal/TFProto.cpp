@@ -11,6 +11,7 @@
 #include "shared/messages.h"
 #include "shared/opencell.h"
 #include "shared/querymodel.h"
+#include "shared/refusal.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -63,8 +64,8 @@ QToolButton* button(const QString& text, QWidget* parent)
 
 // --- the grid's model -------------------------------------------------------
 
-ProtoModel::ProtoModel(db::Database& database, IErrorReporter& errors, QObject* parent)
-    : QIdentityProxyModel(parent), m_db(database), m_errors(errors)
+ProtoModel::ProtoModel(db::Database& database, IMessages& messages, IErrorReporter& errors, QObject* parent)
+    : QIdentityProxyModel(parent), m_db(database), m_messages(messages), m_errors(errors)
 {
 }
 
@@ -127,12 +128,15 @@ bool ProtoModel::setData(const QModelIndex& index, const QVariant& value, int ro
 {
     if (!index.isValid() || role != Qt::EditRole || fieldOf(index.column()) != u"COMM")
         return false;
-    const QString comment = value.toString().left(histuser::len::COMM);
+    const QString comment = value.toString();
     if (comment == data(index, Qt::EditRole).toString())
         return true;
     const int code = query()->valueAt(index.row(), QStringLiteral("CODE")).toInt();
     try {
         histuser::setComment(m_db, code, comment);
+    } catch (const Refusal& r) {
+        m_messages.warning(r.text());
+        return false;
     } catch (const db::Error& e) {
         m_errors.report(e);
         return false;
@@ -177,7 +181,7 @@ TFProto::TFProto(db::Database& database, IMessages& messages, IErrorReporter& er
 
     m_work = new QueryModel(database, this);
     m_work->setErrorReporter(&errors);
-    m_model = new ProtoModel(database, errors, this);
+    m_model = new ProtoModel(database, messages, errors, this);
     m_model->setSourceModel(m_work);
 
     DBGridEh1 = new QTableView(this);

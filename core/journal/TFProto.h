@@ -30,7 +30,10 @@ class ProtoModel : public QIdentityProxyModel
 {
     Q_OBJECT
 public:
-    ProtoModel(db::Database& database, IErrorReporter& errors, QObject* parent = nullptr);
+    // A refused comment is told through `messages`, database errors go to
+    // `errors`.
+    ProtoModel(db::Database& database, IMessages& messages, IErrorReporter& errors,
+               QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -45,6 +48,7 @@ private:
     QueryModel* query() const;
 
     db::Database& m_db;
+    IMessages& m_messages;
     IErrorReporter& m_errors;
     QHash<int, QString> m_comments; // by row, written since the list was read
 };

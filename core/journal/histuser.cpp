@@ -5,6 +5,7 @@
 #include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
+#include "shared/fieldtext.h"
 
 #include <QHash>
 #include <QSet>
@@ -76,12 +77,19 @@ void InsHistUser(db::Transaction& tr, const TOperatorSession& session, const ICl
             cut(session.OperFio, len::FIO_OPER), cut(r.Ev, len::EVENT_), cut(r.Comm, len::COMM)});
 }
 
+QString commentCaption()
+{
+    return QStringLiteral("Комментарий");
+}
+
 void setComment(db::Database& database, int code, const QString& comment)
 {
+    QString text = comment;
+    fieldtext::require({{commentCaption(), &text, len::COMM}});
     db::Transaction tr(database);
     {
         db::Query q(tr, QString::fromUtf8(QUpdComm));
-        q.exec({cut(comment, len::COMM), code});
+        q.exec({text, code});
     }
     tr.commit();
 }

@@ -88,7 +88,11 @@ struct Row {
 // errors reach the caller.
 void InsHistUser(db::Transaction& tr, const TOperatorSession& session, const IClock& clock, const Row& row);
 
-// Sets the comment of row CODE (cut to its column) and commits.
+// The comment column as the grid names it.
+QString commentCaption();
+// Sets the comment of row CODE and commits. The comment goes through the
+// text rule (shared/fieldtext.h): a control character or a text longer than
+// its column is refused (Refusal naming the column) with nothing written.
 void setComment(db::Database& database, int code, const QString& comment);
 
 // What the filter dialog chose.

@@ -172,10 +172,14 @@ void TFAttrOper::fill(const login::OperatorRow& row)
 {
     InsMod = false;
     CdOper = row.OPER_ID;
-    EF_Name->setText(row.F_NAME);
-    ES_Name->setText(row.S_NAME);
-    EM_Name->setText(row.M_NAME);
-    ENick->setText(row.NICKNAME);
+    m_loaded.clear();
+    // Each text as stored (a row made by hand has its text only).
+    const std::tuple<QLineEdit*, const char*, const QString&> texts[] = {{EF_Name, "F_NAME", row.F_NAME},
+                                                                         {ES_Name, "S_NAME", row.S_NAME},
+                                                                         {EM_Name, "M_NAME", row.M_NAME},
+                                                                         {ENick, "NICKNAME", row.NICKNAME}};
+    for (const auto& [field, column, text] : texts)
+        m_loaded.load(field, QLatin1String(column), row.stored.value(QLatin1String(column), text));
     const QString password = XorDecodeText(row.PASSW);
     EPass->setText(password);
     EPass2->setText(password);
@@ -208,6 +212,7 @@ void TFAttrOper::BBSaveClick()
     e.sName = ES_Name->text();
     e.mName = EM_Name->text();
     e.nick = ENick->text();
+    e.kept = m_loaded.kept();
     e.pass = EPass->text();
     e.pass2 = EPass2->text();
     e.superAdmin = ChSAdm->isChecked();

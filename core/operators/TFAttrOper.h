@@ -5,6 +5,7 @@
 // the editor open with what was typed.
 
 #include "core/operators/login.h"
+#include "shared/lineinput.h"
 
 #include <QDialog>
 #include <QList>
@@ -65,4 +66,5 @@ private:
     TMainDM& m_dm;
     IMessages& m_messages;
     QList<QCheckBox*> m_boxes; // in the order of rightBoxes()
+    lineinput::LoadedTexts m_loaded;
 };

@@ -25,6 +25,8 @@ QList<OperatorRow> readOperators(db::Database& database, const QString& sql)
         r.PASSW = q.value(QStringLiteral("PASSW")).toString();
         r.SA = q.value(QStringLiteral("SA")).toString();
         r.PLANT_ID = q.value(QStringLiteral("PLANT_ID"));
+        for (const char* column : {"F_NAME", "S_NAME", "M_NAME", "NICKNAME"})
+            r.stored.insert(QLatin1String(column), q.value(QLatin1String(column)));
         rows.append(r);
     }
     q.close();

@@ -4,6 +4,7 @@
 // fields of a successful login.
 
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 
 #include <QList>
 #include <QString>
@@ -28,6 +29,8 @@ struct OperatorRow {
     QString PASSW;
     QString SA;
     QVariant PLANT_ID; // null when not set
+    // The names and the nickname as read, NULL included, by column.
+    fieldtext::Kept stored;
 };
 
 // Every operator, ordered by nickname; or the rows of another select of

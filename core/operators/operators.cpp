@@ -67,6 +67,8 @@ TabOperRow rowOf(const OperatorEdit& edit)
     r.PRIV = XorEncodeText(rightsLetters(edit.ticked, operId));
     r.PLANT_ID = superAdmin || !edit.plantId ? 0 : *edit.plantId;
     r.SA = superAdmin ? QStringLiteral("1") : QStringLiteral("0");
+    if (!edit.insMod)
+        r.kept = edit.kept;
     return r;
 }
 
@@ -84,8 +86,11 @@ void updateOperator(db::Transaction& tr, const TabOperRow& row)
     db::Query q(
         tr, QStringLiteral("update TabOper set F_NAME=?, S_NAME=?, M_NAME=?, NICKNAME=?, PASSW=?, PRIV=?, "
                            "PLANT_ID=?, SA=? where OPER_ID=?"));
-    q.exec({row.F_NAME, row.S_NAME, row.M_NAME, row.NICKNAME, row.PASSW, row.PRIV, row.PLANT_ID, row.SA,
-            row.OPER_ID});
+    const auto text = [&](const char* column, const QString& typed) {
+        return fieldtext::keptOr(row.kept, QLatin1String(column), typed);
+    };
+    q.exec({text("F_NAME", row.F_NAME), text("S_NAME", row.S_NAME), text("M_NAME", row.M_NAME),
+            text("NICKNAME", row.NICKNAME), row.PASSW, row.PRIV, row.PLANT_ID, row.SA, row.OPER_ID});
 }
 
 int save(db::Database& database, const OperatorEdit& edit)

@@ -4,6 +4,7 @@
 // Passwords and rights are stored encoded with the codec.
 
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 
 #include <QSet>
 #include <QString>
@@ -33,6 +34,7 @@ struct OperatorEdit {
     bool superAdmin = false;
     std::optional<int> plantId; // what the enterprise chooser shows; none when it shows nothing
     QSet<QChar> ticked;         // letters of the ticked boxes
+    fieldtext::Kept kept;       // the texts left as loaded, written back as read
 };
 
 // Column lengths of the operator's texts.
@@ -54,6 +56,7 @@ struct TabOperRow {
     QString PASSW, PRIV;
     int PLANT_ID = 0;
     QString SA;
+    fieldtext::Kept kept; // by column: written back as read
 };
 // The row the editor writes: names trimmed for a new operator only,
 // operator 1 superadmin without enterprise, a superadmin without enterprise.

@@ -888,9 +888,7 @@ usercard::Fields TFUserCard::fields() const
     f.cardHex = ECHex->text();
     f.expDate = readDate(DEExp);
     f.expTime = METime->text();
-    for (const LoadedText& t : m_loaded)
-        if (textOf(t.field) == t.shown)
-            f.kept.insert(t.column, t.stored);
+    f.kept = m_loaded.kept();
     f.indication = indication();
     f.typeName = ComboTip->currentIndex() < 0 ? QString() : ComboTip->currentText();
     f.plantFirm = plantFirm();
@@ -1065,25 +1063,11 @@ void TFUserCard::fillFromRow(const QVariantMap& row, bool presetPlant)
         {EDt, "H_PHONE", fieldtext::Lines::Single},
         {ERt, "W_PHONE", fieldtext::Lines::Single},
         {EMt, "M_PHONE", fieldtext::Lines::Single},
-        {REDecision, "DECISION", fieldtext::Lines::Multi}};
-    for (const auto& [field, name, lines] : texts) {
-        const QVariant stored = column(row, name);
-        const QString text = stored.toString();
-        if (fieldtext::controlCharacters(text, lines).isEmpty() && fieldtext::outsideCp1251(text).isEmpty())
-            m_loaded.append({field, QString::fromLatin1(name), textOf(field), stored});
-    }
+        {REDecision, "DECISION", fieldtext::Lines::Multi},
+        {ENumProp, "CELLPOSITION", fieldtext::Lines::Single}};
+    for (const auto& [field, name, lines] : texts)
+        m_loaded.remember(field, QString::fromLatin1(name), column(row, name), lines);
     m_filling = false;
-}
-
-QString TFUserCard::textOf(const QWidget* field) const
-{
-    if (const auto* e = qobject_cast<const QLineEdit*>(field))
-        return e->text();
-    if (const auto* e = qobject_cast<const QPlainTextEdit*>(field))
-        return e->toPlainText();
-    if (const auto* c = qobject_cast<const QComboBox*>(field))
-        return c->currentText();
-    return {};
 }
 
 void TFUserCard::ManualCreate()

@@ -17,6 +17,7 @@
 
 #include "employees/cardeditor/usercard.h"
 #include "shared/datefield.h"
+#include "shared/lineinput.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -267,18 +268,10 @@ private:
     // the person and the card's status.
     void updateCommands();
 
-    // A text field as loaded from the person row: while it shows the same
-    // text, the save writes the stored value back.
-    struct LoadedText {
-        QWidget* field;
-        QString column;
-        QString shown;
-        QVariant stored;
-    };
-    QString textOf(const QWidget* field) const;
-
     TFMain& m_main;
-    QList<LoadedText> m_loaded;
+    // The person row's texts as loaded: the save writes those left so back as
+    // stored.
+    lineinput::LoadedTexts m_loaded;
     QList<Dep> m_deps;
     QList<Job> m_jobs;
     usercard::Picture m_picture;

@@ -10,9 +10,11 @@
 #include "core/data/session.h"
 #include "core/journal/histuser.h"
 #include "employees/cardeditor/cardissue.h"
+#include "employees/cardeditor/usercard.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 #include "shared/refusal.h"
 #include "vehicles/autopass.h"
 
@@ -40,11 +42,6 @@ namespace
 
 const QString blockText = QStringLiteral("Заблокировать");
 const QString unblockText = QStringLiteral("Разблокировать");
-
-QString joined(const QString& f, const QString& s, const QString& m)
-{
-    return f + QLatin1Char(' ') + s + QLatin1Char(' ') + m;
-}
 
 cardfree::FreeCardRow freeRow(const ShownCard& shown, CardState state)
 {
@@ -93,16 +90,30 @@ bool refuseLetters(CardDesk& desk, bool allowed)
     return true;
 }
 
+// The shown texts a journal row names, checked (composed in place); a
+// refusal told.
+bool refuseTexts(CardDesk& desk, ShownCard& shown)
+{
+    const QString refusal = journalTextRefusal(shown);
+    if (refusal.isEmpty())
+        return false;
+    desk.messages.warning(refusal);
+    return true;
+}
+
 } // namespace
 
 QString ShownCard::fio() const
 {
-    return joined(fName, sName, mName);
+    return personname::full(fName, sName, mName);
 }
 
-QString ShownCard::trimmedFio() const
+QString journalTextRefusal(ShownCard& shown)
 {
-    return joined(fName.trimmed(), sName.trimmed(), mName.trimmed());
+    if (shown.fName.trimmed().isEmpty())
+        return QStringLiteral("Укажите фамилию сотрудника!");
+    return usercard::checkNameTexts(shown.fName, shown.sName, shown.mName, shown.number,
+                                    shown.indication != QLatin1String("0"));
 }
 
 BlockButton StatusChange(int status, const QDateTime& validUntil, const QDateTime& now)
@@ -165,8 +176,7 @@ Result annul(CardDesk& desk, const ShownCard& shown)
                     {.CEv = histuser::heCardReturned,
                      .UID = h.value(0).toInt(),
                      .SHex = shown.hex,
-                     .FIO =
-                         cards::fullName(h.value(1).toString(), h.value(2).toString(), h.value(3).toString()),
+                     .FIO = personname::full(h, 1),
                      .UIN = TMainDM::QFPersByCliCalcFields(h.value(4).toString().trimmed(),
                                                            h.value(5).toString(), h.value(6).toString()),
                      .Ev = QStringLiteral("возврат карты пользователем")});
@@ -183,9 +193,12 @@ Result annul(CardDesk& desk, const ShownCard& shown)
     return result;
 }
 
-Result loss(CardDesk& desk, const ShownCard& shown)
+Result loss(CardDesk& desk, const ShownCard& asShown)
 {
     if (refuseLetters(desk, mayAnnul(desk.session.OperPriv)))
+        return {Outcome::Refused};
+    ShownCard shown = asShown;
+    if (shown.cliN > 0 && refuseTexts(desk, shown))
         return {Outcome::Refused};
     if (!desk.messages.question(QStringLiteral("Оформить утерю карты?")) || shown.cliN <= 0)
         return {};
@@ -218,14 +231,17 @@ Result loss(CardDesk& desk, const ShownCard& shown)
     return result;
 }
 
-Result block(CardDesk& desk, const ShownCard& shown)
+Result block(CardDesk& desk, const ShownCard& asShown)
 {
+    ShownCard shown = asShown;
     if (shown.cliN <= 0 || shown.status <= csNotIssued)
         return {};
     const bool blocking =
         shown.status == csIssued || (shown.status == csBlockedDelayed && shown.blockCaption == blockText);
     if (!blocking && shown.status != csBlocked)
         return {}; // status 3 offered as "Разблокировать": nothing to do
+    if (refuseTexts(desk, shown))
+        return {Outcome::Refused};
     IMessages& messages = desk.messages;
     if (!messages.question(blocking ? QStringLiteral("Заблокировать пропуск?")
                                     : QStringLiteral("Снять блокировку пропуска?")))
@@ -260,7 +276,7 @@ Result block(CardDesk& desk, const ShownCard& shown)
                                   {.CEv = histuser::heAccessLevelChanged,
                                    .UID = shown.uid,
                                    .SHex = shown.hex,
-                                   .FIO = shown.trimmedFio(),
+                                   .FIO = shown.fio(),
                                    .UIN = shown.number,
                                    .Ev = event});
             change.touch(shown.cliN);
@@ -274,13 +290,16 @@ Result block(CardDesk& desk, const ShownCard& shown)
     return done;
 }
 
-Result changeNumber(CardDesk& desk, const ShownCard& shown, const QString& newNumber)
+Result changeNumber(CardDesk& desk, const ShownCard& asShown, const QString& newNumber)
 {
     const TOperatorSession& session = desk.session;
     if (refuseLetters(desk, mayChangeNumber(session.OperPriv, session.OperId)))
         return {Outcome::Refused};
-    if (shown.uid == 0 || shown.cliN == 0 || newNumber == shown.passNumber)
+    if (asShown.uid == 0 || asShown.cliN == 0 || newNumber == asShown.passNumber)
         return {};
+    ShownCard shown = asShown;
+    if (refuseTexts(desk, shown))
+        return {Outcome::Refused};
     const int tp = shown.cliKind.toInt();
     Result result = run(
         desk, [](const QString& t) { return QStringLiteral("Ошибка при изменении номера пропуска:\n") + t; },
@@ -334,6 +353,9 @@ Result BNewNumClick(CardDesk& desk, const ShownCard& shown, const NumberDialog& 
         return {Outcome::Refused};
     if (shown.uid == 0 || shown.cliN == 0)
         return {};
+    // The journal's texts before the dialog: a refusal asks no number.
+    if (ShownCard checked = shown; refuseTexts(desk, checked))
+        return {Outcome::Refused};
     const std::optional<QString> number = ask(shown.uid, shown.cliKind.toInt(), shown.passNumber);
     if (!number || *number == shown.passNumber)
         return {};

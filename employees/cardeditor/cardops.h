@@ -44,11 +44,16 @@ struct ShownCard {
     int lost = 0;         // SpinLost
     QString blockCaption; // BBBlock's caption
 
-    // The three names joined by single blanks, as typed.
+    // The name from the fields' parts (shared/personname.h).
     QString fio() const;
-    // The same of the trimmed names.
-    QString trimmedFio() const;
 };
+
+// The texts the journal rows of loss, blocking and the number change name
+// (the names and the number as shown, not yet saved) under the rule the
+// save applies (usercard::checkNameTexts), composed in place; a missing
+// surname refused too. The refusal, else empty. Each of those keys runs it
+// before its question and writes nothing when refused.
+QString journalTextRefusal(ShownCard& shown);
 
 using cards::Outcome;
 

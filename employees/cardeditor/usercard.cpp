@@ -13,6 +13,7 @@
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 #include "shared/refusal.h"
 #include "shared/timefield.h"
 
@@ -20,6 +21,16 @@
 
 namespace usercard
 {
+
+fieldtext::Kept keptColumns(const Fields& f, bool staff)
+{
+    fieldtext::Kept kept = f.kept;
+    // The other kind's columns are written empty.
+    kept.remove(staff ? QStringLiteral("NUM") : QStringLiteral("TABN"));
+    if (staff)
+        kept.remove(QStringLiteral("JOB"));
+    return kept;
+}
 
 QString personText(const Fields& f, const char* column, const QString& fromField)
 {
@@ -108,27 +119,15 @@ PersonRow personRow(const Fields& f, const State& state, const UserType& type, i
         r.CLI_N = state.CliN;
     r.GettingDATE = f.gettingDate;
     r.CELLPOSITION = f.numProp.left(len::NumProp);
+    r.kept = keptColumns(f, staff);
     return r;
 }
 
-// The person row written from the fields; the texts kept as a stored NULL
-// stay NULL (the row's binding writes an empty text).
-void writePerson(db::Transaction& tr, const PersonRow& row, const Fields& f)
+// The person row written from the fields; the texts left as loaded as
+// stored (PersonRow::kept).
+void writePerson(db::Transaction& tr, const PersonRow& row, const Fields&)
 {
     updatePerson(tr, row);
-    const bool staff = row.INDICATION == QLatin1String("1");
-    const QString other = staff ? QStringLiteral("NUM") : QStringLiteral("TABN");
-    QStringList nulls;
-    for (auto it = f.kept.constBegin(); it != f.kept.constEnd(); ++it)
-        if (it->isNull() && it.key() != other && !(staff && it.key() == QLatin1String("JOB")))
-            nulls << it.key() + QStringLiteral("=null");
-    if (nulls.isEmpty())
-        return;
-    nulls.sort();
-    // The column names are the editor's own, never the operator's text.
-    db::Query q(tr, QStringLiteral("update PERSONNEL set ") + nulls.join(QStringLiteral(", ")) +
-                        QStringLiteral(" where USER_ID=?"));
-    q.exec({row.USER_ID});
 }
 
 int firmOfPlant(db::Transaction& tr, int plantId)
@@ -156,7 +155,7 @@ QString whereWorks(db::Transaction& tr, const QVariantList& found)
 // The name of a person a duplicate look-up found, from its parts.
 QString foundName(const QVariantList& found)
 {
-    return cards::fullName(found.value(0).toString(), found.value(1).toString(), found.value(2).toString());
+    return personname::full(found, 0);
 }
 
 QString tabNText(const QString& number, const QString& fio)
@@ -303,23 +302,29 @@ void SavePhoto(db::Transaction& tr, const CardDesk& env, const Fields& f, const 
             QStringLiteral("изменение фотографии пользователя ") + nameOf(f), {});
 }
 
+QString checkNameTexts(QString& fName, QString& sName, QString& mName, QString& number, bool staff)
+{
+    return fieldtext::check(
+        {{QStringLiteral("Фамилия"), &fName, len::Name},
+         {QStringLiteral("Имя"), &sName, len::Name},
+         {QStringLiteral("Отчество"), &mName, len::Name},
+         {staff ? QStringLiteral("Табельный номер") : QStringLiteral("Номер карты"), &number, len::Number}});
+}
+
 QString checkTexts(Fields& f, bool staff)
 {
     using fieldtext::Lines;
-    return fieldtext::check(
-        {{QStringLiteral("Фамилия"), &f.fName},
-         {QStringLiteral("Имя"), &f.sName},
-         {QStringLiteral("Отчество"), &f.mName},
-         {staff ? QStringLiteral("Табельный номер") : QStringLiteral("Номер карты"), &f.number},
-         {QStringLiteral("Должность"), &f.alJob},
-         {QStringLiteral("Серия / номер"), &f.serNum},
-         {QStringLiteral("Кем выдан"), &f.issued},
-         {QStringLiteral("Регистрация"), &f.registration, 0, Lines::Multi},
-         {QStringLiteral("Домашний адрес"), &f.address, 0, Lines::Multi},
-         {QStringLiteral("Домашний телефон"), &f.homePhone},
-         {QStringLiteral("Рабочий телефон"), &f.workPhone},
-         {QStringLiteral("Сотовый телефон"), &f.mobilePhone},
-         {QStringLiteral("Уведомление"), &f.decision, 0, Lines::Multi}});
+    if (QString refused = checkNameTexts(f.fName, f.sName, f.mName, f.number, staff); !refused.isEmpty())
+        return refused;
+    return fieldtext::check({{QStringLiteral("Должность"), &f.alJob},
+                             {QStringLiteral("Серия / номер"), &f.serNum},
+                             {QStringLiteral("Кем выдан"), &f.issued},
+                             {QStringLiteral("Регистрация"), &f.registration, 0, Lines::Multi},
+                             {QStringLiteral("Домашний адрес"), &f.address, 0, Lines::Multi},
+                             {QStringLiteral("Домашний телефон"), &f.homePhone},
+                             {QStringLiteral("Рабочий телефон"), &f.workPhone},
+                             {QStringLiteral("Сотовый телефон"), &f.mobilePhone},
+                             {QStringLiteral("Уведомление"), &f.decision, 0, Lines::Multi}});
 }
 
 namespace

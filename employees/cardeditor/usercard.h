@@ -16,6 +16,7 @@
 #include "core/cardchange/carddesk.h"
 #include "core/cardchange/doormask.h"
 #include "photo/pictops.h"
+#include "shared/fieldtext.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -102,6 +103,9 @@ inline const char* const QCheckTabOrg =
 // (Fields::kept; a stored NULL as a null text), else fromField.
 struct Fields;
 QString personText(const Fields& f, const char* column, const QString& fromField);
+// The person row's kept columns (PersonRow::kept): the fields left as
+// loaded, but for the other kind's number and a staff member's job.
+fieldtext::Kept keptColumns(const Fields& f, bool staff);
 
 // The first character of the trimmed text in upper case, the rest as typed.
 QString capitalized(const QString& text);
@@ -285,5 +289,8 @@ QString dateErrorText(const QString& text, const QString& caption);
 // place): the refusal naming the first field it cannot, empty when all fit.
 // Every key that writes the fields (save, issue, replacement) runs it first.
 QString checkTexts(Fields& f, bool staff);
+// The part of it the journal rows name: the three names and the number
+// (TABN of staff, NUM otherwise), each within its column.
+QString checkNameTexts(QString& fName, QString& sName, QString& mName, QString& number, bool staff);
 
 } // namespace usercard

@@ -43,6 +43,7 @@ cardissue::IssuePerson editorPerson(const usercard::Fields& shown, const usercar
     row.P_ISSUEDAY = f.issueDay;
     row.REGISTRATION = usercard::personText(f, "REGISTRATION", f.registration);
     row.Decision = usercard::personText(f, "DECISION", f.decision);
+    row.kept = usercard::keptColumns(f, ind == QLatin1String("1"));
     p.storedType = s.CliTp;
     p.typeName = f.typeName;
     p.firmId = f.plantFirm;

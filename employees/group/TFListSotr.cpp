@@ -8,6 +8,7 @@
 #include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -181,7 +182,10 @@ TFListSotr::TFListSotr(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, cons
         q.exec(dm.QSt.params());
         QList<QVariantList> rows;
         while (q.next())
-            rows.append({q.value(0), q.value(1), q.value(2)});
+            rows.append(
+                {q.value(0),
+                 personname::full(q.value(1).toString(), q.value(2).toString(), q.value(3).toString()),
+                 q.value(4)});
         fill(GridAll, rows);
     }
     {
@@ -251,7 +255,10 @@ void TFListSotr::showDepartment(int code)
     wait.showWith(QStringLiteral("Ждите! Идет выборка..."));
     db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
     tr.start();
-    fill(GridDep, db::selectAll(tr, QString::fromUtf8(orgsql::QStDep), {code}));
+    QList<QVariantList> rows;
+    for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(orgsql::QStDep), {code}))
+        rows.append({r.value(0), personname::full(r, 1), r.value(4)});
+    fill(GridDep, rows);
     tr.commit();
 }
 

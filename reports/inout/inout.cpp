@@ -8,6 +8,7 @@
 #include "reports/departmentbranch.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 #include "shared/termination.h"
 
 namespace inout
@@ -25,7 +26,7 @@ QList<Person> people(db::Transaction& tr, const char* sqlText, const QVariantLis
 {
     QList<Person> out;
     for (const QVariantList& row : db::selectAll(tr, QString::fromUtf8(sqlText), params))
-        out.append({row[4].toInt(), row[0].toString()});
+        out.append({row[3].toInt(), personname::full(row, 0)});
     return out;
 }
 

@@ -25,17 +25,17 @@ namespace inout
 namespace sql
 {
 // pDep
-inline const char* const QStDep = "select F_NAME||' '||S_NAME||' '||M_NAME as FIO, F_NAME, S_NAME, M_NAME, "
+inline const char* const QStDep = "select F_NAME, S_NAME, M_NAME, "
                                   "USER_ID from PERSONNEL where DEPARTMENT_ID=? order by F_NAME, S_NAME";
 // pOrg
-inline const char* const QStOrg = "select F_NAME||' '||S_NAME||' '||M_NAME as FIO, F_NAME, S_NAME, M_NAME, "
+inline const char* const QStOrg = "select F_NAME, S_NAME, M_NAME, "
                                   "USER_ID from PERSONNEL where ORG_ID=? order by F_NAME, S_NAME";
 // pDep, pde, pdb: everybody the department history places in the department
 // at some time in the period, once.
 inline const char* const QStFromDep =
-    "select distinct p.F_NAME||' '||p.S_NAME||' '||p.M_NAME as FIO, p.F_NAME, p.S_NAME, p.M_NAME, h.USER_ID "
+    "select distinct p.F_NAME, p.S_NAME, p.M_NAME, h.USER_ID "
     "from PERS_HISTORY h inner join PERSONNEL p on h.USER_ID=p.USER_ID where (h.DEPARTMENT_ID=?) and "
-    "((h.DATE_START<=?) and ((h.DATE_END is null) or (h.DATE_END>=?))) order by 2, 3, 1, 5";
+    "((h.DATE_START<=?) and ((h.DATE_END is null) or (h.DATE_END>=?))) order by 1, 2, 3, 4";
 } // namespace sql
 
 inline const char* const TemplateName = "Template_RepInOut.xls";

@@ -13,6 +13,7 @@
 #include "shared/keycaption.h"
 #include "shared/messages.h"
 #include "shared/periodgroup.h"
+#include "shared/personname.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -126,8 +127,9 @@ TFTravel::TFTravel(const Services& services, QWidget* parent)
     q.exec(m_dm.QSt.params());
     while (q.next()) {
         const int id = q.value(0).toInt();
-        ComboSotr->addItem(q.value(1).toString(), id);
-        ComboTab->addItem(q.value(2).toString(), id);
+        ComboSotr->addItem(
+            personname::full(q.value(1).toString(), q.value(2).toString(), q.value(3).toString()), id);
+        ComboTab->addItem(q.value(4).toString(), id);
     }
     q.close();
     tr.commit();

@@ -276,6 +276,9 @@ QList<Field> fields()
               [](cardrows::VehicleCardRow& r, const QString& t) { r.comm = t; });
     cardField("Паспорт", 50, true, "ISSUED",
               [](cardrows::VehicleCardRow& r, const QString& t) { r.passport = t; });
+    // The scheme's name from its book: the card keeps 10 characters of it.
+    cardField("Схема проезда", 10, false, "H_PHONE",
+              [](cardrows::VehicleCardRow& r, const QString& t) { r.scheme = t; });
 
     using GuestSetter = std::function<void(cardrows::GuestCardRow&, const QString&)>;
     const auto guestField = [&](const char* caption, const char* column, GuestSetter set) {

@@ -102,7 +102,8 @@ void TFAddAutoBlack::setEdit(const autoblack::Entry& entry)
     ComboAuto->setCurrentIndex(entry.codAuto ? ComboAuto->findData(*entry.codAuto) : -1);
     GBAuto->setEnabled(false);
     setWindowTitle(QStringLiteral("Редактирование записи в черном списке"));
-    RERes->setPlainText(entry.comm);
+    m_loaded.load(RERes, QStringLiteral("COMM"), entry.commNull ? QVariant() : QVariant(entry.comm),
+                  fieldtext::Lines::Multi);
 }
 
 void TFAddAutoBlack::BBBookClick()
@@ -126,7 +127,7 @@ void TFAddAutoBlack::BBSaveClick()
             NM = m_vehicles[i].num;
             autoblack::enter(m_db, m_vehicles[i], m_session.OperFio, m_clock.now(), reason);
         } else {
-            autoblack::editReason(m_db, CB, reason);
+            autoblack::editReason(m_db, CB, reason, m_loaded.kept());
         }
     } catch (const Refusal& r) {
         m_messages.error(r.text());

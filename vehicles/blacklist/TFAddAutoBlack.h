@@ -5,6 +5,7 @@
 // NM is the plate entered. Its place on the screen is kept in the settings
 // file ([FAddAutoBlack]).
 
+#include "shared/lineinput.h"
 #include "vehicles/blacklist/autoblack.h"
 
 #include <QDialog>
@@ -58,4 +59,5 @@ private:
     IErrorReporter& m_errors;
     const IClock& m_clock;
     QList<autoblack::Vehicle> m_vehicles;
+    lineinput::LoadedTexts m_loaded;
 };

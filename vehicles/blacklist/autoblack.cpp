@@ -30,6 +30,7 @@ QList<Entry> entries(db::Database& database, const char* sql, const QVariantList
             e.dt = q.value(5).toDateTime();
             e.oper = q.value(6).toString();
             e.comm = q.value(7).toString();
+            e.commNull = q.isNull(7);
             out << e;
         }
     }
@@ -100,10 +101,11 @@ void enter(db::Database& database, const Vehicle& v, const QString& oper, const 
     tr.commit();
 }
 
-void editReason(db::Database& database, int code, const QString& comm)
+void editReason(db::Database& database, int code, const QString& comm, const fieldtext::Kept& kept)
 {
+    const QVariant reason = fieldtext::keptOr(kept, QStringLiteral("COMM"), typedReason(comm));
     db::Transaction tr(database);
-    run(tr, sql::QUpdB, {typedReason(comm), code});
+    run(tr, sql::QUpdB, {reason, code});
     tr.commit();
 }
 

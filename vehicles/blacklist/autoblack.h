@@ -7,6 +7,7 @@
 // failure; values are always bound.
 
 #include "core/office/reportmodule.h"
+#include "shared/fieldtext.h"
 
 namespace autoblack
 {
@@ -40,6 +41,7 @@ struct Entry {
     QString num, mark, owner;
     QDateTime dt;
     QString oper, comm;
+    bool commNull = false; // COMM is NULL
 };
 // A vehicle of the book as the entry dialog offers it.
 struct Vehicle {
@@ -60,7 +62,9 @@ QList<Entry> hits(db::Database& database, const QString& plate);
 // editReason.
 void enter(db::Database& database, const Vehicle& vehicle, const QString& oper, const QDateTime& now,
            const std::optional<QString>& comm);
-void editReason(db::Database& database, int code, const QString& comm);
+// The reason edited: a reason left as loaded (kept, "COMM") is written back
+// as it was read.
+void editReason(db::Database& database, int code, const QString& comm, const fieldtext::Kept& kept = {});
 // One entry; its vehicle, when it names one, is unmarked.
 void removeEntry(db::Database& database, const Entry& entry);
 // Every entry of a vehicle; the vehicle unmarked.

@@ -558,6 +558,7 @@ void TFEdAutoC::BBFillClick()
 
 void TFEdAutoC::preset(const vehicleeditor::Preset& p)
 {
+    m_loaded.clear();
     CliN = p.n;
     OldLvl = p.level;
     OldS = p.scheme;
@@ -576,18 +577,20 @@ void TFEdAutoC::preset(const vehicleeditor::Preset& p)
     }
     if (!filled) {
         ComboMod->setCurrentIndex(ComboMod->findText(p.model));
-        EFio->setText(p.owner);
+        m_loaded.load(EFio, QStringLiteral("S_NAME"), p.stored.value(QStringLiteral("S_NAME")));
         EF_Name->setText(p.driver);
         // The save writes the passport box: it shows what the card holds.
-        EPass->setPlainText(p.passport);
+        m_loaded.load(EPass, QStringLiteral("ISSUED"), p.stored.value(QStringLiteral("ISSUED")),
+                      fieldtext::Lines::Multi);
     }
     const int org = ComboOrg->findText(p.org);
     if (!p.org.isEmpty() && org >= 0)
         ComboOrg->setCurrentIndex(org);
     else if (!p.org.isEmpty() && ComboPart->findText(p.org) >= 0)
         ComboPart->setCurrentIndex(ComboPart->findText(p.org));
-    Memo1->setPlainText(p.comm);
-    ERes->setText(p.reason);
+    m_loaded.load(Memo1, QStringLiteral("REGISTRATION"), p.stored.value(QStringLiteral("REGISTRATION")),
+                  fieldtext::Lines::Multi);
+    m_loaded.load(ERes, QStringLiteral("H_ADDR"), p.stored.value(QStringLiteral("H_ADDR")));
     ComboSch->setCurrentIndex(ComboSch->findText(p.scheme));
     ComboSchChange();
     ETabN->setText(p.number);
@@ -742,6 +745,7 @@ void TFEdAutoC::BBSaveClick()
     e.reason = ERes->text();
     e.comm = Memo1->toPlainText();
     e.passport = EPass->toPlainText();
+    e.kept = m_loaded.kept();
     e.cliKind = chosen(ComboTip);
     e.level = SpinLevel->value();
     e.firmId = ComboPlant->currentData(Qt::UserRole + 1).toInt();

@@ -14,6 +14,7 @@
 #include "cards/printrequest.h"
 #include "core/cardchange/cardchange.h"
 #include "core/cardchange/carddesk.h"
+#include "shared/lineinput.h"
 #include "visitors/TDMBuro.h"
 
 #include <QDateTime>
@@ -177,5 +178,6 @@ private:
     std::unique_ptr<CardPolling> m_polling;
     CardCodeBoxes* m_codeBoxes = nullptr;
     VehiclePicker* m_picker = nullptr;
-    QAction* m_print = nullptr; // the pass printing, F5
+    QAction* m_print = nullptr;      // the pass printing, F5
+    lineinput::LoadedTexts m_loaded; // the card's texts as the edit opened on them
 };

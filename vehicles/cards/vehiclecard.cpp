@@ -136,6 +136,7 @@ QString driverName(const QString& f, const QString& i, const QString& o)
 QString textRefusal(const Texts& t)
 {
     using fieldtext::Lines;
+    QString noScheme;
     // The boxes' lengths: the narrowest of the rows each text goes to.
     return fieldtext::check(
         {{QStringLiteral("Гос.номер"), t.plate, autolen::Num},
@@ -145,7 +146,8 @@ QString textRefusal(const Texts& t)
          {QStringLiteral("Отчество"), t.o, cardrows::len::Name},
          {QStringLiteral("Паспорт"), t.passport, cardrows::len::Passport, Lines::Multi},
          {QStringLiteral("Примечание"), t.comment, cardrows::len::Registration, Lines::Multi},
-         {QStringLiteral("Основание выдачи"), t.reason, cardrows::len::Name}});
+         {QStringLiteral("Основание выдачи"), t.reason, cardrows::len::Name},
+         {QStringLiteral("Схема проезда"), t.scheme ? t.scheme : &noScheme, cardrows::len::Phone}});
 }
 
 bool plateChanged(const Shown& shown, const QString& plate)
@@ -208,30 +210,31 @@ bool save(CardDesk& desk, Shown& shown, const Edit& edit, const std::optional<QD
     }
     Edit typed = edit;
     if (const QString refusal = textRefusal({&typed.plate, &typed.owner, &typed.f, &typed.i, &typed.o,
-                                             &typed.passport, &typed.comm, &typed.reason});
+                                             &typed.passport, &typed.comm, &typed.reason, &typed.scheme});
         !refusal.isEmpty()) {
         desk.messages.error(refusal);
         return false;
     }
-    const bool newScheme = edit.scheme != shown.scheme;
+    const bool newScheme = typed.scheme != shown.scheme;
     const cards::Outcome outcome = cards::runChange(desk, writeErrorText, [&](CardChange& change) {
         if (!end)
-            throw std::invalid_argument(badTimeText(edit.time).toStdString());
+            throw std::invalid_argument(badTimeText(typed.time).toStdString());
         lockShown(change, shown);
         db::Transaction& tr = change.transaction();
         TDMAuto::QUpdCli(tr, {.cliN = shown.cliN,
-                              .number = edit.number,
-                              .owner = edit.owner.trimmed(),
-                              .driver = driverName(edit.f, edit.i, edit.o),
-                              .org = edit.org,
-                              .mark = edit.mark,
-                              .scheme = edit.scheme,
-                              .reason = edit.reason.trimmed(),
-                              .comm = edit.comm,
-                              .passport = edit.passport.trimmed(),
-                              .cliKind = edit.cliKind,
-                              .level = edit.level,
-                              .firmId = edit.firmId});
+                              .number = typed.number,
+                              .owner = typed.owner.trimmed(),
+                              .driver = driverName(typed.f, typed.i, typed.o),
+                              .org = typed.org,
+                              .mark = typed.mark,
+                              .scheme = typed.scheme,
+                              .reason = typed.reason.trimmed(),
+                              .comm = typed.comm,
+                              .passport = typed.passport.trimmed(),
+                              .cliKind = typed.cliKind,
+                              .level = typed.level,
+                              .firmId = typed.firmId,
+                              .kept = typed.kept});
         TDMAuto::UpdExpData(tr, shown.cliN, *end);
         journal(change, desk, shown, histuser::heExpiryChanged,
                 QStringLiteral("новый срок действия транспортной карты по ") +

@@ -11,6 +11,7 @@
 
 #include "core/cardchange/cardchange.h"
 #include "core/cardchange/carddesk.h"
+#include "shared/fieldtext.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -89,7 +90,8 @@ struct Edit {
     std::optional<int> cliKind;
     int level = 1;
     int firmId = 0;
-    QString time; // the validity's time as typed, named when it does not convert
+    QString time;         // the validity's time as typed, named when it does not convert
+    fieldtext::Kept kept; // the texts left as loaded (vehicleeditor::Preset::stored)
 };
 
 // The editor's own texts under the text rule (shared/fieldtext.h), each
@@ -105,6 +107,7 @@ struct Texts {
     QString* passport;
     QString* comment;
     QString* reason;
+    QString* scheme = nullptr; // the chosen scheme's name, as the card's column takes it
 };
 QString textRefusal(const Texts& t);
 

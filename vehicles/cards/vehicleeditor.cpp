@@ -102,6 +102,10 @@ std::optional<Preset> preset(db::Transaction& tr, int n)
     p.plant = optInt(r.value(16));
     p.passport = r.value(17).toString();
     p.vehicle = optInt(db::scalar(tr, QString::fromUtf8(QBookRow), {p.plate, n}));
+    p.stored = {{QStringLiteral("S_NAME"), r.value(2)},
+                {QStringLiteral("H_ADDR"), r.value(7)},
+                {QStringLiteral("REGISTRATION"), r.value(8)},
+                {QStringLiteral("ISSUED"), r.value(17)}};
     return p;
 }
 

@@ -6,6 +6,7 @@
 // are always bound.
 
 #include "core/cardchange/cardchange.h"
+#include "shared/fieldtext.h"
 
 #include <QDateTime>
 #include <QString>
@@ -48,6 +49,9 @@ struct Preset {
     QDateTime issued, expires;
     std::optional<int> plant;   // the first plant of the card's firm
     std::optional<int> vehicle; // the book row of the plate: the one bound to the card first
+    // The card's texts as read, NULL included, by CLITAB column (S_NAME the
+    // owner, H_ADDR the reason, REGISTRATION the note, ISSUED the passport).
+    fieldtext::Kept stored;
 };
 std::optional<Preset> preset(db::Transaction& tr, int n);
 

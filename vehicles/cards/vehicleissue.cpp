@@ -47,8 +47,9 @@ bool typed(CardDesk& desk, Form& form, QDateTime& end)
     form.f = desk::nameCase(form.f);
     form.i = desk::nameCase(form.i);
     form.o = desk::nameCase(form.o);
-    if (const QString refusal = vehiclecard::textRefusal({&form.plate, &form.owner, &form.f, &form.i, &form.o,
-                                                          &form.passport, &form.comment, &form.reason});
+    if (const QString refusal =
+            vehiclecard::textRefusal({&form.plate, &form.owner, &form.f, &form.i, &form.o, &form.passport,
+                                      &form.comment, &form.reason, &form.schemeName});
         !refusal.isEmpty()) {
         messages.error(refusal);
         return false;

@@ -5,6 +5,7 @@
 #include "shared/formposition.h"
 #include "shared/inifile.h"
 #include "shared/lineinput.h"
+#include "shared/personname.h"
 #include "shared/refusal.h"
 #include "visitors/blacklist/addblack.h"
 
@@ -62,8 +63,8 @@ QList<QPair<int, QString>> TFAddBlack::readPeople(db::Database& database, const 
     QList<QPair<int, QString>> people;
     db::Transaction tr(database, db::Transaction::ReadOnly);
     for (const QVariantList& row : db::selectAll(tr, sql, params)) {
-        QString shown = row.value(1).toString();
-        const QString tabn = row.value(2).toString();
+        QString shown = personname::full(row, 1);
+        const QString tabn = row.value(4).toString();
         if (!tabn.isEmpty())
             shown += QStringLiteral(" (") + tabn + u')';
         people << qMakePair(row.value(0).toInt(), shown);

@@ -43,7 +43,8 @@ public:
     // "Записать": closes with Ok in every case.
     void BBSaveClick();
 
-    // QSt's rows as the dialog lists them: USER_ID, name and number.
+    // QSt's rows (USER_ID, the name's parts, TABN) as the dialog lists them:
+    // the name built from its parts and the number.
     static QList<QPair<int, QString>> readPeople(db::Database& database, const QString& sql,
                                                  const QVariantList& params);
 

@@ -7,6 +7,7 @@
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"
+#include "shared/personname.h"
 #include "visitors/blacklist/addblack.h"
 
 #include <iterator>
@@ -21,7 +22,7 @@ namespace len = blacklistlen;
 
 QString fio(const QString& f, const QString& s, const QString& m)
 {
-    return f + u' ' + s + u' ' + m;
+    return personname::full(f, s, m);
 }
 
 // The entry's texts under the text rule, composed; refused (Refusal) naming

@@ -7,6 +7,7 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
+#include "shared/personname.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
 #include "visitors/desk/paperpass.h"
@@ -63,7 +64,9 @@ TFVGuest::TFVGuest(Env env, QWidget* parent)
             db::Query q(tr, m_env.oper.QStReal.sql());
             q.exec(m_env.oper.QStReal.params({4}));
             while (q.next()) {
-                ComboFio->addItem(q.value(QStringLiteral("FIO")).toString(),
+                ComboFio->addItem(personname::full(q.value(QStringLiteral("F_NAME")).toString(),
+                                                   q.value(QStringLiteral("S_NAME")).toString(),
+                                                   q.value(QStringLiteral("M_NAME")).toString()),
                                   q.value(QStringLiteral("USER_ID")));
                 ComboFio->setItemData(ComboFio->count() - 1, q.value(QStringLiteral("PLANT_ID")),
                                       Qt::UserRole + 1);

@@ -92,9 +92,9 @@ void TFGuestCard::setForm(const Form& form)
     m_filling = true;
     m_form = form;
     showPerson(form);
-    ComboOrg->setEditText(form.DEPTORENT);
-    ComboJob->setEditText(form.NAMESPEC);
-    REComm->setText(form.COMM);
+    showText(ComboOrg, form.stored, QStringLiteral("DEPTORENT"), form.DEPTORENT);
+    showText(ComboJob, form.stored, QStringLiteral("NAMESPEC"), form.NAMESPEC);
+    showText(REComm, form.stored, QStringLiteral("COMM"), form.COMM);
     if (form.wt == Writing || form.wt == Phone)
         ComboWT->setCurrentIndex(form.wt);
     else
@@ -113,6 +113,7 @@ Form TFGuestCard::form() const
     f.DEPTORENT = ComboOrg->currentText();
     f.NAMESPEC = ComboJob->currentText();
     f.COMM = REComm->text();
+    f.kept = m_loaded.kept();
     const QString wt = ComboWT->currentText().trimmed();
     f.wt = wt == Writes ? Writing : wt == Phones ? Phone : NoOrder;
     readWhom(f);

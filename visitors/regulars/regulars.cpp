@@ -8,6 +8,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"
+#include "shared/personname.h"
 #include "shared/refusal.h"
 
 #include <cmath>
@@ -43,8 +44,16 @@ VisitorRow visitorRow(const Row& r)
 
 // The form's values over row `base` (the columns the card does not show
 // kept).
+// The card's text fields and their VISITORS columns.
+const std::pair<const char*, const char*> textColumns[] = {
+    {"F_NAME", "FAMNAME"},    {"S_NAME", "GIVENNAME"},  {"M_NAME", "MIDNAME"}, {"DEPTORENT", "DEPTORENT"},
+    {"NAMESPEC", "NAMESPEC"}, {"PASSPORT", "PASSPORT"}, {"COMM", "COMM"}};
+
 VisitorRow rowOf(const Form& form, VisitorRow base)
 {
+    for (const auto& [field, column] : textColumns)
+        if (const auto it = form.kept.constFind(QLatin1String(field)); it != form.kept.constEnd())
+            base.kept.insert(QLatin1String(column), *it);
     base.N = form.CodVis;
     base.FAMNAME = form.F_NAME;
     base.GIVENNAME = form.S_NAME;
@@ -72,7 +81,8 @@ QStringList sql::QWork()
 {
     return {
         QStringLiteral("select v.*,"),
-        QStringLiteral("p.F_NAME||' '||p.S_NAME||' '||p.M_NAME as FioZ,"),
+        personname::sql(QStringLiteral("p.F_NAME"), QStringLiteral("p.S_NAME"), QStringLiteral("p.M_NAME")) +
+            QStringLiteral(" as FioZ,"),
         QStringLiteral(
             "p.F_NAME, p.S_NAME, "
             "coalesce(v.FAMNAME, '')||' '||coalesce(v.GIVENNAME, '')||' '||coalesce(v.MIDNAME, '') as FIO, "
@@ -223,8 +233,10 @@ Form fill(db::Database& database, int n)
     if (!q.next())
         throw Refusal(QStringLiteral("Посетитель не найден в списке!"));
     const VisitorRow v = visitorRow(Row{q});
-    q.close();
     Form form;
+    for (const auto& [field, column] : textColumns)
+        form.stored.insert(QLatin1String(field), q.value(QLatin1String(column)));
+    q.close();
     form.FEdit = true;
     form.CodVis = n;
     form.F_NAME = v.FAMNAME;
@@ -270,8 +282,8 @@ Lookups readLookups(db::Database& database, TDMFirm& firm, TDMOper& oper, bool f
         q.exec();
         const Row r{q};
         while (q.next())
-            l.staff << Employee{r("USER_ID").toInt(), r.str("FIO"), r.str("INDICATION").trimmed(),
-                                plantOf(r("PLANT_ID"))};
+            l.staff << Employee{r("USER_ID").toInt(), fio(r.str("F_NAME"), r.str("S_NAME"), r.str("M_NAME")),
+                                r.str("INDICATION").trimmed(), plantOf(r("PLANT_ID"))};
     }
     tr.commit();
     return l;
@@ -395,8 +407,12 @@ SaveResult save(db::Database& database, Form& form, const SaveHooks& hooks)
 QList<QVariantList> readExportRows(db::Database& database, const Statement& statement)
 {
     return readLines(database, statement.sql, statement.params, [](const Row& r) {
-        return QVariantList{r.str("FIO"),      r.str("DEPTORENT"), r.str("NAMESPEC"),
-                            r.str("PASSPORT"), r.str("FIOZ"),      r.str("ORGZ")};
+        return QVariantList{fio(r.str("F_NAME"), r.str("S_NAME"), r.str("M_NAME")),
+                            r.str("DEPTORENT"),
+                            r.str("NAMESPEC"),
+                            r.str("PASSPORT"),
+                            r.str("FIOZ"),
+                            r.str("ORGZ")};
     });
 }
 

@@ -46,9 +46,8 @@ constexpr int OrderLine = 5;
 // The row a card is filled from: pN.
 inline const char* const QVis = "select * from VISITORS where N=?";
 // The employees the card offers (QSt).
-inline const char* const QSt =
-    "select USER_ID, F_NAME||' '||S_NAME||' '||M_NAME as FIO, INDICATION, PLANT_ID "
-    "from PERSONNEL order by F_NAME, S_NAME";
+inline const char* const QSt = "select USER_ID, F_NAME, S_NAME, M_NAME, INDICATION, PLANT_ID "
+                               "from PERSONNEL order by F_NAME, S_NAME";
 } // namespace sql
 
 // Column widths the card allows.
@@ -126,6 +125,9 @@ struct Form {
     QVariant plant;   // PLANT_ID; null: none
     QVariant applier; // PERSONNEL.USER_ID
     QByteArray photo; // JPEG shown; empty: the placeholder
+    // The card's texts as read, NULL included, by field name; and those the
+    // window left as loaded, which the save writes back as read.
+    fieldtext::Kept stored, kept;
 };
 
 // A new card: staff type, the operator's enterprise (0 without one).

@@ -230,13 +230,13 @@ void TFNewReq::setForm(const Form& form)
     m_form = form;
     m_saved = form;
     showPerson(form);
-    ComboOrg->setEditText(form.N_ORG);
-    ComboJob->setEditText(form.JOB);
+    showText(ComboOrg, form.stored, QStringLiteral("N_ORG"), form.N_ORG);
+    showText(ComboJob, form.stored, QStringLiteral("JOB"), form.JOB);
     DE1->setDate(form.D1);
     DE2->setDate(form.D2);
     ET1->setText(form.T1);
     ET2->setText(form.T2);
-    EComm->setText(form.COMMENT);
+    showText(EComm, form.stored, QStringLiteral("COMMENT"), form.COMMENT);
     ComboWT->setCurrentIndex(int(form.wt));
     ChMulti->setChecked(form.multi);
     ChClose->setVisible(form.used);
@@ -260,6 +260,7 @@ Form TFNewReq::form() const
     f.T1 = ET1->text();
     f.T2 = ET2->text();
     f.COMMENT = EComm->text();
+    f.kept = m_loaded.kept();
     f.wt = Received(std::max(0, ComboWT->currentIndex()));
     f.multi = ChMulti->isChecked();
     readWhom(f);

@@ -11,6 +11,7 @@
 #include "shared/db.h"
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
+#include "shared/personname.h"
 #include "shared/refusal.h"
 #include "shared/timefield.h"
 
@@ -54,7 +55,10 @@ Received received(const QString& stored)
 QStringList sql::QWork()
 {
     return {
-        QStringLiteral("select z.*, p.F_NAME||' '||p.S_NAME||' '||p.M_NAME as FioZ,"),
+        QStringLiteral("select z.*, ") +
+            personname::sql(QStringLiteral("p.F_NAME"), QStringLiteral("p.S_NAME"),
+                            QStringLiteral("p.M_NAME")) +
+            QStringLiteral(" as FioZ,"),
         QStringLiteral(
             "p.F_NAME as FZ, p.S_NAME as SZ, "
             "z.F_NAME||' '||coalesce(z.S_NAME, '')||' '||coalesce(z.M_NAME, '') as FIO, "
@@ -138,9 +142,14 @@ Form fill(db::Transaction& tr, Filling kind, int n, const Defaults& d)
     const QDateTime end = r("DATE_END").toDateTime();
     const QString comment = r.str("COMMENT");
     const QString vis = r.str("VIS").trimmed();
+    fieldtext::Kept storedText;
+    for (const char* field : {"F_NAME", "S_NAME", "M_NAME", "N_ORG", "JOB", "PASSPORT", "COMMENT"})
+        storedText.insert(QLatin1String(field), r(field));
     q.close();
     form.photo = TDMBuro::photo(tr, TDMBuro::PhotoTab::Request, n);
     if (kind == Filling::Edit) {
+        for (const char* field : {"F_NAME", "S_NAME", "M_NAME", "N_ORG", "JOB", "PASSPORT", "COMMENT"})
+            form.stored.insert(QLatin1String(field), storedText.value(QLatin1String(field)));
         form.FEdit = true;
         form.CodVis = n;
         form.D1 = start.date();
@@ -190,7 +199,8 @@ QList<Choice> employees(db::Database& database, int tp, int code)
     db::Transaction tr(database, db::Transaction::ReadOnly);
     const char* statement = tp == StaffEmployee ? orgsql::QStDep : orgsql::QStAlOrg;
     for (const QVariantList& row : db::selectAll(tr, text(statement), {code}))
-        out << Choice{row.value(0), row.value(1).toString(), {}};
+        out << Choice{
+            row.value(0), fio(row.value(1).toString(), row.value(2).toString(), row.value(3).toString()), {}};
     tr.commit();
     return out;
 }
@@ -283,8 +293,13 @@ SaveResult save(db::Database& database, const TOperatorSession& session, const I
         try {
             db::Transaction tr(database);
             db::Query q(tr, text(sql::QUpdReq));
-            q.exec({start, end, form.F_NAME, form.S_NAME, form.M_NAME, org, job, pass, wt, comment, applier,
-                    appDept, ind, oper, session.OperNick, multi, form.plant, n});
+            const auto keep = [&](const char* field, const QString& typed) {
+                return fieldtext::keptOr(form.kept, QLatin1String(field), typed);
+            };
+            q.exec({start, end, keep("F_NAME", form.F_NAME), keep("S_NAME", form.S_NAME),
+                    keep("M_NAME", form.M_NAME), keep("N_ORG", org), keep("JOB", job), keep("PASSPORT", pass),
+                    wt, keep("COMMENT", comment), applier, appDept, ind, oper, session.OperNick, multi,
+                    form.plant, n});
             // Deleted meanwhile: nothing is written, the typed request stays.
             if (q.rowsAffected() == 0)
                 return {Outcome::Failed, deletedText(), {}};
@@ -382,7 +397,8 @@ FilterLists readFilterLists(db::Database& database, TDMOper& oper, TDMFirm& firm
     for (const QVariantList& row : db::selectAll(tr, oper.QBPOper.sql(), oper.QBPOper.params()))
         l.opers << row.value(0).toString();
     for (const QVariantList& row : db::selectAll(tr, oper.QBPWhom.sql(), oper.QBPWhom.params()))
-        l.whom << Choice{row.value(0), row.value(1).toString(), {}};
+        l.whom << Choice{
+            row.value(0), fio(row.value(1).toString(), row.value(2).toString(), row.value(3).toString()), {}};
     l.deps = whom::departments(tr, firm.QDep, false);
     l.alienOrgs = whom::alienOrgs(tr);
     tr.commit();

@@ -105,6 +105,10 @@ struct Form {
     QString VIS;         // "0", "1", "2" as stored
     QByteArray photo;    // the picture shown, JPEG; empty: the placeholder
     bool FPhoto = false; // photo is stored with the request on the next save
+    // The request's texts as read (an edited one), NULL included, by field
+    // name; and those the window left as loaded, which the save writes back
+    // as read.
+    fieldtext::Kept stored, kept;
     bool operator==(const Form&) const = default;
 };
 

@@ -7,6 +7,8 @@
 #include "core/journal/histuser.h"
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
+#include "shared/refusal.h"
+#include "support/textcases.h"
 #include "tests/printing/officeprocesses.h"
 
 #include <QTemporaryDir>
@@ -31,7 +33,8 @@ private slots:
     void textsCutToTheirColumns_data();
     void textsCutToTheirColumns();
     void rowGoesWithTheCallersTransaction();
-    void commentIsCutAndCommitted();
+    void commentUnderTheTextRule_data();
+    void commentUnderTheTextRule();
     void condition_data();
     void condition();
     void conditionSelectsRows_data();
@@ -261,17 +264,32 @@ void TstHistUser::rowGoesWithTheCallersTransaction()
     QCOMPARE(db::scalar(*other, count, {row.FIO}).toInt(), 1);
 }
 
-void TstHistUser::commentIsCutAndCommitted()
+// The comment goes through the text rule: stored exactly and committed, or
+// refused naming the column with the stored comment left as it was.
+void TstHistUser::commentUnderTheTextRule_data()
 {
+    testsupport::addHostileColumns();
+    testsupport::addHostileRows(QString(), QStringLiteral("Комментарий"), len::COMM, false);
+    QTest::newRow("quotes") << QStringLiteral("Сказал: 'пропуск забыл'") << QString();
+}
+
+void TstHistUser::commentUnderTheTextRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
     ins(Row{.CEv = hePhotoChanged});
     const int code = lastRow().value(10).toInt();
-    setComment(*m_db, code, QString(300, u'ж'));
-    QCOMPARE(lastRow().value(9).toString(), QString(255, u'ж'));
-    setComment(*m_db, code, QStringLiteral("Сказал: 'пропуск забыл'"));
+    setComment(*m_db, code, QStringLiteral("прежний"));
+    try {
+        setComment(*m_db, code, typed);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+    } catch (const Refusal& r) {
+        QVERIFY2(!refused.isEmpty() && r.text().startsWith(refused), qPrintable(r.text()));
+    }
     auto other = m_t->connect();
     db::Transaction tr(*other, db::Transaction::ReadOnly);
     db::Query q(tr, QStringLiteral("select COMM from HIST_USER where CODE=?"));
-    QCOMPARE(q.scalar({code}).toString(), QStringLiteral("Сказал: 'пропуск забыл'"));
+    QCOMPARE(q.scalar({code}).toString(), refused.isEmpty() ? typed : QStringLiteral("прежний"));
 }
 
 void TstHistUser::condition_data()

@@ -12,6 +12,7 @@
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
+#include "shared/fieldtext.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
@@ -531,8 +532,13 @@ void TstTFProto::gridShowsNamesAndEditsComments()
     v->NavCancel->click();
     QCOMPARE(g.index(1, comm).data().toString(), QStringLiteral("Пропуск 'временный'"));
 
-    // A long comment is cut to its column.
-    QVERIFY(g.setData(g.index(2, comm), QString(300, u'я')));
+    // A comment longer than its column is refused naming it, nothing
+    // written; one as long as the column is stored whole.
+    QVERIFY(!g.setData(g.index(2, comm), QString(256, u'я')));
+    QCOMPARE(m_messages.texts(),
+             QStringList{fieldtext::tooLongText(QStringLiteral("Комментарий"), 255, QString(256, u'я'))});
+    m_messages.clear();
+    QVERIFY(g.setData(g.index(2, comm), QString(255, u'я')));
     QCOMPARE(g.index(2, comm).data().toString(), QString(255, u'я'));
 
     db::Transaction tr(*m_db, db::Transaction::ReadOnly);

@@ -51,6 +51,8 @@ class TstOperators : public QObject
 private slots:
     void initTestCase();
     void init();
+    void unchangedSaveKeepsTheRow_data();
+    void unchangedSaveKeepsTheRow();
 
     void passwordChange_data();
     void passwordChange();
@@ -271,6 +273,50 @@ void TstOperators::addOperator()
     QCOMPARE(s.priv, QStringLiteral("RЧ"));
     QCOMPARE(s.plant.toInt(), 3);
     QCOMPARE(s.sa, QStringLiteral("0"));
+}
+
+// An operator opened and saved unchanged: the row stays byte for byte, NULL
+// and '' in the names alike; a name changed is written as typed.
+void TstOperators::unchangedSaveKeepsTheRow_data()
+{
+    QTest::addColumn<QVariant>("sName");
+    QTest::addColumn<QVariant>("mName");
+    QTest::newRow("NULL and ''") << QVariant() << QVariant(QStringLiteral(""));
+    QTest::newRow("'' and NULL") << QVariant(QStringLiteral("")) << QVariant();
+}
+
+void TstOperators::unchangedSaveKeepsTheRow()
+{
+    QFETCH(QVariant, sName);
+    QFETCH(QVariant, mName);
+    exec(m_dm->database(),
+         QStringLiteral("insert into TabOper (OPER_ID, F_NAME, S_NAME, M_NAME, NICKNAME, PRIV, PASSW, SA, "
+                        "PLANT_ID) values (9, 'Петров', ?, ?, 'petrov', ?, '', '0', 5)"),
+         {sName, mName, XorEncodeText(QStringLiteral("V"))});
+    const QString raw = QStringLiteral("select F_NAME, S_NAME, S_NAME is null, M_NAME, M_NAME is null, "
+                                       "NICKNAME, PASSW, PRIV, SA, PLANT_ID from TabOper where OPER_ID=9");
+    const auto read = [&] {
+        db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
+        const QList<QVariantList> rows = db::selectAll(tr, raw);
+        tr.commit();
+        return rows;
+    };
+    const QList<QVariantList> before = read();
+    auto e = editor();
+    for (const login::OperatorRow& r : login::readOperators(m_dm->database()))
+        if (r.OPER_ID == 9)
+            e->fill(r);
+    e->BBSave->click();
+    QCOMPARE(e->result(), int(QDialog::Accepted));
+    QCOMPARE(read(), before);
+
+    auto changed = editor();
+    for (const login::OperatorRow& r : login::readOperators(m_dm->database()))
+        if (r.OPER_ID == 9)
+            changed->fill(r);
+    changed->EM_Name->setText(QStringLiteral("Ильич"));
+    changed->BBSave->click();
+    QCOMPARE(stored(9).m, QStringLiteral("Ильич"));
 }
 
 void TstOperators::namesTrimmedOnInsertOnly()

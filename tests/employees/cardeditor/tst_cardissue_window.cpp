@@ -173,6 +173,7 @@ private slots:
     void closingWritesManualAndClosesTheReader();
     void writingKeysCheckTheFields_data();
     void writingKeysCheckTheFields();
+    void issueKeepsTheStoredTexts();
 };
 
 void TstCardIssueWindow::rights_data()
@@ -400,6 +401,41 @@ void TstCardIssueWindow::writingKeysCheckTheFields()
     QCOMPARE(f.messages.texts(), QStringList{message});
     QCOMPARE(footprint(f), before);
     QCOMPARE(f.scalar("select DATE_BRS from PERSONNEL where USER_ID=8").toDate(), QDate(1980, 2, 1));
+}
+
+// "Выдать карту" (F2) on a person whose texts hold NULL, '' and CR LF, left
+// as loaded: the person's texts stay byte for byte.
+void TstCardIssueWindow::issueKeepsTheStoredTexts()
+{
+    Fixture f(QStringLiteral("VZ"), true);
+    f.exec(
+        "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID, TABN, CLI_KIND, "
+        "PLANT_ID, CARD_STS, DATE_BRS, REGISTRATION, H_ADDR, H_PHONE, M_PHONE, W_PHONE, P_NUM, P_ISSUED, "
+        "Decision, JOB) values (7, '1', 'Сидоров', 'Олег', null, 10, '55', 1, 1, 0, '01.02.1980', "
+        "'г. Тверь,\r\nул. Мира', '', null, '', null, '', null, 'Решение\r\n', null)");
+    const QString texts = QStringLiteral(
+        "select F_NAME, S_NAME, M_NAME, M_NAME is null, REGISTRATION, octet_length(REGISTRATION), H_ADDR, "
+        "H_ADDR is null, H_PHONE is null, M_PHONE is null, W_PHONE is null, P_NUM is null, P_ISSUED is null, "
+        "Decision, octet_length(Decision), JOB is null, TABN from PERSONNEL where USER_ID=7");
+    const auto read = [&] {
+        db::Transaction tr(f.dm->database(), db::Transaction::ReadOnly);
+        const QList<QVariantList> rows = db::selectAll(tr, texts);
+        tr.commit();
+        return rows;
+    };
+    const QList<QVariantList> before = read();
+    TFUserCard card(*f.main);
+    load(card, f, 7);
+    card.dialogs().execGetCard = [](const cardissue::GetCardRequest& r) {
+        return std::optional<cardissue::GetCardAnswer>(cardissue::GetCardAnswer{r.date, r.level, {}});
+    };
+    card.EDec->setText(QStringLiteral("6699")); // the free card 10
+    card.show();
+    QVERIFY(QTest::qWaitForWindowActive(&card));
+    card.ES_Name->setFocus();
+    QTest::keyClick(&card, Qt::Key_F2);
+    QCOMPARE(f.scalar("select CLI_N from PERSONNEL where USER_ID=7").toInt(), 10);
+    QCOMPARE(read(), before);
 }
 
 QTEST_MAIN(TstCardIssueWindow)

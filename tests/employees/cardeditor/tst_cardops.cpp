@@ -8,6 +8,7 @@
 #include "support/cardinvariants.h"
 
 #include "shared/refusal.h"
+#include "support/textcases.h"
 
 #include <QTest>
 
@@ -41,6 +42,8 @@ private slots:
     void answerNoChangesNothing_data();
     void answerNoChangesNothing();
     void lettersAreChecked();
+    void journalTextsAreChecked_data();
+    void journalTextsAreChecked();
     void printRequest();
 
 private:
@@ -451,6 +454,68 @@ void TstCardOps::lettersAreChecked()
     QVERIFY(cardops::mayChangeNumber(QStringLiteral("З"), 2));
     QVERIFY(cardops::mayChangeNumber(QString(), 1));
     QVERIFY(!cardops::mayChangeNumber(QStringLiteral("VZ"), 2));
+}
+
+// Loss, blocking and the number change write the journal from the fields as
+// shown, not yet saved: each refuses a name or number the save would refuse
+// (and a missing surname) before its question, naming the field, with
+// nothing written; an accepted text is journalled as typed.
+void TstCardOps::journalTextsAreChecked_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("field");
+    testsupport::addHostileColumns();
+    for (const char* op : {"loss", "block", "number"}) {
+        const QString prefix = QLatin1String(op) + QLatin1Char(' ');
+        const std::tuple<const char*, const char*, int> fields[] = {{"fName", "Фамилия", 64},
+                                                                    {"sName", "Имя", 64},
+                                                                    {"mName", "Отчество", 64},
+                                                                    {"number", "Табельный номер", 32}};
+        for (const auto& [field, caption, length] : fields)
+            testsupport::addHostileRows(prefix + QLatin1String(field) + QLatin1Char(' '),
+                                        QString::fromUtf8(caption), length, false, QString::fromLatin1(op),
+                                        QString::fromLatin1(field));
+        QTest::newRow(qPrintable(prefix + QStringLiteral("no surname")))
+            << QString::fromLatin1(op) << QStringLiteral("fName") << QStringLiteral("  ")
+            << QStringLiteral("Укажите фамилию сотрудника!");
+    }
+}
+
+void TstCardOps::journalTextsAreChecked()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    db::Database& o = *m_other;
+    addCard(o, 10);
+    addPerson(o, 1, 10, csIssued, 5, {}, StaffType, QStringLiteral("AB0012"));
+    const QStringList before = dump(o);
+    cardops::ShownCard shown = shownOf(o, 1);
+    QString& text = field == u"fName"   ? shown.fName
+                    : field == u"sName" ? shown.sName
+                    : field == u"mName" ? shown.mName
+                                        : shown.number;
+    text = typed;
+    Workstation w(*m_t, 2, QStringLiteral("VZЗ"));
+    CardDesk env = w.env([](int) { return 1; });
+    const cardops::Result r = op == u"loss"    ? cardops::loss(env, shown)
+                              : op == u"block" ? cardops::block(env, shown)
+                                               : cardops::changeNumber(env, shown, QStringLiteral("AB0020"));
+    if (!refused.isEmpty()) {
+        QCOMPARE(r.outcome, Outcome::Refused);
+        QCOMPARE(w.messages.texts().size(), 1);
+        QVERIFY2(w.messages.texts().first().startsWith(refused), qPrintable(w.messages.texts().first()));
+        QCOMPARE(dump(o), before);
+        return;
+    }
+    QVERIFY(r.done());
+    const QVariantList journalled =
+        rows(o, QStringLiteral("select FIO_USER, UIN from HIST_USER where USER_ID=1")).value(0);
+    if (field == u"number")
+        QCOMPARE(journalled.value(1).toString(), typed);
+    else
+        QVERIFY2(journalled.value(0).toString().contains(typed), qPrintable(journalled.value(0).toString()));
 }
 
 void TstCardOps::printRequest()

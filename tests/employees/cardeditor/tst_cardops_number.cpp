@@ -4,8 +4,12 @@
 #include "cardopsfixture.h"
 #include "support/cardinvariants.h"
 
+#include "cards/TFNewNumP.h"
 #include "cards/passnumber.h"
+#include "support/textcases.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace cardopstest;
@@ -32,6 +36,8 @@ private slots:
     void failedJournalRowLeavesNothing();
     void refusedNumberIsNotWritten();
     void sameNumberChangesNothing();
+    void numberUnderTheTextRule_data();
+    void numberUnderTheTextRule();
 
 private:
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -273,6 +279,64 @@ void TstCardOpsNumber::sameNumberChangesNothing()
 void TstCardOpsNumber::cleanup()
 {
     testsupport::verifyCardInvariants(*m_other);
+}
+
+// A pass number goes to the person, the card and its period only through the
+// text rule: a tab, a line feed, ESC or one character too many is refused
+// naming the field, by the dialog (which stays open) and by the change
+// itself, with nothing written; an accepted one is stored exactly.
+void TstCardOpsNumber::numberUnderTheTextRule_data()
+{
+    testsupport::addHostileColumns();
+    testsupport::addHostileRows(QString(), cards::passNumberCaption(), 15, false);
+}
+
+void TstCardOpsNumber::numberUnderTheTextRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    db::Database& o = *m_other;
+    addCard(o, 10);
+    addPerson(o, 1, 10, csIssued, 5, {}, 7, QStringLiteral("X1")); // type 7: no prefix
+    const QStringList before = dump(o);
+
+    // The dialog: a field of 15 characters, as a paste leaves it.
+    ScriptedMessages messages;
+    const QString held = typed.left(15);
+    const std::optional<QString> got =
+        askPassNumber(nullptr, o, messages, 1, 7, QStringLiteral("X1"), [&](TFNewNumP& d) {
+            d.ENumProp->setText(typed);
+            d.BBSave->click();
+            if (d.result() != QDialog::Accepted)
+                d.BBCancel->click();
+            return d.result();
+        });
+    const bool dialogRefuses = !refused.isEmpty() && typed.size() <= 15;
+    QCOMPARE(got.has_value(), !dialogRefuses);
+    if (dialogRefuses) {
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY2(messages.texts().first().startsWith(refused), qPrintable(messages.texts().first()));
+    } else {
+        QCOMPARE(*got, held);
+    }
+
+    // The change with the number as typed.
+    Workstation w(*m_t, 2, QStringLiteral("З"));
+    int sent = 0;
+    CardDesk env = w.env([&](int) { return ++sent; });
+    const cardops::Result r = cardops::changeNumber(env, shownOf(o, 1), typed);
+    if (!refused.isEmpty()) {
+        QCOMPARE(r.outcome, cardops::Outcome::Refused);
+        QCOMPARE(w.messages.texts().size(), 1);
+        QVERIFY2(w.messages.texts().first().startsWith(refused), qPrintable(w.messages.texts().first()));
+        QCOMPARE(dump(o), before);
+        return;
+    }
+    QVERIFY(r.done());
+    for (const char* sql :
+         {"select CELLPOSITION from PERSONNEL where USER_ID=1", "select CELLPOSITION from CLITAB where N=10",
+          "select CELLPOSITION from HIST_PCARD where DATE_END is null"})
+        QCOMPARE(value(o, QString::fromLatin1(sql)).toString(), typed);
 }
 
 QTEST_MAIN(TstCardOpsNumber)

@@ -124,6 +124,9 @@ void TstInOut::initTestCase()
     person(d, 6, QStringLiteral("Орлов"), QStringLiteral("Олег"), QStringLiteral("О."), QVariant(), 20);
     holding(d, 6, 105, at(2024, 1, 1));
     logEvent(d, 105, at(2024, 3, 4, 9, 30), 8);
+    // One without a patronymic (NULL): named by the parts he has.
+    person(d, 7, QStringLiteral("Павлов"), QStringLiteral("Павел"), {}, QVariant(), 20);
+    d.execute(QStringLiteral("update PERSONNEL set M_NAME=null where USER_ID=7"));
 }
 
 void TstInOut::checks_data()
@@ -184,7 +187,8 @@ void TstInOut::blocks_data()
     org.orgText = QStringLiteral("ООО \"Ромашка\"");
     org.d1 = QDate(2024, 3, 1);
     org.d2 = QDate(2024, 3, 31);
-    QTest::newRow("organisation") << org << QStringList{"Орлов Олег О. : 1"} << QStringList{};
+    QTest::newRow("organisation") << org << QStringList{"Орлов Олег О. : 1", "Павлов Павел : no card"}
+                                  << QStringList{};
 }
 
 void TstInOut::blocks()

@@ -50,6 +50,8 @@ private slots:
     void workbook();
     void noOffice();
     void entryDialogKeepsItsPlace();
+    void unchangedReasonIsWrittenBackAsStored_data();
+    void unchangedReasonIsWrittenBackAsStored();
 
 private:
     std::unique_ptr<TFAutoBlackL> list(printing::SpreadsheetStarter& starter)
@@ -400,6 +402,44 @@ void TstAutoBlack::entryDialogKeepsItsPlace()
     TFAddAutoBlack w(*m_db->d, m_session, m_messages, m_errors, m_clock);
     QCOMPARE(w.pos(), QPoint(123, 145));
     m_session.Ini = nullptr;
+}
+
+// The reason opened for editing and saved unchanged: the row stays byte for
+// byte (CR LF, NULL and '' alike); a reason changed is written as typed.
+void TstAutoBlack::unchangedReasonIsWrittenBackAsStored_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("CR LF") << QVariant(QStringLiteral("угон\r\nи долг\r\n"));
+    QTest::newRow("NULL") << QVariant();
+    QTest::newRow("empty") << QVariant(QStringLiteral(""));
+    QTest::newRow("blanks") << QVariant(QStringLiteral("  долг  "));
+}
+
+void TstAutoBlack::unchangedReasonIsWrittenBackAsStored()
+{
+    QFETCH(QVariant, stored);
+    db::Database& d = *m_db->d;
+    exec(d,
+         QStringLiteral("insert into AUTO_BLACK_LIST (CODE, COD_AUTO, NUM, MARK, FIO_OWN, DT, FIO_OPER, "
+                        "COMM) values (7, 20, 'А123ВС', 'КАМАЗ', 'ООО Ромашка', '01.01.2024', 'Петров', ?)"),
+         {stored});
+    const QString raw = QStringLiteral("select COMM, COMM is null, octet_length(COMM) from AUTO_BLACK_LIST");
+    const QList<QVariantList> before = rows(d, raw);
+    const QList<autoblack::Entry> entries = autoblack::read(d);
+    QCOMPARE(entries.size(), 1);
+    {
+        TFAddAutoBlack w(d, m_session, m_messages, m_errors, m_clock);
+        w.setEdit(entries.first());
+        w.BBSaveClick();
+    }
+    QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(u'|')));
+    QCOMPARE(rows(d, raw), before);
+    TFAddAutoBlack w(d, m_session, m_messages, m_errors, m_clock);
+    w.setEdit(autoblack::read(d).first());
+    w.RERes->setPlainText(QStringLiteral("новая\nпричина"));
+    w.BBSaveClick();
+    QCOMPARE(value(d, QStringLiteral("select COMM from AUTO_BLACK_LIST")).toString(),
+             QStringLiteral("новая\nпричина"));
 }
 
 QTEST_MAIN(TstAutoBlack)

@@ -138,6 +138,8 @@ private slots:
     void fillTakesWholeBookTexts_data();
     void fillTakesWholeBookTexts();
     void unchangedSaveWithoutBookRow();
+    void unchangedSaveKeepsStoredTexts_data();
+    void unchangedSaveKeepsStoredTexts();
 
 private:
     std::unique_ptr<Desk> m_commandsDesk; // one database for the command rows
@@ -816,6 +818,67 @@ void TstEdAutoC::unchangedSaveWithoutBookRow()
     w.BBSaveClick();
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
     QCOMPARE(dump(d, card), before);
+}
+
+// A card whose note, passport, reason and owner hold CR LF, NULL or '',
+// opened from the list and saved unchanged (F9): the card row stays byte for
+// byte.
+void TstEdAutoC::unchangedSaveKeepsStoredTexts_data()
+{
+    QTest::addColumn<QVariant>("comm");
+    QTest::addColumn<QVariant>("passport");
+    QTest::addColumn<QVariant>("reason");
+    QTest::addColumn<QVariant>("owner");
+    QTest::newRow("CR LF") << QVariant(QStringLiteral("рейс\r\nобратно\r\n"))
+                           << QVariant(QStringLiteral("4500\r\n123456"))
+                           << QVariant(QStringLiteral("поставка")) << QVariant(QStringLiteral("ООО Лютик"));
+    QTest::newRow("NULL") << QVariant() << QVariant() << QVariant() << QVariant();
+    QTest::newRow("empty") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""))
+                           << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""));
+}
+
+void TstEdAutoC::unchangedSaveKeepsStoredTexts()
+{
+    QFETCH(QVariant, comm);
+    QFETCH(QVariant, passport);
+    QFETCH(QVariant, reason);
+    QFETCH(QVariant, owner);
+    Desk f;
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    {
+        Window win(f);
+        fillIssue(f, *win.w);
+        win.w->BBGetClick();
+        QCOMPARE(win.w->CliN, 5);
+    }
+    exec(d, QStringLiteral("delete from AUTO_BOOK"));
+    exec(d, QStringLiteral("update CLITAB set REGISTRATION=?, ISSUED=?, H_ADDR=?, S_NAME=? where N=5"),
+         {comm, passport, reason, owner});
+    const QString card = QStringLiteral(
+        "select F_NAME, S_NAME, S_NAME is null, M_NAME, DEPAR, JOB, H_PHONE, H_ADDR, H_ADDR is null, "
+        "REGISTRATION, REGISTRATION is null, octet_length(REGISTRATION), ISSUED, ISSUED is null, "
+        "octet_length(ISSUED), NUMBER_, CELLPOSITION, CLI_KIND, LEVEL_KD, FIRM_ID from CLITAB where N=5");
+    const QStringList before = dump(d, card);
+    db::Transaction tr(d, db::Transaction::ReadOnly);
+    const std::optional<vehicleeditor::Preset> p = vehicleeditor::preset(tr, 5);
+    tr.commit();
+    QVERIFY(p);
+    Window win(f);
+    TFEdAutoC& w = *win.w;
+    w.preset(*p);
+    f.messages.clear();
+    w.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    QCOMPARE(dump(d, card), before);
+    // A note changed is written as the box shows it.
+    w.Memo1->setPlainText(QStringLiteral("новый\nрейс"));
+    f.messages.clear();
+    w.BBSaveClick();
+    QCOMPARE(value(d, QStringLiteral("select REGISTRATION from CLITAB where N=5")).toString(),
+             QStringLiteral("новый\nрейс"));
 }
 
 QTEST_MAIN(TstEdAutoC)

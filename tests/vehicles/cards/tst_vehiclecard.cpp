@@ -421,6 +421,12 @@ void TstVehicleCard::saveRefusals_data()
                                     << "" << false << "Укажите схему проезда!";
     QTest::newRow("25:99") << "H" << Card << "А123ВС"
                            << "Склад" << true << "Ошибка записи данных: '25:99' - неверное время";
+    // The card keeps 10 characters of the scheme's name: a longer one is
+    // refused, never cut (a cut name matches no scheme of the book).
+    QTest::newRow("scheme longer than the card's column")
+        << "H" << Card << "А123ВС"
+        << "Грузовой вариант" << false
+        << QStringLiteral("Текст в поле \"Схема проезда\" длиннее 10 символов: \"Грузовой вариант\"");
 }
 
 void TstVehicleCard::saveRefusals()

@@ -254,8 +254,7 @@ void TstAddBlack::dialogEntersThePreselected()
     RecordingReporter errors;
     const auto people = TFAddBlack::readPeople(
         *m_db,
-        QStringLiteral("select USER_ID, F_Name||' '||S_NAME||' '||M_Name as FIO, TABN from PERSONNEL "
-                       "order by F_Name, S_Name"),
+        QStringLiteral("select USER_ID, F_Name, S_NAME, M_Name, TABN from PERSONNEL order by F_Name, S_Name"),
         {});
     QCOMPARE(people.size(), 6);
     TFAddBlack dialog(*m_db, m_session, m_clock, errors, people, nullptr);

@@ -39,6 +39,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void whomNamesWithoutPatronymic();
 
     void commands_data();
     void commands();
@@ -151,6 +152,21 @@ void TstTFVGuest::opening()
     w->ChFind->setChecked(false);
     w->reject();
     QCOMPARE(m_ini->readBool(QStringLiteral("Выдача пропуска"), QStringLiteral("Поиск"), true), false);
+}
+
+// "К кому" names an employee without a patronymic (NULL) by the parts he has.
+void TstTFVGuest::whomNamesWithoutPatronymic()
+{
+    db::Database& d = m_st->d();
+    exec(d, QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME) values "
+                           "(78, '1', 'Сидоров', 'Олег', null)"));
+    auto w = window();
+    const int i = w->ComboFio->findData(78);
+    exec(d, QStringLiteral("delete from PERSONNEL where USER_ID=78"));
+    QVERIFY(i >= 0);
+    QCOMPARE(w->ComboFio->itemText(i), QStringLiteral("Сидоров Олег"));
+    QCOMPARE(w->ComboFio->itemText(w->ComboFio->findData(77)), QStringLiteral("Петров Петр Петрович"));
+    w->reject();
 }
 
 void TstTFVGuest::destinationExclusion()

@@ -37,6 +37,7 @@ class TstRegularWindows : public QObject, visitortest::WindowOffice
 private slots:
     void initTestCase();
     void init();
+    void cardUnchangedSaveKeepsNullAndEmpty();
 
     void cardTypeSwitch();
     void cardPlantLockedForBoundOperator();
@@ -304,6 +305,34 @@ void TstRegularWindows::cardUnchangedSaveKeepsFullNames()
     db::Transaction after(m_dm->database(), db::Transaction::ReadOnly);
     QCOMPARE(db::selectAll(after, all), before);
     after.commit();
+}
+
+// A card whose texts hold NULL and '' (and a patronymic of none), opened and
+// saved unchanged: the row stays byte for byte.
+void TstRegularWindows::cardUnchangedSaveKeepsNullAndEmpty()
+{
+    const int n = static_cast<int>(m_dm->database().genId(QStringLiteral("GEN_BPReq")));
+    m_dm->database().execute(
+        QStringLiteral(
+            "insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, NAMESPEC, PASSPORT, "
+            "COMM, WRPHONE, PLANT_ID, APPLIER, ISHOST, APPDEPT, WHOLEDAY) values (?, 'Иванов', '', null, "
+            "null, '', null, '', 'W', 3, 5, 1, 10, 1)"),
+        {n});
+    const QString all = QStringLiteral("select v.*, MIDNAME is null, DEPTORENT is null, PASSPORT is null, "
+                                       "GIVENNAME is null, NAMESPEC is null, COMM is null from VISITORS v");
+    const auto read = [&] {
+        db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
+        const QList<QVariantList> rows = db::selectAll(tr, all);
+        tr.commit();
+        return rows;
+    };
+    const QList<QVariantList> before = read();
+    auto w = card();
+    w->setForm(fill(m_dm->database(), n));
+    w->BBSaveClick();
+    QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join(u'|')));
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QCOMPARE(read(), before);
 }
 
 void TstRegularWindows::filterCouplingsAndWarnings()

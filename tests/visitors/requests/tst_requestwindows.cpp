@@ -38,6 +38,7 @@ class TstRequestWindows : public QObject, visitortest::WindowOffice
     Q_OBJECT
 
 private slots:
+    void editorUnchangedSaveKeepsNullAndEmpty();
     void initTestCase();
     void init();
 
@@ -347,6 +348,31 @@ void TstRequestWindows::editorDecideAfterDeletionElsewhere_data()
     QTest::addColumn<bool>("endorse");
     QTest::newRow("endorse") << true;
     QTest::newRow("decline") << false;
+}
+
+// A request whose texts hold NULL and '', opened and saved unchanged: the row
+// stays byte for byte.
+void TstRequestWindows::editorUnchangedSaveKeepsNullAndEmpty()
+{
+    const int n = insertRequest(QStringLiteral("Орлов"));
+    m_dm->database().execute(QStringLiteral("update BP_REQUEST set S_NAME='', M_NAME=null, N_ORG=null, "
+                                            "JOB='', PASSPORT=null, COMMENT='' where N=?"),
+                             {n});
+    const QString all = QStringLiteral(
+        "select F_NAME, S_NAME, S_NAME is null, M_NAME, M_NAME is null, N_ORG, N_ORG is null, "
+        "JOB, JOB is null, PASSPORT, PASSPORT is null, COMMENT, COMMENT is null from BP_REQUEST");
+    const auto read = [&] {
+        db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
+        const QList<QVariantList> rows = db::selectAll(tr, all);
+        tr.commit();
+        return rows;
+    };
+    const QList<QVariantList> before = read();
+    auto w = editor();
+    w->setForm(fill(m_dm->database(), Filling::Edit, n, m_defaults));
+    w->BBSaveClick();
+    QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join(u'|')));
+    QCOMPARE(read(), before);
 }
 
 // Endorsed or declined after another workstation deleted the request:

@@ -1,0 +1,113 @@
+// The people lists the visitor windows offer, each with a person whose
+// patronymic is NULL (and one whose first name is ''): the name is built from
+// the parts there are, never emptied by the missing one.
+
+#include "visitorsupport.h"
+
+#include "cards/passnumber.h"
+#include "visitors/blacklist/TFAddBlack.h"
+#include "visitors/regulars/regulars.h"
+#include "visitors/requests/requests.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace visitortest;
+
+class TstPersonNames : public QObject, private WindowOffice
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void namesFromTheirParts_data();
+    void namesFromTheirParts();
+};
+
+namespace
+{
+
+// The names a list shows, by USER_ID.
+using Names = QMap<int, QString>;
+using NamesOf = std::function<Names(TMainDM& dm, TDMOper& oper, TDMFirm& firm)>;
+
+QMap<int, QString> byKey(const QList<whom::Choice>& choices)
+{
+    QMap<int, QString> out;
+    for (const whom::Choice& c : choices)
+        out.insert(c.key.toInt(), c.name);
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(NamesOf)
+
+void TstPersonNames::initTestCase()
+{
+    open(
+        {"insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (1, 'Штат', '1', 'AB')",
+         "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID, PLANT_ID, TABN, "
+         "CLI_KIND, CELLPOSITION) values (1, '1', 'Петров', 'Пётр', null, 10, 3, '11', 1, 'AB0001')",
+         "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID, PLANT_ID, TABN, "
+         "CLI_KIND) values (2, '1', 'Сидоров', '', 'Ильич', 10, 3, '12', 1)",
+         "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, CLI_KIND) values "
+         "(3, '0', 'Орлов', 'Олег', null, 20, 1)",
+         "insert into BP_REQUEST (N, F_NAME, APPLIER) values (1, 'Гость', 1)",
+         "insert into BP_REQUEST (N, F_NAME, APPLIER) values (2, 'Гость', 3)"});
+}
+
+void TstPersonNames::namesFromTheirParts_data()
+{
+    QTest::addColumn<NamesOf>("names");
+    QTest::addColumn<Names>("expected");
+    const QMap<int, QString> staff{{1, QStringLiteral("Петров Пётр")}, {2, QStringLiteral("Сидоров Ильич")}};
+    const QMap<int, QString> outside{{3, QStringLiteral("Орлов Олег")}};
+    QTest::newRow("request editor, staff of a department") << NamesOf([](TMainDM& dm, TDMOper&, TDMFirm&) {
+        return byKey(requests::employees(dm.database(), whom::StaffEmployee, 10));
+    }) << staff;
+    QTest::newRow("request editor, outside organisation") << NamesOf([](TMainDM& dm, TDMOper&, TDMFirm&) {
+        return byKey(requests::employees(dm.database(), whom::OutsideEmployee, 20));
+    }) << outside;
+    QTest::newRow("request filter, applier") << NamesOf([](TMainDM& dm, TDMOper& oper, TDMFirm& firm) {
+        return byKey(requests::readFilterLists(dm.database(), oper, firm).whom);
+    }) << QMap<int, QString>{{1, QStringLiteral("Петров Пётр")}, {3, QStringLiteral("Орлов Олег")}};
+    QTest::newRow("regular visitor, staff list") << NamesOf([](TMainDM& dm, TDMOper& oper, TDMFirm& firm) {
+        QMap<int, QString> out;
+        for (const regulars::Employee& e : regulars::readLookups(dm.database(), firm, oper, false).staff)
+            out.insert(e.USER_ID, e.FIO);
+        return out;
+    })
+                                                 << QMap<int, QString>{{1, QStringLiteral("Петров Пётр")},
+                                                                       {2, QStringLiteral("Сидоров Ильич")},
+                                                                       {3, QStringLiteral("Орлов Олег")}};
+    QTest::newRow("black list entry, employee picker") << NamesOf([](TMainDM& dm, TDMOper&, TDMFirm&) {
+        QMap<int, QString> out;
+        for (const auto& [id, shown] : TFAddBlack::readPeople(dm.database(), dm.QSt.sql(), dm.QSt.params()))
+            out.insert(id, shown);
+        return out;
+    })
+                                                       << QMap<int, QString>{
+                                                              {1, QStringLiteral("Петров Пётр (11)")},
+                                                              {2, QStringLiteral("Сидоров Ильич (12)")},
+                                                              {3, QStringLiteral("Орлов Олег")}};
+    QTest::newRow("pass number held")
+        << NamesOf([](TMainDM& dm, TDMOper&, TDMFirm&) {
+               db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+               return QMap<int, QString>{{1, cards::checkPassNumber(tr, 2, 1, QStringLiteral("AB0001"))}};
+           })
+        << QMap<int, QString>{
+               {1,
+                QStringLiteral("Пропуск с таким номером уже выдан пользователю Петров Пётр (таб.№ 11) !")}};
+}
+
+void TstPersonNames::namesFromTheirParts()
+{
+    QFETCH(NamesOf, names);
+    QFETCH(Names, expected);
+    QCOMPARE(names(*m_dm, *m_oper, *m_firm), expected);
+}
+
+QTEST_MAIN(TstPersonNames)
+#include "tst_personnames.moc"
