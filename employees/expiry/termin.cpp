@@ -1,5 +1,7 @@
 #include "employees/expiry/termin.h"
 
+#include "core/office/officerun.h"
+
 #include "core/cardchange/cardchange.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/cardchange/cardrows.h"
@@ -216,6 +218,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
 {
     using namespace printing;
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<Sheet> sh = wb->sheet(1);
     const int n = static_cast<int>(rows.size());
     sh->setCell(
@@ -252,11 +255,10 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
         data.reserve(n);
         for (int i = 0; i < n; ++i) {
             const Row& r = rows[i];
+            stepOrStop(step);
             data.append({i + 1, r.FIO, moment(r.expires), r.TABN, r.DEPAR, r.typeName, r.plantName});
-            if (step)
-                step();
         }
-        sh->setValues(5, 1, data);
+        officerun::setRows(*sh, 5, 1, data);
         const QString body = QStringLiteral("A5:G%1").arg(n + 4);
         sh->setHorizontalAlignment(body, HAlign::Center);
         sh->setVerticalAlignment(body, VAlign::Center);

@@ -1,6 +1,7 @@
 #include "reports/travel/travel.h"
 
 #include "core/data/TMainDM.h"
+#include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/messages.h"
@@ -98,6 +99,7 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
                                                const QList<passages::Passage>& moves)
 {
     std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
     sheet->setValues(4, 1,
                      {{QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Вход/Выход"),
@@ -105,8 +107,7 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
     QList<QVariantList> rows;
     for (const passages::Passage& p : moves)
         rows.append({p.dt.date(), QTime(p.dt.time().hour(), p.dt.time().minute()), VV(p.event), p.pobjText});
-    if (!rows.isEmpty())
-        sheet->setValues(5, 1, rows);
+    officerun::setRows(*sheet, 5, 1, rows);
     const int r = 4 + static_cast<int>(rows.size());
     sheet->setBold(QStringLiteral("A1:D2"));
     sheet->setBold(QStringLiteral("A4:D4"));
