@@ -259,11 +259,16 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
             data.append({i + 1, r.FIO, moment(r.expires), r.TABN, r.DEPAR, r.typeName, r.plantName});
         }
         officerun::setRows(*sh, 5, 1, data);
+        // Each look of a long list is a long call: a stop is asked before each.
         const QString body = QStringLiteral("A5:G%1").arg(n + 4);
+        stopIfRequested();
         sh->setHorizontalAlignment(body, HAlign::Center);
+        stopIfRequested();
         sh->setVerticalAlignment(body, VAlign::Center);
+        stopIfRequested();
         sh->setHorizontalAlignment(QStringLiteral("B5:B%1").arg(n + 4), HAlign::Left);
     }
+    stopIfRequested();
     sh->autoFitColumns(QStringLiteral("A4:G%1").arg(n + 4));
     return wb;
 }

@@ -5,6 +5,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 namespace travel
 {
@@ -108,6 +109,8 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
     for (const passages::Passage& p : moves)
         rows.append({p.dt.date(), QTime(p.dt.time().hour(), p.dt.time().minute()), VV(p.event), p.pobjText});
     officerun::setRows(*sheet, 5, 1, rows);
+    // Each look of a long list is a long call: a stop is asked before each.
+    stopIfRequested();
     const int r = 4 + static_cast<int>(rows.size());
     sheet->setBold(QStringLiteral("A1:D2"));
     sheet->setBold(QStringLiteral("A4:D4"));
@@ -115,13 +118,16 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
     sheet->setVerticalAlignment(QStringLiteral("A4:D4"), printing::VAlign::Center);
     sheet->setBorders(QStringLiteral("A4:D4"), printing::LineStyle::Continuous,
                       printing::BorderWeight::Medium);
+    stopIfRequested();
     sheet->autoFitColumns(QStringLiteral("A4:D%1").arg(r));
+    stopIfRequested();
     // The office fits whole columns: the heading comes after, over the columns.
     sheet->setCell(1, 1, title(fio));
     sheet->setCell(2, 1, periodText(fromText, toText));
     if (r > 4) {
         const QString data = QStringLiteral("A5:D%1").arg(r);
         sheet->setHorizontalAlignment(data, printing::HAlign::Center);
+        stopIfRequested();
         sheet->setBorders(data, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
     }
     return wb;

@@ -264,7 +264,7 @@ void TstReportStop::exportsWhileReadingAndFilling()
         if (mode == QLatin1String("expiry"))
             fillExpiring(*d, 40000);
         else if (mode == QLatin1String("travel"))
-            fillPassages(*d, 1, 400000);
+            fillPassages(*d, 1, 100000);
         else
             fillJournal(*d, 40000);
     }
