@@ -22,7 +22,9 @@ void inBlocks(qsizetype count, qsizetype firstUnits, const std::function<void(qs
         work(first, n);
         first += n;
         const qint64 ms = timer.elapsed();
-        if (ms * 2 < BlockMs)
+        if (ms * 4 < BlockMs)
+            size *= 4;
+        else if (ms * 2 < BlockMs)
             size *= 2;
         else if (ms > 2 * BlockMs)
             size = std::max<qsizetype>(1, size / 2);

@@ -28,8 +28,9 @@ namespace officerun
 constexpr int BlockRows = 1000;
 
 // The first block of a run, in cells (or ranges), and the time a block
-// aims at: each next block is doubled while a block takes less than half of
-// it and halved when one takes more than twice it. A long write thus makes
+// aims at: each next block is four times as large while a block takes less
+// than a quarter of it, twice while less than half, and halved when one
+// takes more than twice it. A long write thus makes
 // few office calls, and a stop comes within a block's time.
 constexpr int FirstBlockCells = 2000;
 constexpr int FirstBlockRanges = 200;
