@@ -7,6 +7,7 @@
 #include "cards/listbar.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/actionbutton.h"
 #include "shared/clock.h"
@@ -253,7 +254,9 @@ void TFFreeCard::NExcelClick()
         m_workbook = freecards::exportList(m_excel->Excel(), m_items, m_desk.clock.now().date());
         m_excel->Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
-        // The list is not made when the application fails; nothing was changed.
+        // The list is not made when the application fails, silently; the
+        // office is let go so that the next press starts a new one.
         m_workbook.reset();
+        officerun::failed(*m_excel);
     }
 }

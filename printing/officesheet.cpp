@@ -6,9 +6,13 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/XActionLockable.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/CellDeleteMode.hpp>
 #include <com/sun/star/sheet/FormulaResult.hpp>
 #include <com/sun/star/sheet/XCellFormatRangesSupplier.hpp>
@@ -18,6 +22,7 @@
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XPrintAreas.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
@@ -53,6 +58,8 @@
 
 namespace printing::office
 {
+
+namespace document = ::com::sun::star::document;
 
 namespace
 {
@@ -545,6 +552,55 @@ public:
 
     void setBorders(const QString& addr, LineStyle style, BorderWeight weight, BorderEdge edge) override
     {
+        setProperty(addr, "TableBorder2", Any(borderOf(style, weight, edge)));
+    }
+
+    void clearEach(const QStringList& addrs) override
+    {
+        check();
+        const Sequence<table::CellRangeAddress> list = addressesOf(addrs);
+        if (!list.hasElements())
+            return;
+        call([&] {
+            const Reference<sheet::XSheetCellRangeContainer> ranges = rangesOf(list);
+            const BulkLock lock(m_doc);
+            Reference<sheet::XSheetOperation>(ranges, UNO_QUERY_THROW)->clearContents(AllCellFlags);
+        });
+    }
+
+    void mergeEach(const QStringList& addrs) override
+    {
+        check();
+        const Sequence<table::CellRangeAddress> list = addressesOf(addrs);
+        if (!list.hasElements())
+            return;
+        call([&] {
+            const BulkLock lock(m_doc);
+            for (const table::CellRangeAddress& a : list)
+                Reference<util::XMergeable>(
+                    m_sheet->getCellRangeByPosition(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow),
+                    UNO_QUERY_THROW)
+                    ->merge(true);
+        });
+    }
+
+    void setBordersEach(const QStringList& addrs, LineStyle style, BorderWeight weight) override
+    {
+        check();
+        const Sequence<table::CellRangeAddress> list = addressesOf(addrs);
+        if (!list.hasElements())
+            return;
+        call([&] {
+            const Reference<sheet::XSheetCellRangeContainer> ranges = rangesOf(list);
+            const BulkLock lock(m_doc);
+            // The office frames each range of a range list on its own.
+            props(ranges)->setPropertyValue(OUString("TableBorder2"),
+                                            Any(borderOf(style, weight, BorderEdge::All)));
+        });
+    }
+
+    static table::TableBorder2 borderOf(LineStyle style, BorderWeight weight, BorderEdge edge)
+    {
         table::BorderLine2 line;
         line.Color = 0;
         if (style == LineStyle::None) {
@@ -581,7 +637,7 @@ public:
         border.IsHorizontalLineValid = all;
         border.VerticalLine = line;
         border.IsVerticalLineValid = all;
-        setProperty(addr, "TableBorder2", Any(border));
+        return border;
     }
 
     void setColumnWidth(const QString& addr, double characters) override
@@ -849,6 +905,70 @@ private:
         validate(r);
         return m_sheet->getCellRangeByPosition(r.left - 1, r.top - 1, r.right - 1, r.bottom - 1);
     }
+
+    // The ranges of the list as this sheet's addresses; each checked.
+    Sequence<table::CellRangeAddress> addressesOf(const QStringList& addrs) const
+    {
+        Sequence<table::CellRangeAddress> list(static_cast<sal_Int32>(addrs.size()));
+        table::CellRangeAddress* out = list.getArray();
+        const sal_Int16 index = addrs.isEmpty() ? 0 : call([&] { return sheetIndex(); });
+        for (qsizetype i = 0; i < addrs.size(); ++i) {
+            const CellRange r = parse(addrs.at(i));
+            validate(r);
+            out[i] = table::CellRangeAddress(index, r.left - 1, r.top - 1, r.right - 1, r.bottom - 1);
+        }
+        return list;
+    }
+
+    // A range list of the document holding the ranges apart (not joined).
+    Reference<sheet::XSheetCellRangeContainer> rangesOf(const Sequence<table::CellRangeAddress>& list) const
+    {
+        Reference<sheet::XSheetCellRangeContainer> ranges(
+            Reference<lang::XMultiServiceFactory>(m_doc, UNO_QUERY_THROW)
+                ->createInstance(OUString("com.sun.star.sheet.SheetCellRanges")),
+            UNO_QUERY_THROW);
+        ranges->addRangeAddresses(list, false);
+        return ranges;
+    }
+
+    // Held over a bulk change: the document repaints and adjusts its rows
+    // once, when the lock goes, and keeps no undo step for each range.
+    class BulkLock
+    {
+    public:
+        explicit BulkLock(const Reference<sheet::XSpreadsheetDocument>& doc)
+            : m_lockable(doc, UNO_QUERY), m_model(doc, UNO_QUERY)
+        {
+            if (Reference<document::XUndoManagerSupplier> undo{doc, UNO_QUERY}; undo.is())
+                m_undo = undo->getUndoManager();
+            if (m_lockable.is())
+                m_lockable->addActionLock();
+            if (m_model.is())
+                m_model->lockControllers();
+            if (m_undo.is())
+                m_undo->lock();
+        }
+        ~BulkLock()
+        {
+            try {
+                if (m_undo.is())
+                    m_undo->unlock();
+                if (m_model.is())
+                    m_model->unlockControllers();
+                if (m_lockable.is())
+                    m_lockable->removeActionLock();
+            } catch (const uno::Exception&) {
+                // An office gone meanwhile holds no lock any more.
+            }
+        }
+        BulkLock(const BulkLock&) = delete;
+        BulkLock& operator=(const BulkLock&) = delete;
+
+    private:
+        Reference<document::XActionLockable> m_lockable;
+        Reference<frame::XModel> m_model;
+        Reference<document::XUndoManager> m_undo;
+    };
 
     Reference<table::XTableColumns> columnsOf(const CellRange& r) const
     {

@@ -246,6 +246,24 @@ void Sheet::setFormula(const QString& address, const QString& formula)
     setFormula(r.top, r.left, formula);
 }
 
+void Sheet::clearEach(const QStringList& addresses)
+{
+    for (const QString& a : addresses)
+        clear(a);
+}
+
+void Sheet::mergeEach(const QStringList& addresses)
+{
+    for (const QString& a : addresses)
+        merge(a);
+}
+
+void Sheet::setBordersEach(const QStringList& addresses, LineStyle style, BorderWeight weight)
+{
+    for (const QString& a : addresses)
+        setBorders(a, style, weight);
+}
+
 void Sheet::deleteColumns(const QString& letters)
 {
     const QString text = letters.contains(u':') ? letters : letters + u':' + letters;

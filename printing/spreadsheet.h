@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -195,6 +196,12 @@ public:
     virtual void setVerticalAlignment(const QString& address, VAlign align) = 0;
     virtual void setBorders(const QString& address, LineStyle style, BorderWeight weight,
                             BorderEdge edge = BorderEdge::All) = 0;
+    // Many ranges in one call: each range of the list cleared, merged or
+    // bordered on its own, as clear(), merge() and setBorders() do one (a
+    // report's blocks: one call for all of them, not one a block).
+    virtual void clearEach(const QStringList& addresses);
+    virtual void mergeEach(const QStringList& addresses);
+    virtual void setBordersEach(const QStringList& addresses, LineStyle style, BorderWeight weight);
     // Widths in characters of the standard font, heights in points.
     virtual void setColumnWidth(const QString& address, double characters) = 0;
     virtual double columnWidth(int column) const = 0;

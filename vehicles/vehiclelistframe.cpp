@@ -1,5 +1,6 @@
 #include "vehicles/vehiclelistframe.h"
 
+#include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
 
@@ -24,8 +25,7 @@ void VehicleListFrame::toExcel(
         m_excel->Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
         m_workbook.reset();
-        m_excel->ReleaseExcel();
-        m_messages.error(QStringLiteral("Ошибка MS Excel!"));
+        officerun::failed(*m_excel, [this] { m_messages.error(QStringLiteral("Ошибка MS Excel!")); });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "visitors/listframe.h"
 
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -165,8 +166,7 @@ void ListFrame::toExcel(const std::function<void(printing::Spreadsheet& excel)>&
         fill(m_excel.Excel());
         m_excel.Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
-        m_excel.ReleaseExcel();
-        m_messages.error(QStringLiteral("Ошибка MS Excel!"));
+        officerun::failed(m_excel, [this] { m_messages.error(QStringLiteral("Ошибка MS Excel!")); });
     } catch (const db::Error& e) {
         m_errors.report(e);
     }

@@ -3,6 +3,7 @@
 #include "core/base/bookwindow.h"
 #include "core/data/TMainDM.h"
 #include "core/journal/TFFltrProto.h"
+#include "core/office/officerun.h"
 #include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -12,6 +13,7 @@
 #include "shared/opencell.h"
 #include "shared/querymodel.h"
 #include "shared/refusal.h"
+#include "shared/termination.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -407,9 +409,12 @@ void TFProto::SBPrintClick()
         std::unique_ptr<printing::Workbook> wb = histuser::exportProto(m_excel.Excel(), rows, m_title);
         m_excel.Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
-        m_excel.ReleaseExcel();
-        m_messages.error(QStringLiteral("Ошибка MS Excel!"));
+        officerun::failed(m_excel, [this] { m_messages.error(QStringLiteral("Ошибка MS Excel!")); });
         return;
+    } catch (const StopRequested&) {
+        // The unfinished workbook is closed: nothing is left to show.
+        officerun::abandon(m_excel, nullptr);
+        throw;
     } catch (const db::Error& e) {
         m_excel.ReleaseExcel();
         m_errors.report(e);

@@ -3,9 +3,11 @@
 #include "core/data/TMainDM.h"
 #include "core/data/cardcode.h"
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/fieldtext.h"
+#include "shared/termination.h"
 
 #include <QHash>
 #include <QSet>
@@ -252,8 +254,11 @@ QList<QVariantList> readProtoRows(db::Database& database, const QStringList& lin
         db::Query keys(tr, QStringLiteral("select CODE from HIST_USER\n") + where + u'\n' +
                                lines.value(OrderLine));
         keys.exec(params);
-        while (keys.next())
+        while (keys.next()) {
+            if (place.size() % 4096 == 4095)
+                stopIfRequested();
             place.insert(keys.value(0).toInt(), place.size());
+        }
     }
     QList<QVariantList> rows(place.size());
     // Ordered by numbers and moments: each row's keys, moments exact.
@@ -269,7 +274,10 @@ QList<QVariantList> readProtoRows(db::Database& database, const QStringList& lin
         for (const QString& f : order)
             by << q.columnIndex(f);
         const int code = q.columnIndex(QStringLiteral("CODE"));
+        qsizetype read = 0;
         while (q.next()) {
+            if (++read % 4096 == 0)
+                stopIfRequested();
             QVariantList* row = nullptr;
             if (here) {
                 for (int i : by)
@@ -457,6 +465,7 @@ std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, co
     const QString lastRow = QString::number(n + 3);
 
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<Sheet> sh = wb->sheet(1);
     sh->setCell(1, 1, exportHeading(title));
     QVariantList header;
@@ -473,6 +482,7 @@ std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, co
     QList<QVariantList> block;
     block.reserve(n);
     for (const QVariantList& row : rows) {
+        stopIfRequested();
         bool stored = row.size() == k;
         for (int j = 0; stored && j < k; ++j)
             stored = isCell(row.at(j), kinds.at(j));
@@ -501,10 +511,9 @@ std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, co
         sh->setValues(4, 1, sample);
         sh->autoFitColumns(QStringLiteral("A3:") + last + QString::number(3 + sample.size()));
         sh->clear(sampleRange);
-        sh->setValues(4, 1, block);
+        officerun::setRows(*sh, 4, 1, block);
     } else {
-        if (n > 0)
-            sh->setValues(4, 1, block);
+        officerun::setRows(*sh, 4, 1, block);
         sh->autoFitColumns(QStringLiteral("A3:") + last + lastRow);
     }
     const QString headerRow = QStringLiteral("A3:") + last + QStringLiteral("3");

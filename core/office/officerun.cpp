@@ -3,17 +3,55 @@
 #include "printing/spreadsheet.h"
 #include "shared/termination.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <exception>
 
 namespace officerun
 {
 
-void setRows(printing::Sheet& sheet, int top, int left, const QList<QVariantList>& rows)
+void inBlocks(qsizetype count, qsizetype firstUnits, const std::function<void(qsizetype, qsizetype)>& work)
 {
-    for (qsizetype first = 0; first < rows.size(); first += BlockRows) {
+    qsizetype size = std::max<qsizetype>(1, firstUnits);
+    QElapsedTimer timer;
+    for (qsizetype first = 0; first < count;) {
         stopIfRequested();
-        sheet.setValues(top + static_cast<int>(first), left, rows.mid(first, BlockRows));
+        const qsizetype n = std::min(size, count - first);
+        timer.start();
+        work(first, n);
+        first += n;
+        const qint64 ms = timer.elapsed();
+        if (ms * 4 < BlockMs)
+            size *= 4;
+        else if (ms * 2 < BlockMs)
+            size *= 2;
+        else if (ms > 2 * BlockMs)
+            size = std::max<qsizetype>(1, size / 2);
     }
+}
+
+void setRows(printing::Sheet& sheet, int top, int left, const QList<QVariantList>& rows,
+             const QString& pattern)
+{
+    qsizetype width = 1;
+    for (const QVariantList& row : rows)
+        width = std::max(width, row.size());
+    inBlocks(rows.size(), FirstBlockCells / width, [&](qsizetype first, qsizetype n) {
+        const int row = top + static_cast<int>(first);
+        if (!pattern.isEmpty()) {
+            const printing::CellRange p = printing::CellRange::parse(pattern);
+            sheet.copy(pattern, printing::cellAddress(row, p.left) + QLatin1Char(':') +
+                                    printing::cellAddress(row + static_cast<int>(n) - 1, p.right));
+        }
+        sheet.setValues(row, left, rows.mid(first, n));
+    });
+}
+
+void eachRanges(const QStringList& ranges, const std::function<void(const QStringList&)>& apply)
+{
+    inBlocks(ranges.size(), FirstBlockRanges,
+             [&](qsizetype first, qsizetype n) { apply(ranges.mid(first, n)); });
 }
 
 Unfinished::Unfinished(printing::Workbook* book) : m_book(book), m_exceptions(std::uncaught_exceptions()) {}
@@ -25,6 +63,22 @@ Unfinished::~Unfinished()
             m_book->close();
         } catch (const std::exception&) {
             // The office is released all the same; nothing more to do here.
+        }
+    }
+}
+
+void failed(printing::ExcelTemplateReport& excel, const std::function<void()>& tell) noexcept
+{
+    try {
+        excel.ReleaseExcel();
+    } catch (const std::exception&) {
+        // A window's shown callback that failed: the office is let go.
+    }
+    if (tell) {
+        try {
+            tell();
+        } catch (const std::exception&) {
+            // Nothing more to tell with.
         }
     }
 }

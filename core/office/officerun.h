@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -23,12 +24,33 @@ class Workbook;
 namespace officerun
 {
 
-// Rows one block holds.
+// Rows one block holds where a report sizes its blocks by rows.
 constexpr int BlockRows = 1000;
 
-// sheet.setValues(top, left, rows) in blocks of BlockRows, the request asked
-// before each.
-void setRows(printing::Sheet& sheet, int top, int left, const QList<QVariantList>& rows);
+// The first block of a run, in cells (or ranges), and the time a block
+// aims at: each next block is four times as large while a block takes less
+// than a quarter of it, twice while less than half, and halved when one
+// takes more than twice it. A long write thus makes
+// few office calls, and a stop comes within a block's time.
+constexpr int FirstBlockCells = 2000;
+constexpr int FirstBlockRanges = 200;
+constexpr int BlockMs = 500;
+
+// work(first, count) over count units in time-sized blocks, the first of
+// firstUnits units (at least 1), the request asked before each block.
+void inBlocks(qsizetype count, qsizetype firstUnits, const std::function<void(qsizetype, qsizetype)>& work);
+
+// sheet.setValues(top, left, rows) in time-sized blocks, the first of
+// FirstBlockCells cells, the request asked before each. With pattern (a
+// row's address, "A5:H5"), each block's rows take the pattern's looks
+// first (sheet.copy).
+void setRows(printing::Sheet& sheet, int top, int left, const QList<QVariantList>& rows,
+             const QString& pattern = {});
+
+// apply(part) over the ranges in time-sized blocks, the first of
+// FirstBlockRanges ranges, the request asked before each: a report's
+// merges and borders, many ranges to a call.
+void eachRanges(const QStringList& ranges, const std::function<void(const QStringList&)>& apply);
 
 // Held in the scope that makes a workbook: when a stop request ends the
 // making (StopRequested leaving the scope), the workbook is closed unsaved,
@@ -46,6 +68,12 @@ private:
     printing::Workbook* m_book;
     int m_exceptions;
 };
+
+// The one ending of a window's office that failed (printing::SpreadsheetError):
+// told once by tell (none: the window's failure is silent), and the office
+// held released all the same, so the next press starts a new one. Never
+// throws.
+void failed(printing::ExcelTemplateReport& excel, const std::function<void()>& tell = {}) noexcept;
 
 // What a stopped report leaves: book (null: none opened yet) closed
 // unsaved, then the held office released. Never throws.

@@ -1,5 +1,6 @@
 #include "core/office/reportwindowparts.h"
 
+#include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -25,9 +26,10 @@ void fillCombo(QComboBox* combo, db::Transaction& tr, const QString& sql, const 
 
 void reportFailure(IErrorReporter& reporter, printing::ExcelTemplateReport& excel, const std::exception& e)
 {
-    reporter.report(e);
     if (dynamic_cast<const printing::SpreadsheetError*>(&e))
-        excel.ReleaseExcel();
+        officerun::failed(excel, [&] { reporter.report(e); });
+    else
+        reporter.report(e);
 }
 
 } // namespace reportwindow

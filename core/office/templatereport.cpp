@@ -139,8 +139,7 @@ std::unique_ptr<printing::Workbook> openAndFill(const Report& report, printing::
             return nullptr;
         }
         if (report.onFailure == OnFailure::Release) {
-            excel.ReleaseExcel();
-            messages.error(report.failureText);
+            officerun::failed(excel, [&] { messages.error(report.failureText); });
             return nullptr;
         }
         if (report.onFailure == OnFailure::Show)

@@ -1,6 +1,7 @@
 #include "employees/expiry/TFTermin.h"
 
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "employees/expiry/TFParTermin.h"
 #include "printing/spreadsheet.h"
 #include "shared/actionbutton.h"
@@ -202,8 +203,10 @@ void TFTermin::BBExcelClick()
                                         SEDays->value(), progress.step);
         m_excel->Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
-        // The application failed midway: the list is left unfinished, nothing else changed.
+        // The application failed midway: the list is left unfinished and the
+        // office let go, silently; the next press starts a new one.
         m_workbook.reset();
+        officerun::failed(*m_excel);
     }
     progressbar::reset(ProgressBar1);
 }

@@ -1,5 +1,7 @@
 #include "employees/expiry/termin.h"
 
+#include "core/office/officerun.h"
+
 #include "core/cardchange/cardchange.h"
 #include "core/cardchange/cardmodel.h"
 #include "core/cardchange/cardrows.h"
@@ -216,6 +218,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
 {
     using namespace printing;
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<Sheet> sh = wb->sheet(1);
     const int n = static_cast<int>(rows.size());
     sh->setCell(
@@ -252,16 +255,20 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
         data.reserve(n);
         for (int i = 0; i < n; ++i) {
             const Row& r = rows[i];
+            stepOrStop(step);
             data.append({i + 1, r.FIO, moment(r.expires), r.TABN, r.DEPAR, r.typeName, r.plantName});
-            if (step)
-                step();
         }
-        sh->setValues(5, 1, data);
+        officerun::setRows(*sh, 5, 1, data);
+        // Each look of a long list is a long call: a stop is asked before each.
         const QString body = QStringLiteral("A5:G%1").arg(n + 4);
+        stopIfRequested();
         sh->setHorizontalAlignment(body, HAlign::Center);
+        stopIfRequested();
         sh->setVerticalAlignment(body, VAlign::Center);
+        stopIfRequested();
         sh->setHorizontalAlignment(QStringLiteral("B5:B%1").arg(n + 4), HAlign::Left);
     }
+    stopIfRequested();
     sh->autoFitColumns(QStringLiteral("A4:G%1").arg(n + 4));
     return wb;
 }

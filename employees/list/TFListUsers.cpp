@@ -3,6 +3,7 @@
 #include "core/base/bookwindow.h"
 #include "core/cardchange/cardchange.h"
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "employees/list/TFFind.h"
 #include "shared/actionbutton.h"
 #include "shared/clock.h"
@@ -602,7 +603,9 @@ void TFListUsers::SBExcelClick()
             listusers::exportUsers(m_excel.Excel(), rows, m_ctx.clock.now());
         m_excel.Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
-        // A workbook the application would not add ends the list quietly.
+        // A failed application ends the list quietly and is let go: the
+        // next press starts a new one.
+        officerun::failed(m_excel);
         return;
     } catch (const db::Error& e) {
         m_ctx.errors.report(e);

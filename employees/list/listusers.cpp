@@ -7,6 +7,7 @@
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/journal/histuser.h"
+#include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/fieldtext.h"
@@ -455,6 +456,7 @@ std::unique_ptr<printing::Workbook> exportUsers(printing::Spreadsheet& excel, co
     const int n = static_cast<int>(rows.size());
     const QString lastRow = QString::number(n + 3);
     std::unique_ptr<Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<Sheet> sh = wb->sheet(1);
     sh->setCell(1, 1, QStringLiteral("Список пользователей"));
     sh->setValues(
@@ -463,8 +465,7 @@ std::unique_ptr<printing::Workbook> exportUsers(printing::Spreadsheet& excel, co
           QStringLiteral("Должность"), QStringLiteral("Тип пользователя"), QStringLiteral("Статус пропуска"),
           QStringLiteral("Код карты(dec)"), QStringLiteral("Код карты(hex)"), QStringLiteral("Ур. доступа"),
           QStringLiteral("Дата выдачи")}});
-    if (n > 0)
-        sh->setValues(4, 1, rows);
+    officerun::setRows(*sh, 4, 1, rows);
     sh->setCell(n + 5, 1, now);
     sh->setBold(QStringLiteral("A1:J1"));
     sh->merge(QStringLiteral("A1:J1"));

@@ -177,13 +177,7 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Block>& blocks)
     // The rows go in blocks, each given the pattern row's looks first; a
     // stop request is asked before each block, each person's looks and the
     // pattern row's deletion.
-    for (qsizetype first = 0; first < all.size(); first += officerun::BlockRows) {
-        stopIfRequested();
-        const QList<QVariantList> part = all.mid(first, officerun::BlockRows);
-        const int top = 7 + static_cast<int>(first);
-        sheet.copy(pattern, QStringLiteral("A%1:E%2").arg(top).arg(top + part.size() - 1));
-        sheet.setValues(top, 1, part);
-    }
+    officerun::setRows(sheet, 7, 1, all, pattern);
     int p = 7;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         stopIfRequested();

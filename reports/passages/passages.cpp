@@ -73,12 +73,22 @@ QList<Passage> read(db::Transaction& tr, const QList<Holding>& held, const Perio
     QList<Passage> out;
     if (held.isEmpty())
         return out;
-    db::Query q(tr, statement(static_cast<int>(held.size()), permitted));
-    q.exec(params(held, period));
-    while (q.next())
-        out.append({q.value(0).toLongLong(), q.value(1).toDateTime(), q.value(2).toInt(), q.value(3).toInt(),
-                    q.value(4).toString(), q.value(5).toString()});
-    q.close();
+    // A stop request cancels the engine's sort and is asked between rows.
+    stopIfRequested();
+    db::StopWatch watch(tr.database());
+    try {
+        db::Query q(tr, statement(static_cast<int>(held.size()), permitted));
+        q.exec(params(held, period));
+        while (q.next()) {
+            if (out.size() % 4096 == 4095)
+                stopIfRequested();
+            out.append({q.value(0).toLongLong(), q.value(1).toDateTime(), q.value(2).toInt(),
+                        q.value(3).toInt(), q.value(4).toString(), q.value(5).toString()});
+        }
+        q.close();
+    } catch (const db::Error&) {
+        db::StopWatch::rethrow();
+    }
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "shared/messages.h"
 #include "shared/periodgroup.h"
 #include "shared/personname.h"
+#include "shared/termination.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -178,6 +179,8 @@ void TFTravel::BBDoItClick()
         if (!moves)
             return;
         m_moves = *moves;
+    } catch (const StopRequested&) {
+        throw;
     } catch (const std::exception& e) {
         m_reporter.report(e);
         return;
@@ -205,6 +208,9 @@ void TFTravel::BBExcelClick()
     try {
         travel::toWorkbook(m_excel->Excel(), ComboSotr->currentText(), DEn->text(), DEk->text(), m_moves);
         m_excel->Excel().setVisible(true);
+    } catch (const StopRequested&) {
+        // The unfinished workbook is closed; the office goes with the window.
+        throw;
     } catch (const std::exception& e) {
         reportFailure(e);
     }

@@ -1,9 +1,11 @@
 #include "reports/travel/travel.h"
 
 #include "core/data/TMainDM.h"
+#include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 
 namespace travel
 {
@@ -98,6 +100,7 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
                                                const QList<passages::Passage>& moves)
 {
     std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
+    const officerun::Unfinished unfinished(wb.get());
     std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
     sheet->setValues(4, 1,
                      {{QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Вход/Выход"),
@@ -105,8 +108,9 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
     QList<QVariantList> rows;
     for (const passages::Passage& p : moves)
         rows.append({p.dt.date(), QTime(p.dt.time().hour(), p.dt.time().minute()), VV(p.event), p.pobjText});
-    if (!rows.isEmpty())
-        sheet->setValues(5, 1, rows);
+    officerun::setRows(*sheet, 5, 1, rows);
+    // Each look of a long list is a long call: a stop is asked before each.
+    stopIfRequested();
     const int r = 4 + static_cast<int>(rows.size());
     sheet->setBold(QStringLiteral("A1:D2"));
     sheet->setBold(QStringLiteral("A4:D4"));
@@ -114,13 +118,16 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
     sheet->setVerticalAlignment(QStringLiteral("A4:D4"), printing::VAlign::Center);
     sheet->setBorders(QStringLiteral("A4:D4"), printing::LineStyle::Continuous,
                       printing::BorderWeight::Medium);
+    stopIfRequested();
     sheet->autoFitColumns(QStringLiteral("A4:D%1").arg(r));
+    stopIfRequested();
     // The office fits whole columns: the heading comes after, over the columns.
     sheet->setCell(1, 1, title(fio));
     sheet->setCell(2, 1, periodText(fromText, toText));
     if (r > 4) {
         const QString data = QStringLiteral("A5:D%1").arg(r);
         sheet->setHorizontalAlignment(data, printing::HAlign::Center);
+        stopIfRequested();
         sheet->setBorders(data, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
     }
     return wb;

@@ -118,21 +118,23 @@ int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& r, co
     }
     // Then each card's block of several rows: A to E below its first row
     // plain again (the merge hides them), each column merged down the block
-    // with thin borders.
+    // with thin borders; all blocks' ranges in a few calls.
+    QStringList plain;
+    QStringList columns;
     int q = first;
     for (const int length : lengths) {
-        stopIfRequested();
         if (length > 1) {
-            sheet.clear(QStringLiteral("A%1:E%2").arg(q + 1).arg(q + length - 1));
-            for (const char* col : {"A", "B", "C", "D", "E"}) {
-                const QString area =
-                    QStringLiteral("%1%2:%1%3").arg(QLatin1String(col)).arg(q).arg(q + length - 1);
-                sheet.merge(area);
-                sheet.setBorders(area, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
-            }
+            plain << QStringLiteral("A%1:E%2").arg(q + 1).arg(q + length - 1);
+            for (const char* col : {"A", "B", "C", "D", "E"})
+                columns << QStringLiteral("%1%2:%1%3").arg(QLatin1String(col)).arg(q).arg(q + length - 1);
         }
         q += length;
     }
+    officerun::eachRanges(plain, [&](const QStringList& part) { sheet.clearEach(part); });
+    officerun::eachRanges(columns, [&](const QStringList& part) {
+        sheet.mergeEach(part);
+        sheet.setBordersEach(part, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
+    });
     return q;
 }
 

@@ -41,8 +41,9 @@ QString reportPath(const QString& exeDir, const Request& request, const QDateTim
 QString eventText(const guestlog::PassageEvent& event);
 
 // Fills the blocks from row 6, the passages of all card rows read at once
-// first: every block's rows in one write, then each block's merges and
-// borders, a stop asked between blocks; returns the next free row.
+// first: every block's rows written, then all blocks' merges and borders,
+// many ranges to an office call (core/office/officerun.h: a stop asked
+// before each block of rows or ranges); returns the next free row.
 int fill(guestlog::JournalRun& run, printing::Sheet& sheet, const Request& request,
          const guestlog::Period& period, const QDateTime& bound, const Progress& progress = {});
 

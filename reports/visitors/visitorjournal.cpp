@@ -8,6 +8,7 @@
 #include "visitors/TDMBuro.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace guestlog
 {
@@ -36,6 +37,19 @@ db::Timestamp exactOf(const QVariant& v)
 }
 
 constexpr quint32 TicksPerMinute = 60 * db::Timestamp::TicksPerSecond;
+
+db::Timestamp minuteOf(const db::Timestamp& t)
+{
+    return {t.date, t.ticks - t.ticks % TicksPerMinute};
+}
+
+// The first moment after t.
+db::Timestamp nextTick(const db::Timestamp& t)
+{
+    if (t.ticks + 1 < db::Timestamp::TicksPerDay)
+        return {t.date, t.ticks + 1};
+    return {t.date.addDays(1), 0};
+}
 
 using passages::earlier;
 
@@ -368,6 +382,26 @@ QList<std::optional<UseWindow>> JournalRun::useWindows(const QList<JournalRow>& 
         while (q.next())
             issues[q.value(0).toLongLong()].append(exactOf(q.value(1)));
     }
+    // The returns from the first issue's minute to the last issue, by card:
+    // a card given back and issued again in one minute.
+    std::optional<db::Timestamp> first;
+    std::optional<db::Timestamp> last;
+    for (const JournalRow& row : rows) {
+        if (row.paper() || row.CARDCODE.isNull() || !row.issued.isValid())
+            continue;
+        if (!first || earlier(row.issued, *first))
+            first = row.issued;
+        if (!last || earlier(*last, row.issued))
+            last = row.issued;
+    }
+    QHash<qint64, QList<db::Timestamp>> returns;
+    if (first) {
+        db::Query q(*m_tr, QString::fromUtf8(sql::QPriorReturns));
+        q.setExactTimestamps(true);
+        q.exec({QVariant::fromValue(minuteOf(*first)), QVariant::fromValue(*last)});
+        while (q.next())
+            returns[q.value(0).toLongLong()].append(exactOf(q.value(1)));
+    }
     QHash<qint64, std::optional<int>> cards;
     QList<std::optional<UseWindow>> out;
     out.reserve(rows.size());
@@ -405,7 +439,15 @@ QList<std::optional<UseWindow>> JournalRun::useWindows(const QList<JournalRow>& 
             continue;
         }
         w.cliN = **card;
-        w.start = {row.issued.date, row.issued.ticks - row.issued.ticks % TicksPerMinute};
+        w.start = minuteOf(row.issued);
+        // The previous holder's last moment is his return: the window
+        // starts after it.
+        const QList<db::Timestamp>& back = returns[code];
+        if (auto it = std::ranges::upper_bound(back, row.issued, earlier); it != back.begin()) {
+            const db::Timestamp returned = *std::prev(it);
+            if (!earlier(returned, w.start))
+                w.start = nextTick(returned);
+        }
         out.append(w);
     }
     return out;

@@ -49,6 +49,12 @@ inline const char* const PeriodClosed = "where ((DT>=?) and (DT<?))";
 inline const char* const QNextIssues =
     "select CARDCODE, DT from CARDLOG\nwhere (CARDCODE is not null)\n"
     "and ((CARDNUM is null) or (CARDNUM<>'NoCard'))\nand ((DT>?) and (DT<?))\norder by CARDCODE, DT";
+// pD1, pD2: the returns of guest cards from the first issue's minute to
+// the last issue, by card, for the holder before each issue.
+inline const char* const QPriorReturns =
+    "select CARDCODE, DT_RETURN from CARDLOG\nwhere (CARDCODE is not null)\n"
+    "and ((CARDNUM is null) or (CARDNUM<>'NoCard'))\nand ((DT_RETURN>=?) and (DT_RETURN<=?))\n"
+    "order by CARDCODE, DT_RETURN";
 inline const char* const QEventR = "select distinct EV_N\nfrom CARD_RETURN\norder by EV_N";
 } // namespace sql
 
@@ -177,7 +183,8 @@ struct PassageEvent {
 };
 
 // The card and the time its visitor held it, both ends included unless
-// endExcluded.
+// endExcluded. It starts at the issue's minute, but after the return of
+// the card's previous holder when that came in the same minute.
 struct UseWindow {
     int cliN = 0;
     db::Timestamp start; // the issue's minute

@@ -22,6 +22,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
+#include "support/fakeoffice.h"
 #include "tests/printing/officeprocesses.h"
 
 #include <QAction>
@@ -60,6 +61,7 @@ private slots:
     void findDialog();
     void typeDialog();
     void captionsFit();
+    void failedOfficeIsLetGo();
     void excelListOfFreeCardsOnly();
 
 private:
@@ -484,6 +486,26 @@ void TstFreeCards::excelListOfFreeCardsOnly()
 void TstFreeCards::cleanup()
 {
     testsupport::verifyCardInvariants(*m_db);
+}
+
+// The Excel list on an office that refuses every write: nothing said, and
+// the office let go each time, so the next press starts a new one.
+void TstFreeCards::failedOfficeIsLetGo()
+{
+    cards();
+    testsupport::FakeOfficeStarter office;
+    office.log.writesFail = true;
+    m_messages.clear();
+    {
+        auto w = window(office);
+        for (int press = 1; press <= 2; ++press) {
+            w->NExcel->trigger();
+            QCOMPARE(office.log.starts, press);
+            QCOMPARE(office.log.releases.size(), press);
+        }
+    }
+    QCOMPARE(m_messages.texts(), QStringList());
+    QCOMPARE(office.log.releases.size(), 2);
 }
 
 QTEST_MAIN(TstFreeCards)

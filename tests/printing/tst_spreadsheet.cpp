@@ -31,6 +31,7 @@ private slots:
     void autoFitIgnoresMergedTitle();
     void copyRepeatsPattern();
     void clearRemovesContentsAndFormats();
+    void manyRangesEachOnItsOwn();
     void templateCopyKeepsTemplate();
     void templateCopyFailures();
     void printingWithoutPrinterFails();
@@ -465,6 +466,45 @@ void TestSpreadsheet::clearRemovesContentsAndFormats()
     QVERIFY(!f.bold);
     QCOMPARE(f.topStyle, LineStyle::None);
     QVERIFY(!sh->format(4, 1).merged);
+    wb->close();
+}
+
+// The bulk calls: every range of the list cleared, merged and bordered on
+// its own, side by side ranges never joined into one.
+void TestSpreadsheet::manyRangesEachOnItsOwn()
+{
+    auto wb = m_app->addWorkbook();
+    auto sh = wb->sheet(1);
+    sh->setValues(1, 1, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}});
+    sh->setBold(QStringLiteral("C1:C3"));
+    const QStringList columns{QStringLiteral("A1:A3"), QStringLiteral("B1:B3"), QStringLiteral("A4:C5")};
+    sh->clearEach({QStringLiteral("C1:C3")});
+    sh->mergeEach(columns);
+    sh->setBordersEach(columns, LineStyle::Continuous, BorderWeight::Thin);
+    sh->mergeEach({});
+    sh->setBordersEach({}, LineStyle::Continuous, BorderWeight::Thin);
+    sh->clearEach({});
+    // A1 and B1 each head a merged area of their own.
+    QVERIFY(sh->format(1, 1).merged);
+    QVERIFY(sh->format(1, 2).merged);
+    QVERIFY(sh->format(4, 1).merged);
+    QVERIFY(!sh->format(1, 3).merged);
+    QCOMPARE(sh->cell(1, 1), QVariant(1.0));
+    QCOMPARE(sh->cell(1, 2), QVariant(2.0));
+    // Each range framed.
+    for (const auto& [row, column] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{4, 1}}) {
+        const CellFormat f = sh->format(row, column);
+        QCOMPARE(f.topStyle, LineStyle::Continuous);
+        QCOMPARE(f.leftStyle, LineStyle::Continuous);
+        QCOMPARE(f.top, BorderWeight::Thin);
+    }
+    QCOMPARE(sh->format(3, 1).bottomStyle, LineStyle::Continuous);
+    QCOMPARE(sh->format(5, 3).rightStyle, LineStyle::Continuous);
+    // The cleared column lost its values and looks; none other did.
+    QCOMPARE(sh->values(QStringLiteral("C1:C3")),
+             (QList<QVariantList>{{QVariant()}, {QVariant()}, {QVariant()}}));
+    QVERIFY(!sh->format(2, 3).bold);
+    QCOMPARE(sh->cell(4, 3), QVariant(12.0));
     wb->close();
 }
 

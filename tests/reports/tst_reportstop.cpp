@@ -1,7 +1,9 @@
-// SIGTERM in the long phases of three reports, each in a child process
+// SIGTERM in the long phases of the reports, each in a child process
 // (reportstop_child.cpp): the entries and exits report after its read, the
-// system users report while it fills its workbook and the vehicle pass
-// report while it reads its rows. A signal in the first half of the phase
+// system users report while it fills its workbook, the vehicle pass
+// report while it reads its rows, and the exports of the card expiry list,
+// of one person's entries and exits and of the operator journal while each
+// reads its rows and while it fills its workbook. A signal in the first half of the phase
 // ends the report: the program ends within 10 s, its office released with
 // no workbook open, and no copy of the template is left in the program
 // folder. A signal later may find the report done.
@@ -94,6 +96,31 @@ void fillVehiclePasses(db::Database& d, int passes)
         {passes});
 }
 
+// `holders` card holders whose cards expire on 11.03.2024.
+void fillExpiring(db::Database& d, int holders)
+{
+    d.execute(
+        QStringLiteral(
+            "execute block (n integer = ?) as declare i integer = 1; begin while (i <= n) do begin "
+            "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD, DEPAR) values (:i, :i, :i, 'x', 5, "
+            "'Цех'); insert into CLI_EXPIRE (CLI_N, EXPDATETIME) values (:i, '2024-03-11'); "
+            "insert into PERSONNEL (USER_ID, INDICATION, CLI_N, F_NAME, S_NAME, M_NAME, TABN, CARD_STS) "
+            "values (:i, '1', :i, 'Фамилия' || :i, 'Имя', 'Отчество', 'T' || :i, 1); "
+            "i = i + 1; end end"),
+        {holders});
+}
+
+// `rows` rows of the operator journal.
+void fillJournal(db::Database& d, int rows)
+{
+    d.execute(QStringLiteral(
+                  "execute block (n integer = ?) as declare i integer = 1; begin while (i <= n) do begin "
+                  "insert into HIST_USER (CODE, DT, COD_EVENT, NUM_KD, USER_ID, FIO_USER, UIN, FIO_OPER, "
+                  "EVENT_, COMM) values (:i, '2024-03-01', 1, '0000000A', :i, 'Фамилия' || :i, 'T' || :i, "
+                  "'Оператор', 'Выдана карта', 'примечание'); i = i + 1; end end"),
+              {rows});
+}
+
 } // namespace
 
 class TstReportStop : public QObject
@@ -106,6 +133,8 @@ private slots:
     void inOutAfterItsRead();
     void usersWhileFilling();
     void vehiclePassesWhileReading();
+    void exportsWhileReadingAndFilling_data();
+    void exportsWhileReadingAndFilling();
 
 private:
     // Rounds signalled at random in the first half of a phase of phaseMs.
@@ -208,6 +237,38 @@ void TstReportStop::vehiclePassesWhileReading()
     }
     rounds({QStringLiteral("autocard"), t->path(), m_exe.path()}, "start", "read",
            QDir(m_exe.path()).filePath(autoreport::outputName(QDate(2026, 3, 10))));
+}
+
+// The exports of the windows that add a workbook, signalled while they read
+// their rows ("start" to "read") and while they fill their workbook
+// ("workbook added" to "done"): a new workbook, nothing of it may stay open.
+void TstReportStop::exportsWhileReadingAndFilling_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("phase");
+    QTest::addColumn<QByteArray>("phaseEnd");
+    for (const char* mode : {"expiry", "travel", "journal"}) {
+        QTest::addRow("%s, reading", mode) << mode << QByteArray("start") << QByteArray("read");
+        QTest::addRow("%s, filling", mode) << mode << QByteArray("workbook added") << QByteArray("done");
+    }
+}
+
+void TstReportStop::exportsWhileReadingAndFilling()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, phase);
+    QFETCH(QByteArray, phaseEnd);
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    {
+        std::unique_ptr<db::Database> d = t->connect();
+        if (mode == QLatin1String("expiry"))
+            fillExpiring(*d, 40000);
+        else if (mode == QLatin1String("travel"))
+            fillPassages(*d, 1, 100000);
+        else
+            fillJournal(*d, 40000);
+    }
+    rounds({mode, t->path()}, phase, phaseEnd, QString());
 }
 
 QTEST_MAIN(TstReportStop)

@@ -8,7 +8,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -86,6 +88,67 @@ private:
     [[noreturn]] static void refuse()
     {
         throw printing::SpreadsheetError(QStringLiteral("ячейка не пишется"));
+    }
+};
+
+// A sheet that keeps the writes a fill makes through the office's bulk
+// calls, as lines ("setValues 6 1 250": top, left, rows; "copy A5:H5
+// A6:H255"; "mergeEach 200": ranges), and the ranges each bulk call got;
+// the other writes refuse. onCall runs after each line is kept (a test
+// asks for a stop there).
+class RecordingSheet : public RefusingSheet
+{
+public:
+    QStringList calls;
+    QStringList merged;
+    QStringList bordered;
+    QStringList cleared;
+    int rowsWritten = 0;
+    std::function<void(const QString&)> onCall;
+
+    void setCell(int row, int column, const QVariant&) override
+    {
+        keep(QStringLiteral("setCell %1 %2").arg(row).arg(column));
+    }
+    void setValues(int top, int left, const QList<QVariantList>& rows) override
+    {
+        rowsWritten += static_cast<int>(rows.size());
+        keep(QStringLiteral("setValues %1 %2 %3").arg(top).arg(left).arg(rows.size()));
+    }
+    void copy(const QString& source, const QString& destination) override
+    {
+        keep(QStringLiteral("copy %1 %2").arg(source, destination));
+    }
+    void clearEach(const QStringList& addresses) override
+    {
+        cleared += addresses;
+        keep(QStringLiteral("clearEach %1").arg(addresses.size()));
+    }
+    void mergeEach(const QStringList& addresses) override
+    {
+        merged += addresses;
+        keep(QStringLiteral("mergeEach %1").arg(addresses.size()));
+    }
+    void setBordersEach(const QStringList& addresses, printing::LineStyle, printing::BorderWeight) override
+    {
+        bordered += addresses;
+        keep(QStringLiteral("setBordersEach %1").arg(addresses.size()));
+    }
+    // The kept calls that begin with prefix.
+    int count(const QString& prefix) const
+    {
+        int n = 0;
+        for (const QString& c : calls)
+            n += c.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+
+private:
+    void keep(const QString& call)
+    {
+        calls << call;
+        if (onCall)
+            onCall(call);
     }
 };
 

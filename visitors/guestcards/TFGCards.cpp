@@ -5,6 +5,7 @@
 #include "core/cardchange/cardmodel.h"
 #include "core/data/scopedsql.h"
 #include "core/data/session.h"
+#include "core/office/officerun.h"
 #include "shared/actionbutton.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -342,8 +343,7 @@ void TFGCards::NExcelClick()
         m_excel.Excel().setVisible(true);
     } catch (const printing::SpreadsheetError&) {
         m_workbook.reset();
-        m_excel.ReleaseExcel();
-        m_desk.messages.error(QStringLiteral("Ошибка MS Excel!"));
+        officerun::failed(m_excel, [this] { m_desk.messages.error(QStringLiteral("Ошибка MS Excel!")); });
     }
 }
 

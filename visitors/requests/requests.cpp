@@ -602,8 +602,7 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
           QStringLiteral("К кому"), QStringLiteral("Куда"), QStringLiteral("Дата подачи заявки"),
           QStringLiteral("Многоразовая"), QStringLiteral("Оператор"), QStringLiteral("Дата выполнения"),
           QStringLiteral("Комментарий")}});
-    if (n > 0)
-        sh->setValues(5, 1, blacklist::sheetRows(rows));
+    officerun::setRows(*sh, 5, 1, blacklist::sheetRows(rows));
     sh->setCell(n + 6, 3, now);
 
     for (const char* a : {"A1:M1", "A2:M2"}) {

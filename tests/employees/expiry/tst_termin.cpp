@@ -14,6 +14,7 @@
 #include "printing/libreoffice.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
+#include "support/fakeoffice.h"
 #include "tests/printing/officeprocesses.h"
 
 #include <QCheckBox>
@@ -46,6 +47,7 @@ private slots:
     void failureOnOneCardLeavesTheOthersExtended();
     void windowListRules();
     void excelListReadBack();
+    void failedOfficeIsLetGo();
 
 private:
     // Person uid with card n (code n) expiring at exp.
@@ -391,5 +393,26 @@ void TstTermin::excelListReadBack()
     excel->release();
 }
 
+// "Вывести в Excel" on an office that refuses every write: nothing said,
+// and the office let go each time, so the next press starts a new one.
+void TstTermin::failedOfficeIsLetGo()
+{
+    testsupport::FakeOfficeStarter office;
+    office.log.writesFail = true;
+    m_messages.clear();
+    {
+        TFTermin w(*m_db, m_session, m_messages, m_clock, recorder(), office);
+        QVERIFY(w.listOpen());
+        for (int press = 1; press <= 2; ++press) {
+            w.BBExcel->click();
+            QCOMPARE(office.log.starts, press);
+            QCOMPARE(office.log.releases.size(), press);
+        }
+    }
+    QCOMPARE(m_messages.texts(), QStringList());
+    QCOMPARE(office.log.releases.size(), 2);
+}
+
 QTEST_MAIN(TstTermin)
+
 #include "tst_termin.moc"

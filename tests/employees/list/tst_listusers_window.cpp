@@ -18,6 +18,7 @@
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/querymodel.h"
+#include "support/fakeoffice.h"
 #include "tests/printing/officeprocesses.h"
 #include "tests/printing/teststarter.h"
 #include "tests/support/filtervalues.h"
@@ -78,6 +79,7 @@ private slots:
     void groupWorkRereadsAnEmptyList();
     void blackListedRowsAreRed();
     void exportAfterTheOfficeWasClosed();
+    void failedOfficeIsLetGo();
 
     void editRequest();
     void doubleClickEditsOnlyWhileEditIsOn_data();
@@ -626,6 +628,27 @@ void TstListUsersWindow::exportAfterTheOfficeWasClosed()
     list->reject();
     QVERIFY(QFileInfo::exists(starter.saveTo));
     QCOMPARE(testsupport::childOffices(), QList<qint64>());
+}
+
+// The export on an office that refuses every write: nothing said, and the
+// office let go each time, so the next press starts a new one.
+void TstListUsersWindow::failedOfficeIsLetGo()
+{
+    testsupport::FakeOfficeStarter office;
+    office.log.writesFail = true;
+    {
+        auto list = makeList(QStringLiteral("U"), false, 0, &office);
+        list->SBNoFiltrClick();
+        for (int press = 1; press <= 2; ++press) {
+            list->SBExcel->click();
+            QCOMPARE(office.log.starts, press);
+            QCOMPARE(office.log.releases.size(), press);
+        }
+        list->reject();
+    }
+    QCOMPARE(m_messages.texts(), QStringList());
+    QCOMPARE(m_errors.reported, QStringList());
+    QCOMPARE(office.log.releases.size(), 2);
 }
 
 void TstListUsersWindow::groupWorkRereadsAnEmptyList()

@@ -8,7 +8,9 @@
 #include "printing/libreoffice.h"
 #include "reports/visitors/repioguest.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 #include "shared/timefield.h"
+#include "support/fakeoffice.h"
 
 #include <QFile>
 #include <QTest>
@@ -90,6 +92,8 @@ private slots:
     void unreadableWorkbookIsTold();
     void sameCellsAndLooks();
     void nextDayWindows();
+    void stopPoints_data();
+    void stopPoints();
 
 private:
     guestfixture::ReportFixture m_f;
@@ -100,6 +104,19 @@ private:
 void TstRepIOGuest::initTestCase()
 {
     QVERIFY(m_f.open(QFINDTESTDATA("../../../reports/templates/Template_IOGuest.fods")));
+    // The day of many blocks (stopPoints).
+    m_f.db->execute(QStringLiteral(
+        "execute block as declare i integer = 0; declare k integer; "
+        "declare t timestamp = '2024-03-12 08:00'; begin while (i < 60) do begin "
+        "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (1000 + :i, 7000 + :i, "
+        "'7' || :i, 'x', 3); "
+        "insert into CARDLOG (N, DT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, PLANT_ID) values "
+        "(1000 + :i, dateadd(:i minute to :t), 'Гость', 'Имя', 'Отч', 700 + :i, 7000 + :i, 2); "
+        "k = 1; while (k <= 5) do begin "
+        "insert into LOGTAB (N, DT, LOGTYPE, EV_N, POBJ_N, CLI_N, POBJ_TEXT, CLI_TEXT) values (0, "
+        "dateadd(:i * 10 + :k minute to timestamp '2024-03-12 09:00'), 'E', 7 + mod(:k, 2), 100, "
+        "1000 + :i, 'Проходная', 'Гость'); k = k + 1; end "
+        "i = i + 1; end end"));
     m_starter = std::make_unique<guestfixture::SharedStarter>(*m_f.office);
     m_excel = std::make_unique<printing::ExcelTemplateReport>(*m_starter);
 }
@@ -323,6 +340,66 @@ void TstRepIOGuest::nextDayWindows()
     // given back after the bound, list nothing after it.
     QCOMPARE(got, (QStringList{"507|06.03.24 08:30 вход", "505|06.03.24 11:00 вход", "|06.03.24 12:00 выход",
                                "506|06.03.24 10:00 вход", "|", "|"}));
+}
+
+// 12.03.2024: 60 cards issued a minute apart from 08:00, five passages
+// each: 300 rows and 300 merged columns, several blocks of each. Written
+// into a sheet that keeps the calls: the rows and the merges and borders go
+// in a few bulk calls, and a stop asked for while reading a row, writing a
+// block of rows or a block of ranges ends the fill before its next write.
+void TstRepIOGuest::stopPoints_data()
+{
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<QStringList>("lastCalls");
+    QTest::newRow("no stop") << QString() << QStringList{};
+    QTest::newRow("reading a row") << "step" << QStringList{"setCell 1 1"};
+    QTest::newRow("first block of rows") << "setValues" << QStringList{"setValues 6 1 250"};
+    QTest::newRow("first block of ranges")
+        << "mergeEach" << QStringList{"mergeEach 200", "setBordersEach 200"};
+}
+
+void TstRepIOGuest::stopPoints()
+{
+    QFETCH(QString, stopAt);
+    QFETCH(QStringList, lastCalls);
+    Request r;
+    r.d1 = r.d2 = r.dEnd = QDate(2024, 3, 12);
+    const guestlog::PeriodResult period = guestlog::reportPeriod(r);
+    QVERIFY(period.ok());
+    testsupport::RecordingSheet sheet;
+    bool asked = false;
+    const auto ask = [&](const QString& at) {
+        if (!asked && at == stopAt) {
+            asked = true;
+            requestTermination();
+        }
+    };
+    sheet.onCall = [&](const QString& call) { ask(call.section(u' ', 0, 0)); };
+    Progress progress;
+    progress.step = [&] { ask(QStringLiteral("step")); };
+    bool stopped = false;
+    try {
+        guestlog::JournalRun run(*m_f.journal);
+        repioguest::fill(run, sheet, r, period.period, QDateTime(r.dEnd, r.tEnd), progress);
+    } catch (const StopRequested&) {
+        stopped = true;
+    }
+    clearTerminationRequest();
+    QCOMPARE(stopped, !stopAt.isEmpty());
+    if (stopped) {
+        QCOMPARE(sheet.calls.mid(sheet.calls.size() - lastCalls.size()), lastCalls);
+        return;
+    }
+    QCOMPARE(sheet.rowsWritten, 300);
+    QCOMPARE(sheet.cleared.size(), 60);
+    QCOMPARE(sheet.merged.size(), 300);
+    QCOMPARE(sheet.bordered, sheet.merged);
+    QCOMPARE(sheet.merged.first(), QStringLiteral("A6:A10"));
+    QCOMPARE(sheet.merged.last(), QStringLiteral("E301:E305"));
+    // Many ranges to a call: a few calls for 60 blocks.
+    QCOMPARE(sheet.count(QStringLiteral("setValues")), 2);
+    QCOMPARE(sheet.count(QStringLiteral("mergeEach")), 2);
+    QCOMPARE(sheet.count(QStringLiteral("clearEach")), 1);
 }
 
 QTEST_MAIN(TstRepIOGuest)

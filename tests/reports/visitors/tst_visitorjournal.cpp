@@ -4,6 +4,7 @@
 
 #include "guestfixture.h"
 
+#include "reports/passages/passages.h"
 #include "reports/visitors/visitorjournal.h"
 #include "shared/timefield.h"
 #include "support/localzone.h"
@@ -59,6 +60,7 @@ private slots:
     void useWindowAndEvents();
     void lastMinuteCounts_data();
     void lastMinuteCounts();
+    void sameMinuteReissue();
     void zonelessTimesRead_data();
     void zonelessTimesRead();
     void texts();
@@ -373,6 +375,52 @@ void TstVisitorJournal::lastMinuteCounts()
     }
     QCOMPARE(ns, rows);
     QCOMPARE(got, events);
+}
+
+// 08.03.2024: card 510 given back at 10:20:10.5 and issued again at 10:20:40
+// to the next visitor. The first visitor's exits at 10:20:08 and at his
+// return's moment (the collector) are his; the second's window starts after
+// the return, whether or not the first visitor's row is in the report.
+void TstVisitorJournal::sameMinuteReissue()
+{
+    const auto on8 = [](int h, int m, int s, int ms = 0) {
+        return QDateTime(QDate(2024, 3, 8), QTime(h, m, s, ms));
+    };
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (10, 1010, "
+                                 "'00001010', 'x', 3)"));
+    guestfixture::journal(*m_db, 12, QStringLiteral("510"), 1010, on8(10, 0, 5),
+                          {{QStringLiteral("DT_RETURN"), on8(10, 20, 10, 500)}});
+    guestfixture::journal(*m_db, 13, QStringLiteral("510"), 1010, on8(10, 20, 40));
+    guestfixture::log(*m_db, 10, on8(9, 59, 0), 7, 100, QStringLiteral("Проходная"));
+    guestfixture::log(*m_db, 10, on8(10, 20, 8), 8, 100, QStringLiteral("Проходная"));
+    guestfixture::log(*m_db, 10, on8(10, 20, 10, 500), 8, 100, QStringLiteral("Проходная"));
+    guestfixture::log(*m_db, 10, on8(10, 20, 50), 7, 100, QStringLiteral("Проходная"));
+    VisitorJournal journal(*m_db, m_session, m_plants);
+    JournalRun run(journal);
+    JournalStatement s;
+    s.period = {on8(0, 0, 0), on8(23, 59, 0)};
+    s.filter.add(QStringLiteral(")"));
+    s.order = QStringLiteral("order by DT");
+    const QList<JournalRow> rows = run.rows(s);
+    QCOMPARE(rows.size(), 2);
+    const auto times = [&](const UseWindow& w) {
+        QStringList got;
+        for (const PassageEvent& e : eventsOf(run, w, false))
+            got << e.DT.toString(QStringLiteral("hh:mm:ss.zzz"));
+        return got;
+    };
+    const QDateTime bound = on8(23, 59, 0);
+    // Both rows in one report, and the second one alone.
+    const QList<std::optional<UseWindow>> both = run.useWindows(rows, bound);
+    QVERIFY(both.at(0) && both.at(1));
+    QCOMPARE(times(*both.at(0)), (QStringList{"10:20:08.000", "10:20:10.500"}));
+    for (const std::optional<UseWindow>& second : {both.at(1), windowOf(run, rows.at(1), bound)}) {
+        QVERIFY(second);
+        QVERIFY(passages::earlier(db::Timestamp::fromDateTime(on8(10, 20, 10, 500)), second->start));
+        QCOMPARE(times(*second), QStringList{"10:20:50.000"});
+    }
+    // The first visitor's window alone is not moved: no return before it.
+    QCOMPARE(windowOf(run, rows.at(0), bound)->start.toDateTime(), on8(10, 0, 0));
 }
 
 // A pass issued in the spring-forward hour of the local zone is read with
