@@ -2,6 +2,7 @@
 
 #include "core/base/bookwindow.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/messages.h"
@@ -68,9 +69,9 @@ TFCardHold::TFCardHold(db::Database& database, IMessages& messages, IErrorReport
     layout->addWidget(Grid, 1);
 
     auto* edit = new QFormLayout;
-    ComboDoor = new QComboBox(this);
+    ComboDoor = bookBox(this);
     ComboDoor->setObjectName(QStringLiteral("ComboDoor"));
-    ComboEvent = new QComboBox(this);
+    ComboEvent = bookBox(this);
     ComboEvent->setObjectName(QStringLiteral("ComboEvent"));
     edit->addRow(QStringLiteral("Подобъект, на котором находится устройство"), ComboDoor);
     edit->addRow(QStringLiteral("Событие при возврате карты"), ComboEvent);

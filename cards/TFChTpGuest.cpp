@@ -2,6 +2,7 @@
 
 #include "core/data/scopedsql.h"
 #include "core/data/session.h"
+#include "shared/bookbox.h"
 #include "shared/captionroom.h"
 #include "shared/db.h"
 #include "shared/messages.h"
@@ -16,8 +17,8 @@ TFChTpGuest::TFChTpGuest(db::Database& database, const TOperatorSession& session
     : QDialog(parent), m_messages(messages)
 {
     setWindowTitle(QStringLiteral("Выберите тип гостевой карты"));
-    CBType = new QComboBox(this);
-    CBPlant = new QComboBox(this);
+    CBType = bookBox(this);
+    CBPlant = bookBox(this);
     db::Transaction tr(database, db::Transaction::ReadOnly);
     for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(freecardsql::QGuestTypes)))
         CBType->addItem(r[1].toString(), r[0]);

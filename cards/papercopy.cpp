@@ -52,6 +52,8 @@ bool WorkingCopy::reserve(const QString& prefix, QString* error)
 
 bool ready(IMessages& messages, Printing& printing, const QString& exeDir, const QString& templateName)
 {
+    if (printing.printerReady && !printing.printerReady())
+        return false;
     if (!QFileInfo::exists(exeDir + templateName)) {
         messages.error(QStringLiteral("Шаблон пропуска (") + templateName + QStringLiteral(") не найден!"));
         return false;

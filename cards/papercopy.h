@@ -31,6 +31,10 @@ Printer defaultPrinter();
 struct Printing {
     printing::ExcelTemplateReport& excel;
     Printer print;
+    // Asked first, before anything is written: a printer there (the
+    // operator told and offered the set-up when not); false, nothing done,
+    // when there is none. Empty: not asked.
+    std::function<bool()> printerReady = {};
 };
 
 // What became of a pass: its number once journalled (empty when it was
@@ -60,8 +64,9 @@ public:
     QString path;
 };
 
-// The template (its name in the program folder exeDir) there and the
-// application started; false, told, when not.
+// The printer ready (Printing::printerReady), the template (its name in the
+// program folder exeDir) there and the application started; false, told,
+// when not.
 bool ready(IMessages& messages, Printing& printing, const QString& exeDir, const QString& templateName);
 // The copy opened: its first sheet; none, told, when it could not be.
 std::unique_ptr<printing::Sheet> open(IMessages& messages, Printing& printing, WorkingCopy& copy);

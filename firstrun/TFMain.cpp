@@ -8,6 +8,7 @@
 #include "shared/TFErrList.h"
 #include "shared/TFWait.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/connection.h"
 #include "shared/help.h"
 #include "shared/messages.h"
@@ -43,7 +44,7 @@ TFMain::TFMain(TMData& data, IMessages& messages, const QString& exeDir, QWidget
 
     Label2 = new QLabel(QStringLiteral("Тип пользователя для уволенных"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    ComboTip = new QComboBox(this);
+    ComboTip = bookBox(this);
     ComboTip->setObjectName(QStringLiteral("ComboTip"));
     ChFire = new QCheckBox(QStringLiteral("Очищать ненулевые карты выбывших сотрудников"), this);
     ChFire->setObjectName(QStringLiteral("ChFire"));

@@ -80,13 +80,19 @@ QString noPrinterText()
 
 bool printerReady(const PrintCardEnv& env, QString& gone, const std::function<bool()>& choose)
 {
+    return printerReady(env.messages, env.printer, gone, choose);
+}
+
+bool printerReady(IMessages& messages, const IPassPrinter& printer, QString& gone,
+                  const std::function<bool()>& choose)
+{
     if (gone.isEmpty()) {
-        if (env.printer.installed())
+        if (printer.installed())
             return true;
-        env.messages.warning(noPrinterText());
+        messages.warning(noPrinterText());
         return choose();
     }
-    env.messages.warning(printerGoneText(gone));
+    messages.warning(printerGoneText(gone));
     if (!choose())
         return false;
     gone.clear();

@@ -63,6 +63,9 @@ QString noPrinterText();
 // choice kept). False, nothing to print, when he does not; a choice clears
 // `gone`. Nothing is asked when a printer is there.
 bool printerReady(const PrintCardEnv& env, QString& gone, const std::function<bool()>& choose);
+// The same check on `printer`, told through `messages`.
+bool printerReady(IMessages& messages, const IPassPrinter& printer, QString& gone,
+                  const std::function<bool()>& choose);
 
 // BBPrint for layout `code`: nothing without a printer or when the operator
 // answers "Нет"; else the settings are written, the pass printed and, for an

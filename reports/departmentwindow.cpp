@@ -3,6 +3,7 @@
 #include "core/data/TDMFirm.h"
 #include "core/office/reportwindowparts.h"
 #include "core/org/TFFindDep.h"
+#include "shared/bookbox.h"
 #include "shared/db.h"
 #include "shared/progressbar.h"
 
@@ -25,7 +26,7 @@ DepartmentReportWindow::~DepartmentReportWindow() = default;
 
 QComboBox* DepartmentReportWindow::departmentBox(QWidget* parent)
 {
-    ComboDep = new QComboBox(parent);
+    ComboDep = bookBox(parent);
     ComboDep->setObjectName(QStringLiteral("ComboDep"));
     ComboDep->setMinimumContentsLength(30);
     return ComboDep;

@@ -64,9 +64,13 @@ DateField::DateField(QWidget* parent) : QLineEdit(parent), today([] { return QDa
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this));
     // Room for "dd.mm.yyyy" and the button.
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 36);
-    QAction* open = addAction(calendarIcon(palette()), QLineEdit::TrailingPosition);
-    open->setToolTip(QStringLiteral("Календарь (F4)"));
-    connect(open, &QAction::triggered, this, &DateField::showCalendar);
+    m_open = addAction(calendarIcon(palette()), QLineEdit::TrailingPosition);
+    m_open->setToolTip(calendarHint());
+    // The hint is made when it is shown: the window's F4 may change.
+    for (QObject* button : m_open->associatedObjects())
+        if (button != this)
+            button->installEventFilter(this);
+    connect(m_open, &QAction::triggered, this, &DateField::showCalendar);
     connect(this, &QLineEdit::editingFinished, this, &DateField::left);
 }
 
@@ -128,6 +132,27 @@ void DateField::showCalendar()
     m_calendar->move(at);
     m_calendar->show();
     m_calendar->setFocus(Qt::PopupFocusReason);
+}
+
+QString DateField::calendarHint() const
+{
+    const QKeySequence f4(Qt::Key_F4);
+    const QWidget* w = window();
+    for (const QAction* a : w->findChildren<QAction*>()) {
+        if (!a->isEnabled() || !a->isVisible() || !a->shortcuts().contains(f4) ||
+            a->shortcutContext() == Qt::WidgetShortcut)
+            continue;
+        QString command = a->text().remove(QLatin1Char('&'));
+        return QStringLiteral("Календарь (Alt+Вниз); F4: ") + command;
+    }
+    return QStringLiteral("Календарь (F4)");
+}
+
+bool DateField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip)
+        m_open->setToolTip(calendarHint());
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void DateField::keyPressEvent(QKeyEvent* event)

@@ -4,6 +4,8 @@
 // The operator types "dd.mm.yyyy" or "ddmmyyyy" (digits and points only; the
 // field shows "dd.mm.yyyy" once left) or picks the date in the calendar,
 // which opens at the date shown, else at today (F4, Alt+Down or the button).
+// Where the window runs a command of its own on F4, F4 runs that command and
+// the button's hint says so, naming Alt+Down for the calendar.
 // Empty is empty: date() is null. A text that is no date also gives a null
 // date but is not acceptable(): a window tells it with checkDates() before
 // it runs anything. textChanged() tells of every change, typed or picked.
@@ -53,15 +55,21 @@ public:
     QCalendarWidget* calendar() const { return m_calendar; }
     // Today for the calendar; the system's date unless the window sets its clock.
     std::function<QDate()> today;
+    // The calendar button's hint: "Календарь (F4)", or where an enabled
+    // command of the window takes F4, "Календарь (Alt+Вниз); F4: " and
+    // the command's text.
+    QString calendarHint() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void left();
     void picked(const QDate& date);
 
     QCalendarWidget* m_calendar = nullptr;
+    QAction* m_open = nullptr;
 };
 
 // Tells the first field whose text is no date ("Некорректная дата …",

@@ -4,6 +4,7 @@
 #include "core/data/TDMFirm.h"
 #include "core/data/scopedsql.h"
 #include "core/data/session.h"
+#include "shared/bookbox.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/desk/deskrules.h"
 
@@ -53,7 +54,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int maxLength)
 
 QComboBox* combo(QWidget* parent, const char* name)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = bookBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
 }

@@ -5,6 +5,7 @@
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/buttonbox.h"
 #include "shared/errorreport.h"
 #include "shared/keycaption.h"
@@ -32,7 +33,7 @@ void fillChoices(QComboBox* combo, const QList<whom::Choice>& choices)
 
 QComboBox* editableList(const QStringList& items, int length, QWidget* parent)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = bookBox(parent);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(items);
@@ -97,19 +98,19 @@ QGroupBox* VisitorFormFrame::whomBox(const QString& title, const QList<whom::Cho
     ComboTp->addItems(
         {QStringLiteral("сотрудник сторонней организации"), QStringLiteral("штатный сотрудник")});
     LDep = new QLabel(QStringLiteral("Подразделение:"), w);
-    ComboDep = new QComboBox(w);
+    ComboDep = bookBox(w);
     fillChoices(ComboDep, deps);
     for (int i = 1; i <= deps.size(); ++i)
         ComboDep->setItemData(i, deps.at(i - 1).plant, Qt::UserRole + 1);
     SBFind = new QToolButton(w);
     SBFind->setText(QStringLiteral("..."));
     SBFind->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
-    ComboAlOrg = new QComboBox(w);
+    ComboAlOrg = bookBox(w);
     fillChoices(ComboAlOrg, alienOrgs);
     LPlant = new QLabel(QStringLiteral("Предприятие:"), w);
-    ComboPlant = new QComboBox(w);
+    ComboPlant = bookBox(w);
     fillChoices(ComboPlant, plants);
-    ComboFio = new QComboBox(w);
+    ComboFio = bookBox(w);
     m_whomGrid = new QGridLayout(w);
     m_whomGrid->addWidget(new QLabel(QStringLiteral("Тип:"), w), 0, 0);
     m_whomGrid->addWidget(ComboTp, 0, 1, 1, 2);

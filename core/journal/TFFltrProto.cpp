@@ -3,6 +3,7 @@
 #include "core/data/TMainDM.h"
 #include "core/data/cardcode.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/buttonbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
@@ -28,7 +29,7 @@ namespace
 
 QComboBox* lookup(const QStringList& values, QWidget* parent)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = bookBox(parent);
     combo->addItem(QString());
     combo->addItems(values);
     combo->setMinimumContentsLength(30);

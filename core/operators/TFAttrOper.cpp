@@ -4,6 +4,7 @@
 #include "core/data/TMainDM.h"
 #include "core/operators/operators.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/codec.h"
 #include "shared/messages.h"
 
@@ -83,11 +84,8 @@ TFAttrOper::TFAttrOper(TMainDM& dm, IMessages& messages, QWidget* parent)
     EPass2->setEchoMode(QLineEdit::Password);
     ChSAdm = new QCheckBox(QStringLiteral("СуперАдмин"), this);
     ChSAdm->setObjectName(QStringLiteral("ChSAdm"));
-    ComboPlant = new QComboBox(this);
+    ComboPlant = bookBox(this);
     ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
-    // The box takes the window's width, not its longest enterprise name's.
-    ComboPlant->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboPlant->setMinimumContentsLength(20);
     {
         db::Transaction tr(m_dm.database(), db::Transaction::ReadOnly);
         for (const QVariantList& r : db::selectAll(tr, QString::fromUtf8(firmsql::QPlant)))

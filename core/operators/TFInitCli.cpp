@@ -2,6 +2,7 @@
 
 #include "core/data/session.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/buttonbox.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -29,7 +30,7 @@ TFInitCli::TFInitCli(db::Database& database, TOperatorSession& session, IMessage
     auto* picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(48, 48));
 
-    ComboSt = new QComboBox(this);
+    ComboSt = bookBox(this);
     ComboSt->setObjectName(QStringLiteral("ComboSt"));
     ComboSt->setMaxVisibleItems(14);
     ComboSt->setMinimumWidth(200);

@@ -1,6 +1,7 @@
 #include "core/org/TFNewLevel.h"
 
 #include "core/data/session.h"
+#include "shared/bookbox.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -25,13 +26,13 @@ TFNewLevel::TFNewLevel(db::Database& database, const TOperatorSession& session, 
 {
     setObjectName(QStringLiteral("FNewLevel"));
     setWindowTitle(QStringLiteral("Новый уровень"));
-    ComboPlant = new QComboBox(this);
+    ComboPlant = bookBox(this);
     ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
     GB = new QGroupBox(QStringLiteral("Выберите подразделение"), this);
     GB->setObjectName(QStringLiteral("GB"));
     ChStr = new QCheckBox(QStringLiteral("Показывать только те, которых нет в структуре"), GB);
     ChStr->setObjectName(QStringLiteral("ChStr"));
-    ComboDep = new QComboBox(GB);
+    ComboDep = bookBox(GB);
     ComboDep->setObjectName(QStringLiteral("ComboDep"));
     ComboDep->setMaxVisibleItems(14);
     ComboDep->setMinimumWidth(360);

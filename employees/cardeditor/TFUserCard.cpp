@@ -20,6 +20,7 @@
 #include "photo/TFLPhoto.h"
 #include "photo/pictops.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/fieldtext.h"
@@ -93,7 +94,7 @@ QPlainTextEdit* memo(QWidget* parent, const char* name, int maxLength)
 
 QComboBox* combo(QWidget* parent, const char* name)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = bookBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
 }

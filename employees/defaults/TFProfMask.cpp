@@ -7,6 +7,7 @@
 #include "core/org/plants.h"
 #include "employees/defaults/staffing.h"
 #include "shared/TFWait.h"
+#include "shared/bookbox.h"
 #include "shared/messages.h"
 
 #include <QComboBox>
@@ -22,9 +23,9 @@ TFProfMask::TFProfMask(TMainDM& dm, IMessages& messages, QWidget* parent)
     setObjectName(QStringLiteral("FProfMask"));
     setWindowTitle(QStringLiteral("Присвоение маски проходов по умолчанию по коду профессии"));
     const TOperatorSession& session = dm.session();
-    ComboPlant = new QComboBox(this);
+    ComboPlant = bookBox(this);
     ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
-    ComboProf = new QComboBox(this);
+    ComboProf = bookBox(this);
     ComboProf->setObjectName(QStringLiteral("ComboProf"));
     Doors = new DoorCheckList(this);
     auto* buttons = new QDialogButtonBox(this);

@@ -6,6 +6,7 @@
 #include "core/org/TFFindDep.h"
 #include "employees/group/adddoor.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/progressbar.h"
@@ -37,7 +38,7 @@ TFAddDoor::TFAddDoor(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, const 
     auto* doorBox = new QGroupBox(QStringLiteral("Разрешить доступ"), this);
     auto* doorRow = new QHBoxLayout(doorBox);
     doorRow->addWidget(new QLabel(QStringLiteral("в дверь"), doorBox));
-    ComboD = new QComboBox(doorBox);
+    ComboD = bookBox(doorBox);
     ComboD->setObjectName(QStringLiteral("ComboD"));
     doorRow->addWidget(ComboD, 1);
     layout->addWidget(doorBox);
@@ -50,13 +51,13 @@ TFAddDoor::TFAddDoor(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, const 
     RBList = new QRadioButton(QStringLiteral("выбранным сотрудникам"), this);
     for (QRadioButton* b : {RBType, RBDep, RBOrg, RBList})
         m_choice->addButton(b);
-    ComboT = new QComboBox(this);
+    ComboT = bookBox(this);
     ComboT->setObjectName(QStringLiteral("ComboT"));
-    ComboDep = new QComboBox(this);
+    ComboDep = bookBox(this);
     ComboDep->setObjectName(QStringLiteral("ComboDep"));
     SBFindDep = new QPushButton(QStringLiteral("Поиск подразделения в структуре предприятия"), this);
     SBFindDep->setObjectName(QStringLiteral("SBFindDep"));
-    ComboOrg = new QComboBox(this);
+    ComboOrg = bookBox(this);
     ComboOrg->setObjectName(QStringLiteral("ComboOrg"));
     LBName = new QListWidget(this);
     LBName->setObjectName(QStringLiteral("LBName"));

@@ -7,6 +7,7 @@
 #include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -51,11 +52,8 @@ TFListDubl::TFListDubl(const Services& services, TDMOper& oper, QWidget* parent)
     RBStaff = new QRadioButton(QStringLiteral("только по штатным"), kinds);
     RBOutside = new QRadioButton(QStringLiteral("только по сторонним и подрядчикам"), kinds);
     RBPlant = new QRadioButton(QStringLiteral("по предприятию"), kinds);
-    ComboPlant = new QComboBox(kinds);
+    ComboPlant = bookBox(kinds);
     ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
-    // The box takes the window's width, not its longest enterprise name's.
-    ComboPlant->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboPlant->setMinimumContentsLength(20);
     kindLayout->addWidget(RBAll, 0, 0);
     kindLayout->addWidget(RBStaff, 1, 0);
     kindLayout->addWidget(RBOutside, 2, 0);

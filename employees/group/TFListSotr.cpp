@@ -6,6 +6,7 @@
 #include "core/org/TFFindDep.h"
 #include "shared/TFWait.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/personname.h"
@@ -91,7 +92,7 @@ TFListSotr::TFListSotr(TMainDM& dm, TDMFirm& firm, const QTreeWidget* tree, cons
     SBAddAll = new QToolButton(this);
     SBAddAll->setObjectName(QStringLiteral("SBAddAll"));
     SBAddAll->setArrowType(Qt::RightArrow);
-    ComboDep = new QComboBox(this);
+    ComboDep = bookBox(this);
     ComboDep->setObjectName(QStringLiteral("ComboDep"));
     SBFindDep = new QPushButton(QStringLiteral("Поиск подразделения"), this);
     SBFindDep->setObjectName(QStringLiteral("SBFindDep"));

@@ -1,6 +1,7 @@
 #include "employees/group/TFStOrg.h"
 
 #include "employees/group/groupload.h"
+#include "shared/bookbox.h"
 #include "shared/captionroom.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -89,7 +90,7 @@ TFStOrg::TFStOrg(db::Database& database, IniFile& ini, const QString& exeDir, IM
     layout->addLayout(folderRow(this, DirL, SBDir, chooseFolder));
     layout->addWidget(
         new QLabel(QStringLiteral("Выберите тип пользователя для загружаемых сотрудников"), this));
-    ComboTip = new QComboBox(this);
+    ComboTip = bookBox(this);
     ComboTip->setObjectName(QStringLiteral("ComboTip"));
     layout->addWidget(ComboTip);
     QDialogButtonBox* buttons = buttonRow(this, QStringLiteral("Обработать"), BBOk, BBCancel);

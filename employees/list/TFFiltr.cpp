@@ -1,6 +1,7 @@
 #include "employees/list/TFFiltr.h"
 
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/datefield.h"
 #include "shared/keycaption.h"
 #include "shared/messages.h"
@@ -25,10 +26,7 @@ namespace
 
 QComboBox* lookupBox(const QList<QPair<int, QString>>& items, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
-    // The box takes the window's width, not its longest name's.
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(20);
+    auto* box = bookBox(parent);
     for (const auto& item : items)
         box->addItem(item.second, item.first);
     box->setCurrentIndex(-1);

@@ -6,6 +6,7 @@
 #include "core/office/reportwindowparts.h"
 #include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
@@ -50,7 +51,7 @@ TFRepDep::TFRepDep(const Services& services, TDMFirm& firm, const QTreeWidget* m
     layout->addWidget(kinds);
 
     auto* fired = new QGroupBox(QStringLiteral("Тип пользователя для уволенных сотрудников"), this);
-    ComboTp = new QComboBox(fired);
+    ComboTp = bookBox(fired);
     ComboTp->setObjectName(QStringLiteral("ComboTp"));
     (new QHBoxLayout(fired))->addWidget(ComboTp);
     layout->addWidget(fired);

@@ -6,6 +6,7 @@
 #include "core/office/reportwindowparts.h"
 #include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -40,7 +41,7 @@ TFRepInOut::TFRepInOut(const Services& services, TDMFirm& firm, const QTreeWidge
     RBOrg = new QRadioButton(QStringLiteral("по организации"), kinds);
     RBOrg->setObjectName(QStringLiteral("RBOrg"));
     departmentBox(kinds);
-    ComboOrg = new QComboBox(kinds);
+    ComboOrg = bookBox(kinds);
     ComboOrg->setObjectName(QStringLiteral("ComboOrg"));
     ComboOrg->setMinimumContentsLength(30);
     BBFind = new QPushButton(kinds);

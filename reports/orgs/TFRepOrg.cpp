@@ -6,6 +6,7 @@
 #include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 
@@ -35,7 +36,7 @@ TFRepOrg::TFRepOrg(const Services& services, QWidget* parent)
     RBAll->setObjectName(QStringLiteral("RBAll"));
     RBOrg = new QRadioButton(QStringLiteral("по организации"), group);
     RBOrg->setObjectName(QStringLiteral("RBOrg"));
-    ComboOrg = new QComboBox(group);
+    ComboOrg = bookBox(group);
     ComboOrg->setObjectName(QStringLiteral("ComboOrg"));
     ComboOrg->setMinimumContentsLength(30);
     groupLayout->addWidget(RBAll, 0, 0);

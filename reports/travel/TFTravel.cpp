@@ -6,6 +6,7 @@
 #include "reports/travel/travel.h"
 #include "shared/TFErrList.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -57,9 +58,9 @@ TFTravel::TFTravel(const Services& services, QWidget* parent)
 
     auto* who = new QGroupBox(QStringLiteral("Сотрудник"), this);
     auto* whoLayout = new QGridLayout(who);
-    ComboSotr = new QComboBox(who);
+    ComboSotr = bookBox(who);
     ComboSotr->setObjectName(QStringLiteral("ComboSotr"));
-    ComboTab = new QComboBox(who);
+    ComboTab = bookBox(who);
     ComboTab->setObjectName(QStringLiteral("ComboTab"));
     whoLayout->addWidget(new QLabel(QStringLiteral("ФИО"), who), 0, 0);
     whoLayout->addWidget(ComboSotr, 0, 1);

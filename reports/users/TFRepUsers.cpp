@@ -7,6 +7,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/TFProgress.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/inifile.h"
@@ -61,10 +62,10 @@ TFRepUsers::TFRepUsers(const Services& services, TDMOper& oper, QWidget* parent)
         RG->addButton(b, i);
         modeLayout->addWidget(b, i, 0);
     }
-    ComboDep = new QComboBox(modes);
+    ComboDep = bookBox(modes);
     ComboDep->setObjectName(QStringLiteral("ComboDep"));
     ComboDep->setMinimumContentsLength(25);
-    ComboPlant = new QComboBox(modes);
+    ComboPlant = bookBox(modes);
     ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
     ComboPlant->setMinimumContentsLength(25);
     modeLayout->addWidget(ComboDep, 2, 1);
@@ -76,11 +77,11 @@ TFRepUsers::TFRepUsers(const Services& services, TDMOper& oper, QWidget* parent)
     auto* onlyLayout = new QGridLayout(only);
     ChTp = new QCheckBox(QStringLiteral("людей с типом пользователя"), only);
     ChTp->setObjectName(QStringLiteral("ChTp"));
-    ComboTp = new QComboBox(only);
+    ComboTp = bookBox(only);
     ComboTp->setObjectName(QStringLiteral("ComboTp"));
     ChDoor = new QCheckBox(QStringLiteral("только тех,  кто имеет доступ к"), only);
     ChDoor->setObjectName(QStringLiteral("ChDoor"));
-    ComboDoor = new QComboBox(only);
+    ComboDoor = bookBox(only);
     ComboDoor->setObjectName(QStringLiteral("ComboDoor"));
     onlyLayout->addWidget(ChTp, 0, 0);
     onlyLayout->addWidget(ComboTp, 0, 1);

@@ -7,6 +7,7 @@
 #include "core/org/TFFindDep.h"
 #include "printing/spreadsheet.h"
 #include "reports/visitors/repguest.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 
@@ -55,7 +56,7 @@ TFRepVGuest::TFRepVGuest(const Services& services, TDMFirm& firm, TDMOper& oper,
         return b;
     };
     auto combo = [filters](const QString& name) {
-        auto* c = new QComboBox(filters);
+        auto* c = bookBox(filters);
         c->setObjectName(name);
         c->setMinimumContentsLength(30);
         return c;

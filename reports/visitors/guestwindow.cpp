@@ -5,6 +5,7 @@
 #include "core/data/session.h"
 #include "shared/TFProgress.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -116,7 +117,7 @@ QGroupBox* plantGroup(QWidget* parent, const QString& title, QComboBox*& combo, 
 {
     auto* box = new QGroupBox(title, parent);
     auto* layout = new QHBoxLayout(box);
-    combo = new QComboBox(box);
+    combo = bookBox(box);
     combo->setObjectName(QStringLiteral("ComboPlant"));
     combo->setMinimumContentsLength(30);
     clear = new QToolButton(box);

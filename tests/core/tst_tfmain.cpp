@@ -651,6 +651,8 @@ void TstTFMain::commandTable()
         const mainmenu::Item* i = mainmenu::item(QString::fromLatin1(name));
         return !i || !i->parent || f.window->item(QString::fromLatin1(i->parent))->isVisible();
     };
+    testsupport::nameCommands(rows);
+    testsupport::nameCommands({{"mnuHelp", Qt::Key_F1, "Справка"}, {"NImpExp", Qt::Key_F9, "", "SBImpExp"}});
     const auto checkAll = [&](const QString& impExp) {
         for (const testsupport::Command& c : rows) {
             if (!underShownMenu(c.action))

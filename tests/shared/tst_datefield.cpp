@@ -1,12 +1,16 @@
 // The one date field of the program: what a text reads as, what typing
 // leaves, the calendar and the refusal of a text that is no date.
 
+#include "shared/actionbutton.h"
 #include "shared/application.h"
 #include "shared/datefield.h"
 #include "shared/messages.h"
 
 #include <QCalendarWidget>
+#include <QDialog>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace
@@ -29,6 +33,7 @@ private slots:
     void calendarOpensAtTodayOrTheDateShown();
     void pickedDateIsShown();
     void notADateIsToldBeforeAnythingRuns();
+    void hintNamesWhatF4Does();
 };
 
 void TstDateField::reads_data()
@@ -153,6 +158,49 @@ void TstDateField::notADateIsToldBeforeAnythingRuns()
     third.setText(QStringLiteral("14032026"));
     QVERIFY(checkDates(messages, {&first, &second, &third}));
     QVERIFY(messages.shown.isEmpty());
+}
+
+// Where a command of the window takes F4, F4 runs it and the calendar
+// button's hint says so and names Alt+Down; a disabled or hidden command
+// leaves F4 to the calendar, and the hint follows when it is shown.
+void TstDateField::hintNamesWhatF4Does()
+{
+    QDialog window;
+    auto* field = new DateField(&window);
+    (new QVBoxLayout(&window))->addWidget(field);
+    field->today = [] { return Today; };
+    int runs = 0;
+    QAction* photo =
+        addCommand(&window, QStringLiteral("Назначить фото - F4"), Qt::Key_F4, [&runs] { ++runs; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+
+    const QString taken = QStringLiteral("Календарь (Alt+Вниз); F4: Назначить фото - F4");
+    QCOMPARE(field->calendarHint(), taken);
+    QTest::keyClick(field, Qt::Key_F4);
+    QCOMPARE(runs, 1);
+    QVERIFY(!field->calendar());
+    QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(field->calendar() && field->calendar()->isVisible());
+    field->calendar()->hide();
+
+    QToolButton* button = field->findChild<QToolButton*>();
+    QVERIFY(button);
+    const auto hintShown = [button] {
+        QHelpEvent e(QEvent::ToolTip, QPoint(1, 1), button->mapToGlobal(QPoint(1, 1)));
+        QCoreApplication::sendEvent(button, &e);
+        return button->toolTip();
+    };
+    QCOMPARE(hintShown(), taken);
+    photo->setEnabled(false);
+    QCOMPARE(hintShown(), QStringLiteral("Календарь (F4)"));
+    photo->setEnabled(true);
+    photo->setVisible(false);
+    QCOMPARE(hintShown(), QStringLiteral("Календарь (F4)"));
+    photo->setVisible(true);
+    QCOMPARE(hintShown(), taken);
 }
 
 QTEST_MAIN(TstDateField)

@@ -7,10 +7,13 @@
 // disabled, then hidden, neither runs anything. While a row presses keys, a
 // run of another command, a window or dialog that opens (closed at once) or
 // a message the window shows fails the row: that is a second path that
-// bypasses the action. Runs go to commandprobe's observer, so nothing a
-// command does is run. An action not made by addCommand cannot be run
-// that way: it is tried disabled and hidden only, its runs counted by its
-// signal, and a warning names it.
+// bypasses the action. In each of the three states every other key of
+// otherKeys() that no row of the table names is pressed once too: a command
+// it runs (one no row names, or a named one by a key not its own), a window
+// it opens or a message it shows fails the row. Runs go to commandprobe's
+// observer, so nothing a command does is run. An action not made by
+// addCommand cannot be run that way: it is tried disabled and hidden only,
+// its runs counted by its signal, and a warning names it.
 
 #include "shared/actionbutton.h"
 #include "shared/messages.h"
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QList>
 #include <QPointer>
@@ -33,12 +37,68 @@
 namespace testsupport
 {
 
+// The keys a table presses besides its rows' own: F2-F12 alone and with
+// Ctrl, Shift and Alt; Insert, Ctrl+Del, Return, Esc, Ctrl+F, Ctrl+P and
+// Ctrl+S.
+inline const QList<QKeyCombination>& otherKeys()
+{
+    static const QList<QKeyCombination> keys = [] {
+        QList<QKeyCombination> k;
+        for (int f = Qt::Key_F2; f <= Qt::Key_F12; ++f)
+            for (const Qt::KeyboardModifier m :
+                 {Qt::NoModifier, Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier})
+                k << QKeyCombination(m, Qt::Key(f));
+        k << QKeyCombination(Qt::Key_Insert) << QKeyCombination(Qt::ControlModifier, Qt::Key_Delete)
+          << QKeyCombination(Qt::ControlModifier, Qt::Key_F)
+          << QKeyCombination(Qt::ControlModifier, Qt::Key_P)
+          << QKeyCombination(Qt::ControlModifier, Qt::Key_S) << QKeyCombination(Qt::Key_Return)
+          << QKeyCombination(Qt::Key_Escape);
+        return k;
+    }();
+    return keys;
+}
+
+namespace detail
+{
+// The rows of the table being run: the actions and keys they name. Made
+// anew by addCommandColumns, grown by each row added, and valid for the
+// test function whose table it is; checkCommands adds its list while it
+// runs.
+struct NamedRows {
+    QString function;
+    QStringList actions;
+    QList<QKeySequence> keys;
+};
+inline NamedRows& namedRows()
+{
+    static NamedRows rows;
+    return rows;
+}
+inline QString testFunction()
+{
+    QString f = QString::fromLatin1(QTest::currentTestFunction());
+    if (f.endsWith(QLatin1String("_data")))
+        f.chop(5);
+    return f;
+}
+inline void nameRow(const QString& action, const QKeySequence& key)
+{
+    NamedRows& r = namedRows();
+    if (r.function != testFunction())
+        r = {testFunction(), {}, {}};
+    r.actions << action;
+    if (!key.isEmpty())
+        r.keys << key;
+}
+} // namespace detail
+
 // The columns: action (QString: the action's object name), key
 // (QKeySequence: empty for a command without one), caption (QString: the
 // action's text without "&") and button (QString: the object name of its
 // button; empty for a command without one).
 inline void addCommandColumns()
 {
+    detail::namedRows() = {detail::testFunction(), {}, {}};
     QTest::addColumn<QString>("action");
     QTest::addColumn<QKeySequence>("key");
     QTest::addColumn<QString>("caption");
@@ -51,6 +111,7 @@ inline QTestData& addCommandRow(const char* action, const QKeySequence& key, con
                                 const char* button = "", const char* mode = nullptr)
 {
     QTestData& row = mode ? QTest::addRow("%s: %s", mode, action) : QTest::addRow("%s", action);
+    detail::nameRow(QString::fromLatin1(action), key);
     return row << QString::fromLatin1(action) << key << QString::fromUtf8(caption)
                << QString::fromLatin1(button);
 }
@@ -132,11 +193,12 @@ public:
     QList<const QAction*> runs;
     int signalled = 0; // triggered, of an action not made by addCommand
     QStringList opened;
+    bool paused = false; // a window shown meanwhile is the test's own
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() != QEvent::Show || !o->isWidgetType())
+        if (paused || e->type() != QEvent::Show || !o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
         if (!w->isWindow() || w->windowType() == Qt::ToolTip)
@@ -159,6 +221,44 @@ protected:
 private:
     const ScriptedMessages* m_messages;
     qsizetype m_said = 0;
+};
+
+// One press and release of `key` on `widget`, shortcuts first, as a
+// keyboard gives it; silent when nothing takes it.
+inline void pressKey(QWidget* widget, QKeyCombination key)
+{
+    const Qt::Key k = key.key();
+    const Qt::KeyboardModifiers m = key.keyboardModifiers();
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, k, m);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(widget, e.timestamp(), k, m))
+            continue;
+        QApplication::sendEvent(widget, &e);
+    }
+}
+
+// While it lives, a dialog's own Esc and Return (closing it, its default
+// button) do not reach it: they are no commands, and the window stays open
+// for the keys after them. Whatever takes the key before the dialog, a
+// shortcut, the focus widget or its parents, still does.
+class DialogKeysHeld : public QObject
+{
+public:
+    explicit DialogKeysHeld(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~DialogKeysHeld() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != m_window->window() || !qobject_cast<QDialog*>(o) || e->type() != QEvent::KeyPress)
+            return false;
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        return k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter;
+    }
+
+private:
+    QWidget* m_window;
 };
 
 // Puts back an action's state on leaving, a failed check included.
@@ -213,7 +313,67 @@ inline void checkCommand(QWidget* window, const QString& name, const QKeySequenc
     // A dialog takes Esc and Enter itself when no command does.
     const bool dialogKey = key == QKeySequence(Qt::Key_Escape) || key == QKeySequence(Qt::Key_Return) ||
                            key == QKeySequence(Qt::Key_Enter);
+    // The keys no row names, this one's included when it is not in a table.
+    const detail::NamedRows& rows = detail::namedRows();
+    const bool inTable = rows.function == detail::testFunction() && rows.actions.contains(name);
+    const QStringList namedActions = inTable ? rows.actions : QStringList{name};
+    const QList<QKeySequence> namedKeys = inTable ? rows.keys : QList<QKeySequence>{key};
+    QList<QKeyCombination> others;
+    for (const QKeyCombination k : otherKeys())
+        if (!namedKeys.contains(QKeySequence(k)))
+            others << k;
+    const auto pressOthers = [&](const char* state) {
+        const detail::DialogKeysHeld held(window);
+        for (const QKeyCombination k : others) {
+            watch.clear();
+            detail::pressKey(focus, k);
+            // A pop-up of the focus widget's own (a list, a calendar) is no
+            // command; it is closed before the next key.
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            // A dialog's own Return or Esc (its field's, its default
+            // button's) may close it: no command; it is opened again.
+            QWidget* top = window->window();
+            if (!top->isVisible()) {
+                watch.paused = true;
+                top->show();
+                top->activateWindow();
+                const bool active = QTest::qWaitForWindowActive(top);
+                watch.paused = false;
+                QVERIFY(active);
+                focus->setFocus();
+            }
+            const QKeySequence pressed(k);
+            // Return on a button with the focus clicks it.
+            const auto* focusButton = qobject_cast<const QAbstractButton*>(focus);
+            const bool clicks = focusButton && (k == QKeyCombination(Qt::Key_Return));
+            const auto ownKey = [&](const QAction* a) {
+                return a->shortcuts().contains(pressed) || (clicks && buttonAction(focusButton) == a);
+            };
+            QStringList f;
+            for (const QAction* a : watch.runs)
+                if (!namedActions.contains(a->objectName()))
+                    f << QStringLiteral("ran %1 (\"%2\"), which no row names")
+                             .arg(a->objectName(), a->text());
+                else if (!ownKey(a))
+                    f << QStringLiteral("ran %1 (\"%2\"), not its key").arg(a->objectName(), a->text());
+            if (watch.signalled && !ownKey(action))
+                f << QStringLiteral("ran %1 (\"%2\"), not its key").arg(name, action->text());
+            for (const QString& w : watch.opened)
+                if (!w.startsWith(QLatin1String("QCalendarWidget")) &&
+                    !w.startsWith(QLatin1String("QComboBoxPrivateContainer")))
+                    f << QStringLiteral("opened %1").arg(w);
+            for (const QString& t : watch.said())
+                f << QStringLiteral("showed \"%1\"").arg(t);
+            QVERIFY2(f.isEmpty(), qPrintable(QStringLiteral("%1 with %2 %3: %4")
+                                                 .arg(pressed.toString(), name, QString::fromLatin1(state),
+                                                      f.join(QStringLiteral("; ")))));
+        }
+    };
     const auto tryAll = [&](const char* state, int expected) {
+        pressOthers(state);
+        if (QTest::currentTestFailed())
+            return;
         if (!key.isEmpty() && (expected > 0 || !dialogKey)) {
             watch.clear();
             QTest::keySequence(focus, key);
@@ -250,11 +410,23 @@ inline void checkCommand(QWidget* window, const QString& name, const QKeySequenc
     tryAll("hidden", 0);
 }
 
+// Names `commands` as rows of the current test function's table, for
+// checks made without one: their keys are not pressed as other keys, and
+// their runs by their own keys are no fault.
+inline void nameCommands(const QList<Command>& commands)
+{
+    for (const Command& c : commands)
+        detail::nameRow(QString::fromLatin1(c.action), c.key);
+}
+
 // Checks each of `commands` against `window` in turn (as checkCommand),
 // stopping at the first that fails.
 inline void checkCommands(QWidget* window, const QList<Command>& commands,
                           const ScriptedMessages* messages = nullptr)
 {
+    const detail::NamedRows before = detail::namedRows();
+    const auto restore = qScopeGuard([before] { detail::namedRows() = before; });
+    nameCommands(commands);
     for (const Command& c : commands) {
         checkCommand(window, QString::fromLatin1(c.action), c.key, QString::fromUtf8(c.caption),
                      QString::fromLatin1(c.button), messages);

@@ -1,6 +1,7 @@
 #include "vehicles/blacklist/TFAddAutoBlack.h"
 
 #include "core/data/session.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -35,7 +36,7 @@ TFAddAutoBlack::TFAddAutoBlack(db::Database& database, const TOperatorSession& s
     help::setHelpContext(this, 153);
     resize(560, 320);
     GBAuto = new QGroupBox(QStringLiteral("Выберите транспортное средство"), this);
-    ComboAuto = new QComboBox(GBAuto);
+    ComboAuto = bookBox(GBAuto);
     ComboAuto->setObjectName(QStringLiteral("ComboAuto"));
     ComboAuto->setMaxVisibleItems(8);
     BBBook = new QPushButton(QStringLiteral("Справочник автомобилей"), GBAuto);

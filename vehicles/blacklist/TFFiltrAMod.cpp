@@ -1,5 +1,6 @@
 #include "vehicles/blacklist/TFFiltrAMod.h"
 
+#include "shared/bookbox.h"
 #include "shared/messages.h"
 
 #include <QComboBox>
@@ -14,7 +15,7 @@ TFFiltrAMod::TFFiltrAMod(const QList<std::pair<int, QString>>& models, IMessages
     setObjectName(QStringLiteral("FFiltrAMod"));
     setWindowTitle(QStringLiteral("Фильтр"));
     auto* group = new QGroupBox(QStringLiteral("Выбирать по марке транспортного средства "), this);
-    CBModel = new QComboBox(group);
+    CBModel = bookBox(group);
     CBModel->setObjectName(QStringLiteral("CBModel"));
     CBModel->setMaxVisibleItems(14);
     CBModel->setMinimumWidth(280);

@@ -1,5 +1,6 @@
 #include "vehicles/cards/TFFiltrAC.h"
 
+#include "shared/bookbox.h"
 #include "shared/messages.h"
 
 #include <QButtonGroup>
@@ -16,7 +17,7 @@ namespace
 
 QComboBox* lookUp(const QString& name, const QStringList& items, int rows, QWidget* parent)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = bookBox(parent);
     c->setObjectName(name);
     c->addItems(items);
     c->setCurrentIndex(-1);

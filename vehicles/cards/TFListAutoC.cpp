@@ -136,10 +136,10 @@ TFListAutoC::TFListAutoC(const Services& services, QWidget* parent)
     m_find = new TFFindAC(m_messages, this);
 
     connect(Grid, &QTableView::doubleClicked, NEdit, &QAction::trigger);
-    connect(NavFirst, &QToolButton::clicked, this, [this] { setCurrentRow(0); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { setCurrentRow(std::max(0, currentRow() - 1)); });
-    connect(NavNext, &QToolButton::clicked, this, [this] { setCurrentRow(currentRow() + 1); });
-    connect(NavLast, &QToolButton::clicked, this, [this] { setCurrentRow(m_model->rowCount() - 1); });
+    addButtonCommand(this, NavFirst, [this] { setCurrentRow(0); });
+    addButtonCommand(this, NavPrior, [this] { setCurrentRow(std::max(0, currentRow() - 1)); });
+    addButtonCommand(this, NavNext, [this] { setCurrentRow(currentRow() + 1); });
+    addButtonCommand(this, NavLast, [this] { setCurrentRow(m_model->rowCount() - 1); });
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         sortBy(QString::fromLatin1(vehiclelist::columns().value(section).field));
     });

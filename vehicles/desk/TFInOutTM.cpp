@@ -10,8 +10,11 @@
 #include "core/data/session.h"
 #include "core/org/TFFindDep.h"
 #include "core/params/factors.h"
+#include "passprint/paperprinter.h"
+#include "passprint/printer.h"
 #include "printing/spreadsheet.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -192,7 +195,7 @@ TFInOutTM::VehicleBoxes TFInOutTM::vehicleBoxes(QWidget* tab, bool paper)
     b.ENum = edit(tab, paper ? "ENum" : "ENumC", 20);
     b.ENum->setValidator(boxes::plateValidator(b.ENum));
     connect(b.ENum, &QLineEdit::editingFinished, b.ENum, [e = b.ENum] { e->setText(e->text().toUpper()); });
-    b.ComboMod = new QComboBox(tab);
+    b.ComboMod = bookBox(tab);
     b.ComboMod->setObjectName(paper ? QStringLiteral("ComboMod") : QStringLiteral("ComboModC"));
     b.EOwn = edit(tab, "EOwn", 180);
     b.ETrail = edit(tab, "ETrail", 20);
@@ -203,14 +206,14 @@ TFInOutTM::VehicleBoxes TFInOutTM::vehicleBoxes(QWidget* tab, bool paper)
     b.EBr = weight(tab, "EBr");
     b.ENt = weight(tab, "ENt");
     b.EPk = weight(tab, "EPk");
-    b.ComboPart = new QComboBox(tab);
+    b.ComboPart = bookBox(tab);
     b.ComboPart->setObjectName(paper ? QStringLiteral("ComboPart") : QStringLiteral("ComboPartC"));
     b.RBDep = new QRadioButton(QStringLiteral("штатное подразделение"), tab);
     b.RBOrg = new QRadioButton(QStringLiteral("сторонняя организация"), tab);
     b.RBDep->setChecked(true);
-    b.ComboDep = new QComboBox(tab);
+    b.ComboDep = bookBox(tab);
     b.ComboDep->setObjectName(paper ? QStringLiteral("ComboDep") : QStringLiteral("ComboDepC"));
-    b.ComboOrg = new QComboBox(tab);
+    b.ComboOrg = bookBox(tab);
     b.ComboOrg->setObjectName(paper ? QStringLiteral("ComboOrg") : QStringLiteral("ComboOrgC"));
     b.EComm = edit(tab, paper ? "EComm" : "ECommC", 255);
     b.EReason = edit(tab, paper ? "EReason" : "EReasonC", 100);
@@ -330,9 +333,9 @@ void TFInOutTM::buildPaperTab()
     ETStart = timeEdit(tab, "ETStart");
     DEEnd = dateEdit(tab, "DEEnd");
     ETEnd = timeEdit(tab, "ETEnd");
-    ComboSch = new QComboBox(tab);
+    ComboSch = bookBox(tab);
     ComboSch->setObjectName(QStringLiteral("ComboSch"));
-    ComboPlant = new QComboBox(tab);
+    ComboPlant = bookBox(tab);
     ComboPlant->setObjectName(QStringLiteral("ComboPlant"));
     EBlank = edit(tab, "EBlank", 9);
     EBlank->setValidator(
@@ -392,12 +395,12 @@ void TFInOutTM::buildCardTab()
     C = vehicleBoxes(tab, false);
     DEEndC = dateEdit(tab, "DEEndC");
     ETEndC = timeEdit(tab, "ETEndC");
-    ComboSchC = new QComboBox(tab);
+    ComboSchC = bookBox(tab);
     ComboSchC->setObjectName(QStringLiteral("ComboSchC"));
     SELevel = new QSpinBox(tab);
     SELevel->setObjectName(QStringLiteral("SELevel"));
     SELevel->setRange(1, cardlevel::maximum(m_env.desk.session.Use256Levels));
-    ComboPlantC = new QComboBox(tab);
+    ComboPlantC = bookBox(tab);
     ComboPlantC->setObjectName(QStringLiteral("ComboPlantC"));
     ECardNum = edit(tab, "ECardNum");
     ECardNum->setReadOnly(true);
@@ -832,7 +835,10 @@ void TFInOutTM::BBImitClick(bool toGoodsTab)
         if (!m_excel)
             m_excel =
                 std::make_unique<printing::ExcelTemplateReport>(m_env.starter, printing::ReleaseKind::Quit);
-        paperpass::Printing printing{*m_excel, printPass ? printPass : paperpass::defaultPrinter()};
+        if (!paperPrinter)
+            paperPrinter = std::make_unique<passprint::QtPassPrinter>();
+        paperpass::Printing printing =
+            passprint::paperPrinting(*m_excel, *paperPrinter, m_env.desk.messages, this, printPass);
         issued = vehicledesk::paper(m_env.desk, form, hooks([this] {
                                         return requiredDates({DEStart, DEEnd});
                                     }),

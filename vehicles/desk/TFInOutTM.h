@@ -40,6 +40,10 @@ class QRadioButton;
 class QSpinBox;
 class QTableWidget;
 class QTabWidget;
+namespace passprint
+{
+class IPassPrinter;
+}
 namespace db
 {
 class Transaction;
@@ -176,8 +180,12 @@ public:
     std::function<bool(const QString& f, const QString& s, const QString& m)> checkPerson;
     // A picker shown modally: the department picker, the partner book.
     std::function<int(QDialog&)> execPicker;
-    // Printing of a filled paper pass.
+    // Printing of a filled paper pass; empty: the office prints on the
+    // printer checked first.
     std::function<void(printing::Sheet&, const QString&)> printPass;
+    // The printer the paper pass checks before it writes anything; the
+    // computer's (made at the first pass) unless a test sets its own.
+    std::unique_ptr<passprint::IPassPrinter> paperPrinter;
 
     // Commands.
     void BBImitClick(bool toGoodsTab = false);

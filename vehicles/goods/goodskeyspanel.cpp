@@ -2,6 +2,7 @@
 
 #include "core/cardchange/cardmodel.h"
 #include "core/data/TMainDM.h"
+#include "shared/bookbox.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/periodgroup.h"
@@ -81,11 +82,10 @@ namespace
 
 QComboBox* keyCombo(QWidget* parent, bool editable)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = bookBox(parent);
     c->setEditable(editable);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMinimumContentsLength(14);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
 }
 

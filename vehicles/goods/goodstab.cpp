@@ -7,6 +7,7 @@
 #include "core/data/session.h"
 #include "core/org/TFFindDep.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/keycaption.h"
@@ -74,7 +75,7 @@ GoodsTab::GoodsTab(Env env, goodsdoc::Direction direction, QWidget* parent)
 
     g.ENum = edit(tab, in ? "ENumI" : "ENumO", autolen::Num);
     g.ENum->setValidator(boxes::plateValidator(g.ENum));
-    g.ComboMark = new QComboBox(tab);
+    g.ComboMark = bookBox(tab);
     named(g.ComboMark, "ComboMark");
     g.SBMark = button(tab, in ? "SBMarkI" : "SBMarkO", QStringLiteral("..."));
     g.SBMark->setToolTip(QStringLiteral("Справочник марок автомобилей"));
@@ -86,24 +87,24 @@ GoodsTab::GoodsTab(Env env, goodsdoc::Direction direction, QWidget* parent)
         g.SBAuto->setToolTip(QStringLiteral("Справочник автомобилей"));
     }
     g.EPred = edit(tab, in ? "EPred" : "EPredO", autolen::Person);
-    g.ComboTDoc = new QComboBox(tab);
+    g.ComboTDoc = bookBox(tab);
     named(g.ComboTDoc, "ComboTDoc");
     g.SBTDoc = button(tab, in ? "SBTDoc" : "SBOsn", QStringLiteral("..."));
     g.SBTDoc->setToolTip(QStringLiteral("Поиск в справочнике"));
     g.ENumDoc = edit(tab, in ? "ENumDocI" : "ENumDocO", autolen::Reason);
-    g.ComboPart = new QComboBox(tab);
+    g.ComboPart = bookBox(tab);
     g.ComboPart->setObjectName(in ? QStringLiteral("ComboOf") : QStringLiteral("ComboPol"));
     g.SBPart = button(tab, in ? "SBOf" : "SBPol", QStringLiteral("..."));
     g.SBPart->setToolTip(QStringLiteral("Справочник контрагентов"));
     g.RBDep = new QRadioButton(QStringLiteral("штатное подразделение"), tab);
-    g.ComboDep = new QComboBox(tab);
+    g.ComboDep = bookBox(tab);
     named(g.ComboDep, "ComboDep");
     g.SBFindDep = button(tab, in ? "SBFindDep" : "SBFDp", QStringLiteral("..."));
     g.SBFindDep->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
     g.RBOrg = new QRadioButton(QStringLiteral("сторонняя организация"), tab);
-    g.ComboOrg = new QComboBox(tab);
+    g.ComboOrg = bookBox(tab);
     named(g.ComboOrg, "ComboOrg");
-    g.ComboPlant = new QComboBox(tab);
+    g.ComboPlant = bookBox(tab);
     named(g.ComboPlant, "ComboPlant");
     g.CEBr = weight(tab, in ? "CEBrI" : "CEBrO");
     g.CENt = weight(tab, in ? "CENtI" : "CENtO");
@@ -131,7 +132,7 @@ GoodsTab::GoodsTab(Env env, goodsdoc::Direction direction, QWidget* parent)
     g.DBGridEh->setSelectionMode(QAbstractItemView::SingleSelection);
     g.DBGridEh->verticalHeader()->hide();
     g.DBGridEh->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    g.ComboFr = new QComboBox(tab);
+    g.ComboFr = bookBox(tab);
     named(g.ComboFr, "ComboFr");
     g.ComboFr->setMaxVisibleItems(10);
     g.EQuantity = new QuantityBox(tab);

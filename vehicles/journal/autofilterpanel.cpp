@@ -1,5 +1,6 @@
 #include "vehicles/journal/autofilterpanel.h"
 
+#include "shared/bookbox.h"
 #include "shared/datefield.h"
 #include "shared/periodgroup.h"
 #include "shared/timefield.h"
@@ -18,11 +19,10 @@ namespace
 
 QComboBox* textCombo(QWidget* parent, bool editable)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = bookBox(parent);
     c->setEditable(editable);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMinimumContentsLength(16);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
 }
 

@@ -1,5 +1,6 @@
 #include "visitors/blacklist/TFAddBlack.h"
 
+#include "shared/bookbox.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/formposition.h"
@@ -28,7 +29,7 @@ TFAddBlack::TFAddBlack(db::Database& database, const TOperatorSession& session, 
     : QDialog(parent), m_db(database), m_session(session), m_clock(clock), m_errors(errors), m_ini(ini)
 {
     setWindowTitle(QStringLiteral("Добавление в чёрный список"));
-    ComboSt = new QComboBox(this);
+    ComboSt = bookBox(this);
     for (const auto& p : people)
         ComboSt->addItem(p.second, p.first);
     ComboSt->setCurrentIndex(-1);

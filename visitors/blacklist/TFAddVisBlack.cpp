@@ -1,5 +1,6 @@
 #include "visitors/blacklist/TFAddVisBlack.h"
 
+#include "shared/bookbox.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/formposition.h"
@@ -25,7 +26,7 @@ const QString Section = QStringLiteral("TFAddVisBlack");
 
 QComboBox* editableList(const QStringList& items, int length, QWidget* parent)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = bookBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(items);

@@ -3,6 +3,7 @@
 #include "core/data/TDMOper.h"
 #include "core/data/session.h"
 #include "core/params/factors.h"
+#include "shared/bookbox.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/errorreport.h"
@@ -93,7 +94,7 @@ void TFVGuest::build()
                 .passportLabel = QStringLiteral("Паспортные данные:"),
                 .visitorRows =
                     [this](QFormLayout* rows) {
-                        ComboFio = new QComboBox(this);
+                        ComboFio = bookBox(this);
                         ComboWT = new QComboBox(this);
                         ComboWT->addItems({QStringLiteral("письменно"), QStringLiteral("по телефону"),
                                            QStringLiteral("другое")});
@@ -243,7 +244,7 @@ void TFVGuest::BBImitClick()
     issueRound([this] {
         listdesk::Typed t = typed();
         const guestdesk::Photo photo = m_shown.held.held() ? photoToStore() : guestdesk::Photo{};
-        guestpaper::Printing p{*m_excel, printPass};
+        guestpaper::Printing p = paperPrinting();
         const guestpaper::Issued issued =
             listdesk::paper(m_env.desk, p, m_context, m_shown.held, t, photo, {hits, findVis});
         takeBack(t);

@@ -288,7 +288,7 @@ void TFVRequest::BBImitClick()
         in.blank = EBlank->text();
         if (in.card.held() && in.request)
             in.photo = photoToStore();
-        guestpaper::Printing p{*m_excel, printPass};
+        guestpaper::Printing p = paperPrinting();
         return !guestpaper::issueByRequest(m_env.desk, p, in, hits).number.isEmpty();
     });
 }

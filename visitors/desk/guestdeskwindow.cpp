@@ -3,9 +3,12 @@
 #include "cards/cardreaderpanel.h"
 #include "core/data/session.h"
 #include "core/params/factors.h"
+#include "passprint/paperprinter.h"
+#include "passprint/printer.h"
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -46,10 +49,16 @@ GuestDeskWindow::GuestDeskWindow(Env env, QString section, QWidget* parent)
 {
     choosePhoto = [](QImage&) { return 0; };
     hits = [](const QList<TDMBuro::BlackListHit>&) { return false; };
-    printPass = guestpaper::defaultPrinter();
 }
 
 GuestDeskWindow::~GuestDeskWindow() = default;
+
+papercopy::Printing GuestDeskWindow::paperPrinting()
+{
+    if (!paperPrinter)
+        paperPrinter = std::make_unique<passprint::QtPassPrinter>();
+    return passprint::paperPrinting(*m_excel, *paperPrinter, m_env.desk.messages, this, printPass);
+}
 
 QVBoxLayout* GuestDeskWindow::layOut(const Look& look, QLineEdit*& comment)
 {
@@ -94,7 +103,7 @@ QFormLayout* GuestDeskWindow::visitorGroup(QGroupBox*& box, const QString& passp
     EF_Name = line(64);
     ES_Name = line(64);
     EM_Name = line(64);
-    ComboOrg = new QComboBox(this);
+    ComboOrg = bookBox(this);
     ComboOrg->setEditable(true);
     ComboOrg->lineEdit()->setMaxLength(100);
     REPass = line(128);
@@ -132,14 +141,14 @@ QGroupBox* GuestDeskWindow::whereGroup(bool withFind)
     RBDep = new QRadioButton(QStringLiteral("штатное подразделение"), this);
     RBOrg = new QRadioButton(QStringLiteral("сторонняя организация"), this);
     RBDep->setChecked(true);
-    ComboDep = new QComboBox(this);
+    ComboDep = bookBox(this);
     if (withFind) {
         SBFind = new QToolButton(this);
         SBFind->setText(QStringLiteral("..."));
         SBFind->setToolTip(QStringLiteral("Поиск в структуре предприятия"));
     }
-    ComboAlOrg = new QComboBox(this);
-    ComboPlant = new QComboBox(this);
+    ComboAlOrg = bookBox(this);
+    ComboPlant = bookBox(this);
     const int span = withFind ? 2 : 1;
     wf->addWidget(RBDep, 0, 0);
     wf->addWidget(ComboDep, 0, 1);

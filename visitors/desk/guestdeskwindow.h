@@ -6,6 +6,7 @@
 // period's defaults, the mask kept in the desk's section, and an issue
 // command's round. A desk adds its own rows and boxes and its list.
 
+#include "cards/papercopy.h"
 #include "core/cardchange/carddesk.h"
 #include "visitors/desk/guestdesk.h"
 #include "visitors/desk/showncard.h"
@@ -38,6 +39,10 @@ namespace printing
 class ExcelTemplateReport;
 class Sheet;
 } // namespace printing
+namespace passprint
+{
+class IPassPrinter;
+}
 namespace whom
 {
 struct Choice;
@@ -63,8 +68,12 @@ public:
     std::function<int(QImage& picture)> choosePhoto;
     // The black-list hit window.
     blacklist::HitWindow hits;
-    // The paper pass's print step.
+    // The paper pass's print step; empty: the office prints on the printer
+    // checked first.
     std::function<void(printing::Sheet& sheet, const QString& area)> printPass;
+    // The printer the paper pass checks before it writes anything; the
+    // computer's (made at the first pass) unless a test sets its own.
+    std::unique_ptr<passprint::IPassPrinter> paperPrinter;
 
     QLineEdit* EF_Name;
     QLineEdit* ES_Name;
@@ -172,6 +181,8 @@ protected:
     void clearShown();
     // A stored photo shown as the visitor's (none: no photo).
     void showStoredPhoto(const QByteArray& jpeg);
+    // The paper pass's printing: the office, the printer check, the print.
+    papercopy::Printing paperPrinting();
     // An issue command: the desk paused while run works; an issue (run's
     // true) forgets the photo and clears the fields; what fails is reported.
     void issueRound(const std::function<bool()>& run);

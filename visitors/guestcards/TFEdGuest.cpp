@@ -6,6 +6,7 @@
 #include "core/data/session.h"
 #include "photo/pictops.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/clock.h"
 #include "shared/datefield.h"
 #include "shared/db.h"
@@ -52,7 +53,7 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     execNewNum = [](TFNewNumP& d) { return d.exec(); };
     const TOperatorSession& session = m_desk.session;
 
-    ComboTp = new QComboBox(this);
+    ComboTp = bookBox(this);
     ENumPr = new QLineEdit(this);
     ENumPr->setReadOnly(true);
     BBNum = new QPushButton(QStringLiteral("Изменить"), this);
@@ -62,7 +63,7 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     DEExp->today = [this] { return m_desk.clock.now().date(); };
     METime = new TimeField(this);
     METime->setTime(QTime(0, 0));
-    ComboPlant = new QComboBox(this);
+    ComboPlant = bookBox(this);
     for (const guestcards::Plant& p : m_plants)
         ComboPlant->addItem(p.name, p.id);
     ComboPlant->setCurrentIndex(-1);
@@ -71,7 +72,7 @@ TFEdGuest::TFEdGuest(const CardDesk& desk, const QList<guestcards::Plant>& plant
     EM_Name = new QLineEdit(this);
     for (QLineEdit* e : {EF_Name, ES_Name, EM_Name})
         e->setMaxLength(64);
-    ComboOrg = new QComboBox(this);
+    ComboOrg = bookBox(this);
     ComboOrg->setEditable(true);
     ComboOrg->lineEdit()->setMaxLength(100);
     ImageF = new QLabel(this);

@@ -1,6 +1,7 @@
 #include "visitors/regulars/TFFiltrGuest.h"
 
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/buttonbox.h"
 #include "shared/keycaption.h"
 #include "shared/messages.h"
@@ -19,12 +20,12 @@ TFFiltrGuest::TFFiltrGuest(const QList<Choice>& plants, const QStringList& orgs,
 {
     setWindowTitle(QStringLiteral("Фильтр"));
     ChPlant = new QCheckBox(QStringLiteral("По предприятию заявителя"), this);
-    ComboPlant = new QComboBox(this);
+    ComboPlant = bookBox(this);
     for (const Choice& c : plants)
         ComboPlant->addItem(c.name, c.key);
     ComboPlant->setCurrentIndex(-1);
     ChOrg = new QCheckBox(QStringLiteral("По организации"), this);
-    ComboOrg = new QComboBox(this);
+    ComboOrg = bookBox(this);
     ComboOrg->addItems(orgs);
     ComboOrg->setCurrentIndex(-1);
     for (QComboBox* c : {ComboPlant, ComboOrg})

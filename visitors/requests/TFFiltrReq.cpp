@@ -2,6 +2,7 @@
 
 #include "core/org/TFFindDep.h"
 #include "shared/actionbutton.h"
+#include "shared/bookbox.h"
 #include "shared/buttonbox.h"
 #include "shared/keycaption.h"
 #include "shared/messages.h"
@@ -22,7 +23,7 @@ namespace
 
 QComboBox* list(QWidget* parent)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = bookBox(parent);
     c->setMinimumWidth(280);
     return c;
 }

@@ -5,6 +5,7 @@
 
 #include "core/coresupport.h"
 #include "listcard.h"
+#include "support/screenfit.h"
 #include "support/textcases.h"
 
 #include "core/cardchange/DoorCheckList.h"
@@ -142,6 +143,7 @@ class TstUserCardWindow : public QObject
 
 private slots:
     void createsWithItsFields();
+    void longNamesFit();
     void rightsShowPassNumberButton_data();
     void rightsShowPassNumberButton();
     void buttonsFollowThePopupMenu();
@@ -165,6 +167,19 @@ private slots:
     void unchangedSaveKeepsTheRow();
     void tabLeavesTheMultiLineBoxes();
 };
+
+// With an enterprise and a department named as long as their columns allow
+// the card fits the small screen, every button in view.
+void TstUserCardWindow::longNamesFit()
+{
+    Fixture f;
+    const QString name = testsupport::longName();
+    f.dm->database().execute(QStringLiteral("update PLANTS set NAME=? where PLANT_ID=1"), {name});
+    f.dm->database().execute(QStringLiteral("update DEPARTMENT set FULL_NAME=? where CODE=10"),
+                             {testsupport::longName()});
+    TFUserCard card(*f.main);
+    testsupport::checkFitsWith(&card, name);
+}
 
 void TstUserCardWindow::createsWithItsFields()
 {

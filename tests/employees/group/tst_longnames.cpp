@@ -1,5 +1,5 @@
 // Windows with an enterprise box offscreen, with an enterprise whose name
-// fills its 100 characters: the employee filter, "Свойства оператора" and the
+// fills its 255 characters: the employee filter, "Свойства оператора" and the
 // duplicate passes report still fit a screen 1600 pixels wide, their buttons
 // on it, and the box shows the whole name when dropped down.
 
@@ -55,8 +55,8 @@ void TstLongNames::windowsFitTheScreen()
     FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
     TMainDM dm(session, messages, launcher, clock);
     dm.connect(t->params());
-    const QString longName = QStringLiteral("Акционерное общество ") + QString(79, u'Щ');
-    QCOMPARE(longName.size(), 100);
+    const QString longName = QStringLiteral("Акционерное общество ") + QString(234, u'Щ');
+    QCOMPARE(longName.size(), 255);
     dm.database().execute(QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (1, ?, 0)"),
                           {longName});
     TDMOper oper(dm);

@@ -21,6 +21,7 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "tests/support/commandtable.h"
+#include "tests/support/screenfit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -84,6 +85,7 @@ private slots:
     void window();
     void commands_data();
     void commands();
+    void longNamesFit();
 
 private:
     QStringList names(const Request& r, const TOperatorSession& session, bool rowForm = false,
@@ -504,6 +506,27 @@ void TstRepUsers::commands()
     QCOMPARE(fields->actions(), (QList<QAction*>{w.NCheck, w.NUnCheck}));
     QVERIFY(messages.shown.isEmpty());
     w.reject();
+}
+
+// With an enterprise named as long as its column allows the window fits
+// the small screen, every button in view.
+void TstRepUsers::longNamesFit()
+{
+    const QString name = testsupport::longName();
+    m_db->execute(QStringLiteral("update PLANTS set NAME=? where PLANT_ID=1"), {name});
+    const auto back = qScopeGuard(
+        [this] { m_db->execute(QStringLiteral("update PLANTS set NAME='Завод' where PLANT_ID=1")); });
+    TOperatorSession session = operatorOf(true, 0);
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock;
+    TMainDM dm(session, messages, launcher, clock);
+    dm.connect(m_t->params());
+    TDMOper oper(dm);
+    RecordingReporter reporter;
+    printing::NoOfficeStarter starter;
+    TFRepUsers w({dm, session, messages, reporter, clock, starter}, oper);
+    testsupport::checkFitsWith(&w, name);
 }
 
 QTEST_MAIN(TstRepUsers)

@@ -306,7 +306,11 @@ void TstListAutoC::commands_data()
     testsupport::addCommandRows({{"NFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти"},
                                  {"NFindNext", Qt::Key_F3, "Найти далее  "},
                                  {"NFilter", Qt::Key_F9, "Установить фильтр"},
-                                 {"NNoFilter", Qt::Key_F10, "Отменить фильтр"}});
+                                 {"NNoFilter", Qt::Key_F10, "Отменить фильтр"},
+                                 {"NavFirst", {}, "Перейти к первой записи", "NavFirst"},
+                                 {"NavPrior", {}, "Перейти к предыдущей записи", "NavPrior"},
+                                 {"NavNext", {}, "Перейти к следующей записи", "NavNext"},
+                                 {"NavLast", {}, "Перейти к последней записи", "NavLast"}});
 }
 
 void TstListAutoC::commands()

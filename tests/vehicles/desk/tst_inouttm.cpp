@@ -10,6 +10,7 @@
 #include "core/cardchange/DoorCheckList.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TDMOper.h"
+#include "passprint/printer.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
 #include "shared/inifile.h"
@@ -61,6 +62,7 @@ struct Window {
                                                        .desk = f.env(),
                                                        .reader = nullptr,
                                                        .starter = office});
+        w->paperPrinter = std::make_unique<passprint::RecordingPassPrinter>();
     }
     TDMFirm firm;
     TDMOper oper;

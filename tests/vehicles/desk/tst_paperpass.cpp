@@ -5,6 +5,9 @@
 
 #include "desksupport.h"
 
+#include "passprint/paperprinter.h"
+#include "passprint/printcard.h"
+#include "passprint/printer.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "tests/printing/sharedoffice.h"
@@ -63,6 +66,8 @@ private slots:
     void printedWithoutHeaderOrFooter();
     void formNumberStored();
     void noPrinter();
+    void noPrinterAsksFirst_data();
+    void noPrinterAsksFirst();
     void journalFailure();
     void missingTemplate();
     void secondPassAsks();
@@ -170,6 +175,48 @@ void TstPaperPass::noPrinter()
     QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 1);
     QVERIFY(!QFile::exists(paperpass::copyPath(f.session.ExeDir, in.plate)));
     QCOMPARE(m_excel->Excel().workbookCount(), 0);
+}
+
+// No printer: the operator is told and offered the set-up before anything
+// is written. Declined: no row, no number drawn, nothing printed; a printer
+// chosen there takes the pass.
+void TstPaperPass::noPrinterAsksFirst_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("set-up declined") << false;
+    QTest::newRow("printer chosen") << true;
+}
+
+void TstPaperPass::noPrinterAsksFirst()
+{
+    QFETCH(bool, chosen);
+    Desk& f = *m_desk;
+    passprint::RecordingPassPrinter printer;
+    printer.present = false;
+    printer.chooseOnSetup = chosen;
+    paperpass::Printing p =
+        passprint::paperPrinting(*m_excel, printer, f.messages, nullptr,
+                                 [this](printing::Sheet&, const QString& area) { m_printed << area; });
+    const QString generator = QStringLiteral("select gen_id(GEN_AUTO_BP_NUM, 0) from RDB$DATABASE");
+    const qint64 last = value(f.d(), generator).toLongLong();
+    const paperpass::Input in = input();
+    const paperpass::Issued issued = paperpass::issue(f.d(), f.session, f.clock, f.messages, p, in, view(in));
+    QCOMPARE(printer.setups, 1);
+    if (!chosen) {
+        QVERIFY(issued.number.isEmpty());
+        QCOMPARE(f.messages.texts(), QStringList{passprint::noPrinterText()});
+        QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 0);
+        QCOMPARE(value(f.d(), generator).toLongLong(), last);
+        QVERIFY(m_printed.isEmpty());
+    } else {
+        QVERIFY(issued.printed);
+        QCOMPARE(issued.number, QString::number(last + 1));
+        QCOMPARE(f.messages.texts(),
+                 (QStringList{passprint::noPrinterText(), QStringLiteral("Бумажный пропуск выдан.")}));
+        QCOMPARE(count(f.d(), QStringLiteral("select count(*) from CARDLOG_AUTO")), 1);
+        QCOMPARE(m_printed, QStringList{QStringLiteral("A1:E19")});
+    }
+    QVERIFY(!QFile::exists(paperpass::copyPath(f.session.ExeDir, in.plate)));
 }
 
 void TstPaperPass::journalFailure()

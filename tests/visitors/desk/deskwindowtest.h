@@ -15,6 +15,7 @@
 #include "shared/inifile.h"
 #include "shared/settings.h"
 #include "tests/support/commandtable.h"
+#include "tests/support/screenfit.h"
 #include "visitors/desk/showncard.h"
 
 #include <QFile>
@@ -104,6 +105,29 @@ protected:
         allowPaper(true);
         testsupport::checkCommandRow(w.get(), w->EF_Name, &m_st->messages);
         QCOMPARE(w->BBImit->isVisible(), paper);
+        w->reject();
+    }
+    // The desk opened with its enterprise, department and organisation
+    // named as long as their columns allow: it fits the small screen, every
+    // button in view; the names put back after.
+    template <class Window> void checkLongNamesFit(const std::function<std::unique_ptr<Window>()>& open)
+    {
+        db::Database& d = m_st->d();
+        const auto rename = [&d](const QString& plant, const QString& dep, const QString& org) {
+            exec(d, QStringLiteral("update PLANTS set NAME=? where PLANT_ID=?"), {plant, Plant});
+            exec(d, QStringLiteral("update DEPARTMENT set NAME=? where CODE=?"), {dep, Department});
+            exec(d, QStringLiteral("update AlienOrg set NAME=? where ORG_ID=?"), {org, Org});
+        };
+        rename(testsupport::longName(255), testsupport::longName(64), testsupport::longName(64));
+        const auto back = qScopeGuard([&rename] {
+            rename(QStringLiteral("Завод"), QStringLiteral("Цех"), QStringLiteral("Подрядчик"));
+        });
+        const std::unique_ptr<Window> w = open();
+        QVERIFY(w->ComboPlant->findText(testsupport::longName(255)) >= 0);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QString unfit = testsupport::unfit(w.get());
+        QVERIFY2(unfit.isEmpty(), qPrintable(unfit));
         w->reject();
     }
     // The paper pass allowed or refused for the desks opened next.

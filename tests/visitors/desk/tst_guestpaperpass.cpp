@@ -6,6 +6,9 @@
 
 #include "guestdesksupport.h"
 
+#include "passprint/paperprinter.h"
+#include "passprint/printcard.h"
+#include "passprint/printer.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/timefield.h"
@@ -43,6 +46,8 @@ private slots:
     void refusalsWriteNothing();
     void missingTemplate();
     void noOffice();
+    void noPrinterAsksFirst_data();
+    void noPrinterAsksFirst();
     void failingJournal();
     void usedMeanwhile();
     void destinationFromTheRequest();
@@ -312,6 +317,47 @@ void TstGuestPaperPass::noOffice()
     QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Нет связи с MS Excel!")});
     QCOMPARE(footprint(), before);
     QVERIFY(m_printed.isEmpty());
+    QVERIFY(copiesLeft(m_st->session.ExeDir).isEmpty());
+}
+
+// No printer: the operator is told and offered the set-up before anything
+// is written. Declined: no row, no number drawn, nothing printed; a printer
+// chosen there takes the pass.
+void TstGuestPaperPass::noPrinterAsksFirst_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("set-up declined") << false;
+    QTest::newRow("printer chosen") << true;
+}
+
+void TstGuestPaperPass::noPrinterAsksFirst()
+{
+    QFETCH(bool, chosen);
+    db::Database& d = m_st->d();
+    passprint::RecordingPassPrinter printer;
+    printer.present = false;
+    printer.chooseOnSetup = chosen;
+    guestpaper::Printing p =
+        passprint::paperPrinting(*m_excel, printer, m_st->messages, nullptr, recording().print);
+    const QStringList before = footprint();
+    const QString generator = QStringLiteral("select gen_id(GEN_BP_NUM, 0) from RDB$DATABASE");
+    const qint64 last = value(d, generator).toLongLong();
+    CardDesk desk = m_st->env();
+    const guestpaper::Issued issued = guestpaper::issueByRequest(desk, p, input(1, 101), {});
+    QCOMPARE(printer.setups, 1);
+    if (!chosen) {
+        QVERIFY(issued.number.isEmpty());
+        QCOMPARE(m_st->messages.texts(), QStringList{passprint::noPrinterText()});
+        QCOMPARE(footprint(), before);
+        QCOMPARE(value(d, generator).toLongLong(), last);
+        QVERIFY(m_printed.isEmpty());
+    } else {
+        QVERIFY(issued.printed);
+        QCOMPARE(issued.number, QString::number(last + 1));
+        QCOMPARE(m_st->messages.texts(), (QStringList{passprint::noPrinterText(), guestpaper::issuedText()}));
+        QCOMPARE(count(d, QStringLiteral("select count(*) from CARDLOG")), 1);
+        QCOMPARE(m_printed.value(0), QStringLiteral("A1:E16"));
+    }
     QVERIFY(copiesLeft(m_st->session.ExeDir).isEmpty());
 }
 

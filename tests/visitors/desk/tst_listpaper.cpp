@@ -6,6 +6,9 @@
 
 #include "guestdesksupport.h"
 
+#include "passprint/paperprinter.h"
+#include "passprint/printcard.h"
+#include "passprint/printer.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/timefield.h"
@@ -36,6 +39,7 @@ private slots:
     void issuedAndPrinted();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
+    void noPrinterWritesNothing();
 
 private:
     listdesk::Typed typed()
@@ -192,6 +196,32 @@ void TstListPaper::refusalsWriteNothing()
     QCOMPARE(m_st->messages.texts(), texts);
     QCOMPARE(footprint(), before);
     QVERIFY(copiesLeft(m_st->session.ExeDir).isEmpty());
+}
+
+// No printer and none chosen in the set-up offered: nothing asked further,
+// no visitor, no row, no number drawn, nothing printed.
+void TstListPaper::noPrinterWritesNothing()
+{
+    db::Database& d = m_st->d();
+    passprint::RecordingPassPrinter printer;
+    printer.present = false;
+    printer.chooseOnSetup = false;
+    guestpaper::Printing p =
+        passprint::paperPrinting(*m_excel, printer, m_st->messages, nullptr, recording().print);
+    const QStringList before = footprint();
+    const QString generator = QStringLiteral("select gen_id(GEN_BP_NUM, 0) from RDB$DATABASE");
+    const qint64 last = value(d, generator).toLongLong();
+    CardDesk desk = m_st->env();
+    listdesk::Typed t = typed();
+    const listdesk::Context context =
+        listdesk::context(m_st->session, ScopedStatement{opersql::QFindList(), 0}, false, QString());
+    const guestpaper::Issued issued = listdesk::paper(desk, p, context, m_st->held(1), t, {}, {});
+    QVERIFY(issued.number.isEmpty());
+    QCOMPARE(printer.setups, 1);
+    QCOMPARE(m_st->messages.texts(), QStringList{passprint::noPrinterText()});
+    QCOMPARE(footprint(), before);
+    QCOMPARE(value(d, generator).toLongLong(), last);
+    QVERIFY(m_printed.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstListPaper)

@@ -8,6 +8,7 @@
 
 #include "cards/cardpolling.h"
 #include "cards/cardreaderpanel.h"
+#include "passprint/printer.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
 #include "shared/querymodel.h"
@@ -43,6 +44,7 @@ private slots:
 
     void commands_data();
     void commands();
+    void longNamesFit();
 
     void opening_data();
     void opening();
@@ -108,7 +110,9 @@ void TstTFVGuest::cleanup()
 
 std::unique_ptr<TFVGuest> TstTFVGuest::window()
 {
-    return std::make_unique<TFVGuest>(env());
+    auto w = std::make_unique<TFVGuest>(env());
+    w->paperPrinter = std::make_unique<passprint::RecordingPassPrinter>();
+    return w;
 }
 
 void TstTFVGuest::commands_data()
@@ -119,6 +123,11 @@ void TstTFVGuest::commands_data()
 void TstTFVGuest::commands()
 {
     checkDeskCommand<TFVGuest>([this] { return window(); });
+}
+
+void TstTFVGuest::longNamesFit()
+{
+    checkLongNamesFit<TFVGuest>([this] { return window(); });
 }
 
 void TstTFVGuest::opening_data()

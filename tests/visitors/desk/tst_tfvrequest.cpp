@@ -8,6 +8,7 @@
 
 #include "cards/cardpolling.h"
 #include "cards/cardreaderpanel.h"
+#include "passprint/printer.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
 #include "shared/datefield.h"
@@ -46,6 +47,7 @@ private slots:
 
     void commands_data();
     void commands();
+    void longNamesFit();
     void doubleClickEditsThroughTheCommand();
 
     void opening();
@@ -106,7 +108,9 @@ void TstTFVRequest::cleanup()
 
 std::unique_ptr<TFVRequest> TstTFVRequest::window(printing::SpreadsheetStarter* starter)
 {
-    return std::make_unique<TFVRequest>(env(starter));
+    auto w = std::make_unique<TFVRequest>(env(starter));
+    w->paperPrinter = std::make_unique<passprint::RecordingPassPrinter>();
+    return w;
 }
 
 void TstTFVRequest::commands_data()
@@ -117,6 +121,11 @@ void TstTFVRequest::commands_data()
 void TstTFVRequest::commands()
 {
     checkDeskCommand<TFVRequest>([this] { return window(); });
+}
+
+void TstTFVRequest::longNamesFit()
+{
+    checkLongNamesFit<TFVRequest>([this] { return window(); });
 }
 
 void TstTFVRequest::doubleClickEditsThroughTheCommand()

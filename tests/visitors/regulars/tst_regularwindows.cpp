@@ -8,6 +8,7 @@
 #include "../visitorsupport.h"
 #include "tests/support/commandtable.h"
 #include "tests/support/filtervalues.h"
+#include "tests/support/screenfit.h"
 
 #include "photo/pictops.h"
 #include "tests/printing/officeprocesses.h"
@@ -39,6 +40,7 @@ private slots:
     void init();
     void cardUnchangedSaveKeepsNullAndEmpty();
 
+    void longNamesFit();
     void cardTypeSwitch();
     void cardPlantLockedForBoundOperator();
     void cardDepartmentGivesPlantAndPeople();
@@ -632,6 +634,18 @@ void TstRegularWindows::filterCommands()
     QVERIFY(QTest::qWaitForWindowActive(&d));
     testsupport::checkCommand(&d, QStringLiteral("BBSet"), Qt::Key_F9, QStringLiteral("Установить"),
                               QStringLiteral("BBSet"), &m_messages);
+}
+
+// With an enterprise named as long as its column allows the regular visitor's card
+// fits the small screen, every button in view.
+void TstRegularWindows::longNamesFit()
+{
+    db::Database& d = m_dm->database();
+    const QString name = testsupport::longName();
+    d.execute(QStringLiteral("update PLANTS set NAME=? where PLANT_ID=3"), {name});
+    const auto back =
+        qScopeGuard([&d] { d.execute(QStringLiteral("update PLANTS set NAME='Завод 3' where PLANT_ID=3")); });
+    testsupport::checkFitsWith(card().get(), name);
 }
 
 QTEST_MAIN(TstRegularWindows)

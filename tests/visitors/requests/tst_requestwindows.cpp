@@ -13,6 +13,7 @@
 #include "shared/timefield.h"
 #include "tests/support/commandtable.h"
 #include "tests/support/filtervalues.h"
+#include "tests/support/screenfit.h"
 #include "visitors/requests/TFFiltrReq.h"
 #include "visitors/requests/TFFindFio.h"
 #include "visitors/requests/TFNewReq.h"
@@ -42,6 +43,7 @@ private slots:
     void initTestCase();
     void init();
 
+    void longNamesFit();
     void editorTypeSwitch();
     void editorDepartmentGivesPlantAndPeople();
     void editorDateCoupling();
@@ -735,6 +737,18 @@ void TstRequestWindows::dialogCommands()
     find.EName->setFocus();
     testsupport::checkCommand(&find, QStringLiteral("BBNext"), Qt::Key_F3, QStringLiteral("Найти далее"),
                               QStringLiteral("BBNext"), &m_messages);
+}
+
+// With an enterprise named as long as its column allows the request editor
+// fits the small screen, every button in view.
+void TstRequestWindows::longNamesFit()
+{
+    db::Database& d = m_dm->database();
+    const QString name = testsupport::longName();
+    d.execute(QStringLiteral("update PLANTS set NAME=? where PLANT_ID=3"), {name});
+    const auto back =
+        qScopeGuard([&d] { d.execute(QStringLiteral("update PLANTS set NAME='Завод 3' where PLANT_ID=3")); });
+    testsupport::checkFitsWith(editor().get(), name);
 }
 
 QTEST_MAIN(TstRequestWindows)
