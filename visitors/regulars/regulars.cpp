@@ -407,12 +407,8 @@ SaveResult save(db::Database& database, Form& form, const SaveHooks& hooks)
 QList<QVariantList> readExportRows(db::Database& database, const Statement& statement)
 {
     return readLines(database, statement.sql, statement.params, [](const Row& r) {
-        return QVariantList{fio(r.str("F_NAME"), r.str("S_NAME"), r.str("M_NAME")),
-                            r.str("DEPTORENT"),
-                            r.str("NAMESPEC"),
-                            r.str("PASSPORT"),
-                            r.str("FIOZ"),
-                            r.str("ORGZ")};
+        return QVariantList{r.str("FIO"),      r.str("DEPTORENT"), r.str("NAMESPEC"),
+                            r.str("PASSPORT"), r.str("FIOZ"),      r.str("ORGZ")};
     });
 }
 

@@ -125,8 +125,8 @@ void TstInOut::initTestCase()
     holding(d, 6, 105, at(2024, 1, 1));
     logEvent(d, 105, at(2024, 3, 4, 9, 30), 8);
     // One without a patronymic (NULL): named by the parts he has.
-    person(d, 7, QStringLiteral("Павлов"), QStringLiteral("Павел"), {}, QVariant(), 20);
-    d.execute(QStringLiteral("update PERSONNEL set M_NAME=null where USER_ID=7"));
+    person(d, 9, QStringLiteral("Павлов"), QStringLiteral("Павел"), {}, QVariant(), 20);
+    d.execute(QStringLiteral("update PERSONNEL set M_NAME=null where USER_ID=9"));
 }
 
 void TstInOut::checks_data()

@@ -167,8 +167,10 @@ void TstTFVGuest::opening()
 void TstTFVGuest::whomNamesWithoutPatronymic()
 {
     db::Database& d = m_st->d();
-    exec(d, QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME) values "
-                           "(78, '1', 'Сидоров', 'Олег', null)"));
+    exec(d,
+         QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, PLANT_ID, "
+                        "CLI_KIND) select 78, INDICATION, 'Сидоров', 'Олег', null, PLANT_ID, CLI_KIND from "
+                        "PERSONNEL where USER_ID=77"));
     auto w = window();
     const int i = w->ComboFio->findData(78);
     exec(d, QStringLiteral("delete from PERSONNEL where USER_ID=78"));
