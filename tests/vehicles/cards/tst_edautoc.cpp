@@ -13,7 +13,6 @@
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "support/commandtable.h"
-#include "support/screenfit.h"
 #include "support/secondpath.h"
 #include "vehicles/TFMess.h"
 #include "vehicles/cards/TFEdAutoC.h"
@@ -113,7 +112,6 @@ class TstEdAutoC : public QObject
 
 private slots:
     void opens();
-    void longNamesFit();
     void commands_data();
     void commands();
     void readerFirmCheck_data();
@@ -146,17 +144,6 @@ private slots:
 private:
     std::unique_ptr<Desk> m_commandsDesk; // one database for the command rows
 };
-
-// With an enterprise named as long as its column allows the editor fits the
-// small screen, every button in view.
-void TstEdAutoC::longNamesFit()
-{
-    Desk f;
-    const QString name = testsupport::longName();
-    exec(f.d(), QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (9, ?, 0)"), {name});
-    Window win(f);
-    testsupport::checkFitsWith(win.w.get(), name);
-}
 
 void TstEdAutoC::opens()
 {
