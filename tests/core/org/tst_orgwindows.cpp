@@ -586,8 +586,7 @@ void TstOrgWindows::bookCommandTable()
         w = std::make_unique<TFSprJob>(f.dm, f.messages);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    testsupport::checkCommands(w.get(),
-                               coretest::bookRecordCommands({
+    const QList<testsupport::Command> commands = coretest::bookRecordCommands({
                                    {"NFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти", "SBFind"},
                                    {"NNext", Qt::Key_F3, "Найти далее"},
                                    {departments ? "NDep" : "NJob",
@@ -596,11 +595,12 @@ void TstOrgWindows::bookCommandTable()
                                                 : "Перенести название должности в карточки сотрудников",
                                     "SBCard"},
                                    {"NExit", {}, "Выход", "SBExit"},
-                               }),
-                               &f.messages);
-    // The chooser's "Выбрать", its panel shown.
+                               });
+    testsupport::checkCommands(w.get(), commands, &f.messages);
+    // The chooser's "Выбрать", its panel shown; the book's own commands stay named.
     if (auto* job = qobject_cast<TFSprJob*>(w.get())) {
         job->PanelCh->show();
+        testsupport::nameCommands(commands);
         testsupport::checkCommands(w.get(), {{"BBChoose", {}, "Выбрать", "BBChoose"}}, &f.messages);
     }
     QVERIFY(f.messages.shown.isEmpty());

@@ -418,6 +418,8 @@ void TstUserCardOpsWindow::commandTable()
     // keys are pressed in the door list, or in the window while the list is
     // off (a holder without a card).
     QWidget* doors = card.Doors->ChDoors->isEnabled() ? static_cast<QWidget*>(card.Doors->ChDoors) : &card;
+    // Each is checked where its key works; every one of them stays named.
+    testsupport::nameCommands(commands);
     for (const testsupport::Command& c : commands) {
         const bool inDoors = QByteArray(c.action) == "NAnnul" || QByteArray(c.action).endsWith("CheckAll");
         QWidget* focus = inDoors ? doors : card.EF_Name;

@@ -275,7 +275,7 @@ void TstTravel::window()
     QCOMPARE(file, QStringLiteral("/exe/Информация о входах-выходах сотрудника О'Нил Шон Петрович.txt"));
 
     // Another employee closes the result; the exports then do nothing.
-    w.ComboSotr->setCurrentIndex(w.ComboSotr->findText(QStringLiteral("Без Карты ")));
+    w.ComboSotr->setCurrentIndex(w.ComboSotr->findText(QStringLiteral("Без Карты")));
     QCOMPARE(w.ComboTab->currentText(), QStringLiteral("0099"));
     QVERIFY(!w.moveOpen());
     listed.clear();

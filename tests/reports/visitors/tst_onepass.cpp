@@ -172,6 +172,16 @@ public:
                 continue;
             w.cliN = card.value(0).toInt();
             w.start = {row.issued.date, row.issued.ticks - row.issued.ticks % 600000};
+            // After the previous holder's return in the minute.
+            db::Query back(transaction(), QStringLiteral("select max(DT_RETURN) from CARDLOG\n"
+                                                         "where (CARDCODE=?) and (DT_RETURN>=?) and (DT_RETURN<=?)"));
+            back.setExactTimestamps(true);
+            back.exec({row.CARDCODE, QVariant::fromValue(w.start), QVariant::fromValue(row.issued)});
+            if (back.next() && !back.value(0).isNull()) {
+                const db::Timestamp r = back.value(0).value<db::Timestamp>();
+                w.start = r.ticks + 1 < db::Timestamp::TicksPerDay ? db::Timestamp{r.date, r.ticks + 1}
+                                                                   : db::Timestamp{r.date.addDays(1), 0};
+            }
             out.last() = w;
         }
         return out;

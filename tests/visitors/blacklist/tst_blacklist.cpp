@@ -407,7 +407,7 @@ void TstBlackList::exportReadBack()
     QCOMPARE(sh->cell(4, 5), QVariant(QStringLiteral("'в кавычках")));
     QCOMPARE(sh->typedCell(4, 6), QVariant(QDateTime(QDate(2024, 1, 5), QTime(9, 0))));
     QCOMPARE(sh->values(QStringLiteral("A5:G5")),
-             (QList<QVariantList>{{QStringLiteral("Яковлев Яков "), QStringLiteral("Лютик"),
+             (QList<QVariantList>{{QStringLiteral("Яковлев Яков"), QStringLiteral("Лютик"),
                                    QStringLiteral("водитель"), QStringLiteral("АА 1"), QStringLiteral("долг"),
                                    printing::toSerial(QDateTime(QDate(2024, 2, 3), QTime(10, 20))),
                                    QStringLiteral("petrov")}}));

@@ -266,7 +266,7 @@ void TstBlackListWindows::entryDialogListsAndCapitals()
              (QList<QVariantList>{{QStringLiteral("Смирнов"), QStringLiteral("Олег"), QString(),
                                    QStringLiteral("Новая"), 255, QVariant()}}));
     QCOMPARE(rows(QStringLiteral("select COD_EVENT, FIO_USER from HIST_USER")),
-             (QList<QVariantList>{{7, QStringLiteral("Смирнов Олег ")}}));
+             (QList<QVariantList>{{7, QStringLiteral("Смирнов Олег")}}));
     QVERIFY(m_messages.shown.isEmpty());
 }
 
@@ -611,8 +611,8 @@ void TstBlackListWindows::exportThroughOffice()
     }
     auto office = printing::startHeadlessOffice();
     auto sh = office->open(saved)->sheet(1);
-    QCOMPARE(sh->cell(4, 1), QVariant(QStringLiteral("Яковлев Яков ")));
-    QCOMPARE(sh->cell(5, 1), QVariant(QStringLiteral("Абрамов Абрам ")));
+    QCOMPARE(sh->cell(4, 1), QVariant(QStringLiteral("Яковлев Яков")));
+    QCOMPARE(sh->cell(5, 1), QVariant(QStringLiteral("Абрамов Абрам")));
     QCOMPARE(sh->typedCell(7, 1), QVariant(m_clock.now()));
     office->release();
 }
