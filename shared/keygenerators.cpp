@@ -35,7 +35,12 @@ bool inSchema(db::Database& database, const KeyGenerator& row)
 
 qint64 raiseToKeys(db::Database& database, const KeyGenerator& row, qint64 past)
 {
-    const qint64 now = database.genId(row.generator, 0);
+    // Read in a read-only transaction: nothing is written while it is past its keys.
+    const qint64 now =
+        db::scalar(
+            database,
+            QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(db::identifier(row.generator)))
+            .toLongLong();
     // Keys that need the generator higher lie at or above now - past + 1.
     const qint64 from = now - past + 1;
     qint64 top = 0;
