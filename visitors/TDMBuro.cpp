@@ -274,11 +274,7 @@ QByteArray TDMBuro::photo(db::Transaction& tr, PhotoTab tab, int n)
 
 void TDMBuro::storePhoto(db::Transaction& tr, PhotoTab tab, int n, const QByteArray& jpeg)
 {
-    deletePhoto(tr, tab, n);
-    db::Query q(tr, sqlText(burosql::QInsFoto));
-    q.exec({int(tab), n});
-    q.setSql(sqlText(burosql::QPostFoto));
-    q.exec({jpeg, int(tab), n});
+    cardrows::writePhotoRow(tr, burosql::QPostFoto, burosql::QInsFotoImage, {int(tab), n}, jpeg);
 }
 
 void TDMBuro::deletePhoto(db::Transaction& tr, PhotoTab tab, int n)

@@ -83,6 +83,8 @@ inline const char* const QPostFoto = "update PHOTOTAB set IMAGE=? where TAB_ID=?
 inline const char* const QDelFoto = "delete from PHOTOTAB where TAB_ID=? and REC_ID=?";
 // pTab, pN
 inline const char* const QInsFoto = "insert into PHOTOTAB (TAB_ID, REC_ID) values (?, ?)";
+// pTab, pN, pImage
+inline const char* const QInsFotoImage = "insert into PHOTOTAB (TAB_ID, REC_ID, IMAGE) values (?, ?, ?)";
 // The rows of cards in CARDLOG (not a paper pass's "NoCard"), one rule for the
 // desks, the withdrawal and the reports: a card without a pass number is
 // journalled with CARDNUM null, and its rows are closed and locked as any.
@@ -286,7 +288,9 @@ public:
     enum class PhotoTab { Visitor = 1, Request = 2 };
     // QEditFoto: the stored JPEG; empty when there is none.
     static QByteArray photo(db::Transaction& tr, PhotoTab tab, int n);
-    // QDelFoto, QInsFoto and QEditFoto's post: the photo replaced.
+    // QEditFoto's post, or QInsFotoImage when there is no row: the photo
+    // replaced (cardrows::writePhotoRow: a row held elsewhere is a lock
+    // conflict).
     static void storePhoto(db::Transaction& tr, PhotoTab tab, int n, const QByteArray& jpeg);
     // QDelFoto
     static void deletePhoto(db::Transaction& tr, PhotoTab tab, int n);

@@ -1,5 +1,6 @@
 #include "visitors/whom.h"
 
+#include "core/cardchange/cardchange.h"
 #include "core/data/TMainDM.h"
 #include "core/data/scopedsql.h"
 #include "shared/personname.h"
@@ -57,7 +58,8 @@ QString storePhoto(db::Database& database, TDMBuro::PhotoTab tab, int n, const Q
     } catch (const db::Error& e) {
         if (e.isConnectionLost())
             throw;
-        return failure + e.text();
+        // A photo row another workstation writes: told as the card's busy text.
+        return failure + (e.isLockConflict() ? CardChange::busyText() : e.text());
     }
     return {};
 }

@@ -85,7 +85,8 @@ bool isField(const QString& field, const char* name);
 QList<QVariantList> readLines(db::Database& database, const QString& sql, const QVariantList& params,
                               const std::function<QVariantList(const Row& r)>& line);
 // A saved record's photo stored in a transaction of its own: empty, else
-// `failure` and the database's text; a lost connection is thrown.
+// `failure` and the database's text (a row another workstation holds: the
+// card's busy text); a lost connection is thrown.
 QString storePhoto(db::Database& database, TDMBuro::PhotoTab tab, int n, const QByteArray& jpeg,
                    const QString& failure);
 

@@ -310,22 +310,19 @@ bool updateValidity(db::Transaction& tr, int cliN, const QDateTime& until)
     return ValidityWriter(tr).update(cliN, until);
 }
 
-namespace
+void writePhotoRow(db::Transaction& tr, const char* update, const char* insert, const QVariantList& key,
+                   const QByteArray& jpeg)
 {
-
-// A photo row changed in place, or added when there is none. An add that
-// meets a repeated key meets a row another workstation has added and not
-// committed (or committed since the change looked): the row is held
-// elsewhere, and the error says so as a lock conflict.
-void updateElseInsert(db::Query& q, const char* update, const char* insert, int key, const QByteArray& jpeg)
-{
-    q.setSql(QString::fromUtf8(update));
-    q.exec({jpeg, key});
+    db::Query q(tr, QString::fromUtf8(update));
+    q.exec(QVariantList{jpeg} + key);
     if (q.rowsAffected() != 0)
         return;
+    // An add that meets a repeated key meets a row another workstation has
+    // added and not committed (or committed since the change looked): the
+    // row is held elsewhere, and the error says so as a lock conflict.
     q.setSql(QString::fromUtf8(insert));
     try {
-        q.exec({key, jpeg});
+        q.exec(key + QVariantList{jpeg});
     } catch (const db::Error& e) {
         if (!e.isUnique())
             throw;
@@ -335,12 +332,9 @@ void updateElseInsert(db::Query& q, const char* update, const char* insert, int 
     }
 }
 
-} // namespace
-
 void savePersonPhoto(db::Transaction& tr, int userId, const QByteArray& jpeg)
 {
-    db::Query q(tr);
-    updateElseInsert(q, sql::QUpdPersonPhoto, sql::QInsPersonPhoto, userId, jpeg);
+    writePhotoRow(tr, sql::QUpdPersonPhoto, sql::QInsPersonPhoto, {userId}, jpeg);
 }
 
 void clearCardPhotos(db::Transaction& tr, int cliN)
@@ -353,10 +347,9 @@ void clearCardPhotos(db::Transaction& tr, int cliN)
 
 void writeCardPhotos(db::Transaction& tr, int cliN, const QByteArray& jpeg)
 {
-    db::Query q(tr);
     for (const auto& [upd, ins] :
          {std::pair{sql::QUpdCliPhoto, sql::QInsCliPhoto}, std::pair{sql::QUpdBigPhoto, sql::QInsBigPhoto}})
-        updateElseInsert(q, upd, ins, cliN, jpeg);
+        writePhotoRow(tr, upd, ins, {cliN}, jpeg);
 }
 
 void copyPhotoToCard(db::Transaction& tr, int userId, int cliN)

@@ -287,6 +287,13 @@ private:
     std::unique_ptr<db::Query> m_upd;
 };
 
+// A photo row (JPEG bytes): changed in place by update (the JPEG, then the
+// key values), or added by insert (the key values, then the JPEG) when there
+// is none. A row another workstation has added and not committed is a lock
+// conflict (db::Error::isLockConflict()), as is one it holds. Every photo
+// row, the pass bureau's included, is written through it.
+void writePhotoRow(db::Transaction& tr, const char* update, const char* insert, const QVariantList& key,
+                   const QByteArray& jpeg);
 // The person's stored photo (JPEG bytes): the row changed, or added when
 // the person has none. A photo row another workstation has added and not
 // committed is a lock conflict (db::Error::isLockConflict()), as is one it

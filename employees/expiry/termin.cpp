@@ -11,6 +11,7 @@
 #include "core/journal/histuser.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
+#include "shared/errorreport.h"
 #include "shared/refusal.h"
 #include "shared/termination.h"
 
@@ -202,6 +203,8 @@ void extendAll(db::Database& database, const NoticeSender& send, const TOperator
         } catch (const Refusal& e) {
             error = e.text();
         } catch (const db::Error& e) {
+            // A lost connection ends the run, told once by the caller.
+            passConnectionLost(e);
             error = e.text();
         }
         if (!error.isEmpty() && failed)

@@ -109,7 +109,8 @@ void extend(db::Database& database, const NoticeSender& send, const TOperatorSes
             const IClock& clock, const Row& row, const QDate& newDate, bool unblock);
 
 // Extends each row in turn; a card that fails is left as it was, its error
-// goes to failed (the Russian text to show) and the run goes on.
+// goes to failed (the Russian text to show) and the run goes on; a lost
+// connection ends the run, thrown for the caller to tell once.
 void extendAll(db::Database& database, const NoticeSender& send, const TOperatorSession& session,
                const IClock& clock, const QList<Row>& rows, const QDate& newDate, bool unblock,
                const std::function<void(const QString& text)>& failed,

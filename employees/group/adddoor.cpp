@@ -5,6 +5,7 @@
 #include "core/data/session.h"
 #include "core/journal/histuser.h"
 #include "shared/db.h"
+#include "shared/errorreport.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
 #include "shared/termination.h"
@@ -168,6 +169,8 @@ Outcome grant(db::Database& database, const TOperatorSession& session, const ICl
             change.commit();
             ++out.changed;
         } catch (const std::exception& e) {
+            // A lost connection ends the run, told once by the caller.
+            passConnectionLost(e);
             ++out.failed;
             messages.error(QStringLiteral("Сбой при обновлении маски турникетов: ") + failureText(e));
         }

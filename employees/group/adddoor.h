@@ -79,7 +79,8 @@ struct Outcome {
     int failed = 0;
 };
 // Grants door doorN (of doors, in DOORSTAB order) to each card in turn; step
-// runs after each card. Ends with "Выполнено.".
+// runs after each card. Ends with "Выполнено."; a lost connection ends the
+// run at once, thrown for the caller to tell once.
 Outcome grant(db::Database& database, const TOperatorSession& session, const IClock& clock,
               const QList<Door>& doors, int doorN, const QList<Cardholder>& cards, const NoticeSender& send,
               IMessages& messages, const std::function<void()>& step = {});

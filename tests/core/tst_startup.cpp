@@ -130,6 +130,8 @@ private slots:
 
     void badDatabase_data();
     void badDatabase();
+    void noWorkstationTables_data();
+    void noWorkstationTables();
     void missingColumnAfterTheUpgrade();
     void stopRequestInTheExpiryPassEndsTheProgram();
 };
@@ -795,6 +797,46 @@ void TstStartup::badDatabase()
     } else {
         QCOMPARE(written(*f.t), before);
     }
+}
+
+void TstStartup::noWorkstationTables_data()
+{
+    QTest::addColumn<bool>("acs");
+    QTest::newRow("no ACS tables") << false;
+    QTest::newRow("ACS without the pass office") << true;
+}
+
+// A database without the workstation's tables is refused in Russian before
+// the login, and nothing is written to it.
+void TstStartup::noWorkstationTables()
+{
+    QFETCH(bool, acs);
+    Fixture f(false);
+    QString path = f.t->path();
+    if (!acs) {
+        path = f.exeDir + QStringLiteral("bare.fdb");
+        db::ConnectParams p;
+        p.database = path;
+        db::Database::create(p);
+        IniFile ini(f.exeDir + settings::fileName());
+        settings::writeConnection(ini, {path, QStringLiteral("SYSDBA"), {}});
+    }
+    const auto catalogue = [&] {
+        db::Database d;
+        db::ConnectParams p;
+        p.database = path;
+        d.connect(p);
+        return coretest::catalogue(d);
+    };
+    const QStringList before = catalogue();
+    bool loggedIn = false;
+    f.startup->hooks().login = [&] { return loggedIn = true; };
+    QCOMPARE(f.startup->run(f.exeDir), TStartup::Outcome::EndProgram);
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Выполните утилиту начального запуска Ostrand.exe!")});
+    QVERIFY(!loggedIn);
+    f.dm->database().disconnect();
+    QCOMPARE(catalogue(), before);
 }
 
 // A column the workstation needs that the upgrade does not make is named

@@ -155,13 +155,20 @@ void TstToolStart::startUp_data()
         NeedsList needs;
         QString currentNotAcs;
         QString oldNotAcs;
+        QStringList currentAcsOnly; // lines on the ACS without the pass office
+        QStringList oldAcsOnly;
     };
     const QList<Pair> pairs{
-        {"Hadrell", hadrell::connectionForms(), hadrell::databaseNeeds(),
+        {"Hadrell",
+         hadrell::connectionForms(),
+         hadrell::databaseNeeds(),
          notAcs(QStringLiteral("таблиц CLITAB, PERSONNEL, HIST_PCARD")),
-         notAcs(QStringLiteral("таблиц CLITAB, PERSONNEL"))},
+         notAcs(QStringLiteral("таблиц CLITAB, PERSONNEL")),
+         {runOstrand(QStringLiteral("PERSONNEL")), runOstrand(QStringLiteral("HIST_PCARD"))},
+         {runOstrand(QStringLiteral("PERSONNEL"))}},
+        // The log move needs the ACS's passage log only.
         {"Yselde", yselde::connectionForms(), yselde::databaseNeeds(),
-         notAcs(QStringLiteral("таблицы LOGTAB")), notAcs(QStringLiteral("таблицы LOGTAB"))},
+         notAcs(QStringLiteral("таблицы LOGTAB")), notAcs(QStringLiteral("таблицы LOGTAB")), starts, starts},
     };
     for (const Pair& t : pairs) {
         QTest::addRow("%s, both fit", t.name)
@@ -176,6 +183,12 @@ void TstToolStart::startUp_data()
             << t.forms << t.needs << int(Fit) << int(ReadOnly) << starts << -1 << false;
         QTest::addRow("%s, old without ACS tables", t.name)
             << t.forms << t.needs << int(Fit) << int(Bare) << QStringList{t.oldNotAcs} << int(Bare) << false;
+        QTest::addRow("%s, current ACS without the pass office", t.name)
+            << t.forms << t.needs << int(AcsOnly) << int(Fit) << t.currentAcsOnly
+            << (t.currentAcsOnly.isEmpty() ? -1 : int(AcsOnly)) << false;
+        QTest::addRow("%s, old ACS without the pass office", t.name)
+            << t.forms << t.needs << int(Fit) << int(AcsOnly) << t.oldAcsOnly
+            << (t.oldAcsOnly.isEmpty() ? -1 : int(AcsOnly)) << false;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/coresupport.h"
 
+#include "core/cardchange/cardchange.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "shared/clock.h"
@@ -12,6 +13,7 @@
 #include "shared/messages.h"
 #include "tests/support/filtervalues.h"
 #include "visitors/TDMBuro.h"
+#include "visitors/whom.h"
 
 #include <QTest>
 
@@ -51,6 +53,8 @@ private slots:
     void requestRoundTrip();
     void visitorInsert();
     void visitorAndRequestPhotos();
+    void photoHeldElsewhereIsBusy_data();
+    void photoHeldElsewhereIsBusy();
     void cardLogOpenRows();
 
     void findCarNeedsAMake();
@@ -93,47 +97,27 @@ void TstTDMBuro::statementsPrepare_data()
 {
     QTest::addColumn<QString>("sql");
     const std::pair<const char*, const char*> all[] = {
-        {"QFindZ", burosql::QFindZ},
-        {"QOrg", burosql::QOrg},
-        {"QJob", burosql::QJob},
-        {"QDouble", burosql::QDouble},
-        {"QFInList", burosql::QFInList},
-        {"QFInZ", burosql::QFInZ},
-        {"QFindMan", burosql::QFindMan},
-        {"QBPJob", burosql::QBPJob},
-        {"QFindInZ", burosql::QFindInZ},
-        {"QDoubleZ", burosql::QDoubleZ},
-        {"QFInBlack", burosql::QFInBlack},
-        {"QInsBL", burosql::QInsBL},
-        {"QSeq", burosql::QSeq},
-        {"QInsReq", burosql::QInsReq},
-        {"QDelZ", burosql::QDelZ},
-        {"QEditFoto", burosql::QEditFoto},
-        {"QPostFoto", burosql::QPostFoto},
-        {"QDelFoto", burosql::QDelFoto},
-        {"QInsFoto", burosql::QInsFoto},
-        {"QFCardL", burosql::QFCardL},
-        {"QPostCardL", burosql::QPostCardL},
-        {"QAuto", burosql::QAuto},
-        {"QFAuto", burosql::QFAuto},
-        {"QFindCar", burosql::QFindCar},
-        {"QNAuto", burosql::QNAuto},
-        {"QModel", burosql::QModel},
-        {"QFModel", burosql::QFModel},
-        {"QFAutoBL", burosql::QFAutoBL},
-        {"QTpAuto", burosql::QTpAuto},
-        {"QACliTp", burosql::QACliTp},
-        {"QFKpp", burosql::QFKpp},
-        {"QKpp", burosql::QKpp},
-        {"QPurp", burosql::QPurp},
-        {"QAOper", burosql::QAOper},
-        {"QFLogCliNum", burosql::QFLogCliNum},
-        {"QPart", burosql::QPart},
-        {"QFPart", burosql::QFPart},
-        {"QFreight", burosql::QFreight},
-        {"QListFr", burosql::QListFr},
-        {"QTpDocIE", burosql::QTpDocIE},
-        {"QTDoc", burosql::QTDoc},
+        {"QFindZ", burosql::QFindZ},       {"QOrg", burosql::QOrg},
+        {"QJob", burosql::QJob},           {"QDouble", burosql::QDouble},
+        {"QFInList", burosql::QFInList},   {"QFInZ", burosql::QFInZ},
+        {"QFindMan", burosql::QFindMan},   {"QBPJob", burosql::QBPJob},
+        {"QFindInZ", burosql::QFindInZ},   {"QDoubleZ", burosql::QDoubleZ},
+        {"QFInBlack", burosql::QFInBlack}, {"QInsBL", burosql::QInsBL},
+        {"QSeq", burosql::QSeq},           {"QInsReq", burosql::QInsReq},
+        {"QDelZ", burosql::QDelZ},         {"QEditFoto", burosql::QEditFoto},
+        {"QPostFoto", burosql::QPostFoto}, {"QDelFoto", burosql::QDelFoto},
+        {"QInsFoto", burosql::QInsFoto},   {"QInsFotoImage", burosql::QInsFotoImage},
+        {"QFCardL", burosql::QFCardL},     {"QPostCardL", burosql::QPostCardL},
+        {"QAuto", burosql::QAuto},         {"QFAuto", burosql::QFAuto},
+        {"QFindCar", burosql::QFindCar},   {"QNAuto", burosql::QNAuto},
+        {"QModel", burosql::QModel},       {"QFModel", burosql::QFModel},
+        {"QFAutoBL", burosql::QFAutoBL},   {"QTpAuto", burosql::QTpAuto},
+        {"QACliTp", burosql::QACliTp},     {"QFKpp", burosql::QFKpp},
+        {"QKpp", burosql::QKpp},           {"QPurp", burosql::QPurp},
+        {"QAOper", burosql::QAOper},       {"QFLogCliNum", burosql::QFLogCliNum},
+        {"QPart", burosql::QPart},         {"QFPart", burosql::QFPart},
+        {"QFreight", burosql::QFreight},   {"QListFr", burosql::QListFr},
+        {"QTpDocIE", burosql::QTpDocIE},   {"QTDoc", burosql::QTDoc},
     };
     for (const auto& [name, sql] : all)
         QTest::newRow(name) << QString::fromUtf8(sql);
@@ -452,6 +436,47 @@ void TstTDMBuro::visitorAndRequestPhotos()
     QCOMPARE(TDMBuro::photo(tr, TDMBuro::PhotoTab::Request, 5), QByteArray());
     QCOMPARE(db::scalar(tr, QStringLiteral("select count(*) from PHOTOTAB")).toInt(), 1);
     tr.rollback();
+}
+
+void TstTDMBuro::photoHeldElsewhereIsBusy_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("visitor, row added elsewhere") << int(TDMBuro::PhotoTab::Visitor) << false;
+    QTest::newRow("visitor, row changed elsewhere") << int(TDMBuro::PhotoTab::Visitor) << true;
+    QTest::newRow("request, row added elsewhere") << int(TDMBuro::PhotoTab::Request) << false;
+    QTest::newRow("request, row changed elsewhere") << int(TDMBuro::PhotoTab::Request) << true;
+}
+
+// Another workstation writes the same photo row and has not committed: the
+// save is told in Russian as a busy row and writes nothing; once the other
+// is done, the same save goes through.
+void TstTDMBuro::photoHeldElsewhereIsBusy()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, stored);
+    const auto photoTab = TDMBuro::PhotoTab(tab);
+    const int n = 70 + tab * 2 + int(stored);
+    const QString failure = QStringLiteral("Ошибка при записи фотографии: ");
+    if (stored)
+        write([&](db::Transaction& tr) { TDMBuro::storePhoto(tr, photoTab, n, QByteArray("old")); });
+    const auto other = m_fixture->connect();
+    db::Transaction held(*other);
+    held.start();
+    db::Query(held, QString::fromLatin1(
+                        stored ? "update PHOTOTAB set IMAGE = 'other' where TAB_ID=? and REC_ID=?"
+                               : "insert into PHOTOTAB (TAB_ID, REC_ID, IMAGE) values (?, ?, 'other')"))
+        .exec({tab, n});
+    QCOMPARE(whom::storePhoto(*m_db, photoTab, n, QByteArray("new"), failure),
+             failure + CardChange::busyText());
+    held.rollback();
+    const auto stored_ = [&] {
+        db::Transaction tr(*m_db);
+        return TDMBuro::photo(tr, photoTab, n);
+    };
+    QCOMPARE(stored_(), stored ? QByteArray("old") : QByteArray());
+    QCOMPARE(whom::storePhoto(*m_db, photoTab, n, QByteArray("new"), failure), QString());
+    QCOMPARE(stored_(), QByteArray("new"));
 }
 
 void TstTDMBuro::cardLogOpenRows()

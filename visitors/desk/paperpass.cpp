@@ -1,5 +1,6 @@
 #include "visitors/desk/paperpass.h"
 
+#include "core/cardchange/cardchange.h"
 #include "core/cardchange/doormask.h"
 #include "core/data/TDMFirm.h"
 #include "core/data/TMainDM.h"
@@ -189,7 +190,13 @@ Issued issue(CardDesk& desk, Printing& p, const Pass& pass)
         messages.warning(r.text());
         return {};
     } catch (const db::Error& e) {
-        if (!(desk.lostConnection && desk.lostConnection(e)))
+        if (desk.lostConnection && desk.lostConnection(e))
+            return {};
+        // A row another desk holds (the record's photo): told as a card
+        // operation is.
+        if (e.isLockConflict())
+            messages.warning(CardChange::busyText());
+        else
             messages.error(QStringLiteral("Ошибка записи в архив! ") + e.text());
         return {};
     }

@@ -45,6 +45,7 @@ private slots:
     void extension_data();
     void extension();
     void failureOnOneCardLeavesTheOthersExtended();
+    void lostConnectionEndsTheRun();
     void windowListRules();
     void excelListReadBack();
     void failedOfficeIsLetGo();
@@ -305,6 +306,43 @@ void TstTermin::failureOnOneCardLeavesTheOthersExtended()
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from DBCMDS where RECN=666")), 0);
     for (int n : {31, 33})
         QCOMPARE(value(*m_db, QStringLiteral("select LEVEL_KD from CLITAB where N=?"), {n}).toInt(), 7);
+}
+
+// The connection is cut after the first of three cards: the run ends at the
+// second with the lost connection, thrown once for the window to tell; no
+// line per card, the first card stays extended.
+void TstTermin::lostConnectionEndsTheRun()
+{
+    holder(1, 41, m_now.addDays(-1), QStringLiteral("1"), 0, 7, 1, 7);
+    holder(2, 42, m_now.addDays(-1), QStringLiteral("1"), 0, 7, 1, 7);
+    holder(3, 43, m_now.addDays(-1), QStringLiteral("1"), 0, 7, 1, 7);
+    const std::unique_ptr<db::Database> own = m_t->connect();
+    QList<termin::Row> rows;
+    {
+        db::Transaction tr(*own, db::Transaction::ReadOnly);
+        rows = termin::read(tr, termin::Staff, true, 3, m_session, m_now);
+        tr.commit();
+    }
+    QCOMPARE(rows.size(), 3);
+    QStringList failed;
+    int steps = 0;
+    int lost = 0;
+    try {
+        termin::extendAll(
+            *own, recorder(), m_session, m_clock, rows, QDate(2025, 3, 1), false,
+            [&](const QString& t) { failed << t; },
+            [&] {
+                if (++steps == 1)
+                    testsupport::killConnection(*m_t, *own);
+            });
+    } catch (const db::Error& e) {
+        lost += e.isConnectionLost() ? 1 : 100;
+    }
+    QCOMPARE(lost, 1);
+    QCOMPARE(steps, 1);
+    QCOMPARE(failed, QStringList());
+    QCOMPARE(value(*m_db, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=41")).toDateTime(),
+             QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
 }
 
 void TstTermin::windowListRules()

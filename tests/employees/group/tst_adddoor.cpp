@@ -55,6 +55,7 @@ private slots:
     void maskForm();
     void rowForm();
     void failingCardKeepsItsDoors();
+    void lostConnectionEndsTheRun();
     void windowRefusalsAndRun();
 
 private:
@@ -284,6 +285,39 @@ void TstAddDoor::failingCardKeepsItsDoors()
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER where FIO_USER starting 'Шестой'")),
              0);
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER")), 3);
+}
+
+// The connection is cut after the first card: the run ends at the second
+// with the lost connection, thrown once for the window to tell; no line per
+// card, no "Выполнено.", the first card keeps its new door.
+void TstAddDoor::lostConnectionEndsTheRun()
+{
+    const std::unique_ptr<db::Database> own = m_t->connect();
+    ScriptedMessages messages;
+    const QList<Door> doors = [&] {
+        db::Transaction tr(*own, db::Transaction::ReadOnly);
+        return doormask::readDoors(tr);
+    }();
+    const QList<adddoor::Cardholder> cards =
+        adddoor::cardholders(*own, {Choice::Chosen, std::nullopt, {1, 2, 4}});
+    QCOMPARE(cards.size(), 3);
+    int steps = 0;
+    int lost = 0;
+    try {
+        adddoor::grant(
+            *own, m_session, m_clock, doors, 5, cards, [](int) { return 1; }, messages,
+            [&] {
+                if (++steps == 1)
+                    testsupport::killConnection(*m_t, *own);
+            });
+    } catch (const db::Error& e) {
+        lost += e.isConnectionLost() ? 1 : 100;
+    }
+    QCOMPARE(lost, 1);
+    QCOMPARE(steps, 1);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedMask(cards[0].cliN), maskOf({4}));
+    QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER")), 1);
 }
 
 void TstAddDoor::windowRefusalsAndRun()

@@ -124,6 +124,7 @@ private slots:
     void changedCardRefused();
     void failingCommandRowLeavesNothing();
     void photos();
+    void photoHeldElsewhereIsBusy();
     void photoThatDoesNotConvertKeepsTheStoredOne();
     void photoAskedOnceTheRefusalsPass();
     void fillReadsTheRequestsPhoto();
@@ -536,6 +537,29 @@ void TstGuestDesk::failingCommandRowLeavesNothing()
     QCOMPARE(s.st->messages.shown[0].kind, IMessages::Kind::Error);
     QVERIFY2(s.st->messages.last().startsWith(QStringLiteral("Ошибка при выдаче карты: ")),
              qPrintable(s.st->messages.last()));
+    QCOMPARE(footprint(d), before);
+    QVERIFY(s.st->sent.isEmpty());
+}
+
+// Another desk writes the request's photo row and has not committed: the
+// issue is told as a busy card, in Russian, and writes nothing.
+void TstGuestDesk::photoHeldElsewhereIsBusy()
+{
+    Suite& s = *m_blob;
+    db::Database& d = s.d();
+    const auto other = s.t->connect();
+    db::Transaction held(*other);
+    held.start();
+    db::Query(held, QStringLiteral("insert into PHOTOTAB (TAB_ID, REC_ID, IMAGE) values (2, 101, 'other')"))
+        .exec();
+    RequestIssue in = s.st->input(1, 101);
+    in.photo = {Photo::Store, photo::encodeJpeg(picture(Qt::green))};
+    const QStringList before = footprint(d);
+    CardDesk desk = s.st->env();
+    QVERIFY(!issueByRequest(desk, in, {}));
+    QCOMPARE(s.st->messages.texts(), QStringList{CardChange::busyText()});
+    QCOMPARE(s.st->messages.shown[0].kind, IMessages::Kind::Warning);
+    held.rollback();
     QCOMPARE(footprint(d), before);
     QVERIFY(s.st->sent.isEmpty());
 }

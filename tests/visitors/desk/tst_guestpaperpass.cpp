@@ -49,6 +49,7 @@ private slots:
     void noPrinterAsksFirst_data();
     void noPrinterAsksFirst();
     void failingJournal();
+    void photoHeldElsewhereIsBusy();
     void usedMeanwhile();
     void destinationFromTheRequest();
 
@@ -371,6 +372,30 @@ void TstGuestPaperPass::failingJournal()
     QCOMPARE(m_st->messages.shown.size(), 1);
     QVERIFY2(m_st->messages.last().startsWith(QStringLiteral("Ошибка записи в архив! ")),
              qPrintable(m_st->messages.last()));
+    QCOMPARE(footprint(), before);
+    QVERIFY(m_printed.isEmpty());
+    QVERIFY(copiesLeft(m_st->session.ExeDir).isEmpty());
+}
+
+// Another desk writes the request's photo row and has not committed: the
+// pass is told as a busy card operation, in Russian; nothing is written or
+// printed.
+void TstGuestPaperPass::photoHeldElsewhereIsBusy()
+{
+    const auto other = m_t->connect();
+    db::Transaction held(*other);
+    held.start();
+    db::Query(held, QStringLiteral("insert into PHOTOTAB (TAB_ID, REC_ID, IMAGE) values (2, 101, 'other')"))
+        .exec();
+    guestpaper::RequestPaper in = input(1, 101);
+    in.photo = {guestdesk::Photo::Store, QByteArray("\xFF\xD8jpeg")};
+    const QStringList before = footprint();
+    guestpaper::Printing p = recording();
+    CardDesk desk = m_st->env();
+    QVERIFY(guestpaper::issueByRequest(desk, p, in, {}).number.isEmpty());
+    QCOMPARE(m_st->messages.texts(), QStringList{CardChange::busyText()});
+    QCOMPARE(m_st->messages.shown.first().kind, IMessages::Kind::Warning);
+    held.rollback();
     QCOMPARE(footprint(), before);
     QVERIFY(m_printed.isEmpty());
     QVERIFY(copiesLeft(m_st->session.ExeDir).isEmpty());
