@@ -587,15 +587,15 @@ void TstOrgWindows::bookCommandTable()
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     const QList<testsupport::Command> commands = coretest::bookRecordCommands({
-                                   {"NFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти", "SBFind"},
-                                   {"NNext", Qt::Key_F3, "Найти далее"},
-                                   {departments ? "NDep" : "NJob",
-                                    {},
-                                    departments ? "Перенести название подразделения в карточки сотрудников"
-                                                : "Перенести название должности в карточки сотрудников",
-                                    "SBCard"},
-                                   {"NExit", {}, "Выход", "SBExit"},
-                               });
+        {"NFind", QKeySequence(Qt::CTRL | Qt::Key_F), "Найти", "SBFind"},
+        {"NNext", Qt::Key_F3, "Найти далее"},
+        {departments ? "NDep" : "NJob",
+         {},
+         departments ? "Перенести название подразделения в карточки сотрудников"
+                     : "Перенести название должности в карточки сотрудников",
+         "SBCard"},
+        {"NExit", {}, "Выход", "SBExit"},
+    });
     testsupport::checkCommands(w.get(), commands, &f.messages);
     // The chooser's "Выбрать", its panel shown; the book's own commands stay named.
     if (auto* job = qobject_cast<TFSprJob*>(w.get())) {

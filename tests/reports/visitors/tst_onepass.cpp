@@ -173,8 +173,9 @@ public:
             w.cliN = card.value(0).toInt();
             w.start = {row.issued.date, row.issued.ticks - row.issued.ticks % 600000};
             // After the previous holder's return in the minute.
-            db::Query back(transaction(), QStringLiteral("select max(DT_RETURN) from CARDLOG\n"
-                                                         "where (CARDCODE=?) and (DT_RETURN>=?) and (DT_RETURN<=?)"));
+            db::Query back(transaction(),
+                           QStringLiteral("select max(DT_RETURN) from CARDLOG\n"
+                                          "where (CARDCODE=?) and (DT_RETURN>=?) and (DT_RETURN<=?)"));
             back.setExactTimestamps(true);
             back.exec({row.CARDCODE, QVariant::fromValue(w.start), QVariant::fromValue(row.issued)});
             if (back.next() && !back.value(0).isNull()) {
