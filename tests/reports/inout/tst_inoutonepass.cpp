@@ -14,6 +14,7 @@
 #include "reports/inout/inout.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 #include "shared/termination.h"
 
 #include <QTest>
@@ -62,7 +63,7 @@ QList<inout::Block> perPerson(db::Database& database, const Request& r, const or
     const auto people = [&](const char* sql, const QVariantList& params) {
         QList<Person> out;
         for (const QVariantList& row : db::selectAll(tr, QString::fromUtf8(sql), params))
-            out.append({row[4].toInt(), row[0].toString()});
+            out.append({row[3].toInt(), personname::full(row, 0)});
         return out;
     };
     const auto personBlocks = [&](const QList<Person>& list) {
