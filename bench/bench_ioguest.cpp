@@ -55,15 +55,21 @@ double seconds(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The enterprise, department and checkpoint every fixture's passes name.
+void fillPlace(db::Database& d)
+{
+    d.execute(QStringLiteral("insert into PLANTS (PLANT_ID, NAME) values (2, 'Завод')"));
+    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (1, 'Цех', 2)"));
+    d.execute(QStringLiteral("insert into DOORSTAB (N, OPIS, SNSN) values (1, 'Проходная', 101)"));
+}
+
 // Guest cards 1..cards (codes 5001..), issued on 1 March from 08:00 a
 // second apart and never given back; staff cards from 100001. The events
 // spread evenly from 1 March 09:00 to 31 March 21:00, two entries to an
 // exit.
 void fill(db::Database& d, int cards, int events)
 {
-    d.execute(QStringLiteral("insert into PLANTS (PLANT_ID, NAME) values (2, 'Завод')"));
-    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (1, 'Цех', 2)"));
-    d.execute(QStringLiteral("insert into DOORSTAB (N, OPIS, SNSN) values (1, 'Проходная', 101)"));
+    fillPlace(d);
     d.execute(
         QStringLiteral(
             "execute block (n integer = ?) as declare i integer = 1; "
@@ -95,9 +101,7 @@ void fill(db::Database& d, int cards, int events)
 // entry and an exit in turn.
 void fillDay(db::Database& d, int passes)
 {
-    d.execute(QStringLiteral("insert into PLANTS (PLANT_ID, NAME) values (2, 'Завод')"));
-    d.execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME, PLANT_ID) values (1, 'Цех', 2)"));
-    d.execute(QStringLiteral("insert into DOORSTAB (N, OPIS, SNSN) values (1, 'Проходная', 101)"));
+    fillPlace(d);
     d.execute(
         QStringLiteral(
             "execute block (n integer = ?) as declare i integer = 1; declare k integer; "
