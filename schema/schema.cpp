@@ -2,6 +2,7 @@
 
 #include "shared/codec.h"
 #include "shared/db.h"
+#include "shared/keygenerators.h"
 
 #include <QRegularExpression>
 
@@ -246,9 +247,26 @@ QStringList dropScriptLines()
     return scriptLines(QStringLiteral(":/schema/sql/drop.sql"));
 }
 
+namespace
+{
+
+// The create script, then every pass-office generator raised to its table's
+// keys: a table the drop script could not drop (a view or another object
+// still names it) keeps its rows while its generator is created anew at 0
+// or set to the script's value under them.
+QList<atscript::Failure> runCreateScript(db::Database& database, const QStringList& lines,
+                                         const std::function<void()>& afterStatement = {})
+{
+    QList<atscript::Failure> failures = atscript::runJoined(database, lines, afterStatement);
+    keygen::raiseBelowKeys(database);
+    return failures;
+}
+
+} // namespace
+
 QList<atscript::Failure> createPassOfficeSchema(db::Database& database)
 {
-    return atscript::runJoined(database, createScriptLines());
+    return runCreateScript(database, createScriptLines());
 }
 
 QList<atscript::Failure> dropPassOfficeSchema(db::Database& database)
@@ -297,7 +315,7 @@ QList<atscript::Failure> rebuildPassOfficeSchema(db::Database& database, const P
     // create script cannot add to an existing table.
     if (runGroup(database, {"delete from PERSONNEL"}))
         repairPassOfficeColumns(database);
-    return atscript::runJoined(database, create, afterStatement);
+    return runCreateScript(database, create, afterStatement);
 }
 
 bool hasPassOfficeData(db::Database& database)

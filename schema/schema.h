@@ -24,7 +24,9 @@ QString adminRights();
 QStringList createScriptLines();
 QStringList dropScriptLines();
 
-// Runs the create script; the statements that failed.
+// Runs the create script, then raises every pass-office key generator
+// found below its table's keys (keygen::raiseBelowKeys); the statements that
+// failed. A failed raise throws db::Error.
 QList<atscript::Failure> createPassOfficeSchema(db::Database& database);
 
 // Runs the drop script; its failures are expected (objects that are not
@@ -37,8 +39,9 @@ QList<atscript::Failure> dropPassOfficeSchema(db::Database& database);
 // failed group is rolled back and left.
 void repairPassOfficeColumns(db::Database& database);
 
-// The whole run: drop script, repair of surviving tables, create script.
-// Returns the failed create statements. `progress` starts with the count of
+// The whole run: drop script, repair of surviving tables, create script
+// and the raise after it (a table the drop left keeps its rows, so its
+// generator goes past them). Returns the failed create statements. `progress` starts with the count of
 // both scripts' statements; after each statement, its first line (trimmed)
 // as the item and a step.
 QList<atscript::Failure> rebuildPassOfficeSchema(db::Database& database, const Progress& progress = {});

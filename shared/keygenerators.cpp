@@ -15,22 +15,51 @@ const QList<KeyGenerator>& all()
         {{{"STATE", "CODE"}}, "STATE_GEN"},
         {{{"ALIENORG", "ORG_ID"}}, "GEN_AlienOrg"},
         {{{"PERS_HISTORY", "CODE"}}, "GEN_HISTORY"},
-        {{{"BP_REQUEST", "N"}}, "GEN_BPReq"},
+        {{{"BP_REQUEST", "N"}, {"VISITORS", "N"}}, "GEN_BPReq"},
         {{{"BP_Black_List", "N"}}, "GEN_BPBlack"},
         {{{"LOGTAB", "N"}}, "G_LOGTAB_N", true},
         {{{"CLITAB", "N"}}, "G_CLITAB_N", true},
         {{{"CLITYPES", "CLI_KIND"}}, "G_CLITYPES_N", true},
         {{{"CARDLOG", "N"}}, "G_CARDLOG_N", true},
+        {{{"AUTO_BOOK", "CODE"}, {"MODEL_BOOK", "CODE"}}, "GEN_AUTO", false, false},
+        {{{"FREIGHT_BOOK", "CODE"}}, "GEN_FREIGHT", false, false},
+        {{{"TYPE_DOC", "CODE"}}, "GEN_TDOC", false, false},
+        {{{"PARTNERS_BOOK", "CODE"}}, "GEN_PARTNERS", false, false},
+        {{{"CARDLOG_AUTO", "CODE"}}, "GEN_LOGAUTO", false, false},
+        {{{"IMP_EXP_FREIGHT", "CODE"}}, "GEN_IMP_EXP", false, false},
+        {{{"POS_IMPEXP", "CODE"}}, "GEN_POS_IMPEXP", false, false},
+        {{{"KPP", "CODE"}, {"SCHEME_KPP", "CODE"}}, "GEN_KPP", false, false},
+        {{{"AUTO_BLACK_LIST", "CODE"}}, "GEN_AutoBlack", false, false},
+        {{{"HIST_USER", "CODE"}}, "GEN_HIST_User", false, false},
     };
     return rows;
 }
 
+const QList<KeyGenerator>& wintrop()
+{
+    static const QList<KeyGenerator> rows = [] {
+        QList<KeyGenerator> out;
+        for (const KeyGenerator& row : all())
+            if (row.wintrop)
+                out << row;
+        return out;
+    }();
+    return rows;
+}
+
+namespace
+{
+
+bool present(db::Database& database, const KeyColumn& key)
+{
+    return database.relationExists(key.table) && database.fieldExists(key.table, key.column);
+}
+
+} // namespace
+
 bool inSchema(db::Database& database, const KeyGenerator& row)
 {
-    for (const KeyColumn& key : row.keys)
-        if (!database.relationExists(key.table) || !database.fieldExists(key.table, key.column))
-            return false;
-    return database.generatorExists(row.generator);
+    return present(database, row.keys.front()) && database.generatorExists(row.generator);
 }
 
 qint64 raiseToKeys(db::Database& database, const KeyGenerator& row, qint64 past)
@@ -45,6 +74,8 @@ qint64 raiseToKeys(db::Database& database, const KeyGenerator& row, qint64 past)
     const qint64 from = now - past + 1;
     qint64 top = 0;
     for (const KeyColumn& key : row.keys) {
+        if (&key != &row.keys.front() && !present(database, key))
+            continue;
         const QVariant m = db::scalar(database,
                                       QStringLiteral("select max(%1) from %2 where %1 >= ?")
                                           .arg(db::identifier(key.column), db::identifier(key.table)),

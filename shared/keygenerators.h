@@ -1,11 +1,15 @@
 #pragma once
 // The key generators of the ACS and pass-office tables and the key columns
 // each numbers: the one list every program that moves a generator past its
-// keys reads (Wintrop, the first-run tool's start, the workstation's start).
+// keys reads (Wintrop, the first-run tool's start and rebuild, the
+// workstation's start). Wintrop sets the rows marked so; the starts and the
+// rebuild raise every row.
 //
 // A generator only rises (db::Database::raiseGenerator): a key numbered by
 // another connection and not yet committed is never numbered again.
-// GEN_DEPJOB numbers both PROFESSION and DEPARTMENT and goes past both.
+// GEN_DEPJOB numbers both PROFESSION and DEPARTMENT and goes past both;
+// GEN_AUTO numbers AUTO_BOOK and MODEL_BOOK, GEN_KPP KPP and SCHEME_KPP,
+// GEN_BPReq BP_REQUEST and the ACS's VISITORS.
 
 #include <QList>
 #include <QString>
@@ -23,17 +27,24 @@ struct KeyColumn {
     QString column;
 };
 
-// A generator and the key columns it numbers; acs: the ACS's own.
+// A generator and the key columns it numbers; acs: the ACS's own;
+// wintrop: one the generator reset sets.
 struct KeyGenerator {
     QList<KeyColumn> keys;
     QString generator;
     bool acs = false;
+    bool wintrop = true;
 };
 
-// In the order Wintrop sets them.
+// Every key generator: Wintrop's in the order it sets them, then the
+// vehicle, goods and journal ones.
 const QList<KeyGenerator>& all();
 
-// True when the tables, columns and generator are in the database.
+// The rows of all() Wintrop sets, in its order.
+const QList<KeyGenerator>& wintrop();
+
+// True when the generator and its first key column (its own table) are in
+// the database; a further key column the database lacks is not read.
 bool inSchema(db::Database& database, const KeyGenerator& row);
 
 // The generator raised to the highest of its keys + past (an empty table

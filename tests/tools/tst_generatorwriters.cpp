@@ -2,13 +2,18 @@
 // holds rows it numbered and has not committed, and after an unfinished
 // passage log move: no generator goes below a key that exists or that the
 // move will still write, and the next rows the ACS and the workstation
-// insert go in.
+// insert go in. The vehicle, goods and journal generators after the starts
+// and after the first-run tool's rebuild with their tables kept: the next
+// row the workstation adds goes in.
 
 #include "core/base/appexception.h"
 #include "core/cardchange/carddesk.h"
+#include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
+#include "core/journal/histuser.h"
 #include "core/mainwindow/startup.h"
+#include "core/operators/operators.h"
 #include "firstrun/convert.h"
 #include "schema/schema.h"
 #include "shared/clock.h"
@@ -22,6 +27,14 @@
 #include "tools/lumbrik/cardimport.h"
 #include "tools/wintrop/generators.h"
 #include "tools/yselde/logmove.h"
+#include "vehicles/TDMAuto.h"
+#include "vehicles/blacklist/autoblack.h"
+#include "vehicles/books/book.h"
+#include "vehicles/books/refbooks.h"
+#include "vehicles/books/schemes.h"
+#include "vehicles/goods/freight.h"
+#include "vehicles/goods/goodsdoc.h"
+#include "visitors/TDMBuro.h"
 #include "yselde/logmovesupport.h"
 
 #include <QFile>
@@ -61,9 +74,15 @@ const testsupport::TestDb& made()
         for (int n = 1; n <= 5; ++n)
             d->execute(QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME) values (?, ?)"),
                        {n, QStringLiteral("Человек%1").arg(n)});
+        // A goods document and a goods item for the goods lines.
+        d->execute(QStringLiteral("insert into FREIGHT_BOOK (CODE, NAME) values (1, 'Груз')"));
+        d->execute(QStringLiteral("insert into IMP_EXP_FREIGHT (CODE, DT, NUM_AUTO) values (1, "
+                                  "current_timestamp, 'А001АА')"));
         d->execute(QStringLiteral("set generator G_CLITAB_N to 5"));
         d->execute(QStringLiteral("set generator GEN_PERSONNEL to 5"));
         d->execute(QStringLiteral("set generator G_CLITYPES_N to 1"));
+        d->execute(QStringLiteral("set generator GEN_FREIGHT to 1"));
+        d->execute(QStringLiteral("set generator GEN_IMP_EXP to 1"));
     }
     return *t;
 }
@@ -125,6 +144,149 @@ void workstationStart(const QString& path)
     startup.raiseKeyGenerators();
 }
 
+// A key table: a row under an explicit key, its other not-null columns
+// filled; `text` binds a second parameter (a text unique per key).
+struct KeyTable {
+    QString table;
+    QString column;
+    const char* sql;
+    bool text = true;
+};
+
+// The generators the workstation draws keys from and every table each
+// numbers, as the workstation's inserts use them.
+const QList<std::pair<QString, QList<KeyTable>>>& numbered()
+{
+    static const QList<std::pair<QString, QList<KeyTable>>> rows = {
+        {"GEN_TabOper", {{"TABOPER", "OPER_ID", "insert into TABOPER (OPER_ID, NICKNAME) values (?, ?)"}}},
+        {"GEN_BPReq",
+         {{"BP_REQUEST", "N", "insert into BP_REQUEST (N, F_NAME) values (?, ?)"},
+          {"VISITORS", "N", "insert into VISITORS (N, FAMNAME) values (?, ?)"}}},
+        {"GEN_AUTO",
+         {{"AUTO_BOOK", "CODE", "insert into AUTO_BOOK (CODE, NUM) values (?, ?)"},
+          {"MODEL_BOOK", "CODE", "insert into MODEL_BOOK (CODE, NAME) values (?, ?)"}}},
+        {"GEN_FREIGHT", {{"FREIGHT_BOOK", "CODE", "insert into FREIGHT_BOOK (CODE, NAME) values (?, ?)"}}},
+        {"GEN_TDOC", {{"TYPE_DOC", "CODE", "insert into TYPE_DOC (CODE, NAME) values (?, ?)"}}},
+        {"GEN_PARTNERS", {{"PARTNERS_BOOK", "CODE", "insert into PARTNERS_BOOK (CODE, NAME) values (?, ?)"}}},
+        {"GEN_LOGAUTO", {{"CARDLOG_AUTO", "CODE", "insert into CARDLOG_AUTO (CODE, NUM) values (?, ?)"}}},
+        {"GEN_IMP_EXP",
+         {{"IMP_EXP_FREIGHT", "CODE",
+           "insert into IMP_EXP_FREIGHT (CODE, DT, NUM_AUTO) values (?, current_timestamp, ?)"}}},
+        {"GEN_POS_IMPEXP",
+         {{"POS_IMPEXP", "CODE", "insert into POS_IMPEXP (CODE, COD_IE, COD_FR) values (?, 1, 1)", false}}},
+        {"GEN_KPP",
+         {{"KPP", "CODE", "insert into KPP (CODE, COMP) values (?, ?)"},
+          {"SCHEME_KPP", "CODE", "insert into SCHEME_KPP (CODE, NAME) values (?, ?)"}}},
+        {"GEN_AutoBlack",
+         {{"AUTO_BLACK_LIST", "CODE", "insert into AUTO_BLACK_LIST (CODE, NUM) values (?, ?)"}}},
+        {"GEN_HIST_User",
+         {{"HIST_USER", "CODE", "insert into HIST_USER (CODE, COD_EVENT) values (?, 1)", false}}},
+    };
+    return rows;
+}
+
+QList<KeyTable> tablesOf(const QString& generator)
+{
+    for (const auto& [g, tables] : numbered())
+        if (g == generator)
+            return tables;
+    return {};
+}
+
+// Rows under the generator's next keys, three in each of its tables, the
+// later table the higher keys, as a restore or a transfer leaves them; the
+// generator stays.
+void seedPastGenerator(db::Database& d, const QString& generator)
+{
+    qint64 key = d.genId(generator, 0);
+    for (const KeyTable& t : tablesOf(generator))
+        for (int i = 0; i < 3; ++i) {
+            QVariantList params{++key};
+            if (t.text)
+                params << QStringLiteral("Т%1").arg(key);
+            d.execute(QString::fromUtf8(t.sql), params);
+        }
+}
+
+// The generator's tables kept by a view, so the drop script cannot drop them.
+void keepTables(db::Database& d, const QString& generator)
+{
+    for (const KeyTable& t : tablesOf(generator))
+        d.execute(QStringLiteral("create view KEPT_%1 as select %2 from %1").arg(t.table, t.column));
+}
+
+// The next rows numbered by the generator, as the workstation adds them.
+void insertNext(db::Database& d, const QString& generator)
+{
+    const QDateTime now(QDate(2024, 5, 17), QTime(10, 30));
+    const auto book = [&](const vbook::Table& table, const QString& first) {
+        vbook::Row row;
+        row.code = vbook::newKey(d, table);
+        for (qsizetype i = 0; i < table.columns.size(); ++i)
+            row.values << (i == 0 ? first : QStringLiteral("Новое"));
+        vbook::insert(d, table, row);
+    };
+    if (generator == QLatin1String("GEN_AUTO")) {
+        db::Transaction tr(d);
+        TDMAuto::Car car;
+        car.num = QStringLiteral("А777АА");
+        TDMAuto::InsCar(tr, car);
+        tr.commit();
+        book(refbooks::modelBook(), QStringLiteral("УАЗ"));
+    } else if (generator == QLatin1String("GEN_FREIGHT")) {
+        book(freight::freightBook(), QStringLiteral("Щебень"));
+    } else if (generator == QLatin1String("GEN_TDOC")) {
+        book(refbooks::tpDocBook(), QStringLiteral("акт"));
+    } else if (generator == QLatin1String("GEN_PARTNERS")) {
+        book(refbooks::partnersBook(), QStringLiteral("Партнёр"));
+    } else if (generator == QLatin1String("GEN_LOGAUTO")) {
+        db::Transaction tr(d);
+        TDMAuto::LogAuto row;
+        row.dt = now;
+        row.tp = QStringLiteral("0");
+        row.num = QStringLiteral("А777АА");
+        TDMAuto::QLogAuto(tr, row);
+        tr.commit();
+    } else if (generator == QLatin1String("GEN_IMP_EXP")) {
+        db::Transaction tr(d);
+        TDMAuto::GoodsDoc doc;
+        doc.code = TDMAuto::QGenIE(tr);
+        doc.tp = QStringLiteral("0");
+        doc.dt = now;
+        doc.numAuto = QStringLiteral("А777АА");
+        TDMAuto::QInsI(tr, doc);
+        tr.commit();
+    } else if (generator == QLatin1String("GEN_POS_IMPEXP")) {
+        goodsdoc::addLine(d, 1, 1, 2.0);
+    } else if (generator == QLatin1String("GEN_KPP")) {
+        book(refbooks::kppBook(), QStringLiteral("ПК-НОВЫЙ"));
+        schemes::insert(d, {schemes::newCode(d), QStringLiteral("Схема"), {}, {}});
+    } else if (generator == QLatin1String("GEN_AutoBlack")) {
+        autoblack::enter(d, {999, QStringLiteral("А777АА"), {}, {}}, QStringLiteral("Оператор"), now,
+                         QStringLiteral("Причина"));
+    } else if (generator == QLatin1String("GEN_HIST_User")) {
+        TOperatorSession session;
+        FixedClock clock(now);
+        db::Transaction tr(d);
+        histuser::InsHistUser(tr, session, clock, {.CEv = 1, .FIO = QStringLiteral("Сотрудник")});
+        tr.commit();
+    } else if (generator == QLatin1String("GEN_TabOper")) {
+        operators::OperatorEdit edit;
+        edit.insMod = true;
+        edit.nick = QStringLiteral("новый");
+        operators::save(d, edit);
+    } else if (generator == QLatin1String("GEN_BPReq")) {
+        VisitorRow row;
+        row.N = findlist::newVisitorKey(d);
+        row.FAMNAME = QStringLiteral("Гостев");
+        db::Transaction tr(d);
+        TDMBuro::insertVisitor(tr, row);
+        tr.commit();
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no next insert for ") + generator));
+    }
+}
+
 } // namespace
 
 class TstGeneratorWriters : public QObject
@@ -134,6 +296,8 @@ class TstGeneratorWriters : public QObject
 private slots:
     void noGeneratorGoesBelowAKey_data();
     void noGeneratorGoesBelowAKey();
+    void vehicleAndJournalGenerators_data();
+    void vehicleAndJournalGenerators();
 };
 
 void TstGeneratorWriters::noGeneratorGoesBelowAKey_data()
@@ -254,6 +418,51 @@ void TstGeneratorWriters::noGeneratorGoesBelowAKey()
     }
     if (yselde || afterMove)
         QCOMPARE(rows(*d, QStringLiteral("where N <= ?"), {kOldTop}), movable(*source));
+}
+
+void TstGeneratorWriters::vehicleAndJournalGenerators_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("generator");
+    for (const char* w : {"workstation's start", "first-run tool's start", "first-run tool's rebuild"})
+        for (const auto& [g, tables] : numbered())
+            QTest::addRow("%s, %s", w, qPrintable(g)) << QString::fromLatin1(w) << g;
+}
+
+void TstGeneratorWriters::vehicleAndJournalGenerators()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, generator);
+    Copy copy;
+    QVERIFY(QFile::copy(made().path(), copy.path()));
+    auto d = copy.connect();
+
+    seedPastGenerator(*d, generator);
+    if (writer == QLatin1String("workstation's start")) {
+        workstationStart(copy.path());
+    } else if (writer == QLatin1String("first-run tool's start")) {
+        firstrun::raiseGenerators(*d);
+    } else {
+        // The tables survive the drop script; their generators are created
+        // anew (GEN_TabOper, GEN_AUTO and GEN_TDOC set by the script) under
+        // their rows.
+        keepTables(*d, generator);
+        firstrun::rebuildPassOfficeSchema(*d);
+        for (const KeyTable& t : tablesOf(generator))
+            QVERIFY2(db::scalar(*d, QStringLiteral("select count(*) from %1").arg(t.table)).toInt() >= 3,
+                     qPrintable(t.table + QStringLiteral(" not kept")));
+    }
+
+    try {
+        insertNext(*d, generator);
+    } catch (const db::Error& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    for (const KeyTable& t : tablesOf(generator)) {
+        const qint64 top =
+            db::scalar(*d, QStringLiteral("select max(%1) from %2").arg(t.column, t.table)).toLongLong();
+        QVERIFY2(d->genId(generator, 0) >= top, qPrintable(t.table));
+    }
 }
 
 QTEST_MAIN(TstGeneratorWriters)

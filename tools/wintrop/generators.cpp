@@ -7,7 +7,7 @@ namespace wintrop
 
 const QList<GeneratorRow>& generatorRows()
 {
-    return keygen::all();
+    return keygen::wintrop();
 }
 
 ResetResult resetGenerators(db::Database& database)
