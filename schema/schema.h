@@ -41,9 +41,9 @@ void repairPassOfficeColumns(db::Database& database);
 
 // The whole run: drop script, repair of surviving tables, create script
 // and the raise after it (a table the drop left keeps its rows, so its
-// generator goes past them). Returns the failed create statements. `progress` starts with the count of
-// both scripts' statements; after each statement, its first line (trimmed)
-// as the item and a step.
+// generator goes past them). Returns the failed create statements.
+// `progress` starts with the count of both scripts' statements; after each
+// statement, its first line (trimmed) as the item and a step.
 QList<atscript::Failure> rebuildPassOfficeSchema(db::Database& database, const Progress& progress = {});
 
 // A table the workstation needs, with the columns it needs of it.

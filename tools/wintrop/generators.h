@@ -9,7 +9,8 @@
 // connection numbered and has not committed, or the old events an
 // unfinished log move still copies (its end step put G_LOGTAB_N past them),
 // are never numbered again. Two runs give the same values.
-// GEN_DEPJOB numbers both PROFESSION and DEPARTMENT and goes past both. A
+// GEN_DEPJOB numbers both PROFESSION and DEPARTMENT and goes past both;
+// GEN_BPReq, which numbers the regular visitors too, goes past VISITORS. A
 // table, column or generator the database lacks (an older schema) is skipped;
 // any other failure leaves that generator unset with the database's text and
 // the run goes on. The first query (the largest PROFESSION key) and a lost

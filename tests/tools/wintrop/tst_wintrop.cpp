@@ -107,6 +107,13 @@ void TstWintrop::setsPastTheKeys_data()
                                              "insert into CLITYPES (CLI_KIND) values (77)",
                                              "insert into CARDLOG (N) values (12)"}
                               << Values{{"G_CLITAB_N", 901}, {"G_CLITYPES_N", 78}, {"G_CARDLOG_N", 13}};
+    // Requests and regular visitors draw from one generator.
+    QTest::newRow("regular visitors above the requests")
+        << QStringList{"insert into BP_REQUEST (N) values (7)", "insert into VISITORS (N) values (30)"}
+        << Values{{"GEN_BPReq", 31}};
+    QTest::newRow("requests above the regular visitors")
+        << QStringList{"insert into BP_REQUEST (N) values (45)", "insert into VISITORS (N) values (30)"}
+        << Values{{"GEN_BPReq", 46}};
 }
 
 void TstWintrop::setsPastTheKeys()
