@@ -472,10 +472,7 @@ public:
         });
     }
 
-    void setBold(const QString& addr, bool bold) override
-    {
-        setProperty(addr, "CharWeight", Any(bold ? awt::FontWeight::BOLD : awt::FontWeight::NORMAL));
-    }
+    void setBold(const QString& addr, bool bold) override { setProperty(addr, "CharWeight", weightOf(bold)); }
 
     void setFontName(const QString& addr, const QString& font) override
     {
@@ -535,19 +532,22 @@ public:
 
     void setVerticalAlignment(const QString& addr, VAlign align) override
     {
-        sal_Int32 j = table::CellVertJustify2::STANDARD;
+        setProperty(addr, "VertJustify", Any(vertJustifyOf(align)));
+    }
+
+    static Any weightOf(bool bold) { return Any(bold ? awt::FontWeight::BOLD : awt::FontWeight::NORMAL); }
+
+    static sal_Int32 vertJustifyOf(VAlign align)
+    {
         switch (align) {
         case VAlign::Top:
-            j = table::CellVertJustify2::TOP;
-            break;
+            return table::CellVertJustify2::TOP;
         case VAlign::Center:
-            j = table::CellVertJustify2::CENTER;
-            break;
+            return table::CellVertJustify2::CENTER;
         case VAlign::Bottom:
-            j = table::CellVertJustify2::BOTTOM;
-            break;
+            return table::CellVertJustify2::BOTTOM;
         }
-        setProperty(addr, "VertJustify", Any(j));
+        return table::CellVertJustify2::STANDARD;
     }
 
     void setBorders(const QString& addr, LineStyle style, BorderWeight weight, BorderEdge edge) override
@@ -557,25 +557,14 @@ public:
 
     void clearEach(const QStringList& addrs) override
     {
-        check();
-        const Sequence<table::CellRangeAddress> list = addressesOf(addrs);
-        if (!list.hasElements())
-            return;
-        call([&] {
-            const Reference<sheet::XSheetCellRangeContainer> ranges = rangesOf(list);
-            const BulkLock lock(m_doc);
-            Reference<sheet::XSheetOperation>(ranges, UNO_QUERY_THROW)->clearContents(AllCellFlags);
+        inBulk(addrs, [&](const Sequence<table::CellRangeAddress>& list) {
+            Reference<sheet::XSheetOperation>(rangesOf(list), UNO_QUERY_THROW)->clearContents(AllCellFlags);
         });
     }
 
     void mergeEach(const QStringList& addrs) override
     {
-        check();
-        const Sequence<table::CellRangeAddress> list = addressesOf(addrs);
-        if (!list.hasElements())
-            return;
-        call([&] {
-            const BulkLock lock(m_doc);
+        inBulk(addrs, [&](const Sequence<table::CellRangeAddress>& list) {
             for (const table::CellRangeAddress& a : list)
                 Reference<util::XMergeable>(
                     m_sheet->getCellRangeByPosition(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow),
@@ -584,18 +573,26 @@ public:
         });
     }
 
-    void setBordersEach(const QStringList& addrs, LineStyle style, BorderWeight weight) override
+    void setBordersEach(const QStringList& addrs, LineStyle style, BorderWeight weight,
+                        BorderEdge edge) override
     {
-        check();
-        const Sequence<table::CellRangeAddress> list = addressesOf(addrs);
-        if (!list.hasElements())
-            return;
-        call([&] {
-            const Reference<sheet::XSheetCellRangeContainer> ranges = rangesOf(list);
-            const BulkLock lock(m_doc);
+        inBulk(addrs, [&](const Sequence<table::CellRangeAddress>& list) {
             // The office frames each range of a range list on its own.
-            props(ranges)->setPropertyValue(OUString("TableBorder2"),
-                                            Any(borderOf(style, weight, BorderEdge::All)));
+            props(rangesOf(list))
+                ->setPropertyValue(OUString("TableBorder2"), Any(borderOf(style, weight, edge)));
+        });
+    }
+
+    void formatEach(const QStringList& addrs, const FormatChange& change) override
+    {
+        inBulk(addrs, [&](const Sequence<table::CellRangeAddress>& list) {
+            const Reference<beans::XPropertySet> ranges = props(rangesOf(list));
+            if (change.bold)
+                ranges->setPropertyValue(OUString("CharWeight"), weightOf(*change.bold));
+            if (change.wrap)
+                ranges->setPropertyValue(OUString("IsTextWrapped"), Any(*change.wrap));
+            if (change.vertical)
+                ranges->setPropertyValue(OUString("VertJustify"), Any(vertJustifyOf(*change.vertical)));
         });
     }
 
@@ -929,6 +926,20 @@ private:
             UNO_QUERY_THROW);
         ranges->addRangeAddresses(list, false);
         return ranges;
+    }
+
+    // work(list) on the ranges of addrs, one bulk change under one lock;
+    // nothing for an empty list.
+    template <class Work> void inBulk(const QStringList& addrs, Work&& work)
+    {
+        check();
+        const Sequence<table::CellRangeAddress> list = addressesOf(addrs);
+        if (!list.hasElements())
+            return;
+        call([&] {
+            const BulkLock lock(m_doc);
+            work(list);
+        });
     }
 
     // Held over a bulk change: the document repaints and adjusts its rows

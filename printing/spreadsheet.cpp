@@ -258,10 +258,23 @@ void Sheet::mergeEach(const QStringList& addresses)
         merge(a);
 }
 
-void Sheet::setBordersEach(const QStringList& addresses, LineStyle style, BorderWeight weight)
+void Sheet::setBordersEach(const QStringList& addresses, LineStyle style, BorderWeight weight,
+                           BorderEdge edge)
 {
     for (const QString& a : addresses)
-        setBorders(a, style, weight);
+        setBorders(a, style, weight, edge);
+}
+
+void Sheet::formatEach(const QStringList& addresses, const FormatChange& change)
+{
+    for (const QString& a : addresses) {
+        if (change.bold)
+            setBold(a, *change.bold);
+        if (change.wrap)
+            setWrapText(a, *change.wrap);
+        if (change.vertical)
+            setVerticalAlignment(a, *change.vertical);
+    }
 }
 
 void Sheet::deleteColumns(const QString& letters)

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -124,6 +125,13 @@ struct CellFormat {
     QString numberFormat;
 };
 
+// What formatEach() sets on each range; what is not given stays as it is.
+struct FormatChange {
+    std::optional<bool> bold;
+    std::optional<bool> wrap;
+    std::optional<VAlign> vertical;
+};
+
 class Sheet
 {
 public:
@@ -196,12 +204,15 @@ public:
     virtual void setVerticalAlignment(const QString& address, VAlign align) = 0;
     virtual void setBorders(const QString& address, LineStyle style, BorderWeight weight,
                             BorderEdge edge = BorderEdge::All) = 0;
-    // Many ranges in one call: each range of the list cleared, merged or
-    // bordered on its own, as clear(), merge() and setBorders() do one (a
-    // report's blocks: one call for all of them, not one a block).
+    // Many ranges in one call: each range of the list cleared, merged,
+    // bordered or formatted on its own, as clear(), merge(), setBorders()
+    // and the format setters do one (a report's blocks: one call for all of
+    // them, not one a block).
     virtual void clearEach(const QStringList& addresses);
     virtual void mergeEach(const QStringList& addresses);
-    virtual void setBordersEach(const QStringList& addresses, LineStyle style, BorderWeight weight);
+    virtual void setBordersEach(const QStringList& addresses, LineStyle style, BorderWeight weight,
+                                BorderEdge edge = BorderEdge::All);
+    virtual void formatEach(const QStringList& addresses, const FormatChange& change);
     // Widths in characters of the standard font, heights in points.
     virtual void setColumnWidth(const QString& address, double characters) = 0;
     virtual double columnWidth(int column) const = 0;

@@ -166,7 +166,7 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Block>& blocks)
                   subject(r) + QStringLiteral(" за период с ") + dotted(r.d1) + QStringLiteral(" по ") +
                       dotted(r.d2));
     const QString pattern = QStringLiteral("A6:E6");
-    // Every block's rows in one write; each block then gets its own looks.
+    // Every block's rows in one list, then each block's looks by its length.
     QList<QVariantList> all;
     QList<int> lengths;
     for (const Block& b : blocks) {
@@ -174,28 +174,40 @@ void fill(printing::Sheet& sheet, const Request& r, const QList<Block>& blocks)
         lengths.append(static_cast<int>(rows.size()));
         all += rows;
     }
-    // The rows go in blocks, each given the pattern row's looks first; a
-    // stop request is asked before each block, each person's looks and the
-    // pattern row's deletion.
+    // The rows go in blocks, each given the pattern row's looks first; then
+    // the headings bold and each person's block of several rows: the name
+    // merged down it, at the top and wrapped, medium edges above and below;
+    // all blocks' ranges in a few calls. A stop request is asked before
+    // each block of rows or ranges and the pattern row's deletion.
     officerun::setRows(sheet, 7, 1, all, pattern);
+    QStringList headings;
+    QStringList names;
+    QStringList firstRows;
+    QStringList lastRows;
     int p = 7;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
-        stopIfRequested();
         const int l = lengths.at(i);
         if (blocks.at(i).heading)
-            sheet.setBold(QStringLiteral("A%1").arg(p));
+            headings << QStringLiteral("A%1").arg(p);
         if (l > 1) {
-            const QString names = QStringLiteral("A%1:A%2").arg(p).arg(p + l - 1);
-            sheet.merge(names);
-            sheet.setVerticalAlignment(names, printing::VAlign::Top);
-            sheet.setWrapText(names);
-            sheet.setBorders(QStringLiteral("A%1:E%1").arg(p), printing::LineStyle::Continuous,
-                             printing::BorderWeight::Medium, printing::BorderEdge::Top);
-            sheet.setBorders(QStringLiteral("A%1:E%1").arg(p + l - 1), printing::LineStyle::Continuous,
-                             printing::BorderWeight::Medium, printing::BorderEdge::Bottom);
+            names << QStringLiteral("A%1:A%2").arg(p).arg(p + l - 1);
+            firstRows << QStringLiteral("A%1:E%1").arg(p);
+            lastRows << QStringLiteral("A%1:E%1").arg(p + l - 1);
         }
         p += l;
     }
+    officerun::eachRanges(headings, [&](const QStringList& part) { sheet.formatEach(part, {.bold = true}); });
+    officerun::eachRanges(names, [&](const QStringList& part) {
+        sheet.mergeEach(part);
+        sheet.formatEach(part, {.wrap = true, .vertical = printing::VAlign::Top});
+    });
+    const auto edges = [&](const QStringList& ranges, printing::BorderEdge edge) {
+        officerun::eachRanges(ranges, [&](const QStringList& part) {
+            sheet.setBordersEach(part, printing::LineStyle::Continuous, printing::BorderWeight::Medium, edge);
+        });
+    };
+    edges(firstRows, printing::BorderEdge::Top);
+    edges(lastRows, printing::BorderEdge::Bottom);
     stopIfRequested();
     sheet.deleteCells(pattern, printing::Shift::Up);
 }

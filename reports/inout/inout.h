@@ -82,7 +82,8 @@ QList<Block> collect(db::Database& database, const Request& request, const orgtr
                      IMessages& messages, const Progress& progress = {});
 
 // Fills a copy of the template: A2, the blocks from row 7, the pattern row
-// deleted. A stop request is asked between row blocks and person blocks.
+// deleted. The rows and the blocks' looks go in a few bulk calls; a stop
+// request is asked before each.
 void fill(printing::Sheet& sheet, const Request& request, const QList<Block>& blocks);
 
 // The whole report: checks, the template copy, the office started unless

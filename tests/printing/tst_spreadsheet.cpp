@@ -469,8 +469,8 @@ void TestSpreadsheet::clearRemovesContentsAndFormats()
     wb->close();
 }
 
-// The bulk calls: every range of the list cleared, merged and bordered on
-// its own, side by side ranges never joined into one.
+// The bulk calls: every range of the list cleared, merged, bordered and
+// formatted on its own, side by side ranges never joined into one.
 void TestSpreadsheet::manyRangesEachOnItsOwn()
 {
     auto wb = m_app->addWorkbook();
@@ -505,6 +505,32 @@ void TestSpreadsheet::manyRangesEachOnItsOwn()
              (QList<QVariantList>{{QVariant()}, {QVariant()}, {QVariant()}}));
     QVERIFY(!sh->format(2, 3).bold);
     QCOMPARE(sh->cell(4, 3), QVariant(12.0));
+
+    // Looks and single edges, each range on its own: a medium line above
+    // each range and nowhere else; the looks given set, the others kept.
+    const QStringList rows{QStringLiteral("A8:C8"), QStringLiteral("A9:C9"), QStringLiteral("A12:B13")};
+    sh->setBold(QStringLiteral("A12"));
+    sh->formatEach(rows, {.wrap = true, .vertical = VAlign::Top});
+    sh->formatEach({QStringLiteral("C9")}, {.bold = true});
+    sh->setBordersEach(rows, LineStyle::Continuous, BorderWeight::Medium, BorderEdge::Top);
+    sh->formatEach({}, {.bold = true});
+    for (const auto& [row, column] : {std::pair{8, 1}, std::pair{9, 3}, std::pair{12, 2}}) {
+        const CellFormat f = sh->format(row, column);
+        QCOMPARE(f.vertical, VAlign::Top);
+        QVERIFY(f.wrap);
+        QCOMPARE(f.topStyle, LineStyle::Continuous);
+        QCOMPARE(f.top, BorderWeight::Medium);
+        QCOMPARE(f.bottomStyle, LineStyle::None);
+        QCOMPARE(f.leftStyle, LineStyle::None);
+    }
+    QCOMPARE(sh->format(13, 1).topStyle, LineStyle::None);
+    QCOMPARE(sh->format(13, 1).vertical, VAlign::Top);
+    QVERIFY(sh->format(12, 1).bold);
+    QVERIFY(sh->format(9, 3).bold);
+    QVERIFY(!sh->format(9, 2).bold);
+    QVERIFY(!sh->format(10, 1).wrap);
+    QCOMPARE(sh->format(10, 1).vertical, VAlign::Bottom);
+    QCOMPARE(sh->format(14, 1).topStyle, LineStyle::None);
     wb->close();
 }
 

@@ -93,9 +93,9 @@ private:
 
 // A sheet that keeps the writes a fill makes through the office's bulk
 // calls, as lines ("setValues 6 1 250": top, left, rows; "copy A5:H5
-// A6:H255"; "mergeEach 200": ranges), and the ranges each bulk call got;
-// the other writes refuse. onCall runs after each line is kept (a test
-// asks for a stop there).
+// A6:H255"; "mergeEach 200": ranges; "deleteCells A6:E6"), and the ranges
+// each bulk call got; the other writes refuse. onCall runs after each line
+// is kept (a test asks for a stop there).
 class RecordingSheet : public RefusingSheet
 {
 public:
@@ -103,6 +103,7 @@ public:
     QStringList merged;
     QStringList bordered;
     QStringList cleared;
+    QStringList formatted;
     int rowsWritten = 0;
     std::function<void(const QString&)> onCall;
 
@@ -129,10 +130,20 @@ public:
         merged += addresses;
         keep(QStringLiteral("mergeEach %1").arg(addresses.size()));
     }
-    void setBordersEach(const QStringList& addresses, printing::LineStyle, printing::BorderWeight) override
+    void setBordersEach(const QStringList& addresses, printing::LineStyle, printing::BorderWeight,
+                        printing::BorderEdge) override
     {
         bordered += addresses;
         keep(QStringLiteral("setBordersEach %1").arg(addresses.size()));
+    }
+    void formatEach(const QStringList& addresses, const printing::FormatChange&) override
+    {
+        formatted += addresses;
+        keep(QStringLiteral("formatEach %1").arg(addresses.size()));
+    }
+    void deleteCells(const QString& address, printing::Shift) override
+    {
+        keep(QStringLiteral("deleteCells %1").arg(address));
     }
     // The kept calls that begin with prefix.
     int count(const QString& prefix) const

@@ -20,6 +20,8 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/periodgroup.h"
+#include "shared/termination.h"
+#include "support/fakeoffice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +55,87 @@ Request department(int code, const QString& text)
 
 const QString Shop = QStringLiteral("Цех 'А'/1");
 
+// Under each of the headings, people with moves passages each (0: no
+// passages) and, after them, one without a card.
+QList<inout::Block> manyBlocks(const QStringList& headings, int people, const QList<int>& moves)
+{
+    QList<inout::Block> blocks;
+    qint64 n = 0;
+    for (const QString& h : headings) {
+        blocks.append({true, h, false, {}});
+        for (int i = 0; i < people; ++i) {
+            inout::Block b;
+            b.name = h + QStringLiteral(" Работник %1").arg(i + 1);
+            for (int m = 0; m < moves.at(i % moves.size()); ++m) {
+                const QString point = QStringLiteral("Проходная %1").arg(m + 1);
+                b.moves.append({++n, at(2024, 3, 1 + m, 8, m), m % 2 ? 8 : 7, 1, point, {}});
+            }
+            blocks.append(b);
+        }
+        blocks.append({false, h + QStringLiteral(" Без карты"), true, {}});
+    }
+    return blocks;
+}
+
+// The fill as it was made a person at a time: the reference of every cell
+// and look.
+void fillPerPerson(printing::Sheet& sheet, const Request& r, const QList<inout::Block>& blocks)
+{
+    sheet.setCell(2, 1,
+                  inout::subject(r) + QStringLiteral(" за период с ") + r.d1.toString(u"dd.MM.yyyy") +
+                      QStringLiteral(" по ") + r.d2.toString(u"dd.MM.yyyy"));
+    QList<QVariantList> all;
+    for (const inout::Block& b : blocks)
+        all += inout::cells(b);
+    sheet.copy(QStringLiteral("A6:E6"), QStringLiteral("A7:E%1").arg(6 + all.size()));
+    sheet.setValues(7, 1, all);
+    int p = 7;
+    for (const inout::Block& b : blocks) {
+        const int l = static_cast<int>(inout::cells(b).size());
+        if (b.heading)
+            sheet.setBold(QStringLiteral("A%1").arg(p));
+        if (l > 1) {
+            const QString names = QStringLiteral("A%1:A%2").arg(p).arg(p + l - 1);
+            sheet.merge(names);
+            sheet.setVerticalAlignment(names, printing::VAlign::Top);
+            sheet.setWrapText(names);
+            sheet.setBorders(QStringLiteral("A%1:E%1").arg(p), printing::LineStyle::Continuous,
+                             printing::BorderWeight::Medium, printing::BorderEdge::Top);
+            sheet.setBorders(QStringLiteral("A%1:E%1").arg(p + l - 1), printing::LineStyle::Continuous,
+                             printing::BorderWeight::Medium, printing::BorderEdge::Bottom);
+        }
+        p += l;
+    }
+    sheet.deleteCells(QStringLiteral("A6:E6"), printing::Shift::Up);
+}
+
+// Every cell of the rows as text: its value, its type and its looks.
+QStringList cellsAndLooks(printing::Sheet& sheet, int rows, int columns)
+{
+    QStringList out;
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const printing::CellFormat f = sheet.format(row, column);
+            const auto edge = [](printing::LineStyle s, printing::BorderWeight w) {
+                return s == printing::LineStyle::None ? QStringLiteral("-")
+                                                      : QString::number(static_cast<int>(w));
+            };
+            out << QStringLiteral("%1 %2|%3|b%4 w%5 m%6 h%7 v%8 t%9 d%10 l%11 r%12 %13 %14 %15")
+                       .arg(printing::cellAddress(row, column), sheet.cellText(row, column),
+                            sheet.typedCell(row, column).toString())
+                       .arg(int(f.bold))
+                       .arg(int(f.wrap))
+                       .arg(int(f.merged))
+                       .arg(static_cast<int>(f.horizontal))
+                       .arg(static_cast<int>(f.vertical))
+                       .arg(edge(f.topStyle, f.top), edge(f.bottomStyle, f.bottom), edge(f.leftStyle, f.left),
+                            edge(f.rightStyle, f.right), f.numberFormat, f.fontName)
+                       .arg(f.fontSize);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TstInOut : public QObject
@@ -67,6 +150,9 @@ private slots:
     void blocks();
     void cellsOfABlock();
     void reportReadBack();
+    void looksAsAPersonAtATime();
+    void officeCallsPerReport_data();
+    void officeCallsPerReport();
     void window();
     void holdingToTheTenThousandth();
 
@@ -296,6 +382,128 @@ void TstInOut::reportReadBack()
     messages.clear();
     QVERIFY(!inout::make(*m_db, m_session, excel, r, orgtree::Scope::all(), messages));
     QCOMPARE(messages.texts(), QStringList{"Шаблон отчета Template_RepInOut.xls не найден!"});
+}
+
+// The blocks' looks go in bulk; the sheet reads back, cell for cell and look
+// for look, as the fill made a person at a time: headings, blocks of several
+// rows side by side, single rows, a block of several rows last.
+void TstInOut::looksAsAPersonAtATime()
+{
+    const std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+    const QString source = QFINDTESTDATA("../../../reports/templates/Template_RepInOut.fods");
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("Template_RepInOut.xls"));
+    {
+        auto wb = office->open(source);
+        wb->saveAs(templ);
+        wb->close();
+    }
+    Request r = department(10, Shop);
+    r.withSub = true;
+    QList<inout::Block> blocks = manyBlocks({Shop, QStringLiteral("Участок 1")}, 4, {3, 2, 1, 0});
+    blocks += manyBlocks({QStringLiteral("Участок 2")}, 2, {2, 2}).mid(1, 2);
+    int rows = 0;
+    for (const inout::Block& b : blocks)
+        rows += static_cast<int>(inout::cells(b).size());
+    QStringList got;
+    QStringList want;
+    for (QStringList* looks : {&got, &want}) {
+        const QString copy =
+            dir.filePath(looks == &got ? QStringLiteral("bulk.xls") : QStringLiteral("one.xls"));
+        printing::copyTemplate(templ, copy);
+        auto wb = office->open(copy);
+        auto sheet = wb->sheet(1);
+        if (looks == &got)
+            inout::fill(*sheet, r, blocks);
+        else
+            fillPerPerson(*sheet, r, blocks);
+        *looks = cellsAndLooks(*sheet, rows + 7, 6);
+        wb->close();
+    }
+    office->release();
+    QCOMPARE(got.size(), (rows + 7) * 6);
+    for (qsizetype i = 0; i < got.size(); ++i)
+        QCOMPARE(got.at(i), want.at(i));
+    // The block of several rows last is merged and edged as the others.
+    QVERIFY(got.at((rows + 3) * 6).contains(u" m1 "));
+    QVERIFY(got.at((rows + 3) * 6).contains(u" v1 t3 "));
+    QVERIFY(got.at((rows + 4) * 6 + 4).contains(u" d3 "));
+}
+
+// Many people, most with blocks of several rows: the rows, merges, looks
+// and edges go in a few bulk calls however many people there are (a person
+// at a time took about six calls a person); a stop asked for while a block
+// of rows or of ranges is written ends the fill before its next write.
+void TstInOut::officeCallsPerReport_data()
+{
+    QTest::addColumn<int>("people"); // a department
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<int>("nth"); // the call of that kind the stop comes at
+    QTest::addColumn<QStringList>("lastCalls");
+    QTest::newRow("3 departments of 10") << 10 << QString() << 0 << QStringList{};
+    QTest::newRow("3 departments of 100") << 100 << QString() << 0 << QStringList{};
+    QTest::newRow("first block of rows") << 100 << "setValues" << 1 << QStringList{"setValues 7 1 400"};
+    QTest::newRow("headings") << 100 << "formatEach" << 1 << QStringList{"formatEach 3"};
+    QTest::newRow("first block of names")
+        << 100 << "mergeEach" << 1 << QStringList{"mergeEach 200", "formatEach 200"};
+    QTest::newRow("first block of edges")
+        << 100 << "setBordersEach" << 1 << QStringList{"setBordersEach 200"};
+    QTest::newRow("last edges: the pattern row stays")
+        << 10 << "setBordersEach" << 2 << QStringList{"setBordersEach 21"};
+}
+
+void TstInOut::officeCallsPerReport()
+{
+    QFETCH(int, people);
+    QFETCH(QString, stopAt);
+    QFETCH(int, nth);
+    QFETCH(QStringList, lastCalls);
+    // Three departments; of their people two of three with three passages,
+    // the third with one; and one without a card each.
+    const QList<inout::Block> blocks =
+        manyBlocks({Shop, QStringLiteral("Участок 1"), QStringLiteral("Участок 2")}, people, {3, 1, 3});
+    testsupport::RecordingSheet sheet;
+    int seen = 0;
+    sheet.onCall = [&](const QString& call) {
+        if (!stopAt.isEmpty() && call.startsWith(stopAt) && ++seen == nth)
+            requestTermination();
+    };
+    bool stopped = false;
+    try {
+        inout::fill(sheet, department(10, Shop), blocks);
+    } catch (const StopRequested&) {
+        stopped = true;
+    }
+    clearTerminationRequest();
+    QCOMPARE(stopped, !stopAt.isEmpty());
+    if (stopped) {
+        QCOMPARE(sheet.calls.mid(sheet.calls.size() - lastCalls.size()), lastCalls);
+        QCOMPARE(sheet.count(QStringLiteral("deleteCells")), 0);
+        return;
+    }
+    int threes = 0; // people of several rows in a department
+    for (int i = 0; i < people; ++i)
+        threes += i % 3 != 1 ? 1 : 0;
+    const int several = 3 * threes;
+    // A department's rows, its heading and the one without a card included.
+    const int rowsEach = 1 + people + 2 * threes + 1;
+    QCOMPARE(sheet.rowsWritten, 3 * rowsEach);
+    // The headings bold; each block of several rows merged, at the top and
+    // wrapped, and edged above and below.
+    const QStringList headings{"A7", QStringLiteral("A%1").arg(7 + rowsEach),
+                               QStringLiteral("A%1").arg(7 + 2 * rowsEach)};
+    QCOMPARE(sheet.merged.size(), several);
+    QCOMPARE(sheet.merged.first(), QStringLiteral("A8:A10"));
+    QCOMPARE(sheet.merged.last(),
+             QStringLiteral("A%1:A%2").arg(6 + 3 * rowsEach - 3).arg(6 + 3 * rowsEach - 1));
+    QCOMPARE(sheet.formatted, headings + sheet.merged);
+    QCOMPARE(sheet.bordered.size(), 2 * several);
+    QCOMPARE(sheet.bordered.first(), QStringLiteral("A8:E8"));
+    QCOMPARE(sheet.bordered.at(several), QStringLiteral("A10:E10"));
+    QCOMPARE(sheet.calls.last(), QStringLiteral("deleteCells A6:E6"));
+    // A few calls, not six a person.
+    QVERIFY2(sheet.calls.size() <= 15, qPrintable(sheet.calls.join(u", ")));
 }
 
 void TstInOut::window()
