@@ -1,6 +1,7 @@
 #include "firstrun/TFFactors.h"
 
 #include "shared/UserTypesGrid.h"
+#include "shared/buttonbox.h"
 #include "shared/help.h"
 
 #include <QDialogButtonBox>
@@ -21,11 +22,15 @@ TFFactors::TFFactors(db::Database& database, IMessages& messages, QWidget* paren
     GridTp = Grid->GridTp;
     BBInsert = Grid->BBInsert;
     BBDelete = Grid->BBDelete;
-    auto* buttons = new QDialogButtonBox(this);
+    // Enter in the grid takes a cell, never a button: no button is the
+    // dialog's default.
+    auto* buttons = new NoDefaultButtonBox(this);
     BBSave = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
     BBSave->setObjectName(QStringLiteral("BBSave"));
     BBClose = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
     BBClose->setObjectName(QStringLiteral("BBClose"));
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Grid);

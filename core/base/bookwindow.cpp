@@ -125,11 +125,26 @@ void startEdit(bool filling, int& editRow, int row)
 
 void fitColumns(QTableWidget* grid, int maxWidth)
 {
+    // A grid fitted before keeps its widths (the operator's own included):
+    // a refill after a post widens a column for a longer text, never
+    // narrows it.
+    static const char* const Fitted = "bookwindow.fitted";
+    const bool refit = grid->property(Fitted).toBool();
+    QList<int> was;
+    for (int c = 0; refit && c < grid->columnCount(); ++c)
+        was << grid->columnWidth(c);
     grid->setWordWrap(false);
     grid->resizeColumnsToContents();
     for (int c = 0; c < grid->columnCount(); ++c)
-        grid->setColumnWidth(c, std::min(grid->columnWidth(c), maxWidth));
+        grid->setColumnWidth(c, std::max(std::min(grid->columnWidth(c), maxWidth), int(was.value(c))));
     grid->resizeRowsToContents();
+    grid->setProperty(Fitted, true);
+    // Sizing the stretched last column ends its stretch: it takes the
+    // room left again.
+    if (QHeaderView* header = grid->horizontalHeader(); header->stretchLastSection()) {
+        header->setStretchLastSection(false);
+        header->setStretchLastSection(true);
+    }
 }
 
 void fitTitles(QTableWidget* grid)

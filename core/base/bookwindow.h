@@ -141,7 +141,9 @@ void connectLeaveRow(QWidget* owner, QTableWidget* grid, const bool& filling, in
 // A change of the operator's (none while `filling`) opens the edit of `row` unless one is open.
 void startEdit(bool filling, int& editRow, int row);
 
-// Fits the columns to their headers and texts on one line each, none wider than maxWidth.
+// Fits the columns to their headers and texts on one line each, none wider than maxWidth. A grid
+// fitted before (a reload after a post) keeps its widths, widening a column only for a longer text;
+// a stretched last column stays stretched.
 void fitColumns(QTableWidget* grid, int maxWidth = 320);
 
 // Widens each column to its title, every line of it, and the grid to show

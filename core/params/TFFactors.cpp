@@ -5,6 +5,7 @@
 #include "core/data/session.h"
 #include "shared/UserTypesGrid.h"
 #include "shared/actionbutton.h"
+#include "shared/buttonbox.h"
 #include "shared/db.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
@@ -219,9 +220,13 @@ TFFactors::TFFactors(db::Database& database, TOperatorSession& session, IniFile&
     updLayout->addStretch();
     PageControl->addTab(pageUpd, QStringLiteral("  Обновление  "));
 
-    auto* buttons = new QDialogButtonBox(this);
+    // Enter in the grids takes a cell, never a button: no button is the
+    // dialog's default.
+    auto* buttons = new NoDefaultButtonBox(this);
     BBSave = named(buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole), "BBSave");
     BBClose = named(buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole), "BBClose");
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     layout->addWidget(buttons);

@@ -102,6 +102,8 @@ private slots:
     void table();
     void emptiedTypeNameRefused_data();
     void emptiedTypeNameRefused();
+    void enterPressesNoButton_data();
+    void enterPressesNoButton();
 
 private:
     Window open(const QString& name);
@@ -423,8 +425,17 @@ void TstOpenCells::table()
                  button == QString::fromUtf8(Select);
     if (row.closes)
         row.asked = w.askedOnExit;
+    // A post keeps the column as wide as it was, or wider: it does not
+    // shrink to the text it shows.
+    const auto* table = qobject_cast<QTableView*>(w.grid);
+    const int wide = table ? table->columnWidth(w.cell.column()) : 0;
     testsupport::checkOpenCell(row);
     QVERIFY(m_errors.reported.isEmpty());
+    if (table && !row.closes) {
+        QCoreApplication::processEvents(); // the post's reload
+        QVERIFY2(table->columnWidth(w.cell.column()) >= wide,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(wide).arg(table->columnWidth(w.cell.column()))));
+    }
     w.dialog->close();
 }
 
@@ -464,6 +475,60 @@ void TstOpenCells::emptiedTypeNameRefused()
     QVERIFY(!grid->post());
     QCOMPARE(m_messages.texts(), QStringList{refusal});
     QCOMPARE(text(types), count);
+}
+
+// Enter in an open cell of a grid with buttons beside it takes the value
+// into the grid and presses no button ("Добавить" or "Сохранить" made the
+// dialog's default); "Сохранить" then stores it.
+void TstOpenCells::enterPressesNoButton_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"user types", "guest levels", "first-run user types"})
+        QTest::newRow(window) << QString::fromUtf8(window);
+}
+
+void TstOpenCells::enterPressesNoButton()
+{
+    QFETCH(QString, window);
+    m_messages.clear();
+    Window w = open(window);
+    QVERIFY2(w.dialog, qPrintable(window));
+    QStringList pressed;
+    for (QAbstractButton* b : w.dialog->findChildren<QAbstractButton*>())
+        connect(b, &QAbstractButton::clicked, w.dialog.get(), [&pressed, b] { pressed << b->text(); });
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.dialog.get()));
+    const int rows = w.grid->model()->rowCount();
+    const QString kept = w.stored();
+    w.grid->setFocus();
+    w.grid->setCurrentIndex(w.cell);
+    w.grid->edit(w.cell);
+    QWidget* editor = w.grid->indexWidget(w.cell);
+    QVERIFY(editor);
+    testsupport::detail::typeInto(editor, w.typed);
+    // A dialog presses its default button as an animated click: down at
+    // once, clicked a moment later.
+    const auto enter = [&pressed, &w] {
+        testsupport::leaving::key(Qt::Key_Return)();
+        for (const QAbstractButton* b : w.dialog->findChildren<QAbstractButton*>())
+            if (b->isDown())
+                pressed << b->text();
+    };
+    enter();
+    QTRY_VERIFY(!w.grid->indexWidget(w.cell));
+    // Enter again, the grid in focus, the cell closed.
+    QCOMPARE(QApplication::focusWidget(), w.grid);
+    enter();
+    QCoreApplication::processEvents();
+    QCOMPARE(pressed, QStringList());
+    QCOMPARE(w.grid->model()->rowCount(), rows);
+    QVERIFY(w.dialog->isVisible());
+    QCOMPARE(w.stored(), kept);
+    QCOMPARE(m_messages.texts(), QStringList());
+    QTest::mouseClick(w.buttons.value(QString::fromUtf8(Save)), Qt::LeftButton);
+    QCOMPARE(m_messages.texts(), QStringList());
+    QCOMPARE(w.stored(), w.typed);
+    w.dialog->close();
 }
 
 QTEST_MAIN(TstOpenCells)

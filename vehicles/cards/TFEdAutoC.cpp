@@ -263,16 +263,23 @@ TFEdAutoC::TFEdAutoC(Env env, QWidget* parent) : QDialog(parent), m_env(std::mov
     buttons->addStretch();
     buttons->addWidget(BBExit);
 
+    // Three columns side by side, so that the window fits a 1600 x 900
+    // screen: the vehicle and its driver, the card, the reader over the
+    // doors.
     auto* left = new QVBoxLayout;
     left->addWidget(vehicle);
     left->addWidget(driver);
-    left->addWidget(reader);
+    left->addStretch();
     auto* middle = new QVBoxLayout;
     middle->addWidget(card);
-    middle->addWidget(doors, 1);
+    middle->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(reader);
+    right->addWidget(doors, 1);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
     top->addLayout(middle, 1);
+    top->addLayout(right, 1);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
     outer->addWidget(book, 1);

@@ -13,6 +13,7 @@
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "support/commandtable.h"
+#include "support/screenfit.h"
 #include "support/secondpath.h"
 #include "vehicles/TFMess.h"
 #include "vehicles/cards/TFEdAutoC.h"
@@ -140,6 +141,7 @@ private slots:
     void unchangedSaveWithoutBookRow();
     void unchangedSaveKeepsStoredTexts_data();
     void unchangedSaveKeepsStoredTexts();
+    void longNamesFit();
 
 private:
     std::unique_ptr<Desk> m_commandsDesk; // one database for the command rows
@@ -879,6 +881,23 @@ void TstEdAutoC::unchangedSaveKeepsStoredTexts()
     w.BBSaveClick();
     QCOMPARE(value(d, QStringLiteral("select REGISTRATION from CLITAB where N=5")).toString(),
              QStringLiteral("новый\nрейс"));
+}
+
+// With the enterprise, the organisation, the partner and the model named as
+// long as their columns allow, the editor fits the small screen, every
+// button in view.
+void TstEdAutoC::longNamesFit()
+{
+    Desk f;
+    db::Database& d = f.d();
+    const QString name = testsupport::longName();
+    exec(d, QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (9, ?, 0)"), {name});
+    exec(d, QStringLiteral("insert into AlienOrg (ORG_ID, NAME) values (9, ?)"), {testsupport::longName(64)});
+    exec(d, QStringLiteral("insert into PARTNERS_BOOK (CODE, NAME) values (9, ?)"),
+         {testsupport::longName(64)});
+    exec(d, QStringLiteral("insert into MODEL_BOOK (CODE, NAME) values (9, ?)"), {testsupport::longName(64)});
+    Window win(f);
+    testsupport::checkFitsWith(win.w.get(), name);
 }
 
 QTEST_MAIN(TstEdAutoC)
