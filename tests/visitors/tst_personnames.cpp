@@ -5,6 +5,7 @@
 #include "visitorsupport.h"
 
 #include "cards/passnumber.h"
+#include "visitors/TDMBuro.h"
 #include "visitors/blacklist/TFAddBlack.h"
 #include "visitors/desk/guestdesk.h"
 #include "visitors/desk/listvisitor.h"
@@ -91,7 +92,8 @@ void TstPersonNames::initTestCase()
          "insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, PLANT_ID) values (2, 'Смирнов', '', "
          "'Павлович', 0)",
          "insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, PLANT_ID) values (3, null, 'Анна', "
-         "'Ивановна', 0)"});
+         "'Ивановна', 0)",
+         "insert into BP_Black_LIst (N, F_NAME, S_NAME, M_NAME) values (1, 'Гостев', 'Иван', null)"});
 }
 
 void TstPersonNames::namesFromTheirParts_data()
@@ -168,6 +170,14 @@ void TstPersonNames::namesFromTheirParts_data()
            })
         << QMap<int, QString>{
                {3, QStringLiteral("Петров Пётр")}, {4, QStringLiteral("Сидоров Ильич")}, {5, QString()}};
+    QTest::newRow("black list check, hit") << NamesOf([](TMainDM& dm, TDMOper&, TDMFirm&) {
+        db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
+        QMap<int, QString> out;
+        for (const TDMBuro::BlackListHit& hit :
+             TDMBuro::blackListHits(tr, QStringLiteral("гостев"), QStringLiteral("иван"), {}))
+            out.insert(1, hit.FIO());
+        return out;
+    }) << QMap<int, QString>{{1, QStringLiteral("Гостев Иван")}};
     QTest::newRow("desk's journal, applier") << NamesOf([](TMainDM& dm, TDMOper&, TDMFirm&) {
         db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
         return QMap<int, QString>{{1, guestdesk::applierName(tr, 1)}, {2, guestdesk::applierName(tr, 2)}};
