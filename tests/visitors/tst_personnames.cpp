@@ -10,6 +10,7 @@
 #include "visitors/desk/guestdesk.h"
 #include "visitors/desk/listvisitor.h"
 #include "visitors/desk/requestlist.h"
+#include "visitors/desk/withdrawal.h"
 #include "visitors/regulars/regulars.h"
 #include "visitors/requests/requests.h"
 
@@ -178,6 +179,21 @@ void TstPersonNames::namesFromTheirParts_data()
             out.insert(1, hit.FIO());
         return out;
     }) << QMap<int, QString>{{1, QStringLiteral("Гостев Иван")}};
+    QTest::newRow("withdrawal, the pass shown") << NamesOf([](TMainDM&, TDMOper&, TDMFirm&) {
+        QMap<int, QString> out;
+        const QStringList people[] = {{QStringLiteral("Гостев"), QStringLiteral("Иван"), QString()},
+                                      {QStringLiteral("Смирнов"), QString(), QStringLiteral("Павлович")}};
+        for (int i = 0; i < 2; ++i) {
+            guestreturn::Pass p;
+            p.famName = people[i][0];
+            p.givenName = people[i][1];
+            p.midName = people[i][2];
+            for (const QString& line : guestreturn::passLines(p))
+                if (line.startsWith(QStringLiteral("ФИО посетителя: ")))
+                    out.insert(i + 1, line.mid(16));
+        }
+        return out;
+    }) << QMap<int, QString>{{1, QStringLiteral("Гостев Иван")}, {2, QStringLiteral("Смирнов Павлович")}};
     QTest::newRow("desk's journal, applier") << NamesOf([](TMainDM& dm, TDMOper&, TDMFirm&) {
         db::Transaction tr(dm.database(), db::Transaction::ReadOnly);
         return QMap<int, QString>{{1, guestdesk::applierName(tr, 1)}, {2, guestdesk::applierName(tr, 2)}};
