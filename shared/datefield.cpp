@@ -138,9 +138,20 @@ QString DateField::calendarHint() const
 {
     const QKeySequence f4(Qt::Key_F4);
     const QWidget* w = window();
+    // A command of a part of the window (a tab's) takes F4 only inside that part.
+    const auto reaches = [this](const QAction* a) {
+        if (a->shortcutContext() == Qt::WidgetShortcut)
+            return false;
+        if (a->shortcutContext() != Qt::WidgetWithChildrenShortcut)
+            return true;
+        for (const QObject* o : a->associatedObjects())
+            if (const auto* at = qobject_cast<const QWidget*>(o);
+                at && (at == this || at->isAncestorOf(this)))
+                return true;
+        return false;
+    };
     for (const QAction* a : w->findChildren<QAction*>()) {
-        if (!a->isEnabled() || !a->isVisible() || !a->shortcuts().contains(f4) ||
-            a->shortcutContext() == Qt::WidgetShortcut)
+        if (!a->isEnabled() || !a->isVisible() || !a->shortcuts().contains(f4) || !reaches(a))
             continue;
         QString command = a->text().remove(QLatin1Char('&'));
         return QStringLiteral("Календарь (Alt+Вниз); F4: ") + command;

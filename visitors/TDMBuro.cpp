@@ -2,6 +2,7 @@
 
 #include "core/cardchange/cardrows.h"
 #include "core/data/TMainDM.h"
+#include "shared/personname.h"
 
 namespace
 {
@@ -199,7 +200,7 @@ QList<TDMBuro::RequestPeriod> TDMBuro::duplicateRequests(db::Transaction& tr, co
 
 QString TDMBuro::BlackListHit::FIO() const
 {
-    return F_NAME + u' ' + S_NAME + u' ' + M_NAME;
+    return personname::full(F_NAME, S_NAME, M_NAME);
 }
 
 QString TDMBuro::middleNamePattern(const QString& m)

@@ -11,6 +11,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/fieldtext.h"
+#include "shared/personname.h"
 #include "shared/refusal.h"
 #include "shared/termination.h"
 
@@ -204,7 +205,7 @@ bool isStaff(const Row& row)
 
 QString FIO(const Row& row)
 {
-    return text(row, "F_NAME") + u' ' + text(row, "S_NAME") + u' ' + text(row, "M_NAME");
+    return personname::full(text(row, "F_NAME"), text(row, "S_NAME"), text(row, "M_NAME"));
 }
 
 QString TN(const Row& row)

@@ -201,6 +201,16 @@ void TstDateField::hintNamesWhatF4Does()
     QCOMPARE(hintShown(), QStringLiteral("Календарь (F4)"));
     photo->setVisible(true);
     QCOMPARE(hintShown(), taken);
+
+    // A command of a part of the window (a tab's) takes F4 only inside it.
+    photo->setEnabled(false);
+    auto* tab = new QWidget(&window);
+    window.layout()->addWidget(tab);
+    QAction* toGoods = addCommand(tab, QStringLiteral("Перейти в ТМЦ - F4"), Qt::Key_F4, [&runs] { ++runs; });
+    toGoods->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QCOMPARE(hintShown(), QStringLiteral("Календарь (F4)"));
+    auto* inTab = new DateField(tab);
+    QCOMPARE(inTab->calendarHint(), QStringLiteral("Календарь (Alt+Вниз); F4: Перейти в ТМЦ - F4"));
 }
 
 QTEST_MAIN(TstDateField)

@@ -215,8 +215,8 @@ void TstTDMBuro::blackListFio()
     for (const auto& hit : TDMBuro::blackListHits(tr, QStringLiteral("иванов"), QStringLiteral("иван"), {}))
         fios << hit.FIO();
     std::sort(fios.begin(), fios.end());
-    QCOMPARE(fios, (QStringList{QStringLiteral("ИВАНОВ ИВАН ИВАНОВИЧ"), QStringLiteral("Иванов Иван "),
-                                QStringLiteral("Иванов Иван ")}));
+    QCOMPARE(fios, (QStringList{QStringLiteral("ИВАНОВ ИВАН ИВАНОВИЧ"), QStringLiteral("Иванов Иван"),
+                                QStringLiteral("Иванов Иван")}));
 }
 
 void TstTDMBuro::newPhotoCreatesOrReplaces()

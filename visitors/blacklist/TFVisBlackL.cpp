@@ -9,6 +9,7 @@
 #include "shared/gridcolumns.h"
 #include "shared/help.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 #include "shared/querymodel.h"
 #include "visitors/blacklist/TFAddVisBlack.h"
 #include "visitors/blacklist/TFChTipBL.h"
@@ -96,7 +97,7 @@ QVariant BlackListModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     if (field == u"FIO")
-        return text(row, "F_NAME") + u' ' + text(row, "S_NAME") + u' ' + text(row, "M_NAME");
+        return personname::full(text(row, "F_NAME"), text(row, "S_NAME"), text(row, "M_NAME"));
     const QVariant v = m_source->valueAt(row, field);
     if (field == u"DT")
         return v.isNull() ? QVariant()

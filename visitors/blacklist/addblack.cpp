@@ -5,6 +5,7 @@
 #include "core/journal/histuser.h"
 #include "shared/clock.h"
 #include "shared/fieldtext.h"
+#include "shared/personname.h"
 #include "visitors/TDMBuro.h"
 
 namespace addblack
@@ -72,7 +73,7 @@ void enter(db::Database& database, const TOperatorSession& session, const IClock
                          .PASSPORT = pass.left(blacklistlen::Passport),
                          .UID = userId,
                          .VID = QVariant()});
-    const QString fio = fName + u' ' + sName + u' ' + mName;
+    const QString fio = personname::full(fName, sName, mName);
     histuser::InsHistUser(tr, session, clock,
                           {.CEv = histuser::heBlackListed,
                            .UID = userId,

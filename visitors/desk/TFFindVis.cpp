@@ -1,6 +1,7 @@
 #include "visitors/desk/TFFindVis.h"
 
 #include "shared/actionbutton.h"
+#include "shared/personname.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -28,7 +29,7 @@ public:
         const VisitorRow& r = m_rows.at(index.row());
         switch (index.column()) {
         case 0:
-            return r.FAMNAME + QLatin1Char(' ') + r.GIVENNAME + QLatin1Char(' ') + r.MIDNAME;
+            return personname::full(r.FAMNAME, r.GIVENNAME, r.MIDNAME);
         case 1:
             return r.PASSPORT;
         case 2:

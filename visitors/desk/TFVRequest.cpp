@@ -8,6 +8,7 @@
 #include "shared/db.h"
 #include "shared/errorreport.h"
 #include "shared/gridcolumns.h"
+#include "shared/personname.h"
 #include "shared/timefield.h"
 #include "visitors/desk/paperpass.h"
 #include "visitors/requests/requests.h"
@@ -69,8 +70,8 @@ QVariant GuestRequestModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     if (field == QLatin1String("FIO"))
-        return value(row, "F_NAME").toString() + QLatin1Char(' ') + value(row, "S_NAME").toString() +
-               QLatin1Char(' ') + value(row, "M_NAME").toString();
+        return personname::full(value(row, "F_NAME").toString(), value(row, "S_NAME").toString(),
+                                value(row, "M_NAME").toString());
     const QVariant v = m_source->valueAt(row, field);
     if (field.startsWith(QLatin1String("DATE_")))
         return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd.MM.yy hh:mm"));

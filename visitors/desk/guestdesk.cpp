@@ -11,6 +11,7 @@
 #include "shared/db.h"
 #include "shared/fieldtext.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 #include "shared/refusal.h"
 #include "shared/timefield.h"
 
@@ -319,7 +320,7 @@ QString applierName(db::Transaction& tr, const QVariant& applier)
     const std::optional<TDMBuro::Applier> a = TDMBuro::applier(tr, applier.toInt());
     if (!a)
         return {};
-    return a->F_NAME + QLatin1Char(' ') + a->S_NAME + QLatin1Char(' ') + a->M_NAME;
+    return personname::full(a->F_NAME, a->S_NAME, a->M_NAME);
 }
 
 QString requestRefusal(const HeldCard& card, const std::optional<Request>& request, const Typed& typed,

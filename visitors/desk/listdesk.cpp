@@ -5,6 +5,7 @@
 #include "core/data/session.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 #include "shared/refusal.h"
 #include "shared/timefield.h"
 
@@ -305,7 +306,7 @@ guestpaper::Issued paper(CardDesk& desk, guestpaper::Printing& printing, const C
     pass.journal.blank = blank;
     pass.view.start = *start;
     pass.view.end = *end;
-    pass.view.fio = typed.f + QLatin1Char(' ') + typed.s + QLatin1Char(' ') + typed.m;
+    pass.view.fio = personname::full(typed.f, typed.s, typed.m);
     pass.view.passport = typed.passport.trimmed();
     pass.view.destination = hasDestination(typed) ? typed.destName : QString();
     pass.surname = typed.f;

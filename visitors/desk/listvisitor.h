@@ -11,6 +11,7 @@
 
 #include "core/data/TDMOper.h"
 #include "core/data/scopedsql.h"
+#include "shared/personname.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,13 +38,14 @@ namespace sql
 // enterprise line, the name filter goes between it and the order.
 inline QStringList QFindInL()
 {
-    return {QStringLiteral("select FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT,"),
-            QStringLiteral("APPLIER, APPDEPT, ISHOST, N, WRPHONE, PLANT_ID, COMM,"),
-            QStringLiteral(
-                "coalesce(FAMNAME,'')||' '||coalesce(GIVENNAME,'')||' '||coalesce(MIDNAME,'') as FIO,"),
-            QStringLiteral("(select p.NAME from PLANTS p where p.PLANT_ID=VISITORS.PLANT_ID) as PLANT"),
-            QStringLiteral("from VISITORS"),
-            QStringLiteral("order by FAMNAME, GIVENNAME")};
+    return {
+        QStringLiteral("select FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT,"),
+        QStringLiteral("APPLIER, APPDEPT, ISHOST, N, WRPHONE, PLANT_ID, COMM,"),
+        personname::sql(QStringLiteral("FAMNAME"), QStringLiteral("GIVENNAME"), QStringLiteral("MIDNAME")) +
+            QStringLiteral(" as FIO,"),
+        QStringLiteral("(select p.NAME from PLANTS p where p.PLANT_ID=VISITORS.PLANT_ID) as PLANT"),
+        QStringLiteral("from VISITORS"),
+        QStringLiteral("order by FAMNAME, GIVENNAME")};
 }
 constexpr int FindInLScopeLine = 4;
 // QFApplier: the person visited; line 1 takes the enterprise. pID

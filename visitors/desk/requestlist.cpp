@@ -2,6 +2,7 @@
 
 #include "core/data/scopedsql.h"
 #include "core/data/session.h"
+#include "shared/personname.h"
 
 #include <QDateTime>
 
@@ -14,12 +15,13 @@ QStringList lines(bool visReq)
     if (visReq)
         unused += QStringLiteral(" and (Vis=1)");
     // The applier's names come with each row (FIOZ), null without an applier.
-    return {QStringLiteral(
-                "select BP_REQUEST.*, (select coalesce(p.F_NAME, '')||' '||coalesce(p.S_NAME, '')||' '||"
-                "coalesce(p.M_NAME, '') from PERSONNEL p where p.USER_ID=BP_REQUEST.APPLIER) as FIOZ "
-                "from BP_REQUEST"),
-            QStringLiteral("where ("), QStringLiteral("(DATE_Start<=?) and (DATE_End>=?))"), unused,
-            QStringLiteral("order by F_NAME, S_NAME, DATE_Start, N")};
+    return {
+        QStringLiteral("select BP_REQUEST.*, (select ") +
+            personname::sql(QStringLiteral("p.F_NAME"), QStringLiteral("p.S_NAME"),
+                            QStringLiteral("p.M_NAME")) +
+            QStringLiteral(" from PERSONNEL p where p.USER_ID=BP_REQUEST.APPLIER) as FIOZ from BP_REQUEST"),
+        QStringLiteral("where ("), QStringLiteral("(DATE_Start<=?) and (DATE_End>=?))"), unused,
+        QStringLiteral("order by F_NAME, S_NAME, DATE_Start, N")};
 }
 
 bool Filter::empty() const

@@ -6,6 +6,7 @@
 #include "shared/datefield.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 #include "shared/refusal.h"
 #include "shared/timefield.h"
 
@@ -164,7 +165,7 @@ QStringList passLines(const Pass& p)
         lines << QStringLiteral("Выдан по инициативе оператора");
     else if (p.reason == 2)
         lines << QStringLiteral("Выдан по заявке");
-    lines << QStringLiteral("ФИО посетителя: ") + p.famName + u' ' + p.givenName + u' ' + p.midName;
+    lines << QStringLiteral("ФИО посетителя: ") + personname::full(p.famName, p.givenName, p.midName);
     lines << QStringLiteral("Организация: ") + p.deptorent;
     lines << QStringLiteral("Дата выдачи: ") + shownMoment(p.dt);
     if (p.blank)

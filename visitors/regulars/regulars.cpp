@@ -83,16 +83,18 @@ QStringList sql::QWork()
         QStringLiteral("select v.*,"),
         personname::sql(QStringLiteral("p.F_NAME"), QStringLiteral("p.S_NAME"), QStringLiteral("p.M_NAME")) +
             QStringLiteral(" as FioZ,"),
-        QStringLiteral(
-            "p.F_NAME, p.S_NAME, "
-            "coalesce(v.FAMNAME, '')||' '||coalesce(v.GIVENNAME, '')||' '||coalesce(v.MIDNAME, '') as FIO, "
-            "case when v.APPLIER is null or v.APPDEPT is null then '' "
-            "when v.ISHOST=1 then coalesce((select NAME from DEPARTMENT where CODE=v.APPDEPT), '') "
-            "when v.ISHOST=0 then coalesce((select NAME from AlienOrg where ORG_ID=v.APPDEPT), '') "
-            "else '' end as OrgZ, "
-            "(select NAME from PLANTS where PLANT_ID=v.PLANT_ID) as Plant, "
-            "case when v.WRPHONE='W' then 'письменно' when v.WRPHONE='P' then 'по телефону' "
-            "else 'другое' end as WT"),
+        QStringLiteral("p.F_NAME, p.S_NAME, ") +
+            personname::sql(QStringLiteral("v.FAMNAME"), QStringLiteral("v.GIVENNAME"),
+                            QStringLiteral("v.MIDNAME")) +
+            QStringLiteral(
+                " as FIO, "
+                "case when v.APPLIER is null or v.APPDEPT is null then '' "
+                "when v.ISHOST=1 then coalesce((select NAME from DEPARTMENT where CODE=v.APPDEPT), '') "
+                "when v.ISHOST=0 then coalesce((select NAME from AlienOrg where ORG_ID=v.APPDEPT), '') "
+                "else '' end as OrgZ, "
+                "(select NAME from PLANTS where PLANT_ID=v.PLANT_ID) as Plant, "
+                "case when v.WRPHONE='W' then 'письменно' when v.WRPHONE='P' then 'по телефону' "
+                "else 'другое' end as WT"),
         QStringLiteral("from VISITORS v left join PERSONNEL p"),
         QStringLiteral("on v.APPLIER=p.USER_ID"),
         QStringLiteral("order by v.FAMNAME, v.GIVENNAME"),

@@ -59,13 +59,15 @@ QStringList sql::QWork()
             personname::sql(QStringLiteral("p.F_NAME"), QStringLiteral("p.S_NAME"),
                             QStringLiteral("p.M_NAME")) +
             QStringLiteral(" as FioZ,"),
-        QStringLiteral(
-            "p.F_NAME as FZ, p.S_NAME as SZ, "
-            "z.F_NAME||' '||coalesce(z.S_NAME, '')||' '||coalesce(z.M_NAME, '') as FIO, "
-            "case when z.APPLIER is not null then "
-            "(case when p.USER_ID is null then '' when p.INDICATION='1' then d.NAME else a.NAME end) "
-            "when z.APPDEPT is null then '' when z.INDICATION='1' then d.NAME else a.NAME end as OrgZ, "
-            "pl.NAME as Plant"),
+        QStringLiteral("p.F_NAME as FZ, p.S_NAME as SZ, ") +
+            personname::sql(QStringLiteral("z.F_NAME"), QStringLiteral("z.S_NAME"),
+                            QStringLiteral("z.M_NAME")) +
+            QStringLiteral(
+                " as FIO, "
+                "case when z.APPLIER is not null then "
+                "(case when p.USER_ID is null then '' when p.INDICATION='1' then d.NAME else a.NAME end) "
+                "when z.APPDEPT is null then '' when z.INDICATION='1' then d.NAME else a.NAME end as OrgZ, "
+                "pl.NAME as Plant"),
         QStringLiteral(
             "from BP_REQUEST z left join PERSONNEL p on z.APPLIER=p.USER_ID "
             "left join DEPARTMENT d on d.CODE=z.APPDEPT left join AlienOrg a on a.ORG_ID=z.APPDEPT "

@@ -373,6 +373,12 @@ void TstListUsers::shownColumns()
     QCOMPARE(DEP(outside), QStringLiteral("Орг"));
     QCOMPARE(NJob(outside), QStringLiteral("Монтажник"));
     QVERIFY(!blackListed(outside));
+    // A missing part is left out, never a blank in its place.
+    outside[QStringLiteral("M_NAME")] = QVariant();
+    QCOMPARE(FIO(outside), QStringLiteral("Иванов Иван"));
+    outside[QStringLiteral("S_NAME")] = QString();
+    outside[QStringLiteral("M_NAME")] = QStringLiteral("Иванович");
+    QCOMPARE(FIO(outside), QStringLiteral("Иванов Иванович"));
 }
 
 void TstListUsers::statusTexts_data()

@@ -526,7 +526,7 @@ void TstListUsersWindow::searchFarBeyondTheRowsRead()
     list->SBFindClick();
     QCOMPARE(list->currentUserId(), 1003);
     QCOMPARE(list->grid().data(list->grid().index(list->currentRow(), 0)).toString(),
-             QStringLiteral("Аа0003 Толпа "));
+             QStringLiteral("Аа0003 Толпа"));
     list->SBRefreshClick();
     QCOMPARE(list->currentUserId(), 1003);
     QVERIFY(m_errors.reported.isEmpty());

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -112,6 +113,8 @@ private slots:
     void driverOnBlackList();
     void popupMenus_data();
     void popupMenus();
+    void dateHintNamesItsTabsF4_data();
+    void dateHintNamesItsTabsF4();
     void commands_data();
     void commands();
     void typedCodeTakenOnLeaving_data();
@@ -469,6 +472,47 @@ void TstInOutTM::popupMenus()
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Escape);
     QTRY_VERIFY(!w.isVisible());
+}
+
+void TstInOutTM::dateHintNamesItsTabsF4_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("calendar");
+    const QString own = QStringLiteral("Календарь (F4)");
+    const QString paper = QStringLiteral("Календарь (Alt+Вниз); F4: Выдать БП и перейти в ТМЦ");
+    QTest::newRow("paper, start") << "DEStart" << paper << false;
+    QTest::newRow("paper, end") << "DEEnd" << paper << false;
+    QTest::newRow("card, end") << "DEEndC" << QStringLiteral("Календарь (Alt+Вниз); F4: Перейти в ТМЦ")
+                               << false;
+    QTest::newRow("withdrawal") << "DERet" << own << true;
+}
+
+// A date box's hint names what F4 does in its own tab: the tab's command,
+// or the calendar where the tab has none.
+void TstInOutTM::dateHintNamesItsTabsF4()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, hint);
+    QFETCH(bool, calendar);
+    Desk f;
+    Window win(f, QStringLiteral("GHO"));
+    TFInOutTM& w = *win.w;
+    auto* box = w.findChild<DateField*>(field);
+    QVERIFY(box);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (QWidget* tab = box->parentWidget(); tab; tab = tab->parentWidget())
+        if (w.PageControl1->indexOf(tab) >= 0)
+            w.PageControl1->setCurrentWidget(tab);
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(box->calendarHint(), hint);
+    if (calendar) {
+        QTest::keyClick(box, Qt::Key_F4);
+        QVERIFY(box->calendar() && box->calendar()->isVisible());
+        box->calendar()->hide();
+    }
 }
 
 void TstInOutTM::commands_data()

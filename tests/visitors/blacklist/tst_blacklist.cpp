@@ -187,7 +187,7 @@ void TstBlackList::checkGoesOnOrAbandons()
                              window(true)));
     QCOMPARE(shown, 1);
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].FIO(), QStringLiteral("Иванов Иван "));
+    QCOMPARE(seen[0].FIO(), QStringLiteral("Иванов Иван"));
     QVERIFY(!blacklist::check(*m_db, QStringLiteral("Иванов"), QStringLiteral("Иван"), {}, window(false)));
     QCOMPARE(shown, 2);
 }

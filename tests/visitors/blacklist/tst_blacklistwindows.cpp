@@ -182,7 +182,7 @@ void TstBlackListWindows::hitWindowGoesOnOrAbandons()
                                   QStringLiteral("Причина"), QStringLiteral("Дата занесения"),
                                   QStringLiteral("Выполнил оператор")}));
     QCOMPARE(m->rowCount(), 2);
-    QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("Иванов Иван "));
+    QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("Иванов Иван"));
     QCOMPARE(m->index(0, 5).data().toString(), QStringLiteral("04.03.2024"));
     QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("Иванов Иван Ильич"));
     QCOMPARE(ok.BBOk->text(), QStringLiteral("Продолжить операцию"));
@@ -401,7 +401,7 @@ void TstBlackListWindows::listShowsEveryRow()
     QCOMPARE(w->grid().rowCount(), 2);
     QCOMPARE(w->grid().index(0, 0).data().toString(), QStringLiteral("Сидоров Сидор Сидорович"));
     QCOMPARE(w->grid().index(0, 4).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    QCOMPARE(w->grid().index(1, 0).data().toString(), QStringLiteral("Яковлев Яков "));
+    QCOMPARE(w->grid().index(1, 0).data().toString(), QStringLiteral("Яковлев Яков"));
     QCOMPARE(w->grid().index(1, 4).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QCOMPARE(w->grid().index(1, 6).data().toString(), QStringLiteral("07.06.2024 11:12"));
     QCOMPARE(w->currentRow(), 0);
@@ -433,18 +433,17 @@ void TstBlackListWindows::findIsLiteral_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("found"); // the current row's FIO after the find
     QTest::newRow("apostrophe, lower-case beginning") << "о'бр"
-                                                      << "О'Брайен Джон ";
+                                                      << "О'Брайен Джон";
     // Found only as typed: O'Brien, else the row stays where it was.
     for (const auto& [name, value] : testsupport::hostileFilterValues()) {
         QTest::newRow(name) << value
-                            << (value == testsupport::hostile::Apostrophe ? "О'Брайен Джон "
-                                                                          : "Яковлев Яков ");
+                            << (value == testsupport::hostile::Apostrophe ? "О'Брайен Джон" : "Яковлев Яков");
     }
-    QTest::newRow("300 times a first letter") << QString(300, u'А') << "Яковлев Яков ";
+    QTest::newRow("300 times a first letter") << QString(300, u'А') << "Яковлев Яков";
     QTest::newRow("blanks around") << "  абр "
-                                   << "Абрамов Абрам ";
+                                   << "Абрамов Абрам";
     QTest::newRow("empty: first row") << ""
-                                      << "Абрамов Абрам ";
+                                      << "Абрамов Абрам";
 }
 
 void TstBlackListWindows::findIsLiteral()
@@ -457,7 +456,7 @@ void TstBlackListWindows::findIsLiteral()
     auto w = list();
     const QString statement = w->statement();
     w->EFind->setText(QStringLiteral("як"));
-    QCOMPARE(shownFio(*w), QStringLiteral("Яковлев Яков "));
+    QCOMPARE(shownFio(*w), QStringLiteral("Яковлев Яков"));
     w->EFind->setText(text);
     QCOMPARE(shownFio(*w), found);
     QCOMPARE(w->statement(), statement);
@@ -471,13 +470,13 @@ void TstBlackListWindows::sortByTitles()
     auto w = list();
     w->titleClick(2); // Организация
     QVERIFY(w->statement().endsWith(QStringLiteral("\norder by N_ORG, F_NAME, S_NAME")));
-    QCOMPARE(w->grid().index(0, 0).data().toString(), QStringLiteral("Яковлев Яков "));
+    QCOMPARE(w->grid().index(0, 0).data().toString(), QStringLiteral("Яковлев Яков"));
     const QString before = w->statement();
     w->titleClick(4); // Бывший сотрудник
     QCOMPARE(w->statement(), before);
     w->titleClick(0);
     QVERIFY(w->statement().endsWith(QStringLiteral("\norder by F_NAME, S_NAME")));
-    QCOMPARE(w->grid().index(0, 0).data().toString(), QStringLiteral("Абрамов Абрам "));
+    QCOMPARE(w->grid().index(0, 0).data().toString(), QStringLiteral("Абрамов Абрам"));
 }
 
 void TstBlackListWindows::addVisitorAndEmployee()
@@ -504,7 +503,7 @@ void TstBlackListWindows::addVisitorAndEmployee()
     QVERIFY(shownFio(*w).startsWith(QStringLiteral("Васильев ")));
     w->SBAddClick();
     QCOMPARE(w->grid().rowCount(), 5);
-    QCOMPARE(shownFio(*w), QStringLiteral("Сидоров Сидор "));
+    QCOMPARE(shownFio(*w), QStringLiteral("Сидоров Сидор"));
     // A cancelled chooser or dialog changes nothing.
     w->chooseKind = [](bool&) { return false; };
     w->SBAddClick();
@@ -537,7 +536,7 @@ void TstBlackListWindows::editMovesToTheRow()
     QVERIFY(seenEmployee);
     QCOMPARE(seen.F_NAME, QStringLiteral("Сидоров"));
     w->titleClick(2);
-    QCOMPARE(shownFio(*w), QStringLiteral("Сидоров Сидор "));
+    QCOMPARE(shownFio(*w), QStringLiteral("Сидоров Сидор"));
     QCOMPARE(w->grid().index(w->currentRow(), 2).data().toString(), QStringLiteral("Ааа"));
 }
 
@@ -591,7 +590,7 @@ void TstBlackListWindows::refreshKeepsTheRow()
     insert(QStringLiteral("Борисов"), QStringLiteral("Борис"), QString());
     w->SBRefrClick();
     QCOMPARE(w->grid().rowCount(), 3);
-    QCOMPARE(shownFio(*w), QStringLiteral("Яковлев Яков "));
+    QCOMPARE(shownFio(*w), QStringLiteral("Яковлев Яков"));
 }
 
 void TstBlackListWindows::exportThroughOffice()

@@ -431,7 +431,7 @@ void TstListVisitor::listScope()
     QCOMPARE(got, names);
     // FIO and the enterprise's name come with the rows
     const QList<QVariantList> rows = db::selectAll(tr, findInL(scope(true, 0), {}, {}, {}).sql);
-    QCOMPARE(rows.first().at(12).toString(), QStringLiteral("Аникин Иван "));
+    QCOMPARE(rows.first().at(12).toString(), QStringLiteral("Аникин Иван"));
     QCOMPARE(rows.first().at(13).toString(), QStringLiteral("Завод 3"));
     QCOMPARE(rows.last().at(13).toString(), QStringLiteral("Завод 'Север'"));
 }

@@ -621,7 +621,7 @@ void TstTFVRequest::applierNamesComeWithTheList()
     addRequest(d, {.n = 105, .f = QStringLiteral("Борисов"), .applier = 78});
     addRequest(d, {.n = 106, .f = QStringLiteral("Васильев"), .applier = 79});
     const QHash<int, QString> expected{{104, QStringLiteral("Петров Петр Петрович")},
-                                       {105, QStringLiteral("Сидорова Анна ")},
+                                       {105, QStringLiteral("Сидорова Анна")},
                                        {106, QString()},
                                        {101, QString()}};
     {
