@@ -325,14 +325,13 @@ void TstGuestPaperPass::noPrinterAsksFirst()
 {
     QFETCH(bool, chosen);
     db::Database& d = m_st->d();
-    passprint::RecordingPassPrinter printer = absentPrinter(chosen);
-    guestpaper::Printing p =
-        passprint::paperPrinting(*m_excel, printer, m_st->messages, nullptr, recording().print);
+    AbsentPrinter none(*m_excel, m_st->messages, recording().print, chosen);
+    guestpaper::Printing& p = none.paper;
     const QStringList before = footprint();
     const qint64 last = lastPassNumber(d);
     CardDesk desk = m_st->env();
     const guestpaper::Issued issued = guestpaper::issueByRequest(desk, p, input(1, 101), {});
-    QCOMPARE(printer.setups, 1);
+    QCOMPARE(none.printer.setups, 1);
     if (!chosen) {
         QVERIFY(issued.number.isEmpty());
         QCOMPARE(m_st->messages.texts(), QStringList{passprint::noPrinterText()});

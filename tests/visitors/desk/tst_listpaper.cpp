@@ -193,9 +193,8 @@ void TstListPaper::refusalsWriteNothing()
 void TstListPaper::noPrinterWritesNothing()
 {
     db::Database& d = m_st->d();
-    passprint::RecordingPassPrinter printer = absentPrinter(false);
-    guestpaper::Printing p =
-        passprint::paperPrinting(*m_excel, printer, m_st->messages, nullptr, recording().print);
+    AbsentPrinter none(*m_excel, m_st->messages, recording().print, false);
+    guestpaper::Printing& p = none.paper;
     const QStringList before = footprint();
     const qint64 last = lastPassNumber(d);
     CardDesk desk = m_st->env();
@@ -204,7 +203,7 @@ void TstListPaper::noPrinterWritesNothing()
         listdesk::context(m_st->session, ScopedStatement{opersql::QFindList(), 0}, false, QString());
     const guestpaper::Issued issued = listdesk::paper(desk, p, context, m_st->held(1), t, {}, {});
     QVERIFY(issued.number.isEmpty());
-    QCOMPARE(printer.setups, 1);
+    QCOMPARE(none.printer.setups, 1);
     QCOMPARE(m_st->messages.texts(), QStringList{passprint::noPrinterText()});
     QCOMPARE(footprint(), before);
     QCOMPARE(lastPassNumber(d), last);
