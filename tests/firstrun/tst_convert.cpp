@@ -14,6 +14,7 @@
 #include "shared/messages.h"
 #include "shared/settings.h"
 #include "shared/termination.h"
+#include "support/dbcopy.h"
 #include "support/testdb.h"
 
 #include <QComboBox>
@@ -33,27 +34,8 @@ const QDateTime kDefault(QDate(2003, 1, 1), QTime(0, 0));
 
 // A fixture with the pass-office tables and the user types: 1 staff, 2
 // outside, 3 vehicles, 4 guests, 5 dismissed staff, 6 without kind.
-// A copy of a made fixture in a folder of its own.
-struct FixtureCopy {
-    QTemporaryDir dir;
-    QString path() const { return dir.filePath(QStringLiteral("acs.fdb")); }
-    QString folder() const { return dir.path(); }
-    db::ConnectParams params() const
-    {
-        db::ConnectParams p;
-        p.database = path();
-        return p;
-    }
-    std::unique_ptr<db::Database> connect() const
-    {
-        auto d = std::make_unique<db::Database>();
-        d->connect(params());
-        return d;
-    }
-};
-
 struct Acs {
-    FixtureCopy fixture;
+    testsupport::DbCopy fixture;
     std::unique_ptr<db::Database> d;
 
     // The schema is made once per door model and copied for each fixture.

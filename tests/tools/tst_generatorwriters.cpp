@@ -23,7 +23,9 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "support/dbcopy.h"
 #include "support/testdb.h"
+#include "support/workstationstart.h"
 #include "tools/lumbrik/cardimport.h"
 #include "tools/wintrop/generators.h"
 #include "tools/yselde/logmove.h"
@@ -87,23 +89,6 @@ const testsupport::TestDb& made()
     return *t;
 }
 
-struct Copy {
-    QTemporaryDir dir;
-    QString path() const { return dir.filePath(QStringLiteral("acs.fdb")); }
-    db::ConnectParams params() const
-    {
-        db::ConnectParams p;
-        p.database = path();
-        return p;
-    }
-    std::unique_ptr<db::Database> connect() const
-    {
-        auto d = std::make_unique<db::Database>();
-        d->connect(params());
-        return d;
-    }
-};
-
 // Rows another connection numbered and holds uncommitted: two passages as
 // the ACS logs them, two cards as the ACS adds them, two people as the
 // workstation adds them.
@@ -126,22 +111,10 @@ void numberUncommitted(db::Transaction& tr)
 // The workstation's start: its settings file, its connection, then the step.
 void workstationStart(const QString& path)
 {
-    QTemporaryDir exe;
-    {
-        IniFile ini(exe.filePath(settings::fileName()));
-        settings::writeConnection(ini, {path, QStringLiteral("SYSDBA"), QString()});
-    }
-    TOperatorSession session;
-    ScriptedMessages messages;
-    RecordingLauncher launcher;
-    FixedClock clock;
-    TMainDM dm(session, messages, launcher, clock);
-    TAppException errors(messages, &dm);
-    TStartup startup(dm, session, messages, launcher, errors);
-    startup.hooks().login = [] { return true; };
-    startup.openSettings(exe.path() + QLatin1Char('/'));
-    QVERIFY(startup.connectDatabase());
-    startup.raiseKeyGenerators();
+    testsupport::WorkstationStart ws(path);
+    ws.startup.hooks().login = [] { return true; };
+    QVERIFY(ws.startup.connectDatabase());
+    ws.startup.raiseKeyGenerators();
 }
 
 // A key table: a row under an explicit key, its other not-null columns
@@ -318,7 +291,7 @@ void TstGeneratorWriters::noGeneratorGoesBelowAKey()
 {
     QFETCH(QString, writer);
     QFETCH(bool, afterMove);
-    Copy copy;
+    testsupport::DbCopy copy;
     QVERIFY(QFile::copy(made().path(), copy.path()));
     auto d = copy.connect();
     testsupport::TestDb sourceDb;

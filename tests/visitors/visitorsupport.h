@@ -18,6 +18,9 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "tests/printing/teststarter.h"
+#include "tests/support/screenfit.h"
+
+#include <QScopeGuard>
 
 #include <initializer_list>
 #include <memory>
@@ -42,6 +45,17 @@ inline QList<QVariantList> read(db::Database& d, const QString& sql, const QVari
 {
     db::Transaction tr(d, db::Transaction::ReadOnly);
     return db::selectAll(tr, sql, params);
+}
+
+// With enterprise 3 named as long as its column allows, the window `open`
+// makes (as a std::unique_ptr) fits the small screen, every button in view.
+template <class Open> void checkFitsWithLongPlant(db::Database& d, Open open)
+{
+    const QString name = testsupport::longName();
+    d.execute(QStringLiteral("update PLANTS set NAME=? where PLANT_ID=3"), {name});
+    const auto back =
+        qScopeGuard([&d] { d.execute(QStringLiteral("update PLANTS set NAME='Завод 3' where PLANT_ID=3")); });
+    testsupport::checkFitsWith(open().get(), name);
 }
 
 class DataOffice

@@ -30,6 +30,37 @@
 
 using namespace photo;
 
+namespace
+{
+
+// A superadmin's workstation on a fresh database, its settings file in the
+// database's folder.
+struct Workstation {
+    explicit Workstation(int photoDevice) : dm(session, messages, launcher, clock)
+    {
+        session.ExeDir = t->folder() + QLatin1Char('/');
+        session.Ini = &ini;
+        session.IsSuperAdmin = true;
+        session.OperPlantId = 1;
+        session.PhotoDevice = photoDevice;
+        dm.connect(t->params());
+        main = std::make_unique<TFMain>(dm, firm, oper, session, messages, launcher, clock);
+    }
+
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    TOperatorSession session;
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))};
+    IniFile ini{t->folder() + QStringLiteral("/Velcora.INI")};
+    TMainDM dm;
+    TDMFirm firm{dm};
+    TDMOper oper{dm};
+    std::unique_ptr<TFMain> main;
+};
+
+} // namespace
+
 class TstUserCardPhoto : public QObject
 {
     Q_OBJECT
@@ -54,26 +85,11 @@ void TstUserCardPhoto::pictureFromEachWindow()
 {
     QFETCH(QString, service);
     QFETCH(int, photoDevice);
-    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
-    TOperatorSession session;
-    ScriptedMessages messages;
-    RecordingLauncher launcher;
-    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))};
-    session.ExeDir = t->folder() + QLatin1Char('/');
-    IniFile ini(session.ExeDir + QStringLiteral("Velcora.INI"));
-    session.Ini = &ini;
-    session.IsSuperAdmin = true;
-    session.OperPlantId = 1;
-    session.PhotoDevice = photoDevice;
-    TMainDM dm(session, messages, launcher, clock);
-    dm.connect(t->params());
-    TDMFirm firm(dm);
-    TDMOper oper(dm);
-    TFMain main(dm, firm, oper, session, messages, launcher, clock);
+    Workstation ws(photoDevice);
 
-    ini.writeStrings(QStringLiteral("Params"), {{QStringLiteral("Service"), service},
-                                                {QStringLiteral("Photo"), QString::number(photoDevice)}});
-    ini.writeString(QStringLiteral("DSPack"), QStringLiteral("Filter"), QStringLiteral("0"));
+    ws.ini.writeStrings(QStringLiteral("Params"), {{QStringLiteral("Service"), service},
+                                                   {QStringLiteral("Photo"), QString::number(photoDevice)}});
+    ws.ini.writeString(QStringLiteral("DSPack"), QStringLiteral("Filter"), QStringLiteral("0"));
     QImage picture(36, 48, QImage::Format_RGB32);
     picture.fill(qRgb(30, 140, 90));
     FakeStillSource stills;
@@ -83,14 +99,14 @@ void TstUserCardPhoto::pictureFromEachWindow()
         d.results << FakeStillSource::Device::Result{FakeStillSource::frames(picture), {}};
     FakeVideoSource video;
     video.deviceList << FakeVideoSource::Device{QStringLiteral("cam"), {QStringLiteral("640 × 480")}, {}};
-    Acquisition acquisition(stills, video, messages, [&session] {
-        return Acquisition::Session{session.Ini, session.ExeDir, session.PhotoDevice, true};
+    Acquisition acquisition(stills, video, ws.messages, [&ws] {
+        return Acquisition::Session{ws.session.Ini, ws.session.ExeDir, ws.session.PhotoDevice, true};
     });
     acquisition.pickDevice = [](QWidget*, const QStringList&) { return 0; };
     acquisition.runWindow = [&](QDialog& d) { testsupport::takeAndApply(d, video, picture); };
-    main.setAcquisitionWindows(acquisition.windows());
+    ws.main->setAcquisitionWindows(acquisition.windows());
 
-    TFUserCard card(main);
+    TFUserCard card(*ws.main);
     card.execLPhoto = [](TFLPhoto& d) {
         for (QPushButton* b : {d.BBTwain, d.BBWia, d.BBds})
             if (b->isVisibleTo(&d) && b->isEnabled())
@@ -99,7 +115,7 @@ void TstUserCardPhoto::pictureFromEachWindow()
         return d.result();
     };
     card.BBPhotoClick();
-    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join('\n')));
+    QVERIFY2(ws.messages.shown.isEmpty(), qPrintable(ws.messages.texts().join('\n')));
     QVERIFY(card.FPhoto);
     // A flat colour comes through JPEG 75 of the still frame unchanged enough.
     const QImage got = card.picture().image.convertToFormat(QImage::Format_RGB32);
@@ -108,7 +124,7 @@ void TstUserCardPhoto::pictureFromEachWindow()
     QVERIFY(std::abs(qRed(p) - 30) <= 2 && std::abs(qGreen(p) - 140) <= 2 && std::abs(qBlue(p) - 90) <= 2);
     // Nothing but the hand-over file beside the settings and the database.
     QStringList files =
-        QDir(t->folder()).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.jpg")}, QDir::Files);
+        QDir(ws.t->folder()).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.jpg")}, QDir::Files);
     QCOMPARE(files, QStringList{QStringLiteral("LPhoto.bmp")});
 }
 
@@ -117,31 +133,17 @@ void TstUserCardPhoto::pictureFromEachWindow()
 void TstUserCardPhoto::storedPhotoShownAfterASmallRead()
 {
     QVERIFY(testpictures::readSmallPhotoInChooserAndEditor());
-    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
-    TOperatorSession session;
-    ScriptedMessages messages;
-    RecordingLauncher launcher;
-    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))};
-    session.ExeDir = t->folder() + QLatin1Char('/');
-    IniFile ini(session.ExeDir + QStringLiteral("Velcora.INI"));
-    session.Ini = &ini;
-    session.IsSuperAdmin = true;
-    session.OperPlantId = 1;
-    TMainDM dm(session, messages, launcher, clock);
-    dm.connect(t->params());
-    TDMFirm firm(dm);
-    TDMOper oper(dm);
-    TFMain main(dm, firm, oper, session, messages, launcher, clock);
+    Workstation ws(0);
     const QByteArray stored = testpictures::photoJpeg(1000, 1000);
-    dm.database().execute(QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME) values (5, 'Орлов')"));
-    dm.database().execute(QStringLiteral("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (5, ?)"),
-                          {stored});
+    ws.dm.database().execute(QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME) values (5, 'Орлов')"));
+    ws.dm.database().execute(QStringLiteral("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (5, ?)"),
+                             {stored});
 
-    TFUserCard card(main);
+    TFUserCard card(*ws.main);
     card.NewCard = false;
     card.UID = 5;
     card.ManualCreate();
-    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join('\n')));
+    QVERIFY2(ws.messages.shown.isEmpty(), qPrintable(ws.messages.texts().join('\n')));
     QCOMPARE(card.picture().image.size(), QSize(1000, 1000));
     QCOMPARE(card.picture().jpeg, stored);
     QVERIFY(!card.FPhoto);

@@ -15,6 +15,7 @@
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "support/fakeoffice.h"
+#include "support/lostconnection.h"
 #include "tests/printing/officeprocesses.h"
 
 #include <QCheckBox>
@@ -325,21 +326,14 @@ void TstTermin::lostConnectionEndsTheRun()
     }
     QCOMPARE(rows.size(), 3);
     QStringList failed;
-    int steps = 0;
-    int lost = 0;
-    try {
-        termin::extendAll(
-            *own, recorder(), m_session, m_clock, rows, QDate(2025, 3, 1), false,
-            [&](const QString& t) { failed << t; },
-            [&] {
-                if (++steps == 1)
-                    testsupport::killConnection(*m_t, *own);
-            });
-    } catch (const db::Error& e) {
-        lost += e.isConnectionLost() ? 1 : 100;
-    }
-    QCOMPARE(lost, 1);
-    QCOMPARE(steps, 1);
+    const testsupport::CutRun cut =
+        testsupport::cutAtFirstStep(*m_t, *own, [&](const std::function<void()>& step) {
+            termin::extendAll(
+                *own, recorder(), m_session, m_clock, rows, QDate(2025, 3, 1), false,
+                [&](const QString& t) { failed << t; }, step);
+        });
+    QCOMPARE(cut.lost, 1);
+    QCOMPARE(cut.steps, 1);
     QCOMPARE(failed, QStringList());
     QCOMPARE(value(*m_db, QStringLiteral("select EXPDATETIME from CLI_EXPIRE where CLI_N=41")).toDateTime(),
              QDateTime(QDate(2025, 3, 1), QTime(0, 0)));

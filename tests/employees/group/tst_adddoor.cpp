@@ -16,6 +16,7 @@
 #include "shared/clock.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "support/lostconnection.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -301,20 +302,13 @@ void TstAddDoor::lostConnectionEndsTheRun()
     const QList<adddoor::Cardholder> cards =
         adddoor::cardholders(*own, {Choice::Chosen, std::nullopt, {1, 2, 4}});
     QCOMPARE(cards.size(), 3);
-    int steps = 0;
-    int lost = 0;
-    try {
-        adddoor::grant(
-            *own, m_session, m_clock, doors, 5, cards, [](int) { return 1; }, messages,
-            [&] {
-                if (++steps == 1)
-                    testsupport::killConnection(*m_t, *own);
-            });
-    } catch (const db::Error& e) {
-        lost += e.isConnectionLost() ? 1 : 100;
-    }
-    QCOMPARE(lost, 1);
-    QCOMPARE(steps, 1);
+    const testsupport::CutRun cut =
+        testsupport::cutAtFirstStep(*m_t, *own, [&](const std::function<void()>& step) {
+            adddoor::grant(
+                *own, m_session, m_clock, doors, 5, cards, [](int) { return 1; }, messages, step);
+        });
+    QCOMPARE(cut.lost, 1);
+    QCOMPARE(cut.steps, 1);
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(storedMask(cards[0].cliN), maskOf({4}));
     QCOMPARE(count(*m_db, QStringLiteral("select count(*) from HIST_USER")), 1);

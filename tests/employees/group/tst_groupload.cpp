@@ -15,6 +15,7 @@
 #include "printing/libreoffice.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "support/lostconnection.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -863,26 +864,20 @@ void TstGroupLoad::lostConnectionEndsTheRun()
     writeForm(QStringLiteral("3.xls"), QStringLiteral("ООО \"Ромашка\""),
               {person(QStringLiteral("Козлов"), QStringLiteral("Иван"), QStringLiteral("Иванович"))});
     const std::unique_ptr<db::Database> own = m_t->connect();
-    int steps = 0;
-    groupload::Progress progress;
-    progress.step = [&] {
-        if (++steps == 1)
-            testsupport::killConnection(*m_t, *own);
-    };
     ScriptedMessages messages;
-    int lost = 0;
-    try {
-        if (extension)
-            groupload::extend(
-                *own, m_office.get(), m_forms->path(), QDate(2025, 3, 31), [](int) { return 1; }, messages,
-                progress);
-        else
-            groupload::load(*own, m_office.get(), m_forms->path(), 7, messages, progress);
-    } catch (const db::Error& e) {
-        lost += e.isConnectionLost() ? 1 : 100;
-    }
-    QCOMPARE(lost, 1);
-    QCOMPARE(steps, 1);
+    const testsupport::CutRun cut =
+        testsupport::cutAtFirstStep(*m_t, *own, [&](const std::function<void()>& step) {
+            groupload::Progress progress;
+            progress.step = step;
+            if (extension)
+                groupload::extend(
+                    *own, m_office.get(), m_forms->path(), QDate(2025, 3, 31), [](int) { return 1; },
+                    messages, progress);
+            else
+                groupload::load(*own, m_office.get(), m_forms->path(), 7, messages, progress);
+        });
+    QCOMPARE(cut.lost, 1);
+    QCOMPARE(cut.steps, 1);
     QCOMPARE(messages.texts(), QStringList());
     // The first file is committed, the others untouched.
     if (extension) {

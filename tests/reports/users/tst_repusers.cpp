@@ -65,6 +65,24 @@ QByteArray mask(std::initializer_list<int> bits, int size = 64)
     return m;
 }
 
+// A superadmin's workstation on the suite's database, without an office.
+struct Workstation {
+    explicit Workstation(const db::ConnectParams& params) : dm(session, messages, launcher, clock)
+    {
+        dm.connect(params);
+    }
+    TFRepUsers::Services services() { return {dm, session, messages, reporter, clock, starter}; }
+
+    TOperatorSession session = operatorOf(true, 0);
+    ScriptedMessages messages;
+    RecordingLauncher launcher;
+    FixedClock clock;
+    TMainDM dm;
+    TDMOper oper{dm};
+    RecordingReporter reporter;
+    printing::NoOfficeStarter starter;
+};
+
 } // namespace
 
 class TstRepUsers : public QObject
@@ -489,22 +507,14 @@ void TstRepUsers::commands_data()
 
 void TstRepUsers::commands()
 {
-    TOperatorSession session = operatorOf(true, 0);
-    ScriptedMessages messages;
-    RecordingLauncher launcher;
-    FixedClock clock;
-    TMainDM dm(session, messages, launcher, clock);
-    dm.connect(m_t->params());
-    TDMOper oper(dm);
-    RecordingReporter reporter;
-    printing::NoOfficeStarter starter;
-    TFRepUsers w({dm, session, messages, reporter, clock, starter}, oper);
-    testsupport::checkCommandRow(&w, nullptr, &messages);
+    Workstation ws(m_t->params());
+    TFRepUsers w(ws.services(), ws.oper);
+    testsupport::checkCommandRow(&w, nullptr, &ws.messages);
     // The boxes' pop-up lists their two commands.
     auto* fields = w.findChild<QGroupBox*>(QStringLiteral("GBFields"));
     QVERIFY(fields);
     QCOMPARE(fields->actions(), (QList<QAction*>{w.NCheck, w.NUnCheck}));
-    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(ws.messages.shown.isEmpty());
     w.reject();
 }
 
@@ -516,16 +526,8 @@ void TstRepUsers::longNamesFit()
     m_db->execute(QStringLiteral("update PLANTS set NAME=? where PLANT_ID=1"), {name});
     const auto back = qScopeGuard(
         [this] { m_db->execute(QStringLiteral("update PLANTS set NAME='Завод' where PLANT_ID=1")); });
-    TOperatorSession session = operatorOf(true, 0);
-    ScriptedMessages messages;
-    RecordingLauncher launcher;
-    FixedClock clock;
-    TMainDM dm(session, messages, launcher, clock);
-    dm.connect(m_t->params());
-    TDMOper oper(dm);
-    RecordingReporter reporter;
-    printing::NoOfficeStarter starter;
-    TFRepUsers w({dm, session, messages, reporter, clock, starter}, oper);
+    Workstation ws(m_t->params());
+    TFRepUsers w(ws.services(), ws.oper);
     testsupport::checkFitsWith(&w, name);
 }
 

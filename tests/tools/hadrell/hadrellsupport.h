@@ -49,24 +49,33 @@ inline void person(db::Database& d, int uid, const QString& fName, const QVarian
               {uid, fName, sName, mName, cliN ? QVariant(cliN) : QVariant(), status});
 }
 
+// Runs, for i = 1..total, the statements `cards` and then employee i
+// holding card N = i, with an open period in the new database (isOld = 0).
+inline void employeesBlock(const testsupport::TestDb& fixture, bool old, int total, const char* cards)
+{
+    auto d = fixture.connect();
+    d->execute(
+        QStringLiteral("execute block (total integer = ?, isOld integer = ?) as declare i integer = 1; "
+                       "begin while (i <= total) do begin ") +
+            QString::fromUtf8(cards) +
+            QStringLiteral(
+                "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, CLI_N, CARD_STS) "
+                "values (:i, '1', 'Сотрудник ' || :i, 'Иван', 'Иванович', :i, 1); "
+                "if (isOld = 0) then insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, "
+                "CARD_STS, FIO_OPER) values (gen_id(GEN_HIST_PCARD, 1), :i, :i, '2025-01-01', 1, "
+                "'Оператор'); "
+                "i = i + 1; end end"),
+        {total, old ? 1 : 0});
+}
+
 // Employees 1..total each holding card N = their USER_ID with an open
 // period (new database), or, in the old one, the code that now belongs to
 // the other card of the pair: a run re-points every one.
 inline void swappedPairs(const testsupport::TestDb& fixture, bool old, int total)
 {
-    auto d = fixture.connect();
-    d->execute(
-        QStringLiteral("execute block (total integer = ?, isOld integer = ?) as declare i integer = 1; "
-                       "begin while (i <= total) do begin "
-                       "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (:i, 100000 + "
-                       "iif(:isOld = 1, iif(mod(:i, 2) = 1, :i + 1, :i - 1), :i), 'K' || :i, 'x', 1); "
-                       "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, CLI_N, CARD_STS) "
-                       "values (:i, '1', 'Сотрудник ' || :i, 'Иван', 'Иванович', :i, 1); "
-                       "if (isOld = 0) then insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, "
-                       "CARD_STS, FIO_OPER) values (gen_id(GEN_HIST_PCARD, 1), :i, :i, '2025-01-01', 1, "
-                       "'Оператор'); "
-                       "i = i + 1; end end"),
-        {total, old ? 1 : 0});
+    employeesBlock(fixture, old, total,
+                   "insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values (:i, 100000 + "
+                   "iif(:isOld = 1, iif(mod(:i, 2) = 1, :i + 1, :i - 1), :i), 'K' || :i, 'x', 1); ");
 }
 
 // Employees 1..total, each with an open period of card N = their USER_ID in
@@ -76,21 +85,11 @@ inline void swappedPairs(const testsupport::TestDb& fixture, bool old, int total
 // employee but the head onto N = USER_ID - 1.
 inline void shiftedChain(const testsupport::TestDb& fixture, bool old, int total)
 {
-    auto d = fixture.connect();
-    d->execute(
-        QStringLiteral("execute block (total integer = ?, isOld integer = ?) as declare i integer = 1; "
-                       "begin while (i <= total) do begin "
-                       "if (isOld = 1) then insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values "
-                       "(:i, 100000 + :i, 'K' || :i, 'x', 1); "
-                       "else if (i > 1) then insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values "
-                       "(:i - 1, 100000 + :i, 'K' || :i, 'x', 1); "
-                       "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, CLI_N, CARD_STS) "
-                       "values (:i, '1', 'Сотрудник ' || :i, 'Иван', 'Иванович', :i, 1); "
-                       "if (isOld = 0) then insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, "
-                       "CARD_STS, FIO_OPER) values (gen_id(GEN_HIST_PCARD, 1), :i, :i, '2025-01-01', 1, "
-                       "'Оператор'); "
-                       "i = i + 1; end end"),
-        {total, old ? 1 : 0});
+    employeesBlock(fixture, old, total,
+                   "if (isOld = 1) then insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values "
+                   "(:i, 100000 + :i, 'K' || :i, 'x', 1); "
+                   "else if (i > 1) then insert into CLITAB (N, CODE, NUM_KD, F_NAME, LEVEL_KD) values "
+                   "(:i - 1, 100000 + :i, 'K' || :i, 'x', 1); ");
 }
 
 // An invalid end leaves the period open.

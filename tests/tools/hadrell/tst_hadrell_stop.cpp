@@ -6,12 +6,10 @@
 // the plan within 10 s.
 
 #include "hadrellsupport.h"
+#include "support/signalledchild.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
-
-#include <csignal>
 
 using namespace hadrelltest;
 
@@ -31,6 +29,13 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The child on args, sent SIGTERM once it says `phase`: it must end within
+// 10 s, done or stopped, with exit code 0.
+testsupport::SignalledRun signalledChild(const QStringList& args, const QByteArray& phase)
+{
+    return testsupport::signalled(QStringLiteral(HADRELL_CHILD), args, phase, 0, "done", EndWithinMs);
 }
 
 } // namespace
@@ -70,10 +75,10 @@ void TstHadrellStop::signalled_data()
 {
     QTest::addColumn<QByteArray>("at");
     QTest::addColumn<bool>("stops");
-    QTest::newRow("reading") << QByteArray("start\n") << true;
-    QTest::newRow("locking") << QByteArray("planned\n") << true;
-    QTest::newRow("writing") << QByteArray("half\n") << true;
-    QTest::newRow("after the run") << QByteArray("done\n") << false;
+    QTest::newRow("reading") << QByteArray("start") << true;
+    QTest::newRow("locking") << QByteArray("planned") << true;
+    QTest::newRow("writing") << QByteArray("half") << true;
+    QTest::newRow("after the run") << QByteArray("done") << false;
 }
 
 void TstHadrellStop::signalled()
@@ -82,26 +87,11 @@ void TstHadrellStop::signalled()
     QFETCH(bool, stops);
     QVERIFY(writeFile(m_new->path(), m_fresh));
 
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral(HADRELL_CHILD), {m_new->path(), m_old->path(), QStringLiteral("signal")});
-    QVERIFY(child.waitForStarted());
-    QByteArray said;
-    while (!said.contains(at) && !said.contains("failed") && child.waitForReadyRead(300000))
-        said += child.readAll();
-    QVERIFY2(said.contains(at), said.constData());
-    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
-    const bool ended = child.waitForFinished(EndWithinMs);
-    said += child.readAll();
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    QVERIFY2(ended,
-             qPrintable(QStringLiteral("still running 10 s after the signal\n") + QString::fromUtf8(said)));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QVERIFY2(said.contains(stops ? "\nstopped\n" : "\ndone\n"), said.constData());
+    const testsupport::SignalledRun r =
+        signalledChild({m_new->path(), m_old->path(), QStringLiteral("signal")}, at);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(stops ? r.stopped() : r.done(), r.said.constData());
 
     auto n = m_new->connect();
     auto o = m_old->connect();
@@ -126,26 +116,11 @@ void TstHadrellStop::signalledWhilePlanning()
     std::unique_ptr<testsupport::TestDb> oldDb = schemaDb();
     shiftedChain(*newDb, false, kEmployees);
     shiftedChain(*oldDb, true, kEmployees);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral(HADRELL_CHILD), {newDb->path(), oldDb->path(), QStringLiteral("plan")});
-    QVERIFY(child.waitForStarted());
-    QByteArray said;
-    while (!said.contains("planning\n") && child.waitForReadyRead(300000))
-        said += child.readAll();
-    QVERIFY2(said.contains("planning\n"), said.constData());
-    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
-    const bool ended = child.waitForFinished(EndWithinMs);
-    said += child.readAll();
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    QVERIFY2(ended,
-             qPrintable(QStringLiteral("still planning 10 s after the signal\n") + QString::fromUtf8(said)));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QVERIFY2(said.contains("\nstopped\n"), said.constData());
+    const testsupport::SignalledRun r =
+        signalledChild({newDb->path(), oldDb->path(), QStringLiteral("plan")}, "planning");
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(r.stopped(), r.said.constData());
 }
 
 QTEST_MAIN(TstHadrellStop)

@@ -9,6 +9,7 @@
 
 #include "core/cardchange/cardchange.h"
 #include "shared/messages.h"
+#include "support/lostconnection.h"
 #include "tests/photo/pictures.h"
 #include "tools/sheetimport/photoload.h"
 
@@ -338,22 +339,16 @@ void TstPhotoLoad::lostConnectionEndsTheLoad()
         put(QString::number(n) + QStringLiteral(".jpg"), jpeg(n));
     }
     const std::unique_ptr<db::Database> own = m_t->connect();
-    int steps = 0;
-    Progress progress;
-    progress.step = [&] {
-        if (++steps == 1)
-            testsupport::killConnection(*m_t, *own);
-    };
     ScriptedMessages messages;
-    int lost = 0;
-    try {
-        sheetimport::loadPhotos(*own, card ? PhotoTarget::Card : PhotoTarget::Person, m_dir->path(), messages,
-                                progress);
-    } catch (const db::Error& e) {
-        lost += e.isConnectionLost() ? 1 : 100;
-    }
-    QCOMPARE(lost, 1);
-    QCOMPARE(steps, 1);
+    const testsupport::CutRun cut =
+        testsupport::cutAtFirstStep(*m_t, *own, [&](const std::function<void()>& step) {
+            Progress progress;
+            progress.step = step;
+            sheetimport::loadPhotos(*own, card ? PhotoTarget::Card : PhotoTarget::Person, m_dir->path(),
+                                    messages, progress);
+        });
+    QCOMPARE(cut.lost, 1);
+    QCOMPARE(cut.steps, 1);
     QCOMPARE(messages.texts(), QStringList());
     const QString sql = QLatin1String(card ? "select count(*) from PHOTOS_BIG where CLI_N=?"
                                            : "select count(*) from PERSONNEL_PHOTOS where USER_ID=?");

@@ -58,6 +58,22 @@ struct Seen {
     }
 };
 
+// 25,000 events in the old log, the first 10,000 copied, and a killed run's
+// next window (10,000 to 20,000) written on a connection of its own and not
+// yet committed.
+struct DeadWindow : Pair {
+    DeadWindow()
+    {
+        addEvents(*source, 1, 25000);
+        copyOver(*source, *target, 10000);
+        dead = targetDb.connect();
+        window = std::make_unique<db::Transaction>(*dead);
+        writeWindow(*window, *source, 10000, 20000);
+    }
+    std::unique_ptr<db::Database> dead;
+    std::unique_ptr<db::Transaction> window;
+};
+
 } // namespace
 
 class TstLogMove : public QObject
@@ -359,12 +375,8 @@ void TstLogMove::restoreWithTheCopyUnfinished()
 // numbers past it, and no insert of the ACS fails afterwards.
 void TstLogMove::restoreWhileADeadRunCommits()
 {
-    Pair d;
-    addEvents(*d.source, 1, 25000);
-    copyOver(*d.source, *d.target, 10000);
-    std::unique_ptr<db::Database> dead = d.targetDb.connect();
-    db::Transaction window(*dead);
-    writeWindow(window, *d.source, 10000, 20000);
+    DeadWindow d;
+    db::Transaction& window = *d.window;
 
     ScriptedMessages messages;
     QVERIFY(yselde::restoreTrigger(*d.target, *d.source, messages));
@@ -671,12 +683,8 @@ void TstLogMove::deadWindowMeetsTheNextRun()
 {
     QFETCH(int, atLabel);
     QFETCH(bool, commit);
-    Pair d;
-    addEvents(*d.source, 1, 25000);
-    copyOver(*d.source, *d.target, 10000);
-    std::unique_ptr<db::Database> dead = d.targetDb.connect();
-    db::Transaction window(*dead);
-    writeWindow(window, *d.source, 10000, 20000);
+    DeadWindow d;
+    db::Transaction& window = *d.window;
 
     Seen seen;
     yselde::MoveHooks hooks = seen.hooks();

@@ -6,22 +6,15 @@
 // meanwhile); the ACS then logs past the old database's numbers, and the
 // next run copies exactly the rest beneath.
 
-#include "core/base/appexception.h"
-#include "core/data/TMainDM.h"
-#include "core/data/session.h"
 #include "core/mainwindow/startup.h"
-#include "shared/clock.h"
-#include "shared/inifile.h"
-#include "shared/launcher.h"
 #include "shared/messages.h"
-#include "shared/settings.h"
 #include "support/testdb.h"
+#include "support/workstationstart.h"
 #include "tools/yselde/TFMain.h"
 #include "tools/yselde/logmove.h"
 #include "yselde/logmovesupport.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace logmovetest;
@@ -43,25 +36,12 @@ void tryAsTheAcs(db::Database& target)
 // The warnings the workstation's start gives a superadmin on database.
 QStringList workstationWarnings(const QString& database)
 {
-    QTemporaryDir dir;
-    const QString exeDir = dir.path() + QLatin1Char('/');
-    {
-        IniFile ini(exeDir + settings::fileName());
-        settings::writeConnection(ini, {database, QStringLiteral("SYSDBA"), QString()});
-    }
-    TOperatorSession session;
-    ScriptedMessages messages;
-    RecordingLauncher launcher;
-    FixedClock clock;
-    TMainDM dm(session, messages, launcher, clock);
-    TAppException errors(messages, &dm);
-    TStartup startup(dm, session, messages, launcher, errors);
-    startup.openSettings(exeDir);
-    if (!startup.connectDatabase())
+    testsupport::WorkstationStart ws(database);
+    if (!ws.startup.connectDatabase())
         return {QStringLiteral("no connection")};
-    session.IsSuperAdmin = true;
-    startup.warnLogNumberingOff();
-    return messages.texts();
+    ws.session.IsSuperAdmin = true;
+    ws.startup.warnLogNumberingOff();
+    return ws.messages.texts();
 }
 
 } // namespace

@@ -105,6 +105,31 @@ void addOrgs(db::Database& d)
                 "insert into AlienOrg (ORG_ID, NAME, DATE_END) values (6, 'ООО Ушли', '14.03.2025')"));
 }
 
+// Card 5 issued through the boxes to the book's vehicle 10 (`more` fills
+// further boxes first); the card the editor then holds.
+int issuedCard(Desk& f, const std::function<void(TFEdAutoC&)>& more = {})
+{
+    db::Database& d = f.d();
+    addOrgs(d);
+    addCard(d, 5);
+    addVehicle(d, 10);
+    Window win(f);
+    fillIssue(f, *win.w);
+    if (more)
+        more(*win.w);
+    win.w->BBGetClick();
+    return win.w->CliN;
+}
+
+// What the list hands the editor for card 5.
+std::optional<vehicleeditor::Preset> presetOf5(db::Database& d)
+{
+    db::Transaction tr(d, db::Transaction::ReadOnly);
+    std::optional<vehicleeditor::Preset> p = vehicleeditor::preset(tr, 5);
+    tr.commit();
+    return p;
+}
+
 } // namespace
 
 class TstEdAutoC : public QObject
@@ -604,21 +629,11 @@ void TstEdAutoC::presetTakesBoundRow()
 {
     Desk f;
     db::Database& d = f.d();
-    addOrgs(d);
-    addCard(d, 5);
-    addVehicle(d, 10);
-    {
-        Window win(f);
-        fillIssue(f, *win.w);
-        win.w->BBGetClick();
-        QCOMPARE(win.w->CliN, 5);
-    }
+    QCOMPARE(issuedCard(f), 5);
     // Another book row of the plate, first by code: the card's row is taken.
     addVehicle(d, 9, QStringLiteral("А123ВС"), 1);
     QCOMPARE(value(d, QStringLiteral("select CODE from AUTO_BOOK where CLI_N=5")).toInt(), 10);
-    db::Transaction tr(d, db::Transaction::ReadOnly);
-    const std::optional<vehicleeditor::Preset> p = vehicleeditor::preset(tr, 5);
-    tr.commit();
+    const std::optional<vehicleeditor::Preset> p = presetOf5(d);
     QVERIFY(p);
     QCOMPARE(p->vehicle, std::optional<int>(10));
     Window win(f);
@@ -788,24 +803,17 @@ void TstEdAutoC::unchangedSaveWithoutBookRow()
 {
     Desk f;
     db::Database& d = f.d();
-    addOrgs(d);
-    addCard(d, 5);
-    addVehicle(d, 10);
-    {
-        Window win(f);
-        fillIssue(f, *win.w);
-        win.w->Memo1->setPlainText(QStringLiteral("рейс"));
-        win.w->ERes->setText(QStringLiteral("поставка"));
-        win.w->BBGetClick();
-        QCOMPARE(win.w->CliN, 5);
-    }
+    QCOMPARE(issuedCard(f,
+                        [](TFEdAutoC& w) {
+                            w.Memo1->setPlainText(QStringLiteral("рейс"));
+                            w.ERes->setText(QStringLiteral("поставка"));
+                        }),
+             5);
     QCOMPARE(value(d, QStringLiteral("select ISSUED from CLITAB where N=5")).toString(),
              QStringLiteral("4500 123456"));
     // The plate's book row is gone: the boxes are filled from the card.
     exec(d, QStringLiteral("delete from AUTO_BOOK"));
-    db::Transaction tr(d, db::Transaction::ReadOnly);
-    const std::optional<vehicleeditor::Preset> p = vehicleeditor::preset(tr, 5);
-    tr.commit();
+    const std::optional<vehicleeditor::Preset> p = presetOf5(d);
     QVERIFY(p && !p->vehicle);
     const QString card =
         QStringLiteral("select F_NAME, S_NAME, M_NAME, DEPAR, JOB, H_PHONE, H_ADDR, REGISTRATION, "
@@ -847,15 +855,7 @@ void TstEdAutoC::unchangedSaveKeepsStoredTexts()
     QFETCH(QVariant, owner);
     Desk f;
     db::Database& d = f.d();
-    addOrgs(d);
-    addCard(d, 5);
-    addVehicle(d, 10);
-    {
-        Window win(f);
-        fillIssue(f, *win.w);
-        win.w->BBGetClick();
-        QCOMPARE(win.w->CliN, 5);
-    }
+    QCOMPARE(issuedCard(f), 5);
     exec(d, QStringLiteral("delete from AUTO_BOOK"));
     exec(d, QStringLiteral("update CLITAB set REGISTRATION=?, ISSUED=?, H_ADDR=?, S_NAME=? where N=5"),
          {comm, passport, reason, owner});
@@ -864,9 +864,7 @@ void TstEdAutoC::unchangedSaveKeepsStoredTexts()
         "REGISTRATION, REGISTRATION is null, octet_length(REGISTRATION), ISSUED, ISSUED is null, "
         "octet_length(ISSUED), NUMBER_, CELLPOSITION, CLI_KIND, LEVEL_KD, FIRM_ID from CLITAB where N=5");
     const QStringList before = dump(d, card);
-    db::Transaction tr(d, db::Transaction::ReadOnly);
-    const std::optional<vehicleeditor::Preset> p = vehicleeditor::preset(tr, 5);
-    tr.commit();
+    const std::optional<vehicleeditor::Preset> p = presetOf5(d);
     QVERIFY(p);
     Window win(f);
     TFEdAutoC& w = *win.w;

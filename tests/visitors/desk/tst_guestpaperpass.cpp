@@ -5,6 +5,7 @@
 // nothing and leave no copy.
 
 #include "guestdesksupport.h"
+#include "paperpasssupport.h"
 
 #include "passprint/paperprinter.h"
 #include "passprint/printcard.h"
@@ -14,21 +15,10 @@
 #include "shared/timefield.h"
 #include "visitors/desk/paperpass.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTest>
 
 using namespace guesttest;
-
-namespace
-{
-
-QStringList copiesLeft(const QString& exeDir)
-{
-    return QDir(exeDir).entryList({QStringLiteral("Временный пропуск_*")}, QDir::Files);
-}
-
-} // namespace
 
 class TstGuestPaperPass : public QObject
 {
@@ -335,22 +325,18 @@ void TstGuestPaperPass::noPrinterAsksFirst()
 {
     QFETCH(bool, chosen);
     db::Database& d = m_st->d();
-    passprint::RecordingPassPrinter printer;
-    printer.present = false;
-    printer.chooseOnSetup = chosen;
-    guestpaper::Printing p =
-        passprint::paperPrinting(*m_excel, printer, m_st->messages, nullptr, recording().print);
+    AbsentPrinter none(*m_excel, m_st->messages, recording().print, chosen);
+    guestpaper::Printing& p = none.paper;
     const QStringList before = footprint();
-    const QString generator = QStringLiteral("select gen_id(GEN_BP_NUM, 0) from RDB$DATABASE");
-    const qint64 last = value(d, generator).toLongLong();
+    const qint64 last = lastPassNumber(d);
     CardDesk desk = m_st->env();
     const guestpaper::Issued issued = guestpaper::issueByRequest(desk, p, input(1, 101), {});
-    QCOMPARE(printer.setups, 1);
+    QCOMPARE(none.printer.setups, 1);
     if (!chosen) {
         QVERIFY(issued.number.isEmpty());
         QCOMPARE(m_st->messages.texts(), QStringList{passprint::noPrinterText()});
         QCOMPARE(footprint(), before);
-        QCOMPARE(value(d, generator).toLongLong(), last);
+        QCOMPARE(lastPassNumber(d), last);
         QVERIFY(m_printed.isEmpty());
     } else {
         QVERIFY(issued.printed);

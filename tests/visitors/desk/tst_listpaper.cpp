@@ -5,6 +5,7 @@
 // nothing written and no copy left.
 
 #include "guestdesksupport.h"
+#include "paperpasssupport.h"
 
 #include "passprint/paperprinter.h"
 #include "passprint/printcard.h"
@@ -14,20 +15,9 @@
 #include "shared/timefield.h"
 #include "visitors/desk/listdesk.h"
 
-#include <QDir>
 #include <QTest>
 
 using namespace guesttest;
-
-namespace
-{
-
-QStringList copiesLeft(const QString& exeDir)
-{
-    return QDir(exeDir).entryList({QStringLiteral("Временный пропуск_*")}, QDir::Files);
-}
-
-} // namespace
 
 class TstListPaper : public QObject
 {
@@ -203,24 +193,20 @@ void TstListPaper::refusalsWriteNothing()
 void TstListPaper::noPrinterWritesNothing()
 {
     db::Database& d = m_st->d();
-    passprint::RecordingPassPrinter printer;
-    printer.present = false;
-    printer.chooseOnSetup = false;
-    guestpaper::Printing p =
-        passprint::paperPrinting(*m_excel, printer, m_st->messages, nullptr, recording().print);
+    AbsentPrinter none(*m_excel, m_st->messages, recording().print, false);
+    guestpaper::Printing& p = none.paper;
     const QStringList before = footprint();
-    const QString generator = QStringLiteral("select gen_id(GEN_BP_NUM, 0) from RDB$DATABASE");
-    const qint64 last = value(d, generator).toLongLong();
+    const qint64 last = lastPassNumber(d);
     CardDesk desk = m_st->env();
     listdesk::Typed t = typed();
     const listdesk::Context context =
         listdesk::context(m_st->session, ScopedStatement{opersql::QFindList(), 0}, false, QString());
     const guestpaper::Issued issued = listdesk::paper(desk, p, context, m_st->held(1), t, {}, {});
     QVERIFY(issued.number.isEmpty());
-    QCOMPARE(printer.setups, 1);
+    QCOMPARE(none.printer.setups, 1);
     QCOMPARE(m_st->messages.texts(), QStringList{passprint::noPrinterText()});
     QCOMPARE(footprint(), before);
-    QCOMPARE(value(d, generator).toLongLong(), last);
+    QCOMPARE(lastPassNumber(d), last);
     QVERIFY(m_printed.isEmpty());
 }
 

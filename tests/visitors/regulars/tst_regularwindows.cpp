@@ -8,7 +8,6 @@
 #include "../visitorsupport.h"
 #include "tests/support/commandtable.h"
 #include "tests/support/filtervalues.h"
-#include "tests/support/screenfit.h"
 
 #include "photo/pictops.h"
 #include "tests/printing/officeprocesses.h"
@@ -322,12 +321,7 @@ void TstRegularWindows::cardUnchangedSaveKeepsNullAndEmpty()
         {n});
     const QString all = QStringLiteral("select v.*, MIDNAME is null, DEPTORENT is null, PASSPORT is null, "
                                        "GIVENNAME is null, NAMESPEC is null, COMM is null from VISITORS v");
-    const auto read = [&] {
-        db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
-        const QList<QVariantList> rows = db::selectAll(tr, all);
-        tr.commit();
-        return rows;
-    };
+    const auto read = [&] { return visitortest::read(m_dm->database(), all); };
     const QList<QVariantList> before = read();
     auto w = card();
     w->setForm(fill(m_dm->database(), n));
@@ -640,12 +634,7 @@ void TstRegularWindows::filterCommands()
 // fits the small screen, every button in view.
 void TstRegularWindows::longNamesFit()
 {
-    db::Database& d = m_dm->database();
-    const QString name = testsupport::longName();
-    d.execute(QStringLiteral("update PLANTS set NAME=? where PLANT_ID=3"), {name});
-    const auto back =
-        qScopeGuard([&d] { d.execute(QStringLiteral("update PLANTS set NAME='Завод 3' where PLANT_ID=3")); });
-    testsupport::checkFitsWith(card().get(), name);
+    visitortest::checkFitsWithLongPlant(m_dm->database(), [this] { return card(); });
 }
 
 QTEST_MAIN(TstRegularWindows)

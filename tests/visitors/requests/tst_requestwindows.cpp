@@ -13,7 +13,6 @@
 #include "shared/timefield.h"
 #include "tests/support/commandtable.h"
 #include "tests/support/filtervalues.h"
-#include "tests/support/screenfit.h"
 #include "visitors/requests/TFFiltrReq.h"
 #include "visitors/requests/TFFindFio.h"
 #include "visitors/requests/TFNewReq.h"
@@ -363,12 +362,7 @@ void TstRequestWindows::editorUnchangedSaveKeepsNullAndEmpty()
     const QString all = QStringLiteral(
         "select F_NAME, S_NAME, S_NAME is null, M_NAME, M_NAME is null, N_ORG, N_ORG is null, "
         "JOB, JOB is null, PASSPORT, PASSPORT is null, COMMENT, COMMENT is null from BP_REQUEST");
-    const auto read = [&] {
-        db::Transaction tr(m_dm->database(), db::Transaction::ReadOnly);
-        const QList<QVariantList> rows = db::selectAll(tr, all);
-        tr.commit();
-        return rows;
-    };
+    const auto read = [&] { return visitortest::read(m_dm->database(), all); };
     const QList<QVariantList> before = read();
     auto w = editor();
     w->setForm(fill(m_dm->database(), Filling::Edit, n, m_defaults));
@@ -743,12 +737,7 @@ void TstRequestWindows::dialogCommands()
 // fits the small screen, every button in view.
 void TstRequestWindows::longNamesFit()
 {
-    db::Database& d = m_dm->database();
-    const QString name = testsupport::longName();
-    d.execute(QStringLiteral("update PLANTS set NAME=? where PLANT_ID=3"), {name});
-    const auto back =
-        qScopeGuard([&d] { d.execute(QStringLiteral("update PLANTS set NAME='Завод 3' where PLANT_ID=3")); });
-    testsupport::checkFitsWith(editor().get(), name);
+    visitortest::checkFitsWithLongPlant(m_dm->database(), [this] { return editor(); });
 }
 
 QTEST_MAIN(TstRequestWindows)
