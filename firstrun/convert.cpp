@@ -162,6 +162,9 @@ QList<Card> readCards(db::Transaction& tr, const QString& table)
     q.exec();
     QList<Card> cards;
     while (q.next()) {
+        // A stop ends the read between two rows.
+        if (cards.size() % 1000 == 0)
+            stopIfRequested();
         Card c;
         c.reserve(cCount);
         for (int i = 0; i < cCount; ++i)
@@ -627,6 +630,7 @@ bool Conversion::run()
         // Cards that cannot be carried stop the run before any change.
         const QList<Card> source = readCards(*m_tr, QStringLiteral("CLITAB"));
         const QStringList refused = refusedCards(source);
+        stopIfRequested();
         if (!refused.isEmpty()) {
             m_tr->rollback();
             m_messages.error(QStringLiteral("Эти карты не могут быть перенесены, исправьте их в СКД:\n") +
@@ -660,9 +664,12 @@ bool Conversion::run()
             }
         }
 
-        // 4, 5.
-        for (const char* t : {"HIST_PCARD", "PERS_HISTORY", "PERSONNEL"})
+        // 4, 5: each a long statement; a stop is asked before each.
+        for (const char* t : {"HIST_PCARD", "PERS_HISTORY", "PERSONNEL"}) {
+            stopIfRequested();
             db::Query(*m_tr, QStringLiteral("delete from %1").arg(QLatin1String(t))).exec();
+        }
+        stopIfRequested();
         db::Query(*m_tr, QStringLiteral("insert into CLITAB_TMP (%1) select %1 from CLITAB")
                              .arg(QLatin1String(kCardColumns)))
             .exec();
@@ -782,6 +789,12 @@ bool Conversion::run()
             } catch (const db::Error&) {
                 // A lost connection has dropped the transaction already.
             }
+        }
+        // A statement cancelled by a stop (db::ProgramStopWatch): the stop,
+        // nothing of the run stays.
+        if (terminationRequested()) {
+            ExecQ1(m_db, QStringLiteral("drop table CLITAB_TMP"));
+            throw StopRequested();
         }
         m_progress.finish();
         m_messages.error(e.text());

@@ -53,6 +53,22 @@ StopWatch::~StopWatch()
     m_thread.join();
 }
 
+ProgramStopWatch::ProgramStopWatch(const QList<Database*>& databases)
+{
+    for (Database* database : databases) {
+        if (!m_watches.empty()) {
+            m_watches.push_back(std::make_unique<StopWatch>(*database));
+            continue;
+        }
+        m_watches.push_back(std::make_unique<StopWatch>(*database, kEndAfterStop, [] {
+            std::fputs(StopRequested().what(), stderr);
+            std::fputs("\n", stderr);
+        }));
+    }
+}
+
+ProgramStopWatch::~ProgramStopWatch() = default;
+
 void StopWatch::rethrow()
 {
     if (terminationRequested())

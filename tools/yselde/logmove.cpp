@@ -356,6 +356,9 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
             target.execute(kTriggerOff);
     } catch (const std::exception& e) {
         hooks.progress.finish();
+        // A read cancelled by a stop (db::ProgramStopWatch): nothing switched yet.
+        if (stop())
+            return MoveResult::Stopped;
         messages.error(errorText(e));
         if (isLost(e) && hooks.connectionLost)
             hooks.connectionLost();
@@ -508,6 +511,9 @@ bool restoreTrigger(db::Database& target, db::Database& source, IMessages& messa
     try {
         state = moveState(target, source);
     } catch (const std::exception& e) {
+        // Cancelled by a stop: nothing written.
+        if (terminationRequested())
+            return false;
         messages.error(errorText(e));
         if (isLost(e) && hooks.connectionLost)
             hooks.connectionLost();
