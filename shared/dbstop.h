@@ -60,6 +60,19 @@ private:
     std::thread m_thread;
 };
 
+// A step a stop must not cut (a run's closing step that puts back what the
+// run switched off): while one lives no watch cancels; a request taken
+// meanwhile cancels what runs after it. The end time still counts from the
+// request.
+class KeepFromCancel
+{
+public:
+    KeepFromCancel();
+    ~KeepFromCancel();
+    KeepFromCancel(const KeepFromCancel&) = delete;
+    KeepFromCancel& operator=(const KeepFromCancel&) = delete;
+};
+
 // From a stop request to the end of the program at the latest.
 inline constexpr std::chrono::milliseconds kEndAfterStop{5000};
 
