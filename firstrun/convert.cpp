@@ -2,6 +2,7 @@
 
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/dbstop.h"
 #include "shared/keygenerators.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
@@ -776,12 +777,14 @@ bool Conversion::run()
         if (m_opt.committed)
             m_opt.committed();
     } catch (const StopRequested&) {
-        // Nothing of the run stays.
+        // Nothing of the run stays; the closing is not cut by the stop.
+        const db::KeepFromCancel kept;
         releaseStatements();
         m_tr->rollback();
         ExecQ1(m_db, QStringLiteral("drop table CLITAB_TMP"));
         throw;
     } catch (const db::Error& e) {
+        const db::KeepFromCancel kept;
         releaseStatements();
         if (m_tr->active()) {
             try {

@@ -47,6 +47,9 @@ StopWatch::StopWatch(Database& database, std::chrono::milliseconds endAfter, std
                 // A step kept from a cancel is waited for.
                 for (;;) {
                     std::unique_lock keptLock(keptMutex);
+                    // A run that took the stop ends by itself: its closing is not cut.
+                    if (stopTaken())
+                        break;
                     if (kept == 0) {
                         Firebird::IMaster* master = Firebird::fb_get_master_interface();
                         Firebird::CheckStatusWrapper st(master->getStatus());

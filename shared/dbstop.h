@@ -63,7 +63,8 @@ private:
 // A step a stop must not cut (a run's closing step that puts back what the
 // run switched off): while one lives no watch cancels; a request taken
 // meanwhile cancels what runs after it. The end time still counts from the
-// request.
+// request. Nor does a watch cancel once the run took the stop itself
+// (stopTaken()): it ends its unit and closes by itself.
 class KeepFromCancel
 {
 public:

@@ -12,6 +12,8 @@
 //   first read of the old log up to the first window.
 // velcora_stopneighbour_child convert DATABASE: the first-run tool's
 //   conversion up to the copy into CLITAB_TMP.
+// velcora_stopneighbour_child photos DATABASE FOLDER: the import tools'
+//   photo load of a folder onto the cards, its file loop.
 
 #include "firstrun/convert.h"
 #include "shared/clock.h"
@@ -20,6 +22,7 @@
 #include "shared/messages.h"
 #include "shared/termination.h"
 #include "tests/support/tellingoffice.h"
+#include "tools/sheetimport/photoload.h"
 #include "tools/wintrop/generators.h"
 #include "tools/yselde/logmove.h"
 
@@ -103,6 +106,12 @@ int main(int argc, char** argv)
             options.TFire = 5;
             say("start");
             done = firstrun::convertCards(database, options, messages, clock, {});
+        } else if (mode == QLatin1String("photos")) {
+            const db::ProgramStopWatch stops({&database});
+            MarkingMessages messages(sheetimport::loadDoneText());
+            say("start");
+            done = sheetimport::loadPhotos(database, sheetimport::PhotoTarget::Card, args.value(3), messages)
+                       .isEmpty();
         }
     } catch (const StopRequested&) {
         // Told below.

@@ -1,16 +1,21 @@
-// SIGTERM in the long single statements of the tools, each in a child
-// process watched as the tools' start watches it: Wintrop's scans for the
-// highest keys, Yselde's first read of the logs (its check and its move) and
-// the first-run tool's copy of the cards. Each round is measured first; the
-// signal then goes a third into the phase. The process ends within 10 s,
-// stopped, the phase cut (its end never reached), and nothing written.
+// SIGTERM in the long single statements and loops of the tools, each in a
+// child process watched as the tools' start watches it: Wintrop's scans for
+// the highest keys, Yselde's first read of the logs (its check and its move),
+// the first-run tool's copy of the cards and the photo load's file loop.
+// Each round is measured first; the signal then goes a third into the phase.
+// The process ends within 10 s, stopped, the phase cut (its end never
+// reached), and nothing written (the photos of the files before the stop
+// stay, each file its own unit).
 
 #include "core/coresupport.h"
 
 #include "shared/db.h"
 #include "support/signalledchild.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +26,8 @@ namespace
 constexpr int kEvents = 200000;
 // Cards the conversion copies.
 constexpr int kCards = 30000;
+// Photo files of the photo load, one a card.
+constexpr int kPhotos = 60;
 
 QByteArray fileBytes(const QString& path)
 {
@@ -121,6 +128,15 @@ void TstStopNeighbours::initTestCase()
         addCards(*d, kCards);
     }
     m_cardsBytes = fileBytes(m_cards->path());
+    // Photos of cards 1..kPhotos, named by their numbers.
+    QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/photos")));
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG", 85));
+    for (int i = 1; i <= kPhotos; ++i)
+        QVERIFY(writeFile(m_dir.path() + QStringLiteral("/photos/%1.jpg").arg(i), jpeg));
 }
 
 void TstStopNeighbours::sigtermInTheLongStatement_data()
@@ -141,6 +157,9 @@ void TstStopNeighbours::sigtermInTheLongStatement_data()
     QTest::newRow("first-run tool: the cards copied into CLITAB_TMP") << "convert"
                                                                       << "cards"
                                                                       << "";
+    QTest::newRow("photo load: its file loop") << "photos"
+                                               << "cards"
+                                               << "photos";
 }
 
 void TstStopNeighbours::sigtermInTheLongStatement()
@@ -156,9 +175,15 @@ void TstStopNeighbours::sigtermInTheLongStatement()
     QStringList paths{m_dir.path() + QStringLiteral("/first.fdb")};
     if (!second.isEmpty())
         paths << m_dir.path() + QStringLiteral("/second.fdb");
+    // A folder in place of a second database.
+    const QStringList folder = second == QLatin1String("photos")
+                                   ? QStringList{m_dir.path() + QStringLiteral("/photos")}
+                                   : QStringList{};
+    if (!folder.isEmpty())
+        paths.removeLast();
     const auto fresh = [&] {
         QVERIFY(writeFile(paths.at(0), bytes(first)));
-        if (!second.isEmpty())
+        if (paths.size() > 1)
             QVERIFY(writeFile(paths.at(1), bytes(second)));
     };
     const auto footprints = [&] {
@@ -174,7 +199,7 @@ void TstStopNeighbours::sigtermInTheLongStatement()
     };
     fresh();
     const QStringList before = footprints();
-    const QStringList args = QStringList{mode} + paths;
+    const QStringList args = QStringList{mode} + paths + folder;
 
     // Measured: the signal goes when the phase has ended.
     const testsupport::SignalledRun whole =
@@ -195,7 +220,8 @@ void TstStopNeighbours::sigtermInTheLongStatement()
                            .arg(QString::fromUtf8(r.said));
     QVERIFY2(r.stopped(), qPrintable(at));
     QVERIFY2(!r.said.contains("\nphase ended\n"), qPrintable(at));
-    QCOMPARE(footprints(), before);
+    const QStringList after = footprints();
+    QVERIFY2(after == before, qPrintable(at + after.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstStopNeighbours)
