@@ -2,6 +2,7 @@
 
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/dbstop.h"
 #include "shared/keygenerators.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
@@ -162,6 +163,9 @@ QList<Card> readCards(db::Transaction& tr, const QString& table)
     q.exec();
     QList<Card> cards;
     while (q.next()) {
+        // A stop ends the read between two rows.
+        if (cards.size() % 1000 == 0)
+            stopIfRequested();
         Card c;
         c.reserve(cCount);
         for (int i = 0; i < cCount; ++i)
@@ -627,6 +631,7 @@ bool Conversion::run()
         // Cards that cannot be carried stop the run before any change.
         const QList<Card> source = readCards(*m_tr, QStringLiteral("CLITAB"));
         const QStringList refused = refusedCards(source);
+        stopIfRequested();
         if (!refused.isEmpty()) {
             m_tr->rollback();
             m_messages.error(QStringLiteral("Эти карты не могут быть перенесены, исправьте их в СКД:\n") +
@@ -660,9 +665,12 @@ bool Conversion::run()
             }
         }
 
-        // 4, 5.
-        for (const char* t : {"HIST_PCARD", "PERS_HISTORY", "PERSONNEL"})
+        // 4, 5: each a long statement; a stop is asked before each.
+        for (const char* t : {"HIST_PCARD", "PERS_HISTORY", "PERSONNEL"}) {
+            stopIfRequested();
             db::Query(*m_tr, QStringLiteral("delete from %1").arg(QLatin1String(t))).exec();
+        }
+        stopIfRequested();
         db::Query(*m_tr, QStringLiteral("insert into CLITAB_TMP (%1) select %1 from CLITAB")
                              .arg(QLatin1String(kCardColumns)))
             .exec();
@@ -769,12 +777,14 @@ bool Conversion::run()
         if (m_opt.committed)
             m_opt.committed();
     } catch (const StopRequested&) {
-        // Nothing of the run stays.
+        // Nothing of the run stays; the closing is not cut by the stop.
+        const db::KeepFromCancel kept;
         releaseStatements();
         m_tr->rollback();
         ExecQ1(m_db, QStringLiteral("drop table CLITAB_TMP"));
         throw;
     } catch (const db::Error& e) {
+        const db::KeepFromCancel kept;
         releaseStatements();
         if (m_tr->active()) {
             try {
@@ -782,6 +792,12 @@ bool Conversion::run()
             } catch (const db::Error&) {
                 // A lost connection has dropped the transaction already.
             }
+        }
+        // A statement cancelled by a stop (db::ProgramStopWatch): the stop,
+        // nothing of the run stays.
+        if (terminationRequested()) {
+            ExecQ1(m_db, QStringLiteral("drop table CLITAB_TMP"));
+            throw StopRequested();
         }
         m_progress.finish();
         m_messages.error(e.text());

@@ -14,13 +14,25 @@
 // is left to the engine, which takes a transaction of a vanished connection
 // as rolled back.
 //
-// One watch per connection at a time; the watch asks every 50 ms.
+// One run's watch per connection at a time (beside the program's, below);
+// the watch asks every 50 ms.
+//
+// A program gives its whole life that end (ProgramStopWatch): a stop
+// request cancels whatever statement runs on each of its connections (a
+// scan for a maximum, a count, an insert of a whole table) and the program
+// ends kEndAfterStop after the request at the latest, whatever phase it was
+// in. Every start makes one over the connections it made (the tools' common
+// start, the first-run tool).
+
+#include <QList>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace db
 {
@@ -46,6 +58,39 @@ private:
     std::condition_variable m_wake;
     bool m_done = false;
     std::thread m_thread;
+};
+
+// A step a stop must not cut (a run's closing step that puts back what the
+// run switched off): while one lives no watch cancels; a request taken
+// meanwhile cancels what runs after it. The end time still counts from the
+// request. Nor does a watch cancel once the run took the stop itself
+// (stopTaken()): it ends its unit and closes by itself.
+class KeepFromCancel
+{
+public:
+    KeepFromCancel();
+    ~KeepFromCancel();
+    KeepFromCancel(const KeepFromCancel&) = delete;
+    KeepFromCancel& operator=(const KeepFromCancel&) = delete;
+};
+
+// From a stop request to the end of the program at the latest.
+inline constexpr std::chrono::milliseconds kEndAfterStop{5000};
+
+// A watch over each of the program's connections (connected ones; made
+// after connecting) for as long as it lives. The first ends the program
+// kEndAfterStop after a request, with StopRequested's text as its last line
+// on the error output; the others only cancel.
+class ProgramStopWatch
+{
+public:
+    explicit ProgramStopWatch(const QList<Database*>& databases);
+    ~ProgramStopWatch();
+    ProgramStopWatch(const ProgramStopWatch&) = delete;
+    ProgramStopWatch& operator=(const ProgramStopWatch&) = delete;
+
+private:
+    std::vector<std::unique_ptr<StopWatch>> m_watches;
 };
 
 } // namespace db

@@ -18,6 +18,7 @@ namespace
 // [0] is written by the signal handler, [1] read by the event loop.
 int signalPipe[2] = {-1, -1};
 std::atomic<bool> requested{false};
+std::atomic<bool> taken{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 void onTerminationSignal(int)
@@ -75,8 +76,15 @@ const char* StopRequested::what() const noexcept
 
 void stopIfRequested()
 {
-    if (requested.load())
+    if (requested.load()) {
+        taken.store(true);
         throw StopRequested();
+    }
+}
+
+bool stopTaken()
+{
+    return taken.load();
 }
 
 void stepOrStop(const std::function<void()>& step)
@@ -94,4 +102,5 @@ void requestTermination()
 void clearTerminationRequest()
 {
     requested.store(false);
+    taken.store(false);
 }

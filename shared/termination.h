@@ -40,6 +40,9 @@ public:
     const char* what() const noexcept override;
 };
 void stopIfRequested();
+// True once stopIfRequested() threw: the run took the stop and ends by
+// itself (a stop watch no longer cancels its statements, shared/dbstop.h).
+bool stopTaken();
 // A progress step of a long run: the request is asked first (a step lies
 // between two units of work), then step runs when there is one.
 void stepOrStop(const std::function<void()>& step);

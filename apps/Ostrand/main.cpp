@@ -4,6 +4,7 @@
 #include "firstrun/TFMain.h"
 #include "firstrun/TMData.h"
 #include "shared/application.h"
+#include "shared/dbstop.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 
@@ -20,5 +21,8 @@ int main(int argc, char* argv[])
     messages.setParent(&window);
     if (!window.startUp() || terminationRequested())
         return 0;
+    // A stop cancels the statement in flight (the conversion's long inserts)
+    // and ends the tool within db::kEndAfterStop.
+    const db::ProgramStopWatch stops({&data.pFIBDatabase1});
     return window.exec();
 }

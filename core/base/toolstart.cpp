@@ -4,6 +4,7 @@
 #include "schema/schema.h"
 #include "shared/application.h"
 #include "shared/db.h"
+#include "shared/dbstop.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
@@ -107,6 +108,8 @@ int run(int& argc, char** argv, const QString& name, const QList<connection::For
         return 0;
     if (!connected)
         return toolconnection::kExitNoConnection;
+    // From here a stop ends the tool within db::kEndAfterStop, in any phase.
+    const db::ProgramStopWatch stops(databases);
     Tool tool{ini, messages, errors};
     return window(tool);
 }

@@ -9,7 +9,9 @@
 // writes not in the engine's read-only mode. A termination request taken
 // meanwhile ends the tool with 0, a failed connection or a database that
 // cannot serve the tool with toolconnection::kExitNoConnection; otherwise the
-// tool makes its window.
+// tool makes its window, its connections watched for a stop as long as it
+// runs (db::ProgramStopWatch: a stop cancels the statement in flight and the
+// tool ends within db::kEndAfterStop).
 
 #include "shared/connection.h"
 #include "shared/messages.h"

@@ -22,6 +22,7 @@ private slots:
     void cancelsTheRunningStatement();
     void otherErrorsPass();
     void watchWithAnEndLetsWorkThatEndsInTimeFinish();
+    void keptStepRunsAndTheNextIsCancelled();
     void cleanup() { clearTerminationRequest(); }
 };
 
@@ -108,6 +109,39 @@ void TstDbStop::watchWithAnEndLetsWorkThatEndsInTimeFinish()
     }
     QVERIFY(stopped);
     QVERIFY(!ended);
+    tr.rollback();
+}
+
+// A step kept from a cancel (a run's closing step) runs whole though the
+// request came before it; the statement after it is cancelled.
+void TstDbStop::keptStepRunsAndTheNextIsCancelled()
+{
+    testsupport::TestDb fixture;
+    auto d = fixture.connect();
+    db::Transaction tr(*d, db::Transaction::ReadOnly);
+    tr.start();
+    const auto count = [&tr](const QString& tables) {
+        db::Query q(tr, QStringLiteral("select count(*) from ") + tables);
+        q.exec();
+        q.next();
+        return q.value(0).toLongLong();
+    };
+    db::StopWatch watch(*d);
+    QVariant kept;
+    {
+        const db::KeepFromCancel keep;
+        requestTermination();
+        // Long enough for the watch to look at the request several times.
+        kept = count(QStringLiteral("rdb$types a, rdb$types b, rdb$character_sets c"));
+    }
+    QVERIFY(kept.toLongLong() > 0);
+    bool cancelled = false;
+    try {
+        count(QStringLiteral("rdb$types a, rdb$types b, rdb$types c, rdb$character_sets e"));
+    } catch (const db::Error&) {
+        cancelled = terminationRequested();
+    }
+    QVERIFY(cancelled);
     tr.rollback();
 }
 

@@ -4,6 +4,8 @@
 // "done" or "stopped" at its end; it must end within endWithinMs of the
 // signal, with exit code 0.
 
+#include "shared/termination.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -20,7 +22,13 @@ struct SignalledRun {
     qint64 endedMs = 0; // from the signal to the end
     QByteArray said;
     bool done() const { return said.contains("\ndone\n"); }
-    bool stopped() const { return said.contains("\nstopped\n"); }
+    // "stopped", or the program ended by its stop watch's end time
+    // (shared/dbstop.h), the stop's own line its last.
+    bool stopped() const
+    {
+        return said.contains("\nstopped\n") ||
+               said.endsWith(QByteArray("\n") + StopRequested().what() + "\n");
+    }
 };
 
 inline bool readUntil(QProcess& child, QByteArray& out, const QByteArray& line)

@@ -1,6 +1,7 @@
 // A long run of the tools and the vehicle desk in a process of its own, for
 // the stop request test, with SIGTERM handled as the programs handle it:
-// the goods report, the staff import, the card import or the log move.
+// the goods report, the staff import, the card import or the log move, the
+// tools' connections watched as their start watches them.
 // Prints "start" before the work and "done" or "stopped" after it; after
 // "done" it waits in its event loop for the signal. The goods report's
 // office tells what happens to it (tests/support/tellingoffice.h).
@@ -17,6 +18,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/dbstop.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
 #include "tests/support/tellingoffice.h"
@@ -105,14 +107,17 @@ int main(int argc, char** argv)
         if (mode == QLatin1String("goods")) {
             done = goodsReport(database, args.at(3));
         } else if (mode == QLatin1String("staff")) {
+            const db::ProgramStopWatch stops({&database});
             done = staffImport(database, args.at(3));
         } else if (mode == QLatin1String("cards")) {
+            const db::ProgramStopWatch stops({&database});
             done = cardImport(database, args.at(3));
         } else {
             db::Database source;
             db::ConnectParams s;
             s.database = args.at(3);
             source.connect(s);
+            const db::ProgramStopWatch stops({&database, &source});
             ScriptedMessages messages;
             say("start");
             done = yselde::moveLog(database, source, messages) == yselde::MoveResult::Done;

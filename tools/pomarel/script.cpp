@@ -7,19 +7,10 @@
 #include <QFileInfo>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 
 namespace pomarel
 {
-
-namespace
-{
-
-// From a stop request to the end of the program at the latest.
-constexpr std::chrono::milliseconds kEndAfterStop{5000};
-
-} // namespace
 
 DatabasePlace splitDatabase(const QString& database)
 {
@@ -58,10 +49,10 @@ ScriptRun runScriptFile(db::Database& database, const QString& path)
     if (run.outcome != ScriptRun::Outcome::Ran)
         return run;
     // A stop cancels the statement in flight; the run lists it as not run.
-    // When the engine is still undoing it after kEndAfterStop the program
+    // When the engine is still undoing it after db::kEndAfterStop the program
     // ends at once, its line named on the error output.
     std::atomic<qsizetype> inFlight = 0;
-    db::StopWatch watch(database, kEndAfterStop, [&inFlight] {
+    db::StopWatch watch(database, db::kEndAfterStop, [&inFlight] {
         ScriptRun stopped;
         stopped.stoppedAtLine = inFlight + 1;
         std::fputs(qPrintable(errorListLines(stopped).join(QLatin1Char('\n')) + QLatin1Char('\n')), stderr);

@@ -1,6 +1,7 @@
 #include "tools/wintrop/generators.h"
 
 #include "shared/db.h"
+#include "shared/termination.h"
 
 namespace wintrop
 {
@@ -20,6 +21,7 @@ ResetResult resetGenerators(db::Database& database)
 
     ResetResult result;
     for (const GeneratorRow& row : rows) {
+        stopIfRequested();
         try {
             if (!keygen::inSchema(database, row)) {
                 result.skipped << row.generator;
@@ -29,6 +31,8 @@ ResetResult resetGenerators(db::Database& database)
         } catch (const db::Error& e) {
             if (e.isConnectionLost())
                 throw;
+            // A scan cancelled by a stop (db::ProgramStopWatch) is the stop.
+            stopIfRequested();
             result.failed.append({row.generator, e.text()});
         }
     }

@@ -15,7 +15,9 @@
 // any other failure leaves that generator unset with the database's text and
 // the run goes on. The first query (the largest PROFESSION key) and a lost
 // connection throw db::Error: then nothing is set, or nothing more.
-// Each generator is set in a transaction of its own.
+// Each generator is set in a transaction of its own. A stop request is asked
+// before each; one that cancels a scan ends the run there (StopRequested),
+// the generators before it set.
 
 #include "shared/keygenerators.h"
 

@@ -2,6 +2,7 @@
 
 #include "shared/acslog.h"
 #include "shared/db.h"
+#include "shared/dbstop.h"
 #include "shared/messages.h"
 #include "shared/rowbatch.h"
 #include "shared/termination.h"
@@ -173,6 +174,8 @@ Window readWindow(db::Database& source, qint64 p)
 // switched on.
 Failures endStep(db::Database& target, qint64 from = 0, bool triggerOn = true)
 {
+    // Not cut by a stop: the trigger is put back.
+    const db::KeepFromCancel kept;
     Failures failures;
     try {
         raiseGenerator(target, highestN(target, from));
@@ -194,6 +197,7 @@ Failures endStep(db::Database& target, qint64 from = 0, bool triggerOn = true)
 // it is on. A generator that cannot be raised leaves the trigger off.
 Failures endStepUnfinished(db::Database& target, const std::function<qint64()>& sourceTop, qint64 from)
 {
+    const db::KeepFromCancel kept;
     Failures failures;
     const auto raise = [&] {
         try {
@@ -356,6 +360,9 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
             target.execute(kTriggerOff);
     } catch (const std::exception& e) {
         hooks.progress.finish();
+        // A read cancelled by a stop (db::ProgramStopWatch): nothing switched yet.
+        if (stop())
+            return MoveResult::Stopped;
         messages.error(errorText(e));
         if (isLost(e) && hooks.connectionLost)
             hooks.connectionLost();
@@ -387,6 +394,10 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
             try {
                 window = next.get();
             } catch (const std::exception& e) {
+                if (stop()) {
+                    stopped = true;
+                    break;
+                }
                 failure = readFailedText(p, errorText(e));
                 lost = isLost(e);
                 break;
@@ -426,6 +437,11 @@ MoveResult moveLog(db::Database& target, db::Database& source, IMessages& messag
                         load.rollback();
                 } catch (const std::exception&) {
                     // A transaction that cannot be rolled back is gone: the server drops its rows.
+                }
+                // A window cancelled by a stop (db::ProgramStopWatch) is rolled back.
+                if (stop()) {
+                    stopped = true;
+                    break;
                 }
                 if (!isTaken(e)) {
                     failure = copyFailedText(p, errorText(e));
@@ -508,6 +524,9 @@ bool restoreTrigger(db::Database& target, db::Database& source, IMessages& messa
     try {
         state = moveState(target, source);
     } catch (const std::exception& e) {
+        // Cancelled by a stop: nothing written.
+        if (terminationRequested())
+            return false;
         messages.error(errorText(e));
         if (isLost(e) && hooks.connectionLost)
             hooks.connectionLost();

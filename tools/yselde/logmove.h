@@ -32,7 +32,9 @@
 // N of both databases before the trigger goes on, and once more past both
 // as read after it is on, so no event the ACS logs takes a number the old
 // database holds or a dead run is still writing. Every failure is shown
-// with the database's text; nothing is thrown.
+// with the database's text; nothing is thrown. A statement cancelled by a
+// stop (db::ProgramStopWatch) is the stop, not a failure; the end step is
+// kept from a cancel (db::KeepFromCancel).
 //
 // Values pass unchanged: byte for byte into columns of the source's types,
 // else as db::Query reads them (NULL stays NULL, a timestamp to its
