@@ -733,17 +733,6 @@ void TFUserCard::done(int r)
     QDialog::done(r);
 }
 
-void TFUserCard::reject()
-{
-    if (unsaved() && NSave->isEnabled() &&
-        m_main.messages().question(QStringLiteral("Сохранить изменения?"))) {
-        BBSaveClick();
-        if (unsaved())
-            return;
-    }
-    QDialog::reject();
-}
-
 void TFUserCard::FormClose()
 {
     if (Reader) {

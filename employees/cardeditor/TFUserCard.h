@@ -230,12 +230,6 @@ public:
 
     // Closing by any way stores the placement.
     void done(int r) override;
-    // "Выход", Esc or closing with a change not saved (FPhoto, FExp, FLevel,
-    // FDoor) asks "Сохранить изменения?": "Да" saves and closes unless the
-    // save was refused, "Нет" closes.
-    void reject() override;
-    // A change the save would write that is not saved yet.
-    bool unsaved() const { return FPhoto || FExp || FLevel || FDoor(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

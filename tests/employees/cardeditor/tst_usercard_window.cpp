@@ -34,7 +34,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -167,8 +166,6 @@ private slots:
     void textThroughTheSave();
     void unchangedSaveKeepsTheRow();
     void tabLeavesTheMultiLineBoxes();
-    void chosenPhotoAskedOnExit_data();
-    void chosenPhotoAskedOnExit();
 };
 
 // With an enterprise and a department named as long as their columns allow
@@ -867,78 +864,6 @@ void TstUserCardWindow::tabLeavesTheMultiLineBoxes()
         QCOMPARE(box->toPlainText(), QStringLiteral("ul."));
         QVERIFY2(!box->hasFocus(), qPrintable(box->objectName()));
     }
-}
-
-// A photo chosen on the card and not yet saved is a change like the others
-// the card tracks: "Выход" asks "Сохранить изменения?"; "Да" stores it with
-// the person and closes, "Нет" closes and leaves the stored photo as it was.
-void TstUserCardWindow::chosenPhotoAskedOnExit_data()
-{
-    QTest::addColumn<bool>("newCard");
-    QTest::addColumn<bool>("yes");
-    QTest::newRow("new card, Да") << true << true;
-    QTest::newRow("new card, Нет") << true << false;
-    QTest::newRow("stored card, Да") << false << true;
-    QTest::newRow("stored card, Нет") << false << false;
-}
-
-void TstUserCardWindow::chosenPhotoAskedOnExit()
-{
-    QFETCH(bool, newCard);
-    QFETCH(bool, yes);
-    Fixture f;
-    QByteArray stored;
-    {
-        QImage picture(30, 40, QImage::Format_RGB32);
-        picture.fill(qRgb(200, 30, 30));
-        QBuffer buffer(&stored);
-        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG"));
-    }
-    TFUserCard card(*f.main);
-    if (newCard) {
-        choose(card.ComboTip, 1);
-        card.ComboTipChange();
-        choose(card.ComboDep, 10);
-        card.EF_Name->setText(QStringLiteral("Сидоров"));
-        card.ETabN->setText(QStringLiteral("55"));
-    } else {
-        f.exec("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, DEPARTMENT_ID, TABN, CLI_KIND, PLANT_ID) "
-               "values (5, '1', 'Орлов', 10, 'Т-7', 1, 1)");
-        f.exec("insert into PERSONNEL_PHOTOS (USER_ID, PHOTO) values (5, ?)", {stored});
-        card.NewCard = false;
-        card.UID = 5;
-        card.CliTp = 1;
-        card.fillFromRow(f.listRow(5), true);
-        card.ManualCreate();
-        QVERIFY(!card.unsaved());
-    }
-    // The chooser's "no photo": the stock picture.
-    card.execLPhoto = [](photo::TFLPhoto& d) {
-        d.Res = 2;
-        return int(QDialog::Accepted);
-    };
-    card.BBPhotoClick();
-    QVERIFY(card.FPhoto);
-    card.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&card));
-    f.messages.clear();
-    f.messages.defaultAnswer = yes ? IMessages::Answer::Yes : IMessages::Answer::No;
-    card.BBExit->click();
-    QStringList expected{QStringLiteral("Сохранить изменения?")};
-    if (yes)
-        expected << QStringLiteral("Запись выполнена.");
-    QCOMPARE(f.messages.texts(), expected);
-    QVERIFY(!card.isVisible());
-    const QVariant photo = f.scalar(
-        "select p.PHOTO from PERSONNEL_PHOTOS p join PERSONNEL u on u.USER_ID=p.USER_ID where u.TABN=?",
-        {newCard ? QStringLiteral("55") : QStringLiteral("Т-7")});
-    if (yes)
-        QCOMPARE(photo.toByteArray(), photo::noPhotoJpeg());
-    else if (newCard)
-        QVERIFY(photo.isNull());
-    else
-        QCOMPARE(photo.toByteArray(), stored);
-    QCOMPARE(f.scalar("select count(*) from PERSONNEL").toInt(), newCard && !yes ? 0 : 1);
 }
 
 QTEST_MAIN(TstUserCardWindow)
