@@ -22,6 +22,7 @@
 #include "employees/group/TFListDubl.h"
 #include "employees/list/TFListUsers.h"
 #include "employees/wiring.h"
+#include "passprint/printer.h"
 #include "reports/deps/TFRepDep.h"
 #include "reports/inout/TFRepInOut.h"
 #include "reports/orgs/TFRepOrg.h"
@@ -33,13 +34,16 @@
 #include "reports/visitors/wiring.h"
 #include "reports/wiring.h"
 #include "shared/clock.h"
+#include "shared/datefield.h"
 #include "shared/inifile.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
+#include "shared/timefield.h"
 #include "support/fakeoffice.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/blacklist/TFAutoBlackL.h"
 #include "vehicles/cards/TFListAutoC.h"
+#include "vehicles/desk/TFInOutTM.h"
 #include "vehicles/goods/TFRepTMC.h"
 #include "vehicles/journal/TFLogAuto.h"
 #include "vehicles/journal/TFRepAutoCard.h"
@@ -131,6 +135,17 @@ const QList<Row>& rows()
         {"TFTermin", "NTermin", {}, on<TFTermin>([](TFTermin& w) { w.BBExcel->click(); }), 0},
         {"TFFreeCard", "NFree", {}, on<TFFreeCard>([](TFFreeCard& w) { w.NExcel->trigger(); }), 0},
         {"TFListUsers", "NUsers", {}, on<TFListUsers>([](TFListUsers& w) { w.SBExcel->click(); }), 0},
+        // The paper passes, printed through the office.
+        {"TFInOutTM", "NImpExp", on<TFInOutTM>([](TFInOutTM& w) {
+             w.paperPrinter = std::make_unique<passprint::RecordingPassPrinter>();
+             w.P.ENum->setText(QStringLiteral("А1"));
+             w.P.ComboMod->setCurrentIndex(w.P.ComboMod->findText(QStringLiteral("ЗИЛ")));
+             w.P.EF->setText(QStringLiteral("Петров"));
+             w.DEEnd->setDate(QDate(2024, 3, 7));
+             w.ETStart->setText(QStringLiteral("12:00"));
+             w.ETEnd->setText(QStringLiteral("18:00"));
+         }),
+         on<TFInOutTM>([](TFInOutTM& w) { w.BBImitClick(); }), 1},
     };
     return table;
 }
@@ -156,6 +171,16 @@ private slots:
 
 private:
     void fill(db::Database& d);
+    // What the operator was told; the questions a pass asks on its way
+    // (answered yes) aside.
+    QStringList told() const
+    {
+        QStringList out;
+        for (const ScriptedMessages::Shown& s : m_messages.shown)
+            if (s.kind != IMessages::Kind::Question)
+                out << s.text;
+        return out;
+    }
 
     QTemporaryDir m_exe;
     std::unique_ptr<testsupport::TestDb> m_t;
@@ -192,7 +217,7 @@ void TstOfficeWindows::fill(db::Database& d)
     d.execute(QStringLiteral("insert into AUTO_BOOK (CODE, NUM, COD_MOD) values (1, 'А111АА', 7)"));
     d.execute(QStringLiteral("insert into AUTO_BLACK_LIST (CODE, NUM, COMM) values (1, 'В222ВВ', 'долг')"));
     d.execute(QStringLiteral("insert into CARDLOG_AUTO (CODE, TP, NUMBER_, MARK, NUM, DT, DT_START, KPP, "
-                             "FIO_OPER) values (1, '0', '1', 'ГАЗ', 'А111АА', '2024-03-05 08:00', "
+                             "FIO_OPER) values (1000, '0', '1', 'ГАЗ', 'А111АА', '2024-03-05 08:00', "
                              "'2024-03-05 08:00', 'КПП-1', 'Иванов')"));
     // The guest and vehicle card types, one guest card, the factors the
     // visitor registers read.
@@ -219,7 +244,7 @@ void TstOfficeWindows::initTestCase()
     // The templates are there; the fake office never reads them.
     for (const char* name : {"Template_Guest.xls", "Template_IOGuest.xls", "Template_Doubl.xls",
                              "Template_RepOrg.xls", "Template_RepDep.xls", "Template_RepInOut.xls",
-                             "Template_RepAutoCard.xls", "Template_RepTMC.xls"}) {
+                             "Template_RepAutoCard.xls", "Template_RepTMC.xls", "Template_AutoCard.xls"}) {
         QFile t(m_exe.filePath(QString::fromLatin1(name)));
         QVERIFY(t.open(QIODevice::WriteOnly));
         QVERIFY(t.write("шаблон") > 0);
@@ -270,36 +295,39 @@ void TstOfficeWindows::failedOfficeIsLetGo()
     QStringList before; // said before the first press
     QStringList others; // dialogs that came up on the way
     bool pressed = false;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        auto* d = qobject_cast<QDialog*>(w);
-        if (!d)
-            return;
-        if (QLatin1String(d->metaObject()->className()) != window || pressed) {
-            // A filter asked on the way in is taken as it stands.
+    // A dialog asked on the way (a filter, a question of the pass) is taken
+    // as it stands; a timer of its own, since the press runs in the driver's.
+    QTimer dismisser;
+    QObject::connect(&dismisser, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d && QLatin1String(d->metaObject()->className()) != window) {
             others << QString::fromLatin1(d->metaObject()->className());
             d->accept();
-            return;
         }
+    });
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || QLatin1String(d->metaObject()->className()) != window || pressed)
+            return;
         pressed = true;
         if (row->prepare)
             row->prepare(d);
-        before = m_messages.texts();
+        before = told();
         for (int press = 0; press < 2; ++press) {
             m_messages.clear();
             row->press(d);
-            presses.append({m_messages.texts(), m_office.log.starts, m_office.log.releases.size()});
+            presses.append({told(), m_office.log.starts, m_office.log.releases.size()});
         }
         d->reject();
     });
+    dismisser.start(0);
     driver.start(0);
     const MenuOpeners::Opener open = m_main->openers().find(QString::fromLatin1(row->item));
     QVERIFY2(open, row->item);
     open(m_main.get());
     driver.stop();
+    dismisser.stop();
 
     QVERIFY2(pressed, qPrintable(QStringLiteral("not opened; seen: ") + others.join(u' ') +
                                  QStringLiteral("; said: ") + m_messages.texts().join(u'|')));
