@@ -1,5 +1,6 @@
 #include "cards/papercopy.h"
 
+#include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
 #include "shared/messages.h"
@@ -70,10 +71,29 @@ std::unique_ptr<printing::Sheet> open(IMessages& messages, Printing& printing, W
     try {
         copy.book = printing.excel.Excel().open(copy.path);
         return copy.book->sheet(1);
-    } catch (const std::exception&) {
-        messages.error(QStringLiteral("Ошибка MS Excel!"));
+    } catch (const std::exception& e) {
+        failed(messages, printing, copy, e, QStringLiteral("Ошибка MS Excel!"));
         return nullptr;
     }
+}
+
+void failed(IMessages& messages, Printing& printing, WorkingCopy& copy, const std::exception& e,
+            const QString& text)
+{
+    const auto tell = [&] { messages.error(text); };
+    if (!dynamic_cast<const printing::SpreadsheetError*>(&e)) {
+        tell();
+        return;
+    }
+    if (copy.book) {
+        try {
+            copy.book->close();
+        } catch (const std::exception&) {
+            // The office is let go below all the same.
+        }
+        copy.book.reset();
+    }
+    officerun::failed(printing.excel, tell);
 }
 
 } // namespace papercopy

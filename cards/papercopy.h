@@ -70,5 +70,12 @@ public:
 bool ready(IMessages& messages, Printing& printing, const QString& exeDir, const QString& templateName);
 // The copy opened: its first sheet; none, told, when it could not be.
 std::unique_ptr<printing::Sheet> open(IMessages& messages, Printing& printing, WorkingCopy& copy);
+// A pass whose copy could not be opened or filled (e): text told once.
+// When the office failed (printing::SpreadsheetError) the copy is closed
+// and the office let go through the one ending (core/office/officerun.h),
+// so the next pass starts a new one. A refused print is no office failure:
+// the office stays for the next pass.
+void failed(IMessages& messages, Printing& printing, WorkingCopy& copy, const std::exception& e,
+            const QString& text);
 
 } // namespace papercopy

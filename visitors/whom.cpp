@@ -4,6 +4,7 @@
 #include "core/data/TMainDM.h"
 #include "core/data/scopedsql.h"
 #include "shared/personname.h"
+#include "shared/termination.h"
 
 namespace whom
 {
@@ -41,8 +42,10 @@ QList<QVariantList> readLines(db::Database& database, const QString& sql, const 
     db::Query q(tr, sql);
     q.exec(params);
     const Row r{q};
-    while (q.next())
+    while (q.next()) {
+        stopIfRequested();
         out << line(r);
+    }
     q.close();
     tr.commit();
     return out;

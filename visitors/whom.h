@@ -81,7 +81,8 @@ struct Row {
 
 // A list's column name, in any case.
 bool isField(const QString& field, const char* name);
-// The lines a statement's rows make, read in a transaction of their own.
+// The lines a statement's rows make, read in a transaction of their own;
+// a stop request (shared/termination.h) is asked before each row.
 QList<QVariantList> readLines(db::Database& database, const QString& sql, const QVariantList& params,
                               const std::function<QVariantList(const Row& r)>& line);
 // A saved record's photo stored in a transaction of its own: empty, else

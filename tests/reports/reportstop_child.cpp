@@ -13,6 +13,10 @@
 // velcora_reportstop_child expiry DATABASE
 // velcora_reportstop_child travel DATABASE
 // velcora_reportstop_child journal DATABASE
+// velcora_reportstop_child blacklist DATABASE
+// velcora_reportstop_child listusers DATABASE
+//
+// Each office it starts is told as "office pid N" (N its process).
 
 #include "core/cardchange/doormask.h"
 #include "core/data/orgtree.h"
@@ -20,6 +24,7 @@
 #include "core/journal/histuser.h"
 #include "core/office/templatereport.h"
 #include "employees/expiry/termin.h"
+#include "employees/list/listusers.h"
 #include "printing/spreadsheet.h"
 #include "reports/inout/inout.h"
 #include "reports/passages/passages.h"
@@ -28,9 +33,11 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
+#include "tests/printing/officeprocesses.h"
 #include "tests/support/tellingoffice.h"
 #include "vehicles/journal/autojournal.h"
 #include "vehicles/journal/autoreport.h"
+#include "visitors/blacklist/blacklist.h"
 
 #include <QCoreApplication>
 
@@ -38,7 +45,19 @@ namespace
 {
 
 using testsupport::sayLine;
-using testsupport::TellingStarter;
+
+// The telling office, its processes told once started.
+class TellingStarter : public testsupport::TellingStarter
+{
+public:
+    std::unique_ptr<printing::Spreadsheet> start() override
+    {
+        std::unique_ptr<printing::Spreadsheet> office = testsupport::TellingStarter::start();
+        for (const qint64 pid : testsupport::childOffices())
+            sayLine("office pid " + QByteArray::number(pid));
+        return office;
+    }
+};
 
 bool inOut(db::Database& database, const QString& exeDir)
 {
@@ -160,6 +179,37 @@ bool journal(db::Database& database)
            histuser::exportProto(excel.Excel(), rows, QStringLiteral(" всех операторов")) != nullptr;
 }
 
+// The exports of the list windows, in their order: the office started,
+// the rows read, the list made in a new workbook. The visitors' black list
+// stands for the visitors' registers (their rows read alike, the list laid
+// out by core/office/listsheet.h as every list window's).
+bool blackList(db::Database& database)
+{
+    TellingStarter starter;
+    printing::ExcelTemplateReport excel(starter);
+    if (!excel.ensureStarted())
+        return false;
+    sayLine("start");
+    const QList<blacklist::ExportRow> rows =
+        blacklist::readExportRows(database, QStringLiteral("select * from BP_Black_List order by N"));
+    sayLine("read");
+    return blacklist::exportList(excel.Excel(), rows, QDateTime(QDate(2024, 3, 10), QTime(15, 0))) != nullptr;
+}
+
+bool listUsers(db::Database& database)
+{
+    TellingStarter starter;
+    printing::ExcelTemplateReport excel(starter);
+    if (!excel.ensureStarted())
+        return false;
+    sayLine("start");
+    const listusers::Statement statement = listusers::withFilter(listusers::baseStatement({}), {});
+    const QList<QVariantList> rows = listusers::readExportRows(database, statement);
+    sayLine("read");
+    return listusers::exportUsers(excel.Excel(), rows, QDateTime(QDate(2024, 3, 10), QTime(15, 0))) !=
+           nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,6 +236,10 @@ int main(int argc, char** argv)
             done = travelExport(database);
         else if (mode == QLatin1String("journal"))
             done = journal(database);
+        else if (mode == QLatin1String("blacklist"))
+            done = blackList(database);
+        else if (mode == QLatin1String("listusers"))
+            done = listUsers(database);
         else
             done = autoCard(database, args.value(3));
     } catch (const StopRequested&) {

@@ -14,6 +14,7 @@
 #include "printing/spreadsheet.h"
 #include "reports/inout/inout.h"
 #include "support/signalledchild.h"
+#include "tests/printing/officeprocesses.h"
 #include "tests/printing/sharedoffice.h"
 #include "vehicles/journal/autoreport.h"
 
@@ -26,6 +27,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <map>
 
 namespace
 {
@@ -110,6 +112,26 @@ void fillExpiring(db::Database& d, int holders)
         {holders});
 }
 
+// `rows` persons in the visitors' black list.
+void fillBlackList(db::Database& d, int rows)
+{
+    d.execute(QStringLiteral(
+                  "execute block (n integer = ?) as declare i integer = 1; begin while (i <= n) do begin "
+                  "insert into BP_Black_List (N, DT, F_NAME, S_NAME, M_NAME, N_ORG, JOB, PASSPORT, NICKNAME, "
+                  "COMMENT) values (:i, '2024-03-01', 'Фамилия' || :i, 'Имя', 'Отчество', 'ООО Ромашка', "
+                  "'Инженер', '45 01 ' || :i, 'oper', 'причина'); i = i + 1; end end"),
+              {rows});
+}
+
+// An office process still there (a zombie aside).
+bool officeRunning(qint64 pid)
+{
+    for (const testsupport::OfficeProc& p : testsupport::officeProcs())
+        if (p.pid == pid && p.state != QLatin1String("Z"))
+            return true;
+    return false;
+}
+
 // `rows` rows of the operator journal.
 void fillJournal(db::Database& d, int rows)
 {
@@ -135,6 +157,8 @@ private slots:
     void vehiclePassesWhileReading();
     void exportsWhileReadingAndFilling_data();
     void exportsWhileReadingAndFilling();
+    void everyWindowStops_data();
+    void everyWindowStops();
 
 private:
     // Rounds signalled at random in the first half of a phase of phaseMs.
@@ -145,7 +169,11 @@ private:
     void rounds(const QStringList& args, const QByteArray& phase, const QByteArray& phaseEnd,
                 const QString& reportFile);
 
+    // A mode's fixture database, made once for its rows.
+    const testsupport::TestDb& database(const QString& mode);
+
     QRandomGenerator m_random;
+    std::map<QString, std::unique_ptr<testsupport::TestDb>> m_databases;
     std::unique_ptr<printing::Spreadsheet> m_office;
     QTemporaryDir m_exe;
 };
@@ -269,6 +297,88 @@ void TstReportStop::exportsWhileReadingAndFilling()
             fillJournal(*d, 40000);
     }
     rounds({mode, t->path()}, phase, phaseEnd, QString());
+}
+
+const testsupport::TestDb& TstReportStop::database(const QString& mode)
+{
+    std::unique_ptr<testsupport::TestDb>& t = m_databases[mode];
+    if (t)
+        return *t;
+    t = coretest::schemaDb();
+    std::unique_ptr<db::Database> d = t->connect();
+    if (mode == QLatin1String("inout"))
+        fillPassages(*d, 100, 60000);
+    else if (mode == QLatin1String("users"))
+        fillUsers(*d, 5000);
+    else if (mode == QLatin1String("autocard"))
+        fillVehiclePasses(*d, 100000);
+    else if (mode == QLatin1String("expiry") || mode == QLatin1String("listusers"))
+        fillExpiring(*d, 40000);
+    else if (mode == QLatin1String("travel"))
+        fillPassages(*d, 1, 100000);
+    else if (mode == QLatin1String("journal"))
+        fillJournal(*d, 40000);
+    else if (mode == QLatin1String("blacklist"))
+        fillBlackList(*d, 40000);
+    return *t;
+}
+
+// Every window that opens an office, signalled as its read begins and as
+// its fill begins, one child a row. Windows that go through one read and
+// fill are one row: the report windows' template reports fill through
+// templatereport::run (the entries and exits and the vehicle pass reports
+// stand for them), the list windows lay their lists out through
+// core/office/listsheet.h (the visitors' black list stands for them and,
+// with its rows read as theirs, for the visitors' registers). Each run ends
+// stopped within 10 s, its office released with nothing open and its
+// processes gone; a signal in a read ends the run before the office is
+// given a workbook.
+void TstReportStop::everyWindowStops_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("phase");
+    QTest::addColumn<bool>("exeDir");
+    const auto row = [](const char* mode, const char* phase, const char* line, bool exeDir = false) {
+        QTest::addRow("%s, %s", mode, phase) << mode << QByteArray(line) << exeDir;
+    };
+    row("inout", "reading", "start", true);
+    row("inout", "filling", "workbook opened", true);
+    row("autocard", "reading", "start", true);
+    row("autocard", "filling", "workbook opened", true);
+    row("users", "filling", "workbook added");
+    for (const char* mode : {"expiry", "travel", "journal", "blacklist", "listusers"}) {
+        row(mode, "reading", "start");
+        row(mode, "filling", "workbook added");
+    }
+}
+
+void TstReportStop::everyWindowStops()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, phase);
+    QFETCH(bool, exeDir);
+    QStringList args{mode, database(mode).path()};
+    if (exeDir)
+        args << m_exe.path();
+    const Round r = signalled(args, phase, 0);
+    if (QTest::currentTestFailed())
+        return;
+    const QString at = QStringLiteral("ended after %1 ms:\n%2").arg(r.endedMs).arg(QString::fromUtf8(r.said));
+    QVERIFY2(r.stopped(), qPrintable(at));
+    QVERIFY2(officeClosed(r), qPrintable(at));
+    if (phase == "start")
+        QVERIFY2(!r.said.contains("workbook"), qPrintable(at));
+    QList<qint64> offices;
+    for (const QByteArray& line : r.said.split('\n'))
+        if (line.startsWith("office pid "))
+            offices << line.mid(11).toLongLong();
+    QVERIFY2(!offices.isEmpty() || !r.said.contains("office released"), qPrintable(at));
+    for (const qint64 pid : offices)
+        QTRY_VERIFY2_WITH_TIMEOUT(!officeRunning(pid), qPrintable(at), EndWithinMs);
+    qInfo("ended %lld ms after the signal, %lld office process(es) gone", r.endedMs,
+          static_cast<long long>(offices.size()));
+    // The copies of the templates go with a stopped report.
+    QCOMPARE(QDir(m_exe.path()).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_MAIN(TstReportStop)

@@ -92,7 +92,7 @@ Issued issue(db::Database& database, const TOperatorSession& session, const IClo
         for (const desk::Cell& c : desk::paperCells(view))
             sheet->setCell(c.row, c.column, c.text);
     } catch (const std::exception& e) {
-        messages.error(papercopy::what(e));
+        papercopy::failed(messages, p, copy, e, papercopy::what(e));
         return {number};
     }
     try {

@@ -9,6 +9,7 @@
 #include "shared/fieldtext.h"
 #include "shared/personname.h"
 #include "visitors/blacklist/addblack.h"
+#include "visitors/whom.h"
 
 #include <iterator>
 
@@ -207,17 +208,15 @@ QString removeErrorText(const QString& reason)
 
 QList<ExportRow> readExportRows(db::Database& database, const QString& sql)
 {
-    QList<ExportRow> rows;
-    db::Transaction tr(database, db::Transaction::ReadOnly);
-    db::Query q(tr, sql);
-    q.exec();
-    const auto v = [&q](const char* column) { return q.value(QString::fromLatin1(column)); };
-    while (q.next())
-        rows.append({fio(v("F_NAME").toString(), v("S_NAME").toString(), v("M_NAME").toString()), v("N_ORG"),
-                     v("JOB"), v("PASSPORT"), v("COMMENT"), v("DT"), v("NICKNAME")});
-    q.close();
-    tr.commit();
-    return rows;
+    return whom::readLines(database, sql, {}, [](const whom::Row& r) {
+        return ExportRow{fio(r.str("F_NAME"), r.str("S_NAME"), r.str("M_NAME")),
+                         r("N_ORG"),
+                         r("JOB"),
+                         r("PASSPORT"),
+                         r("COMMENT"),
+                         r("DT"),
+                         r("NICKNAME")};
+    });
 }
 
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<ExportRow>& rows,

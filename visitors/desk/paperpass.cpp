@@ -204,6 +204,11 @@ Issued issue(CardDesk& desk, Printing& p, const Pass& pass)
     try {
         for (const Cell& c : cells(view))
             sheet->setCell(c.row, c.column, c.text);
+    } catch (const std::exception& e) {
+        papercopy::failed(messages, p, copy, e, QStringLiteral("Ошибка печати! ") + papercopy::what(e));
+        return {number};
+    }
+    try {
         p.print(*sheet, printArea());
     } catch (const std::exception& e) {
         messages.error(QStringLiteral("Ошибка печати! ") + papercopy::what(e));
