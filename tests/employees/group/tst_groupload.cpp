@@ -1,7 +1,8 @@
 // Group load and extension on a real database with file-forms that the
 // office itself saved as .xls: new people, both checks with their answers,
-// transfers, bad files rolled back alone, people without patronymic, and
-// the extension's expiry rows, command rows and notices.
+// transfers, bad files rolled back alone, rows judged (heading rows
+// skipped, rows that are no person's refusing their file), people without
+// patronymic, and the extension's expiry rows, command rows and notices.
 
 #include "core/acslistener.h"
 #include "core/coresupport.h"
