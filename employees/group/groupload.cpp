@@ -2,6 +2,7 @@
 
 #include "core/cardchange/cardrows.h"
 #include "core/data/TDMFirm.h"
+#include "core/data/rowjudge.h"
 #include "printing/spreadsheet.h"
 #include "printing/valuetext.h"
 #include "shared/db.h"
@@ -161,6 +162,9 @@ void readEarly(db::Database& database, const char* sqlText, std::optional<People
 struct FileForm {
     QString org;
     QList<FormRow> rows;
+    QList<int> headings;
+    int foreignRow = 0;
+    QString foreignWhy;
 };
 
 FileForm readForm(printing::Spreadsheet& excel, const QString& path)
@@ -172,7 +176,11 @@ FileForm readForm(printing::Spreadsheet& excel, const QString& path)
     std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
     FileForm form;
     form.org = sheet->cellText(1, 3);
-    form.rows = readRows(*sheet);
+    FormRows rows = readRows(*sheet);
+    form.rows = std::move(rows.people);
+    form.headings = std::move(rows.headings);
+    form.foreignRow = rows.foreignRow;
+    form.foreignWhy = std::move(rows.foreignWhy);
     return form;
 }
 
@@ -456,12 +464,23 @@ QString textRefusal(FileForm& form, const QString& fileName)
                                 {QStringLiteral("Кем выдан"), &r.P_ISSUED},
                                 {QStringLiteral("Домашний адрес"), &r.H_ADDR}});
         if (!why.isEmpty())
-            return refused(FirstRow + static_cast<int>(i), why);
+            return refused(r.row, why);
     }
     return {};
 }
 
-// The frame both commands share: the files of the folder, one step each.
+// The file's refusal before anything of it is written: a row that is no
+// person's, then a text the database cannot hold; empty when it loads.
+QString loadRefusal(FileForm& form, const QString& fileName)
+{
+    if (form.foreignRow > 0)
+        return foreignRowText(fileName, form.foreignRow, form.foreignWhy);
+    return textRefusal(form, fileName);
+}
+
+// The frame both commands share: the files of the folder, one step each;
+// checkRows: the load's refusals before a file's step, its skipped heading
+// rows told after it.
 // The office reads a file while the database takes the one before: the
 // step of a file runs on this thread (it may ask the operator) while a
 // thread of its own has the office read the next. early, when given, reads
@@ -470,7 +489,7 @@ QString textRefusal(FileForm& form, const QString& fileName)
 // next file begins.
 int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString& folder,
              const QString& caption, IMessages& messages, const Progress& progress, const FileStep& step,
-             bool checkText, const std::function<void()>& failed = {},
+             bool checkRows, const std::function<void()>& failed = {},
              const std::function<void()>& early = {})
 {
     const QStringList files = formFiles(folder);
@@ -515,10 +534,12 @@ int eachFile(db::Database& database, printing::Spreadsheet* excel, const QString
         if (!form || form->org.trimmed().isEmpty()) {
             // Unreadable, or not a file-form: C1 names no organisation.
             messages.error(wrongFileText(name));
-        } else if (checkText && !(refusal = textRefusal(*form, name)).isEmpty()) {
+        } else if (checkRows && !(refusal = loadRefusal(*form, name)).isEmpty()) {
             messages.error(refusal);
         } else if (runFile(database, messages, name, *form, step, failed)) {
             ++done;
+            if (checkRows && !form->headings.isEmpty())
+                messages.warning(headingRowsText(name, form->headings));
         }
         progress.next();
     }
@@ -546,9 +567,26 @@ FormRow formRow(const QVariantList& cells)
     return r;
 }
 
-QList<FormRow> readRows(printing::Sheet& sheet)
+namespace
 {
-    QList<FormRow> rows;
+
+// A person's row: a surname with a letter, names that are no numbers.
+rowjudge::RowShape personShape()
+{
+    rowjudge::RowShape shape;
+    for (int c = 3; c <= 10; ++c)
+        shape.columns << c;
+    shape.surname = {3, QStringLiteral("Фамилия")};
+    shape.names = {{4, QStringLiteral("Имя")}, {5, QStringLiteral("Отчество")}};
+    return shape;
+}
+
+} // namespace
+
+FormRows readRows(printing::Sheet& sheet)
+{
+    static const rowjudge::RowShape shape = personShape();
+    FormRows rows;
     for (int top = FirstRow; top <= printing::MaxRows; top += ChunkRows) {
         const int bottom = std::min(top + ChunkRows - 1, printing::MaxRows);
         const QString range = QStringLiteral("C%1:J%2").arg(top).arg(bottom);
@@ -569,7 +607,25 @@ QList<FormRow> readRows(printing::Sheet& sheet)
                 return rows;
             if (errorRows.contains(row))
                 throw std::runtime_error("an error cell in the list");
-            rows.append(formRow(cells));
+            // The judge sees the cells in their sheet columns.
+            rowjudge::SheetRow judged{row, QVariantList{QVariant(), QVariant()} + cells, {}};
+            QString why;
+            switch (rowjudge::judgeRow(judged, shape, &why)) {
+            case rowjudge::RowKind::Heading:
+                rows.headings.append(row);
+                continue;
+            case rowjudge::RowKind::Foreign:
+                if (rows.foreignRow == 0) {
+                    rows.foreignRow = row;
+                    rows.foreignWhy = why;
+                }
+                continue;
+            case rowjudge::RowKind::Data:
+                break;
+            }
+            FormRow r = formRow(cells);
+            r.row = row;
+            rows.people.append(std::move(r));
         }
     }
     return rows;
@@ -613,6 +669,22 @@ QString unknownOrgText(const QString& org, const QString& fileName)
 QString noOfficeText()
 {
     return QStringLiteral("Не удается вызвать MS Excel! Файлы не обработаны.");
+}
+
+QString foreignRowText(const QString& fileName, int row, const QString& why)
+{
+    return QStringLiteral("Файл %1: строка №%2 не является строкой данных: %3. Файл не обработан.")
+        .arg(fileName)
+        .arg(row)
+        .arg(why);
+}
+
+QString headingRowsText(const QString& fileName, const QList<int>& rows)
+{
+    QStringList lines;
+    for (int row : rows)
+        lines << QStringLiteral("Файл %1: ").arg(fileName) + rowjudge::headingRowText(row);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString noDateText(const QString& org, const QString& fileName)

@@ -11,7 +11,11 @@
 // (64; passport number and issuer 50, the number after joining G + " " + H).
 // The load refuses a file whose text the database cannot hold (another
 // control character, a character outside CP1251) before it writes anything,
-// naming the row, the field and the characters.
+// naming the row, the field and the characters. Its rows are judged as
+// core/data/rowjudge.h says, before the file's first question or write: a
+// row of column headings is skipped and reported once the file is loaded;
+// a row that is no person's (a surname without a letter, a number where a
+// name goes) refuses the file, naming the first such row.
 //
 // Each file is one unit of work: its rows commit together after the file, a
 // failure rolls back that file alone and the run goes on. The load reads
@@ -122,6 +126,15 @@ struct FormRow {
     QString P_NUM;
     QString P_ISSUED;
     QString H_ADDR;
+    int row = 0; // the sheet row
+};
+
+// The rows of a file-form as the load takes them.
+struct FormRows {
+    QList<FormRow> people; // in sheet order
+    QList<int> headings;   // rows of column headings among them, skipped
+    int foreignRow = 0;    // the first row that is no person's; 0: none
+    QString foreignWhy;    // what is wrong with it
 };
 
 // A cell value as text (printing::valueText) on one line
@@ -129,10 +142,10 @@ struct FormRow {
 QString cellText(const QVariant& value);
 // One row of cells C..J as the load takes it.
 FormRow formRow(const QVariantList& cells);
-// The rows of a sheet from row 7 until column C is empty. A row whose
-// cells C..J hold an error ("#DIV/0!", "#N/A") throws: the file is not
-// taken.
-QList<FormRow> readRows(printing::Sheet& sheet);
+// The rows of a sheet from row 7 until column C is empty, each judged. A
+// row whose cells C..J hold an error ("#DIV/0!", "#N/A") throws: the file
+// is not taken.
+FormRows readRows(printing::Sheet& sheet);
 
 // The "*.xls" files of a folder, any letter case, by name.
 QStringList formFiles(const QString& folder);
@@ -151,6 +164,10 @@ QString databaseErrorText(const QString& fileName, const QString& error);
 QString unknownOrgText(const QString& org, const QString& fileName);
 QString noOfficeText();
 QString noDateText(const QString& org, const QString& fileName);
+// A row that is no person's refuses its file.
+QString foreignRowText(const QString& fileName, int row, const QString& why);
+// The heading rows a loaded file skipped, one line each.
+QString headingRowsText(const QString& fileName, const QList<int>& rows);
 
 // The load: every file of folder into PERSONNEL as employees of its
 // organisation with card type cliKind. excel null: the application could

@@ -6,6 +6,7 @@
 #include "core/cardchange/cardmodel.h"
 #include "core/cardchange/cardpush.h"
 #include "core/cardchange/cardrows.h"
+#include "core/data/rowjudge.h"
 #include "core/data/session.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
@@ -16,7 +17,6 @@
 #include "shared/rowbatch.h"
 #include "shared/termination.h"
 #include "tools/sheetimport/columnkeys.h"
-#include "tools/sheetimport/rowjudge.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -165,9 +165,9 @@ struct Checked {
 };
 
 // The rows the import takes: a card code, and names that are no numbers.
-sheetimport::RowShape rowShape(const Columns& c)
+rowjudge::RowShape rowShape(const Columns& c)
 {
-    sheetimport::RowShape shape;
+    rowjudge::RowShape shape;
     for (int column : {c.TabN, c.Dec, c.Hex, c.Fn, c.Sn, c.Mn, c.Dep, c.Job, c.Brs, c.Rt, c.Dt, c.Num, c.Iss,
                        c.IssD, c.Addr, c.Level})
         if (column > 0)
@@ -187,18 +187,18 @@ sheetimport::RowShape rowShape(const Columns& c)
     return shape;
 }
 
-Checked check(const sheetimport::SheetRow& r, const Columns& c, const sheetimport::RowShape& shape)
+Checked check(const sheetimport::SheetRow& r, const Columns& c, const rowjudge::RowShape& shape)
 {
     Checked out;
     QString why;
-    switch (sheetimport::judgeRow(r, shape, &why)) {
-    case sheetimport::RowKind::Heading:
-        out.skipped = sheetimport::headingRowText(r.row);
+    switch (rowjudge::judgeRow(r, shape, &why)) {
+    case rowjudge::RowKind::Heading:
+        out.skipped = rowjudge::headingRowText(r.row);
         return out;
-    case sheetimport::RowKind::Foreign:
-        out.failure = std::make_exception_ptr(Refusal(sheetimport::foreignRowText(r.row, why)));
+    case rowjudge::RowKind::Foreign:
+        out.failure = std::make_exception_ptr(Refusal(rowjudge::foreignRowText(r.row, why)));
         return out;
-    case sheetimport::RowKind::Data:
+    case rowjudge::RowKind::Data:
         break;
     }
     if (r.hasError()) {
@@ -251,7 +251,7 @@ public:
 
 private:
     const Columns& m_c;
-    const sheetimport::RowShape m_shape;
+    const rowjudge::RowShape m_shape;
     std::mutex m_lock;
     std::deque<QList<Checked>> m_blocks;
 };
@@ -272,7 +272,10 @@ struct Plan {
 };
 
 // The read pass: each checked row planned against the cards stored when it
-// began, the questions asked, in sheet order.
+// began, the questions asked, in sheet order. The first row that asks, and
+// every row after it, wait for the end of the read: by then every row of
+// the sheet is judged, so a row that refuses the sheet anywhere refuses it
+// before the operator is asked anything.
 class ReadPass
 {
 public:
@@ -303,6 +306,33 @@ public:
         ++m_plan.rows;
         if (checked.failure)
             std::rethrow_exception(checked.failure);
+        if (!m_held.empty() || asks(checked)) {
+            m_held.push_back(std::move(checked));
+            return;
+        }
+        plan(std::move(checked));
+    }
+
+    // The rows held back, once the whole sheet is read and judged.
+    void finish()
+    {
+        for (Checked& checked : m_held)
+            plan(std::move(checked));
+        m_held.clear();
+    }
+
+private:
+    // The row's card is stored or planned under another surname.
+    bool asks(const Checked& checked) const
+    {
+        if (!checked.planned)
+            return false;
+        const auto it = m_known.constFind(checked.planned->code.code);
+        return it != m_known.cend() && it->f != checked.planned->values.surname && !it->held;
+    }
+
+    void plan(Checked&& checked)
+    {
         if (!checked.planned) {
             m_plan.report << checked.skipped;
             return;
@@ -340,11 +370,11 @@ public:
         m_plan.entries.append(std::move(p));
     }
 
-private:
     CardDesk& m_desk;
     const Columns& m_c;
     Plan& m_plan;
     QHash<qint32, Known> m_known;
+    std::deque<Checked> m_held;
 };
 
 // New cards go in this many a block.
@@ -764,9 +794,10 @@ Outcome import(CardDesk& desk, const QList<Door>& doors, const QList<bool>& tick
                 [&](const QList<sheetimport::SheetRow>& rows) { checked.check(rows); }, {},
                 [&](const sheetimport::SheetRow& header) {
                     // A card row above the first: the first row was set too low.
-                    if (settings.firstRow > 1 && sheetimport::isRowAboveData(header, rowShape(c)))
-                        throw Refusal(sheetimport::firstRowTooLowText(header.row, settings.firstRow));
+                    if (settings.firstRow > 1 && rowjudge::isRowAboveData(header, rowShape(c)))
+                        throw Refusal(rowjudge::firstRowTooLowText(header.row, settings.firstRow));
                 });
+            pass.finish();
             stopped = sheetimport::stoppedText(data);
         }
         if (plan.rows == 0) {

@@ -9,25 +9,27 @@
 // top-bit half stored as the negative CODE); else a hexadecimal one of 1 to
 // 8 digits, either letter case. NUM_KD is always 8 upper-case digits. A
 // code beyond 32 bits, a malformed or zero code is a row report; a decimal
-// cell that is no number ends the import, naming the row, before any row
-// of its block of the read asks a question.
+// cell that is no number ends the import, naming the row, before any
+// question is asked.
 //
 // Every card is written as one card change, committed together with one
 // AcsCommand row per finished card; a failure leaves nothing. New cards go
-// in while the sheet is still read and its questions asked (a card whose
-// holder has another surname: overwrite it?); existing cards are locked and
-// overwritten after the reading, so that no question waits with a lock
-// held (one another workstation holds fails the import). An overwrite with
+// in while the sheet is still read; the questions (a card whose holder has
+// another surname: overwrite it?) wait until every row of the sheet is
+// read and judged, and the rows from the first that asks on are planned
+// then; existing cards are locked and overwritten after the questions, so
+// that no question waits with a lock held (one another workstation holds
+// fails the import). An overwrite with
 // the same surname keeps the columns the sheet does not map; a new holder
 // clears them. A card a PERSONNEL row holds never changes holder here.
 //
 // A sheet without a single row from the first data row on is refused, and
 // nothing is written (G_CLITAB_N is raised to the stored cards only once a
 // row is taken; it is never lowered). The rows are judged as
-// tools/sheetimport/rowjudge.h says: a row of headings is skipped and
-// reported; a number or card code where a name goes, or a card row right
-// above the first data row (the first row set too low), refuses the import
-// and nothing is written.
+// core/data/rowjudge.h says: a row of headings is skipped and reported; a
+// number or card code where a name goes, in any block of the sheet, or a
+// card row right above the first data row (the first row set too low),
+// refuses the import before any question, and nothing is written.
 //
 // The clearing empties the card tables as one change too (a command row a
 // deleted card), refused while employees hold cards, then leaves the

@@ -12,6 +12,7 @@
 // a text dd.MM.yyyy in any locale; anything else, or a date not after the
 // spreadsheet's zero day (30.12.1899), is no date.
 
+#include "core/data/rowjudge.h"
 #include "shared/fieldtext.h"
 #include "shared/progress.h"
 
@@ -36,17 +37,11 @@ namespace sheetimport
 // The progress of a run (end: the bar back at 0).
 using Progress = ::Progress;
 
-struct SheetRow {
-    int row = 0;
-    QVariantList cells;     // column 1 first
-    QSet<int> errorColumns; // columns whose formula gives an error
-
-    // The cell of column (1-based); null for 0 or a column not read.
-    QVariant value(int column) const;
-    // Its text, untrimmed; empty for 0.
-    QString text(int column) const;
-    bool hasError() const { return !errorColumns.isEmpty(); }
-};
+// A row of the sheet, and the headings it may hold: core/data/rowjudge.h.
+using rowjudge::Heading;
+using rowjudge::headingOf;
+using rowjudge::isHeadingRow;
+using rowjudge::SheetRow;
 
 enum class EndRule {
     Empty, // the end cell's text is empty
@@ -95,34 +90,6 @@ using HeaderCheck = std::function<void(const SheetRow& header)>;
 SheetData readFile(printing::Spreadsheet& excel, const QString& path, int first, int width, int endColumn,
                    EndRule rule, const BlockStep& step = {}, const BlockCheck& check = {},
                    const Progress& progress = {}, const HeaderCheck& atHeader = {});
-
-// What a column heading names, known by its first words in either letter
-// case ("Таб. №", "Фамилия", "Наименование подразделения", "Код (dec)"); a
-// text with a digit is a value, no heading.
-enum class Heading {
-    None, // a text that is no known heading (or a value)
-    TabN,
-    Surname,
-    Name,
-    Patronymic,
-    Department,
-    Job,
-    DepartmentCode,
-    JobCode,
-    Birth,
-    WorkPhone,
-    HomePhone,
-    Passport,
-    IssuedBy,
-    IssueDay,
-    Address,
-    CardCode,
-    Level,
-};
-Heading headingOf(const QString& text);
-// True when the row's cells of these columns hold three known headings or
-// more, over half of those filled: a header row, not data.
-bool isHeadingRow(const SheetRow& row, const QList<int>& columns);
 
 // A cell value as text, untrimmed (printing::valueText).
 QString cellText(const QVariant& value);

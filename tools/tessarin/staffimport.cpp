@@ -1,6 +1,7 @@
 #include "tools/tessarin/staffimport.h"
 
 #include "core/data/TMainDM.h"
+#include "core/data/rowjudge.h"
 #include "core/org/orgbooks.h"
 #include "printing/spreadsheet.h"
 #include "shared/db.h"
@@ -8,7 +9,6 @@
 #include "shared/messages.h"
 #include "shared/termination.h"
 #include "tools/sheetimport/columnkeys.h"
-#include "tools/sheetimport/rowjudge.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -100,9 +100,9 @@ QList<int> setColumns(const Columns& c)
 
 // The rows the import takes: a personnel number, a surname with a letter
 // and names that are no numbers.
-sheetimport::RowShape rowShape(const Columns& c)
+rowjudge::RowShape rowShape(const Columns& c)
 {
-    sheetimport::RowShape shape;
+    rowjudge::RowShape shape;
     shape.columns = setColumns(c);
     shape.surname = {c.Fn, QStringLiteral("Фамилия")};
     shape.names = {{c.Sn, QStringLiteral("Имя")}, {c.Mn, QStringLiteral("Отчество")}};
@@ -393,16 +393,15 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
             }
         }
         // Every row is judged before the register is offered for clearing.
-        const sheetimport::RowShape shape = rowShape(c);
-        const sheetimport::Judgement judged =
-            sheetimport::judge(data.header, data.rows, settings.firstRow, shape);
+        const rowjudge::RowShape shape = rowShape(c);
+        const rowjudge::Judgement judged = rowjudge::judge(data.header, data.rows, settings.firstRow, shape);
         if (!judged.refusal.isEmpty()) {
             reset();
             messages.warning(judged.refusal);
             return out;
         }
         if (std::none_of(data.rows.begin(), data.rows.end(), [&shape](const sheetimport::SheetRow& r) {
-                return sheetimport::isDataRow(r, shape);
+                return rowjudge::isDataRow(r, shape);
             })) {
             reset();
             QString text = noEmployeesText(settings.firstRow);
@@ -446,7 +445,7 @@ Outcome run(db::Database& database, const OfficeStart& office, const Settings& s
                     progress.step();
             });
             if (judged.heading.contains(r.row)) {
-                out.report << sheetimport::headingRowText(r.row);
+                out.report << rowjudge::headingRowText(r.row);
                 continue;
             }
             if (r.hasError()) {

@@ -11,7 +11,7 @@
 // set ("Код (dec)" where the surname is set), with that row itself an
 // employee row (the first data row set too low), with a row that is no
 // employee row (a surname without a letter, a number where a name goes:
-// tools/sheetimport/rowjudge.h), or without a single employee row (a
+// core/data/rowjudge.h), or without a single employee row (a
 // personnel number and a sound surname), the file is refused and nothing is
 // asked or written. A row of headings among the data is skipped and
 // reported.

@@ -1,7 +1,8 @@
 // Group load and extension on a real database with file-forms that the
 // office itself saved as .xls: new people, both checks with their answers,
-// transfers, bad files rolled back alone, people without patronymic, and
-// the extension's expiry rows, command rows and notices.
+// transfers, bad files rolled back alone, rows judged (heading rows
+// skipped, rows that are no person's refusing their file), people without
+// patronymic, and the extension's expiry rows, command rows and notices.
 
 #include "core/acslistener.h"
 #include "core/coresupport.h"
@@ -65,6 +66,8 @@ private slots:
 
     void newPeopleAreEntered();
     void sheetTextFollowsTheTypedRule();
+    void rowsJudged_data();
+    void rowsJudged();
     void firstCheckAsks_data();
     void firstCheckAsks();
     void transferKeepsPersonCardAndHistory_data();
@@ -280,6 +283,90 @@ void TstGroupLoad::sheetTextFollowsTheTypedRule()
                                    QStringLiteral("Монтажник высотник"), QStringLiteral("ул. Ленина, д. 1"),
                                    10}}));
     tr.commit();
+}
+
+void TstGroupLoad::rowsJudged_data()
+{
+    QTest::addColumn<QList<Cells>>("rows"); // from row 7
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("added"); // surnames, in order
+
+    const Cells headings{QStringLiteral("Фамилия"),   QStringLiteral("Имя"),
+                         QStringLiteral("Отчество"),  QStringLiteral("Должность"),
+                         QStringLiteral("Серия"),     QStringLiteral("Номер"),
+                         QStringLiteral("Кем выдан"), QStringLiteral("Домашний адрес")};
+    const Cells ivanov = person(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"));
+    const Cells petrov = person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"));
+    // Stored in another organisation: loading him asks for a transfer.
+    const Cells sidorov =
+        person(QStringLiteral("Сидоров"), QStringLiteral("Сидор"), QStringLiteral("Сидорович"));
+    const QString notData = QStringLiteral("Файл a.xls: строка №%1 не является строкой данных: %2. Файл не "
+                                           "обработан.");
+
+    QTest::newRow("good rows") << QList<Cells>{ivanov, petrov} << QStringList{}
+                               << QStringList{QStringLiteral("Иванов"), QStringLiteral("Петров")};
+    QTest::newRow("header row above the people")
+        << QList<Cells>{headings, ivanov, petrov}
+        << QStringList{QStringLiteral("Файл a.xls: В строке №7 заголовок таблицы, а не данные. Строка "
+                                      "пропущена.")}
+        << QStringList{QStringLiteral("Иванов"), QStringLiteral("Петров")};
+    QTest::newRow("header row among the people, the surname heading alone")
+        << QList<Cells>{ivanov, Cells{QStringLiteral("ФАМИЛИЯ")}, petrov}
+        << QStringList{QStringLiteral("Файл a.xls: В строке №8 заголовок таблицы, а не данные. Строка "
+                                      "пропущена.")}
+        << QStringList{QStringLiteral("Иванов"), QStringLiteral("Петров")};
+    QTest::newRow("number row")
+        << QList<Cells>{ivanov, person(QStringLiteral("7340002"), QStringLiteral("1"), QString()), petrov}
+        << QStringList{notData.arg(8).arg(QStringLiteral("в столбце 3 (\"Фамилия\") число \"7340002\""))}
+        << QStringList{};
+    QTest::newRow("typed number for a surname")
+        << QList<Cells>{ivanov, person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QString()),
+                        Cells{7340002.0, QStringLiteral("Иван")}}
+        << QStringList{notData.arg(9).arg(QStringLiteral("в столбце 3 (\"Фамилия\") число \"7340002\""))}
+        << QStringList{};
+    QTest::newRow("no letter in a surname")
+        << QList<Cells>{ivanov, person(QStringLiteral("--"), QStringLiteral("Иван"), QString())}
+        << QStringList{notData.arg(8).arg(QStringLiteral("в столбце 3 (\"Фамилия\") нет ни одной буквы: "
+                                                         "\"--\""))}
+        << QStringList{};
+    QTest::newRow("number for a first name")
+        << QList<Cells>{ivanov, person(QStringLiteral("Петров"), QStringLiteral("4501"), QString())}
+        << QStringList{notData.arg(8).arg(QStringLiteral("в столбце 4 (\"Имя\") число \"4501\""))}
+        << QStringList{};
+    // Refused before the transfer question of the row above it.
+    QTest::newRow("number row below a question")
+        << QList<Cells>{sidorov, headings, person(QStringLiteral("Петров"), QString(), QStringLiteral("1.5"))}
+        << QStringList{notData.arg(9).arg(QStringLiteral("в столбце 5 (\"Отчество\") число \"1.5\""))}
+        << QStringList{};
+}
+
+// The rows of a file-form judged before its first question or write: a
+// header row is skipped and told once the file is loaded; a row that is
+// no person's refuses the file, naming the row, and nobody is added.
+void TstGroupLoad::rowsJudged()
+{
+    QFETCH(QList<Cells>, rows);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, added);
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID) "
+                       "values (9000, '0', 'Сидоров', 'Сидор', 'Сидорович', 11)"));
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""), rows);
+    const int before = count(QStringLiteral("select count(*) from PERSONNEL"));
+    ScriptedMessages shown;
+    QCOMPARE(load(shown), added.isEmpty() ? 0 : 1);
+    QCOMPARE(shown.texts(), messages);
+    for (const auto& m : shown.shown)
+        QCOMPARE(m.kind, added.isEmpty() ? IMessages::Kind::Error : IMessages::Kind::Warning);
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), before + int(added.size()));
+    QStringList stored;
+    db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+    for (const QVariantList& r : db::selectAll(
+             tr, QStringLiteral("select F_NAME from PERSONNEL where USER_ID <> 9000 order by USER_ID")))
+        stored << r.value(0).toString();
+    tr.commit();
+    QCOMPARE(stored, added);
+    QCOMPARE(value(QStringLiteral("select ORG_ID from PERSONNEL where USER_ID = 9000")), QVariant(11));
 }
 
 void TstGroupLoad::firstCheckAsks_data()

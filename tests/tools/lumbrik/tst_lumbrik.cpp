@@ -10,6 +10,7 @@
 #include "core/cardchange/DoorCheckList.h"
 #include "core/cardchange/cardchange.h"
 #include "core/cardchange/carddesk.h"
+#include "core/data/rowjudge.h"
 #include "core/data/session.h"
 #include "printing/libreoffice.h"
 #include "shared/TFErrList.h"
@@ -20,7 +21,6 @@
 #include "tools/lumbrik/TFMain.h"
 #include "tools/lumbrik/cardimport.h"
 #include "tools/sheetimport/importwidgets.h"
-#include "tools/sheetimport/rowjudge.h"
 
 #include <QDir>
 #include <QFile>
@@ -782,6 +782,7 @@ void TstLumbrik::rowsJudged_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("report");
     QTest::addColumn<int>("cards"); // in CLITAB after the run (one before)
+    QTest::addColumn<int>("kind");  // of the first message of a refused run
 
     const Cells headings{
         QStringLiteral("Таб. №"),        QStringLiteral("Код (dec)"),     QStringLiteral("Код (hex)"),
@@ -792,36 +793,52 @@ void TstLumbrik::rowsJudged_data()
     // A header pasted among the data: skipped and reported, not a failed code.
     QTest::newRow("heading row among the data")
         << QList<Cells>{first, headings, second} << 2 << QStringList{lumbrik::doneText(3)}
-        << QStringList{sheetimport::headingRowText(3)} << 3;
+        << QStringList{rowjudge::headingRowText(3)} << 3 << int(IMessages::Kind::Warning);
     // The first card would be left out.
     QTest::newRow("first row one too low")
-        << QList<Cells>{first, second} << 3 << QStringList{sheetimport::firstRowTooLowText(2, 3)}
-        << QStringList{} << 1;
+        << QList<Cells>{first, second} << 3 << QStringList{rowjudge::firstRowTooLowText(2, 3)}
+        << QStringList{} << 1 << int(IMessages::Kind::Warning);
     // Card codes where the holder's name goes.
     QTest::newRow("a code for a surname")
         << QList<Cells>{first, row(QStringLiteral("T2"), 12.0, QString(), QStringLiteral("7340002"))} << 2
-        << QStringList{sheetimport::foreignRowText(
+        << QStringList{rowjudge::foreignRowText(
                3, QStringLiteral("в столбце 4 (\"Фамилия\") число \"7340002\""))}
-        << QStringList{} << 1;
+        << QStringList{} << 1 << int(IMessages::Kind::Warning);
     // Refused before the question for the stored card 1005 of another holder.
     QTest::newRow("a code for a surname below a question")
         << QList<Cells>{row(QStringLiteral("T1"), 1005.0, QString(), QStringLiteral("Иванов")),
                         row(QStringLiteral("T2"), 12.0, QString(), QStringLiteral("7340002"))}
         << 2
-        << QStringList{sheetimport::foreignRowText(
+        << QStringList{rowjudge::foreignRowText(
                3, QStringLiteral("в столбце 4 (\"Фамилия\") число \"7340002\""))}
-        << QStringList{} << 1;
+        << QStringList{} << 1 << int(IMessages::Kind::Warning);
     QTest::newRow("a hex code for a name")
         << QList<Cells>{first, row(QStringLiteral("T2"), 12.0, QString(), QStringLiteral("Петров"),
                                    QStringLiteral("007000A2"))}
         << 2
-        << QStringList{sheetimport::foreignRowText(
-               3, QStringLiteral("в столбце 5 (\"Имя\") число \"007000A2\""))}
-        << QStringList{} << 1;
+        << QStringList{rowjudge::foreignRowText(3,
+                                                QStringLiteral("в столбце 5 (\"Имя\") число \"007000A2\""))}
+        << QStringList{} << 1 << int(IMessages::Kind::Warning);
+    // A bad row in a later block of the read refuses the sheet before the
+    // question of the first block is asked.
+    QList<Cells> asking{row(QStringLiteral("T1"), 1005.0, QString(), QStringLiteral("Иванов"))};
+    for (int i = 0; i < 1000; ++i)
+        asking << row(QStringLiteral("T%1").arg(i + 2), double(2000 + i), QString(),
+                      QStringLiteral("Карта %1").arg(i));
+    QTest::newRow("a code for a surname in the second block, below a question")
+        << (QList<Cells>(asking) << row(QStringLiteral("X"), 12.0, QString(), QStringLiteral("7340002"))) << 2
+        << QStringList{rowjudge::foreignRowText(
+               1003, QStringLiteral("в столбце 4 (\"Фамилия\") число \"7340002\""))}
+        << QStringList{} << 1 << int(IMessages::Kind::Warning);
+    QTest::newRow("a decimal code that is no number in the second block, below a question")
+        << (QList<Cells>(asking) << row(QStringLiteral("X"), QStringLiteral("12AB"), QString(),
+                                        QStringLiteral("Буквин")))
+        << 2 << QStringList{lumbrik::failedText(lumbrik::NotANumber(1003, QStringLiteral("12AB")).text())}
+        << QStringList{} << 1 << int(IMessages::Kind::Error);
 }
 
-// Every row judged by the rule of both imports, before the questions of
-// its block: refused rows leave the cards, their command rows and
+// Every row judged by the rule of both imports before any question, in
+// whichever block of the read it stands: refused rows leave the cards, their command rows and
 // G_CLITAB_N as they were.
 void TstLumbrik::rowsJudged()
 {
@@ -830,6 +847,7 @@ void TstLumbrik::rowsJudged()
     QFETCH(QStringList, messages);
     QFETCH(QStringList, report);
     QFETCH(int, cards);
+    QFETCH(int, kind);
     use(false);
     m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME) values (5, 1005, '000003ED', "
                                  "'Старый')"));
@@ -841,7 +859,7 @@ void TstLumbrik::rowsJudged()
     QCOMPARE(out.report, report);
     QCOMPARE(count(QStringLiteral("select count(*) from CLITAB")), cards);
     if (!out.imported) {
-        QCOMPARE(shown.shown.first().kind, IMessages::Kind::Warning);
+        QCOMPARE(int(shown.shown.first().kind), kind);
         QCOMPARE(footprint(), was);
         QCOMPARE(value(QStringLiteral("select gen_id(G_CLITAB_N, 0) from RDB$DATABASE")).toInt(), 57);
     }

@@ -29,10 +29,6 @@ private slots:
     void photoNumber_data();
     void photoNumber();
     void columnWidth();
-    void headingOf_data();
-    void headingOf();
-    void headingRow_data();
-    void headingRow();
 };
 
 void TstImportTables::cellText_data()
@@ -266,60 +262,6 @@ void TstImportTables::columnWidth()
     QCOMPARE(cards.width(), 0);
     cards.Level = 16;
     QCOMPARE(cards.width(), 16);
-}
-
-void TstImportTables::headingOf_data()
-{
-    using sheetimport::Heading;
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("heading");
-    QTest::newRow("Таб. №") << "Таб. №" << int(Heading::TabN);
-    QTest::newRow("ТАБЕЛЬНЫЙ НОМЕР") << "ТАБЕЛЬНЫЙ НОМЕР" << int(Heading::TabN);
-    QTest::newRow("фамилия, blanks") << "  фамилия " << int(Heading::Surname);
-    QTest::newRow("Наименование подразделения") << "Наименование подразделения" << int(Heading::Department);
-    QTest::newRow("Подразделение") << "Подразделение" << int(Heading::Department);
-    QTest::newRow("Код подразделения") << "Код подразделения" << int(Heading::DepartmentCode);
-    QTest::newRow("Код (dec)") << "Код (dec)" << int(Heading::CardCode);
-    QTest::newRow("№ карты (hex)") << "№ карты (hex)" << int(Heading::CardCode);
-    QTest::newRow("Телефон домашний") << "Телефон домашний" << int(Heading::HomePhone);
-    QTest::newRow("Раб. телефон") << "Тел. рабочий" << int(Heading::WorkPhone);
-    QTest::newRow("Дата выдачи") << "Дата выдачи" << int(Heading::IssueDay);
-    QTest::newRow("Кем выдан") << "Кем выдан" << int(Heading::IssuedBy);
-    QTest::newRow("Уровень") << "Уровень" << int(Heading::Level);
-    QTest::newRow("a surname") << "Иванов" << int(Heading::None);
-    QTest::newRow("a value with a digit") << "Фамилия1" << int(Heading::None);
-    QTest::newRow("a number") << "6001" << int(Heading::None);
-    QTest::newRow("empty") << "" << int(Heading::None);
-}
-
-void TstImportTables::headingOf()
-{
-    QFETCH(QString, text);
-    QFETCH(int, heading);
-    QCOMPARE(int(sheetimport::headingOf(text)), heading);
-}
-
-void TstImportTables::headingRow_data()
-{
-    QTest::addColumn<QVariantList>("cells");
-    QTest::addColumn<bool>("heading");
-    QTest::newRow("Lumbrik's header")
-        << QVariantList{"Таб. №", "Код (dec)", "Код (hex)", "Фамилия", "Имя", "Отчество"} << true;
-    QTest::newRow("placeholder names")
-        << QVariantList{"1", "Фамилия", "Имя", "Отчество", "Цех 1", "Слесарь"} << false;
-    QTest::newRow("two headings") << QVariantList{"Таб. №", "Фамилия"} << false;
-    QTest::newRow("an employee") << QVariantList{6001.0, "Карпов", "Виктор", "Андреевич", "Охрана"} << false;
-}
-
-void TstImportTables::headingRow()
-{
-    QFETCH(QVariantList, cells);
-    QFETCH(bool, heading);
-    sheetimport::SheetRow row{1, cells, {}};
-    QList<int> columns;
-    for (int c = 1; c <= cells.size(); ++c)
-        columns << c;
-    QCOMPARE(sheetimport::isHeadingRow(row, columns), heading);
 }
 
 QTEST_GUILESS_MAIN(TstImportTables)

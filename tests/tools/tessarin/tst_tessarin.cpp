@@ -6,13 +6,13 @@
 #include "core/coresupport.h"
 #include "importsupport.h"
 
+#include "core/data/rowjudge.h"
 #include "printing/libreoffice.h"
 #include "shared/TFErrList.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "support/commandtable.h"
 #include "tools/sheetimport/importwidgets.h"
-#include "tools/sheetimport/rowjudge.h"
 #include "tools/tessarin/TFMain.h"
 #include "tools/tessarin/staffimport.h"
 
@@ -268,7 +268,7 @@ void TstTessarin::edgeCases_data()
     QTest::newRow("card codes for surnames")
         << QList<Cells>{person(1.0, QStringLiteral("7340001")), person(2.0, QStringLiteral(" 7 340 002 "))}
         << 0 << 0 << QStringList{} << QString() << true
-        << sheetimport::foreignRowText(1, QStringLiteral("в столбце 2 (\"Фамилия\") число \"7340001\""));
+        << rowjudge::foreignRowText(1, QStringLiteral("в столбце 2 (\"Фамилия\") число \"7340001\""));
     QList<Cells> placeholders{person(1.0, QStringLiteral("Фамилия1"))};
     placeholders[0][2] = QStringLiteral("Имя");
     placeholders[0][3] = QStringLiteral("Отчество");
@@ -435,7 +435,7 @@ void TstTessarin::foreignSheetRefusedBeforeTheQuestion_data()
     // codes where the surnames should be.
     QTest::newRow("Lumbrik's card sheet")
         << cards << 1 << int(Mode::Replace)
-        << sheetimport::foreignRowText(2, QStringLiteral("в столбце 2 (\"Фамилия\") число \"7340001\""));
+        << rowjudge::foreignRowText(2, QStringLiteral("в столбце 2 (\"Фамилия\") число \"7340001\""));
     QTest::newRow("Lumbrik's card sheet below its header")
         << cards << 2 << int(Mode::Replace)
         << QStringLiteral("Заголовок файла в строке №1 не совпадает с указанной нумерацией столбцов:\n"
@@ -543,18 +543,18 @@ void TstTessarin::rowsJudgedBeforeTheRegister_data()
     // The header at row 1 read as data: skipped and reported, never an employee.
     QTest::newRow("header at row 1, first row 1, replace")
         << headed << 1 << int(Mode::Replace) << QStringList{tessarin::replaceQuestion(), tessarin::doneText()}
-        << QStringList{sheetimport::headingRowText(1)} << 2;
+        << QStringList{rowjudge::headingRowText(1)} << 2;
     QTest::newRow("header at row 1, first row 1, add")
         << headed << 1 << int(Mode::Add) << QStringList{tessarin::doneText()}
-        << QStringList{sheetimport::headingRowText(1)} << 4;
+        << QStringList{rowjudge::headingRowText(1)} << 4;
     // A heading row among the data (a second page's header pasted below).
     QList<Cells> pasted = headed;
     pasted.insert(2, headings());
     QTest::newRow("header repeated among the data, add")
         << pasted << 2 << int(Mode::Add) << QStringList{tessarin::doneText()}
-        << QStringList{sheetimport::headingRowText(3)} << 4;
+        << QStringList{rowjudge::headingRowText(3)} << 4;
     // The first employee would be left out: refused, nothing asked.
-    const QString tooLow = sheetimport::firstRowTooLowText(2, 3);
+    const QString tooLow = rowjudge::firstRowTooLowText(2, 3);
     QTest::newRow("first row one too low, replace")
         << headed << 3 << int(Mode::Replace) << QStringList{tooLow} << QStringList{} << 2;
     QTest::newRow("first row one too low, add")
@@ -565,8 +565,8 @@ void TstTessarin::rowsJudgedBeforeTheRegister_data()
         for (int i = 1; i <= 30; ++i)
             cards << cardRow(i, hex);
         const QString code = hex ? QStringLiteral("006FFFE1") : QStringLiteral("7340001");
-        const QString refusal = sheetimport::foreignRowText(
-            2, QStringLiteral("в столбце 2 (\"Фамилия\") число \"%1\"").arg(code));
+        const QString refusal =
+            rowjudge::foreignRowText(2, QStringLiteral("в столбце 2 (\"Фамилия\") число \"%1\"").arg(code));
         for (const Mode mode : {Mode::Replace, Mode::Add})
             QTest::addRow("one employee among %s card rows, %s", hex ? "hex" : "decimal",
                           mode == Mode::Replace ? "replace" : "add")
@@ -577,7 +577,7 @@ void TstTessarin::rowsJudgedBeforeTheRegister_data()
     named[1][2] = 4501.0;
     QTest::newRow("a number for a name, replace")
         << named << 1 << int(Mode::Replace)
-        << QStringList{sheetimport::foreignRowText(2, QStringLiteral("в столбце 3 (\"Имя\") число \"4501\""))}
+        << QStringList{rowjudge::foreignRowText(2, QStringLiteral("в столбце 3 (\"Имя\") число \"4501\""))}
         << QStringList{} << 2;
 }
 

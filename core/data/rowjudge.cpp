@@ -1,8 +1,10 @@
-#include "tools/sheetimport/rowjudge.h"
+#include "core/data/rowjudge.h"
+
+#include "printing/valuetext.h"
 
 #include <algorithm>
 
-namespace sheetimport
+namespace rowjudge
 {
 
 namespace
@@ -27,7 +29,7 @@ bool isNumber(const QVariant& cell)
     default:
         break;
     }
-    const QString text = cellText(cell);
+    const QString text = printing::valueText(cell);
     bool digit = false;
     for (const QChar c : text) {
         if (c.isDigit())
@@ -52,6 +54,87 @@ bool anyHeading(const SheetRow& row, const RowShape& shape)
 }
 
 } // namespace
+
+QVariant SheetRow::value(int column) const
+{
+    return column >= 1 && column <= cells.size() ? cells[column - 1] : QVariant();
+}
+
+QString SheetRow::text(int column) const
+{
+    return printing::valueText(value(column));
+}
+
+Heading headingOf(const QString& text)
+{
+    // Letters and digits only, lower case, words single-spaced.
+    QString t;
+    for (const QChar c : text.toLower())
+        t += c.isLetterOrNumber() ? (c == QChar(u'ё') ? QChar(u'е') : c) : QLatin1Char(' ');
+    t = t.simplified();
+    const QString named = QStringLiteral("наименование ");
+    if (t.startsWith(named))
+        t.remove(0, named.size());
+    const auto starts = [&t](std::initializer_list<const char16_t*> words) {
+        return std::any_of(words.begin(), words.end(),
+                           [&t](const char16_t* w) { return t.startsWith(QString::fromUtf16(w)); });
+    };
+    // A heading holds words, not numbers ("Фамилия1" is a value).
+    if (t.isEmpty() || std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
+        return Heading::None;
+    if (starts({u"код подр", u"шифр подр"}))
+        return Heading::DepartmentCode;
+    if (starts({u"код долж", u"шифр долж", u"код проф"}))
+        return Heading::JobCode;
+    if (starts({u"таб"}))
+        return Heading::TabN;
+    if (starts({u"фамил"}))
+        return Heading::Surname;
+    if (t == QStringLiteral("имя"))
+        return Heading::Name;
+    if (starts({u"отчеств"}))
+        return Heading::Patronymic;
+    if (starts({u"подразд"}) || t == QStringLiteral("отдел"))
+        return Heading::Department;
+    if (starts({u"должн", u"професс"}))
+        return Heading::Job;
+    if (starts({u"дата рожд", u"рожд"}))
+        return Heading::Birth;
+    if (starts({u"дата выдачи"}))
+        return Heading::IssueDay;
+    if (starts({u"кем выдан"}))
+        return Heading::IssuedBy;
+    if (starts({u"тел", u"рабочий тел", u"домашний тел"})) {
+        if (t.contains(QStringLiteral("дом")))
+            return Heading::HomePhone;
+        if (t.contains(QStringLiteral("раб")))
+            return Heading::WorkPhone;
+        return Heading::None;
+    }
+    if (starts({u"паспорт", u"серия"}))
+        return Heading::Passport;
+    if (starts({u"адрес"}))
+        return Heading::Address;
+    if (starts({u"код", u"карт", u"номер карт"}))
+        return Heading::CardCode;
+    if (starts({u"уровень"}))
+        return Heading::Level;
+    return Heading::None;
+}
+
+bool isHeadingRow(const SheetRow& row, const QList<int>& columns)
+{
+    int headings = 0;
+    int filled = 0;
+    for (int c : columns) {
+        if (c <= 0 || row.text(c).trimmed().isEmpty())
+            continue;
+        ++filled;
+        if (headingOf(row.text(c)) != Heading::None)
+            ++headings;
+    }
+    return headings >= 3 && 2 * headings > filled;
+}
 
 RowKind judgeRow(const SheetRow& row, const RowShape& shape, QString* why)
 {
@@ -141,4 +224,4 @@ QString firstRowTooLowText(int row, int firstRow)
         .arg(firstRow);
 }
 
-} // namespace sheetimport
+} // namespace rowjudge

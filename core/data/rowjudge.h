@@ -1,26 +1,68 @@
 #pragma once
-// The one judge of an import sheet's rows, run over the rows before the
-// import asks or writes anything:
+// The rows of a sheet of people, as the imports and the group load read
+// them, and the one judge of those rows, run over them before anything is
+// asked or written:
 // - a row of column headings among the data ("Табельный номер", "Фамилия",
 //   …, or a surname cell reading "Фамилия") is skipped and reported;
-// - a row that is no row of the import (a surname without a letter, a
+// - a row that is no row of the sheet (a surname without a letter, a
 //   number or card code where a name goes) refuses the sheet, naming the
 //   first such row;
 // - with the data set to begin below row 1, a data row right above the
 //   first one (its key filled, its names sound, no heading in it) means the
 //   first row was set too low: the sheet is refused, naming that row.
-// A row with a formula error is left to the import's own report.
-
-#include "tools/sheetimport/sheetrows.h"
+// A row with a formula error is left to the reader's own report.
 
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
-namespace sheetimport
+namespace rowjudge
 {
+
+// One row of a sheet: its cells as the office stores them (dates typed,
+// formulas by their result; an error reads as empty and is marked).
+struct SheetRow {
+    int row = 0;
+    QVariantList cells;     // column 1 first
+    QSet<int> errorColumns; // columns whose formula gives an error
+
+    // The cell of column (1-based); null for 0 or a column not read.
+    QVariant value(int column) const;
+    // Its text, untrimmed (printing::valueText); empty for 0.
+    QString text(int column) const;
+    bool hasError() const { return !errorColumns.isEmpty(); }
+};
+
+// What a column heading names, known by its first words in either letter
+// case ("Таб. №", "Фамилия", "Наименование подразделения", "Код (dec)"); a
+// text with a digit is a value, no heading.
+enum class Heading {
+    None, // a text that is no known heading (or a value)
+    TabN,
+    Surname,
+    Name,
+    Patronymic,
+    Department,
+    Job,
+    DepartmentCode,
+    JobCode,
+    Birth,
+    WorkPhone,
+    HomePhone,
+    Passport,
+    IssuedBy,
+    IssueDay,
+    Address,
+    CardCode,
+    Level,
+};
+Heading headingOf(const QString& text);
+// True when the row's cells of these columns hold three known headings or
+// more, over half of those filled: a header row, not data.
+bool isHeadingRow(const SheetRow& row, const QList<int>& columns);
 
 // A column the judge reads, with its label for the refusal (0: not set).
 struct NamedColumn {
@@ -28,7 +70,7 @@ struct NamedColumn {
     QString label;
 };
 
-// What a data row of an import looks like.
+// What a data row of a sheet looks like.
 struct RowShape {
     QList<int> columns;                             // every column set: a row of headings is told by them
     NamedColumn surname;                            // a letter in it, no number
@@ -65,4 +107,4 @@ QString headingRowText(int row);
 QString foreignRowText(int row, const QString& why);
 QString firstRowTooLowText(int row, int firstRow);
 
-} // namespace sheetimport
+} // namespace rowjudge
