@@ -406,7 +406,7 @@ void TstGeneratorWriters::vehicleAndJournalGenerators()
 {
     QFETCH(QString, writer);
     QFETCH(QString, generator);
-    Copy copy;
+    testsupport::DbCopy copy;
     QVERIFY(QFile::copy(made().path(), copy.path()));
     auto d = copy.connect();
 
