@@ -19,6 +19,7 @@
 #include "shared/db.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
+#include "tests/support/childstart.h"
 
 #include <QCoreApplication>
 
@@ -38,14 +39,10 @@ void say(const char* line)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    quitOnTerminationSignals(app);
-    const QStringList args = app.arguments();
-    if (args.size() < 3)
-        return 2;
     db::Database database;
-    db::ConnectParams params;
-    params.database = args.at(1);
-    database.connect(params);
+    if (!testsupport::startChild(app, database, 3, 1))
+        return 2;
+    const QStringList args = app.arguments();
     SystemClock clock;
     try {
         if (args.at(2) == QLatin1String("push")) {

@@ -13,6 +13,7 @@
 
 #include "core/acslistener.h"
 #include "support/cardinvariants.h"
+#include "tests/support/filebytes.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -161,11 +162,7 @@ qint64 calibrate(const QStringList& args)
     return out.contains("done\n") ? ms : -1;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::fileBytes;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

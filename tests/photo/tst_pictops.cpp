@@ -4,6 +4,7 @@
 #include "pictures.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "tests/support/filebytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -294,11 +295,7 @@ QByteArray encoded(const QImage& image, const char* format)
     return bytes;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::fileBytes;
 
 } // namespace
 

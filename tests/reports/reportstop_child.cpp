@@ -34,6 +34,7 @@
 #include "shared/messages.h"
 #include "shared/termination.h"
 #include "tests/printing/officeprocesses.h"
+#include "tests/support/childstart.h"
 #include "tests/support/tellingoffice.h"
 #include "vehicles/journal/autojournal.h"
 #include "vehicles/journal/autoreport.h"
@@ -215,14 +216,10 @@ bool listUsers(db::Database& database)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    quitOnTerminationSignals(app);
-    const QStringList args = app.arguments();
-    if (args.size() < 3)
-        return 2;
     db::Database database;
-    db::ConnectParams params;
-    params.database = args.at(2);
-    database.connect(params);
+    if (!testsupport::startChild(app, database, 3, 2))
+        return 2;
+    const QStringList args = app.arguments();
     bool done = false;
     try {
         const QString& mode = args.at(1);

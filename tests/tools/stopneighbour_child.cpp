@@ -21,6 +21,7 @@
 #include "shared/dbstop.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
+#include "tests/support/childstart.h"
 #include "tests/support/tellingoffice.h"
 #include "tools/sheetimport/photoload.h"
 #include "tools/wintrop/generators.h"
@@ -80,14 +81,10 @@ bool moveOrCheck(db::Database& target, const QString& sourcePath, bool move)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    quitOnTerminationSignals(app);
-    const QStringList args = app.arguments();
-    if (args.size() < 3)
-        return 2;
     db::Database database;
-    db::ConnectParams params;
-    params.database = args.at(2);
-    database.connect(params);
+    if (!testsupport::startChild(app, database, 3, 2))
+        return 2;
+    const QStringList args = app.arguments();
     const QString& mode = args.at(1);
     bool done = false;
     try {

@@ -21,6 +21,7 @@
 #include "shared/dbstop.h"
 #include "shared/messages.h"
 #include "shared/termination.h"
+#include "tests/support/childstart.h"
 #include "tests/support/tellingoffice.h"
 #include "tools/lumbrik/cardimport.h"
 #include "tools/tessarin/staffimport.h"
@@ -93,14 +94,10 @@ bool cardImport(db::Database& database, const QString& sheet)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    quitOnTerminationSignals(app);
-    const QStringList args = app.arguments();
-    if (args.size() < 4)
-        return 2;
     db::Database database;
-    db::ConnectParams params;
-    params.database = args.at(2);
-    database.connect(params);
+    if (!testsupport::startChild(app, database, 4, 2))
+        return 2;
+    const QStringList args = app.arguments();
     bool done = false;
     try {
         const QString& mode = args.at(1);

@@ -11,6 +11,7 @@
 
 #include "shared/db.h"
 #include "support/signalledchild.h"
+#include "tests/support/filebytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -29,17 +30,8 @@ constexpr int kCards = 30000;
 // Photo files of the photo load, one a card.
 constexpr int kPhotos = 60;
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using testsupport::fileBytes;
+using testsupport::writeFile;
 
 // Events 1..n of kinds 7-10, numbered by hand.
 void addEvents(db::Database& d, int n)

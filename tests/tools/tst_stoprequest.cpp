@@ -17,6 +17,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/messages.h"
 #include "support/signalledchild.h"
+#include "tests/support/filebytes.h"
 #include "tools/yselde/logmove.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/goods/goodsreport.h"
@@ -47,11 +48,7 @@ Round signalled(const QStringList& args, int delayMs)
                                   EndWithinMs);
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::fileBytes;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

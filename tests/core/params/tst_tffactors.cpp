@@ -14,6 +14,7 @@
 #include "shared/messages.h"
 #include "shared/timefield.h"
 #include "support/commandtable.h"
+#include "tests/support/filebytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,11 +36,7 @@ QVariant sqlValue(db::Database& d, const QString& sql, const QVariantList& param
     return db::scalar(d, sql, params);
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::fileBytes;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "hadrellsupport.h"
 #include "support/signalledchild.h"
+#include "tests/support/filebytes.h"
 
 #include <QFile>
 #include <QtTest>
@@ -19,17 +20,8 @@ namespace
 constexpr int kEmployees = 20000;
 constexpr int EndWithinMs = 10000;
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using testsupport::fileBytes;
+using testsupport::writeFile;
 
 // The child on args, sent SIGTERM once it says `phase`: it must end within
 // 10 s, done or stopped, with exit code 0.
