@@ -171,8 +171,8 @@ const QList<Row>& rows()
              // A new visitor a press: none like one registered before.
              static int visitor = 0;
              w.reader()->Timer1Timer();
-             w.EF_Name->setText(QStringList{QStringLiteral("Сидоров"), QStringLiteral("Кузнецов")}.value(
-                 visitor++ % 2));
+             w.EF_Name->setText(
+                 QStringList{QStringLiteral("Сидоров"), QStringLiteral("Кузнецов")}.value(visitor++ % 2));
              w.ES_Name->setText(QStringLiteral("Семён"));
              chooseData(w.ComboDep, 40);
              w.EBlank->setText(QStringLiteral("12"));
@@ -280,8 +280,8 @@ void TstOfficeWindows::fill(db::Database& d)
     d.execute(QStringLiteral("insert into OperFactors (NameGuest, GetImit) values ('Гостевая', '1')"));
     // The guest desks: a level for the guest card type, two requests for
     // the paper passes by request.
-    if (db::scalar(d, QStringLiteral(
-                          "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'GUEST_PARAM'"))
+    if (db::scalar(
+            d, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'GUEST_PARAM'"))
             .toInt() == 0)
         d.execute(QStringLiteral(
             "create table GUEST_PARAM (CLI_KIND integer not null primary key, LEVEL_KD smallint)"));
@@ -305,10 +305,10 @@ void TstOfficeWindows::initTestCase()
         fill(*d);
     }
     // The templates are there; the fake office never reads them.
-    for (const char* name : {"Template_Guest.xls", "Template_IOGuest.xls", "Template_Doubl.xls",
-                             "Template_RepOrg.xls", "Template_RepDep.xls", "Template_RepInOut.xls",
-                             "Template_RepAutoCard.xls", "Template_RepTMC.xls", "Template_AutoCard.xls",
-                             "Template_GuestCard.xls"}) {
+    for (const char* name :
+         {"Template_Guest.xls", "Template_IOGuest.xls", "Template_Doubl.xls", "Template_RepOrg.xls",
+          "Template_RepDep.xls", "Template_RepInOut.xls", "Template_RepAutoCard.xls", "Template_RepTMC.xls",
+          "Template_AutoCard.xls", "Template_GuestCard.xls"}) {
         QFile t(m_exe.filePath(QString::fromLatin1(name)));
         QVERIFY(t.open(QIODevice::WriteOnly));
         QVERIFY(t.write("шаблон") > 0);
