@@ -8,6 +8,7 @@
 #include "visitors/guestfixture.h"
 
 #include "cards/TFFreeCard.h"
+#include "cards/cardreaderpanel.h"
 #include "cards/wiring.h"
 #include "core/base/appexception.h"
 #include "core/data/TDMFirm.h"
@@ -18,6 +19,8 @@
 #include "core/journal/TFProto.h"
 #include "core/mainwindow/TFMain.h"
 #include "core/mainwindow/workstation.h"
+#include "core/reader/cardreader.h"
+#include "core/reader/readersettings.h"
 #include "employees/expiry/TFTermin.h"
 #include "employees/group/TFListDubl.h"
 #include "employees/list/TFListUsers.h"
@@ -50,6 +53,8 @@
 #include "vehicles/wiring.h"
 #include "visitors/TDMBuro.h"
 #include "visitors/blacklist/TFVisBlackL.h"
+#include "visitors/desk/TFVGuest.h"
+#include "visitors/desk/TFVRequest.h"
 #include "visitors/guestcards/TFGCards.h"
 #include "visitors/listframe.h"
 #include "visitors/wiring.h"
@@ -68,6 +73,17 @@
 
 namespace
 {
+
+constexpr int FirstPaperRequest = 900; // and the next: one a press
+constexpr int GuestCard = 3340101;     // its code; the card the desks hold
+
+// A guest card left on the reader: every poll reads it.
+class CardOnReader : public ScriptedCardReader
+{
+public:
+    QString takeCode() override { return waiting; }
+    void clearCode() override {}
+};
 
 // A window of the table: opened by its menu item, made ready for its
 // office command (prepare), and the command pressed (press).
@@ -146,6 +162,36 @@ const QList<Row>& rows()
              w.ETEnd->setText(QStringLiteral("18:00"));
          }),
          on<TFInOutTM>([](TFInOutTM& w) { w.BBImitClick(); }), 1},
+        // The guest desks' paper passes: each pass clears the desk, so every
+        // press holds the guest card and fills the visitor again.
+        {"TFVGuest", "NVList", on<TFVGuest>([](TFVGuest& w) {
+             w.paperPrinter = std::make_unique<passprint::RecordingPassPrinter>();
+         }),
+         on<TFVGuest>([](TFVGuest& w) {
+             // A new visitor a press: none like one registered before.
+             static int visitor = 0;
+             w.reader()->Timer1Timer();
+             w.EF_Name->setText(
+                 QStringList{QStringLiteral("Сидоров"), QStringLiteral("Кузнецов")}.value(visitor++ % 2));
+             w.ES_Name->setText(QStringLiteral("Семён"));
+             chooseData(w.ComboDep, 40);
+             w.EBlank->setText(QStringLiteral("12"));
+             w.NImit->trigger();
+         }),
+         1},
+        {"TFVRequest", "NVReq", on<TFVRequest>([](TFVRequest& w) {
+             w.paperPrinter = std::make_unique<passprint::RecordingPassPrinter>();
+         }),
+         on<TFVRequest>([](TFVRequest& w) {
+             // Each pass uses its request: the next one for the next press.
+             static int request = FirstPaperRequest;
+             w.reader()->Timer1Timer();
+             w.moveToN(request++);
+             w.NFill->trigger();
+             w.EBlank->setText(QStringLiteral("12"));
+             w.NImit->trigger();
+         }),
+         1},
     };
     return table;
 }
@@ -197,6 +243,7 @@ private:
     std::unique_ptr<TDMBuro> m_buro;
     std::unique_ptr<TDMAuto> m_auto;
     testsupport::FakeOfficeStarter m_office;
+    CardOnReader m_reader;
 };
 
 // Something for every window to export: the guest day of the visitor
@@ -230,7 +277,23 @@ void TstOfficeWindows::fill(db::Database& d)
                        "values (20, 3340101, ?, 'Гостевая', 32, 20, 'Гость', 'Г1')"),
         {cardcode::toHex(3340101)});
     d.execute(QStringLiteral("alter table OperFactors add SHOWNOTICE char(1)"));
-    d.execute(QStringLiteral("insert into OperFactors (NameGuest) values ('Гостевая')"));
+    d.execute(QStringLiteral("insert into OperFactors (NameGuest, GetImit) values ('Гостевая', '1')"));
+    // The guest desks: a level for the guest card type, two requests for
+    // the paper passes by request.
+    if (db::scalar(
+            d, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'GUEST_PARAM'"))
+            .toInt() == 0)
+        d.execute(QStringLiteral(
+            "create table GUEST_PARAM (CLI_KIND integer not null primary key, LEVEL_KD smallint)"));
+    d.execute(QStringLiteral("insert into GUEST_PARAM (CLI_KIND, LEVEL_KD) values (20, 5)"));
+    d.execute(QStringLiteral("set generator G_CARDLOG_N to 100000")); // past the guest day's rows
+    for (int n : {FirstPaperRequest, FirstPaperRequest + 1})
+        d.execute(QStringLiteral("insert into BP_REQUEST (N, GIVE_DT, DATE_START, DATE_END, F_NAME, S_NAME, "
+                                 "M_NAME, N_ORG, PASSPORT, WRPHONE, APPDEPT, INDICATION, REPEATED, VIS) "
+                                 "values (?, '2024-03-05', '2024-03-06 08:00', '2024-03-07 18:00', "
+                                 "'Сидоров', 'Семён', 'Семёнович', 'Ромашка', '4500 111111', 'W', 40, '1', "
+                                 "0, '1')"),
+                  {n});
 }
 
 void TstOfficeWindows::initTestCase()
@@ -242,14 +305,16 @@ void TstOfficeWindows::initTestCase()
         fill(*d);
     }
     // The templates are there; the fake office never reads them.
-    for (const char* name : {"Template_Guest.xls", "Template_IOGuest.xls", "Template_Doubl.xls",
-                             "Template_RepOrg.xls", "Template_RepDep.xls", "Template_RepInOut.xls",
-                             "Template_RepAutoCard.xls", "Template_RepTMC.xls", "Template_AutoCard.xls"}) {
+    for (const char* name :
+         {"Template_Guest.xls", "Template_IOGuest.xls", "Template_Doubl.xls", "Template_RepOrg.xls",
+          "Template_RepDep.xls", "Template_RepInOut.xls", "Template_RepAutoCard.xls", "Template_RepTMC.xls",
+          "Template_AutoCard.xls", "Template_GuestCard.xls"}) {
         QFile t(m_exe.filePath(QString::fromLatin1(name)));
         QVERIFY(t.open(QIODevice::WriteOnly));
         QVERIFY(t.write("шаблон") > 0);
     }
     m_ini = std::make_unique<IniFile>(m_exe.filePath(QStringLiteral("Velcora.INI")));
+    m_ini->writeString(readersettings::section(), readersettings::keyPort(), QStringLiteral("ttyS0"));
     m_session = guestfixture::superadmin(m_exe.path() + QLatin1Char('/'));
     m_session.OperPriv = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     m_session.OperId = 1;
@@ -264,6 +329,7 @@ void TstOfficeWindows::initTestCase()
                                       m_handler.get());
     m_buro = std::make_unique<TDMBuro>(*m_dm);
     m_auto = std::make_unique<TDMAuto>(*m_dm);
+    m_main->setCardReader(m_reader);
     m_office.log.writesFail = true;
     wireWorkstation(*m_main, m_office);
     wireCards(*m_main, m_office);
@@ -289,6 +355,8 @@ void TstOfficeWindows::failedOfficeIsLetGo()
     m_office.log = {};
     m_office.log.writesFail = true;
     m_messages.clear();
+    // The guest card on the reader: the desks hold it at each poll.
+    m_reader.waiting = cardcode::toHex(GuestCard);
 
     // Per press: messages shown, starts, releases.
     QList<std::tuple<QStringList, int, qsizetype>> presses;
