@@ -23,6 +23,7 @@
 #include "shared/launcher.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
+#include "tests/photo/smallread.h"
 #include "tests/support/commandtable.h"
 #include "tests/support/filtervalues.h"
 #include "visitors/TDMBuro.h"
@@ -35,9 +36,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -60,6 +63,7 @@ private slots:
     void search();
     void markLost();
     void editorFilledSavedAndReread();
+    void editorStoredPhotoShownAfterASmallRead();
     void editorHostileText_data();
     void editorHostileText();
     void editorTimesWithoutLeadingZero();
@@ -296,6 +300,31 @@ void TstGuestCardWindows::editorFilledSavedAndReread()
     QCOMPARE(value(*m_s->d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=2")).toByteArray(),
              QByteArray(1, '\x05') + QByteArray(63, '\0'));
     QCOMPARE(m_s->sent, QList<int>{2});
+}
+
+// The card's stored photo of 1000 x 1000 shows in the editor after the
+// chooser and the picture editor read a small one.
+void TstGuestCardWindows::editorStoredPhotoShownAfterASmallRead()
+{
+    QVERIFY(testpictures::readSmallPhotoInChooserAndEditor());
+    exec(*m_s->d, QStringLiteral("insert into PHOTOS (CLI_N, PHOTO) values (2, ?)"),
+         {testpictures::photoJpeg(1000, 1000)});
+    const auto back =
+        qScopeGuard([this] { exec(*m_s->d, QStringLiteral("delete from PHOTOS where CLI_N=2")); });
+    auto w = list();
+    QVERIFY(w);
+    w->moveTo(rowOf(*w, 2));
+    QImage shown;
+    w->execEdit = [&](TFEdGuest& e) {
+        shown = e.ImageF->pixmap().toImage();
+        return int(QDialog::Rejected);
+    };
+    w->NEditClick();
+    QVERIFY(!shown.isNull());
+    // the stored photo's flat colour
+    const QColor c = shown.pixelColor(shown.rect().center());
+    QVERIFY2(qAbs(c.red() - 70) < 8 && qAbs(c.green() - 120) < 8 && qAbs(c.blue() - 170) < 8,
+             qPrintable(c.name()));
 }
 
 void TstGuestCardWindows::editorHostileText_data()
