@@ -40,7 +40,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -307,10 +306,9 @@ void TstGuestCardWindows::editorFilledSavedAndReread()
 void TstGuestCardWindows::editorStoredPhotoShownAfterASmallRead()
 {
     QVERIFY(testpictures::readSmallPhotoInChooserAndEditor());
-    exec(*m_s->d, QStringLiteral("insert into PHOTOS (CLI_N, PHOTO) values (2, ?)"),
+    // The issued card holds a photo; the stored one made 1000 x 1000.
+    exec(*m_s->d, QStringLiteral("update PHOTOS set PHOTO=? where CLI_N=2"),
          {testpictures::photoJpeg(1000, 1000)});
-    const auto back =
-        qScopeGuard([this] { exec(*m_s->d, QStringLiteral("delete from PHOTOS where CLI_N=2")); });
     auto w = list();
     QVERIFY(w);
     w->moveTo(rowOf(*w, 2));
