@@ -3,7 +3,8 @@
 // that refuses every write: each press is told once (or not at all where
 // the window is silent), and the failed office let go at once, so each
 // press starts a new office and nothing is held after the window closes.
-// One row a window; one shared fixture database.
+// One row a window; one shared fixture database. With book names as long as
+// their columns allow, the windows with a book box fit a 1600 x 900 screen.
 
 #include "visitors/guestfixture.h"
 
@@ -43,6 +44,7 @@
 #include "shared/messages.h"
 #include "shared/timefield.h"
 #include "support/fakeoffice.h"
+#include "support/screenfit.h"
 #include "vehicles/TDMAuto.h"
 #include "vehicles/blacklist/TFAutoBlackL.h"
 #include "vehicles/cards/TFListAutoC.h"
@@ -64,6 +66,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -214,6 +217,8 @@ private slots:
     void initTestCase();
     void failedOfficeIsLetGo_data();
     void failedOfficeIsLetGo();
+    void longNamesFit_data();
+    void longNamesFit();
 
 private:
     void fill(db::Database& d);
@@ -416,6 +421,82 @@ void TstOfficeWindows::failedOfficeIsLetGo()
     // Nothing more is let go when the window closes: nothing was held.
     QCOMPARE(m_office.log.starts, 2);
     QCOMPARE(m_office.log.releases.size(), 2);
+}
+
+void TstOfficeWindows::longNamesFit_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("listing"); // the dialog whose box lists a long name
+    for (const char* w : {"TFRepOrg", "TFRepDep", "TFRepUsers", "TFRepInOut", "TFRepGuest", "TFRepVGuest",
+                          "TFRepIOGuest", "TFListDubl", "TFRepAutoCard", "TFRepTMC", "TFInOutTM"})
+        QTest::newRow(w) << QString::fromLatin1(w) << QString::fromLatin1(w);
+    // The employee list asks its filter first.
+    QTest::newRow("TFListUsers") << QStringLiteral("TFListUsers") << QStringLiteral("TFFiltr");
+}
+
+// With an enterprise of 255 characters, an organisation and a department
+// as long as their columns allow, the window and every dialog it asks on
+// its way (its filter) open within the small screen, buttons in view.
+void TstOfficeWindows::longNamesFit()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, listing);
+    const Row* row = rowOf(window);
+    QVERIFY(row);
+    const QString plant = testsupport::longName();
+    const QString shortName = testsupport::longName(64);
+    {
+        auto d = m_t->connect();
+        d->execute(QStringLiteral("update PLANTS set NAME=? where PLANT_ID=2"), {plant});
+        d->execute(QStringLiteral("update AlienOrg set NAME=? where ORG_ID=10"), {shortName});
+        d->execute(QStringLiteral("update DEPARTMENT set NAME=? where CODE=40"), {shortName});
+    }
+    const auto back = qScopeGuard([this] {
+        auto d = m_t->connect();
+        d->execute(QStringLiteral("update PLANTS set NAME='Завод' where PLANT_ID=2"));
+        d->execute(QStringLiteral("update AlienOrg set NAME='ООО \"Ромашка\"' where ORG_ID=10"));
+        d->execute(QStringLiteral("update DEPARTMENT set NAME='Цех №1' where CODE=40"));
+    });
+    m_messages.clear();
+
+    // Each dialog seen: whether a box lists a long name, what does not fit.
+    QStringList seen, listed, unfit;
+    bool done = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || done)
+            return;
+        const QString name = QString::fromLatin1(d->metaObject()->className());
+        if (!seen.contains(name)) {
+            seen << name;
+            bool lists = false;
+            for (const QComboBox* c : d->findChildren<QComboBox*>())
+                lists = lists || c->findText(plant) >= 0 || c->findText(shortName) >= 0;
+            if (lists)
+                listed << name;
+            const QString f = testsupport::unfit(d);
+            if (!f.isEmpty())
+                unfit << name + QStringLiteral(": ") + f;
+        }
+        if (name == window) {
+            done = true;
+            d->reject();
+        } else {
+            d->accept();
+        }
+    });
+    driver.start(0);
+    const MenuOpeners::Opener open = m_main->openers().find(QString::fromLatin1(row->item));
+    QVERIFY2(open, row->item);
+    open(m_main.get());
+    driver.stop();
+
+    QVERIFY2(done, qPrintable(QStringLiteral("not opened; seen: ") + seen.join(u' ') +
+                              QStringLiteral("; said: ") + m_messages.texts().join(u'|')));
+    QVERIFY2(listed.contains(listing),
+             qPrintable(QStringLiteral("listing a long name: ") + listed.join(u' ')));
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TstOfficeWindows)

@@ -5,10 +5,14 @@
 #include "shared/messages.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using Statements = QList<QStringList>;
@@ -465,6 +469,35 @@ private slots:
         printer.setOutputFileName(dir.filePath(QStringLiteral("again.pdf")));
         list.printTo(printer);
         QCOMPARE(printer.docName(), QStringLiteral("Error list"));
+    }
+
+    // "Печать" with no printer installed: the print set-up is offered, and
+    // cancelled nothing is printed, nothing said, the list stays open.
+    void errorListPrintWithNoPrinterOffersTheSetup()
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("a printer is installed here");
+        ScriptedMessages messages;
+        TFErrList list(messages);
+        list.addLine(QStringLiteral("x"));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QStringList offered;
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                offered << d->windowTitle();
+                d->reject();
+            }
+        });
+        cancel.start(0);
+        list.BBClose->setEnabled(false);
+        list.BBPrint->click();
+        cancel.stop();
+        QCOMPARE(offered.size(), 1);
+        QVERIFY(messages.shown.isEmpty());
+        QVERIFY(list.isVisible());
+        QVERIFY(list.BBClose->isEnabled());
     }
 };
 

@@ -367,17 +367,22 @@ void TstGoodsTabs::lineCorrected()
 
 void TstGoodsTabs::openCellTakenByKeys_data()
 {
+    QTest::addColumn<bool>("out");
     QTest::addColumn<int>("key"); // 0: the desk closed
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<bool>("confirmed");
-    QTest::newRow("F9 Сохранить") << int(Qt::Key_F9) << QStringList{} << false;
-    QTest::newRow("F10 Отправить в архив") << int(Qt::Key_F10) << QStringList{} << true;
-    QTest::newRow("F12 Очистить поля, Да")
-        << int(Qt::Key_F12) << QStringList{QStringLiteral("Отправить документ в архив?")} << true;
-    QTest::newRow("closing, Да") << 0
-                                 << QStringList{QStringLiteral(
-                                        "Документ на ввоз ТМЦ не подтвержден! Отправить документ в архив?")}
-                                 << true;
+    for (const bool out : {false, true}) {
+        const char* tab = out ? "вывоз" : "ввоз";
+        QTest::addRow("%s, F9 Сохранить", tab) << out << int(Qt::Key_F9) << QStringList{} << false;
+        QTest::addRow("%s, F10 Отправить в архив", tab) << out << int(Qt::Key_F10) << QStringList{} << true;
+        QTest::addRow("%s, F12 Очистить поля, Да", tab)
+            << out << int(Qt::Key_F12) << QStringList{QStringLiteral("Отправить документ в архив?")} << true;
+        QTest::addRow("%s, closing, Да", tab)
+            << out << 0
+            << QStringList{QStringLiteral("Документ на %1 ТМЦ не подтвержден! Отправить документ в архив?")
+                               .arg(QString::fromUtf8(tab))}
+            << true;
+    }
 }
 
 // The quantity typed into the grid's cell, the cell left open and the
@@ -385,6 +390,7 @@ void TstGoodsTabs::openCellTakenByKeys_data()
 // the button stores it.
 void TstGoodsTabs::openCellTakenByKeys()
 {
+    QFETCH(bool, out);
     QFETCH(int, key);
     QFETCH(QStringList, asked);
     QFETCH(bool, confirmed);
@@ -392,8 +398,8 @@ void TstGoodsTabs::openCellTakenByKeys()
     Window win(f, QStringLiteral("O"));
     TFInOutTM& w = *win.w;
     shown(w);
-    w.PageControl1->setCurrentWidget(w.TSIn);
-    GoodsTab& g = *w.GI;
+    w.PageControl1->setCurrentWidget(out ? w.TSOut : w.TSIn);
+    GoodsTab& g = out ? *w.GO : *w.GI;
     typeAndSave(w, g);
     const int doc = g.cod;
     QVERIFY(doc > 0);

@@ -13,7 +13,9 @@
 #include "shared/datefield.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
+#include "tests/photo/smallread.h"
 #include "tests/support/filtervalues.h"
+#include "visitors/TDMBuro.h"
 #include "visitors/desk/TFFindVis.h"
 #include "visitors/desk/TFVGuest.h"
 
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +44,7 @@ private slots:
     void init();
     void cleanup();
     void whomNamesWithoutPatronymic();
+    void storedPhotoShownAfterASmallRead();
 
     void commands_data();
     void commands();
@@ -177,6 +181,33 @@ void TstTFVGuest::whomNamesWithoutPatronymic()
     QVERIFY(i >= 0);
     QCOMPARE(w->ComboFio->itemText(i), QStringLiteral("Сидоров Олег"));
     QCOMPARE(w->ComboFio->itemText(w->ComboFio->findData(77)), QStringLiteral("Петров Петр Петрович"));
+    w->reject();
+}
+
+// A registered visitor's stored photo of 1000 x 1000 shows when the desk
+// fills from the list after the chooser and the picture editor read a small
+// one.
+void TstTFVGuest::storedPhotoShownAfterASmallRead()
+{
+    QVERIFY(testpictures::readSmallPhotoInChooserAndEditor());
+    const int n = addVisitor(QStringLiteral("Фотов"), QStringLiteral("Иван"));
+    {
+        db::Transaction tr(m_st->d());
+        TDMBuro::storePhoto(tr, TDMBuro::PhotoTab::Visitor, n, testpictures::photoJpeg(1000, 1000));
+        tr.commit();
+    }
+    auto w = window();
+    w->EF_Name->setText(QStringLiteral("Фотов"));
+    QCOMPARE(w->list().rowCount(), 1);
+    w->DBGridEh1->setCurrentIndex(w->list().index(0, w->list().columnOf(QStringLiteral("FIO"))));
+    w->NFill->trigger();
+    QVERIFY(w->FPhoto());
+    const QImage shown = w->ImageF->pixmap().toImage();
+    QVERIFY(!shown.isNull());
+    // the stored photo's flat colour, not the no-photo picture
+    const QColor c = shown.pixelColor(shown.rect().center());
+    QVERIFY2(qAbs(c.red() - 70) < 8 && qAbs(c.green() - 120) < 8 && qAbs(c.blue() - 170) < 8,
+             qPrintable(c.name()));
     w->reject();
 }
 

@@ -23,6 +23,7 @@
 #include "shared/launcher.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
+#include "tests/photo/smallread.h"
 #include "tests/support/commandtable.h"
 #include "tests/support/filtervalues.h"
 #include "visitors/TDMBuro.h"
@@ -35,6 +36,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -60,6 +62,7 @@ private slots:
     void search();
     void markLost();
     void editorFilledSavedAndReread();
+    void editorStoredPhotoShownAfterASmallRead();
     void editorHostileText_data();
     void editorHostileText();
     void editorTimesWithoutLeadingZero();
@@ -296,6 +299,30 @@ void TstGuestCardWindows::editorFilledSavedAndReread()
     QCOMPARE(value(*m_s->d, QStringLiteral("select DOORS from CLIDOORACCESS where CLI_N=2")).toByteArray(),
              QByteArray(1, '\x05') + QByteArray(63, '\0'));
     QCOMPARE(m_s->sent, QList<int>{2});
+}
+
+// The card's stored photo of 1000 x 1000 shows in the editor after the
+// chooser and the picture editor read a small one.
+void TstGuestCardWindows::editorStoredPhotoShownAfterASmallRead()
+{
+    QVERIFY(testpictures::readSmallPhotoInChooserAndEditor());
+    // The issued card holds a photo; the stored one made 1000 x 1000.
+    exec(*m_s->d, QStringLiteral("update PHOTOS set PHOTO=? where CLI_N=2"),
+         {testpictures::photoJpeg(1000, 1000)});
+    auto w = list();
+    QVERIFY(w);
+    w->moveTo(rowOf(*w, 2));
+    QImage shown;
+    w->execEdit = [&](TFEdGuest& e) {
+        shown = e.ImageF->pixmap().toImage();
+        return int(QDialog::Rejected);
+    };
+    w->NEditClick();
+    QVERIFY(!shown.isNull());
+    // the stored photo's flat colour
+    const QColor c = shown.pixelColor(shown.rect().center());
+    QVERIFY2(qAbs(c.red() - 70) < 8 && qAbs(c.green() - 120) < 8 && qAbs(c.blue() - 170) < 8,
+             qPrintable(c.name()));
 }
 
 void TstGuestCardWindows::editorHostileText_data()

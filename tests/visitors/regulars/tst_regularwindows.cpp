@@ -10,6 +10,7 @@
 #include "tests/support/filtervalues.h"
 
 #include "photo/pictops.h"
+#include "tests/photo/smallread.h"
 #include "tests/printing/officeprocesses.h"
 #include "visitors/regulars/TFFiltrGuest.h"
 #include "visitors/regulars/TFGuestCard.h"
@@ -44,6 +45,7 @@ private slots:
     void cardPlantLockedForBoundOperator();
     void cardDepartmentGivesPlantAndPeople();
     void cardPhotoIsFitted();
+    void storedPhotoShownAfterASmallRead();
     void cardSaveRefusesAndCapitalises();
     void cardDuplicateQuestion();
     void cardFailedUpdateKeepsInput();
@@ -222,6 +224,23 @@ void TstRegularWindows::cardPhotoIsFitted()
     again->setForm(fill(m_dm->database(), w->CodVis()));
     QCOMPARE(again->ImageF->geometry(), ResizeImage({400, 300}, again->Panel1->size()));
     QVERIFY(!again->FPhoto());
+}
+
+// A stored photo of 1000 x 1000 shows on the card after the chooser and
+// the picture editor read a small one.
+void TstRegularWindows::storedPhotoShownAfterASmallRead()
+{
+    QVERIFY(testpictures::readSmallPhotoInChooserAndEditor());
+    const int n = insertVisitor(QStringLiteral("Фотов"));
+    {
+        db::Transaction tr(m_dm->database());
+        TDMBuro::storePhoto(tr, TDMBuro::PhotoTab::Visitor, n, testpictures::photoJpeg(1000, 1000));
+        tr.commit();
+    }
+    auto w = card();
+    w->setForm(fill(m_dm->database(), n));
+    QCOMPARE(w->ImageF->pixmap().size(), QSize(1000, 1000));
+    QCOMPARE(w->ImageF->geometry(), ResizeImage({1000, 1000}, w->Panel1->size()));
 }
 
 void TstRegularWindows::cardSaveRefusesAndCapitalises()

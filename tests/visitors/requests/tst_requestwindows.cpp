@@ -11,6 +11,7 @@
 #include "shared/inifile.h"
 #include "shared/querymodel.h"
 #include "shared/timefield.h"
+#include "tests/photo/smallread.h"
 #include "tests/support/commandtable.h"
 #include "tests/support/filtervalues.h"
 #include "visitors/requests/TFFiltrReq.h"
@@ -51,6 +52,7 @@ private slots:
     void editorOrgOnTheCard();
     void editorSearchAndFill();
     void editorPhotoRemoved();
+    void storedPhotoShownAfterASmallRead();
     void editorSaveAfterDeletionElsewhere();
     void editorDecideAfterDeletionElsewhere_data();
     void editorDecideAfterDeletionElsewhere();
@@ -304,6 +306,29 @@ void TstRequestWindows::editorSearchAndFill()
     QVERIFY(w->EF_Name->text().isEmpty());
     QVERIFY(w->REPass->text().isEmpty());
     QCOMPARE(w->DE1->date(), QDate(2024, 6, 7));
+}
+
+// A stored photo of 1000 x 1000 shows in the editor, not the no-photo
+// picture, after the chooser and the picture editor read a small one.
+void TstRequestWindows::storedPhotoShownAfterASmallRead()
+{
+    QVERIFY(testpictures::readSmallPhotoInChooserAndEditor());
+    const QByteArray stored = testpictures::photoJpeg(1000, 1000);
+    const int n = insertRequest(QStringLiteral("Фотов"));
+    {
+        db::Transaction tr(m_dm->database());
+        TDMBuro::storePhoto(tr, TDMBuro::PhotoTab::Request, n, stored);
+        tr.commit();
+    }
+    auto w = editor();
+    w->setForm(fill(m_dm->database(), Filling::Edit, n, m_defaults));
+    QCOMPARE(w->form().photo, stored);
+    const QImage shown = w->ImageF->pixmap().toImage();
+    QVERIFY(!shown.isNull());
+    // the stored photo's flat colour, not the no-photo picture
+    const QColor c = shown.pixelColor(shown.rect().center());
+    QVERIFY2(qAbs(c.red() - 70) < 8 && qAbs(c.green() - 120) < 8 && qAbs(c.blue() - 170) < 8,
+             qPrintable(c.name()));
 }
 
 void TstRequestWindows::editorPhotoRemoved()
