@@ -10,6 +10,7 @@
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/personname.h"
 #include "shared/termination.h"
 
 #include <QDir>
@@ -212,7 +213,7 @@ void rollbackQuietly(db::Transaction& tr)
 
 QString names(const FormRow& r)
 {
-    return r.F_NAME + QLatin1Char(' ') + r.S_NAME + QLatin1Char(' ') + r.M_NAME;
+    return personname::full(r.F_NAME, r.S_NAME, r.M_NAME);
 }
 
 constexpr int InsertBatch = 16;
