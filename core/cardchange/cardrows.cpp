@@ -380,17 +380,21 @@ void markGuestLost(db::Transaction& tr, int cliN)
 void writeGuestEditorRow(db::Transaction& tr, const GuestEditorRow& r)
 {
     // The operator's texts under the text rule; an empty one stays empty.
-    const auto text = [](const QString& caption, const QString& value) {
-        const QVariant v = fieldtext::column(caption, value, len::Name);
-        return v.isNull() ? QVariant(QStringLiteral("")) : v;
+    // A text left as loaded goes back as read.
+    const auto text = [&](const QString& caption, const char* name, const QString& value) {
+        QVariant v = fieldtext::column(caption, value, len::Name);
+        if (v.isNull())
+            v = QStringLiteral("");
+        return fieldtext::keptOr(r.kept, QLatin1String(name), v);
     };
-    const QVariant fName = text(QStringLiteral("Фамилия"), r.fName);
-    const QVariant sName = text(QStringLiteral("Имя"), r.sName);
-    const QVariant mName = text(QStringLiteral("Отчество"), r.mName);
-    const QVariant depar = text(QStringLiteral("Откуда"), r.depar);
+    const QVariant fName = text(QStringLiteral("Фамилия"), "F_NAME", r.fName);
+    const QVariant sName = text(QStringLiteral("Имя"), "S_NAME", r.sName);
+    const QVariant mName = text(QStringLiteral("Отчество"), "M_NAME", r.mName);
+    const QVariant depar = text(QStringLiteral("Откуда"), "DEPAR", r.depar);
+    const QVariant number = fieldtext::keptOr(r.kept, QStringLiteral("NUMBER_"), r.number.left(len::Number));
     db::Query q(tr, QString::fromUtf8(sql::QGuestEditorRow));
-    q.exec({fName, sName, mName, r.number.left(len::Number), depar, r.cliKind, r.level,
-            r.typeName.left(len::Name), r.firmId, r.cliN});
+    q.exec({fName, sName, mName, number, depar, r.cliKind, r.level, r.typeName.left(len::Name), r.firmId,
+            r.cliN});
 }
 
 void setPassNumber(db::Transaction& tr, int cliN, const QString& passNumber, bool asNumber)

@@ -327,6 +327,7 @@ struct GuestEditorRow {
     int level = 1;
     QString typeName; // OFF_KD
     int firmId = 0;
+    fieldtext::Kept kept; // by CLITAB column: the texts left as loaded, written back as read
 };
 void writeGuestEditorRow(db::Transaction& tr, const GuestEditorRow& row);
 // The pass number of card cliN (CELLPOSITION): the one writer of it alone.

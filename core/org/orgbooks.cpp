@@ -33,9 +33,13 @@ QList<Row> readRows(db::Transaction& tr, Book book)
     while (q.next()) {
         Row r;
         r.key = q.value(0).toInt();
-        r.name = q.value(1).toString();
-        r.fullName = q.value(2).toString();
-        r.cypher = q.value(3).toString();
+        // The texts as the grid shows them; the stored ones kept beside.
+        r.name = fieldtext::shownInField(q.value(1).toString());
+        r.fullName = fieldtext::shownInField(q.value(2).toString());
+        r.cypher = fieldtext::shownInField(q.value(3).toString());
+        r.stored = {{QStringLiteral("NAME"), q.value(1)},
+                    {QStringLiteral("FULL_NAME"), q.value(2)},
+                    {QStringLiteral("CYPHER"), q.value(3)}};
         r.dateStart = q.value(4).toDateTime().date();
         r.dateEnd = q.value(5).toDateTime().date();
         if (!q.isNull(6))
@@ -89,8 +93,11 @@ QString moveMessage(const QString& name)
 bool updateRow(db::Transaction& tr, Book book, const Row& row, std::optional<int> oldPlant)
 {
     db::Query q(tr, QString::fromUtf8(isDep(book) ? sql::UpdDep : sql::UpdJob));
-    q.exec({row.fullName, row.name, row.cypher, dateValue(row.dateStart), dateValue(row.dateEnd),
-            plantValue(row.plantId), row.key});
+    const auto text = [&](const char* column, const QString& typed) {
+        return fieldtext::keptOr(row.stored, QLatin1String(column), typed);
+    };
+    q.exec({text("FULL_NAME", row.fullName), text("NAME", row.name), text("CYPHER", row.cypher),
+            dateValue(row.dateStart), dateValue(row.dateEnd), plantValue(row.plantId), row.key});
     if (!isDep(book) || !moves(oldPlant, row.plantId))
         return false;
     db::Query pers(tr, QString::fromUtf8(sql::QUpdPers));

@@ -6,6 +6,7 @@
 // copy of a name into the issued cards, and find by name or code.
 
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 
 #include <QDate>
 #include <QList>
@@ -28,6 +29,7 @@ struct Row {
     QDate dateStart;
     QDate dateEnd;
     std::optional<int> plantId;
+    fieldtext::Kept stored; // NAME, FULL_NAME, CYPHER as read; one left so goes back as read
 };
 
 // The book's statements; "?" in the order the comment names.

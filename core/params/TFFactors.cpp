@@ -290,6 +290,7 @@ factors::Params TFFactors::state() const
                                          : QString();
     p.manual = ChManual->isChecked();
     p.test = ChTest->isChecked();
+    p.kept = m_loaded.kept();
     return p;
 }
 
@@ -308,6 +309,15 @@ void TFFactors::showState(const factors::Params& p)
     EhttpR->setText(p.httpR);
     ENet->setText(p.net);
     ENetR->setText(p.netR);
+    m_loaded.clear();
+    m_loaded.remember(EGuest, QStringLiteral("NAMEGUEST"), p.stored.value(QStringLiteral("NAMEGUEST")));
+    if (p.doUpdate == factors::FromHttp || p.doUpdate == factors::FromFolder) {
+        const bool http = p.doUpdate == factors::FromHttp;
+        m_loaded.remember(http ? Ehttp : ENet, QStringLiteral("NEWVERSIONPASS"),
+                          p.stored.value(QStringLiteral("NEWVERSIONPASS")));
+        m_loaded.remember(http ? EhttpR : ENetR, QStringLiteral("NEWREQUESTPASS"),
+                          p.stored.value(QStringLiteral("NEWREQUESTPASS")));
+    }
     (p.doUpdate == factors::FromHttp     ? RGRenew1
      : p.doUpdate == factors::FromFolder ? RGRenew2
                                          : RGRenew0)

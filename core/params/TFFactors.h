@@ -6,6 +6,7 @@
 // typed; the grids commit each row as it is posted.
 
 #include "core/params/factors.h"
+#include "shared/lineinput.h"
 
 #include <QDialog>
 
@@ -113,6 +114,7 @@ private:
     TOperatorSession& m_session;
     IniFile& m_ini;
     IMessages& m_messages;
+    lineinput::LoadedTexts m_loaded; // the texts as the window opened on them
     const IClock& m_clock;
     QList<QPair<int, QString>> m_guestTypes; // QGTp
     bool m_filling = false;

@@ -87,6 +87,7 @@ Params read(db::Database& database, const TOperatorSession& session, const IniFi
                 p.guestStart = start.toString(QStringLiteral("hh:mm"));
             if (end.isValid())
                 p.guestEnd = end.toString(QStringLiteral("hh:mm"));
+            p.stored.insert(QStringLiteral("NAMEGUEST"), q.value(QStringLiteral("NAMEGUEST")));
             const QString name = q.value(QStringLiteral("NAMEGUEST")).toString();
             if (!name.isEmpty())
                 p.nameGuest = name;
@@ -108,6 +109,8 @@ Params read(db::Database& database, const TOperatorSession& session, const IniFi
             const QString update = q.value(QStringLiteral("DOUPDATE")).toString().trimmed();
             const QString version = q.value(QStringLiteral("NEWVERSIONPASS")).toString();
             const QString request = q.value(QStringLiteral("NEWREQUESTPASS")).toString();
+            p.stored.insert(QStringLiteral("NEWVERSIONPASS"), q.value(QStringLiteral("NEWVERSIONPASS")));
+            p.stored.insert(QStringLiteral("NEWREQUESTPASS"), q.value(QStringLiteral("NEWREQUESTPASS")));
             if (update == QLatin1String("1")) {
                 p.doUpdate = FromHttp;
                 p.http = version;
@@ -177,9 +180,12 @@ void save(db::Database& database, TOperatorSession& session, IniFile& ini, const
         cleared.netR.clear();
     }
     const QDate today = clock.now().date();
-    const QVariantList values{textOrNull(p.nameGuest),
-                              textOrNull(version),
-                              textOrNull(request),
+    const auto text = [&](const char* column, const QString& typed) {
+        return fieldtext::keptOr(p.kept, QLatin1String(column), textOrNull(typed));
+    };
+    const QVariantList values{text("NAMEGUEST", p.nameGuest),
+                              text("NEWVERSIONPASS", version),
+                              text("NEWREQUESTPASS", request),
                               QString::number(p.doUpdate),
                               p.cliGuest ? QVariant(QStringLiteral("1")) : QVariant(),
                               flag(p.fullDep),

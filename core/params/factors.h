@@ -7,6 +7,8 @@
 // sets the login context only when both succeeded: a failed save leaves
 // the database, the file and the context as they were.
 
+#include "shared/fieldtext.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -68,6 +70,9 @@ struct Params {
     QString service; // "WIA", "TWAIN", "DShow" or empty: none chosen
     bool manual = false;
     bool test = false;
+    // NAMEGUEST, NEWVERSIONPASS, NEWREQUESTPASS: as read (stored), the ones
+    // left as loaded (kept, written back as read).
+    fieldtext::Kept stored, kept;
 };
 
 // Opening: OperFactors, the session's levels and photo device, [Params].

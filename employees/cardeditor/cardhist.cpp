@@ -5,6 +5,7 @@
 #include "core/data/session.h"
 #include "core/journal/histuser.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/messages.h"
 #include "shared/walltime.h"
 
@@ -189,6 +190,14 @@ bool post(db::Database& database, const TOperatorSession& session, IMessages& me
     Period r = row;
     if (r.dateEnd.isValid() && r.fioOperEnd.isEmpty())
         r.fioOperEnd = session.OperNick;
+    // The operators' names as typed into the grid, under the text rule.
+    if (const QString refused =
+            fieldtext::check({{QStringLiteral("Выполнил оператор"), &r.fioOper, cardrows::len::OperFio},
+                              {QStringLiteral("Завершил оператор"), &r.fioOperEnd, cardrows::len::OperFio}});
+        !refused.isEmpty()) {
+        messages.error(refused);
+        return false;
+    }
     db::Transaction tr(database);
     if (r.histId == 0) {
         r.histId = cardrows::insertPeriod(tr, {.userId = r.userId,

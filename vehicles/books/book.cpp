@@ -35,7 +35,8 @@ QVariantList bound(const Table& t, const Row& row)
             const QString title = QString(c.title).replace(u'\n', u' ');
             if (c.required && text.trimmed().isEmpty())
                 throw Refusal(emptyText(title));
-            out << fieldtext::column(title, text, c.width);
+            out << fieldtext::keptOr(row.stored, QLatin1String(c.field),
+                                     fieldtext::column(title, text, c.width));
             break;
         }
         case Kind::Key:
@@ -93,8 +94,12 @@ QList<Row> read(db::Database& database, const Table& t, const QString& where, co
         while (q.next()) {
             Row r;
             r.code = q.value(0).toInt();
-            for (int i = 0; i < t.columns.size(); ++i)
-                r.values << readValue(t.columns[i], q.value(i + 1));
+            for (int i = 0; i < t.columns.size(); ++i) {
+                const Column& c = t.columns[i];
+                r.values << readValue(c, q.value(i + 1));
+                if (c.kind == Kind::Text)
+                    r.stored.insert(QLatin1String(c.field), q.value(i + 1));
+            }
             out << r;
         }
     }

@@ -6,6 +6,8 @@
 // order in the delete's transaction). Table and column names are the
 // program's constants; every value is bound.
 
+#include "shared/fieldtext.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -54,7 +56,8 @@ struct Table {
 
 struct Row {
     int code = 0;
-    QVariantList values; // one per column
+    QVariantList values;    // one per column
+    fieldtext::Kept stored; // the text columns as read, by field: one left so goes back as read
 };
 
 // The rows in the book's order; `where` (a condition with "?" placeholders)

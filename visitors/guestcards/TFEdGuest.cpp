@@ -228,12 +228,17 @@ void TFEdGuest::setCard(const guestcards::ListCard& card)
     CliN = card.shown.cliN;
     CDec = card.code;
     ComboTp->setCurrentIndex(card.cliKind ? ComboTp->findData(*card.cliKind) : -1);
-    ENumPr->setText(card.number);
     SpinLevel->setValue(card.level);
-    EF_Name->setText(card.fName);
-    ES_Name->setText(card.sName);
-    EM_Name->setText(card.mName);
-    ComboOrg->setEditText(card.depar);
+    m_loaded.clear();
+    const auto load = [&](QWidget* field, const char* column, const QString& text) {
+        const QString name = QLatin1String(column);
+        m_loaded.load(field, name, card.stored.contains(name) ? card.stored.value(name) : QVariant(text));
+    };
+    load(ENumPr, "NUMBER_", card.number);
+    load(EF_Name, "F_NAME", card.fName);
+    load(ES_Name, "S_NAME", card.sName);
+    load(EM_Name, "M_NAME", card.mName);
+    load(ComboOrg, "DEPAR", card.depar);
     ComboPlant->setCurrentIndex(-1);
     for (int i = 0; i < m_plants.size(); ++i)
         if (card.firmId != 0 && m_plants[i].firmId == card.firmId) {
@@ -285,6 +290,7 @@ void TFEdGuest::BBSaveClick()
     in.mName = EM_Name->text();
     in.number = ENumPr->text();
     in.depar = ComboOrg->currentText();
+    in.kept = m_loaded.kept();
     if (ComboTp->currentIndex() >= 0) {
         in.cliKind = ComboTp->currentData().toInt();
         in.typeName = ComboTp->currentText();

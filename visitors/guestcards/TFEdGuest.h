@@ -5,6 +5,7 @@
 // guestcards.h saves, changes the number, reads the passages and withdraws.
 
 #include "core/cardchange/carddesk.h"
+#include "shared/lineinput.h"
 #include "visitors/guestcards/guestcards.h"
 
 #include <QDialog>
@@ -95,6 +96,7 @@ private:
     void updateCommands();
     void showPhoto(const QByteArray& jpeg);
     guestcards::ListCard m_card;
+    lineinput::LoadedTexts m_loaded; // the card's texts as the edit opened on them
     CardDesk m_desk;
     QList<guestcards::Plant> m_plants;
     QByteArray m_photo;

@@ -191,6 +191,11 @@ ListCard listCard(db::Transaction& tr, const QVariantList& row)
     c.sName = row.value(cSName).toString();
     c.mName = row.value(cMName).toString();
     c.depar = row.value(cDepar).toString();
+    c.stored = {{QStringLiteral("F_NAME"), row.value(cFName)},
+                {QStringLiteral("S_NAME"), row.value(cSName)},
+                {QStringLiteral("M_NAME"), row.value(cMName)},
+                {QStringLiteral("DEPAR"), row.value(cDepar)},
+                {QStringLiteral("NUMBER_"), row.value(cNumber)}};
     return c;
 }
 
@@ -295,6 +300,7 @@ SaveResult save(CardDesk& desk, const SaveInput& in)
     row.cliKind = *in.cliKind;
     row.level = in.level;
     row.typeName = in.typeName;
+    row.kept = in.kept;
     r.outcome = cards::runChange(
         desk, [](const QString& text) { return QStringLiteral("Запись не выполнена! Ошибка:\n") + text; },
         [&](CardChange& change) {

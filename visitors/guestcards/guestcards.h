@@ -17,6 +17,7 @@
 #include "core/cardchange/cardchange.h"
 #include "core/cardchange/carddesk.h"
 #include "core/cardchange/doormask.h"
+#include "shared/fieldtext.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -139,6 +140,7 @@ struct ListCard {
     QString number;
     int level = 0;
     QString fName, sName, mName, depar;
+    fieldtext::Kept stored; // F_NAME, S_NAME, M_NAME, DEPAR, NUMBER_ as read
 };
 ListCard listCard(db::Transaction& tr, const QVariantList& row);
 
@@ -171,6 +173,7 @@ struct SaveInput {
     QString fName, sName, mName; // as typed
     QString number;
     QString depar;
+    fieldtext::Kept kept;       // the texts left as loaded
     std::optional<int> cliKind; // none: no type chosen
     QString typeName;
     std::optional<int> plantId; // none: the operator's own

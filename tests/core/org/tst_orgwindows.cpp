@@ -138,6 +138,8 @@ private slots:
     void jobChooser();
     void bookText_data();
     void bookText();
+    void bookUnchangedTextsKept_data();
+    void bookUnchangedTextsKept();
     void buttonsTakeTheirMenuItems();
     void bookCommandTable_data();
     void bookCommandTable();
@@ -555,6 +557,52 @@ void TstOrgWindows::bookText()
         names << r.name;
     const QString search = typed.contains(QChar(0x0306)) ? typed : fieldtext::singleLine(typed);
     QVERIFY(orgbooks::findFrom(names, search, 0) >= 0);
+}
+
+void TstOrgWindows::bookUnchangedTextsKept_data()
+{
+    QTest::addColumn<QVariant>("fullName");
+    QTest::addColumn<QVariant>("cypher");
+    QTest::addColumn<QString>("fullNameAfter"); // empty: as stored
+    const QVariant full(QStringLiteral("Гаражное хозяйство  "));
+    QTest::newRow("NULL code") << full << QVariant() << QString();
+    QTest::newRow("empty code") << full << QVariant(QStringLiteral("")) << QString();
+    QTest::newRow("code with blanks") << full << QVariant(QStringLiteral(" 07 ")) << QString();
+    // A line break a single-line cell cannot show: shown and saved as a blank.
+    QTest::newRow("CR LF in the full name") << QVariant(QStringLiteral("Гаражное\r\nхозяйство")) << QVariant()
+                                            << QStringLiteral("Гаражное хозяйство");
+}
+
+// A row whose date alone is edited keeps its texts as stored: NULL stays
+// NULL, '' stays '', blanks stay.
+void TstOrgWindows::bookUnchangedTextsKept()
+{
+    QFETCH(QVariant, fullName);
+    QFETCH(QVariant, cypher);
+    QFETCH(QString, fullNameAfter);
+    Fixture f;
+    f.exec(QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME, CYPHER, PLANT_ID) "
+                          "values (20, 'Гараж', ?, ?, 1)"),
+           {fullName, cypher});
+    const QString read = QStringLiteral("select NAME, FULL_NAME, CYPHER, iif(CYPHER is null, 'null', '') "
+                                        "from DEPARTMENT where CODE=20");
+    const auto stored = [&] {
+        db::Transaction tr(f.dm.database(), db::Transaction::ReadOnly);
+        return db::selectAll(tr, read);
+    };
+    QList<QVariantList> before = stored();
+    if (!fullNameAfter.isEmpty())
+        before[0][1] = fullNameAfter;
+    TFSprDep book(f.dm, f.messages);
+    book.show();
+    const int r = book.Grid->findItems(QStringLiteral("Гараж"), Qt::MatchExactly).first()->row();
+    book.setCurrent(r);
+    book.Grid->item(r, TFSprBook::ColDateStart)->setText(QStringLiteral("01.02.2024"));
+    QVERIFY(book.editing());
+    QVERIFY2(book.post(), qPrintable(f.messages.last()));
+    QCOMPARE(f.scalar(QStringLiteral("select DATE_START from DEPARTMENT where CODE=20")).toDate(),
+             QDate(2024, 2, 1));
+    QCOMPARE(stored(), before);
 }
 
 void TstOrgWindows::buttonsTakeTheirMenuItems()

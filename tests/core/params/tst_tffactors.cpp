@@ -53,6 +53,8 @@ private slots:
     void failingSaveChangesNothing();
     void unwritableFileChangesNothing();
     void openingShowsStoredValues();
+    void unchangedSaveKeepsTheTexts_data();
+    void unchangedSaveKeepsTheTexts();
     void guestLevels();
     void typedGuestLevelSavedOrAsked_data();
     void typedGuestLevelSavedOrAsked();
@@ -347,6 +349,42 @@ void TstTFFactors::openingShowsStoredValues()
     QVERIFY(w->ChTest->isChecked());
     QVERIFY(!w->ChManual->isChecked());
     QCOMPARE(w->Combo32->currentText(), QStringLiteral("256"));
+}
+
+void TstTFFactors::unchangedSaveKeepsTheTexts_data()
+{
+    QTest::addColumn<QString>("doUpdate");
+    QTest::addColumn<QVariant>("version");
+    QTest::addColumn<QVariant>("request");
+    const QVariant null;
+    const QVariant empty(QStringLiteral(""));
+    QTest::newRow("HTTP, empty and NULL") << "1" << empty << null;
+    QTest::newRow("folder, NULL and empty") << "2" << null << empty;
+    QTest::newRow("folder, paths") << "2" << QVariant(QStringLiteral("\\\\srv\\upd\\Арвелит.rar"))
+                                   << QVariant(QStringLiteral("\\\\srv\\upd\\Сервила.rar"));
+}
+
+// Opened and saved unchanged: the stored texts stay byte for byte (NULL
+// stays NULL, '' stays '').
+void TstTFFactors::unchangedSaveKeepsTheTexts()
+{
+    QFETCH(QString, doUpdate);
+    QFETCH(QVariant, version);
+    QFETCH(QVariant, request);
+    m_db->execute(QStringLiteral("update OperFactors set NameGuest='Гостевая', DoUpdate=?, NewVersionPass=?, "
+                                 "NewRequestPass=?"),
+                  {doUpdate, version, request});
+    const QString read = QStringLiteral("select NameGuest, DoUpdate, NewVersionPass, NewRequestPass, "
+                                        "iif(NewVersionPass is null, 'null', ''), "
+                                        "iif(NewRequestPass is null, 'null', '') from OperFactors");
+    const auto stored = [&] {
+        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+        return db::selectAll(tr, read);
+    };
+    const QList<QVariantList> before = stored();
+    auto w = window();
+    QVERIFY2(w->BBSaveClick(), qPrintable(m_messages.last()));
+    QCOMPARE(stored(), before);
 }
 
 void TstTFFactors::guestLevels()

@@ -5,6 +5,7 @@
 #include "cardopsfixture.h"
 #include "support/cardinvariants.h"
 #include "support/secondpath.h"
+#include "support/textcases.h"
 
 #include "cards/TFNewNumP.h"
 #include "employees/cardeditor/TFViewHist.h"
@@ -51,6 +52,8 @@ private slots:
     void refusedEditLeavesTheRowAsStored();
     void editsKeepWhatIsStored_data();
     void editsKeepWhatIsStored();
+    void typedTextsUnderTheTextRule_data();
+    void typedTextsUnderTheTextRule();
     void onlyTheSuperadminAddsAndDeletes();
     void otherOperatorsOnlyRead();
     void gridKeysRunTheirCommandsOnlyWhileOn_data();
@@ -281,6 +284,65 @@ void TstCardHist::editsKeepWhatIsStored()
              open ? 1 : 0);
     if (how == QLatin1String("closed elsewhere"))
         QCOMPARE(w.GridHist->item(1, 6)->text(), QStringLiteral("02.02.2024 00:00"));
+}
+
+void TstCardHist::typedTextsUnderTheTextRule_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("added");
+    testsupport::addHostileColumns();
+    for (const bool added : {false, true}) {
+        const QString how = added ? QStringLiteral("added, ") : QStringLiteral("edited, ");
+        testsupport::addHostileRows(how + QStringLiteral("opened by: "), QStringLiteral("Выполнил оператор"),
+                                    70, false, 8, added);
+        testsupport::addHostileRows(how + QStringLiteral("closed by: "), QStringLiteral("Завершил оператор"),
+                                    70, false, 9, added);
+    }
+}
+
+// The operators' names typed into the grid are refused naming their column,
+// nothing written, or stored exactly; never cut.
+void TstCardHist::typedTextsUnderTheTextRule()
+{
+    QFETCH(int, column);
+    QFETCH(bool, added);
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    const TOperatorSession s = adminSession();
+    ScriptedMessages messages;
+    TFViewHist w(*m_other, s, messages);
+    w.UID = 1;
+    w.openLists();
+    const QString all = QStringLiteral("select HIST_ID, USER_ID, CLI_N, DATE_START, DATE_END, CARD_STS, "
+                                       "REASON, CELLPOSITION, FIO_OPER, FIO_OPER_END from HIST_PCARD "
+                                       "order by HIST_ID");
+    const QList<QVariantList> before = rows(*m_other, all);
+    int row = 1;
+    if (added) {
+        pressInGrid(w, Qt::Key_Insert);
+        row = w.GridHist->currentRow();
+        w.GridHist->item(row, 0)->setText(QStringLiteral("10"));
+        w.GridHist->item(row, 4)->setText(QStringLiteral("выдан"));
+        w.GridHist->item(row, 5)->setText(QStringLiteral("06.02.2024 08:00"));
+        w.GridHist->item(row, 6)->setText(QStringLiteral("07.02.2024 08:00"));
+    }
+    w.GridHist->setCurrentCell(row, column);
+    w.GridHist->item(row, column)->setText(typed);
+    w.NavPost->click();
+    if (!refused.isEmpty()) {
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.last().startsWith(refused), qPrintable(messages.last()));
+        QCOMPARE(rows(*m_other, all), before);
+        return;
+    }
+    QCOMPARE(messages.texts(), QStringList());
+    const char* field = column == 8 ? "FIO_OPER" : "FIO_OPER_END";
+    const QString where =
+        added ? QStringLiteral("DATE_START='06.02.2024 08:00'") : QStringLiteral("CLI_N=10");
+    QCOMPARE(
+        rows(*m_other, QStringLiteral("select %1 from HIST_PCARD where %2 and DATE_END is %3null")
+                           .arg(QLatin1String(field), where, added ? QStringLiteral("not ") : QString())),
+        (QList<QVariantList>{{typed}}));
 }
 
 void TstCardHist::onlyTheSuperadminAddsAndDeletes()

@@ -47,6 +47,8 @@ private slots:
     void selectOnEmptyBooks_data();
     void selectOnEmptyBooks();
     void partnerPost();
+    void partnerUnchangedTextsKept_data();
+    void partnerUnchangedTextsKept();
     void goodsUnitsOfferedAfterPost();
     void vehicleBookRights_data();
     void vehicleBookRights();
@@ -137,6 +139,42 @@ void TstBookWindows::partnerPost()
     QCoreApplication::processEvents();
     w.EFind->setText(QStringLiteral("ооо \"р"));
     QCOMPARE(w.current(), 0);
+}
+
+void TstBookWindows::partnerUnchangedTextsKept_data()
+{
+    QTest::addColumn<QVariant>("address");
+    QTest::addColumn<QVariant>("code");
+    QTest::addColumn<QVariant>("phones");
+    const QVariant null;
+    const QVariant empty(QStringLiteral(""));
+    QTest::newRow("NULL") << null << null << null;
+    QTest::newRow("empty") << empty << empty << empty;
+    QTest::newRow("NULL, empty and blanks") << null << empty << QVariant(QStringLiteral(" 12-34  "));
+}
+
+// A row whose bank alone is typed keeps its other texts as stored: NULL
+// stays NULL, '' stays ''.
+void TstBookWindows::partnerUnchangedTextsKept()
+{
+    QFETCH(QVariant, address);
+    QFETCH(QVariant, code);
+    QFETCH(QVariant, phones);
+    db::Database& d = *m_db->d;
+    exec(d,
+         QStringLiteral("insert into PARTNERS_BOOK (CODE, NAME, FULL_NAME, ADDRESS, EDRPO, PHONES) "
+                        "values (1, 'Ромашка', 'ООО Ромашка', ?, ?, ?)"),
+         {address, code, phones});
+    const QString read = QStringLiteral("select NAME, FULL_NAME, ADDRESS, EDRPO, PHONES, "
+                                        "iif(ADDRESS is null, 'null', ''), iif(EDRPO is null, 'null', ''), "
+                                        "iif(PHONES is null, 'null', '') from PARTNERS_BOOK");
+    const QList<QVariantList> before = rows(d, read);
+    TFPartners w(d, m_messages, m_errors, nullptr);
+    w.setValue(0, "BANK", QStringLiteral("Банк"));
+    QVERIFY(w.editing());
+    QVERIFY2(w.post(), qPrintable(m_messages.texts().join(u'|')));
+    QCOMPARE(value(d, QStringLiteral("select BANK from PARTNERS_BOOK")).toString(), QStringLiteral("Банк"));
+    QCOMPARE(rows(d, read), before);
 }
 
 void TstBookWindows::goodsUnitsOfferedAfterPost()

@@ -66,6 +66,8 @@ private slots:
     void editorHostileText_data();
     void editorHostileText();
     void editorTimesWithoutLeadingZero();
+    void editorUnchangedSaveKeepsTheRow_data();
+    void editorUnchangedSaveKeepsTheRow();
     void numberButtonForSuperadminOnly_data();
     void numberButtonForSuperadminOnly();
     void editorWithdrawal();
@@ -388,6 +390,56 @@ void TstGuestCardWindows::editorHostileText()
     QVERIFY(!m_s->messages.texts().contains(QStringLiteral("Запись выполнена.")));
     QCOMPARE(footprint(d), before);
     QCOMPARE(m_s->sent, QList<int>{});
+}
+
+void TstGuestCardWindows::editorUnchangedSaveKeepsTheRow_data()
+{
+    QTest::addColumn<QVariant>("sName");
+    QTest::addColumn<QVariant>("mName");
+    QTest::addColumn<QVariant>("depar");
+    QTest::addColumn<QVariant>("number");
+    const QVariant null;
+    const QVariant empty(QStringLiteral(""));
+    QTest::newRow("NULL") << null << null << null << null;
+    QTest::newRow("empty") << empty << empty << empty << empty;
+    QTest::newRow("NULL and empty") << null << empty << null << empty;
+    QTest::newRow("texts") << QVariant(QStringLiteral("Денис")) << QVariant(QStringLiteral("Павлович"))
+                           << QVariant(QStringLiteral("Техсервис")) << QVariant(QStringLiteral("Г0002"));
+}
+
+// A card opened and saved unchanged keeps its texts byte for byte: NULL
+// stays NULL, '' stays ''.
+void TstGuestCardWindows::editorUnchangedSaveKeepsTheRow()
+{
+    QFETCH(QVariant, sName);
+    QFETCH(QVariant, mName);
+    QFETCH(QVariant, depar);
+    QFETCH(QVariant, number);
+    db::Database& d = *m_s->d;
+    exec(d, QStringLiteral("update CLITAB set S_NAME=?, M_NAME=?, DEPAR=?, NUMBER_=? where N=2"),
+         {sName, mName, depar, number});
+    const QString read = QStringLiteral("select F_NAME, S_NAME, M_NAME, DEPAR, NUMBER_, "
+                                        "iif(S_NAME is null, 'null', ''), iif(M_NAME is null, 'null', ''), "
+                                        "iif(DEPAR is null, 'null', ''), iif(NUMBER_ is null, 'null', '') "
+                                        "from CLITAB where N=2");
+    const auto stored = [&] {
+        db::Transaction tr(d, db::Transaction::ReadOnly);
+        return db::selectAll(tr, read);
+    };
+    const QList<QVariantList> before = stored();
+    auto w = list();
+    QVERIFY(w);
+    w->moveTo(rowOf(*w, 2));
+    bool checked = false;
+    w->execEdit = [&](TFEdGuest& e) {
+        checked = true;
+        e.BBSaveClick();
+        return int(QDialog::Rejected);
+    };
+    w->NEditClick();
+    QVERIFY(checked);
+    QCOMPARE(m_s->messages.last(), QStringLiteral("Запись выполнена."));
+    QCOMPARE(stored(), before);
 }
 
 // The validity and the passages' period take "9:30"; a period time that is
