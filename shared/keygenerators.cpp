@@ -31,6 +31,12 @@ const QList<KeyGenerator>& all()
         {{{"KPP", "CODE"}, {"SCHEME_KPP", "CODE"}}, "GEN_KPP", false, false},
         {{{"AUTO_BLACK_LIST", "CODE"}}, "GEN_AutoBlack", false, false},
         {{{"HIST_USER", "CODE"}}, "GEN_HIST_User", false, false},
+        {{{"CARDLOG", "CARDCODE", "CARDNUM = 'NoCard'"}}, "GEN_BP_NUM", false, false},
+        {{{"CARDLOG_AUTO", "NUMBER_", "CLI_N is null", true}}, "GEN_AUTO_BP_NUM", false, false},
+        {{{"CLITAB", "NUMBER_", "CLI_KIND in (select CLI_KIND from CLITYPES where INDICATION = '4')", true}},
+         "GEN_GuestCard",
+         false,
+         false},
     };
     return rows;
 }
@@ -76,10 +82,27 @@ qint64 raiseToKeys(db::Database& database, const KeyGenerator& row, qint64 past)
     for (const KeyColumn& key : row.keys) {
         if (&key != &row.keys.front() && !present(database, key))
             continue;
-        const QVariant m = db::scalar(database,
-                                      QStringLiteral("select max(%1) from %2 where %1 >= ?")
-                                          .arg(db::identifier(key.column), db::identifier(key.table)),
-                                      {from});
+        const QString column = db::identifier(key.column);
+        QString value = column;
+        QStringList where;
+        QVariantList params;
+        if (!key.where.isEmpty())
+            where << QLatin1Char('(') + key.where + QLatin1Char(')');
+        if (key.digits) {
+            // The cast sees only rows the condition let through; no index
+            // serves the text, so the whole kind is read.
+            value = QStringLiteral("cast(%1 as integer)").arg(column);
+            where << QStringLiteral("%1 similar to '[0-9]+'").arg(column)
+                  << QStringLiteral("char_length(trim(leading '0' from %1)) <= 9").arg(column);
+        } else {
+            where << QStringLiteral("%1 >= ?").arg(column);
+            params << from;
+        }
+        const QVariant m =
+            db::scalar(database,
+                       QStringLiteral("select max(%1) from %2 where %3")
+                           .arg(value, db::identifier(key.table), where.join(QStringLiteral(" and "))),
+                       params);
         if (!m.isNull())
             top = std::max(top, m.toLongLong());
     }

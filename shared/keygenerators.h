@@ -9,7 +9,12 @@
 // another connection and not yet committed is never numbered again.
 // GEN_DEPJOB numbers both PROFESSION and DEPARTMENT and goes past both;
 // GEN_AUTO numbers AUTO_BOOK and MODEL_BOOK, GEN_KPP KPP and SCHEME_KPP,
-// GEN_BPReq BP_REQUEST and the ACS's VISITORS.
+// GEN_BPReq BP_REQUEST and the ACS's VISITORS. The pass-number generators
+// number rows of their own kind in a column that also holds other numbers
+// (GEN_BP_NUM the paper passes of CARDLOG, GEN_AUTO_BP_NUM the paper
+// vehicle passes of CARDLOG_AUTO, GEN_GuestCard the guest cards of CLITAB);
+// their keys are those rows only, and a text column counts only its values
+// of digits alone.
 
 #include <QList>
 #include <QString>
@@ -25,6 +30,11 @@ namespace keygen
 struct KeyColumn {
     QString table;
     QString column;
+    // The rows that are keys (a condition on the table); empty: every row.
+    QString where = {};
+    // A text column: only values of digits alone (at most 9 past leading
+    // zeros) are keys; any other text is passed over.
+    bool digits = false;
 };
 
 // A generator and the key columns it numbers; acs: the ACS's own;
@@ -37,7 +47,7 @@ struct KeyGenerator {
 };
 
 // Every key generator: Wintrop's in the order it sets them, then the
-// vehicle, goods and journal ones.
+// vehicle, goods and journal ones, then the pass numbers.
 const QList<KeyGenerator>& all();
 
 // The rows of all() Wintrop sets, in its order.

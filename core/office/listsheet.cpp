@@ -2,6 +2,7 @@
 
 #include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
+#include "shared/termination.h"
 
 namespace listsheet
 {
@@ -64,6 +65,8 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
     const QString body = lay(*sh, title, headers, rows);
     if (finish)
         finish(*sh, body);
+    // Asked once more before the caller shows the workbook.
+    stopIfRequested();
     return wb;
 }
 

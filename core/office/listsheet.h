@@ -5,7 +5,7 @@
 // written in blocks (a stop request asked between them, core/office/officerun.h)
 // and bordered thin; the columns fitted. An empty list
 // keeps its title and headers. The exports make it in a new workbook, which
-// a stop request closes unfinished.
+// a stop request closes unfinished, the request asked once more at its end.
 
 #include <QDateTime>
 #include <QList>

@@ -103,6 +103,9 @@ std::unique_ptr<printing::Workbook> openAndFill(printing::ExcelTemplateReport& e
         std::unique_ptr<printing::Workbook> book = excel.Excel().open(path);
         const Unfinished unfinished(book.get());
         fill(*book);
+        // The fill's last steps ask no stop: asked once more before the
+        // caller saves or shows the workbook.
+        stopIfRequested();
         return book;
     } catch (const StopRequested&) {
         abandon(excel, nullptr);

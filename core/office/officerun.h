@@ -79,8 +79,9 @@ void failed(printing::ExcelTemplateReport& excel, const std::function<void()>& t
 // unsaved, then the held office released. Never throws.
 void abandon(printing::ExcelTemplateReport& excel, printing::Workbook* book) noexcept;
 
-// Opens path in the held office and fills it. A stop in fill abandons the
-// workbook and lets StopRequested go; other failures go as they came.
+// Opens path in the held office and fills it, the request asked once more
+// after the fill. A stop in fill or right after it abandons the workbook and
+// lets StopRequested go; other failures go as they came.
 std::unique_ptr<printing::Workbook> openAndFill(printing::ExcelTemplateReport& excel, const QString& path,
                                                 const std::function<void(printing::Workbook&)>& fill);
 

@@ -4,7 +4,9 @@
 // before the next one. The ending of a failed office: told once, released.
 
 #include "core/office/officerun.h"
+#include "core/office/templatereport.h"
 #include "printing/spreadsheet.h"
+#include "shared/messages.h"
 #include "shared/termination.h"
 #include "support/fakeoffice.h"
 
@@ -44,6 +46,7 @@ private slots:
     void stopBeforeTheNextBlock();
     void failedOfficeEnds_data();
     void failedOfficeEnds();
+    void stopAfterTheFill();
 };
 
 void TstOfficeRun::rowsInBlocks_data()
@@ -160,6 +163,32 @@ void TstOfficeRun::failedOfficeEnds()
         QCOMPARE(starter.log.starts, press);
         QCOMPARE(starter.log.releases.size(), press);
     }
+}
+
+// A stop requested in the fill's last step, which asks none after it (a
+// pattern row's deletion): the report is not shown, its workbook closed
+// unsaved and its office released.
+void TstOfficeRun::stopAfterTheFill()
+{
+    testsupport::FakeOfficeStarter starter;
+    printing::ExcelTemplateReport excel(starter);
+    ScriptedMessages messages;
+    bool stopped = false;
+    try {
+        templatereport::openAndFill(templatereport::Report{.templateName = "Template.xls"}, excel,
+                                    QStringLiteral("report.xls"), messages, [](printing::Workbook&) {
+                                        requestTermination();
+                                        return true;
+                                    });
+    } catch (const StopRequested&) {
+        stopped = true;
+    }
+    QVERIFY(stopped);
+    QCOMPARE(starter.log.opened, QStringList{"report.xls"});
+    QCOMPARE(starter.log.booksClosed, 1);
+    QVERIFY(!starter.log.visible);
+    QCOMPARE(starter.log.releases.size(), 1);
+    QVERIFY(!excel.IXLS());
 }
 
 QTEST_GUILESS_MAIN(TstOfficeRun)

@@ -6,6 +6,7 @@
 // and after the first-run tool's rebuild with their tables kept: the next
 // row the workstation adds goes in.
 
+#include "cards/freecards.h"
 #include "core/base/appexception.h"
 #include "core/cardchange/carddesk.h"
 #include "core/data/TDMOper.h"
@@ -37,9 +38,11 @@
 #include "vehicles/goods/freight.h"
 #include "vehicles/goods/goodsdoc.h"
 #include "visitors/TDMBuro.h"
+#include "visitors/desk/guestdesk.h"
 #include "yselde/logmovesupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace logmovetest;
@@ -260,6 +263,73 @@ void insertNext(db::Database& d, const QString& generator)
     }
 }
 
+// The highest key of the column: its rows of the kind, a text column's
+// values of digits alone.
+qint64 highestKey(db::Database& d, const keygen::KeyColumn& k)
+{
+    const QString where = k.where.isEmpty() ? QString() : QStringLiteral(" where ") + k.where;
+    db::Transaction tr(d, db::Transaction::ReadOnly);
+    tr.start();
+    qint64 top = 0;
+    static const QRegularExpression digits(QStringLiteral("^0*([0-9]{1,9})$"));
+    for (const QVariantList& row :
+         db::selectAll(tr, QStringLiteral("select %1 from %2%3").arg(k.column, k.table, where))) {
+        const QRegularExpressionMatch m = digits.match(row.value(0).toString());
+        if (!row.value(0).isNull() && m.hasMatch())
+            top = std::max(top, m.captured(1).toLongLong());
+    }
+    tr.commit();
+    return top;
+}
+
+// Old passes of the generator's kind numbered 1..3, rows of other kinds
+// with higher numbers in the same column, and texts that are no number.
+void seedPasses(db::Database& d, const QString& generator)
+{
+    if (generator == QLatin1String("GEN_BP_NUM")) {
+        const QString log = QStringLiteral("insert into CARDLOG (N, DT, CARDNUM, CARDCODE) values "
+                                           "(gen_id(G_CARDLOG_N, 1), '2020-01-01', ?, ?)");
+        for (int n = 1; n <= 3; ++n)
+            d.execute(log, {QStringLiteral("NoCard"), n});
+        d.execute(log, {QStringLiteral("0012"), 7005}); // a card's code
+    } else if (generator == QLatin1String("GEN_AUTO_BP_NUM")) {
+        const QString log =
+            QStringLiteral("insert into CARDLOG_AUTO (CODE, NUM, NUMBER_, CLI_N) values (?, 'А001АА', ?, ?)");
+        int code = 0;
+        for (const char* number : {"1", "2", "3", "б/н", "3-А", "99999999999", ""})
+            d.execute(log, {++code, QString::fromUtf8(number), QVariant()});
+        d.execute(log, {++code, QStringLiteral("500"), 3}); // a vehicle card's pass
+    } else {
+        d.execute(QStringLiteral(
+            "insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (4, 'Гость', '4')"));
+        const QString card = QStringLiteral(
+            "insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, CLI_KIND, LEVEL_KD) values (0, ?, ?, ?, "
+            "'Разовый пропуск', 4, 32)");
+        int code = 8000;
+        for (const char* number : {"0001", "0002", "0003", "Г0007", "12345678901234", "0000000000002"}) {
+            ++code;
+            d.execute(card, {code, QString::number(code, 16).toUpper().rightJustified(8, u'0'),
+                             QString::fromUtf8(number)});
+        }
+        d.execute(QStringLiteral("update CLITAB set NUMBER_ = '900' where N = 5")); // a staff number
+    }
+}
+
+// The next pass number as the workstation draws it.
+qint64 nextPassNumber(db::Database& d, const QString& generator)
+{
+    db::Transaction tr(d);
+    qint64 next = 0;
+    if (generator == QLatin1String("GEN_BP_NUM"))
+        next = db::scalar(tr, QString::fromUtf8(guestdesk::sql::QNPaper)).toLongLong();
+    else if (generator == QLatin1String("GEN_AUTO_BP_NUM"))
+        next = TDMAuto::QGenBPCar(tr);
+    else
+        next = db::scalar(tr, QString::fromUtf8(freecardsql::QGen)).toLongLong();
+    tr.commit();
+    return next;
+}
+
 } // namespace
 
 class TstGeneratorWriters : public QObject
@@ -271,6 +341,8 @@ private slots:
     void noGeneratorGoesBelowAKey();
     void vehicleAndJournalGenerators_data();
     void vehicleAndJournalGenerators();
+    void passNumberGenerators_data();
+    void passNumberGenerators();
 };
 
 void TstGeneratorWriters::noGeneratorGoesBelowAKey_data()
@@ -353,9 +425,7 @@ void TstGeneratorWriters::noGeneratorGoesBelowAKey()
             continue; // left behind on purpose; only a raise to keys moves it
         const qint64 value = d->genId(g.generator, 0);
         for (const keygen::KeyColumn& k : g.keys) {
-            const qint64 top =
-                db::scalar(*d, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(k.column, k.table))
-                    .toLongLong();
+            const qint64 top = highestKey(*d, k);
             QVERIFY2(value >= top, qPrintable(QStringLiteral("%1 %2 < %3.%4 %5")
                                                   .arg(g.generator)
                                                   .arg(value)
@@ -435,6 +505,44 @@ void TstGeneratorWriters::vehicleAndJournalGenerators()
         const qint64 top =
             db::scalar(*d, QStringLiteral("select max(%1) from %2").arg(t.column, t.table)).toLongLong();
         QVERIFY2(d->genId(generator, 0) >= top, qPrintable(t.table));
+    }
+}
+
+// The pass-number generators after the starts and after the first-run
+// tool's rebuild, which drops and creates them anew under the old passes
+// the ACS's tables keep (CARDLOG_AUTO kept by a view): the next number the
+// workstation draws follows the highest of the passes of its kind, other
+// rows of the column not counted; a text that is no number fails nothing.
+void TstGeneratorWriters::passNumberGenerators_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("generator");
+    for (const char* w : {"workstation's start", "first-run tool's start", "first-run tool's rebuild"})
+        for (const char* g : {"GEN_BP_NUM", "GEN_AUTO_BP_NUM", "GEN_GuestCard"})
+            QTest::addRow("%s, %s", w, g) << QString::fromLatin1(w) << QString::fromLatin1(g);
+}
+
+void TstGeneratorWriters::passNumberGenerators()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, generator);
+    testsupport::DbCopy copy;
+    QVERIFY(QFile::copy(made().path(), copy.path()));
+    auto d = copy.connect();
+
+    seedPasses(*d, generator);
+    try {
+        if (writer == QLatin1String("workstation's start")) {
+            workstationStart(copy.path());
+        } else if (writer == QLatin1String("first-run tool's start")) {
+            firstrun::raiseGenerators(*d);
+        } else {
+            d->execute(QStringLiteral("create view KEPT_AUTO as select CODE from CARDLOG_AUTO"));
+            firstrun::rebuildPassOfficeSchema(*d);
+        }
+        QCOMPARE(nextPassNumber(*d, generator), 4);
+    } catch (const db::Error& e) {
+        QFAIL(qPrintable(e.text()));
     }
 }
 
