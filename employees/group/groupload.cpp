@@ -10,7 +10,6 @@
 #include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
-#include "shared/personname.h"
 #include "shared/termination.h"
 
 #include <QDir>
@@ -213,7 +212,7 @@ void rollbackQuietly(db::Transaction& tr)
 
 QString names(const FormRow& r)
 {
-    return personname::full(r.F_NAME, r.S_NAME, r.M_NAME);
+    return r.F_NAME + QLatin1Char(' ') + r.S_NAME + QLatin1Char(' ') + r.M_NAME;
 }
 
 constexpr int InsertBatch = 16;

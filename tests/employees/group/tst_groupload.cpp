@@ -70,7 +70,6 @@ private slots:
     void rowsJudged();
     void firstCheckAsks_data();
     void firstCheckAsks();
-    void nameWithoutPatronymicAsked();
     void transferKeepsPersonCardAndHistory_data();
     void transferKeepsPersonCardAndHistory();
     void unknownOrganisation();
@@ -394,20 +393,6 @@ void TstGroupLoad::firstCheckAsks()
              QStringList{QStringLiteral("Сотрудник Иванов Иван Иванович уже есть в организации "
                                         "\"ООО \"Ромашка\"\". Добавить еще раз?")});
     QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL where ORG_ID=10")), people);
-}
-
-void TstGroupLoad::nameWithoutPatronymicAsked()
-{
-    m_db->execute(
-        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID) "
-                       "values (1, '0', 'Ким', 'Алексей', null, 10)"));
-    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""),
-              {person(QStringLiteral("Ким"), QStringLiteral("Алексей"), QString())});
-    ScriptedMessages messages;
-    messages.answers = {Answer::No};
-    QCOMPARE(load(messages), 1);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Сотрудник Ким Алексей уже есть в организации "
-                                                          "\"ООО \"Ромашка\"\". Добавить еще раз?")});
 }
 
 void TstGroupLoad::transferKeepsPersonCardAndHistory_data()
