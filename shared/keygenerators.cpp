@@ -2,6 +2,8 @@
 
 #include "shared/db.h"
 
+#include <QThread>
+
 namespace keygen
 {
 
@@ -114,6 +116,68 @@ void raiseBelowKeys(db::Database& database, bool acs)
     for (const KeyGenerator& row : all())
         if ((acs || !row.acs) && inSchema(database, row))
             raiseToKeys(database, row, 0);
+    raisePassCounters(database);
+}
+
+namespace
+{
+
+// Per user type, the highest counter of a stored pass number: the number
+// past the type's prefix, digits alone (the cast sees only those rows).
+QString highestPassNumbersSql(bool withPeople)
+{
+    const QString kind = QStringLiteral("select x.CLI_KIND as K, substring(x.CELLPOSITION from "
+                                        "char_length(trim(coalesce(t.PREFCARD, ''))) + 1) "
+                                        "as T from %1 x join CLITYPES t on t.CLI_KIND = x.CLI_KIND "
+                                        "where x.CELLPOSITION starting with trim(coalesce(t.PREFCARD, ''))");
+    QString rows = kind.arg(QStringLiteral("CLITAB"));
+    if (withPeople)
+        rows += QStringLiteral(" union all ") + kind.arg(QStringLiteral("PERSONNEL"));
+    return QStringLiteral("select K, max(cast(T as integer)) from (%1) where T similar to '[0-9]+' and "
+                          "char_length(trim(leading '0' from T)) <= 9 group by K")
+        .arg(rows);
+}
+
+} // namespace
+
+void raisePassCounters(db::Database& database)
+{
+    if (!database.relationExists(QStringLiteral("GEN_NUMCARD")) ||
+        !database.fieldExists(QStringLiteral("CLITYPES"), QStringLiteral("PREFCARD")) ||
+        !database.fieldExists(QStringLiteral("CLITAB"), QStringLiteral("CELLPOSITION")))
+        return;
+    const bool withPeople = database.fieldExists(QStringLiteral("PERSONNEL"), QStringLiteral("CELLPOSITION"));
+    QList<std::pair<int, int>> highest;
+    {
+        db::Transaction tr(database, db::Transaction::ReadOnly);
+        db::Query q(tr, highestPassNumbersSql(withPeople));
+        q.exec();
+        while (q.next())
+            highest.append({q.value(0).toInt(), q.value(1).toInt()});
+        tr.commit();
+    }
+    // A workstation drawing a number holds the row for a moment: wait for
+    // its short transaction, then raise past what it drew.
+    for (const auto& [kind, top] : highest) {
+        for (int busy = 0;; ++busy) {
+            try {
+                db::Transaction tr(database);
+                db::Query q(tr, QStringLiteral("update GEN_NUMCARD set LASTNUM = ? where CLI_KIND = ? and "
+                                               "LASTNUM < ?"));
+                q.exec({top, kind, top});
+                q.setSql(QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) select ?, ? from "
+                                        "rdb$database where not exists (select 1 from GEN_NUMCARD where "
+                                        "CLI_KIND = ?)"));
+                q.exec({kind, top, kind});
+                tr.commit();
+                break;
+            } catch (const db::Error& e) {
+                if (!(e.isLockConflict() || e.isUnique()) || busy >= 500)
+                    throw;
+                QThread::msleep(2);
+            }
+        }
+    }
 }
 
 } // namespace keygen

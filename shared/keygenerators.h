@@ -14,7 +14,8 @@
 // (GEN_BP_NUM the paper passes of CARDLOG, GEN_AUTO_BP_NUM the paper
 // vehicle passes of CARDLOG_AUTO, GEN_GuestCard the guest cards of CLITAB);
 // their keys are those rows only, and a text column counts only its values
-// of digits alone.
+// of digits alone. The pass-number counters per user type live in a table
+// (GEN_NUMCARD) and rise with the generators.
 
 #include <QList>
 #include <QString>
@@ -67,5 +68,12 @@ qint64 raiseToKeys(db::Database& database, const KeyGenerator& row, qint64 past)
 // its keys raised to the highest key; a table, column or generator the
 // database lacks is passed over. Throws db::Error.
 void raiseBelowKeys(db::Database& database, bool acs = false);
+
+// The pass-number counters (GEN_NUMCARD: the last number drawn per user
+// type) raised to the highest number stored on a card or a person of the
+// type: its prefix followed by digits alone (at most 9 past leading zeros);
+// a type without a counter row gets one. Only raises; nothing happens
+// without the tables. Throws db::Error.
+void raisePassCounters(db::Database& database);
 
 } // namespace keygen

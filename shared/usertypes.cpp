@@ -2,6 +2,7 @@
 
 #include "shared/db.h"
 #include "shared/fieldtext.h"
+#include "shared/keygenerators.h"
 #include "shared/refusal.h"
 
 namespace usertypes
@@ -125,6 +126,8 @@ void update(db::Database& database, UserType type)
     database.execute(
         QStringLiteral("update CLITYPES set KIND_OPIS = ?, INDICATION = ?, PREFCARD = ? where CLI_KIND = ?"),
         {textOrNull(type.name), textOrNull(type.indication), textOrNull(type.prefix), type.cliKind});
+    // A prefix set anew counts the numbers its cards already carry.
+    keygen::raisePassCounters(database);
 }
 
 QString inUseText()

@@ -24,6 +24,7 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "shared/settings.h"
+#include "shared/usertypes.h"
 #include "support/dbcopy.h"
 #include "support/testdb.h"
 #include "support/workstationstart.h"
@@ -299,6 +300,24 @@ void seedPasses(db::Database& d, const QString& generator)
         for (const char* number : {"1", "2", "3", "б/н", "3-А", "99999999999", ""})
             d.execute(log, {++code, QString::fromUtf8(number), QVariant()});
         d.execute(log, {++code, QStringLiteral("500"), 3}); // a vehicle card's pass
+    } else if (generator == QLatin1String("GEN_NUMCARD")) {
+        // Staff numbers under the prefix "С" (the highest on a card, a
+        // lower one on a person), a guest type's number past a counter
+        // already higher, texts that are no counter.
+        d.execute(QStringLiteral("update CLITYPES set PREFCARD = 'С' where CLI_KIND = 1"));
+        d.execute(QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values "
+                                 "(4, 'Гость', '4', 'Г')"));
+        int n = 1;
+        for (const char* number : {"С0001", "С0003", "Сб/н", "С1234567890"})
+            d.execute(QStringLiteral("update CLITAB set CELLPOSITION = ? where N = ?"),
+                      {QString::fromUtf8(number), ++n});
+        d.execute(
+            QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, CLI_KIND, CELLPOSITION) values "
+                           "(6, 8006, '00001F46', 'Гость', 4, 'Г0900')"));
+        d.execute(
+            QStringLiteral("update PERSONNEL set CELLPOSITION = 'С0002', CLI_KIND = 1 where USER_ID = 1"));
+        d.execute(QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (1, 1)"));
+        d.execute(QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (4, 1000)"));
     } else {
         d.execute(QStringLiteral(
             "insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (4, 'Гость', '4')"));
@@ -320,6 +339,10 @@ qint64 nextPassNumber(db::Database& d, const QString& generator)
 {
     db::Transaction tr(d);
     qint64 next = 0;
+    if (generator == QLatin1String("GEN_NUMCARD")) {
+        tr.commit();
+        return drawPassNumber(d, 1);
+    }
     if (generator == QLatin1String("GEN_BP_NUM"))
         next = db::scalar(tr, QString::fromUtf8(guestdesk::sql::QNPaper)).toLongLong();
     else if (generator == QLatin1String("GEN_AUTO_BP_NUM"))
@@ -513,12 +536,14 @@ void TstGeneratorWriters::vehicleAndJournalGenerators()
 // the ACS's tables keep (CARDLOG_AUTO kept by a view): the next number the
 // workstation draws follows the highest of the passes of its kind, other
 // rows of the column not counted; a text that is no number fails nothing.
+// The same for the pass-number counters of the user types (GEN_NUMCARD),
+// whose prefixes the rebuild drops and the operator sets again.
 void TstGeneratorWriters::passNumberGenerators_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::addColumn<QString>("generator");
     for (const char* w : {"workstation's start", "first-run tool's start", "first-run tool's rebuild"})
-        for (const char* g : {"GEN_BP_NUM", "GEN_AUTO_BP_NUM", "GEN_GuestCard"})
+        for (const char* g : {"GEN_BP_NUM", "GEN_AUTO_BP_NUM", "GEN_GuestCard", "GEN_NUMCARD"})
             QTest::addRow("%s, %s", w, g) << QString::fromLatin1(w) << QString::fromLatin1(g);
 }
 
@@ -539,8 +564,22 @@ void TstGeneratorWriters::passNumberGenerators()
         } else {
             d->execute(QStringLiteral("create view KEPT_AUTO as select CODE from CARDLOG_AUTO"));
             firstrun::rebuildPassOfficeSchema(*d);
+            if (generator == QLatin1String("GEN_NUMCARD")) {
+                // The rebuild drops the prefixes; the operator sets them
+                // again in the user types.
+                usertypes::update(*d, {1, QStringLiteral("Штат"), QStringLiteral("1"), QStringLiteral("С")});
+                usertypes::update(*d, {4, QStringLiteral("Гость"), QStringLiteral("4"), QStringLiteral("Г")});
+            }
         }
         QCOMPARE(nextPassNumber(*d, generator), 4);
+        if (generator == QLatin1String("GEN_NUMCARD")) {
+            // Only raised: the guest counter above its numbers stays; the
+            // rebuild made the table anew.
+            const bool rebuilt = writer == QLatin1String("first-run tool's rebuild");
+            QCOMPARE(
+                db::scalar(*d, QStringLiteral("select LASTNUM from GEN_NUMCARD where CLI_KIND = 4")).toInt(),
+                rebuilt ? 900 : 1000);
+        }
     } catch (const db::Error& e) {
         QFAIL(qPrintable(e.text()));
     }
