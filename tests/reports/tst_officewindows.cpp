@@ -428,15 +428,16 @@ void TstOfficeWindows::longNamesFit_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("listing"); // the dialog whose box lists a long name
     for (const char* w : {"TFRepOrg", "TFRepDep", "TFRepUsers", "TFRepInOut", "TFRepGuest", "TFRepVGuest",
-                          "TFRepIOGuest", "TFListDubl", "TFRepAutoCard", "TFRepTMC", "TFInOutTM"})
+                          "TFRepIOGuest", "TFListDubl", "TFRepAutoCard", "TFRepTMC", "TFInOutTM", "TFTravel"})
         QTest::newRow(w) << QString::fromLatin1(w) << QString::fromLatin1(w);
     // The employee list asks its filter first.
     QTest::newRow("TFListUsers") << QStringLiteral("TFListUsers") << QStringLiteral("TFFiltr");
 }
 
-// With an enterprise of 255 characters, an organisation and a department
-// as long as their columns allow, the window and every dialog it asks on
-// its way (its filter) open within the small screen, buttons in view.
+// With an enterprise of 255 characters, an organisation, a department and
+// an employee's name parts as long as their columns allow, the window and
+// every dialog it asks on its way (its filter) open within the small
+// screen, buttons in view.
 void TstOfficeWindows::longNamesFit()
 {
     QFETCH(QString, window);
@@ -450,12 +451,16 @@ void TstOfficeWindows::longNamesFit()
         d->execute(QStringLiteral("update PLANTS set NAME=? where PLANT_ID=2"), {plant});
         d->execute(QStringLiteral("update AlienOrg set NAME=? where ORG_ID=10"), {shortName});
         d->execute(QStringLiteral("update DEPARTMENT set NAME=? where CODE=40"), {shortName});
+        d->execute(QStringLiteral("update PERSONNEL set F_NAME=?, S_NAME=?, M_NAME=? where USER_ID=7"),
+                   {shortName, shortName, shortName});
     }
     const auto back = qScopeGuard([this] {
         auto d = m_t->connect();
         d->execute(QStringLiteral("update PLANTS set NAME='Завод' where PLANT_ID=2"));
         d->execute(QStringLiteral("update AlienOrg set NAME='ООО \"Ромашка\"' where ORG_ID=10"));
         d->execute(QStringLiteral("update DEPARTMENT set NAME='Цех №1' where CODE=40"));
+        d->execute(QStringLiteral("update PERSONNEL set F_NAME='Петров', S_NAME='Пётр', M_NAME='Петрович' "
+                                  "where USER_ID=7"));
     });
     m_messages.clear();
 
@@ -472,7 +477,7 @@ void TstOfficeWindows::longNamesFit()
             seen << name;
             bool lists = false;
             for (const QComboBox* c : d->findChildren<QComboBox*>())
-                lists = lists || c->findText(plant) >= 0 || c->findText(shortName) >= 0;
+                lists = lists || c->findText(plant) >= 0 || c->findText(shortName, Qt::MatchContains) >= 0;
             if (lists)
                 listed << name;
             const QString f = testsupport::unfit(d);
