@@ -464,70 +464,68 @@ std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, co
     const QString last = TMainDM::ColumnName(k);
     const QString lastRow = QString::number(n + 3);
 
-    std::unique_ptr<Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<Sheet> sh = wb->sheet(1);
-    sh->setCell(1, 1, exportHeading(title));
-    QVariantList header;
-    for (const ProtoColumn& c : columns)
-        header << plainTitle(c.title);
-    sh->setValues(3, 1, {header});
+    return officerun::addAndFill(excel, [&](printing::Sheet& sh) {
+        sh.setCell(1, 1, exportHeading(title));
+        QVariantList header;
+        for (const ProtoColumn& c : columns)
+            header << plainTitle(c.title);
+        sh.setValues(3, 1, {header});
 
-    // Each value as it is stored: the moment as a date, the event as its
-    // code, the texts as they are (a leading apostrophe kept). A row read
-    // from the journal is all that already and goes as it is.
-    QList<CellKind> kinds;
-    for (const ProtoColumn& c : columns)
-        kinds << cellKind(c.field);
-    QList<QVariantList> block;
-    block.reserve(n);
-    for (const QVariantList& row : rows) {
-        stopIfRequested();
-        bool stored = row.size() == k;
-        for (int j = 0; stored && j < k; ++j)
-            stored = isCell(row.at(j), kinds.at(j));
-        if (stored) {
-            block << row;
-            continue;
+        // Each value as it is stored: the moment as a date, the event as its
+        // code, the texts as they are (a leading apostrophe kept). A row read
+        // from the journal is all that already and goes as it is.
+        QList<CellKind> kinds;
+        for (const ProtoColumn& c : columns)
+            kinds << cellKind(c.field);
+        QList<QVariantList> block;
+        block.reserve(n);
+        for (const QVariantList& row : rows) {
+            stopIfRequested();
+            bool stored = row.size() == k;
+            for (int j = 0; stored && j < k; ++j)
+                stored = isCell(row.at(j), kinds.at(j));
+            if (stored) {
+                block << row;
+                continue;
+            }
+            QVariantList line;
+            line.reserve(k);
+            for (int j = 0; j < k; ++j)
+                line << cell(j < row.size() ? row.at(j) : QVariant(), kinds.at(j));
+            block << line;
         }
-        QVariantList line;
-        line.reserve(k);
-        for (int j = 0; j < k; ++j)
-            line << cell(j < row.size() ? row.at(j) : QVariant(), kinds.at(j));
-        block << line;
-    }
-    const QString titleRow = QStringLiteral("A1:") + last + QStringLiteral("1");
-    sh->setBold(titleRow);
-    sh->merge(titleRow);
-    sh->setHorizontalAlignment(titleRow, HAlign::Center);
-    // A long export is fitted on its widest rows, written alone first and
-    // cleared again (with the formats they got) before the whole block.
-    const QList<int> fitRows = widestRows(block, k);
-    if (fitRows.size() * 2 < n) {
-        QList<QVariantList> sample;
-        for (int i : fitRows)
-            sample << block.at(i);
-        const QString sampleRange = QStringLiteral("A4:") + last + QString::number(3 + sample.size());
-        sh->setValues(4, 1, sample);
-        sh->autoFitColumns(QStringLiteral("A3:") + last + QString::number(3 + sample.size()));
-        sh->clear(sampleRange);
-        officerun::setRows(*sh, 4, 1, block);
-    } else {
-        officerun::setRows(*sh, 4, 1, block);
-        sh->autoFitColumns(QStringLiteral("A3:") + last + lastRow);
-    }
-    const QString headerRow = QStringLiteral("A3:") + last + QStringLiteral("3");
-    sh->setBorders(headerRow, LineStyle::Continuous, BorderWeight::Medium);
-    sh->setBold(headerRow);
-    sh->setWrapText(headerRow);
-    sh->setHorizontalAlignment(headerRow, HAlign::Center);
-    sh->setVerticalAlignment(headerRow, VAlign::Center);
-    if (n > 0)
-        sh->setBorders(QStringLiteral("A4:") + last + lastRow, LineStyle::Continuous, BorderWeight::Thin);
-    sh->setOrientation(Orientation::Landscape);
-    // Column C: "Выполнил оператор".
-    sh->deleteColumns(QStringLiteral("C"));
-    return wb;
+        const QString titleRow = QStringLiteral("A1:") + last + QStringLiteral("1");
+        sh.setBold(titleRow);
+        sh.merge(titleRow);
+        sh.setHorizontalAlignment(titleRow, HAlign::Center);
+        // A long export is fitted on its widest rows, written alone first and
+        // cleared again (with the formats they got) before the whole block.
+        const QList<int> fitRows = widestRows(block, k);
+        if (fitRows.size() * 2 < n) {
+            QList<QVariantList> sample;
+            for (int i : fitRows)
+                sample << block.at(i);
+            const QString sampleRange = QStringLiteral("A4:") + last + QString::number(3 + sample.size());
+            sh.setValues(4, 1, sample);
+            sh.autoFitColumns(QStringLiteral("A3:") + last + QString::number(3 + sample.size()));
+            sh.clear(sampleRange);
+            officerun::setRows(sh, 4, 1, block);
+        } else {
+            officerun::setRows(sh, 4, 1, block);
+            sh.autoFitColumns(QStringLiteral("A3:") + last + lastRow);
+        }
+        const QString headerRow = QStringLiteral("A3:") + last + QStringLiteral("3");
+        sh.setBorders(headerRow, LineStyle::Continuous, BorderWeight::Medium);
+        sh.setBold(headerRow);
+        sh.setWrapText(headerRow);
+        sh.setHorizontalAlignment(headerRow, HAlign::Center);
+        sh.setVerticalAlignment(headerRow, VAlign::Center);
+        if (n > 0)
+            sh.setBorders(QStringLiteral("A4:") + last + lastRow, LineStyle::Continuous, BorderWeight::Thin);
+        sh.setOrientation(Orientation::Landscape);
+        // Column C: "Выполнил оператор".
+        sh.deleteColumns(QStringLiteral("C"));
+    });
 }
 
 QString decToHex(qint64 dec)

@@ -148,7 +148,8 @@ QList<QVariantList> readProtoRows(db::Database& database, const QStringList& lin
 // Adds a workbook and fills its first sheet with the rows (in the grid's
 // column order) as the export lays them out: heading, header row, one block
 // of rows, formats, landscape, the operator column removed. The workbook is
-// returned; showing it is the caller's.
+// returned; showing it is the caller's. A stop request closes it unfinished
+// (officerun::addAndFill).
 std::unique_ptr<printing::Workbook> exportProto(printing::Spreadsheet& excel, const QList<QVariantList>& rows,
                                                 const QString& title);
 

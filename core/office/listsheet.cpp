@@ -2,7 +2,6 @@
 
 #include "core/office/officerun.h"
 #include "printing/spreadsheet.h"
-#include "shared/termination.h"
 
 namespace listsheet
 {
@@ -59,15 +58,11 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
                                                const QStringList& headers, const QList<QVariantList>& rows,
                                                const Finish& finish)
 {
-    std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<printing::Sheet> sh = wb->sheet(1);
-    const QString body = lay(*sh, title, headers, rows);
-    if (finish)
-        finish(*sh, body);
-    // Asked once more before the caller shows the workbook.
-    stopIfRequested();
-    return wb;
+    return officerun::addAndFill(excel, [&](printing::Sheet& sh) {
+        const QString body = lay(sh, title, headers, rows);
+        if (finish)
+            finish(sh, body);
+    });
 }
 
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QString& title,

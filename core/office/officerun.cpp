@@ -113,4 +113,15 @@ std::unique_ptr<printing::Workbook> openAndFill(printing::ExcelTemplateReport& e
     }
 }
 
+std::unique_ptr<printing::Workbook> addAndFill(printing::Spreadsheet& excel,
+                                               const std::function<void(printing::Sheet&)>& fill)
+{
+    stopIfRequested();
+    std::unique_ptr<printing::Workbook> book = excel.addWorkbook();
+    const Unfinished unfinished(book.get());
+    fill(*book->sheet(1));
+    stopIfRequested();
+    return book;
+}
+
 } // namespace officerun

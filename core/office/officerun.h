@@ -18,6 +18,7 @@ namespace printing
 {
 class ExcelTemplateReport;
 class Sheet;
+class Spreadsheet;
 class Workbook;
 } // namespace printing
 
@@ -84,5 +85,14 @@ void abandon(printing::ExcelTemplateReport& excel, printing::Workbook* book) noe
 // lets StopRequested go; other failures go as they came.
 std::unique_ptr<printing::Workbook> openAndFill(printing::ExcelTemplateReport& excel, const QString& path,
                                                 const std::function<void(printing::Workbook&)>& fill);
+
+// A new workbook in the office, its first sheet filled by fill, the request
+// asked before it is added and once more after the fill: a fill's last
+// steps ask none, and a stop during them must not leave the workbook to be
+// shown. A stop in fill or right after it closes the workbook unsaved and
+// lets StopRequested go (the caller releases the office); other failures
+// go as they came.
+std::unique_ptr<printing::Workbook> addAndFill(printing::Spreadsheet& excel,
+                                               const std::function<void(printing::Sheet&)>& fill);
 
 } // namespace officerun

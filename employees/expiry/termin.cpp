@@ -220,60 +220,59 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
                                                const std::function<void()>& step)
 {
     using namespace printing;
-    std::unique_ptr<Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<Sheet> sh = wb->sheet(1);
-    const int n = static_cast<int>(rows.size());
-    sh->setCell(
-        1, 1, QStringLiteral("Список ") + groupCaption(group) + QStringLiteral(", у которых срок действия"));
-    sh->setCell(2, 1,
-                expired ? QStringLiteral("карт уже истек")
-                        : QStringLiteral("карты истекает в течение %1 дней").arg(days));
-    for (const char* a : {"A1:G1", "A2:G2"}) {
-        const QString range = QString::fromLatin1(a);
-        sh->setBold(range);
-        sh->merge(range);
-        sh->setHorizontalAlignment(range, HAlign::Center);
-        sh->setVerticalAlignment(range, VAlign::Center);
-    }
-    sh->setWrapText(QStringLiteral("A2:G2"));
-    const QStringList heads{QStringLiteral("№ п/п"),
-                            QStringLiteral("ФИО"),
-                            QStringLiteral("Действительна до"),
-                            QStringLiteral("Таб.№"),
-                            QStringLiteral("Подразделение / Организация"),
-                            QStringLiteral("Тип пользователя"),
-                            QStringLiteral("Предприятие")};
-    QVariantList headRow;
-    for (const QString& h : heads)
-        headRow << h;
-    sh->setValues(4, 1, {headRow});
-    const QString head = QStringLiteral("A4:G4");
-    sh->setBold(head);
-    sh->setHorizontalAlignment(head, HAlign::Center);
-    sh->setVerticalAlignment(head, VAlign::Center);
-    sh->setBorders(head, LineStyle::Continuous, BorderWeight::Medium);
-    if (n > 0) {
-        QList<QVariantList> data;
-        data.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            const Row& r = rows[i];
-            stepOrStop(step);
-            data.append({i + 1, r.FIO, moment(r.expires), r.TABN, r.DEPAR, r.typeName, r.plantName});
+    return officerun::addAndFill(excel, [&](printing::Sheet& sh) {
+        const int n = static_cast<int>(rows.size());
+        sh.setCell(1, 1,
+                   QStringLiteral("Список ") + groupCaption(group) +
+                       QStringLiteral(", у которых срок действия"));
+        sh.setCell(2, 1,
+                   expired ? QStringLiteral("карт уже истек")
+                           : QStringLiteral("карты истекает в течение %1 дней").arg(days));
+        for (const char* a : {"A1:G1", "A2:G2"}) {
+            const QString range = QString::fromLatin1(a);
+            sh.setBold(range);
+            sh.merge(range);
+            sh.setHorizontalAlignment(range, HAlign::Center);
+            sh.setVerticalAlignment(range, VAlign::Center);
         }
-        officerun::setRows(*sh, 5, 1, data);
-        // Each look of a long list is a long call: a stop is asked before each.
-        const QString body = QStringLiteral("A5:G%1").arg(n + 4);
+        sh.setWrapText(QStringLiteral("A2:G2"));
+        const QStringList heads{QStringLiteral("№ п/п"),
+                                QStringLiteral("ФИО"),
+                                QStringLiteral("Действительна до"),
+                                QStringLiteral("Таб.№"),
+                                QStringLiteral("Подразделение / Организация"),
+                                QStringLiteral("Тип пользователя"),
+                                QStringLiteral("Предприятие")};
+        QVariantList headRow;
+        for (const QString& h : heads)
+            headRow << h;
+        sh.setValues(4, 1, {headRow});
+        const QString head = QStringLiteral("A4:G4");
+        sh.setBold(head);
+        sh.setHorizontalAlignment(head, HAlign::Center);
+        sh.setVerticalAlignment(head, VAlign::Center);
+        sh.setBorders(head, LineStyle::Continuous, BorderWeight::Medium);
+        if (n > 0) {
+            QList<QVariantList> data;
+            data.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                const Row& r = rows[i];
+                stepOrStop(step);
+                data.append({i + 1, r.FIO, moment(r.expires), r.TABN, r.DEPAR, r.typeName, r.plantName});
+            }
+            officerun::setRows(sh, 5, 1, data);
+            // Each look of a long list is a long call: a stop is asked before each.
+            const QString body = QStringLiteral("A5:G%1").arg(n + 4);
+            stopIfRequested();
+            sh.setHorizontalAlignment(body, HAlign::Center);
+            stopIfRequested();
+            sh.setVerticalAlignment(body, VAlign::Center);
+            stopIfRequested();
+            sh.setHorizontalAlignment(QStringLiteral("B5:B%1").arg(n + 4), HAlign::Left);
+        }
         stopIfRequested();
-        sh->setHorizontalAlignment(body, HAlign::Center);
-        stopIfRequested();
-        sh->setVerticalAlignment(body, VAlign::Center);
-        stopIfRequested();
-        sh->setHorizontalAlignment(QStringLiteral("B5:B%1").arg(n + 4), HAlign::Left);
-    }
-    stopIfRequested();
-    sh->autoFitColumns(QStringLiteral("A4:G%1").arg(n + 4));
-    return wb;
+        sh.autoFitColumns(QStringLiteral("A4:G%1").arg(n + 4));
+    });
 }
 
 } // namespace termin

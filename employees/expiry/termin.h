@@ -116,7 +116,8 @@ void extendAll(db::Database& database, const NoticeSender& send, const TOperator
                const std::function<void(const QString& text)>& failed,
                const std::function<void()>& step = {});
 
-// The Excel list; step is called once a row.
+// The Excel list; step is called once a row. A new workbook made through
+// officerun::addAndFill: a stop request closes it unfinished.
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<Row>& rows,
                                                Group group, bool expired, int days,
                                                const std::function<void()>& step = {});

@@ -456,36 +456,34 @@ std::unique_ptr<printing::Workbook> exportUsers(printing::Spreadsheet& excel, co
     using namespace printing;
     const int n = static_cast<int>(rows.size());
     const QString lastRow = QString::number(n + 3);
-    std::unique_ptr<Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<Sheet> sh = wb->sheet(1);
-    sh->setCell(1, 1, QStringLiteral("Список пользователей"));
-    sh->setValues(
-        3, 1,
-        {{QStringLiteral("ФИО"), QStringLiteral("Таб.№"), QStringLiteral("Подразделение"),
-          QStringLiteral("Должность"), QStringLiteral("Тип пользователя"), QStringLiteral("Статус пропуска"),
-          QStringLiteral("Код карты(dec)"), QStringLiteral("Код карты(hex)"), QStringLiteral("Ур. доступа"),
-          QStringLiteral("Дата выдачи")}});
-    officerun::setRows(*sh, 4, 1, rows);
-    sh->setCell(n + 5, 1, now);
-    sh->setBold(QStringLiteral("A1:J1"));
-    sh->merge(QStringLiteral("A1:J1"));
-    sh->setHorizontalAlignment(QStringLiteral("A1:J1"), HAlign::Center);
-    sh->autoFitColumns(QStringLiteral("A3:J") + lastRow);
-    sh->setBorders(QStringLiteral("A3:J3"), LineStyle::Continuous, BorderWeight::Medium);
-    sh->setBold(QStringLiteral("A3:J3"));
-    sh->setWrapText(QStringLiteral("A3:J3"));
-    sh->setHorizontalAlignment(QStringLiteral("A3:J3"), HAlign::Center);
-    sh->setVerticalAlignment(QStringLiteral("A3:J3"), VAlign::Center);
-    if (n > 0)
-        sh->setBorders(QStringLiteral("A4:J") + lastRow, LineStyle::Continuous, BorderWeight::Thin);
-    sh->setHorizontalAlignment(QStringLiteral("G3:J") + lastRow, HAlign::Center);
-    try {
-        sh->setOrientation(Orientation::Landscape);
-    } catch (const SpreadsheetError&) {
-        // A page setup the printer refuses leaves the list as it is.
-    }
-    return wb;
+    return officerun::addAndFill(excel, [&](printing::Sheet& sh) {
+        sh.setCell(1, 1, QStringLiteral("Список пользователей"));
+        sh.setValues(3, 1,
+                     {{QStringLiteral("ФИО"), QStringLiteral("Таб.№"), QStringLiteral("Подразделение"),
+                       QStringLiteral("Должность"), QStringLiteral("Тип пользователя"),
+                       QStringLiteral("Статус пропуска"), QStringLiteral("Код карты(dec)"),
+                       QStringLiteral("Код карты(hex)"), QStringLiteral("Ур. доступа"),
+                       QStringLiteral("Дата выдачи")}});
+        officerun::setRows(sh, 4, 1, rows);
+        sh.setCell(n + 5, 1, now);
+        sh.setBold(QStringLiteral("A1:J1"));
+        sh.merge(QStringLiteral("A1:J1"));
+        sh.setHorizontalAlignment(QStringLiteral("A1:J1"), HAlign::Center);
+        sh.autoFitColumns(QStringLiteral("A3:J") + lastRow);
+        sh.setBorders(QStringLiteral("A3:J3"), LineStyle::Continuous, BorderWeight::Medium);
+        sh.setBold(QStringLiteral("A3:J3"));
+        sh.setWrapText(QStringLiteral("A3:J3"));
+        sh.setHorizontalAlignment(QStringLiteral("A3:J3"), HAlign::Center);
+        sh.setVerticalAlignment(QStringLiteral("A3:J3"), VAlign::Center);
+        if (n > 0)
+            sh.setBorders(QStringLiteral("A4:J") + lastRow, LineStyle::Continuous, BorderWeight::Thin);
+        sh.setHorizontalAlignment(QStringLiteral("G3:J") + lastRow, HAlign::Center);
+        try {
+            sh.setOrientation(Orientation::Landscape);
+        } catch (const SpreadsheetError&) {
+            // A page setup the printer refuses leaves the list as it is.
+        }
+    });
 }
 
 } // namespace listusers

@@ -166,7 +166,7 @@ QList<QVariantList> readExportRows(db::Database& database, const Statement& stat
 
 // Adds a workbook and fills its first sheet: title, header row, the block of
 // rows in one write, the moment, formats and landscape. Showing it is the
-// caller's.
+// caller's; a stop request closes it unfinished (officerun::addAndFill).
 std::unique_ptr<printing::Workbook> exportUsers(printing::Spreadsheet& excel, const QList<QVariantList>& rows,
                                                 const QDateTime& now);
 

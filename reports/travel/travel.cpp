@@ -99,38 +99,37 @@ std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, con
                                                const QString& fromText, const QString& toText,
                                                const QList<passages::Passage>& moves)
 {
-    std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-    sheet->setValues(4, 1,
-                     {{QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Вход/Выход"),
-                       QStringLiteral("Турникет")}});
-    QList<QVariantList> rows;
-    for (const passages::Passage& p : moves)
-        rows.append({p.dt.date(), QTime(p.dt.time().hour(), p.dt.time().minute()), VV(p.event), p.pobjText});
-    officerun::setRows(*sheet, 5, 1, rows);
-    // Each look of a long list is a long call: a stop is asked before each.
-    stopIfRequested();
-    const int r = 4 + static_cast<int>(rows.size());
-    sheet->setBold(QStringLiteral("A1:D2"));
-    sheet->setBold(QStringLiteral("A4:D4"));
-    sheet->setHorizontalAlignment(QStringLiteral("A4:D4"), printing::HAlign::Center);
-    sheet->setVerticalAlignment(QStringLiteral("A4:D4"), printing::VAlign::Center);
-    sheet->setBorders(QStringLiteral("A4:D4"), printing::LineStyle::Continuous,
-                      printing::BorderWeight::Medium);
-    stopIfRequested();
-    sheet->autoFitColumns(QStringLiteral("A4:D%1").arg(r));
-    stopIfRequested();
-    // The office fits whole columns: the heading comes after, over the columns.
-    sheet->setCell(1, 1, title(fio));
-    sheet->setCell(2, 1, periodText(fromText, toText));
-    if (r > 4) {
-        const QString data = QStringLiteral("A5:D%1").arg(r);
-        sheet->setHorizontalAlignment(data, printing::HAlign::Center);
+    return officerun::addAndFill(excel, [&](printing::Sheet& sheet) {
+        sheet.setValues(4, 1,
+                        {{QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Вход/Выход"),
+                          QStringLiteral("Турникет")}});
+        QList<QVariantList> rows;
+        for (const passages::Passage& p : moves)
+            rows.append(
+                {p.dt.date(), QTime(p.dt.time().hour(), p.dt.time().minute()), VV(p.event), p.pobjText});
+        officerun::setRows(sheet, 5, 1, rows);
+        // Each look of a long list is a long call: a stop is asked before each.
         stopIfRequested();
-        sheet->setBorders(data, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
-    }
-    return wb;
+        const int r = 4 + static_cast<int>(rows.size());
+        sheet.setBold(QStringLiteral("A1:D2"));
+        sheet.setBold(QStringLiteral("A4:D4"));
+        sheet.setHorizontalAlignment(QStringLiteral("A4:D4"), printing::HAlign::Center);
+        sheet.setVerticalAlignment(QStringLiteral("A4:D4"), printing::VAlign::Center);
+        sheet.setBorders(QStringLiteral("A4:D4"), printing::LineStyle::Continuous,
+                         printing::BorderWeight::Medium);
+        stopIfRequested();
+        sheet.autoFitColumns(QStringLiteral("A4:D%1").arg(r));
+        stopIfRequested();
+        // The office fits whole columns: the heading comes after, over the columns.
+        sheet.setCell(1, 1, title(fio));
+        sheet.setCell(2, 1, periodText(fromText, toText));
+        if (r > 4) {
+            const QString data = QStringLiteral("A5:D%1").arg(r);
+            sheet.setHorizontalAlignment(data, printing::HAlign::Center);
+            stopIfRequested();
+            sheet.setBorders(data, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
+        }
+    });
 }
 
 } // namespace travel

@@ -63,7 +63,7 @@ QStringList textLines(const QString& fio, const QString& fromText, const QString
 QString textPath(const QString& exeDir, const QString& fio);
 
 // Fills a new workbook of excel with the passages; returns it, left open and
-// unsaved.
+// unsaved. A stop request closes it unfinished (officerun::addAndFill).
 std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, const QString& fio,
                                                const QString& fromText, const QString& toText,
                                                const QList<passages::Passage>& moves);

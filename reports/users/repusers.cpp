@@ -273,90 +273,87 @@ void on(const QString& range, const std::function<void(const QString&)>& step)
 std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, const Prepared& p,
                                                const QList<User>& users, const QList<Door>& doors)
 {
-    stopIfRequested();
-    std::unique_ptr<printing::Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<printing::Sheet> sheet = wb->sheet(1);
-    sheet->setCell(1, 1, p.title);
-    QVariantList head;
-    for (const QString& h : headers())
-        head << h;
-    const bool doorColumns = p.boxes[ChMask];
-    if (doorColumns)
-        for (const Door& d : doors)
-            head << d.name;
-    sheet->setValues(3, 1, {head});
-    // The unticked boxes' columns go before the rows are written: a
-    // deletion over written rows takes as long as the rows. The looks below
-    // go to where the columns stand then.
-    for (const QString& column : deletedColumns(p.boxes))
-        sheet->deleteColumns(column);
-    const int columns = static_cast<int>(head.size());
-    const Kept kept(p.boxes, columns);
-    const QString last = printing::columnLetters(kept.count());
-    const int k = static_cast<int>(users.size());
-    const int end = k + 3;
-    // The rows in blocks, each with the looks that go row by row; a stop
-    // request is asked before each block.
-    for (int first = 0; first < k; first += officerun::BlockRows) {
-        stopIfRequested();
-        const int count = std::min(officerun::BlockRows, k - first);
-        QList<QVariantList> rows;
-        rows.reserve(count);
-        for (int i = first; i < first + count; ++i)
-            rows << kept.row(users[i].cells);
-        const int top = first + 4;
-        const int bottom = top + count - 1;
-        sheet->setValues(top, 1, rows);
-        const QString data = kept.range(ColA, columns, top, bottom);
-        sheet->setBorders(data, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
-        sheet->setFontName(data, QStringLiteral("Arial"));
-        sheet->setFontSize(data, 9);
-        on(kept.range(ColH, ColH, top, bottom),
-           [&](const QString& r) { sheet->setNumberFormat(r, DateFormat); });
-        on(kept.range(ColJ, ColJ, top, bottom),
-           [&](const QString& r) { sheet->setNumberFormat(r, DateFormat); });
-        on(kept.range(ColB, ColD, top, bottom), [&](const QString& r) { sheet->setWrapText(r); });
-        on(kept.range(ColM, ColM, top, bottom), [&](const QString& r) { sheet->setWrapText(r); });
-        on(kept.range(ColN, ColN, top, bottom), [&](const QString& r) { sheet->setWrapText(r); });
-    }
-    stopIfRequested();
-    const QString title = QStringLiteral("A1:") + last + QStringLiteral("1");
-    sheet->setBold(title);
-    sheet->merge(title);
-    sheet->setWrapText(title);
-    guarded([&] { sheet->setRowHeight(title, 36); });
-    sheet->setHorizontalAlignment(title, printing::HAlign::Center);
-    sheet->setVerticalAlignment(title, printing::VAlign::Center);
-    sheet->autoFitColumns(QStringLiteral("A3:A%1").arg(end));
-    if (k > 0) {
-        on(kept.range(ColB, ColD, 4, end),
-           [&](const QString& r) { guarded([&] { sheet->setColumnWidth(r, 20); }); });
-        on(kept.range(ColM, ColM, 4, end),
-           [&](const QString& r) { guarded([&] { sheet->setColumnWidth(r, 20); }); });
-        // Row heights fitted in blocks too.
-        for (int top = 4; top <= end; top += officerun::BlockRows) {
+    return officerun::addAndFill(excel, [&](printing::Sheet& sheet) {
+        sheet.setCell(1, 1, p.title);
+        QVariantList head;
+        for (const QString& h : headers())
+            head << h;
+        const bool doorColumns = p.boxes[ChMask];
+        if (doorColumns)
+            for (const Door& d : doors)
+                head << d.name;
+        sheet.setValues(3, 1, {head});
+        // The unticked boxes' columns go before the rows are written: a
+        // deletion over written rows takes as long as the rows. The looks below
+        // go to where the columns stand then.
+        for (const QString& column : deletedColumns(p.boxes))
+            sheet.deleteColumns(column);
+        const int columns = static_cast<int>(head.size());
+        const Kept kept(p.boxes, columns);
+        const QString last = printing::columnLetters(kept.count());
+        const int k = static_cast<int>(users.size());
+        const int end = k + 3;
+        // The rows in blocks, each with the looks that go row by row; a stop
+        // request is asked before each block.
+        for (int first = 0; first < k; first += officerun::BlockRows) {
             stopIfRequested();
-            on(kept.range(ColB, ColM, top, std::min(end, top + officerun::BlockRows - 1)),
-               [&](const QString& r) { sheet->autoFitRows(r); });
+            const int count = std::min(officerun::BlockRows, k - first);
+            QList<QVariantList> rows;
+            rows.reserve(count);
+            for (int i = first; i < first + count; ++i)
+                rows << kept.row(users[i].cells);
+            const int top = first + 4;
+            const int bottom = top + count - 1;
+            sheet.setValues(top, 1, rows);
+            const QString data = kept.range(ColA, columns, top, bottom);
+            sheet.setBorders(data, printing::LineStyle::Continuous, printing::BorderWeight::Thin);
+            sheet.setFontName(data, QStringLiteral("Arial"));
+            sheet.setFontSize(data, 9);
+            on(kept.range(ColH, ColH, top, bottom),
+               [&](const QString& r) { sheet.setNumberFormat(r, DateFormat); });
+            on(kept.range(ColJ, ColJ, top, bottom),
+               [&](const QString& r) { sheet.setNumberFormat(r, DateFormat); });
+            on(kept.range(ColB, ColD, top, bottom), [&](const QString& r) { sheet.setWrapText(r); });
+            on(kept.range(ColM, ColM, top, bottom), [&](const QString& r) { sheet.setWrapText(r); });
+            on(kept.range(ColN, ColN, top, bottom), [&](const QString& r) { sheet.setWrapText(r); });
         }
         stopIfRequested();
-        on(kept.range(ColE, ColJ, 4, end), [&](const QString& r) { sheet->autoFitColumns(r); });
-    }
-    stopIfRequested();
-    const QString headRange = QStringLiteral("A3:") + last + QStringLiteral("3");
-    sheet->setFontName(headRange, QStringLiteral("Arial"));
-    sheet->setFontSize(headRange, 9);
-    sheet->setBorders(headRange, printing::LineStyle::Continuous, printing::BorderWeight::Medium);
-    sheet->setBold(headRange);
-    sheet->setWrapText(headRange);
-    sheet->setHorizontalAlignment(headRange, printing::HAlign::Center);
-    sheet->setVerticalAlignment(headRange, printing::VAlign::Center);
-    sheet->autoFitRows(headRange);
-    sheet->select(QStringLiteral("A3"));
-    guarded([&] { sheet->setOrientation(printing::Orientation::Landscape); });
-    guarded([&] { sheet->setMargins({20, 2, 20, 20}); });
-    return wb;
+        const QString title = QStringLiteral("A1:") + last + QStringLiteral("1");
+        sheet.setBold(title);
+        sheet.merge(title);
+        sheet.setWrapText(title);
+        guarded([&] { sheet.setRowHeight(title, 36); });
+        sheet.setHorizontalAlignment(title, printing::HAlign::Center);
+        sheet.setVerticalAlignment(title, printing::VAlign::Center);
+        sheet.autoFitColumns(QStringLiteral("A3:A%1").arg(end));
+        if (k > 0) {
+            on(kept.range(ColB, ColD, 4, end),
+               [&](const QString& r) { guarded([&] { sheet.setColumnWidth(r, 20); }); });
+            on(kept.range(ColM, ColM, 4, end),
+               [&](const QString& r) { guarded([&] { sheet.setColumnWidth(r, 20); }); });
+            // Row heights fitted in blocks too.
+            for (int top = 4; top <= end; top += officerun::BlockRows) {
+                stopIfRequested();
+                on(kept.range(ColB, ColM, top, std::min(end, top + officerun::BlockRows - 1)),
+                   [&](const QString& r) { sheet.autoFitRows(r); });
+            }
+            stopIfRequested();
+            on(kept.range(ColE, ColJ, 4, end), [&](const QString& r) { sheet.autoFitColumns(r); });
+        }
+        stopIfRequested();
+        const QString headRange = QStringLiteral("A3:") + last + QStringLiteral("3");
+        sheet.setFontName(headRange, QStringLiteral("Arial"));
+        sheet.setFontSize(headRange, 9);
+        sheet.setBorders(headRange, printing::LineStyle::Continuous, printing::BorderWeight::Medium);
+        sheet.setBold(headRange);
+        sheet.setWrapText(headRange);
+        sheet.setHorizontalAlignment(headRange, printing::HAlign::Center);
+        sheet.setVerticalAlignment(headRange, printing::VAlign::Center);
+        sheet.autoFitRows(headRange);
+        sheet.select(QStringLiteral("A3"));
+        guarded([&] { sheet.setOrientation(printing::Orientation::Landscape); });
+        guarded([&] { sheet.setMargins({20, 2, 20, 20}); });
+    });
 }
 
 std::unique_ptr<printing::Workbook> make(printing::ExcelTemplateReport& excel, const Prepared& prepared,

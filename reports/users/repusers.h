@@ -81,8 +81,9 @@ QList<User> collect(db::Transaction& tr, const Prepared& prepared, const Request
                     const std::function<void()>& step = {});
 
 // Lays the users out in a new workbook of excel, the rows and their looks
-// in blocks. A stop request is asked between the blocks; it closes the
-// unfinished workbook unsaved (StopRequested goes on).
+// in blocks. A stop request is asked between the blocks and after the
+// last step; it closes the unfinished workbook unsaved (StopRequested goes
+// on).
 std::unique_ptr<printing::Workbook> toWorkbook(printing::Spreadsheet& excel, const Prepared& prepared,
                                                const QList<User>& users, const QList<Door>& doors);
 

@@ -196,49 +196,49 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
                                                const QDateTime& now, const std::function<void()>& step)
 {
     using namespace printing;
-    std::unique_ptr<Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<Sheet> sh = wb->sheet(1);
-    QList<QVariantList> lines;
-    for (const QVariantList& r : rows) {
-        // QWork: CELLPOSITION 0, F_NAME 1, JOB 2, S_NAME 3, M_NAME 4, DEPAR 5,
-        // H_PHONE 6, DATE_KD 7, LEVEL_KD 8, CODE 9, NUM_KD 10, H_ADDR 11,
-        // DATE_EXP 12, NUMBER_ 13
-        if (r.value(1).toString() != QStringLiteral("Свободная карта"))
-            lines.append(
-                {r.value(13), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5), r.value(6),
-                 r.value(7).isNull() ? QString() : r.value(7).toDate().toString(QStringLiteral("dd.MM.yyyy")),
-                 r.value(8), r.value(9), r.value(10), r.value(11), moment(r.value(12))});
-        stepOrStop(step);
-    }
-    const QString body = listsheet::lay(
-        *sh, QStringLiteral("Список выданных транспортных карт"),
-        {QStringLiteral("Номер карты"), QStringLiteral("№ автомобиля"), QStringLiteral("Марка автомобиля"),
-         QStringLiteral("Владелец"), QStringLiteral("Водитель"), QStringLiteral("Организация"),
-         QStringLiteral("Схема проезда"), QStringLiteral("Дата выдачи"), QStringLiteral("Ур. доступа"),
-         QStringLiteral("Код карты(dec)"), QStringLiteral("Код карты(hex)"),
-         QStringLiteral("Основание выдачи"), QStringLiteral("Действителен до")},
-        lines);
-    if (body.isEmpty())
-        return wb;
-    const int n = static_cast<int>(lines.size());
-    const int last = n + 3;
-    sh->setCell(n + 5, 1, now.toString(QStringLiteral("dd.MM.yy hh:mm")));
-    sh->setFontSize(QStringLiteral("A3:M%1").arg(last), 9);
-    sh->setHorizontalAlignment(QStringLiteral("G3:K%1").arg(last), HAlign::Center);
-    try {
-        sh->setColumnWidth(QStringLiteral("A3:A%1").arg(last), 10);
-        sh->setColumnWidth(QStringLiteral("C3:C%1").arg(last), 14);
-        sh->setColumnWidth(QStringLiteral("I3:I%1").arg(last), 7);
-        sh->setColumnWidth(QStringLiteral("J3:K%1").arg(last), 11);
-        sh->setOrientation(Orientation::Landscape);
-        sh->setMargins({28, 28, 28, 28});
-    } catch (const SpreadsheetError&) {
-        // Widths and page set-up are looks; the page set-up needs a printer.
-    }
-    // The titles wrap in the narrowed columns: row 3 grows to show them whole.
-    sh->autoFitRows(QStringLiteral("A3:M3"));
-    return wb;
+    return officerun::addAndFill(excel, [&](printing::Sheet& sh) {
+        QList<QVariantList> lines;
+        for (const QVariantList& r : rows) {
+            // QWork: CELLPOSITION 0, F_NAME 1, JOB 2, S_NAME 3, M_NAME 4, DEPAR 5,
+            // H_PHONE 6, DATE_KD 7, LEVEL_KD 8, CODE 9, NUM_KD 10, H_ADDR 11,
+            // DATE_EXP 12, NUMBER_ 13
+            if (r.value(1).toString() != QStringLiteral("Свободная карта"))
+                lines.append(
+                    {r.value(13), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5), r.value(6),
+                     r.value(7).isNull() ? QString()
+                                         : r.value(7).toDate().toString(QStringLiteral("dd.MM.yyyy")),
+                     r.value(8), r.value(9), r.value(10), r.value(11), moment(r.value(12))});
+            stepOrStop(step);
+        }
+        const QString body = listsheet::lay(
+            sh, QStringLiteral("Список выданных транспортных карт"),
+            {QStringLiteral("Номер карты"), QStringLiteral("№ автомобиля"),
+             QStringLiteral("Марка автомобиля"), QStringLiteral("Владелец"), QStringLiteral("Водитель"),
+             QStringLiteral("Организация"), QStringLiteral("Схема проезда"), QStringLiteral("Дата выдачи"),
+             QStringLiteral("Ур. доступа"), QStringLiteral("Код карты(dec)"),
+             QStringLiteral("Код карты(hex)"), QStringLiteral("Основание выдачи"),
+             QStringLiteral("Действителен до")},
+            lines);
+        if (body.isEmpty())
+            return;
+        const int n = static_cast<int>(lines.size());
+        const int last = n + 3;
+        sh.setCell(n + 5, 1, now.toString(QStringLiteral("dd.MM.yy hh:mm")));
+        sh.setFontSize(QStringLiteral("A3:M%1").arg(last), 9);
+        sh.setHorizontalAlignment(QStringLiteral("G3:K%1").arg(last), HAlign::Center);
+        try {
+            sh.setColumnWidth(QStringLiteral("A3:A%1").arg(last), 10);
+            sh.setColumnWidth(QStringLiteral("C3:C%1").arg(last), 14);
+            sh.setColumnWidth(QStringLiteral("I3:I%1").arg(last), 7);
+            sh.setColumnWidth(QStringLiteral("J3:K%1").arg(last), 11);
+            sh.setOrientation(Orientation::Landscape);
+            sh.setMargins({28, 28, 28, 28});
+        } catch (const SpreadsheetError&) {
+            // Widths and page set-up are looks; the page set-up needs a printer.
+        }
+        // The titles wrap in the narrowed columns: row 3 grows to show them whole.
+        sh.autoFitRows(QStringLiteral("A3:M3"));
+    });
 }
 
 } // namespace vehiclelist

@@ -103,7 +103,8 @@ Found find(const Find& find, bool next, int current, int rows, const std::functi
 
 // "Список выданных транспортных карт": the rows of the list (QWork's
 // columns) on a new workbook, free cards left out, in one array from A4,
-// the moment in the first column two rows below; step once a row.
+// the moment in the first column two rows below; step once a row. A stop
+// request closes it unfinished (officerun::addAndFill).
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const QList<QVariantList>& rows,
                                                const QDateTime& now, const std::function<void()>& step = {});
 

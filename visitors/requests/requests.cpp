@@ -591,45 +591,43 @@ std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, con
     using namespace printing;
     const int n = static_cast<int>(rows.size());
     const QString last = QString::number(n + 4);
-    std::unique_ptr<Workbook> wb = excel.addWorkbook();
-    const officerun::Unfinished unfinished(wb.get());
-    std::unique_ptr<Sheet> sh = wb->sheet(1);
-    sh->setCell(1, 1, exportTitle(head));
-    if (!head.org.isEmpty())
-        sh->setCell(2, 1, QStringLiteral("по организации ") + u'"' + head.org + u'"');
-    sh->setValues(
-        4, 1,
-        {{QStringLiteral("Действительна с"), QStringLiteral("Действительна по"), QStringLiteral("ФИО"),
-          QStringLiteral("Организация"), QStringLiteral("Должность"), QStringLiteral("Паспортные данные"),
-          QStringLiteral("К кому"), QStringLiteral("Куда"), QStringLiteral("Дата подачи заявки"),
-          QStringLiteral("Многоразовая"), QStringLiteral("Оператор"), QStringLiteral("Дата выполнения"),
-          QStringLiteral("Комментарий")}});
-    officerun::setRows(*sh, 5, 1, blacklist::sheetRows(rows));
-    sh->setCell(n + 6, 3, now);
+    return officerun::addAndFill(excel, [&](printing::Sheet& sh) {
+        sh.setCell(1, 1, exportTitle(head));
+        if (!head.org.isEmpty())
+            sh.setCell(2, 1, QStringLiteral("по организации ") + u'"' + head.org + u'"');
+        sh.setValues(
+            4, 1,
+            {{QStringLiteral("Действительна с"), QStringLiteral("Действительна по"), QStringLiteral("ФИО"),
+              QStringLiteral("Организация"), QStringLiteral("Должность"), QStringLiteral("Паспортные данные"),
+              QStringLiteral("К кому"), QStringLiteral("Куда"), QStringLiteral("Дата подачи заявки"),
+              QStringLiteral("Многоразовая"), QStringLiteral("Оператор"), QStringLiteral("Дата выполнения"),
+              QStringLiteral("Комментарий")}});
+        officerun::setRows(sh, 5, 1, blacklist::sheetRows(rows));
+        sh.setCell(n + 6, 3, now);
 
-    for (const char* a : {"A1:M1", "A2:M2"}) {
-        sh->setBold(QLatin1String(a));
-        sh->merge(QLatin1String(a));
-    }
-    sh->setBorders(QStringLiteral("A4:M4"), LineStyle::Continuous, BorderWeight::Medium);
-    sh->setBold(QStringLiteral("A4:M4"));
-    sh->setWrapText(QStringLiteral("A4:M4"));
-    sh->setVerticalAlignment(QStringLiteral("A4:M4"), VAlign::Center);
-    if (n > 0) {
-        sh->autoFitColumns(QStringLiteral("A5:M") + last);
-        sh->setBorders(QStringLiteral("A5:M") + last, LineStyle::Continuous, BorderWeight::Thin);
-        sh->setVerticalAlignment(QStringLiteral("A5:M") + last, VAlign::Center);
-        sh->setWrapText(QStringLiteral("H5:H") + last);
-    }
-    if (head.onlyUnused)
-        sh->deleteColumns(QStringLiteral("L"));
-    try {
-        sh->setOrientation(Orientation::Landscape);
-        sh->setMargins({15, 15, 15, 15});
-    } catch (const SpreadsheetError&) {
-        // no printer set up: the page stays as it is, the list is still there
-    }
-    return wb;
+        for (const char* a : {"A1:M1", "A2:M2"}) {
+            sh.setBold(QLatin1String(a));
+            sh.merge(QLatin1String(a));
+        }
+        sh.setBorders(QStringLiteral("A4:M4"), LineStyle::Continuous, BorderWeight::Medium);
+        sh.setBold(QStringLiteral("A4:M4"));
+        sh.setWrapText(QStringLiteral("A4:M4"));
+        sh.setVerticalAlignment(QStringLiteral("A4:M4"), VAlign::Center);
+        if (n > 0) {
+            sh.autoFitColumns(QStringLiteral("A5:M") + last);
+            sh.setBorders(QStringLiteral("A5:M") + last, LineStyle::Continuous, BorderWeight::Thin);
+            sh.setVerticalAlignment(QStringLiteral("A5:M") + last, VAlign::Center);
+            sh.setWrapText(QStringLiteral("H5:H") + last);
+        }
+        if (head.onlyUnused)
+            sh.deleteColumns(QStringLiteral("L"));
+        try {
+            sh.setOrientation(Orientation::Landscape);
+            sh.setMargins({15, 15, 15, 15});
+        } catch (const SpreadsheetError&) {
+            // no printer set up: the page stays as it is, the list is still there
+        }
+    });
 }
 
 } // namespace requests

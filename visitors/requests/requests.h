@@ -257,6 +257,8 @@ bool isFragment(const TOperatorSession& session, const Filter& filter);
 QString exportTitle(const ExportHead& head);
 // The thirteen exported columns of the list's rows, in its order.
 QList<QVariantList> readExportRows(db::Database& database, const Statement& statement);
+// The rows on a new workbook; a stop request closes it unfinished
+// (officerun::addAndFill).
 std::unique_ptr<printing::Workbook> exportList(printing::Spreadsheet& excel, const ExportHead& head,
                                                const QList<QVariantList>& rows, const QDateTime& now);
 
