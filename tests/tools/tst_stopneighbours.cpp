@@ -46,7 +46,7 @@ constexpr int kCommittedEmployees = 20000;
 constexpr int kClosedPeriods = 300000;
 // The register Tessarin's replace mode clears, and the rows of its sheet.
 constexpr int kRegister = 100000;
-constexpr int kSheetRows = 3000;
+constexpr int kSheetRows = 5000;
 // People of the group load's file; every tenth already works for another
 // organisation and is asked about.
 constexpr int kFormRows = 3000;
@@ -407,12 +407,21 @@ void TstStopNeighbours::sigtermInTheLongStatement()
     qInfo("%s: the phase lasts %lld ms", qPrintable(mode), whole.phaseMs);
     const QStringList wholeRun = footprints();
 
-    fresh();
-    const int delay = static_cast<int>(whole.phaseMs / 3);
-    const testsupport::SignalledRun r =
-        testsupport::signalled(QStringLiteral(STOPNEIGHBOUR_CHILD), args, "start", delay);
+    // A round whose phase ended before the signal (a slower measured run)
+    // tells nothing: it goes again, the signal three times sooner.
+    int delay = static_cast<int>(whole.phaseMs / 3);
+    testsupport::SignalledRun r;
+    for (int round = 0; round < 3; ++round, delay /= 3) {
+        fresh();
+        r = testsupport::signalled(QStringLiteral(STOPNEIGHBOUR_CHILD), args, "start", std::max(delay, 1),
+                                   "phase ended");
+        if (QTest::currentTestFailed() || !r.lateSignal)
+            break;
+        qInfo("%s: the phase had ended %d ms after its start", qPrintable(mode), delay);
+    }
     if (QTest::currentTestFailed())
         return;
+    QVERIFY2(!r.lateSignal, r.said.constData());
     const QString at = QStringLiteral("signal %1 ms into the phase, ended after %2 ms:\n%3")
                            .arg(delay)
                            .arg(r.endedMs)
