@@ -715,8 +715,13 @@ int load(db::Database& database, printing::Spreadsheet* excel, const QString& fo
                 everybody = std::move(all);
             }
             LoadStatements st(tr, *everybody, cliKind, org.id);
-            for (const FormRow& r : form.rows)
+            // A stop request rolls the file back: a question asked after it
+            // was not the operator's to answer.
+            for (const FormRow& r : form.rows) {
+                stopIfRequested();
                 loadRow(tr, st, *everybody, org, form.org, cliKind, r, messages);
+            }
+            stopIfRequested();
             st.flush();
             tr.commit();
             everybody->settle();

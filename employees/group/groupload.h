@@ -18,7 +18,9 @@
 // name goes) refuses the file, naming the first such row.
 //
 // Each file is one unit of work: its rows commit together after the file, a
-// failure rolls back that file alone and the run goes on. The load reads
+// failure rolls back that file alone and the run goes on. A stop request
+// (shared/termination.h) is asked between files and between a file's rows:
+// the file in hand rolls back. The load reads
 // the people once a run (the names have no index) and matches them in
 // memory, as the database compares: case counts, trailing blanks do not. The extension
 // writes each file's expiries as one change (CLI_EXPIRE rows, one

@@ -21,6 +21,8 @@ struct SignalledRun {
     qint64 phaseMs = 0; // the phase's length (measuring run)
     qint64 endedMs = 0; // from the signal to the end
     QByteArray said;
+    // The line `phaseEnd` had come when the signal went (a delayed signal).
+    bool lateSignal = false;
     bool done() const { return said.contains("\ndone\n"); }
     // "stopped", or the program ended by its stop watch's end time
     // (shared/dbstop.h), the stop's own line its last.
@@ -38,7 +40,8 @@ inline bool readUntil(QProcess& child, QByteArray& out, const QByteArray& line)
     return out.contains(line);
 }
 
-// Starts program; delayMs after the line `phase` it is sent SIGTERM. A
+// Starts program; delayMs after the line `phase` it is sent SIGTERM (a
+// positive delay: lateSignal tells whether `phaseEnd` was said by then). A
 // negative delay measures the phase instead: the signal goes after the line
 // `phaseEnd`, phaseMs the time between the two.
 inline SignalledRun signalled(const QString& program, const QStringList& args, const QByteArray& phase,
@@ -61,6 +64,8 @@ inline SignalledRun signalled(const QString& program, const QStringList& args, c
         r.phaseMs = clock.elapsed();
     } else if (delayMs > 0) {
         QTest::qWait(delayMs);
+        r.said += child.readAll();
+        r.lateSignal = r.said.contains("\n" + phaseEnd + "\n");
     }
     clock.restart();
     ::kill(static_cast<pid_t>(child.processId()), SIGTERM);

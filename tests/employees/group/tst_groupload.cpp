@@ -16,6 +16,7 @@
 #include "printing/libreoffice.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
+#include "shared/termination.h"
 #include "support/lostconnection.h"
 
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +81,7 @@ private slots:
     void errorCellsRefuseTheFile_data();
     void errorCellsRefuseTheFile();
     void rolledBackTransferIsAskedAgain();
+    void stopRequestRollsTheFileBack();
     void longFilesKeepTheirOrder();
     void personWithoutPatronymicStaysOne();
     void noFilesNoOffice();
@@ -684,6 +687,38 @@ void TstGroupLoad::rolledBackTransferIsAskedAgain()
         qPrintable(messages.texts()[1]));
     QCOMPARE(messages.texts()[2], transfer);
     QCOMPARE(value(QStringLiteral("select ORG_ID from PERSONNEL where USER_ID=1")), QVariant(10));
+}
+
+// A stop requested while the operator is asked (as the signal comes while a
+// question shows, the window answering for nobody after it): the file in
+// hand rolls back whole, its rows before the question and after it.
+void TstGroupLoad::stopRequestRollsTheFileBack()
+{
+    m_db->execute(
+        QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID) "
+                       "values (1, '0', 'Петров', 'Пётр', 'Петрович', 11)"));
+    m_db->execute(QStringLiteral("set generator GEN_PERSONNEL to 1"));
+    QList<Cells> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << person(QStringLiteral("Рабочий%1").arg(i), QStringLiteral("Иван"),
+                       QStringLiteral("Иванович"));
+    rows.insert(20, person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович")));
+    writeForm(QStringLiteral("a.xls"), QStringLiteral("ООО \"Ромашка\""), rows);
+
+    class StoppingMessages : public ScriptedMessages
+    {
+    public:
+        Answer ask(const QString& text) override
+        {
+            requestTermination();
+            return ScriptedMessages::ask(text);
+        }
+    } messages;
+    const auto cleared = qScopeGuard([] { clearTerminationRequest(); });
+    QVERIFY_THROWS_EXCEPTION(StopRequested, load(messages));
+    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from PERSONNEL")), 1);
+    QCOMPARE(value(QStringLiteral("select ORG_ID from PERSONNEL where USER_ID=1")), QVariant(11));
 }
 
 void TstGroupLoad::personWithoutPatronymicStaysOne()
