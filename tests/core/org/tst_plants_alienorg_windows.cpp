@@ -70,6 +70,8 @@ class TstPlantsAlienOrgWindows : public QObject
 private slots:
     void plantBook();
     void plantDeleteRefused();
+    void plantBookUnchangedNameKept_data();
+    void plantBookUnchangedNameKept();
     void orgBookTypeAndDate();
     void orgBookNewRowAsksNothing();
     void orgBookDeleteAndLevel();
@@ -133,6 +135,37 @@ void TstPlantsAlienOrgWindows::plantDeleteRefused()
     w.deleteRow();
     QCOMPARE(f.value(QStringLiteral("select count(*) from PLANTS")).toInt(), 2);
     QCOMPARE(w.rows().size(), 2);
+}
+
+void TstPlantsAlienOrgWindows::plantBookUnchangedNameKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("after"); // empty: as stored
+    QTest::newRow("blanks") << QStringLiteral("  Завод  ") << QString();
+    QTest::newRow("full column") << QString(255, QChar(u'Я')) << QString();
+    // A line break a single-line cell cannot show: shown and saved as a blank.
+    QTest::newRow("CR LF") << QStringLiteral("Завод\r\nN 2") << QStringLiteral("Завод N 2");
+}
+
+// An enterprise whose card type alone is edited keeps its name as stored.
+void TstPlantsAlienOrgWindows::plantBookUnchangedNameKept()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, after);
+    Fixture f;
+    f.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (7, ?, 0)"), {name});
+    TFSprPlant w(f.dm, f.messages);
+    int r = -1;
+    for (int i = 0; i < w.rows().size(); ++i)
+        if (w.rows()[i].id == 7)
+            r = i;
+    QVERIFY(r >= 0);
+    w.setCurrent(r);
+    w.setChoice(r, TFSprPlant::ColKind, 5);
+    QVERIFY2(w.post(), qPrintable(f.messages.texts().join(u'|')));
+    QCOMPARE(f.value(QStringLiteral("select CLI_KIND from PLANTS where PLANT_ID=7")).toInt(), 5);
+    QCOMPARE(f.value(QStringLiteral("select NAME from PLANTS where PLANT_ID=7")).toString(),
+             after.isEmpty() ? name : after);
 }
 
 void TstPlantsAlienOrgWindows::orgBookTypeAndDate()
