@@ -18,6 +18,7 @@ namespace
 
 constexpr int RoleCliKind = Qt::UserRole;
 constexpr int RoleDirty = Qt::UserRole + 1;
+constexpr int RoleStored = Qt::UserRole + 2; // the texts as read (fieldtext::Kept)
 
 } // namespace
 
@@ -79,10 +80,11 @@ void UserTypesGrid::openList()
     GridTp->setRowCount(0);
     m_filling = false;
     for (const usertypes::UserType& t : types)
-        addRow(t.cliKind, t.name, t.indication, t.prefix);
+        addRow(t.cliKind, t.name, t.indication, t.prefix, t.stored);
 }
 
-void UserTypesGrid::addRow(int cliKind, const QString& name, const QString& indication, const QString& prefix)
+void UserTypesGrid::addRow(int cliKind, const QString& name, const QString& indication, const QString& prefix,
+                           const fieldtext::Kept& stored)
 {
     m_filling = true;
     const int row = GridTp->rowCount();
@@ -90,6 +92,7 @@ void UserTypesGrid::addRow(int cliKind, const QString& name, const QString& indi
     auto* item = new QTableWidgetItem(name);
     item->setData(RoleCliKind, cliKind);
     item->setData(RoleDirty, false);
+    item->setData(RoleStored, QVariantHash(stored));
     GridTp->setItem(row, ColName, item);
     GridTp->setItem(row, ColPrefix, new QTableWidgetItem(prefix));
     auto* box = new QComboBox;
@@ -153,6 +156,7 @@ bool UserTypesGrid::postRow(int row)
     t.name = GridTp->item(row, ColName)->text();
     t.indication = kindBox(row)->currentData().toString();
     t.prefix = GridTp->item(row, ColPrefix)->text();
+    t.stored = GridTp->item(row, ColName)->data(RoleStored).toHash();
     const bool inserted = t.cliKind == 0;
     try {
         if (inserted) {

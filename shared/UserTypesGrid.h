@@ -6,6 +6,8 @@
 // post and delete commits at once. A delete asks "Удалить запись?"; a type
 // still on cards or people is not deleted.
 
+#include "shared/fieldtext.h"
+
 #include <QWidget>
 
 class IMessages;
@@ -60,7 +62,8 @@ signals:
     void posted(bool inserted);
 
 private:
-    void addRow(int cliKind, const QString& name, const QString& indication, const QString& prefix);
+    void addRow(int cliKind, const QString& name, const QString& indication, const QString& prefix,
+                const fieldtext::Kept& stored = {});
     void setDirty(int row, bool dirty);
     bool postRow(int row);
     int rowOf(const QWidget* cellWidget) const;

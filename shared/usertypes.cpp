@@ -37,11 +37,14 @@ QList<UserType> readTypes(db::Database& database, const QString& sql, const QVar
     while (q.next()) {
         UserType t;
         t.cliKind = q.value(0).toInt();
-        t.name = q.value(1).toString();
+        t.name = fieldtext::shownInField(q.value(1).toString());
+        t.stored.insert(QStringLiteral("KIND_OPIS"), q.value(1));
         if (q.columnCount() > 2)
             t.indication = q.value(2).toString().trimmed();
-        if (q.columnCount() > 3)
-            t.prefix = q.value(3).toString();
+        if (q.columnCount() > 3) {
+            t.prefix = fieldtext::shownInField(q.value(3).toString());
+            t.stored.insert(QStringLiteral("PREFCARD"), q.value(3));
+        }
         out.append(t);
     }
     return out;
@@ -125,7 +128,9 @@ void update(db::Database& database, UserType type)
         throw Refusal(refused);
     database.execute(
         QStringLiteral("update CLITYPES set KIND_OPIS = ?, INDICATION = ?, PREFCARD = ? where CLI_KIND = ?"),
-        {textOrNull(type.name), textOrNull(type.indication), textOrNull(type.prefix), type.cliKind});
+        {fieldtext::keptOr(type.stored, QStringLiteral("KIND_OPIS"), textOrNull(type.name)),
+         textOrNull(type.indication),
+         fieldtext::keptOr(type.stored, QStringLiteral("PREFCARD"), textOrNull(type.prefix)), type.cliKind});
     // A prefix set anew counts the numbers its cards already carry.
     keygen::raisePassCounters(database);
 }

@@ -4,6 +4,8 @@
 // vehicle, "4" guest, empty: not used) and the pass-number prefix PREFCARD.
 // Each write commits at once. The ACS numbers a new type (CLI_KIND).
 
+#include "shared/fieldtext.h"
+
 #include <QList>
 #include <QString>
 
@@ -20,6 +22,9 @@ struct UserType {
     QString name;       // KIND_OPIS
     QString indication; // UserKind
     QString prefix;     // PREFCARD
+    // The texts as read, by column: one left as read is written back so
+    // (the texts above show them on one line).
+    fieldtext::Kept stored;
 };
 
 // The choices of the user-kind pick list, in its order, and their texts.

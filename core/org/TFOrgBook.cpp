@@ -222,7 +222,9 @@ bool TFOrgBook::post()
         return true;
     const int row = m_editRow;
     alienorg::Org o = m_rows[row];
-    o.name = Grid->item(row, ColName)->text().trimmed();
+    // A name left as shown keeps its blanks; a typed one is trimmed.
+    const QString name = Grid->item(row, ColName)->text();
+    o.name = name == m_rows[row].name ? name : name.trimmed();
     auto date = [&](int col, QDate& out) {
         const QString t = Grid->item(row, col)->text().trimmed();
         out = t.isEmpty() ? QDate() : QDate::fromString(t, DateFormat);

@@ -43,7 +43,8 @@ QList<Org> read(db::Database& database)
         while (qr.next()) {
             Org o;
             o.id = qr.value(0).toInt();
-            o.name = qr.value(1).toString();
+            o.name = fieldtext::shownInField(qr.value(1).toString());
+            o.stored.insert(QStringLiteral("NAME"), qr.value(1));
             o.doors = qr.value(2).toByteArray();
             if (!qr.isNull(3))
                 o.cliKind = qr.value(3).toInt();
@@ -102,8 +103,9 @@ void update(db::Database& database, const Org& org, bool use256Levels, const Org
 {
     if (const QString c = check(org, use256Levels, &loaded); !c.isEmpty())
         throw Refusal(c);
-    database.execute(QString::fromUtf8(sql::Upd), {org.name, blob(org.doors), opt(org.cliKind),
-                                                   date(org.start), date(org.end), opt(org.level), org.id});
+    database.execute(QString::fromUtf8(sql::Upd),
+                     {fieldtext::keptOr(org.stored, QStringLiteral("NAME"), org.name), blob(org.doors),
+                      opt(org.cliKind), date(org.start), date(org.end), opt(org.level), org.id});
 }
 
 bool remove(db::Database& database, int id)

@@ -7,6 +7,7 @@
 // card and stops at the first error, keeping the cards done before it.
 
 #include "core/cardchange/cardpush.h"
+#include "shared/fieldtext.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -41,7 +42,9 @@ inline const char* const QUpdCli = "update CLITAB set CLI_KIND=? where N=?";
 
 struct Org {
     int id = 0;
-    QString name;
+    QString name; // as its cell shows it (a line break a blank)
+    // NAME as read: an update that leaves the name as shown writes it back so.
+    fieldtext::Kept stored;
     QByteArray doors;
     std::optional<int> cliKind;
     QDate start;

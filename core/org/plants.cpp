@@ -54,7 +54,7 @@ QList<Plant> read(db::Database& database)
         while (q.next()) {
             Plant p;
             p.id = q.value(0).toInt();
-            p.name = q.value(1).toString();
+            p.name = fieldtext::shownInField(q.value(1).toString()); // as its cell shows it
             p.firmId = q.value(2).toInt();
             if (!q.isNull(3))
                 p.cliKind = q.value(3).toInt();

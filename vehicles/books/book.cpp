@@ -54,8 +54,10 @@ QVariant readValue(const Column& c, const QVariant& v)
 {
     if (c.kind == Kind::CharKey)
         return v.isNull() || v.toString().trimmed().isEmpty() ? QVariant() : QVariant(v.toString().toInt());
+    // A text as its cell shows it (a line break a blank); the stored one is
+    // kept beside it for a save that leaves it so.
     if (c.kind == Kind::Text)
-        return v.isNull() ? QString() : v.toString();
+        return v.isNull() ? QString() : fieldtext::shownInField(v.toString());
     return v;
 }
 

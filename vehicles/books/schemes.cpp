@@ -40,7 +40,8 @@ QList<Scheme> read(db::Database& database, const TOperatorSession& session)
     QList<Scheme> out;
     db::Transaction tr(database, db::Transaction::ReadOnly);
     for (const QVariantList& r : db::selectAll(tr, lines.join(QLatin1Char('\n')), params))
-        out.append({r[0].toInt(), r[1].toString(), optInt(r[2]), optInt(r[3])});
+        // The name as its cell shows it (a line break a blank).
+        out.append({r[0].toInt(), fieldtext::shownInField(r[1].toString()), optInt(r[2]), optInt(r[3])});
     tr.commit();
     return out;
 }

@@ -194,6 +194,8 @@ listdesk::Typed TFVGuest::typed() const
     t.passport = REPass->text();
     t.comm = REComm->text();
     t.wtIndex = ComboWT->currentIndex();
+    t.loaded = m_loadedN;
+    t.kept = m_loaded.kept();
     if (ComboFio->currentIndex() >= 0) {
         t.applier = ComboFio->currentData().toInt();
         t.applierText = ComboFio->currentText();
@@ -267,10 +269,15 @@ void TFVGuest::BBFillClick()
     if (v("FAMNAME").toString().isEmpty())
         return;
     try {
-        const QString f = v("FAMNAME").toString(), s = v("GIVENNAME").toString(), m = v("MIDNAME").toString();
-        ComboOrg->setEditText(v("DEPTORENT").toString());
-        REPass->setText(v("PASSPORT").toString());
-        REComm->setText(v("COMM").toString());
+        // The names go in last, and a name typed refills the list: its row
+        // read first.
+        const QVariant f = v("FAMNAME"), s = v("GIVENNAME"), m = v("MIDNAME");
+        const int n = v("N").toInt();
+        m_loaded.clear();
+        m_loadedN = 0;
+        m_loaded.load(ComboOrg, QStringLiteral("DEPTORENT"), v("DEPTORENT"));
+        m_loaded.load(REPass, QStringLiteral("PASSPORT"), v("PASSPORT"));
+        m_loaded.load(REComm, QStringLiteral("COMM"), v("COMM"));
         if (!v("APPLIER").isNull())
             selectKey(ComboFio, v("APPLIER"));
         ComboWT->setCurrentIndex(v("WRPHONE").toString() == QLatin1String("W") ? 0 : 1);
@@ -285,9 +292,10 @@ void TFVGuest::BBFillClick()
             tr.commit();
         }
         showStoredPhoto(jpeg);
-        EF_Name->setText(f);
-        ES_Name->setText(s);
-        EM_Name->setText(m);
+        m_loaded.load(EF_Name, QStringLiteral("FAMNAME"), f);
+        m_loaded.load(ES_Name, QStringLiteral("GIVENNAME"), s);
+        m_loaded.load(EM_Name, QStringLiteral("MIDNAME"), m);
+        m_loadedN = n;
     } catch (const std::exception& e) {
         m_env.errors.report(e);
     }
@@ -295,6 +303,8 @@ void TFVGuest::BBFillClick()
 
 void TFVGuest::BBClearClick()
 {
+    m_loaded.clear();
+    m_loadedN = 0;
     ComboOrg->setEditText(QString());
     ComboFio->setCurrentIndex(-1);
     ComboWT->setCurrentIndex(-1);

@@ -5,6 +5,7 @@
 // updated on the way), listvisitor.h (the list's statement) and guestdesk.h
 // (the card's look-up); the dialogs it opens are members a test replaces.
 
+#include "shared/lineinput.h"
 #include "visitors/desk/guestdeskwindow.h"
 #include "visitors/desk/listdesk.h"
 
@@ -60,4 +61,7 @@ private:
     int plant() const;
 
     listdesk::Context m_context;
+    // The register row F7 filled the form from, and its texts as loaded.
+    int m_loadedN = 0;
+    lineinput::LoadedTexts m_loaded;
 };

@@ -459,20 +459,22 @@ Request useRequest(db::Transaction& tr, const RequestUse& use)
         throw Refusal(surnameText());
     if (use.org != r->N_ORG)
         throw Refusal(orgText());
+    // Each text completed is bound; the others stay null and keep what is stored.
     bool completed = false;
     const auto complete = [&](QString& stored, const char* caption, const QString& typed, int width) {
-        if (!typed.isEmpty() && stored.trimmed().isEmpty()) {
-            stored = fieldtext::column(QString::fromUtf8(caption), typed, width).toString();
-            completed = true;
-        }
+        if (typed.isEmpty() || !stored.trimmed().isEmpty())
+            return QVariant();
+        const QVariant value = fieldtext::column(QString::fromUtf8(caption), typed, width);
+        stored = value.toString();
+        completed = true;
+        return value;
     };
-    complete(r->PASSPORT, "Паспорт.данные", use.passport, len::Passport);
-    complete(r->S_NAME, "Имя", use.sName, len::RequestName);
-    complete(r->M_NAME, "Отчество", use.mName, len::RequestName);
+    const QVariant passport = complete(r->PASSPORT, "Паспорт.данные", use.passport, len::Passport);
+    const QVariant sName = complete(r->S_NAME, "Имя", use.sName, len::RequestName);
+    const QVariant mName = complete(r->M_NAME, "Отчество", use.mName, len::RequestName);
     if (completed) {
         db::Query q(tr, sqlText(sql::QCompleteReq));
-        q.exec({cutOrNull(r->PASSPORT, len::Passport), cutOrNull(r->S_NAME, len::RequestName),
-                cutOrNull(r->M_NAME, len::RequestName), r->N});
+        q.exec({passport, sName, mName, r->N});
     }
     return *r;
 }

@@ -56,7 +56,9 @@ inline const char* const QLockRequest =
     "select N, F_NAME, S_NAME, M_NAME, N_ORG, PASSPORT, WRPHONE, APPLIER, APPDEPT, INDICATION, "
     "USE_DT, REPEATED, PLANT_ID, DATE_START, DATE_END, COMMENT from BP_REQUEST where N=? with lock";
 // The completion: pPass, pS, pM, pN
-inline const char* const QCompleteReq = "update BP_REQUEST set PASSPORT=?, S_NAME=?, M_NAME=? where N=?";
+// A null keeps the stored text: only the texts completed are written.
+inline const char* const QCompleteReq = "update BP_REQUEST set PASSPORT=coalesce(?, PASSPORT), "
+                                        "S_NAME=coalesce(?, S_NAME), M_NAME=coalesce(?, M_NAME) where N=?";
 // pDT, pN
 inline const char* const QUseReq = "update BP_REQUEST set USE_DT=? where N=?";
 // pPlant

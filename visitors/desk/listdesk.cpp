@@ -114,6 +114,8 @@ listvisitor::Typed visitorOf(const Typed& typed, const QString& comm)
     v.applier = typed.applier;
     v.dest = typed.dest;
     v.plant = typed.plant;
+    v.loaded = typed.loaded;
+    v.kept = typed.kept;
     return v;
 }
 

@@ -38,6 +38,10 @@ struct Typed {
     QDate startDate, endDate;
     QTime startTime, endTime; // null: the box holds no time
     QString blank;            // "№ бланка:" (the paper pass)
+    // The register row F7 filled the form from and its texts still shown as
+    // loaded (listvisitor::Typed).
+    int loaded = 0;
+    fieldtext::Kept kept;
 };
 
 // The desk's settings and look-ups.

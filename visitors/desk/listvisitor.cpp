@@ -159,6 +159,21 @@ int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fA
     // The typed texts under the text rule: refused naming the field, never cut.
     QString f = typed.f, s = typed.s, m = typed.m, org = typed.org, passport = typed.passport,
             comm = typed.comm.trimmed();
+    // The chosen row's texts left as the form loaded them go back as stored.
+    const fieldtext::Kept kept =
+        decision.use != 0 && decision.use == typed.loaded ? typed.kept : fieldtext::Kept();
+    const auto asLoaded = [&](const char* column, QString& text, QString (*made)(const QString&)) {
+        const auto it = kept.constFind(QLatin1String(column));
+        if (it != kept.constEnd() && made(it->toString()) == text)
+            text = it->toString();
+    };
+    const auto trimmed = [](const QString& t) { return t.trimmed(); };
+    asLoaded("FAMNAME", f, capitalisedName);
+    asLoaded("GIVENNAME", s, capitalisedName);
+    asLoaded("MIDNAME", m, capitalisedName);
+    asLoaded("DEPTORENT", org, trimmed);
+    asLoaded("PASSPORT", passport, trimmed);
+    asLoaded("COMM", comm, trimmed);
     fieldtext::require({{QStringLiteral("Фамилия"), &f, visitorlen::Name},
                         {QStringLiteral("Имя"), &s, visitorlen::Name},
                         {QStringLiteral("Отчество"), &m, visitorlen::Name},
@@ -222,6 +237,7 @@ int write(db::Database& database, db::Transaction& tr, const ScopedStatement& fA
     }
     if (!comm.isEmpty())
         row.COMM = comm;
+    row.kept = kept;
     findlist::updateVisitor(tr, row);
     return row.N;
 }

@@ -11,6 +11,7 @@
 
 #include "core/data/TDMOper.h"
 #include "core/data/scopedsql.h"
+#include "shared/fieldtext.h"
 #include "shared/personname.h"
 
 #include <QByteArray>
@@ -107,6 +108,12 @@ struct Typed {
     std::optional<int> applier;  // the employee visited
     Destination dest;
     int plant = 0; // "Предприятие:"
+    // The register row the form was filled from (0: none) and its texts the
+    // fields still show as loaded, by column (lineinput::LoadedTexts): an
+    // update of that row writes each back as stored when the save makes of
+    // the field what it makes of the stored text.
+    int loaded = 0;
+    fieldtext::Kept kept;
 };
 
 // The similar visitors QFindList finds: surname and first name equal in any

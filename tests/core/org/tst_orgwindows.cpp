@@ -138,12 +138,17 @@ private slots:
     void jobChooser();
     void bookText_data();
     void bookText();
+    void bookHostileText_data();
+    void bookHostileText();
     void bookUnchangedTextsKept_data();
     void bookUnchangedTextsKept();
     void buttonsTakeTheirMenuItems();
     void bookCommandTable_data();
     void bookCommandTable();
     void editorCommandTable();
+
+private:
+    std::unique_ptr<Fixture> m_shared; // for the tables that need one database
 };
 
 void TstOrgWindows::pickerWithNothingChosen()
@@ -559,33 +564,107 @@ void TstOrgWindows::bookText()
     QVERIFY(orgbooks::findFrom(names, search, 0) >= 0);
 }
 
+// Every text of both books through the window's post: stored as typed, or
+// refused naming the column with nothing written.
+void TstOrgWindows::bookHostileText_data()
+{
+    QTest::addColumn<bool>("department");
+    QTest::addColumn<int>("column");
+    testsupport::addHostileColumns();
+    for (const bool department : {true, false}) {
+        const QString book = department ? QStringLiteral("departments, ") : QStringLiteral("professions, ");
+        testsupport::addHostileRows(book + QStringLiteral("name: "), QStringLiteral("Краткое наименование"),
+                                    64, false, department, int(TFSprBook::ColName));
+        testsupport::addHostileRows(book + QStringLiteral("full name: "),
+                                    QStringLiteral("Полное наименование"), department ? 255 : 100, false,
+                                    department, int(TFSprBook::ColFullName));
+        testsupport::addHostileRows(book + QStringLiteral("code: "), QStringLiteral("Код"), 10, false,
+                                    department, int(TFSprBook::ColCypher));
+    }
+}
+
+void TstOrgWindows::bookHostileText()
+{
+    QFETCH(bool, department);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    if (!m_shared)
+        m_shared = std::make_unique<Fixture>();
+    Fixture& f = *m_shared;
+    f.messages.clear();
+    const QString table = department ? QStringLiteral("DEPARTMENT") : QStringLiteral("PROFESSION");
+    const QString key = department ? QStringLiteral("CODE") : QStringLiteral("PROFESSION_ID");
+    const QString field = column == TFSprBook::ColName       ? QStringLiteral("NAME")
+                          : column == TFSprBook::ColFullName ? QStringLiteral("FULL_NAME")
+                                                             : QStringLiteral("CYPHER");
+    const int before = f.scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt();
+    std::unique_ptr<TFSprBook> book;
+    if (department)
+        book = std::make_unique<TFSprDep>(f.dm, f.messages);
+    else
+        book = std::make_unique<TFSprJob>(f.dm, f.messages);
+    book->insertRow();
+    const int r = book->current();
+    if (column != TFSprBook::ColName)
+        book->Grid->item(r, TFSprBook::ColName)->setText(QStringLiteral("Гараж"));
+    book->Grid->item(r, column)->setText(typed);
+    const bool posted = book->post();
+    if (!refused.isEmpty()) {
+        QVERIFY(!posted);
+        QVERIFY2(f.messages.last().startsWith(refused), qPrintable(f.messages.last()));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt(), before);
+        return;
+    }
+    QVERIFY2(posted, qPrintable(f.messages.texts().join(u'|')));
+    QCOMPARE(
+        f.scalar(QStringLiteral("select %1 from %2 where %3=(select max(%3) from %2)").arg(field, table, key))
+            .toString(),
+        typed);
+}
+
 void TstOrgWindows::bookUnchangedTextsKept_data()
 {
+    QTest::addColumn<bool>("department");
     QTest::addColumn<QVariant>("fullName");
     QTest::addColumn<QVariant>("cypher");
     QTest::addColumn<QString>("fullNameAfter"); // empty: as stored
     const QVariant full(QStringLiteral("Гаражное хозяйство  "));
-    QTest::newRow("NULL code") << full << QVariant() << QString();
-    QTest::newRow("empty code") << full << QVariant(QStringLiteral("")) << QString();
-    QTest::newRow("code with blanks") << full << QVariant(QStringLiteral(" 07 ")) << QString();
-    // A line break a single-line cell cannot show: shown and saved as a blank.
-    QTest::newRow("CR LF in the full name") << QVariant(QStringLiteral("Гаражное\r\nхозяйство")) << QVariant()
-                                            << QStringLiteral("Гаражное хозяйство");
+    for (const bool department : {true, false}) {
+        const QString book = department ? QStringLiteral("departments, ") : QStringLiteral("professions, ");
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(book + QLatin1String(name)));
+        };
+        row("NULL code") << department << full << QVariant() << QString();
+        row("empty code") << department << full << QVariant(QStringLiteral("")) << QString();
+        row("code with blanks") << department << full << QVariant(QStringLiteral(" 07 ")) << QString();
+        // Texts that fill their columns.
+        row("full columns") << department << QVariant(QString(department ? 255 : 100, QChar(u'Я')))
+                            << QVariant(QStringLiteral("1234567890")) << QString();
+        // A line break a single-line cell cannot show: shown and saved as a blank.
+        row("CR LF in the full name") << department << QVariant(QStringLiteral("Гаражное\r\nхозяйство"))
+                                      << QVariant() << QStringLiteral("Гаражное хозяйство");
+    }
 }
 
 // A row whose date alone is edited keeps its texts as stored: NULL stays
 // NULL, '' stays '', blanks stay.
 void TstOrgWindows::bookUnchangedTextsKept()
 {
+    QFETCH(bool, department);
     QFETCH(QVariant, fullName);
     QFETCH(QVariant, cypher);
     QFETCH(QString, fullNameAfter);
     Fixture f;
-    f.exec(QStringLiteral("insert into DEPARTMENT (CODE, NAME, FULL_NAME, CYPHER, PLANT_ID) "
-                          "values (20, 'Гараж', ?, ?, 1)"),
+    const QString table = department ? QStringLiteral("DEPARTMENT") : QStringLiteral("PROFESSION");
+    const QString key = department ? QStringLiteral("CODE") : QStringLiteral("PROFESSION_ID");
+    f.exec(QStringLiteral("insert into %1 (%2, NAME, FULL_NAME, CYPHER, PLANT_ID) "
+                          "values (20, 'Гараж', ?, ?, 1)")
+               .arg(table, key),
            {fullName, cypher});
     const QString read = QStringLiteral("select NAME, FULL_NAME, CYPHER, iif(CYPHER is null, 'null', '') "
-                                        "from DEPARTMENT where CODE=20");
+                                        "from %1 where %2=20")
+                             .arg(table, key);
     const auto stored = [&] {
         db::Transaction tr(f.dm.database(), db::Transaction::ReadOnly);
         return db::selectAll(tr, read);
@@ -593,14 +672,18 @@ void TstOrgWindows::bookUnchangedTextsKept()
     QList<QVariantList> before = stored();
     if (!fullNameAfter.isEmpty())
         before[0][1] = fullNameAfter;
-    TFSprDep book(f.dm, f.messages);
-    book.show();
-    const int r = book.Grid->findItems(QStringLiteral("Гараж"), Qt::MatchExactly).first()->row();
-    book.setCurrent(r);
-    book.Grid->item(r, TFSprBook::ColDateStart)->setText(QStringLiteral("01.02.2024"));
-    QVERIFY(book.editing());
-    QVERIFY2(book.post(), qPrintable(f.messages.last()));
-    QCOMPARE(f.scalar(QStringLiteral("select DATE_START from DEPARTMENT where CODE=20")).toDate(),
+    std::unique_ptr<TFSprBook> book;
+    if (department)
+        book = std::make_unique<TFSprDep>(f.dm, f.messages);
+    else
+        book = std::make_unique<TFSprJob>(f.dm, f.messages);
+    book->show();
+    const int r = book->Grid->findItems(QStringLiteral("Гараж"), Qt::MatchExactly).first()->row();
+    book->setCurrent(r);
+    book->Grid->item(r, TFSprBook::ColDateStart)->setText(QStringLiteral("01.02.2024"));
+    QVERIFY(book->editing());
+    QVERIFY2(book->post(), qPrintable(f.messages.last()));
+    QCOMPARE(f.scalar(QStringLiteral("select DATE_START from %1 where %2=20").arg(table, key)).toDate(),
              QDate(2024, 2, 1));
     QCOMPARE(stored(), before);
 }

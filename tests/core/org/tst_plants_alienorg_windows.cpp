@@ -16,6 +16,7 @@
 #include "shared/launcher.h"
 #include "shared/messages.h"
 #include "tests/support/commandtable.h"
+#include "tests/support/textcases.h"
 
 #include <QListWidget>
 #include <QTableWidget>
@@ -69,13 +70,22 @@ class TstPlantsAlienOrgWindows : public QObject
 private slots:
     void plantBook();
     void plantDeleteRefused();
+    void plantBookUnchangedNameKept_data();
+    void plantBookUnchangedNameKept();
     void orgBookTypeAndDate();
     void orgBookNewRowAsksNothing();
     void orgBookDeleteAndLevel();
+    void orgBookUnchangedNameKept_data();
+    void orgBookUnchangedNameKept();
+    void orgBookHostileName_data();
+    void orgBookHostileName();
     void rights();
     void buttonsTakeTheirMenuItems();
     void orgBookCommandTable();
     void plantBookCommandTable();
+
+private:
+    std::unique_ptr<Fixture> m_shared; // for the tables that need one database
 };
 
 void TstPlantsAlienOrgWindows::plantBook()
@@ -125,6 +135,37 @@ void TstPlantsAlienOrgWindows::plantDeleteRefused()
     w.deleteRow();
     QCOMPARE(f.value(QStringLiteral("select count(*) from PLANTS")).toInt(), 2);
     QCOMPARE(w.rows().size(), 2);
+}
+
+void TstPlantsAlienOrgWindows::plantBookUnchangedNameKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("after"); // empty: as stored
+    QTest::newRow("blanks") << QStringLiteral("  Завод  ") << QString();
+    QTest::newRow("full column") << QString(255, QChar(u'Я')) << QString();
+    // A line break a single-line cell cannot show: shown and saved as a blank.
+    QTest::newRow("CR LF") << QStringLiteral("Завод\r\nN 2") << QStringLiteral("Завод N 2");
+}
+
+// An enterprise whose card type alone is edited keeps its name as stored.
+void TstPlantsAlienOrgWindows::plantBookUnchangedNameKept()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, after);
+    Fixture f;
+    f.exec(QStringLiteral("insert into PLANTS (PLANT_ID, NAME, FIRM_ID) values (7, ?, 0)"), {name});
+    TFSprPlant w(f.dm, f.messages);
+    int r = -1;
+    for (int i = 0; i < w.rows().size(); ++i)
+        if (w.rows()[i].id == 7)
+            r = i;
+    QVERIFY(r >= 0);
+    w.setCurrent(r);
+    w.setChoice(r, TFSprPlant::ColKind, 5);
+    QVERIFY2(w.post(), qPrintable(f.messages.texts().join(u'|')));
+    QCOMPARE(f.value(QStringLiteral("select CLI_KIND from PLANTS where PLANT_ID=7")).toInt(), 5);
+    QCOMPARE(f.value(QStringLiteral("select NAME from PLANTS where PLANT_ID=7")).toString(),
+             after.isEmpty() ? name : after);
 }
 
 void TstPlantsAlienOrgWindows::orgBookTypeAndDate()
@@ -211,6 +252,64 @@ void TstPlantsAlienOrgWindows::orgBookDeleteAndLevel()
              (QStringList{QStringLiteral("Удалить организацию?"),
                           QStringLiteral("В организации числятся сотрудники! Удаление не возможно.")}));
     QCOMPARE(f.value(QStringLiteral("select count(*) from AlienOrg")).toInt(), 1);
+}
+
+void TstPlantsAlienOrgWindows::orgBookUnchangedNameKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("after"); // empty: as stored
+    QTest::newRow("blanks") << QStringLiteral("  Аренда  ") << QString();
+    QTest::newRow("full column") << QString(64, QChar(u'Я')) << QString();
+    // A line break a single-line cell cannot show: shown and saved as a blank.
+    QTest::newRow("CR LF") << QStringLiteral("Аренда\r\nплюс") << QStringLiteral("Аренда плюс");
+}
+
+// A row whose level alone is edited keeps its name as stored.
+void TstPlantsAlienOrgWindows::orgBookUnchangedNameKept()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, after);
+    Fixture f;
+    f.exec(QStringLiteral("insert into AlienOrg (ORG_ID, NAME, CLI_KIND) values (1, ?, 3)"), {name});
+    TFOrgBook w(f.dm, f.messages, f.clock, f.send);
+    w.setCell(0, TFOrgBook::ColLevel, QStringLiteral("5"));
+    QVERIFY(w.editing());
+    QVERIFY2(w.post(), qPrintable(f.messages.texts().join(u'|')));
+    QCOMPARE(f.value(QStringLiteral("select LEVEL_KD from AlienOrg where ORG_ID=1")).toInt(), 5);
+    QCOMPARE(f.value(QStringLiteral("select NAME from AlienOrg where ORG_ID=1")).toString(),
+             after.isEmpty() ? name : after);
+}
+
+// The name through the window's post: stored as typed, or refused naming
+// the field with nothing written.
+void TstPlantsAlienOrgWindows::orgBookHostileName_data()
+{
+    testsupport::addHostileColumns();
+    testsupport::addHostileRows(QString(), QStringLiteral("Наименование организации"), 64, false);
+}
+
+void TstPlantsAlienOrgWindows::orgBookHostileName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    if (!m_shared)
+        m_shared = std::make_unique<Fixture>();
+    Fixture& f = *m_shared;
+    f.messages.clear();
+    f.exec(QStringLiteral("delete from AlienOrg"));
+    TFOrgBook w(f.dm, f.messages, f.clock, f.send);
+    w.insertRow();
+    w.setCell(w.current(), TFOrgBook::ColName, typed);
+    const bool posted = w.post();
+    const QVariant stored = f.value(QStringLiteral("select NAME from AlienOrg"));
+    if (!refused.isEmpty()) {
+        QVERIFY(!posted);
+        QVERIFY2(f.messages.last().startsWith(refused), qPrintable(f.messages.last()));
+        QVERIFY(stored.isNull());
+        return;
+    }
+    QVERIFY2(posted, qPrintable(f.messages.texts().join(u'|')));
+    QCOMPARE(stored.toString(), typed);
 }
 
 void TstPlantsAlienOrgWindows::rights()

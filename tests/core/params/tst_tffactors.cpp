@@ -55,6 +55,8 @@ private slots:
     void openingShowsStoredValues();
     void unchangedSaveKeepsTheTexts_data();
     void unchangedSaveKeepsTheTexts();
+    void userTypeUnchangedTextsKept_data();
+    void userTypeUnchangedTextsKept();
     void guestLevels();
     void typedGuestLevelSavedOrAsked_data();
     void typedGuestLevelSavedOrAsked();
@@ -384,6 +386,50 @@ void TstTFFactors::unchangedSaveKeepsTheTexts()
     const QList<QVariantList> before = stored();
     auto w = window();
     QVERIFY2(w->BBSaveClick(), qPrintable(m_messages.last()));
+    QCOMPARE(stored(), before);
+}
+
+void TstTFFactors::userTypeUnchangedTextsKept_data()
+{
+    QTest::addColumn<QVariant>("name");
+    QTest::addColumn<QVariant>("prefix");
+    QTest::addColumn<QString>("nameAfter"); // empty: as stored
+    const QVariant null;
+    QTest::newRow("NULL prefix") << QVariant(QStringLiteral("Штат")) << null << QString();
+    QTest::newRow("empty prefix") << QVariant(QStringLiteral("Штат")) << QVariant(QStringLiteral(""))
+                                  << QString();
+    QTest::newRow("blanks, full columns")
+        << QVariant(QStringLiteral(" ") + QString(99, u'Ш')) << QVariant(QStringLiteral("Ш ")) << QString();
+    // A line break a single-line cell cannot show: shown and saved as a blank.
+    QTest::newRow("CR LF in the name")
+        << QVariant(QStringLiteral("Штат\r\nцеха")) << null << QStringLiteral("Штат цеха");
+}
+
+// A type whose kind alone is changed keeps its texts as stored.
+void TstTFFactors::userTypeUnchangedTextsKept()
+{
+    QFETCH(QVariant, name);
+    QFETCH(QVariant, prefix);
+    QFETCH(QString, nameAfter);
+    m_db->execute(QStringLiteral("delete from CLITYPES"));
+    m_db->execute(QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) "
+                                 "values (50, ?, '1', ?)"),
+                  {name, prefix});
+    const QString read = QStringLiteral("select KIND_OPIS, PREFCARD, iif(PREFCARD is null, 'null', '') "
+                                        "from CLITYPES where CLI_KIND=50");
+    const auto stored = [&] {
+        db::Transaction tr(*m_db, db::Transaction::ReadOnly);
+        return db::selectAll(tr, read);
+    };
+    QList<QVariantList> before = stored();
+    if (!nameAfter.isEmpty())
+        before[0][0] = nameAfter;
+    auto w = window();
+    QComboBox* kind = w->GridTp->kindBox(0);
+    kind->setCurrentIndex(kind->findData(QStringLiteral("0")));
+    QVERIFY2(w->GridTp->post(), qPrintable(m_messages.texts().join(u'|')));
+    QCOMPARE(sqlValue(*m_db, QStringLiteral("select INDICATION from CLITYPES where CLI_KIND=50")).toString(),
+             QStringLiteral("0"));
     QCOMPARE(stored(), before);
 }
 

@@ -16,7 +16,9 @@
 #include "vehicles/books/TFSpr_Auto.h"
 #include "vehicles/books/TFTpDoc.h"
 #include "vehicles/books/netbrowse.h"
+#include "vehicles/books/refbooks.h"
 #include "vehicles/goods/TFFreight.h"
+#include "vehicles/goods/freight.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -49,6 +51,8 @@ private slots:
     void partnerPost();
     void partnerUnchangedTextsKept_data();
     void partnerUnchangedTextsKept();
+    void unchangedSaveKeepsTheRow_data();
+    void unchangedSaveKeepsTheRow();
     void goodsUnitsOfferedAfterPost();
     void vehicleBookRights_data();
     void vehicleBookRights();
@@ -175,6 +179,104 @@ void TstBookWindows::partnerUnchangedTextsKept()
     QVERIFY2(w.post(), qPrintable(m_messages.texts().join(u'|')));
     QCOMPARE(value(d, QStringLiteral("select BANK from PARTNERS_BOOK")).toString(), QStringLiteral("Банк"));
     QCOMPARE(rows(d, read), before);
+}
+
+void TstBookWindows::unchangedSaveKeepsTheRow_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("texts"); // null, empty, full, crlf
+    for (const char* book : {"marks", "goods", "document types", "partners", "checkpoints", "vehicles"})
+        for (const char* texts : {"null", "empty", "full", "crlf"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(book), QLatin1String(texts))))
+                << QString::fromLatin1(book) << QString::fromLatin1(texts);
+}
+
+// A stored row whose name is retyped as it was, saved: every text column as
+// stored (NULL, '', texts that fill their columns, blanks); a line break
+// that a single-line cell cannot show is saved as the blank it shows.
+void TstBookWindows::unchangedSaveKeepsTheRow()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, texts);
+    db::Database& d = *m_db->d;
+    netbrowse::ScriptedNetBrowser browser;
+    std::unique_ptr<BookDialog> w;
+    const vbook::Table* table = nullptr;
+    const auto open = [&] {
+        if (book == QLatin1String("marks")) {
+            table = &refbooks::modelBook();
+            w = std::make_unique<TFModel>(d, m_messages, m_errors);
+        } else if (book == QLatin1String("goods")) {
+            table = &freight::freightBook();
+            w = std::make_unique<TFFreight>(d, m_messages, m_errors);
+        } else if (book == QLatin1String("document types")) {
+            table = &refbooks::tpDocBook();
+            w = std::make_unique<TFTpDoc>(d, m_messages, m_errors);
+        } else if (book == QLatin1String("partners")) {
+            table = &refbooks::partnersBook();
+            w = std::make_unique<TFPartners>(d, m_messages, m_errors, nullptr);
+        } else if (book == QLatin1String("checkpoints")) {
+            table = &refbooks::kppBook();
+            w = std::make_unique<TFKpp>(d, m_messages, m_errors, browser);
+        } else {
+            table = &refbooks::autoBook();
+            w = autoBook();
+        }
+    };
+    open();
+    // The stored texts, column by column; a required one, the partner's
+    // full name and the plate keep a text of their own where the case is
+    // NULL or '' (a save fills or forms them).
+    QStringList columns;
+    QVariantList values;
+    for (const vbook::Column& c : table->columns) {
+        if (c.kind != vbook::Kind::Text)
+            continue;
+        const QString field = QString::fromLatin1(c.field);
+        const bool plate = book == QLatin1String("vehicles") && field == QLatin1String("NUM");
+        const bool filled =
+            c.required || (book == QLatin1String("partners") && field == QLatin1String("FULL_NAME"));
+        QVariant v;
+        if (texts == QLatin1String("full"))
+            v = QString(c.width, QChar(u'Я'));
+        else if (plate)
+            v = QStringLiteral("А123ВС");
+        else if (texts == QLatin1String("crlf"))
+            v = QStringLiteral("Ст\r\nвт ");
+        else if (filled)
+            v = QStringLiteral(" Имя  ");
+        else if (texts == QLatin1String("empty"))
+            v = QStringLiteral("");
+        columns << field;
+        values << v;
+    }
+    exec(d, QStringLiteral("delete from %1").arg(QLatin1String(table->name)));
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    exec(d,
+         QStringLiteral("insert into %1 (CODE, %2) values (1, %3)")
+             .arg(QLatin1String(table->name), columns.join(u','), marks.join(u',')),
+         values);
+    QStringList read;
+    for (const QString& c : columns)
+        read << c << QStringLiteral("iif(%1 is null, 'null', '')").arg(c);
+    const QString select =
+        QStringLiteral("select %1 from %2 where CODE=1").arg(read.join(u','), QLatin1String(table->name));
+    QList<QVariantList> expected = rows(d, select);
+    for (QVariant& v : expected[0])
+        if (v.toString().contains(u'\n'))
+            v = QStringLiteral("Ст вт ");
+    // Opened again: the book read the row in.
+    open();
+    const int r = w->rowOf(1);
+    QVERIFY(r >= 0);
+    const char* first = table->columns.first().field;
+    const QVariant shown = w->value(r, first);
+    w->setValue(r, first, QStringLiteral("Ч"));
+    w->setValue(r, first, shown);
+    QVERIFY(w->editing());
+    QVERIFY2(w->post(), qPrintable(m_messages.texts().join(u'|')));
+    QCOMPARE(m_errors.reported.size(), 0);
+    QCOMPARE(rows(d, select), expected);
 }
 
 void TstBookWindows::goodsUnitsOfferedAfterPost()

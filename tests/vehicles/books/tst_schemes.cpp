@@ -31,6 +31,8 @@ private slots:
     void scoping();
     void nameLength_data();
     void nameLength();
+    void unchangedNameKept_data();
+    void unchangedNameKept();
     void otherFirmsDoorKeptThroughSave();
     void leavingAskedNoKeepsMask();
     void newSchemeWithCheckpoints();
@@ -162,6 +164,36 @@ void TstSchemes::nameLength()
                  qPrintable(m_messages.texts().join(u'|')));
     QCOMPARE(value(*m_db->d, QStringLiteral("select NAME from SCHEME_KPP where CODE=1")).toString(),
              refusal.isEmpty() ? name : QStringLiteral("Общая"));
+}
+
+void TstSchemes::unchangedNameKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("after"); // empty: as stored
+    QTest::newRow("blanks") << QStringLiteral(" Схема  ") << QString();
+    QTest::newRow("ten characters") << QStringLiteral("Схема_0123") << QString();
+    // A line break a single-line cell cannot show: shown and saved as a blank.
+    QTest::newRow("CR LF") << QStringLiteral("Схема\r\n1") << QStringLiteral("Схема 1");
+}
+
+// A scheme whose level alone is edited keeps its name as stored.
+void TstSchemes::unchangedNameKept()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, after);
+    m_session.IsSuperAdmin = true;
+    exec(*m_db->d, QStringLiteral("update SCHEME_KPP set NAME=? where CODE=1"), {name});
+    auto w = window();
+    int r = -1;
+    for (int i = 0; i < w->GridSch->rowCount(); ++i)
+        if (w->GridSch->item(i, TFSchem::ColName)->text().contains(QStringLiteral("Схема")))
+            r = i;
+    QVERIFY(r >= 0);
+    w->GridSch->item(r, TFSchem::ColLevel)->setText(QStringLiteral("7"));
+    QVERIFY2(w->postScheme(), qPrintable(m_messages.texts().join(u'|')));
+    QCOMPARE(value(*m_db->d, QStringLiteral("select LEVEL_KD from SCHEME_KPP where CODE=1")).toInt(), 7);
+    QCOMPARE(value(*m_db->d, QStringLiteral("select NAME from SCHEME_KPP where CODE=1")).toString(),
+             after.isEmpty() ? name : after);
 }
 
 void TstSchemes::otherFirmsDoorKeptThroughSave()

@@ -119,6 +119,8 @@ private slots:
     void equalBlobUntouched();
     void blackListCancelWritesNothing();
     void blackListConfirmedMarksTheNote();
+    void completionKeepsTheOtherTexts_data();
+    void completionKeepsTheOtherTexts();
     void usedRequestRefused();
     void changedCardRefused_data();
     void changedCardRefused();
@@ -467,6 +469,41 @@ void TstGuestDesk::blackListConfirmedMarksTheNote()
              QStringList{QStringLiteral("Иван|Иванович|4500 1")});
     QCOMPARE(dump(d, QStringLiteral("select GIVENNAME, MIDNAME from CARDLOG")),
              QStringList{QStringLiteral("Иван|Иванович")});
+}
+
+void TstGuestDesk::completionKeepsTheOtherTexts_data()
+{
+    QTest::addColumn<QVariant>("middle");
+    QTest::addColumn<QVariant>("passport");
+    const QVariant null;
+    const QVariant empty(QStringLiteral(""));
+    QTest::newRow("NULL and empty") << null << empty;
+    QTest::newRow("empty and NULL") << empty << null;
+    QTest::newRow("blank and CR LF") << QVariant(QStringLiteral(" "))
+                                     << QVariant(QStringLiteral("4500\r\n1"));
+}
+
+// The first name typed completes the request; its other texts, not
+// completed, stay as stored.
+void TstGuestDesk::completionKeepsTheOtherTexts()
+{
+    QFETCH(QVariant, middle);
+    QFETCH(QVariant, passport);
+    Suite& s = *m_blob;
+    db::Database& d = s.d();
+    exec(d, QStringLiteral("update BP_REQUEST set M_NAME=?, PASSPORT=? where N=105"), {middle, passport});
+    const QString read = QStringLiteral("select S_NAME, M_NAME, PASSPORT from BP_REQUEST where N=105");
+    QStringList cells = dump(d, read).first().split(u'|');
+    cells[0] = QStringLiteral("Иван");
+    const QStringList expected{cells.join(u'|')};
+    RequestIssue in = s.st->input(1, 105);
+    in.typed.s = QStringLiteral("Иван");
+    // The form shows the stored texts on one line.
+    in.typed.m = in.typed.m.simplified();
+    in.typed.passport = in.typed.passport.simplified();
+    CardDesk desk = s.st->env();
+    QVERIFY2(issueByRequest(desk, in, {}), qPrintable(s.st->messages.texts().join(u'|')));
+    QCOMPARE(dump(d, read), expected);
 }
 
 void TstGuestDesk::usedRequestRefused()

@@ -59,6 +59,8 @@ private slots:
     void endTimeBox();
     void longTexts_data();
     void longTexts();
+    void registerRowKeptThroughAnIssue_data();
+    void registerRowKeptThroughAnIssue();
     void ownEnterprise();
     void paperChecksTheTemplateFirst();
     void readerGroup();
@@ -435,6 +437,74 @@ void TstTFVGuest::longTexts()
         QCOMPARE(
             dump(d, QStringLiteral("select DEPTORENT, FAMNAME from VISITORS where FAMNAME=?"), {surname}),
             QStringList{org + QLatin1Char('|') + surname});
+    w->reject();
+}
+
+void TstTFVGuest::registerRowKeptThroughAnIssue_data()
+{
+    QTest::addColumn<QVariant>("middle");
+    QTest::addColumn<QVariant>("org");
+    QTest::addColumn<QVariant>("passport");
+    QTest::addColumn<QVariant>("comm");
+    QTest::addColumn<QString>("passportAfter"); // empty: as stored
+    QTest::addColumn<QString>("commAfter");     // empty: as stored
+    const QVariant null;
+    const QVariant empty(QStringLiteral(""));
+    const QVariant org(QStringLiteral("Ромашка"));
+    QTest::newRow("NULL") << null << org << null << null << QString() << QString();
+    QTest::newRow("empty") << empty << org << empty << empty << QString() << QString();
+    QTest::newRow("full columns") << QVariant(QStringLiteral("Иванович")) << QVariant(QString(64, u'Р'))
+                                  << QVariant(QString(128, u'П')) << QVariant(QString(255, u'К')) << QString()
+                                  << QString();
+    QTest::newRow("blanks") << null << org << QVariant(QStringLiteral(" 4500 1 "))
+                            << QVariant(QStringLiteral("к директору  ")) << QString() << QString();
+    // A line break a single-line field cannot show: shown and written as a blank.
+    QTest::newRow("CR LF") << null << org << QVariant(QStringLiteral("4500\r\n1"))
+                           << QVariant(QStringLiteral("к\r\nдиректору")) << QStringLiteral("4500 1")
+                           << QStringLiteral("к директору");
+}
+
+// A registered visitor filled by F7 and issued a card unchanged: the
+// register row keeps its texts as stored (NULL, '', blanks).
+void TstTFVGuest::registerRowKeptThroughAnIssue()
+{
+    QFETCH(QVariant, middle);
+    QFETCH(QVariant, org);
+    QFETCH(QVariant, passport);
+    QFETCH(QVariant, comm);
+    QFETCH(QString, passportAfter);
+    QFETCH(QString, commAfter);
+    db::Database& d = m_st->d();
+    const int n = addVisitor(QStringLiteral("Дятлов"), QStringLiteral("Иван"));
+    exec(d, QStringLiteral("update VISITORS set MIDNAME=?, DEPTORENT=?, PASSPORT=?, COMM=? where N=?"),
+         {middle, org, passport, comm, n});
+    const QString visitorRow =
+        QStringLiteral("select FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT, COMM, "
+                       "WRPHONE, PLANT_ID from VISITORS where N=?");
+    QStringList before = dump(d, visitorRow, {n});
+    if (!passportAfter.isEmpty() || !commAfter.isEmpty()) {
+        QStringList cells = before.first().split(u'|');
+        if (!passportAfter.isEmpty())
+            cells[4] = passportAfter;
+        if (!commAfter.isEmpty())
+            cells[5] = commAfter;
+        before = QStringList{cells.join(u'|')};
+    }
+    auto w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->findVis = [&](const QList<VisitorRow>&, bool) {
+        return listvisitor::FindAnswer{listvisitor::Choice::UseExisting, n};
+    };
+    w->EF_Name->setText(QStringLiteral("Дятлов"));
+    QCOMPARE(w->list().rowCount(), 1);
+    w->DBGridEh1->setCurrentIndex(w->list().index(0, w->list().columnOf(QStringLiteral("FIO"))));
+    w->NFill->trigger();
+    m_reader.waiting = QStringLiteral("0000000A");
+    w->reader()->Timer1Timer();
+    w->NGet->trigger();
+    QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
+    QCOMPARE(dump(d, visitorRow, {n}), before);
     w->reject();
 }
 
