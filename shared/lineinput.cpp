@@ -94,11 +94,14 @@ void LoadedTexts::load(QWidget* field, const QString& column, const QVariant& st
 }
 
 void LoadedTexts::remember(QWidget* field, const QString& column, const QVariant& stored,
-                           fieldtext::Lines lines)
+                           fieldtext::Lines /*lines*/)
 {
     m_entries.removeIf([&](const Entry& e) { return e.column == column; });
     const QString text = stored.toString();
-    if (!fieldtext::controlCharacters(text, lines).isEmpty() || !fieldtext::outsideCp1251(text).isEmpty())
+    // A line break the field shows as a blank is kept; another control
+    // character is shown marked, and the save refuses it.
+    if (!fieldtext::controlCharacters(text, fieldtext::Lines::Multi).isEmpty() ||
+        !fieldtext::outsideCp1251(text).isEmpty())
         return;
     m_entries.append({field, column, textOf(field), stored.isNull() ? QVariant() : QVariant(text)});
 }

@@ -55,6 +55,7 @@ QList<Plant> read(db::Database& database)
             Plant p;
             p.id = q.value(0).toInt();
             p.name = fieldtext::shownInField(q.value(1).toString()); // as its cell shows it
+            p.stored.insert(QStringLiteral("NAME"), q.value(1));
             p.firmId = q.value(2).toInt();
             if (!q.isNull(3))
                 p.cliKind = q.value(3).toInt();
@@ -115,7 +116,8 @@ void update(db::Database& database, Plant p)
     complete(p);
     checkName(p);
     database.execute(QString::fromUtf8(sql::Upd),
-                     {p.name, p.firmId, opt(p.cliKind), opt(p.schemId), p.gdoors, p.id});
+                     {fieldtext::keptOr(p.stored, QStringLiteral("NAME"), p.name), p.firmId, opt(p.cliKind),
+                      opt(p.schemId), p.gdoors, p.id});
 }
 
 QString serviceRowText()

@@ -4,6 +4,7 @@
 // for row 0 and while any table still names the enterprise.
 
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 
 #include <QByteArray>
 #include <QList>
@@ -48,6 +49,7 @@ struct Plant {
     std::optional<int> cliKind;
     std::optional<int> schemId;
     QByteArray gdoors;
+    fieldtext::Kept stored; // NAME as read: written back while the cell shows it unchanged
 };
 
 QList<Plant> read(db::Database& database);

@@ -39,9 +39,15 @@ QList<Scheme> read(db::Database& database, const TOperatorSession& session)
     lines[1] = line;
     QList<Scheme> out;
     db::Transaction tr(database, db::Transaction::ReadOnly);
-    for (const QVariantList& r : db::selectAll(tr, lines.join(QLatin1Char('\n')), params))
-        // The name as its cell shows it (a line break a blank).
-        out.append({r[0].toInt(), fieldtext::shownInField(r[1].toString()), optInt(r[2]), optInt(r[3])});
+    for (const QVariantList& r : db::selectAll(tr, lines.join(QLatin1Char('\n')), params)) {
+        Scheme s;
+        s.code = r[0].toInt();
+        s.name = fieldtext::shownInField(r[1].toString()); // as its cell shows it (a line break a blank)
+        s.level = optInt(r[2]);
+        s.plantId = optInt(r[3]);
+        s.stored.insert(QStringLiteral("NAME"), r[1]);
+        out.append(s);
+    }
     tr.commit();
     return out;
 }
@@ -68,7 +74,9 @@ void insert(db::Database& database, const Scheme& s)
 
 void update(db::Database& database, const Scheme& s)
 {
-    database.execute(QString::fromUtf8(sql::QUpdSch), {s.name, opt(s.level), opt(s.plantId), s.code});
+    database.execute(
+        QString::fromUtf8(sql::QUpdSch),
+        {fieldtext::keptOr(s.stored, QStringLiteral("NAME"), s.name), opt(s.level), opt(s.plantId), s.code});
 }
 
 void remove(db::Database& database, int code)

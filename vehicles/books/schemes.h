@@ -5,6 +5,8 @@
 // their 64-byte door masks and their checkpoints, each change committed at
 // once. A checkpoint link is addressed by its old pair.
 
+#include "shared/fieldtext.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -58,6 +60,7 @@ struct Scheme {
     QString name;
     std::optional<int> level;
     std::optional<int> plantId;
+    fieldtext::Kept stored; // NAME as read: written back while the cell shows it unchanged
 };
 
 // The scope line of the scheme list and its values.

@@ -641,9 +641,9 @@ void TstOrgWindows::bookUnchangedTextsKept_data()
         // Texts that fill their columns.
         row("full columns") << department << QVariant(QString(department ? 255 : 100, QChar(u'Я')))
                             << QVariant(QStringLiteral("1234567890")) << QString();
-        // A line break a single-line cell cannot show: shown and saved as a blank.
-        row("CR LF in the full name") << department << QVariant(QStringLiteral("Гаражное\r\nхозяйство"))
-                                      << QVariant() << QStringLiteral("Гаражное хозяйство");
+        // A line break a single-line cell shows as a blank: left so, kept.
+        row("CR LF in the full name")
+            << department << QVariant(QStringLiteral("Гаражное\r\nхозяйство")) << QVariant() << QString();
     }
 }
 

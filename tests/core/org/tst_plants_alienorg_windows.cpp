@@ -143,8 +143,8 @@ void TstPlantsAlienOrgWindows::plantBookUnchangedNameKept_data()
     QTest::addColumn<QString>("after"); // empty: as stored
     QTest::newRow("blanks") << QStringLiteral("  Завод  ") << QString();
     QTest::newRow("full column") << QString(255, QChar(u'Я')) << QString();
-    // A line break a single-line cell cannot show: shown and saved as a blank.
-    QTest::newRow("CR LF") << QStringLiteral("Завод\r\nN 2") << QStringLiteral("Завод N 2");
+    // A line break a single-line cell shows as a blank: left so, kept.
+    QTest::newRow("CR LF") << QStringLiteral("Завод\r\nN 2") << QString();
 }
 
 // An enterprise whose card type alone is edited keeps its name as stored.
@@ -260,8 +260,8 @@ void TstPlantsAlienOrgWindows::orgBookUnchangedNameKept_data()
     QTest::addColumn<QString>("after"); // empty: as stored
     QTest::newRow("blanks") << QStringLiteral("  Аренда  ") << QString();
     QTest::newRow("full column") << QString(64, QChar(u'Я')) << QString();
-    // A line break a single-line cell cannot show: shown and saved as a blank.
-    QTest::newRow("CR LF") << QStringLiteral("Аренда\r\nплюс") << QStringLiteral("Аренда плюс");
+    // A line break a single-line cell shows as a blank: left so, kept.
+    QTest::newRow("CR LF") << QStringLiteral("Аренда\r\nплюс") << QString();
 }
 
 // A row whose level alone is edited keeps its name as stored.

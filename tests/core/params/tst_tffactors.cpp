@@ -400,9 +400,8 @@ void TstTFFactors::userTypeUnchangedTextsKept_data()
                                   << QString();
     QTest::newRow("blanks, full columns")
         << QVariant(QStringLiteral(" ") + QString(99, u'Ш')) << QVariant(QStringLiteral("Ш ")) << QString();
-    // A line break a single-line cell cannot show: shown and saved as a blank.
-    QTest::newRow("CR LF in the name")
-        << QVariant(QStringLiteral("Штат\r\nцеха")) << null << QStringLiteral("Штат цеха");
+    // A line break a single-line cell shows as a blank: left so, kept.
+    QTest::newRow("CR LF in the name") << QVariant(QStringLiteral("Штат\r\nцеха")) << null << QString();
 }
 
 // A type whose kind alone is changed keeps its texts as stored.

@@ -192,8 +192,8 @@ void TstBookWindows::unchangedSaveKeepsTheRow_data()
 }
 
 // A stored row whose name is retyped as it was, saved: every text column as
-// stored (NULL, '', texts that fill their columns, blanks); a line break
-// that a single-line cell cannot show is saved as the blank it shows.
+// stored (NULL, '', texts that fill their columns, blanks, a line break a
+// single-line cell shows as a blank).
 void TstBookWindows::unchangedSaveKeepsTheRow()
 {
     QFETCH(QString, book);
@@ -261,10 +261,7 @@ void TstBookWindows::unchangedSaveKeepsTheRow()
         read << c << QStringLiteral("iif(%1 is null, 'null', '')").arg(c);
     const QString select =
         QStringLiteral("select %1 from %2 where CODE=1").arg(read.join(u','), QLatin1String(table->name));
-    QList<QVariantList> expected = rows(d, select);
-    for (QVariant& v : expected[0])
-        if (v.toString().contains(u'\n'))
-            v = QStringLiteral("Ст вт ");
+    const QList<QVariantList> expected = rows(d, select);
     // Opened again: the book read the row in.
     open();
     const int r = w->rowOf(1);

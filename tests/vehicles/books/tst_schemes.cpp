@@ -172,8 +172,8 @@ void TstSchemes::unchangedNameKept_data()
     QTest::addColumn<QString>("after"); // empty: as stored
     QTest::newRow("blanks") << QStringLiteral(" Схема  ") << QString();
     QTest::newRow("ten characters") << QStringLiteral("Схема_0123") << QString();
-    // A line break a single-line cell cannot show: shown and saved as a blank.
-    QTest::newRow("CR LF") << QStringLiteral("Схема\r\n1") << QStringLiteral("Схема 1");
+    // A line break a single-line cell shows as a blank: left so, kept.
+    QTest::newRow("CR LF") << QStringLiteral("Схема\r\n1") << QString();
 }
 
 // A scheme whose level alone is edited keeps its name as stored.

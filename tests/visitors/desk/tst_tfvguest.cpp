@@ -458,10 +458,9 @@ void TstTFVGuest::registerRowKeptThroughAnIssue_data()
                                   << QString();
     QTest::newRow("blanks") << null << org << QVariant(QStringLiteral(" 4500 1 "))
                             << QVariant(QStringLiteral("к директору  ")) << QString() << QString();
-    // A line break a single-line field cannot show: shown and written as a blank.
+    // A line break a single-line field shows as a blank: left so, kept.
     QTest::newRow("CR LF") << null << org << QVariant(QStringLiteral("4500\r\n1"))
-                           << QVariant(QStringLiteral("к\r\nдиректору")) << QStringLiteral("4500 1")
-                           << QStringLiteral("к директору");
+                           << QVariant(QStringLiteral("к\r\nдиректору")) << QString() << QString();
 }
 
 // A registered visitor filled by F7 and issued a card unchanged: the
