@@ -121,31 +121,48 @@ void TstCardOpsNumber::counter_data()
     QTest::addColumn<QVariant>("before");
     QTest::addColumn<QList<int>>("taken"); // the values the row took
     QTest::addColumn<QVariant>("after");
-    QTest::newRow("drawn last, raised") << "AB"
-                                        << "AB0012"
-                                        << "AB0020" << QVariant(12) << QList<int>{11, 20} << QVariant(20);
-    QTest::newRow("lower, counter ahead") << "AB"
-                                          << "AB0012"
-                                          << "AB0005" << QVariant(15) << QList<int>{} << QVariant(15);
-    QTest::newRow("drawn last, lower") << "AB"
-                                       << "AB0012"
-                                       << "AB0005" << QVariant(12) << QList<int>{11} << QVariant(11);
-    QTest::newRow("hand-made old number") << "AB"
-                                          << "ручной"
-                                          << "AB0020" << QVariant(12) << QList<int>{} << QVariant(12);
-    QTest::newRow("old number of another prefix") << "AB"
-                                                  << "XY0012"
-                                                  << "AB0020" << QVariant(12) << QList<int>{} << QVariant(12);
-    QTest::newRow("new number not numeric") << "AB"
-                                            << "AB0012"
-                                            << "ABX" << QVariant(12) << QList<int>{11} << QVariant(11);
+    QTest::addColumn<QString>("held"); // the number another person of the type keeps
+    QTest::newRow("drawn last, raised")
+        << "AB"
+        << "AB0012"
+        << "AB0020" << QVariant(12) << QList<int>{11, 20} << QVariant(20) << QString();
+    QTest::newRow("lower, counter ahead")
+        << "AB"
+        << "AB0012"
+        << "AB0005" << QVariant(15) << QList<int>{} << QVariant(15) << QString();
+    QTest::newRow("drawn last, lower")
+        << "AB"
+        << "AB0012"
+        << "AB0005" << QVariant(12) << QList<int>{11} << QVariant(11) << QString();
+    QTest::newRow("hand-made old number")
+        << "AB"
+        << "ручной"
+        << "AB0020" << QVariant(12) << QList<int>{} << QVariant(12) << QString();
+    QTest::newRow("old number of another prefix")
+        << "AB"
+        << "XY0012"
+        << "AB0020" << QVariant(12) << QList<int>{} << QVariant(12) << QString();
+    QTest::newRow("new number not numeric")
+        << "AB"
+        << "AB0012"
+        << "ABX" << QVariant(12) << QList<int>{11} << QVariant(11) << QString();
     QTest::newRow("one-letter prefix")
         << "A"
         << "A1234"
-        << "A1240" << QVariant(1234) << QList<int>{1233, 1240} << QVariant(1240);
+        << "A1240" << QVariant(1234) << QList<int>{1233, 1240} << QVariant(1240) << QString();
+    // Two holders of one number (kept from before the check): the one
+    // changed gives no number back.
+    QTest::newRow("drawn last, lower, old number held by another")
+        << "AB"
+        << "AB0012"
+        << "AB0005" << QVariant(12) << QList<int>{11, 12} << QVariant(12) << "AB0012";
+    QTest::newRow("drawn last, hand-made, a higher number held")
+        << "AB"
+        << "AB0012"
+        << "ABX" << QVariant(12) << QList<int>{11, 30} << QVariant(30) << "AB0030";
     QTest::newRow("no counter row") << "AB"
                                     << "AB0012"
-                                    << "AB0020" << QVariant() << QList<int>{} << QVariant();
+                                    << "AB0020" << QVariant() << QList<int>{} << QVariant() << QString();
 }
 
 void TstCardOpsNumber::counter()
@@ -156,7 +173,10 @@ void TstCardOpsNumber::counter()
     QFETCH(QVariant, before);
     QFETCH(QList<int>, taken);
     QFETCH(QVariant, after);
+    QFETCH(QString, held);
     db::Database& o = *m_other;
+    if (!held.isEmpty())
+        addPerson(o, 2, 0, 0, 0, {}, StaffType, held);
     if (!before.isNull())
         exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, ?)"),
              {StaffType, before});
