@@ -4,7 +4,6 @@
 #include "core/data/TMainDM.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"
-#include "shared/keygenerators.h"
 #include "shared/personname.h"
 
 namespace passnumber::sql
@@ -75,8 +74,6 @@ void adjustCounter(db::Transaction& tr, int tp, const QString& prefix, const QSt
     q.exec({g - 1, tp, g});
     q.setSql(QString::fromUtf8(passnumber::sql::QCounterUp));
     q.exec({h, tp, h});
-    // The old number may still be on another card or person of the type.
-    keygen::raisePassCounter(tr, tp);
 }
 
 } // namespace cards

@@ -26,8 +26,7 @@ QString checkPassNumber(db::Transaction& tr, int uid, int tp, const QString& num
 
 // The counter of type tp after its held number changed from oldNumber to
 // newNumber: the tail after the type's own prefix is the counter value.
-// Conditional updates in the counter row; it never ends below a number a
-// card or person of the type still holds.
+// Conditional updates in the counter row.
 void adjustCounter(db::Transaction& tr, int tp, const QString& prefix, const QString& oldNumber,
                    const QString& newNumber);
 

@@ -6,6 +6,7 @@
 
 #include "cards/TFNewNumP.h"
 #include "cards/passnumber.h"
+#include "core/data/TMainDM.h"
 #include "support/textcases.h"
 
 #include <QLineEdit>
@@ -31,6 +32,7 @@ private slots:
     void counter_data();
     void counter();
     void changeWritesEverywhereInOneGo();
+    void numberGivenBackStillHeld();
     void outsideEmployeeNumberField_data();
     void outsideEmployeeNumberField();
     void failedJournalRowLeavesNothing();
@@ -121,48 +123,31 @@ void TstCardOpsNumber::counter_data()
     QTest::addColumn<QVariant>("before");
     QTest::addColumn<QList<int>>("taken"); // the values the row took
     QTest::addColumn<QVariant>("after");
-    QTest::addColumn<QString>("held"); // the number another person of the type keeps
-    QTest::newRow("drawn last, raised")
-        << "AB"
-        << "AB0012"
-        << "AB0020" << QVariant(12) << QList<int>{11, 20} << QVariant(20) << QString();
-    QTest::newRow("lower, counter ahead")
-        << "AB"
-        << "AB0012"
-        << "AB0005" << QVariant(15) << QList<int>{} << QVariant(15) << QString();
-    QTest::newRow("drawn last, lower")
-        << "AB"
-        << "AB0012"
-        << "AB0005" << QVariant(12) << QList<int>{11} << QVariant(11) << QString();
-    QTest::newRow("hand-made old number")
-        << "AB"
-        << "ручной"
-        << "AB0020" << QVariant(12) << QList<int>{} << QVariant(12) << QString();
-    QTest::newRow("old number of another prefix")
-        << "AB"
-        << "XY0012"
-        << "AB0020" << QVariant(12) << QList<int>{} << QVariant(12) << QString();
-    QTest::newRow("new number not numeric")
-        << "AB"
-        << "AB0012"
-        << "ABX" << QVariant(12) << QList<int>{11} << QVariant(11) << QString();
+    QTest::newRow("drawn last, raised") << "AB"
+                                        << "AB0012"
+                                        << "AB0020" << QVariant(12) << QList<int>{11, 20} << QVariant(20);
+    QTest::newRow("lower, counter ahead") << "AB"
+                                          << "AB0012"
+                                          << "AB0005" << QVariant(15) << QList<int>{} << QVariant(15);
+    QTest::newRow("drawn last, lower") << "AB"
+                                       << "AB0012"
+                                       << "AB0005" << QVariant(12) << QList<int>{11} << QVariant(11);
+    QTest::newRow("hand-made old number") << "AB"
+                                          << "ручной"
+                                          << "AB0020" << QVariant(12) << QList<int>{} << QVariant(12);
+    QTest::newRow("old number of another prefix") << "AB"
+                                                  << "XY0012"
+                                                  << "AB0020" << QVariant(12) << QList<int>{} << QVariant(12);
+    QTest::newRow("new number not numeric") << "AB"
+                                            << "AB0012"
+                                            << "ABX" << QVariant(12) << QList<int>{11} << QVariant(11);
     QTest::newRow("one-letter prefix")
         << "A"
         << "A1234"
-        << "A1240" << QVariant(1234) << QList<int>{1233, 1240} << QVariant(1240) << QString();
-    // Two holders of one number (kept from before the check): the one
-    // changed gives no number back.
-    QTest::newRow("drawn last, lower, old number held by another")
-        << "AB"
-        << "AB0012"
-        << "AB0005" << QVariant(12) << QList<int>{11, 12} << QVariant(12) << "AB0012";
-    QTest::newRow("drawn last, hand-made, a higher number held")
-        << "AB"
-        << "AB0012"
-        << "ABX" << QVariant(12) << QList<int>{11, 30} << QVariant(30) << "AB0030";
+        << "A1240" << QVariant(1234) << QList<int>{1233, 1240} << QVariant(1240);
     QTest::newRow("no counter row") << "AB"
                                     << "AB0012"
-                                    << "AB0020" << QVariant() << QList<int>{} << QVariant() << QString();
+                                    << "AB0020" << QVariant() << QList<int>{} << QVariant();
 }
 
 void TstCardOpsNumber::counter()
@@ -173,10 +158,7 @@ void TstCardOpsNumber::counter()
     QFETCH(QVariant, before);
     QFETCH(QList<int>, taken);
     QFETCH(QVariant, after);
-    QFETCH(QString, held);
     db::Database& o = *m_other;
-    if (!held.isEmpty())
-        addPerson(o, 2, 0, 0, 0, {}, StaffType, held);
     if (!before.isNull())
         exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, ?)"),
              {StaffType, before});
@@ -222,6 +204,28 @@ void TstCardOpsNumber::changeWritesEverywhereInOneGo()
     QCOMPARE(count(o, QStringLiteral("select count(*) from DBCMDS")), 0);
     QCOMPARE(sent, 0);
     QCOMPARE(w.messages.texts(), QStringList{QStringLiteral("Номер пропуска изменен.")});
+}
+
+// The number last drawn changed while another person keeps it too (stored
+// before the check): the counter steps back, yet the next number drawn is
+// none a person or card of the type keeps.
+void TstCardOpsNumber::numberGivenBackStillHeld()
+{
+    db::Database& o = *m_other;
+    addCard(o, 10);
+    addPerson(o, 1, 10, csIssued, 5, {}, StaffType, QStringLiteral("AB0012"));
+    addPerson(o, 2, 0, 0, 0, {}, StaffType, QStringLiteral("AB0012"));
+    addPerson(o, 3, 0, 0, 0, {}, StaffType, QStringLiteral("AB0013"));
+    exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 12)"), {StaffType});
+    Workstation w(*m_t, 2, QStringLiteral("З"));
+    CardDesk env = w.env({});
+    QVERIFY(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0005")).done());
+    QCOMPARE(value(o, QStringLiteral("select LASTNUM from GEN_NUMCARD")).toInt(), 11);
+    try {
+        QCOMPARE(newPassNumber(o, StaffType), QStringLiteral("AB0014"));
+    } catch (const db::Error& e) {
+        QFAIL(qPrintable(e.text()));
+    }
 }
 
 void TstCardOpsNumber::outsideEmployeeNumberField_data()

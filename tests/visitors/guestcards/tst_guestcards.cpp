@@ -6,6 +6,7 @@
 #include "../guestcardsupport.h"
 
 #include "cards/passnumber.h"
+#include "core/data/TMainDM.h"
 #include "photo/pictops.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
@@ -523,11 +524,11 @@ void TstGuestCards::numberChange_data()
     QTest::newRow("not a superadmin") << false << "Г0010"
                                       << "Недостаточно прав для выполнения операции!"
                                       << "Г0005" << 5 << false;
-    // The editor takes a number another guest card has: the counter gives
-    // back none of them.
+    // The editor takes a number another guest card has: the counter steps
+    // back, yet the next number drawn is none a card keeps.
     QTest::newRow("lower number, old number on another card") << true << "Г0003"
                                                               << "Номер пропуска изменен."
-                                                              << "Г0003" << 5 << true;
+                                                              << "Г0003" << 4 << true;
 }
 
 void TstGuestCards::numberChange()
@@ -556,6 +557,8 @@ void TstGuestCards::numberChange()
         counter);
     QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), 0);
     QCOMPARE(m_s->sent, QList<int>{});
+    if (twin)
+        QCOMPARE(newPassNumber(d, GuestType), QStringLiteral("Г0006"));
 }
 
 void TstGuestCards::exportReadBack()
