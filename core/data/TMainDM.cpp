@@ -182,7 +182,8 @@ int drawPassNumber(db::Database& database, int Tp)
             keygen::raisePassCounter(tr, Tp);
             up.exec({Tp});
         } catch (const db::Error& e) {
-            if (!e.isLockConflict() || ++busy > 500)
+            // A unique key: another workstation's raise made the row meanwhile.
+            if (!(e.isLockConflict() || e.isUnique()) || ++busy > 500)
                 throw;
             QThread::msleep(2);
             --attempt;
