@@ -78,8 +78,9 @@ void raiseBelowKeys(db::Database& database, bool acs = false);
 // a moment, then left as it is (the others still rise). Throws db::Error.
 void raisePassCounters(db::Database& database);
 // The counter of one user type raised the same way in the caller's
-// transaction (the tables are there), after a write of its numbers. Throws
-// db::Error, a lock conflict when another connection holds the row.
+// transaction (the tables are there): the pass-number draw calls it first,
+// so a number another program stored above the counter is never drawn.
+// Throws db::Error, a lock conflict when another connection holds the row.
 void raisePassCounter(db::Transaction& tr, int kind);
 
 } // namespace keygen
