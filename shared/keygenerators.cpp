@@ -123,8 +123,9 @@ namespace
 {
 
 // Per user type, the highest counter of a stored pass number: the number
-// past the type's prefix, digits alone (the cast sees only those rows).
-QString highestPassNumbersSql(bool withPeople)
+// past the type's prefix, digits alone (the cast sees only those rows). With
+// oneKind, only the type bound as its parameter.
+QString highestPassNumbersSql(bool withPeople, bool oneKind)
 {
     const QString kind = QStringLiteral("select x.CLI_KIND as K, substring(x.CELLPOSITION from "
                                         "char_length(trim(coalesce(t.PREFCARD, ''))) + 1) "
@@ -134,8 +135,26 @@ QString highestPassNumbersSql(bool withPeople)
     if (withPeople)
         rows += QStringLiteral(" union all ") + kind.arg(QStringLiteral("PERSONNEL"));
     return QStringLiteral("select K, max(cast(T as integer)) from (%1) where T similar to '[0-9]+' and "
-                          "char_length(trim(leading '0' from T)) <= 9 group by K")
-        .arg(rows);
+                          "char_length(trim(leading '0' from T)) <= 9%2 group by K")
+        .arg(rows, oneKind ? QStringLiteral(" and K = ?") : QString());
+}
+
+bool peopleHaveNumbers(db::Transaction& tr)
+{
+    return !db::scalar(tr, QStringLiteral("select 1 from rdb$relation_fields where rdb$relation_name = "
+                                          "'PERSONNEL' and rdb$field_name = 'CELLPOSITION'"))
+                .isNull();
+}
+
+// The counter row of the type raised to top, made when missing; a higher
+// value stays.
+void raiseCounterRow(db::Transaction& tr, int kind, int top)
+{
+    db::Query q(tr, QStringLiteral("update GEN_NUMCARD set LASTNUM = ? where CLI_KIND = ? and LASTNUM < ?"));
+    q.exec({top, kind, top});
+    q.setSql(QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) select ?, ? from rdb$database "
+                            "where not exists (select 1 from GEN_NUMCARD where CLI_KIND = ?)"));
+    q.exec({kind, top, kind});
 }
 
 } // namespace
@@ -146,38 +165,43 @@ void raisePassCounters(db::Database& database)
         !database.fieldExists(QStringLiteral("CLITYPES"), QStringLiteral("PREFCARD")) ||
         !database.fieldExists(QStringLiteral("CLITAB"), QStringLiteral("CELLPOSITION")))
         return;
-    const bool withPeople = database.fieldExists(QStringLiteral("PERSONNEL"), QStringLiteral("CELLPOSITION"));
     QList<std::pair<int, int>> highest;
     {
         db::Transaction tr(database, db::Transaction::ReadOnly);
-        db::Query q(tr, highestPassNumbersSql(withPeople));
+        db::Query q(tr, highestPassNumbersSql(peopleHaveNumbers(tr), false));
         q.exec();
         while (q.next())
             highest.append({q.value(0).toInt(), q.value(1).toInt()});
         tr.commit();
     }
     // A workstation drawing a number holds the row for a moment: wait for
-    // its short transaction, then raise past what it drew.
+    // its short transaction, then raise past what it drew. A row held past
+    // the wait is left to the holder (its draw only raises it) and to the
+    // next start; the other types still rise.
     for (const auto& [kind, top] : highest) {
         for (int busy = 0;; ++busy) {
             try {
                 db::Transaction tr(database);
-                db::Query q(tr, QStringLiteral("update GEN_NUMCARD set LASTNUM = ? where CLI_KIND = ? and "
-                                               "LASTNUM < ?"));
-                q.exec({top, kind, top});
-                q.setSql(QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) select ?, ? from "
-                                        "rdb$database where not exists (select 1 from GEN_NUMCARD where "
-                                        "CLI_KIND = ?)"));
-                q.exec({kind, top, kind});
+                raiseCounterRow(tr, kind, top);
                 tr.commit();
                 break;
             } catch (const db::Error& e) {
-                if (!(e.isLockConflict() || e.isUnique()) || busy >= 500)
+                if (!(e.isLockConflict() || e.isUnique()))
                     throw;
+                if (busy >= 500)
+                    break;
                 QThread::msleep(2);
             }
         }
     }
+}
+
+void raisePassCounter(db::Transaction& tr, int kind)
+{
+    db::Query q(tr, highestPassNumbersSql(peopleHaveNumbers(tr), true));
+    q.exec({kind});
+    if (q.next())
+        raiseCounterRow(tr, kind, q.value(1).toInt());
 }
 
 } // namespace keygen

@@ -23,7 +23,8 @@
 namespace db
 {
 class Database;
-}
+class Transaction;
+} // namespace db
 
 namespace keygen
 {
@@ -73,7 +74,13 @@ void raiseBelowKeys(db::Database& database, bool acs = false);
 // type) raised to the highest number stored on a card or a person of the
 // type: its prefix followed by digits alone (at most 9 past leading zeros);
 // a type without a counter row gets one. Only raises; nothing happens
-// without the tables. Throws db::Error.
+// without the tables. A counter row another connection holds is waited for
+// a moment, then left as it is (the others still rise). Throws db::Error.
 void raisePassCounters(db::Database& database);
+// The counter of one user type raised the same way in the caller's
+// transaction (the tables are there): the pass-number draw calls it first,
+// so a number another program stored above the counter is never drawn.
+// Throws db::Error, a lock conflict when another connection holds the row.
+void raisePassCounter(db::Transaction& tr, int kind);
 
 } // namespace keygen

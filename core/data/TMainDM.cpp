@@ -5,6 +5,7 @@
 #include "photo/pictops.h"
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
+#include "shared/keygenerators.h"
 #include "shared/launcher.h"
 #include "shared/messages.h"
 
@@ -171,15 +172,18 @@ int drawPassNumber(db::Database& database, int Tp)
 {
     // A counter row made by another workstation meanwhile: raise that one.
     // A counter another workstation is raising right now: draw again once
-    // its short transaction has ended.
+    // its short transaction has ended. A number some other program left on
+    // a card or person of the type above the counter is passed over.
     int busy = 0;
     for (int attempt = 0;; ++attempt) {
         db::Transaction tr(database);
         db::Query up(tr, QString::fromUtf8(mdmsql::QNumProp));
         try {
+            keygen::raisePassCounter(tr, Tp);
             up.exec({Tp});
         } catch (const db::Error& e) {
-            if (!e.isLockConflict() || ++busy > 500)
+            // A unique key: another workstation's raise made the row meanwhile.
+            if (!(e.isLockConflict() || e.isUnique()) || ++busy > 500)
                 throw;
             QThread::msleep(2);
             --attempt;

@@ -211,7 +211,8 @@ void updatePerson(db::Transaction& tr, const PersonRow& row);
 
 // Draws the next pass number of card type Tp from GEN_NUMCARD in a
 // transaction of its own and commits it: a drawn number is never given twice,
-// whatever the caller does afterwards.
+// whatever the caller does afterwards, and never one a card or person of the
+// type keeps (the counter first raised past them, keygen::raisePassCounter).
 int drawPassNumber(db::Database& database, int Tp);
 // TMainDM::NewNumProp on a database: the type's prefix and the drawn number
 // in at least four digits.

@@ -66,6 +66,7 @@ private slots:
 
     void newNumPropOnEmptyCounter();
     void newNumPropCounts();
+    void passNumbersDrawnConcurrentlyAreDistinct_data();
     void passNumbersDrawnConcurrentlyAreDistinct();
     void regEditActionWritesTheEvent();
     void regEditActionForUnknownCard();
@@ -232,12 +233,29 @@ void TstMainDm::newNumPropCounts()
     QCOMPARE(f.scalar(QStringLiteral("select count(*) from GEN_NUMCARD")).toInt(), 1);
 }
 
+void TstMainDm::passNumbersDrawnConcurrentlyAreDistinct_data()
+{
+    QTest::addColumn<int>("kept"); // the highest number a card of the type keeps, 0: none
+    QTest::newRow("no counter row") << 0;
+    QTest::newRow("no counter row, numbers kept") << 40;
+}
+
 void TstMainDm::passNumbersDrawnConcurrentlyAreDistinct()
 {
     // Several workstations draw for one type at once: a draw either gets a
     // number of its own or fails with the database's conflict, never a number
-    // another one got.
+    // another one got or a card keeps.
+    QFETCH(int, kept);
     auto t = coretest::schemaDb();
+    if (kept > 0) {
+        auto database = t->connect();
+        exec(*database, QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (9, "
+                                       "'Штат', '1')"));
+        exec(*database,
+             QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, CLI_KIND, CELLPOSITION) values "
+                            "(0, 90, '0000005A', 9, ?)"),
+             {QStringLiteral("%1").arg(kept, 4, 10, QLatin1Char('0'))});
+    }
     constexpr int Workers = 4;
     constexpr int Draws = 60;
     std::vector<std::vector<int>> drawn(Workers);
@@ -265,10 +283,12 @@ void TstMainDm::passNumbersDrawnConcurrentlyAreDistinct()
     }
     QVERIFY(count > 0);
     QCOMPARE(all.size(), count);
+    for (int n : all)
+        QVERIFY(n > kept);
     auto database = t->connect();
     db::Transaction tr(*database, db::Transaction::ReadOnly);
     db::Query q(tr, QStringLiteral("select LASTNUM from GEN_NUMCARD where CLI_KIND=9"));
-    QCOMPARE(q.scalar().toInt(), count);
+    QCOMPARE(q.scalar().toInt(), kept + count);
 }
 
 void TstMainDm::regEditActionWritesTheEvent()

@@ -430,8 +430,11 @@ private slots:
         firstrun::createPassOfficeSchema(*d);
         d->execute(QStringLiteral(
             "insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (5, 'Гость', '4')"));
+        d->execute(QStringLiteral(
+            "insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values (6, 'Штат', "
+            "'1', 'Ш')"));
         d->execute(
-            QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (6, 'Штат', '1')"));
+            QStringLiteral("insert into CLITAB (N, CODE, CLI_KIND, CELLPOSITION) values (9, 9, 6, 'Ш0007')"));
         ScriptedMessages messages;
         firstrun::TFFactors w(*d, messages);
         w.show();
@@ -463,6 +466,11 @@ private slots:
         QCOMPARE(scalar(*d, QStringLiteral("select KIND_OPIS || INDICATION from CLITYPES where CLI_KIND = 6"))
                      .toString(),
                  QStringLiteral("Штатные0"));
+        // The prefix kept under the row saved, the numbers of the type's
+        // cards counted: the pass-number counter follows them.
+        QCOMPARE(scalar(*d, QStringLiteral("select PREFCARD from CLITYPES where CLI_KIND = 6")).toString(),
+                 QStringLiteral("Ш"));
+        QCOMPARE(scalar(*d, QStringLiteral("select LASTNUM from GEN_NUMCARD where CLI_KIND = 6")).toInt(), 7);
 
         // Delete asks first.
         grid->setCurrentCell(1, 0);

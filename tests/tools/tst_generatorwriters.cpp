@@ -9,6 +9,7 @@
 #include "cards/freecards.h"
 #include "core/base/appexception.h"
 #include "core/cardchange/carddesk.h"
+#include "core/cardchange/cardrows.h"
 #include "core/data/TDMOper.h"
 #include "core/data/TMainDM.h"
 #include "core/data/session.h"
@@ -42,9 +43,12 @@
 #include "visitors/desk/guestdesk.h"
 #include "yselde/logmovesupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <thread>
 
 using namespace logmovetest;
 
@@ -353,6 +357,59 @@ qint64 nextPassNumber(db::Database& d, const QString& generator)
     return next;
 }
 
+// The counters past the prefix of the pass numbers a card or a person of
+// the type keeps (digits alone, leading zeros dropped).
+QList<qint64> heldCounters(db::Database& d, int kind)
+{
+    static const QRegularExpression digits(QStringLiteral("^0*([0-9]{1,9})$"));
+    const QString prefix =
+        db::scalar(d, QStringLiteral("select PREFCARD from CLITYPES where CLI_KIND = ?"), {kind})
+            .toString()
+            .trimmed();
+    QList<qint64> out;
+    db::Transaction tr(d, db::Transaction::ReadOnly);
+    tr.start();
+    for (const char* table : {"CLITAB", "PERSONNEL"})
+        for (const QVariantList& row :
+             db::selectAll(tr,
+                           QStringLiteral("select CELLPOSITION from %1 where CLI_KIND = ? and CELLPOSITION "
+                                          "is not null")
+                               .arg(QLatin1String(table)),
+                           {kind})) {
+            const QString number = row.value(0).toString();
+            if (!number.startsWith(prefix))
+                continue;
+            const QRegularExpressionMatch m = digits.match(number.mid(prefix.size()));
+            if (m.hasMatch())
+                out << m.captured(1).toLongLong();
+        }
+    tr.commit();
+    return out;
+}
+
+// The next pass number drawn for the type, as the card issue, the
+// replacement and the vehicle card draw it, then stored on a new card and
+// its holder the way the issue stores it: a number no card or person of the
+// type keeps.
+void drawAndStore(db::Database& d, int kind, int cliN)
+{
+    const QList<qint64> held = heldCounters(d, kind);
+    const QString prefix =
+        db::scalar(d, QStringLiteral("select PREFCARD from CLITYPES where CLI_KIND = ?"), {kind})
+            .toString()
+            .trimmed();
+    const QString number = newPassNumber(d, kind);
+    const qint64 counter = number.mid(prefix.size()).toLongLong();
+    QVERIFY2(number.startsWith(prefix), qPrintable(number));
+    QVERIFY2(!held.contains(counter), qPrintable(number + QStringLiteral(" is held already")));
+    d.execute(QStringLiteral(
+                  "insert into CLITAB (N, CODE, NUM_KD, F_NAME, CLI_KIND) values (?, ?, ?, 'Выдана', ?)"),
+              {cliN, 9000 + cliN, QString::number(9000 + cliN, 16).toUpper().rightJustified(8, u'0'), kind});
+    db::Transaction tr(d);
+    cardrows::setPassNumber(tr, cliN, number);
+    tr.commit();
+}
+
 } // namespace
 
 class TstGeneratorWriters : public QObject
@@ -366,6 +423,12 @@ private slots:
     void vehicleAndJournalGenerators();
     void passNumberGenerators_data();
     void passNumberGenerators();
+    void passCounterHeldByAnotherDraw_data();
+    void passCounterHeldByAnotherDraw();
+    void passNumberShapes_data();
+    void passNumberShapes();
+    void passNumberAfterWriters_data();
+    void passNumberAfterWriters();
 };
 
 void TstGeneratorWriters::noGeneratorGoesBelowAKey_data()
@@ -580,6 +643,185 @@ void TstGeneratorWriters::passNumberGenerators()
                 db::scalar(*d, QStringLiteral("select LASTNUM from GEN_NUMCARD where CLI_KIND = 4")).toInt(),
                 rebuilt ? 900 : 1000);
         }
+    } catch (const db::Error& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+// A counter row another workstation holds with a draw not yet committed
+// while a start or a saved prefix raises the counters: no failure, a wait of
+// seconds at most, nothing lowered under the holder's draw, the other types
+// still raised; the next number drawn is none a card or person keeps.
+void TstGeneratorWriters::passCounterHeldByAnotherDraw_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("brief"); // the draw commits during the wait
+    for (const char* w : {"workstation's start", "first-run tool's start", "prefix saved"})
+        for (bool brief : {true, false})
+            QTest::addRow("%s, held %s", w, brief ? "a moment" : "past the wait")
+                << QString::fromLatin1(w) << brief;
+}
+
+void TstGeneratorWriters::passCounterHeldByAnotherDraw()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, brief);
+    testsupport::DbCopy copy;
+    QVERIFY(QFile::copy(made().path(), copy.path()));
+    auto d = copy.connect();
+    seedPasses(*d, QStringLiteral("GEN_NUMCARD"));
+    // The guest type's counter below its card's number too.
+    d->execute(QStringLiteral("update GEN_NUMCARD set LASTNUM = 1 where CLI_KIND = 4"));
+
+    auto other = copy.connect();
+    db::Transaction draw(*other);
+    db::Query q(draw, QString::fromUtf8(mdmsql::QNumProp));
+    q.exec({1});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+    q.close();
+    std::thread committer;
+    if (brief)
+        committer = std::thread([&draw] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            draw.commit();
+        });
+
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        if (writer == QLatin1String("workstation's start"))
+            workstationStart(copy.path());
+        else if (writer == QLatin1String("first-run tool's start"))
+            firstrun::raiseGenerators(*d);
+        else
+            usertypes::update(*d, {1, QStringLiteral("Штат"), QStringLiteral("1"), QStringLiteral("С")});
+    } catch (const db::Error& e) {
+        if (committer.joinable())
+            committer.join();
+        QFAIL(qPrintable(e.text()));
+    }
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    if (committer.joinable())
+        committer.join();
+    else
+        draw.commit();
+
+    const auto counter = [&](int kind) {
+        return db::scalar(*d, QStringLiteral("select LASTNUM from GEN_NUMCARD where CLI_KIND = ?"), {kind})
+            .toInt();
+    };
+    QCOMPARE(counter(4), 900);
+    // Past the wait the holder's own draw stands; the next start raises it.
+    QCOMPARE(counter(1), brief ? 3 : 2);
+    if (!brief)
+        firstrun::raiseGenerators(*d);
+    drawAndStore(*d, 1, 20);
+    drawAndStore(*d, 4, 21);
+}
+
+// Prefixes and stored numbers of every shape after the workstation's start:
+// the next number follows the highest stored; none fails.
+void TstGeneratorWriters::passNumberShapes_data()
+{
+    QTest::addColumn<QVariant>("prefix");
+    QTest::addColumn<QStringList>("numbers"); // on cards, the last on a person
+    QTest::addColumn<QString>("next");
+    QTest::newRow("no prefix") << QVariant() << QStringList{"0007", "12", "б/н", ""} << "0013";
+    QTest::newRow("one character") << QVariant(QStringLiteral("С")) << QStringList{"С0007", "СП0099", "С0010"}
+                                   << "С0011";
+    QTest::newRow("two characters") << QVariant(QStringLiteral("СП"))
+                                    << QStringList{"СП0041", "С9999", "СП0003"} << "СП0042";
+    QTest::newRow("leading zeros past 9 digits")
+        << QVariant(QStringLiteral("С")) << QStringList{"С0000000012345", "С00000000000001"} << "С12346";
+    QTest::newRow("9 digits") << QVariant(QStringLiteral("С")) << QStringList{"С999999999", "С0001"}
+                              << "С1000000000";
+    QTest::newRow("past an integer") << QVariant(QStringLiteral("С"))
+                                     << QStringList{"С99999999999999", "С2147483648", "С0004"} << "С0005";
+}
+
+void TstGeneratorWriters::passNumberShapes()
+{
+    QFETCH(QVariant, prefix);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, next);
+    testsupport::DbCopy copy;
+    QVERIFY(QFile::copy(made().path(), copy.path()));
+    auto d = copy.connect();
+    try {
+        d->execute(QStringLiteral("update CLITYPES set PREFCARD = ? where CLI_KIND = 1"), {prefix});
+        for (qsizetype i = 0; i < numbers.size(); ++i)
+            if (i + 1 < numbers.size())
+                d->execute(QStringLiteral("update CLITAB set CELLPOSITION = ? where N = ?"),
+                           {numbers[i], int(i) + 2});
+            else
+                d->execute(
+                    QStringLiteral("update PERSONNEL set CELLPOSITION = ?, CLI_KIND = 1 where USER_ID = 1"),
+                    {numbers[i]});
+        workstationStart(copy.path());
+        QCOMPARE(newPassNumber(*d, 1), next);
+    } catch (const db::Error& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+// Every other program that writes pass numbers or the counters, run on
+// numbers the cards and people already keep: the next number drawn after it
+// (the card issue's, the replacement's, the vehicle card's) is none a card
+// or person of the type keeps.
+void TstGeneratorWriters::passNumberAfterWriters_data()
+{
+    QTest::addColumn<QString>("writer");
+    for (const char* w :
+         {"card issue", "vehicle card", "conversion", "Lumbrik clear", "prefix saved anew", "prefix changed"})
+        QTest::newRow(w) << QString::fromLatin1(w);
+}
+
+void TstGeneratorWriters::passNumberAfterWriters()
+{
+    QFETCH(QString, writer);
+    testsupport::DbCopy copy;
+    QVERIFY(QFile::copy(made().path(), copy.path()));
+    auto d = copy.connect();
+    seedPasses(*d, QStringLiteral("GEN_NUMCARD"));
+    d->execute(QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) values "
+                              "(3, 'Транспорт', '3', 'Т')"));
+    d->execute(QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, CLI_KIND, CELLPOSITION) values "
+                              "(7, 8007, '00001F47', 'А001АА', 3, 'Т0042')"));
+    ScriptedMessages messages;
+    try {
+        workstationStart(copy.path());
+        if (writer == QLatin1String("card issue")) {
+            drawAndStore(*d, 1, 30);
+        } else if (writer == QLatin1String("vehicle card")) {
+            drawAndStore(*d, 3, 30);
+            QCOMPARE(
+                db::scalar(*d, QStringLiteral("select CELLPOSITION from CLITAB where N = 30")).toString(),
+                QStringLiteral("Т0043"));
+        } else if (writer == QLatin1String("conversion")) {
+            firstrun::ConvertOptions o;
+            o.TFire = 99;
+            FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30)));
+            QVERIFY2(firstrun::convertCards(*d, o, messages, clock), qPrintable(messages.texts().join('\n')));
+        } else if (writer == QLatin1String("Lumbrik clear")) {
+            TOperatorSession session;
+            FixedClock clock;
+            CardDesk desk{*d, session, messages, clock, {}};
+            QVERIFY(lumbrik::clear(desk));
+        } else if (writer == QLatin1String("prefix saved anew")) {
+            // Cleared, numbers drawn meanwhile under no prefix, set again.
+            usertypes::update(*d, {1, QStringLiteral("Штат"), QStringLiteral("1"), QString()});
+            drawAndStore(*d, 1, 30);
+            usertypes::update(*d, {1, QStringLiteral("Штат"), QStringLiteral("1"), QStringLiteral("С")});
+        } else {
+            // Another prefix: its own numbers already on cards of the type.
+            d->execute(QStringLiteral("update CLITAB set CELLPOSITION = 'Ш0077' where N = 5"));
+            usertypes::update(*d, {1, QStringLiteral("Штат"), QStringLiteral("1"), QStringLiteral("Ш")});
+        }
+        for (int kind : {1, 3, 4})
+            drawAndStore(*d, kind, 40 + kind);
+        for (int kind : {1, 3, 4})
+            drawAndStore(*d, kind, 50 + kind);
     } catch (const db::Error& e) {
         QFAIL(qPrintable(e.text()));
     }

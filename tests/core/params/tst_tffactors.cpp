@@ -4,6 +4,7 @@
 
 #include "coresupport.h"
 
+#include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "core/mainwindow/updatedb.h"
 #include "core/params/TFFactors.h"
@@ -61,6 +62,7 @@ private slots:
     void typedGuestLevelSavedOrAsked_data();
     void typedGuestLevelSavedOrAsked();
     void userTypesWithPrefix();
+    void prefixCountsHeldNumbers();
     void textRuleNamesTheField_data();
     void textRuleNamesTheField();
     void commands();
@@ -567,6 +569,38 @@ void TstTFFactors::userTypesWithPrefix()
     m_messages.clear();
     w->GridTp->deleteCurrent();
     QCOMPARE(sqlValue(*m_db, QStringLiteral("select count(*) from CLITYPES where CLI_KIND=50")).toInt(), 0);
+}
+
+// A prefix typed in the window over numbers the type's cards and people
+// already keep (the rebuild dropped it): the next pass number the card
+// issue draws follows them.
+void TstTFFactors::prefixCountsHeldNumbers()
+{
+    m_db->execute(QStringLiteral("delete from CLITYPES"));
+    m_db->execute(QStringLiteral("delete from GEN_NUMCARD"));
+    m_db->execute(
+        QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (51, 'Штат', '1')"));
+    m_db->execute(QStringLiteral("insert into CLITAB (N, CODE, CLI_KIND, CELLPOSITION) values (901, 1, 51, "
+                                 "'Ш0007')"));
+    m_db->execute(QStringLiteral("insert into PERSONNEL (USER_ID, F_NAME, CLI_KIND, CELLPOSITION) values "
+                                 "(901, 'Иванов', 51, 'Ш0009')"));
+    m_db->execute(QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (51, 1)"));
+    auto w = window();
+    QTableWidget* grid = w->GridTp->GridTp;
+    QCOMPARE(grid->rowCount(), 1);
+    grid->setCurrentCell(0, 2);
+    grid->item(0, 2)->setText(QStringLiteral("Ш"));
+    QVERIFY(w->GridTp->post());
+    QCOMPARE(m_messages.shown.size(), 0);
+    try {
+        QCOMPARE(newPassNumber(*m_db, 51), QStringLiteral("Ш0010"));
+    } catch (const db::Error& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    w.reset();
+    m_db->execute(QStringLiteral("delete from PERSONNEL where USER_ID=901"));
+    m_db->execute(QStringLiteral("delete from CLITAB where N=901"));
+    m_db->execute(QStringLiteral("delete from GEN_NUMCARD"));
 }
 
 // The guest card's name and the chosen update paths with a tab, ESC or a

@@ -6,6 +6,7 @@
 
 #include "cards/TFNewNumP.h"
 #include "cards/passnumber.h"
+#include "core/data/TMainDM.h"
 #include "support/textcases.h"
 
 #include <QLineEdit>
@@ -31,6 +32,7 @@ private slots:
     void counter_data();
     void counter();
     void changeWritesEverywhereInOneGo();
+    void numberGivenBackStillHeld();
     void outsideEmployeeNumberField_data();
     void outsideEmployeeNumberField();
     void failedJournalRowLeavesNothing();
@@ -202,6 +204,28 @@ void TstCardOpsNumber::changeWritesEverywhereInOneGo()
     QCOMPARE(count(o, QStringLiteral("select count(*) from DBCMDS")), 0);
     QCOMPARE(sent, 0);
     QCOMPARE(w.messages.texts(), QStringList{QStringLiteral("Номер пропуска изменен.")});
+}
+
+// The number last drawn changed while another person keeps it too (stored
+// before the check): the counter steps back, yet the next number drawn is
+// none a person or card of the type keeps.
+void TstCardOpsNumber::numberGivenBackStillHeld()
+{
+    db::Database& o = *m_other;
+    addCard(o, 10);
+    addPerson(o, 1, 10, csIssued, 5, {}, StaffType, QStringLiteral("AB0012"));
+    addPerson(o, 2, 0, 0, 0, {}, StaffType, QStringLiteral("AB0012"));
+    addPerson(o, 3, 0, 0, 0, {}, StaffType, QStringLiteral("AB0013"));
+    exec(o, QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (?, 12)"), {StaffType});
+    Workstation w(*m_t, 2, QStringLiteral("З"));
+    CardDesk env = w.env({});
+    QVERIFY(cardops::changeNumber(env, shownOf(o, 1), QStringLiteral("AB0005")).done());
+    QCOMPARE(value(o, QStringLiteral("select LASTNUM from GEN_NUMCARD")).toInt(), 11);
+    try {
+        QCOMPARE(newPassNumber(o, StaffType), QStringLiteral("AB0014"));
+    } catch (const db::Error& e) {
+        QFAIL(qPrintable(e.text()));
+    }
 }
 
 void TstCardOpsNumber::outsideEmployeeNumberField_data()

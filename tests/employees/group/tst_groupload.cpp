@@ -10,6 +10,7 @@
 #include "core/cardchange/cardchange.h"
 #include "core/cardchange/cardrows.h"
 #include "core/cardchange/serverlink.h"
+#include "core/data/TMainDM.h"
 #include "core/data/session.h"
 #include "employees/group/TFStOrg.h"
 #include "employees/group/groupload.h"
@@ -133,7 +134,7 @@ void TstGroupLoad::cleanupTestCase()
 void TstGroupLoad::init()
 {
     for (const char* t :
-         {"DBCMDS", "CLI_EXPIRE", "HIST_PCARD", "PERSONNEL", "CLITAB", "AlienOrg", "CLITYPES"})
+         {"DBCMDS", "CLI_EXPIRE", "HIST_PCARD", "PERSONNEL", "CLITAB", "AlienOrg", "CLITYPES", "GEN_NUMCARD"})
         m_db->execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
     m_db->execute(
         QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (1, 'Штатные', '1')"));
@@ -425,9 +426,12 @@ void TstGroupLoad::transferKeepsPersonCardAndHistory()
     m_db->execute(
         QStringLiteral("insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, "
                        "DEPARTMENT_ID, PROFESSION_ID, TABN, NUM, H_ADDR, CLI_N, CARD_STS, CLI_KIND, "
-                       "PLANT_ID) values (3, '1', 'Сидоров', 'Сидор', 'Сидорович', ?, 4, 8, '77', 'N1', "
-                       "'старый адрес', 5, 1, 1, 2)"),
+                       "PLANT_ID, CELLPOSITION) values (3, '1', 'Сидоров', 'Сидор', 'Сидорович', ?, 4, 8, "
+                       "'77', 'N1', 'старый адрес', 5, 1, 1, 2, '0009')"),
         {fromOrg});
+    // The contractors' counter under the staff number the person keeps
+    // (neither type has a prefix).
+    m_db->execute(QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (7, 8)"));
     m_db->execute(QStringLiteral("insert into HIST_PCARD (HIST_ID, USER_ID, CLI_N, DATE_START, CARD_STS) "
                                  "values (1, 3, 5, '01.01.2024', 1)"));
     writeForm(QStringLiteral("lutik.xls"), QStringLiteral("ЗАО Лютик"),
@@ -447,6 +451,7 @@ void TstGroupLoad::transferKeepsPersonCardAndHistory()
                                "where USER_ID=3"))
             .value(0);
     QCOMPARE(r.size(), 13);
+    tr.commit();
     if (answer == int(Answer::No)) {
         QCOMPARE(r[0].toString(), QStringLiteral("1"));
         QCOMPARE(r[2].toInt(), 4);
@@ -465,6 +470,8 @@ void TstGroupLoad::transferKeepsPersonCardAndHistory()
     QCOMPARE(r[10].toInt(), 5);
     QCOMPARE(r[11].toInt(), 1);
     QCOMPARE(r[12].toInt(), 2);
+    // The person moved keeps the number: the contractors' next is past it.
+    QCOMPARE(newPassNumber(*m_db, 7), QStringLiteral("0010"));
 }
 
 void TstGroupLoad::unknownOrganisation()

@@ -10,6 +10,7 @@
 #include "core/cardchange/DoorCheckList.h"
 #include "core/cardchange/cardchange.h"
 #include "core/cardchange/carddesk.h"
+#include "core/data/TMainDM.h"
 #include "core/data/rowjudge.h"
 #include "core/data/session.h"
 #include "printing/libreoffice.h"
@@ -84,6 +85,7 @@ private slots:
     void blocksWrittenWhileReading_data();
     void blocksWrittenWhileReading();
     void cardHeldElsewhereFailsImport();
+    void cardMovedToTypeKeepsItsPassNumber();
     void clearLeavesPlaceholder_data();
     void clearLeavesPlaceholder();
     void clearRefusedWhileEmployeesHoldCards();
@@ -577,6 +579,37 @@ void TstLumbrik::cardHeldElsewhereFailsImport()
     QCOMPARE(messages.texts(), QStringList{CardChange::busyText()});
     held.rollback();
     QCOMPARE(footprint(), was);
+}
+
+// A visitor's card that keeps a pass number becomes an employee's card
+// (neither type has a prefix): the staff counter follows the numbers its
+// cards keep, so the next number drawn for staff is not that one.
+void TstLumbrik::cardMovedToTypeKeepsItsPassNumber()
+{
+    use(false);
+    try {
+        for (const char* type : {"1, 'Сотрудник', '1'", "3, 'Посетитель', '4'"})
+            m_db->execute(
+                QStringLiteral("update or insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values "
+                               "(%1) matching (CLI_KIND)")
+                    .arg(QString::fromUtf8(type)));
+        m_db->execute(QStringLiteral("delete from GEN_NUMCARD"));
+        m_db->execute(QStringLiteral("insert into GEN_NUMCARD (CLI_KIND, LASTNUM) values (1, 8)"));
+        m_db->execute(
+            QStringLiteral("insert into CLITAB (N, CODE, NUM_KD, F_NAME, CLI_KIND, CELLPOSITION) values "
+                           "(60, 6000, '00001770', 'Гостев', 3, '0009')"));
+        ScriptedMessages messages;
+        const lumbrik::Outcome out = import(
+            messages, writeSheet({row(QStringLiteral("T60"), 6000.0, QString(), QStringLiteral("Гостев"))}));
+        QVERIFY(out.imported);
+        QCOMPARE(
+            value(QStringLiteral("select CLI_KIND || '|' || CELLPOSITION from CLITAB where N=60")).toString(),
+            QStringLiteral("1|0009"));
+        QCOMPARE(newPassNumber(*m_db, 1), QStringLiteral("0010"));
+        m_db->execute(QStringLiteral("delete from GEN_NUMCARD"));
+    } catch (const db::Error& e) {
+        QFAIL(qPrintable(e.text()));
+    }
 }
 
 void TstLumbrik::clearLeavesPlaceholder_data()

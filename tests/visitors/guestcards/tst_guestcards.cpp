@@ -6,6 +6,7 @@
 #include "../guestcardsupport.h"
 
 #include "cards/passnumber.h"
+#include "core/data/TMainDM.h"
 #include "photo/pictops.h"
 #include "printing/libreoffice.h"
 #include "printing/spreadsheet.h"
@@ -507,21 +508,27 @@ void TstGuestCards::numberChange_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("number"); // the card's number after
     QTest::addColumn<int>("counter");    // LASTNUM after
+    QTest::addColumn<bool>("twin");      // another guest card keeps "Г0005" too
 
     QTest::newRow("guest prefix") << true << "Г0010"
                                   << "Номер пропуска изменен."
-                                  << "Г0010" << 10;
+                                  << "Г0010" << 10 << false;
     QTest::newRow("lower number") << true << "Г0003"
                                   << "Номер пропуска изменен."
-                                  << "Г0003" << 4;
+                                  << "Г0003" << 4 << false;
     QTest::newRow("wrong prefix")
         << true << "X0010"
         << "Для данного типа пользователей в номере пропуска нужно использовать префикс "
            "\"Г\" !"
-        << "Г0005" << 5;
+        << "Г0005" << 5 << false;
     QTest::newRow("not a superadmin") << false << "Г0010"
                                       << "Недостаточно прав для выполнения операции!"
-                                      << "Г0005" << 5;
+                                      << "Г0005" << 5 << false;
+    // The editor takes a number another guest card has: the counter steps
+    // back, yet the next number drawn is none a card keeps.
+    QTest::newRow("lower number, old number on another card") << true << "Г0003"
+                                                              << "Номер пропуска изменен."
+                                                              << "Г0003" << 4 << true;
 }
 
 void TstGuestCards::numberChange()
@@ -531,10 +538,16 @@ void TstGuestCards::numberChange()
     QFETCH(QString, message);
     QFETCH(QString, number);
     QFETCH(int, counter);
+    QFETCH(bool, twin);
     db::Database& d = *m_s->d;
     addCard(d, 5, 3340105, 5);
     m_s->session.IsSuperAdmin = superAdmin;
     CardDesk desk = m_s->desk();
+    if (twin) {
+        addCard(d, 6, 3340106, 5);
+        guestcards::changeNumber(desk, snapshot(d, 6), GuestType, QStringLiteral("Г0006"),
+                                 QStringLiteral("Г0005"));
+    }
     guestcards::changeNumber(desk, snapshot(d, 5), GuestType, QStringLiteral("Г0005"), newNumber);
     QCOMPARE(m_s->messages.last(), message);
     QCOMPARE(dump(d, QStringLiteral("select NUMBER_, CELLPOSITION from CLITAB where N=5")),
@@ -544,6 +557,8 @@ void TstGuestCards::numberChange()
         counter);
     QCOMPARE(count(d, QStringLiteral("select count(*) from DBCMDS")), 0);
     QCOMPARE(m_s->sent, QList<int>{});
+    if (twin)
+        QCOMPARE(newPassNumber(d, GuestType), QStringLiteral("Г0006"));
 }
 
 void TstGuestCards::exportReadBack()
