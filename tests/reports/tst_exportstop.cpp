@@ -17,6 +17,7 @@
 #include "reports/travel/travel.h"
 #include "reports/users/repusers.h"
 #include "shared/termination.h"
+#include "support/fakeoffice.h"
 #include "vehicles/cards/vehiclelist.h"
 #include "visitors/requests/requests.h"
 
@@ -39,65 +40,21 @@ struct Steps {
 };
 
 // A sheet that takes every write, counts it and reads as empty.
-class StepSheet : public printing::Sheet
+class StepSheet : public testsupport::RefusingSheet
 {
 public:
     explicit StepSheet(Steps& steps) : m_steps(steps) {}
-    QString name() const override { return QStringLiteral("Лист1"); }
-    void setCell(int, int, const QVariant&) override { step(); }
-    QVariant cell(int, int) const override { return {}; }
-    QString cellText(int, int) const override { return {}; }
-    QList<QStringList> cellTexts(const QString&) const override { return {}; }
-    QVariant typedCell(int, int) const override { return {}; }
-    QList<QVariantList> typedValues(const QString&) const override { return {}; }
-    void setValues(int, int, const QList<QVariantList>&) override { step(); }
-    QList<QVariantList> values(const QString&) const override { return {}; }
-    QList<std::pair<int, int>> errorCells(const QString&) const override { return {}; }
-    int lastUsedRow() const override { return 0; }
-    void setFormula(int, int, const QString&) override { step(); }
-    QString formula(int, int) const override { return {}; }
-    void copy(const QString&, const QString&) override { step(); }
-    void deleteRows(int, int) override { step(); }
-    void deleteColumns(int, int) override { step(); }
-    void deleteCells(const QString&, printing::Shift) override { step(); }
-    void clear(const QString&) override { step(); }
-    void setBold(const QString&, bool) override { step(); }
-    void setFontName(const QString&, const QString&) override { step(); }
-    void setFontSize(const QString&, double) override { step(); }
-    void setNumberFormat(const QString&, const QString&) override { step(); }
-    void merge(const QString&) override { step(); }
-    void setWrapText(const QString&, bool) override { step(); }
-    void setHorizontalAlignment(const QString&, printing::HAlign) override { step(); }
-    void setVerticalAlignment(const QString&, printing::VAlign) override { step(); }
-    void setBorders(const QString&, printing::LineStyle, printing::BorderWeight,
-                    printing::BorderEdge) override
-    {
-        step();
-    }
-    void setColumnWidth(const QString&, double) override { step(); }
-    double columnWidth(int) const override { return 0; }
-    void setRowHeight(const QString&, double) override { step(); }
-    double rowHeight(int) const override { return 0; }
-    void autoFitColumns(const QString&) override { step(); }
-    void autoFitRows(const QString&) override { step(); }
-    printing::CellFormat format(int, int) const override { return {}; }
-    void activate() override { step(); }
-    void select(const QString&) override { step(); }
-    void setVisible(bool) override { step(); }
-    bool isVisible() const override { return true; }
-    void setOrientation(printing::Orientation) override { step(); }
-    printing::Orientation orientation() const override { return printing::Orientation::Portrait; }
-    void setMargins(const printing::Margins&) override { step(); }
-    printing::Margins margins() const override { return {}; }
-    void printOut(const QString&, const printing::PrintOptions&) override { step(); }
+    void activate() override { write(); }
+    void select(const QString&) override { write(); }
 
-private:
-    void step()
+protected:
+    void write() override
     {
         if (++m_steps.writes == m_steps.stopAt)
             requestTermination();
     }
 
+private:
     Steps& m_steps;
 };
 

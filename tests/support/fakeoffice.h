@@ -32,63 +32,61 @@ struct FakeOfficeLog {
 };
 
 // An empty sheet whose every write throws, as an office that went away
-// mid-report.
+// mid-report; a test sheet may take its writes in write() instead.
 class RefusingSheet : public printing::Sheet
 {
 public:
     QString name() const override { return QStringLiteral("Лист1"); }
-    void setCell(int, int, const QVariant&) override { refuse(); }
+    void setCell(int, int, const QVariant&) override { write(); }
     QVariant cell(int, int) const override { return {}; }
     QString cellText(int, int) const override { return {}; }
     QList<QStringList> cellTexts(const QString&) const override { return {}; }
     QVariant typedCell(int, int) const override { return {}; }
     QList<QVariantList> typedValues(const QString&) const override { return {}; }
-    void setValues(int, int, const QList<QVariantList>&) override { refuse(); }
+    void setValues(int, int, const QList<QVariantList>&) override { write(); }
     QList<QVariantList> values(const QString&) const override { return {}; }
     QList<std::pair<int, int>> errorCells(const QString&) const override { return {}; }
     int lastUsedRow() const override { return 0; }
-    void setFormula(int, int, const QString&) override { refuse(); }
+    void setFormula(int, int, const QString&) override { write(); }
     QString formula(int, int) const override { return {}; }
-    void copy(const QString&, const QString&) override { refuse(); }
-    void deleteRows(int, int) override { refuse(); }
-    void deleteColumns(int, int) override { refuse(); }
-    void deleteCells(const QString&, printing::Shift) override { refuse(); }
-    void clear(const QString&) override { refuse(); }
-    void setBold(const QString&, bool) override { refuse(); }
-    void setFontName(const QString&, const QString&) override { refuse(); }
-    void setFontSize(const QString&, double) override { refuse(); }
-    void setNumberFormat(const QString&, const QString&) override { refuse(); }
-    void merge(const QString&) override { refuse(); }
-    void setWrapText(const QString&, bool) override { refuse(); }
-    void setHorizontalAlignment(const QString&, printing::HAlign) override { refuse(); }
-    void setVerticalAlignment(const QString&, printing::VAlign) override { refuse(); }
+    void copy(const QString&, const QString&) override { write(); }
+    void deleteRows(int, int) override { write(); }
+    void deleteColumns(int, int) override { write(); }
+    void deleteCells(const QString&, printing::Shift) override { write(); }
+    void clear(const QString&) override { write(); }
+    void setBold(const QString&, bool) override { write(); }
+    void setFontName(const QString&, const QString&) override { write(); }
+    void setFontSize(const QString&, double) override { write(); }
+    void setNumberFormat(const QString&, const QString&) override { write(); }
+    void merge(const QString&) override { write(); }
+    void setWrapText(const QString&, bool) override { write(); }
+    void setHorizontalAlignment(const QString&, printing::HAlign) override { write(); }
+    void setVerticalAlignment(const QString&, printing::VAlign) override { write(); }
     void setBorders(const QString&, printing::LineStyle, printing::BorderWeight,
                     printing::BorderEdge) override
     {
-        refuse();
+        write();
     }
-    void setColumnWidth(const QString&, double) override { refuse(); }
+    void setColumnWidth(const QString&, double) override { write(); }
     double columnWidth(int) const override { return 0; }
-    void setRowHeight(const QString&, double) override { refuse(); }
+    void setRowHeight(const QString&, double) override { write(); }
     double rowHeight(int) const override { return 0; }
-    void autoFitColumns(const QString&) override { refuse(); }
-    void autoFitRows(const QString&) override { refuse(); }
+    void autoFitColumns(const QString&) override { write(); }
+    void autoFitRows(const QString&) override { write(); }
     printing::CellFormat format(int, int) const override { return {}; }
     void activate() override {}
     void select(const QString&) override {}
-    void setVisible(bool) override { refuse(); }
+    void setVisible(bool) override { write(); }
     bool isVisible() const override { return true; }
-    void setOrientation(printing::Orientation) override { refuse(); }
+    void setOrientation(printing::Orientation) override { write(); }
     printing::Orientation orientation() const override { return printing::Orientation::Portrait; }
-    void setMargins(const printing::Margins&) override { refuse(); }
+    void setMargins(const printing::Margins&) override { write(); }
     printing::Margins margins() const override { return {}; }
-    void printOut(const QString&, const printing::PrintOptions&) override { refuse(); }
+    void printOut(const QString&, const printing::PrintOptions&) override { write(); }
 
-private:
-    [[noreturn]] static void refuse()
-    {
-        throw printing::SpreadsheetError(QStringLiteral("ячейка не пишется"));
-    }
+protected:
+    // Every write comes here: it refuses.
+    virtual void write() { throw printing::SpreadsheetError(QStringLiteral("ячейка не пишется")); }
 };
 
 // A sheet that keeps the writes a fill makes through the office's bulk
