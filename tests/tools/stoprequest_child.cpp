@@ -10,7 +10,9 @@
 // velcora_stoprequest_child staff DATABASE SHEET
 // velcora_stoprequest_child cards DATABASE SHEET
 // velcora_stoprequest_child cardsask DATABASE SHEET
-//   the card import asking in real boxes, "question" said as each is shown
+// velcora_stoprequest_child staffask DATABASE SHEET
+//   the card import, the staff import in its replace mode, asking in real
+//   boxes, "question" said as each is shown
 // velcora_stoprequest_child logmove TARGET SOURCE
 
 #include "core/cardchange/carddesk.h"
@@ -58,17 +60,6 @@ bool goodsReport(db::Database& database, const QString& exeDir)
     return false;
 }
 
-bool staffImport(db::Database& database, const QString& sheet)
-{
-    std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
-    ScriptedMessages messages;
-    tessarin::Settings s;
-    s.file = sheet;
-    say("start");
-    return tessarin::run(database, [&] { return office.get(); }, s, tessarin::Mode::Add, messages, {})
-        .imported;
-}
-
 // The real boxes, each told as it is shown: a stop request leaves the box's
 // loop with no button pressed, and no box is shown after it.
 class TellingBoxes : public QtMessages
@@ -85,6 +76,20 @@ public:
         return QtMessages::ask(text);
     }
 };
+
+bool staffImport(db::Database& database, const QString& sheet, bool replace)
+{
+    std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+    TellingBoxes boxes;
+    ScriptedMessages scripted;
+    IMessages& messages = replace ? static_cast<IMessages&>(boxes) : scripted;
+    tessarin::Settings s;
+    s.file = sheet;
+    say("start");
+    return tessarin::run(database, [&] { return office.get(); }, s,
+                         replace ? tessarin::Mode::Replace : tessarin::Mode::Add, messages, {})
+        .imported;
+}
 
 bool cardImport(db::Database& database, const QString& sheet, bool pending)
 {
@@ -125,9 +130,9 @@ int main(int argc, char** argv)
         const QString& mode = args.at(1);
         if (mode == QLatin1String("goods")) {
             done = goodsReport(database, args.at(3));
-        } else if (mode == QLatin1String("staff")) {
+        } else if (mode == QLatin1String("staff") || mode == QLatin1String("staffask")) {
             const db::ProgramStopWatch stops({&database});
-            done = staffImport(database, args.at(3));
+            done = staffImport(database, args.at(3), mode == QLatin1String("staffask"));
         } else if (mode == QLatin1String("cards") || mode == QLatin1String("cardsask")) {
             const db::ProgramStopWatch stops({&database});
             done = cardImport(database, args.at(3), mode == QLatin1String("cardsask"));
