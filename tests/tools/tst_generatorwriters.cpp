@@ -433,6 +433,7 @@ private slots:
     void passDrawsPastWrittenNumbers_data();
     void passDrawsPastWrittenNumbers();
     void passNumberDrawOnManyPeople();
+    void passDrawsOnManyPasses();
 };
 
 void TstGeneratorWriters::noGeneratorGoesBelowAKey_data()
@@ -900,6 +901,35 @@ void TstGeneratorWriters::passNumberDrawOnManyPeople()
     qInfo("one pass-number draw on %d people and %d cards of the type: %lld ms", People, People,
           timer.elapsed());
     QCOMPARE(drawn, 1000 + People + 1);
+}
+
+// One draw of each paper pass and guest card number on 100,000 passes of
+// its kind: the times are printed, not held to a bound.
+void TstGeneratorWriters::passDrawsOnManyPasses()
+{
+    testsupport::DbCopy copy;
+    QVERIFY(QFile::copy(made().path(), copy.path()));
+    auto d = copy.connect();
+    constexpr int Passes = 100000;
+    seedPasses(*d, QStringLiteral("GEN_GuestCard"));
+    d->execute(
+        QStringLiteral(
+            "execute block (n integer = ?) as declare i integer = 1; begin while (i <= :n) do begin "
+            "insert into CARDLOG (N, DT, CARDNUM, CARDCODE) values (gen_id(G_CARDLOG_N, 1), "
+            "'2020-01-01', 'NoCard', :i); insert into CARDLOG_AUTO (CODE, NUM, NUMBER_) values (:i, "
+            "'А001АА', :i); insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, CLI_KIND, LEVEL_KD) "
+            "values (100 + :i, 200000 + :i, lpad(200000 + :i, 8, '0'), lpad(:i, 6, '0'), 'Разовый пропуск', "
+            "4, 32); i = i + 1; end end"),
+        {Passes});
+    for (const char* generator : {"GEN_BP_NUM", "GEN_AUTO_BP_NUM", "GEN_GuestCard"}) {
+        const QString g = QString::fromLatin1(generator);
+        nextPassNumber(*d, g); // raised past the passes, the pages read once
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 drawn = nextPassNumber(*d, g);
+        qInfo("one %s draw on %d passes of its kind: %lld ms", generator, Passes, timer.elapsed());
+        QCOMPARE(drawn, Passes + 2);
+    }
 }
 
 QTEST_MAIN(TstGeneratorWriters)
