@@ -131,8 +131,9 @@ qint64 drawPastKeys(db::Transaction& tr, const QString& generator)
     const auto row = std::find_if(all().begin(), all().end(), [&](const KeyGenerator& g) {
         return g.generator.compare(generator, Qt::CaseInsensitive) == 0;
     });
-    Q_ASSERT(row != all().end());
-    const QString gen = db::identifier(row->generator);
+    const QString gen = db::identifier(generator);
+    if (row == all().end()) // keys unknown: drawn as it stands
+        return db::scalar(tr, QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(gen)).toLongLong();
     const qint64 now =
         db::scalar(tr, QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(gen)).toLongLong();
     qint64 top = 0;
