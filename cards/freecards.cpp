@@ -7,6 +7,7 @@
 #include "core/journal/histuser.h"
 #include "core/office/listsheet.h"
 #include "printing/spreadsheet.h"
+#include "shared/keygenerators.h"
 #include "shared/refusal.h"
 
 namespace freecards
@@ -88,7 +89,7 @@ QString makeGuest(db::Database& database, const NoticeSender& send, const TOpera
         throw Refusal(lostRefusedText());
     if (s.fName != CardStateName(CardState::Free) || s.holderId != 0)
         throw Refusal(CardChange::changedText());
-    const QString number = guestNumber(db::scalar(tr, QString::fromUtf8(freecardsql::QGen)).toLongLong());
+    const QString number = guestNumber(keygen::drawPastKeys(tr, QString::fromUtf8(freecardsql::QGen)));
     db::Query q(tr, QString::fromUtf8(freecardsql::QUpd));
     q.exec({choice.TP, choice.NTip, settings.NGuest, number, choice.Frm, cliN});
     const QString hex =

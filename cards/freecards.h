@@ -34,7 +34,8 @@ inline QStringList QFreeCard()
                            "t.KIND_OPIS from CLITAB c left join CLITYPES t on t.CLI_KIND = c.CLI_KIND"),
             QStringLiteral("where c.F_NAME in (?, ?)"), QStringLiteral("order by c.CODE")};
 }
-inline const char* const QGen = "select gen_id(GEN_GuestCard, 1) as NV from RDB$DATABASE";
+// The guest card's number (keygen::drawPastKeys)
+inline const char* const QGen = "GEN_GuestCard";
 // CLI_KIND, OFF_KD, F_NAME, NUMBER_, FIRM_ID, pN
 inline const char* const QUpd =
     "update CLITAB set CLI_KIND=?, OFF_KD=?, F_NAME=?, NUMBER_=?, FIRM_ID=? where N=?";

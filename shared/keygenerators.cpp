@@ -4,6 +4,9 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <functional>
+
 namespace keygen
 {
 
@@ -70,6 +73,38 @@ bool inSchema(db::Database& database, const KeyGenerator& row)
     return present(database, row.keys.front()) && database.generatorExists(row.generator);
 }
 
+namespace
+{
+
+// The highest key of the column at or above `from` (0: none), read through
+// scalar; a text column's keys are all read.
+qint64 highestKey(const KeyColumn& key, qint64 from,
+                  const std::function<QVariant(const QString&, const QVariantList&)>& scalar)
+{
+    const QString column = db::identifier(key.column);
+    QString value = column;
+    QStringList where;
+    QVariantList params;
+    if (!key.where.isEmpty())
+        where << QLatin1Char('(') + key.where + QLatin1Char(')');
+    if (key.digits) {
+        // The cast sees only rows the condition let through; no index
+        // serves the text, so the whole kind is read.
+        value = QStringLiteral("cast(%1 as integer)").arg(column);
+        where << QStringLiteral("%1 similar to '[0-9]+'").arg(column)
+              << QStringLiteral("char_length(trim(leading '0' from %1)) <= 9").arg(column);
+    } else {
+        where << QStringLiteral("%1 >= ?").arg(column);
+        params << from;
+    }
+    const QVariant m = scalar(QStringLiteral("select max(%1) from %2 where %3")
+                                  .arg(value, db::identifier(key.table), where.join(QStringLiteral(" and "))),
+                              params);
+    return m.isNull() ? 0 : m.toLongLong();
+}
+
+} // namespace
+
 qint64 raiseToKeys(db::Database& database, const KeyGenerator& row, qint64 past)
 {
     // Read in a read-only transaction: nothing is written while it is past its keys.
@@ -84,31 +119,32 @@ qint64 raiseToKeys(db::Database& database, const KeyGenerator& row, qint64 past)
     for (const KeyColumn& key : row.keys) {
         if (&key != &row.keys.front() && !present(database, key))
             continue;
-        const QString column = db::identifier(key.column);
-        QString value = column;
-        QStringList where;
-        QVariantList params;
-        if (!key.where.isEmpty())
-            where << QLatin1Char('(') + key.where + QLatin1Char(')');
-        if (key.digits) {
-            // The cast sees only rows the condition let through; no index
-            // serves the text, so the whole kind is read.
-            value = QStringLiteral("cast(%1 as integer)").arg(column);
-            where << QStringLiteral("%1 similar to '[0-9]+'").arg(column)
-                  << QStringLiteral("char_length(trim(leading '0' from %1)) <= 9").arg(column);
-        } else {
-            where << QStringLiteral("%1 >= ?").arg(column);
-            params << from;
-        }
-        const QVariant m =
-            db::scalar(database,
-                       QStringLiteral("select max(%1) from %2 where %3")
-                           .arg(value, db::identifier(key.table), where.join(QStringLiteral(" and "))),
-                       params);
-        if (!m.isNull())
-            top = std::max(top, m.toLongLong());
+        top = std::max(top, highestKey(key, from, [&](const QString& sql, const QVariantList& params) {
+                           return db::scalar(database, sql, params);
+                       }));
     }
     return database.raiseGenerator(row.generator, top + past);
+}
+
+qint64 drawPastKeys(db::Transaction& tr, const QString& generator)
+{
+    const auto row = std::find_if(all().begin(), all().end(), [&](const KeyGenerator& g) {
+        return g.generator.compare(generator, Qt::CaseInsensitive) == 0;
+    });
+    const QString gen = db::identifier(generator);
+    if (row == all().end()) // keys unknown: drawn as it stands
+        return db::scalar(tr, QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(gen)).toLongLong();
+    const qint64 now =
+        db::scalar(tr, QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(gen)).toLongLong();
+    qint64 top = 0;
+    for (const KeyColumn& key : row->keys)
+        top = std::max(top, highestKey(key, now + 1, [&](const QString& sql, const QVariantList& params) {
+                           return db::scalar(tr, sql, params);
+                       }));
+    // Another draw meanwhile only makes a gap; a number is never given twice.
+    if (top > now)
+        db::scalar(tr, QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(gen).arg(top - now));
+    return db::scalar(tr, QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(gen)).toLongLong();
 }
 
 void raiseBelowKeys(db::Database& database, bool acs)

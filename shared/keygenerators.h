@@ -65,6 +65,13 @@ bool inSchema(db::Database& database, const KeyGenerator& row);
 // keys costs one short look. Throws db::Error.
 qint64 raiseToKeys(db::Database& database, const KeyGenerator& row, qint64 past);
 
+// The next value of a generator of all() drawn in the caller's transaction,
+// the generator first raised past its keys: the paper passes' and guest
+// cards' numbers draw through it, so a number another writer stored above
+// the generator (an import, a number changed by hand or in an editor) is
+// never drawn again. Throws db::Error.
+qint64 drawPastKeys(db::Transaction& tr, const QString& generator);
+
 // Every pass-office generator of all() (with acs the ACS's too) found below
 // its keys raised to the highest key; a table, column or generator the
 // database lacks is passed over. Throws db::Error.

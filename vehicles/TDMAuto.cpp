@@ -6,6 +6,7 @@
 #include "core/data/TMainDM.h"
 #include "shared/db.h"
 #include "shared/fieldtext.h"
+#include "shared/keygenerators.h"
 #include "vehicles/TFMess.h"
 
 #include <QDeadlineTimer>
@@ -174,7 +175,7 @@ int TDMAuto::QLogAuto(db::Transaction& tr, const LogAuto& r)
 
 qint64 TDMAuto::QGenBPCar(db::Transaction& tr)
 {
-    return generator(tr, autosql::QGenBPCar);
+    return keygen::drawPastKeys(tr, QString::fromUtf8(autosql::QGenBPCar));
 }
 
 void TDMAuto::QAutoCli(db::Transaction& tr, int code, std::optional<int> cliN)

@@ -72,7 +72,8 @@ inline const char* const QLogAuto =
     "COMM, NUMBER_, ORG_ID) values (gen_id(GEN_LOGAUTO,1), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
     "?, "
     "?, ?, ?, ?, ?, ?, ?, ?, ?) returning CODE";
-inline const char* const QGenBPCar = "select gen_id(GEN_AUTO_BP_NUM,1) NV from RDB$DATABASE";
+// The paper vehicle pass's number (keygen::drawPastKeys)
+inline const char* const QGenBPCar = "GEN_AUTO_BP_NUM";
 // pCli (NULL unbinds), pCod
 inline const char* const QAutoCli = "update AUTO_BOOK set CLI_N=? where CODE=?";
 // pS

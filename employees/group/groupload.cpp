@@ -771,7 +771,9 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
             QList<QList<Person>> matches;
             QList<int> ids;
             QSet<int> asked;
+            // A stop request rolls the file back, as the load's does.
             for (const FormRow& r : form.rows) {
+                stopIfRequested();
                 matches.append(outside->allInOrg(org.id, r));
                 for (const Person& p : matches.last())
                     if (!asked.contains(p.userId)) {
@@ -794,9 +796,12 @@ int extend(db::Database& database, printing::Spreadsheet* excel, const QString& 
             // there.
             lockCards(tr, cards);
             cardrows::ValidityWriter validity(tr, 16);
-            for (int cliN : cards)
+            for (int cliN : cards) {
+                stopIfRequested();
                 validity.write(cliN, expiry);
+            }
             validity.flush();
+            stopIfRequested();
             // Holders, levels and doors stay: the file's expiries and their
             // command rows commit together, then the notices go.
             changesequence::commitAndNotify(tr, cards, send);

@@ -15,6 +15,8 @@
 // velcora_reportstop_child journal DATABASE
 // velcora_reportstop_child blacklist DATABASE
 // velcora_reportstop_child listusers DATABASE
+// velcora_reportstop_child requests DATABASE
+// velcora_reportstop_child vehiclecards DATABASE
 //
 // Each office it starts is told as "office pid N" (N its process).
 
@@ -32,13 +34,16 @@
 #include "reports/users/repusers.h"
 #include "shared/db.h"
 #include "shared/messages.h"
+#include "shared/querymodel.h"
 #include "shared/termination.h"
 #include "tests/printing/officeprocesses.h"
 #include "tests/support/childstart.h"
 #include "tests/support/tellingoffice.h"
+#include "vehicles/cards/vehiclelist.h"
 #include "vehicles/journal/autojournal.h"
 #include "vehicles/journal/autoreport.h"
 #include "visitors/blacklist/blacklist.h"
+#include "visitors/requests/requests.h"
 
 #include <QCoreApplication>
 
@@ -211,6 +216,56 @@ bool listUsers(db::Database& database)
            nullptr;
 }
 
+// The visitor requests' export: the list's rows read as the window reads
+// them for its export, then laid out on a new workbook.
+bool requestList(db::Database& database)
+{
+    TellingStarter starter;
+    printing::ExcelTemplateReport excel(starter);
+    if (!excel.ensureStarted())
+        return false;
+    TOperatorSession session;
+    session.IsSuperAdmin = true;
+    requests::ListState state;
+    state.D1 = QDate(2024, 1, 1);
+    state.D2 = QDate(2024, 12, 31);
+    sayLine("start");
+    const QList<QVariantList> rows =
+        requests::readExportRows(database, requests::listStatement(session, state));
+    sayLine("read");
+    const requests::ExportHead head{.D1 = QStringLiteral("01.01.2024"), .D2 = QStringLiteral("31.12.2024")};
+    return requests::exportList(excel.Excel(), head, rows, QDateTime(QDate(2024, 3, 10), QTime(15, 0))) !=
+           nullptr;
+}
+
+// The issued vehicle cards' export: the list's grid read whole as the
+// window reads it, its shown columns taken, then the workbook.
+bool vehicleCards(db::Database& database)
+{
+    TellingStarter starter;
+    printing::ExcelTemplateReport excel(starter);
+    if (!excel.ensureStarted())
+        return false;
+    TOperatorSession session;
+    session.IsSuperAdmin = true;
+    sayLine("start");
+    const vehiclelist::Statement st = vehiclelist::statement(vehiclelist::selection({3}, session), {});
+    QueryModel model(database);
+    model.setQuery(st.sql, st.params);
+    model.fetchAll();
+    QList<QVariantList> rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < 15; ++c)
+            row << model.valueAt(r, c);
+        rows << row;
+    }
+    model.close();
+    sayLine("read");
+    return vehiclelist::exportList(excel.Excel(), rows, QDateTime(QDate(2024, 3, 10), QTime(15, 0))) !=
+           nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -237,6 +292,10 @@ int main(int argc, char** argv)
             done = blackList(database);
         else if (mode == QLatin1String("listusers"))
             done = listUsers(database);
+        else if (mode == QLatin1String("requests"))
+            done = requestList(database);
+        else if (mode == QLatin1String("vehiclecards"))
+            done = vehicleCards(database);
         else
             done = autoCard(database, args.value(3));
     } catch (const StopRequested&) {

@@ -123,6 +123,34 @@ void fillBlackList(db::Database& d, int rows)
               {rows});
 }
 
+// `rows` visitor requests over 2024.
+void fillRequests(db::Database& d, int rows)
+{
+    d.execute(
+        QStringLiteral(
+            "execute block (n integer = ?) as declare i integer = 1; begin while (i <= n) do begin "
+            "insert into BP_REQUEST (N, GIVE_DT, DATE_START, DATE_END, F_NAME, S_NAME, M_NAME, N_ORG, "
+            "JOB, PASSPORT, NICKNAME, COMMENT, PLANT_ID) values (:i, '2024-03-01', '2024-03-01', "
+            "'2024-03-31', 'Фамилия' || :i, 'Имя', 'Отчество', 'ООО Ромашка', 'Инженер', '45 01 ' || :i, "
+            "'oper', 'комментарий', 0); i = i + 1; end end"),
+        {rows});
+}
+
+// `cards` issued cards of the transport type 3.
+void fillVehicleCards(db::Database& d, int cards)
+{
+    d.execute(QStringLiteral("update or insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (3, "
+                             "'Транспорт', '3') matching (CLI_KIND)"));
+    d.execute(
+        QStringLiteral(
+            "execute block (n integer = ?) as declare i integer = 1; begin while (i <= n) do begin "
+            "insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, S_NAME, M_NAME, DEPAR, JOB, CLI_KIND, "
+            "LEVEL_KD, DATE_KD, H_ADDR, H_PHONE) values (:i, 1000 + :i, :i, 'Т' || :i, 'А' || :i || "
+            "'ВС', 'Владелец', 'Водитель', 'ООО Ромашка', 'ГАЗ', 3, 3, '2024-03-05 08:07', 'договор', "
+            "'Схема 1'); i = i + 1; end end"),
+        {cards});
+}
+
 // An office process still there (a zombie aside).
 bool officeRunning(qint64 pid)
 {
@@ -320,6 +348,10 @@ const testsupport::TestDb& TstReportStop::database(const QString& mode)
         fillJournal(*d, 40000);
     else if (mode == QLatin1String("blacklist"))
         fillBlackList(*d, 40000);
+    else if (mode == QLatin1String("requests"))
+        fillRequests(*d, 40000);
+    else if (mode == QLatin1String("vehiclecards"))
+        fillVehicleCards(*d, 40000);
     return *t;
 }
 
@@ -329,7 +361,8 @@ const testsupport::TestDb& TstReportStop::database(const QString& mode)
 // templatereport::run (the entries and exits and the vehicle pass reports
 // stand for them), the list windows lay their lists out through
 // core/office/listsheet.h (the visitors' black list stands for them and,
-// with its rows read as theirs, for the visitors' registers). Each run ends
+// with its rows read as theirs, for the visitors' registers); the visitor
+// requests and the issued vehicle cards lay theirs out themselves. Each run ends
 // stopped within 10 s, its office released with nothing open and its
 // processes gone; a signal in a read ends the run before the office is
 // given a workbook.
@@ -346,7 +379,8 @@ void TstReportStop::everyWindowStops_data()
     row("autocard", "reading", "start", true);
     row("autocard", "filling", "workbook opened", true);
     row("users", "filling", "workbook added");
-    for (const char* mode : {"expiry", "travel", "journal", "blacklist", "listusers"}) {
+    for (const char* mode :
+         {"expiry", "travel", "journal", "blacklist", "listusers", "requests", "vehiclecards"}) {
         row(mode, "reading", "start");
         row(mode, "filling", "workbook added");
     }

@@ -28,6 +28,8 @@
 //   group load of outside staff, its first file; as in the workstation, no
 //   stop watch, and a question after the request is answered as the window
 //   answers it then (no box, "No").
+// velcora_stopneighbour_child groupextend DATABASE FOLDER: the workstation's
+//   extension of the outside staff's passes, its first file; no stop watch.
 
 #include "employees/group/groupload.h"
 #include "firstrun/convert.h"
@@ -161,6 +163,20 @@ bool groupLoad(db::Database& database, const QString& folder)
     return loaded == 1;
 }
 
+// The extension of the passes of the folder's forms to 01.01.2030.
+bool groupExtend(db::Database& database, const QString& folder)
+{
+    std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
+    WindowMessages messages;
+    Progress progress;
+    progress.start = [](qint64) { say("start"); };
+    progress.step = [] { say("phase ended"); };
+    const int extended = groupload::extend(
+        database, office.get(), folder, QDate(2030, 1, 1), [](int) { return 1; }, messages, progress);
+    office->release();
+    return extended == 1;
+}
+
 bool moveOrCheck(db::Database& target, const QString& sourcePath, bool move)
 {
     db::Database source;
@@ -224,6 +240,8 @@ int main(int argc, char** argv)
             done = staffReplace(database, args.value(3), mode == QLatin1String("staffrows"));
         } else if (mode == QLatin1String("groupload")) {
             done = groupLoad(database, args.value(3));
+        } else if (mode == QLatin1String("groupextend")) {
+            done = groupExtend(database, args.value(3));
         }
     } catch (const StopRequested&) {
         // Told below.

@@ -9,6 +9,10 @@
 // velcora_stoprequest_child goods DATABASE EXEDIR
 // velcora_stoprequest_child staff DATABASE SHEET
 // velcora_stoprequest_child cards DATABASE SHEET
+// velcora_stoprequest_child cardsask DATABASE SHEET
+// velcora_stoprequest_child staffask DATABASE SHEET
+//   the card import, the staff import in its replace mode, asking in real
+//   boxes, "question" said as each is shown
 // velcora_stoprequest_child logmove TARGET SOURCE
 
 #include "core/cardchange/carddesk.h"
@@ -28,7 +32,7 @@
 #include "tools/yselde/logmove.h"
 #include "vehicles/goods/goodsreport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace
 {
@@ -56,25 +60,47 @@ bool goodsReport(db::Database& database, const QString& exeDir)
     return false;
 }
 
-bool staffImport(db::Database& database, const QString& sheet)
+// The real boxes, each told as it is shown: a stop request leaves the box's
+// loop with no button pressed, and no box is shown after it.
+class TellingBoxes : public QtMessages
+{
+public:
+    bool question(const QString& text) override
+    {
+        say("question");
+        return QtMessages::question(text);
+    }
+    Answer ask(const QString& text) override
+    {
+        say("question");
+        return QtMessages::ask(text);
+    }
+};
+
+bool staffImport(db::Database& database, const QString& sheet, bool replace)
 {
     std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
-    ScriptedMessages messages;
+    TellingBoxes boxes;
+    ScriptedMessages scripted;
+    IMessages& messages = replace ? static_cast<IMessages&>(boxes) : scripted;
     tessarin::Settings s;
     s.file = sheet;
     say("start");
-    return tessarin::run(database, [&] { return office.get(); }, s, tessarin::Mode::Add, messages, {})
+    return tessarin::run(database, [&] { return office.get(); }, s,
+                         replace ? tessarin::Mode::Replace : tessarin::Mode::Add, messages, {})
         .imported;
 }
 
-bool cardImport(db::Database& database, const QString& sheet)
+bool cardImport(db::Database& database, const QString& sheet, bool pending)
 {
     std::unique_ptr<printing::Spreadsheet> office = printing::startHeadlessOffice();
     TOperatorSession session;
     session.IsSuperAdmin = true;
     session.HasUsrDoorAccess = lumbrik::newDoorMask(database);
     SystemClock clock;
-    ScriptedMessages messages;
+    ScriptedMessages scripted;
+    TellingBoxes boxes;
+    IMessages& messages = pending ? static_cast<IMessages&>(boxes) : scripted;
     CardDesk desk{database, session, messages, clock, [](int) { return 1; }};
     db::Transaction tr(database, db::Transaction::ReadOnly);
     const QList<Door> doors = doormask::readDoors(tr);
@@ -93,7 +119,8 @@ bool cardImport(db::Database& database, const QString& sheet)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Boxes for the card import's questions (the offscreen platform in tests).
+    QApplication app(argc, argv);
     db::Database database;
     if (!testsupport::startChild(app, database, 4, 2))
         return 2;
@@ -103,12 +130,12 @@ int main(int argc, char** argv)
         const QString& mode = args.at(1);
         if (mode == QLatin1String("goods")) {
             done = goodsReport(database, args.at(3));
-        } else if (mode == QLatin1String("staff")) {
+        } else if (mode == QLatin1String("staff") || mode == QLatin1String("staffask")) {
             const db::ProgramStopWatch stops({&database});
-            done = staffImport(database, args.at(3));
-        } else if (mode == QLatin1String("cards")) {
+            done = staffImport(database, args.at(3), mode == QLatin1String("staffask"));
+        } else if (mode == QLatin1String("cards") || mode == QLatin1String("cardsask")) {
             const db::ProgramStopWatch stops({&database});
-            done = cardImport(database, args.at(3));
+            done = cardImport(database, args.at(3), mode == QLatin1String("cardsask"));
         } else {
             db::Database source;
             db::ConnectParams s;

@@ -338,7 +338,8 @@ void seedPasses(db::Database& d, const QString& generator)
     }
 }
 
-// The next pass number as the workstation draws it.
+// The next pass number as the workstation draws it (the guest desks' paper
+// pass and the guest card through their generator's name).
 qint64 nextPassNumber(db::Database& d, const QString& generator)
 {
     db::Transaction tr(d);
@@ -348,11 +349,11 @@ qint64 nextPassNumber(db::Database& d, const QString& generator)
         return drawPassNumber(d, 1);
     }
     if (generator == QLatin1String("GEN_BP_NUM"))
-        next = db::scalar(tr, QString::fromUtf8(guestdesk::sql::QNPaper)).toLongLong();
+        next = keygen::drawPastKeys(tr, QString::fromUtf8(guestdesk::sql::QNPaper));
     else if (generator == QLatin1String("GEN_AUTO_BP_NUM"))
         next = TDMAuto::QGenBPCar(tr);
     else
-        next = db::scalar(tr, QString::fromUtf8(freecardsql::QGen)).toLongLong();
+        next = keygen::drawPastKeys(tr, QString::fromUtf8(freecardsql::QGen));
     tr.commit();
     return next;
 }
@@ -429,6 +430,10 @@ private slots:
     void passNumberShapes();
     void passNumberAfterWriters_data();
     void passNumberAfterWriters();
+    void passDrawsPastWrittenNumbers_data();
+    void passDrawsPastWrittenNumbers();
+    void passNumberDrawOnManyPeople();
+    void passDrawsOnManyPasses();
 };
 
 void TstGeneratorWriters::noGeneratorGoesBelowAKey_data()
@@ -824,6 +829,106 @@ void TstGeneratorWriters::passNumberAfterWriters()
             drawAndStore(*d, kind, 50 + kind);
     } catch (const db::Error& e) {
         QFAIL(qPrintable(e.text()));
+    }
+}
+
+// The paper passes' and guest cards' numbers another writer stored above
+// the generator after the start (an import, a number changed by hand or in
+// the guest card editor): the next draws pass over them, never giving a
+// number a pass of the kind already holds.
+void TstGeneratorWriters::passDrawsPastWrittenNumbers_data()
+{
+    QTest::addColumn<QString>("generator");
+    QTest::addColumn<QString>("written"); // the statement storing one number
+    QTest::newRow("guest paper pass")
+        << "GEN_BP_NUM"
+        << "insert into CARDLOG (N, DT, CARDNUM, CARDCODE) values (gen_id(G_CARDLOG_N, 1), '2024-01-01', "
+           "'NoCard', ?)";
+    QTest::newRow("vehicle paper pass")
+        << "GEN_AUTO_BP_NUM"
+        << "insert into CARDLOG_AUTO (CODE, NUM, NUMBER_) select coalesce(max(CODE), 0) + 1, 'А002АА', "
+           "lpad(cast(? as varchar(9)), 3, '0') from CARDLOG_AUTO";
+    QTest::newRow("guest card number changed")
+        << "GEN_GuestCard"
+        << "update CLITAB set NUMBER_ = lpad(cast(? as varchar(9)), 4, '0') where N = (select max(N) from "
+           "CLITAB where CLI_KIND = 4)";
+}
+
+void TstGeneratorWriters::passDrawsPastWrittenNumbers()
+{
+    QFETCH(QString, generator);
+    QFETCH(QString, written);
+    testsupport::DbCopy copy;
+    QVERIFY(QFile::copy(made().path(), copy.path()));
+    auto d = copy.connect();
+    seedPasses(*d, generator);
+    try {
+        workstationStart(copy.path());
+        // Numbers just past the generator, then one further above it (the
+        // guest card's number changed three times: 9 stays).
+        for (const int n : {4, 5, 9})
+            d->execute(written, {QString::number(n)});
+        QList<qint64> drawn;
+        for (int i = 0; i < 3; ++i)
+            drawn << nextPassNumber(*d, generator);
+        QCOMPARE(drawn, (QList<qint64>{10, 11, 12}));
+    } catch (const db::Error& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+// One pass-number draw on 100,000 people and cards of the type, each
+// holding a number: the time is printed, not held to a bound.
+void TstGeneratorWriters::passNumberDrawOnManyPeople()
+{
+    testsupport::DbCopy copy;
+    QVERIFY(QFile::copy(made().path(), copy.path()));
+    auto d = copy.connect();
+    constexpr int People = 100000;
+    d->execute(QStringLiteral("update CLITYPES set PREFCARD = 'С' where CLI_KIND = 1"));
+    d->execute(
+        QStringLiteral(
+            "execute block (n integer = ?) as declare i integer = 1000; begin while (i < 1000 + :n) do "
+            "begin insert into CLITAB (N, CODE, NUM_KD, F_NAME, CLI_KIND, CELLPOSITION) values (:i, "
+            ":i, lpad(:i, 8, '0'), 'Штатный', 1, 'С' || lpad(:i, 6, '0')); insert into PERSONNEL "
+            "(USER_ID, INDICATION, CLI_N, F_NAME, CLI_KIND, CELLPOSITION) values (:i, '1', :i, "
+            "'Фамилия', 1, 'С' || lpad(:i, 6, '0')); i = i + 1; end end"),
+        {People});
+    drawPassNumber(*d, 1); // the counter row made; the pages read once
+    QElapsedTimer timer;
+    timer.start();
+    const int drawn = drawPassNumber(*d, 1);
+    qInfo("one pass-number draw on %d people and %d cards of the type: %lld ms", People, People,
+          timer.elapsed());
+    QCOMPARE(drawn, 1000 + People + 1);
+}
+
+// One draw of each paper pass and guest card number on 100,000 passes of
+// its kind: the times are printed, not held to a bound.
+void TstGeneratorWriters::passDrawsOnManyPasses()
+{
+    testsupport::DbCopy copy;
+    QVERIFY(QFile::copy(made().path(), copy.path()));
+    auto d = copy.connect();
+    constexpr int Passes = 100000;
+    seedPasses(*d, QStringLiteral("GEN_GuestCard"));
+    d->execute(
+        QStringLiteral(
+            "execute block (n integer = ?) as declare i integer = 1; begin while (i <= :n) do begin "
+            "insert into CARDLOG (N, DT, CARDNUM, CARDCODE) values (gen_id(G_CARDLOG_N, 1), "
+            "'2020-01-01', 'NoCard', :i); insert into CARDLOG_AUTO (CODE, NUM, NUMBER_) values (:i, "
+            "'А001АА', :i); insert into CLITAB (N, CODE, NUM_KD, NUMBER_, F_NAME, CLI_KIND, LEVEL_KD) "
+            "values (100 + :i, 200000 + :i, lpad(200000 + :i, 8, '0'), lpad(:i, 6, '0'), 'Разовый пропуск', "
+            "4, 32); i = i + 1; end end"),
+        {Passes});
+    for (const char* generator : {"GEN_BP_NUM", "GEN_AUTO_BP_NUM", "GEN_GuestCard"}) {
+        const QString g = QString::fromLatin1(generator);
+        nextPassNumber(*d, g); // raised past the passes, the pages read once
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 drawn = nextPassNumber(*d, g);
+        qInfo("one %s draw on %d passes of its kind: %lld ms", generator, Passes, timer.elapsed());
+        QCOMPARE(drawn, Passes + 2);
     }
 }
 

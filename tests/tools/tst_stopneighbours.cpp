@@ -4,8 +4,8 @@
 // the first-run tool's copy of the cards, the photo load's file loop onto
 // cards and onto employees, Hadrell's date check and its commit, Tessarin's
 // clearing of the register and its rows; and the workstation's group load of
-// outside staff, in a file. Each round is measured first; the signal then
-// goes a third into the phase. The process ends within 10 s, stopped, and
+// outside staff and the extension of their passes, in a file. Each round is
+// measured first; the signal then goes a third into the phase. The process ends within 10 s, stopped, and
 // what is written is whole per the run's unit: nothing where the phase lies
 // inside one transaction (the phase cut, its end never reached); before or
 // the whole run where the phase is the commit itself, which the engine does
@@ -110,7 +110,7 @@ QStringList footprint(db::Database& d)
 const QStringList kDigested{QStringLiteral("PERSONNEL"),  QStringLiteral("HIST_PCARD"),
                             QStringLiteral("DBCMDS"),     QStringLiteral("DEPARTMENT"),
                             QStringLiteral("PROFESSION"), QStringLiteral("CLITAB"),
-                            QStringLiteral("AlienOrg")};
+                            QStringLiteral("AlienOrg"),   QStringLiteral("CLI_EXPIRE")};
 // The photo tables: whole per file, or counted as the rest.
 const QStringList kPhotoTables{QStringLiteral("PERSONNEL_PHOTOS"), QStringLiteral("PHOTOS"),
                                QStringLiteral("PHOTOS_BIG")};
@@ -214,6 +214,24 @@ void addOrganisations(db::Database& d, int n)
     d.execute(QStringLiteral("set generator GEN_PERSONNEL to %1").arg(n));
 }
 
+// The people of the group load's file working for its organisation, each
+// holding a card.
+void addOutsideStaff(db::Database& d, int n)
+{
+    d.execute(QStringLiteral(
+        "insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION) values (7, 'Подрядчики', '0')"));
+    d.execute(QStringLiteral("insert into AlienOrg (ORG_ID, NAME) values (10, 'ООО \"Ромашка\"')"));
+    d.execute(QStringLiteral(
+                  "execute block (hi integer = ?) as declare n integer = 1; begin while (n <= hi) do begin "
+                  "insert into CLITAB (N, CODE, NUM_KD, F_NAME, S_NAME, M_NAME, CLI_KIND, LEVEL_KD) values "
+                  "(:n, 1000 + :n, lpad(1000 + :n, 8, '0'), 'Рабочий' || :n, 'Иван', 'Иванович', 7, 3); "
+                  "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, ORG_ID, CLI_KIND, "
+                  "CLI_N, CARD_STS) values (:n, '0', 'Рабочий' || :n, 'Иван', 'Иванович', 10, 7, :n, 1); "
+                  "n = n + 1; end end"),
+              {n});
+    d.execute(QStringLiteral("set generator GEN_PERSONNEL to %1").arg(n));
+}
+
 } // namespace
 
 class TstStopNeighbours : public QObject
@@ -266,6 +284,7 @@ void TstStopNeighbours::initTestCase()
          [](const testsupport::TestDb& t) { hadrelltest::swappedPairs(t, true, kCommittedEmployees); });
     keep(QStringLiteral("register"), connected([](db::Database& d) { addRegister(d, kRegister); }));
     keep(QStringLiteral("organisations"), connected([](db::Database& d) { addOrganisations(d, kFormRows); }));
+    keep(QStringLiteral("outside staff"), connected([](db::Database& d) { addOutsideStaff(d, kFormRows); }));
 
     // Photos of cards and employees 1..kPhotos, named by their numbers.
     QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/photos")));
@@ -362,6 +381,10 @@ void TstStopNeighbours::sigtermInTheLongStatement_data()
                                                          << "organisations"
                                                          << "/forms"
                                                          << "nothing";
+    QTest::newRow("extension of outside staff's passes: a file") << "groupextend"
+                                                                 << "outside staff"
+                                                                 << "/forms"
+                                                                 << "nothing";
 }
 
 void TstStopNeighbours::sigtermInTheLongStatement()

@@ -77,6 +77,9 @@ private slots:
     void import_data();
     void import();
     void logMove();
+    void cardImportQuestionPending_data();
+    void cardImportQuestionPending();
+    void staffReplaceQuestionPending();
 
 private:
     // The rounds' delays, spread over the run's length.
@@ -268,6 +271,92 @@ void TstStopRequest::logMove()
         QCOMPARE(yselde::moveLog(*target, *source, messages), yselde::MoveResult::Done);
         QCOMPARE(logmovetest::rows(*target), logmovetest::movable(*source));
     }
+}
+
+// SIGTERM while the card import's question about a card another name holds
+// waits in its box, new cards before it (and after it unless it is the
+// last): the run ends within 10 s and writes nothing, no answer taken for
+// the operator's.
+void TstStopRequest::cardImportQuestionPending_data()
+{
+    QTest::addColumn<int>("asking"); // the asking row among 2,000
+    QTest::newRow("the middle row asks") << 1000;
+    QTest::newRow("the last row asks") << 2000;
+}
+
+void TstStopRequest::cardImportQuestionPending()
+{
+    QFETCH(int, asking);
+    constexpr int Rows = 2000;
+    // New cards before and after the asking row: those before are written
+    // while the sheet is still read.
+    QList<QVariantList> rows{{QStringLiteral("Таб. №")}};
+    for (int i = 1; i <= Rows; ++i)
+        rows.append({QString::number(i), 1000 + i,
+                     i == asking ? QStringLiteral("Новый") : QStringLiteral("Фамилия%1").arg(i)});
+    const QString sheet = m_dir.path() + QStringLiteral("/asked.xls");
+    {
+        auto wb = m_office->addWorkbook();
+        wb->sheet(1)->setValues(1, 1, rows);
+        wb->saveAs(sheet);
+        wb->close();
+    }
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    QStringList before;
+    {
+        std::unique_ptr<db::Database> d = t->connect();
+        d->execute(QStringLiteral("insert into DOORSTAB (N, OPIS) values (1, 'Проходная')"));
+        d->execute(
+            QStringLiteral("insert into CLITAB (N, CODE, F_NAME, LEVEL_KD) values (5, ?, 'Прежний', 32)"),
+            {1000 + asking});
+        before = importtest::footprint(*d, importTables());
+    }
+    const Round r = testsupport::signalled(QStringLiteral(STOPREQUEST_CHILD),
+                                           {QStringLiteral("cardsask"), t->path(), sheet}, "question", 0,
+                                           "done", EndWithinMs);
+    if (QTest::currentTestFailed())
+        return;
+    const QString at = QStringLiteral("ended after %1 ms:\n%2").arg(r.endedMs).arg(QString::fromUtf8(r.said));
+    QVERIFY2(r.stopped(), qPrintable(at));
+    std::unique_ptr<db::Database> d = t->connect();
+    QCOMPARE(importtest::footprint(*d, importTables()), before);
+}
+
+// SIGTERM while the staff import's replace mode asks whether to clear the
+// register: the run ends within 10 s, the register and its books as before.
+void TstStopRequest::staffReplaceQuestionPending()
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 500; ++i)
+        rows.append({QString::number(i), QStringLiteral("Фамилия%1").arg(i), QStringLiteral("Имя"),
+                     QStringLiteral("Отчество"), QStringLiteral("Цех %1").arg(i % 7)});
+    const QString sheet = m_dir.path() + QStringLiteral("/replace.xls");
+    {
+        auto wb = m_office->addWorkbook();
+        wb->sheet(1)->setValues(1, 1, rows);
+        wb->saveAs(sheet);
+        wb->close();
+    }
+    std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
+    QStringList before;
+    {
+        std::unique_ptr<db::Database> d = t->connect();
+        d->execute(QStringLiteral("insert into DEPARTMENT (CODE, NAME) values (1, 'Отдел')"));
+        d->execute(QStringLiteral(
+            "execute block as declare i integer = 1; begin while (i <= 300) do begin insert into PERSONNEL "
+            "(USER_ID, INDICATION, TABN, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID) values (:i, '1', 'T' || :i, "
+            "'Прежний' || :i, 'Имя', 'Отчество', 1); i = i + 1; end end"));
+        before = importtest::footprint(*d, importTables());
+    }
+    const Round r = testsupport::signalled(QStringLiteral(STOPREQUEST_CHILD),
+                                           {QStringLiteral("staffask"), t->path(), sheet}, "question", 0,
+                                           "done", EndWithinMs);
+    if (QTest::currentTestFailed())
+        return;
+    const QString at = QStringLiteral("ended after %1 ms:\n%2").arg(r.endedMs).arg(QString::fromUtf8(r.said));
+    QVERIFY2(!r.done(), qPrintable(at));
+    std::unique_ptr<db::Database> d = t->connect();
+    QCOMPARE(importtest::footprint(*d, importTables()), before);
 }
 
 QTEST_MAIN(TstStopRequest)

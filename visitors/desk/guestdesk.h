@@ -69,8 +69,8 @@ inline const char* const QInsLog =
     "insert into CARDLOG (N, DT, DEPTORENT, FAMNAME, GIVENNAME, MIDNAME, CARDNUM, CARDCODE, REASON, "
     "REASON_ID, NICKNAME, DEPARTMENT_ID, ORG_ID, WRPHONE, PLANT_ID, COMM, COMP, BLANK, FIO_APPLIER) "
     "values (gen_id(G_CARDLOG_N, 1), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-// QNPaper
-inline const char* const QNPaper = "select gen_id(GEN_BP_NUM, 1) from RDB$DATABASE";
+// QNPaper: the paper pass's number (keygen::drawPastKeys)
+inline const char* const QNPaper = "GEN_BP_NUM";
 } // namespace sql
 
 // Reasons of a CARDLOG row (and the first digit of a card's PURPOSE).

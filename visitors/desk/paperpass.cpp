@@ -8,6 +8,7 @@
 #include "printing/spreadsheet.h"
 #include "shared/clock.h"
 #include "shared/db.h"
+#include "shared/keygenerators.h"
 #include "shared/messages.h"
 #include "shared/refusal.h"
 #include "shared/timefield.h"
@@ -136,7 +137,7 @@ QString writePass(CardDesk& desk, const Pass& pass, PassView& view)
     if (recordN != 0 && pass.photo.kind == guestdesk::Photo::Store)
         TDMBuro::storePhoto(tr, pass.photoTab, recordN, pass.photo.jpeg);
     const QDateTime at = desk.clock.now();
-    const int number = db::scalar(tr, QString::fromUtf8(guestdesk::sql::QNPaper)).toInt();
+    const int number = static_cast<int>(keygen::drawPastKeys(tr, QString::fromUtf8(guestdesk::sql::QNPaper)));
     guestdesk::LogRow row;
     row.dt = at;
     row.journal = journal;
