@@ -195,9 +195,12 @@ QVariant keptOr(const Kept& kept, const QString& name, const QVariant& typed)
     if (it == kept.constEnd())
         return typed;
     // A text the save changed itself (trimmed, a number drawn) is written as
-    // changed; a text box gives CR LF back as LF, a single-line field shows a
-    // line break as a blank, and NULL and '' both show empty.
-    const auto plain = [](QString s) { return s.remove(QLatin1Char('\r')); };
+    // changed; a text box gives CR LF (or a lone CR) back as LF, a single-line
+    // field shows a line break as a blank, and NULL and '' both show empty.
+    const auto plain = [](QString s) {
+        return s.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    };
     const QString stored = it->toString();
     const QString text = typed.toString();
     return plain(stored) == plain(text) || shownInField(stored) == text ? *it : typed;

@@ -7,6 +7,7 @@
 #include "shared/actionbutton.h"
 #include "shared/buttonbox.h"
 #include "shared/db.h"
+#include "shared/fieldtext.h"
 #include "shared/inifile.h"
 #include "shared/messages.h"
 #include "shared/opencell.h"
@@ -296,7 +297,8 @@ factors::Params TFFactors::state() const
 
 void TFFactors::showState(const factors::Params& p)
 {
-    EGuest->setText(p.nameGuest);
+    // A stored text as its field shows it (a line break a blank), kept below.
+    EGuest->setText(fieldtext::shownInField(p.nameGuest));
     MEStart->setText(p.guestStart);
     MEEnd->setText(p.guestEnd);
     ChFoto->setChecked(p.cliGuest);
@@ -305,10 +307,10 @@ void TFFactors::showState(const factors::Params& p)
     ChVis->setChecked(p.visReq);
     ChImit->setChecked(p.getImit);
     Combo32->setCurrentIndex(p.use256 ? 1 : 0);
-    Ehttp->setText(p.http);
-    EhttpR->setText(p.httpR);
-    ENet->setText(p.net);
-    ENetR->setText(p.netR);
+    Ehttp->setText(fieldtext::shownInField(p.http));
+    EhttpR->setText(fieldtext::shownInField(p.httpR));
+    ENet->setText(fieldtext::shownInField(p.net));
+    ENetR->setText(fieldtext::shownInField(p.netR));
     m_loaded.clear();
     m_loaded.remember(EGuest, QStringLiteral("NAMEGUEST"), p.stored.value(QStringLiteral("NAMEGUEST")));
     if (p.doUpdate == factors::FromHttp || p.doUpdate == factors::FromFolder) {

@@ -485,6 +485,60 @@ private slots:
         w.BBClose->click();
         QVERIFY(!w.isVisible());
     }
+
+    void userTypeUnchangedTextsKept_data()
+    {
+        QTest::addColumn<QVariant>("name");
+        QTest::addColumn<QVariant>("prefix");
+        QTest::addColumn<QString>("typed"); // over the name; empty: nothing typed
+        const QVariant null;
+        QTest::newRow("NULL prefix") << QVariant(QStringLiteral("Штат")) << null << QString();
+        QTest::newRow("empty prefix")
+            << QVariant(QStringLiteral("Штат")) << QVariant(QStringLiteral("")) << QString();
+        QTest::newRow("blanks, full columns") << QVariant(QStringLiteral(" ") + QString(99, u'Ш'))
+                                              << QVariant(QStringLiteral("Ш ")) << QString();
+        QTest::newRow("CR LF in the name") << QVariant(QStringLiteral("Штат\r\nцеха")) << null << QString();
+        QTest::newRow("lone CR in the name") << QVariant(QStringLiteral("Штат\rцеха")) << null << QString();
+        QTest::newRow("CR LF in the name, retyped")
+            << QVariant(QStringLiteral("Штат\r\nцеха")) << null << QStringLiteral("Штат цехов");
+        QTest::newRow("lone CR in the name, blank deleted")
+            << QVariant(QStringLiteral("Штат\rцеха")) << null << QStringLiteral("Штатцеха");
+    }
+
+    // A type whose kind alone is changed keeps its texts as stored; a name
+    // retyped is written as typed.
+    void userTypeUnchangedTextsKept()
+    {
+        QFETCH(QVariant, name);
+        QFETCH(QVariant, prefix);
+        QFETCH(QString, typed);
+        testsupport::TestDb fixture;
+        auto d = fixture.connect();
+        firstrun::createPassOfficeSchema(*d);
+        d->execute(QStringLiteral("insert into CLITYPES (CLI_KIND, KIND_OPIS, INDICATION, PREFCARD) "
+                                  "values (50, ?, '1', ?)"),
+                   {name, prefix});
+        const QString read = QStringLiteral("select KIND_OPIS, PREFCARD, iif(PREFCARD is null, 'null', '') "
+                                            "from CLITYPES where CLI_KIND=50");
+        const auto stored = [&] {
+            db::Transaction tr(*d, db::Transaction::ReadOnly);
+            return db::selectAll(tr, read);
+        };
+        QList<QVariantList> before = stored();
+        if (!typed.isEmpty())
+            before[0][0] = typed;
+        ScriptedMessages messages;
+        firstrun::TFFactors w(*d, messages);
+        w.show();
+        if (!typed.isEmpty())
+            w.GridTp->item(0, 0)->setText(typed);
+        w.kindBox(0)->setCurrentIndex(w.kindBox(0)->findText(QStringLiteral("для сторонних организаций")));
+        w.BBSave->click();
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+        QCOMPARE(scalar(*d, QStringLiteral("select INDICATION from CLITYPES where CLI_KIND=50")).toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(stored(), before);
+    }
 };
 
 QTEST_MAIN(TestOstrand)

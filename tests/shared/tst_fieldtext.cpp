@@ -176,6 +176,38 @@ private slots:
             QCOMPARE(refusal, QString());
     }
 
+    // The value a save binds: the stored one while the field's text is what
+    // the field made of it, else the typed one.
+    void keptOr_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("kept");
+        const QVariant crlf(QStringLiteral("Ст\r\nвт"));
+        const QVariant cr(QStringLiteral("Ст\rвт"));
+        QTest::newRow("NULL, empty typed") << QVariant() << QString() << true;
+        QTest::newRow("'', empty typed") << QVariant(QStringLiteral("")) << QString() << true;
+        QTest::newRow("CR LF, a text box's LF") << crlf << QStringLiteral("Ст\nвт") << true;
+        QTest::newRow("CR LF, a line's blank") << crlf << QStringLiteral("Ст вт") << true;
+        QTest::newRow("lone CR, a text box's LF") << cr << QStringLiteral("Ст\nвт") << true;
+        QTest::newRow("lone CR, a line's blank") << cr << QStringLiteral("Ст вт") << true;
+        QTest::newRow("lone CR, the blank deleted") << cr << QStringLiteral("Ствт") << false;
+        QTest::newRow("CR LF, the blank deleted") << crlf << QStringLiteral("Ствт") << false;
+        QTest::newRow("retyped") << crlf << QStringLiteral("Вт ст") << false;
+        QTest::newRow("NULL, text typed") << QVariant() << QStringLiteral("x") << false;
+    }
+    void keptOr()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, kept);
+        const fieldtext::Kept loaded{{QStringLiteral("NAME"), stored}};
+        const QVariant bound = fieldtext::keptOr(loaded, QStringLiteral("NAME"), typed);
+        QCOMPARE(bound, kept ? stored : QVariant(typed));
+        QCOMPARE(bound.isNull(), kept && stored.isNull());
+        QCOMPARE(fieldtext::keptOr({}, QStringLiteral("NAME"), typed), QVariant(typed));
+    }
+
     // A paste drops what typing would not put in; text edits keep their
     // lines; spin boxes keep their own validators.
     void pasteIntoLineEdits()

@@ -137,7 +137,13 @@ QString missingText()
 std::optional<Decision> decide(db::Database& database, const ScopedStatement& findList, const Typed& typed,
                                bool canAdd, const FindWindow& window)
 {
-    const QList<VisitorRow> found = similar(database, findList, typed.f, typed.s, typed.m);
+    // A name left as the register row showed it is looked up as stored (a
+    // line break there is a blank in the field).
+    const auto asStored = [&](const char* column, const QString& text) {
+        return fieldtext::keptOr(typed.kept, QLatin1String(column), text).toString();
+    };
+    const QList<VisitorRow> found = similar(database, findList, asStored("FAMNAME", typed.f),
+                                            asStored("GIVENNAME", typed.s), asStored("MIDNAME", typed.m));
     if (!found.isEmpty()) {
         const FindAnswer answer = window(found, canAdd);
         if (answer.choice == Choice::Closed)

@@ -276,23 +276,32 @@ void TstOperators::addOperator()
 }
 
 // An operator opened and saved unchanged: the row stays byte for byte, NULL
-// and '' in the names alike; a name changed is written as typed.
+// and '' in the names alike, a line break a name field shows as a blank, a
+// name filling its column; the name retyped is written as typed.
 void TstOperators::unchangedSaveKeepsTheRow_data()
 {
+    QTest::addColumn<QVariant>("fName");
     QTest::addColumn<QVariant>("sName");
     QTest::addColumn<QVariant>("mName");
-    QTest::newRow("NULL and ''") << QVariant() << QVariant(QStringLiteral(""));
-    QTest::newRow("'' and NULL") << QVariant(QStringLiteral("")) << QVariant();
+    const QVariant petrov(QStringLiteral("Петров"));
+    QTest::newRow("NULL and ''") << petrov << QVariant() << QVariant(QStringLiteral(""));
+    QTest::newRow("'' and NULL") << petrov << QVariant(QStringLiteral("")) << QVariant();
+    QTest::newRow("CR LF in a name") << QVariant(QStringLiteral("Петров\r\nВодкин")) << QVariant()
+                                     << QVariant(QStringLiteral("Ильич\r\n"));
+    QTest::newRow("names filling their columns")
+        << QVariant(QString(64, u'ф')) << QVariant(QStringLiteral("Ива\r\nн") + QString(58, u'и'))
+        << QVariant(QString(64, u'о'));
 }
 
 void TstOperators::unchangedSaveKeepsTheRow()
 {
+    QFETCH(QVariant, fName);
     QFETCH(QVariant, sName);
     QFETCH(QVariant, mName);
     exec(m_dm->database(),
          QStringLiteral("insert into TabOper (OPER_ID, F_NAME, S_NAME, M_NAME, NICKNAME, PRIV, PASSW, SA, "
-                        "PLANT_ID) values (9, 'Петров', ?, ?, 'petrov', ?, '', '0', 5)"),
-         {sName, mName, XorEncodeText(QStringLiteral("V"))});
+                        "PLANT_ID) values (9, ?, ?, ?, 'petrov', ?, '', '0', 5)"),
+         {fName, sName, mName, XorEncodeText(QStringLiteral("V"))});
     const QString raw = QStringLiteral("select F_NAME, S_NAME, S_NAME is null, M_NAME, M_NAME is null, "
                                        "NICKNAME, PASSW, PRIV, SA, PLANT_ID from TabOper where OPER_ID=9");
     const auto read = [&] {
@@ -315,8 +324,10 @@ void TstOperators::unchangedSaveKeepsTheRow()
         if (r.OPER_ID == 9)
             changed->fill(r);
     changed->EM_Name->setText(QStringLiteral("Ильич"));
+    changed->EF_Name->setText(QStringLiteral("Петрова"));
     changed->BBSave->click();
     QCOMPARE(stored(9).m, QStringLiteral("Ильич"));
+    QCOMPARE(stored(9).f, QStringLiteral("Петрова"));
 }
 
 void TstOperators::namesTrimmedOnInsertOnly()

@@ -644,11 +644,22 @@ void TstOrgWindows::bookUnchangedTextsKept_data()
         // A line break a single-line cell shows as a blank: left so, kept.
         row("CR LF in the full name")
             << department << QVariant(QStringLiteral("Гаражное\r\nхозяйство")) << QVariant() << QString();
+        row("lone CR in the full name")
+            << department << QVariant(QStringLiteral("Гаражное\rхозяйство")) << QVariant() << QString();
+        // A full name retyped is written as typed, even where only the
+        // blank standing for a line break went.
+        row("CR LF in the full name, retyped")
+            << department << QVariant(QStringLiteral("Гаражное\r\nхозяйство")) << QVariant()
+            << QStringLiteral("Гаражный цех");
+        row("lone CR in the full name, blank deleted")
+            << department << QVariant(QStringLiteral("Гаражное\rхозяйство")) << QVariant()
+            << QStringLiteral("Гаражноехозяйство");
     }
 }
 
 // A row whose date alone is edited keeps its texts as stored: NULL stays
-// NULL, '' stays '', blanks stay.
+// NULL, '' stays '', blanks and line breaks stay; a full name retyped is
+// written as typed.
 void TstOrgWindows::bookUnchangedTextsKept()
 {
     QFETCH(bool, department);
@@ -681,6 +692,8 @@ void TstOrgWindows::bookUnchangedTextsKept()
     const int r = book->Grid->findItems(QStringLiteral("Гараж"), Qt::MatchExactly).first()->row();
     book->setCurrent(r);
     book->Grid->item(r, TFSprBook::ColDateStart)->setText(QStringLiteral("01.02.2024"));
+    if (!fullNameAfter.isEmpty())
+        book->Grid->item(r, TFSprBook::ColFullName)->setText(fullNameAfter);
     QVERIFY(book->editing());
     QVERIFY2(book->post(), qPrintable(f.messages.last()));
     QCOMPARE(f.scalar(QStringLiteral("select DATE_START from %1 where %2=20").arg(table, key)).toDate(),

@@ -145,6 +145,7 @@ void TstPlantsAlienOrgWindows::plantBookUnchangedNameKept_data()
     QTest::newRow("full column") << QString(255, QChar(u'Я')) << QString();
     // A line break a single-line cell shows as a blank: left so, kept.
     QTest::newRow("CR LF") << QStringLiteral("Завод\r\nN 2") << QString();
+    QTest::newRow("lone CR") << QStringLiteral("Завод\rN 2") << QString();
 }
 
 // An enterprise whose card type alone is edited keeps its name as stored.
@@ -262,6 +263,7 @@ void TstPlantsAlienOrgWindows::orgBookUnchangedNameKept_data()
     QTest::newRow("full column") << QString(64, QChar(u'Я')) << QString();
     // A line break a single-line cell shows as a blank: left so, kept.
     QTest::newRow("CR LF") << QStringLiteral("Аренда\r\nплюс") << QString();
+    QTest::newRow("lone CR") << QStringLiteral("Аренда\rплюс") << QString();
 }
 
 // A row whose level alone is edited keeps its name as stored.

@@ -357,27 +357,38 @@ void TstTFFactors::openingShowsStoredValues()
 
 void TstTFFactors::unchangedSaveKeepsTheTexts_data()
 {
+    QTest::addColumn<QVariant>("guest");
     QTest::addColumn<QString>("doUpdate");
     QTest::addColumn<QVariant>("version");
     QTest::addColumn<QVariant>("request");
     const QVariant null;
     const QVariant empty(QStringLiteral(""));
-    QTest::newRow("HTTP, empty and NULL") << "1" << empty << null;
-    QTest::newRow("folder, NULL and empty") << "2" << null << empty;
-    QTest::newRow("folder, paths") << "2" << QVariant(QStringLiteral("\\\\srv\\upd\\Арвелит.rar"))
+    const QVariant guest(QStringLiteral("Гостевая"));
+    QTest::newRow("HTTP, empty and NULL") << guest << "1" << empty << null;
+    QTest::newRow("folder, NULL and empty") << guest << "2" << null << empty;
+    QTest::newRow("folder, paths") << guest << "2" << QVariant(QStringLiteral("\\\\srv\\upd\\Арвелит.rar"))
                                    << QVariant(QStringLiteral("\\\\srv\\upd\\Сервила.rar"));
+    QTest::newRow("CR LF in the texts")
+        << QVariant(QStringLiteral("Гостевая\r\nразовая")) << "1"
+        << QVariant(QStringLiteral("srv/\r\nupd.rar")) << QVariant(QStringLiteral("srv/req\r\n.rar"));
+    QTest::newRow("texts filling their columns")
+        << QVariant(QStringLiteral("Г\r\n") + QString(61, u'г')) << "2"
+        << QVariant(QStringLiteral("\\\\srv\r\n") + QString(248, u'v'))
+        << QVariant(QStringLiteral("\\\\srv\r\n") + QString(248, u'r'));
 }
 
 // Opened and saved unchanged: the stored texts stay byte for byte (NULL
-// stays NULL, '' stays '').
+// stays NULL, '' stays '', a line break a field shows as a blank as stored);
+// a text retyped is written as typed.
 void TstTFFactors::unchangedSaveKeepsTheTexts()
 {
+    QFETCH(QVariant, guest);
     QFETCH(QString, doUpdate);
     QFETCH(QVariant, version);
     QFETCH(QVariant, request);
-    m_db->execute(QStringLiteral("update OperFactors set NameGuest='Гостевая', DoUpdate=?, NewVersionPass=?, "
+    m_db->execute(QStringLiteral("update OperFactors set NameGuest=?, DoUpdate=?, NewVersionPass=?, "
                                  "NewRequestPass=?"),
-                  {doUpdate, version, request});
+                  {guest, doUpdate, version, request});
     const QString read = QStringLiteral("select NameGuest, DoUpdate, NewVersionPass, NewRequestPass, "
                                         "iif(NewVersionPass is null, 'null', ''), "
                                         "iif(NewRequestPass is null, 'null', '') from OperFactors");
@@ -386,16 +397,24 @@ void TstTFFactors::unchangedSaveKeepsTheTexts()
         return db::selectAll(tr, read);
     };
     const QList<QVariantList> before = stored();
+    {
+        auto w = window();
+        QVERIFY2(w->BBSaveClick(), qPrintable(m_messages.last()));
+        QCOMPARE(stored(), before);
+    }
     auto w = window();
+    w->EGuest->setText(QStringLiteral("Разовый"));
     QVERIFY2(w->BBSaveClick(), qPrintable(m_messages.last()));
-    QCOMPARE(stored(), before);
+    QList<QVariantList> retyped = before;
+    retyped[0][0] = QStringLiteral("Разовый");
+    QCOMPARE(stored(), retyped);
 }
 
 void TstTFFactors::userTypeUnchangedTextsKept_data()
 {
     QTest::addColumn<QVariant>("name");
     QTest::addColumn<QVariant>("prefix");
-    QTest::addColumn<QString>("nameAfter"); // empty: as stored
+    QTest::addColumn<QString>("nameAfter"); // typed over the name; empty: as stored
     const QVariant null;
     QTest::newRow("NULL prefix") << QVariant(QStringLiteral("Штат")) << null << QString();
     QTest::newRow("empty prefix") << QVariant(QStringLiteral("Штат")) << QVariant(QStringLiteral(""))
@@ -404,9 +423,17 @@ void TstTFFactors::userTypeUnchangedTextsKept_data()
         << QVariant(QStringLiteral(" ") + QString(99, u'Ш')) << QVariant(QStringLiteral("Ш ")) << QString();
     // A line break a single-line cell shows as a blank: left so, kept.
     QTest::newRow("CR LF in the name") << QVariant(QStringLiteral("Штат\r\nцеха")) << null << QString();
+    QTest::newRow("lone CR in the name") << QVariant(QStringLiteral("Штат\rцеха")) << null << QString();
+    // A name retyped is written as typed, even where only the blank a line
+    // break shows as went.
+    QTest::newRow("CR LF in the name, retyped")
+        << QVariant(QStringLiteral("Штат\r\nцеха")) << null << QStringLiteral("Штат цехов");
+    QTest::newRow("lone CR in the name, blank deleted")
+        << QVariant(QStringLiteral("Штат\rцеха")) << null << QStringLiteral("Штатцеха");
 }
 
-// A type whose kind alone is changed keeps its texts as stored.
+// A type whose kind alone is changed keeps its texts as stored; a name
+// retyped is written as typed.
 void TstTFFactors::userTypeUnchangedTextsKept()
 {
     QFETCH(QVariant, name);
@@ -426,6 +453,8 @@ void TstTFFactors::userTypeUnchangedTextsKept()
     if (!nameAfter.isEmpty())
         before[0][0] = nameAfter;
     auto w = window();
+    if (!nameAfter.isEmpty())
+        w->GridTp->GridTp->item(0, 0)->setText(nameAfter);
     QComboBox* kind = w->GridTp->kindBox(0);
     kind->setCurrentIndex(kind->findData(QStringLiteral("0")));
     QVERIFY2(w->GridTp->post(), qPrintable(m_messages.texts().join(u'|')));

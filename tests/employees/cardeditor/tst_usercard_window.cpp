@@ -164,6 +164,7 @@ private slots:
     void viewDisablesChanging();
     void textThroughTheSave_data();
     void textThroughTheSave();
+    void unchangedSaveKeepsTheRow_data();
     void unchangedSaveKeepsTheRow();
     void tabLeavesTheMultiLineBoxes();
 };
@@ -798,15 +799,35 @@ QStringList rowsOf(Fixture& f, const QString& sql)
 
 } // namespace
 
+void TstUserCardWindow::unchangedSaveKeepsTheRow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("issued");
+    QTest::addColumn<QVariant>("workPhone");
+    QTest::addColumn<QVariant>("homePhone");
+    QTest::addColumn<QVariant>("cell");
+    QTest::newRow("texts filling their columns")
+        << QStringLiteral("Ш") + QString(63, u'ш') << QStringLiteral("Отделом УФМС ") + QString(187, u'ж')
+        << QVariant(QStringLiteral("0123456789")) << QVariant() << QVariant(QStringLiteral("П-15"));
+    QTest::newRow("CR LF in single-line fields, NULL and ''")
+        << QStringLiteral("Шишкин\r\nшишков") << QStringLiteral("ОВД\r\nг. Твери")
+        << QVariant(QStringLiteral("01\r\n23")) << QVariant(QStringLiteral(""))
+        << QVariant(QStringLiteral(""));
+}
+
 // A person whose texts fill their columns (the passport issuer 200
-// characters, line breaks CR LF, blanks at the ends, NULLs), opened and saved
-// unchanged: the person row stays as it was; the card row takes the issuer's
-// first 50 characters, the other texts whole, NULL as NULL.
+// characters), hold line breaks CR LF (shown as blanks in single-line
+// fields), blanks at the ends, NULLs and '', opened and saved unchanged: the
+// person row stays as it was; the card row takes the issuer's first 50
+// characters, the other texts whole, NULL as NULL.
 void TstUserCardWindow::unchangedSaveKeepsTheRow()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, issued);
+    QFETCH(QVariant, workPhone);
+    QFETCH(QVariant, homePhone);
+    QFETCH(QVariant, cell);
     Fixture f;
-    const QString name = QStringLiteral("Ш") + QString(63, u'ш');
-    const QString issued = QStringLiteral("Отделом УФМС ") + QString(187, u'ж');
     const QString address = QStringLiteral("ул. Ленина,\r\nд. 5") + QString(46, u'а');
     const QString registration = QStringLiteral("г. Тверь,\r\nул. Мира, 1") + QString(77, u'р');
     const QString decision = QString(99, u'у') + QLatin1Char('.');
@@ -817,11 +838,14 @@ void TstUserCardWindow::unchangedSaveKeepsTheRow()
         "insert into PERSONNEL (USER_ID, INDICATION, F_NAME, S_NAME, M_NAME, DEPARTMENT_ID, TABN, CLI_KIND, "
         "PLANT_ID, W_PHONE, DATE_BRS, H_ADDR, H_PHONE, M_PHONE, P_NUM, P_ISSUED, P_ISSUEDAY, REGISTRATION, "
         "CARD_STS, LOST_KD, Decision, CLI_N, GettingDATE, CELLPOSITION) values (5, '1', ?, ?, null, 10, ?, "
-        "1, 1, '0123456789', '01.02.1980', ?, null, ?, ?, ?, '03.04.2000', ?, 1, '0', ?, 100, '01.01.2024', "
-        "'П-15')",
-        {name, name, QString(32, u'9'), address, QString(20, u'5'), serNum, issued, registration, decision});
+        "1, 1, ?, '01.02.1980', ?, ?, ?, ?, ?, '03.04.2000', ?, 1, '0', ?, 100, '01.01.2024', ?)",
+        {name, name, QString(32, u'9'), workPhone, address, homePhone, QString(20, u'5'), serNum, issued,
+         registration, decision, cell});
     const QString person = QStringLiteral("select * from PERSONNEL where USER_ID=5");
+    const QString nulls = QStringLiteral("select W_PHONE is null, H_PHONE is null, CELLPOSITION is null, "
+                                         "M_NAME is null from PERSONNEL where USER_ID=5");
     const QStringList before = rowsOf(f, person);
+    const QStringList nullsBefore = rowsOf(f, nulls);
     QVERIFY(before.first().contains(issued));
     QVERIFY(before.first().contains(QStringLiteral("\r\n")));
 
@@ -832,21 +856,27 @@ void TstUserCardWindow::unchangedSaveKeepsTheRow()
     card.CliTp = 1;
     card.fillFromRow(f.listRow(5), true);
     card.ManualCreate();
-    QCOMPARE(card.EIssued->text(), issued);
+    QCOMPARE(card.EIssued->text(), fieldtext::shownInField(issued));
     card.BBSaveClick();
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
     QCOMPARE(rowsOf(f, person), before);
+    QCOMPARE(rowsOf(f, nulls), nullsBefore);
+    const QString homeCell = homePhone.isNull() ? QStringLiteral("<null>") : QStringLiteral("[]");
     QCOMPARE(rowsOf(f, QStringLiteral("select ISSUED, SERNO, REGISTRATION, H_ADDR, H_PHONE, M_NAME, F_NAME "
                                       "from CLITAB where N=100")),
-             QStringList{QStringLiteral("[%1]|[%2]|[%3]|[%4]|<null>|<null>|[%5]")
-                             .arg(issued.left(50), serNum.trimmed(), registration, address, name)});
+             QStringList{QStringLiteral("[%1]|[%2]|[%3]|[%4]|%6|<null>|[%5]")
+                             .arg(issued.left(50), serNum.trimmed(), registration, address, name, homeCell)});
 
     // A changed field is written as the field shows it; the others stay.
     card.EIssued->setText(QStringLiteral("ОВД"));
+    card.ERt->setText(QStringLiteral("555"));
     card.BBSaveClick();
     QCOMPARE(f.scalar("select P_ISSUED from PERSONNEL where USER_ID=5").toString(), QStringLiteral("ОВД"));
+    QCOMPARE(f.scalar("select W_PHONE from PERSONNEL where USER_ID=5").toString(), QStringLiteral("555"));
     QVERIFY(f.scalar("select M_NAME from PERSONNEL where USER_ID=5").isNull());
     QCOMPARE(f.scalar("select REGISTRATION from PERSONNEL where USER_ID=5").toString(), registration);
+    QCOMPARE(f.scalar("select F_NAME from PERSONNEL where USER_ID=5").toString(), name);
+    QCOMPARE(f.scalar("select CELLPOSITION from PERSONNEL where USER_ID=5"), cell);
 }
 
 // Tab leaves a multi-line box for the next field; it types no tab.

@@ -405,7 +405,8 @@ void TstAutoBlack::entryDialogKeepsItsPlace()
 }
 
 // The reason opened for editing and saved unchanged: the row stays byte for
-// byte (CR LF, NULL and '' alike); a reason changed is written as typed.
+// byte (CR LF, a lone CR, NULL and '' alike, the column filled); a reason
+// changed is written as typed.
 void TstAutoBlack::unchangedReasonIsWrittenBackAsStored_data()
 {
     QTest::addColumn<QVariant>("stored");
@@ -413,6 +414,8 @@ void TstAutoBlack::unchangedReasonIsWrittenBackAsStored_data()
     QTest::newRow("NULL") << QVariant();
     QTest::newRow("empty") << QVariant(QStringLiteral(""));
     QTest::newRow("blanks") << QVariant(QStringLiteral("  долг  "));
+    QTest::newRow("lone CR") << QVariant(QStringLiteral("угон\rи долг"));
+    QTest::newRow("column filled") << QVariant(QStringLiteral("угон\r\n") + QString(249, u'д'));
 }
 
 void TstAutoBlack::unchangedReasonIsWrittenBackAsStored()

@@ -184,16 +184,19 @@ void TstBookWindows::partnerUnchangedTextsKept()
 void TstBookWindows::unchangedSaveKeepsTheRow_data()
 {
     QTest::addColumn<QString>("book");
-    QTest::addColumn<QString>("texts"); // null, empty, full, crlf
+    // null, empty, full, crlf, lone cr; "retyped": the first text's blank
+    // standing for a lone CR deleted
+    QTest::addColumn<QString>("texts");
     for (const char* book : {"marks", "goods", "document types", "partners", "checkpoints", "vehicles"})
-        for (const char* texts : {"null", "empty", "full", "crlf"})
+        for (const char* texts : {"null", "empty", "full", "crlf", "lone cr", "retyped"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(book), QLatin1String(texts))))
                 << QString::fromLatin1(book) << QString::fromLatin1(texts);
 }
 
 // A stored row whose name is retyped as it was, saved: every text column as
 // stored (NULL, '', texts that fill their columns, blanks, a line break a
-// single-line cell shows as a blank).
+// single-line cell shows as a blank, a lone CR); a name retyped otherwise,
+// if only by deleting the blank a line break shows as, is written as typed.
 void TstBookWindows::unchangedSaveKeepsTheRow()
 {
     QFETCH(QString, book);
@@ -243,6 +246,8 @@ void TstBookWindows::unchangedSaveKeepsTheRow()
             v = QStringLiteral("А123ВС");
         else if (texts == QLatin1String("crlf"))
             v = QStringLiteral("Ст\r\nвт ");
+        else if (texts == QLatin1String("lone cr") || texts == QLatin1String("retyped"))
+            v = QStringLiteral("Ст\rвт ");
         else if (filled)
             v = QStringLiteral(" Имя  ");
         else if (texts == QLatin1String("empty"))
@@ -261,13 +266,19 @@ void TstBookWindows::unchangedSaveKeepsTheRow()
         read << c << QStringLiteral("iif(%1 is null, 'null', '')").arg(c);
     const QString select =
         QStringLiteral("select %1 from %2 where CODE=1").arg(read.join(u','), QLatin1String(table->name));
-    const QList<QVariantList> expected = rows(d, select);
+    QList<QVariantList> expected = rows(d, select);
     // Opened again: the book read the row in.
     open();
     const int r = w->rowOf(1);
     QVERIFY(r >= 0);
     const char* first = table->columns.first().field;
-    const QVariant shown = w->value(r, first);
+    QVariant shown = w->value(r, first);
+    if (texts == QLatin1String("retyped")) {
+        shown = shown.toString().remove(QLatin1Char(' '));
+        const qsizetype at = columns.indexOf(QLatin1String(first));
+        QVERIFY(at >= 0);
+        expected[0][at * 2] = shown;
+    }
     w->setValue(r, first, QStringLiteral("Ч"));
     w->setValue(r, first, shown);
     QVERIFY(w->editing());

@@ -174,6 +174,7 @@ void TstSchemes::unchangedNameKept_data()
     QTest::newRow("ten characters") << QStringLiteral("Схема_0123") << QString();
     // A line break a single-line cell shows as a blank: left so, kept.
     QTest::newRow("CR LF") << QStringLiteral("Схема\r\n1") << QString();
+    QTest::newRow("lone CR") << QStringLiteral("Схема\r1") << QString();
 }
 
 // A scheme whose level alone is edited keeps its name as stored.

@@ -830,9 +830,9 @@ void TstEdAutoC::unchangedSaveWithoutBookRow()
     QCOMPARE(dump(d, card), before);
 }
 
-// A card whose note, passport, reason and owner hold CR LF, NULL or '',
-// opened from the list and saved unchanged (F9): the card row stays byte for
-// byte.
+// A card whose note, passport, reason and owner hold CR LF (a lone CR), NULL
+// or '', or fill their columns, opened from the list and saved unchanged
+// (F9): the card row stays byte for byte; a field retyped is written as typed.
 void TstEdAutoC::unchangedSaveKeepsStoredTexts_data()
 {
     QTest::addColumn<QVariant>("comm");
@@ -845,6 +845,17 @@ void TstEdAutoC::unchangedSaveKeepsStoredTexts_data()
     QTest::newRow("NULL") << QVariant() << QVariant() << QVariant() << QVariant();
     QTest::newRow("empty") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""))
                            << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""));
+    QTest::newRow("CR LF in single-line fields")
+        << QVariant(QStringLiteral("рейс")) << QVariant(QStringLiteral("4500 123456"))
+        << QVariant(QStringLiteral("поставка\r\nугля")) << QVariant(QStringLiteral("ООО\r\nЛютик"));
+    QTest::newRow("lone CR") << QVariant(QStringLiteral("рейс\rобратно"))
+                             << QVariant(QStringLiteral("4500\r1"))
+                             << QVariant(QStringLiteral("поставка\rугля"))
+                             << QVariant(QStringLiteral("ООО\rЛютик"));
+    QTest::newRow("columns filled") << QVariant(QStringLiteral("рейс\r\n") + QString(94, u'р'))
+                                    << QVariant(QStringLiteral("45\r\n") + QString(46, u'4'))
+                                    << QVariant(QStringLiteral("по\r\n") + QString(60, u'п'))
+                                    << QVariant(QStringLiteral("ООО\r\n") + QString(59, u'л'));
 }
 
 void TstEdAutoC::unchangedSaveKeepsStoredTexts()
@@ -879,6 +890,17 @@ void TstEdAutoC::unchangedSaveKeepsStoredTexts()
     w.BBSaveClick();
     QCOMPARE(value(d, QStringLiteral("select REGISTRATION from CLITAB where N=5")).toString(),
              QStringLiteral("новый\nрейс"));
+    // So are the reason and the owner retyped; the passport left stays.
+    w.ERes->setText(QStringLiteral("ремонт"));
+    w.EFio->setText(QStringLiteral("ООО Ромашка"));
+    f.messages.clear();
+    w.BBSaveClick();
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Запись выполнена.")});
+    QCOMPARE(value(d, QStringLiteral("select H_ADDR from CLITAB where N=5")).toString(),
+             QStringLiteral("ремонт"));
+    QCOMPARE(value(d, QStringLiteral("select S_NAME from CLITAB where N=5")).toString(),
+             QStringLiteral("ООО Ромашка"));
+    QCOMPARE(value(d, QStringLiteral("select ISSUED from CLITAB where N=5")), passport);
 }
 
 // With the enterprise, the organisation, the partner and the model named as

@@ -344,6 +344,15 @@ void TstBlackListWindows::unchangedEditKeepsTheRow_data()
                                                  QStringLiteral("a\r\n\r\nb\r\n")}
                                  << QString();
     QTest::newRow("columns filled, position typed") << full << QStringLiteral(" токарь ");
+    const QVariantList lines{QStringLiteral("Ким\r\nЛи"),
+                             QStringLiteral("Ан\r\n"),
+                             QStringLiteral(""),
+                             QStringLiteral("ООО\r\n\r\nРога"),
+                             QStringLiteral("токарь\r\nслесарь"),
+                             QStringLiteral("45\r\n06"),
+                             QStringLiteral("первая\rвторая")};
+    QTest::newRow("CR LF in single-line fields, ''") << lines << QString();
+    QTest::newRow("CR LF, position typed") << lines << QStringLiteral("токарь");
 }
 
 void TstBlackListWindows::unchangedEditKeepsTheRow()

@@ -461,10 +461,18 @@ void TstTFVGuest::registerRowKeptThroughAnIssue_data()
     // A line break a single-line field shows as a blank: left so, kept.
     QTest::newRow("CR LF") << null << org << QVariant(QStringLiteral("4500\r\n1"))
                            << QVariant(QStringLiteral("к\r\nдиректору")) << QString() << QString();
+    const QVariant lines(QStringLiteral("ООО\r\nРомашка"));
+    QTest::newRow("CR LF in every text")
+        << QVariant(QStringLiteral("Ив\r\nанович")) << lines << QVariant(QStringLiteral("4500\r\n1"))
+        << QVariant(QStringLiteral("к\r\nдиректору")) << QString() << QString();
+    QTest::newRow("CR LF, passport and note retyped")
+        << QVariant(QStringLiteral("Ив\r\nанович")) << lines << QVariant(QStringLiteral("4500\r\n1"))
+        << QVariant(QStringLiteral("к\r\nдиректору")) << QStringLiteral("4500 2") << QStringLiteral("в цех");
 }
 
 // A registered visitor filled by F7 and issued a card unchanged: the
-// register row keeps its texts as stored (NULL, '', blanks).
+// register row keeps its texts as stored (NULL, '', blanks, line breaks) and
+// no second visitor is registered; a text retyped is written as typed.
 void TstTFVGuest::registerRowKeptThroughAnIssue()
 {
     QFETCH(QVariant, middle);
@@ -481,6 +489,8 @@ void TstTFVGuest::registerRowKeptThroughAnIssue()
         QStringLiteral("select FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, PASSPORT, COMM, "
                        "WRPHONE, PLANT_ID from VISITORS where N=?");
     QStringList before = dump(d, visitorRow, {n});
+    const QString visitors = QStringLiteral("select count(*) from VISITORS");
+    const QStringList countBefore = dump(d, visitors, {});
     if (!passportAfter.isEmpty() || !commAfter.isEmpty()) {
         QStringList cells = before.first().split(u'|');
         if (!passportAfter.isEmpty())
@@ -499,11 +509,16 @@ void TstTFVGuest::registerRowKeptThroughAnIssue()
     QCOMPARE(w->list().rowCount(), 1);
     w->DBGridEh1->setCurrentIndex(w->list().index(0, w->list().columnOf(QStringLiteral("FIO"))));
     w->NFill->trigger();
+    if (!passportAfter.isEmpty())
+        w->REPass->setText(passportAfter);
+    if (!commAfter.isEmpty())
+        w->REComm->setText(commAfter);
     m_reader.waiting = QStringLiteral("0000000A");
     w->reader()->Timer1Timer();
     w->NGet->trigger();
     QCOMPARE(m_st->messages.texts(), QStringList{QStringLiteral("Карта выдана.")});
     QCOMPARE(dump(d, visitorRow, {n}), before);
+    QCOMPARE(dump(d, visitors, {}), countBefore); // the row filled from is the one updated
     w->reject();
 }
 

@@ -405,10 +405,19 @@ void TstGuestCardWindows::editorUnchangedSaveKeepsTheRow_data()
     QTest::newRow("NULL and empty") << null << empty << null << empty;
     QTest::newRow("texts") << QVariant(QStringLiteral("Денис")) << QVariant(QStringLiteral("Павлович"))
                            << QVariant(QStringLiteral("Техсервис")) << QVariant(QStringLiteral("Г0002"));
+    QTest::newRow("CR LF") << QVariant(QStringLiteral("Денис\r\nпетрович"))
+                           << QVariant(QStringLiteral("Пав\r\nлович"))
+                           << QVariant(QStringLiteral("Тех\r\n\r\nсервис"))
+                           << QVariant(QStringLiteral("Г\r\n0002"));
+    QTest::newRow("columns filled") << QVariant(QStringLiteral("Д\r\n") + QString(61, u'д'))
+                                    << QVariant(QStringLiteral("П") + QString(63, u'п'))
+                                    << QVariant(QStringLiteral("Т\r\n") + QString(61, u'т'))
+                                    << QVariant(QStringLiteral("Г\r\n") + QString(29, u'0'));
 }
 
 // A card opened and saved unchanged keeps its texts byte for byte: NULL
-// stays NULL, '' stays ''.
+// stays NULL, '' stays '', line breaks a field shows as blanks as stored;
+// a field retyped is written as typed.
 void TstGuestCardWindows::editorUnchangedSaveKeepsTheRow()
 {
     QFETCH(QVariant, sName);
@@ -440,6 +449,21 @@ void TstGuestCardWindows::editorUnchangedSaveKeepsTheRow()
     QVERIFY(checked);
     QCOMPARE(m_s->messages.last(), QStringLiteral("Запись выполнена."));
     QCOMPARE(stored(), before);
+
+    checked = false;
+    w->execEdit = [&](TFEdGuest& e) {
+        checked = true;
+        e.ES_Name->setText(QStringLiteral("Олег"));
+        e.BBSaveClick();
+        return int(QDialog::Rejected);
+    };
+    w->NEditClick();
+    QVERIFY(checked);
+    QCOMPARE(m_s->messages.last(), QStringLiteral("Запись выполнена."));
+    QList<QVariantList> retyped = before;
+    retyped[0][1] = QStringLiteral("Олег");
+    retyped[0][5] = QStringLiteral("");
+    QCOMPARE(stored(), retyped);
 }
 
 // The validity and the passages' period take "9:30"; a period time that is

@@ -38,6 +38,7 @@ class TstRegularWindows : public QObject, visitortest::WindowOffice
 private slots:
     void initTestCase();
     void init();
+    void cardUnchangedSaveKeepsNullAndEmpty_data();
     void cardUnchangedSaveKeepsNullAndEmpty();
 
     void longNamesFit();
@@ -327,27 +328,75 @@ void TstRegularWindows::cardUnchangedSaveKeepsFullNames()
     after.commit();
 }
 
-// A card whose texts hold NULL and '' (and a patronymic of none), opened and
-// saved unchanged: the row stays byte for byte.
+void TstRegularWindows::cardUnchangedSaveKeepsNullAndEmpty_data()
+{
+    // FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, NAMESPEC, PASSPORT, COMM as stored
+    QTest::addColumn<QVariantList>("texts");
+    const QVariant null;
+    const QVariant empty(QStringLiteral(""));
+    const auto t = [](const QString& s) { return QVariant(s); };
+    QTest::newRow("NULL and ''") << QVariantList{
+        t(QStringLiteral("Иванов")), empty, null, null, empty, null, empty};
+    QTest::newRow("CR LF in single-line texts") << QVariantList{t(QStringLiteral("Иванов\r\nпетров")),
+                                                                t(QStringLiteral("Иван\r\nпетрович")),
+                                                                null,
+                                                                t(QStringLiteral("ООО\r\nРомашка")),
+                                                                t(QStringLiteral("Инженер\r\n\r\nтехник")),
+                                                                t(QStringLiteral("45 06\r\n123456")),
+                                                                t(QStringLiteral("На склад\r\nи в цех"))};
+    QTest::newRow("texts filling their columns")
+        << QVariantList{t(QStringLiteral("Ив\r\n") + QString(60, u'в')),
+                        t(QStringLiteral("И") + QString(63, u'и')),
+                        t(QStringLiteral("М") + QString(63, u'м')),
+                        t(QStringLiteral("ООО\r\n") + QString(95, u'р')),
+                        t(QString(100, u'ж')),
+                        t(QStringLiteral("45\r\n") + QString(124, u'7')),
+                        t(QStringLiteral("К\r\n") + QString(252, u'к'))};
+}
+
+// A card whose texts hold NULL, '' (and a patronymic of none), line breaks
+// shown as blanks or fill their columns, opened and saved unchanged: the
+// row stays byte for byte; the fields retyped are written as typed.
 void TstRegularWindows::cardUnchangedSaveKeepsNullAndEmpty()
 {
+    QFETCH(QVariantList, texts);
     const int n = static_cast<int>(m_dm->database().genId(QStringLiteral("GEN_BPReq")));
     m_dm->database().execute(
         QStringLiteral(
             "insert into VISITORS (N, FAMNAME, GIVENNAME, MIDNAME, DEPTORENT, NAMESPEC, PASSPORT, "
-            "COMM, WRPHONE, PLANT_ID, APPLIER, ISHOST, APPDEPT, WHOLEDAY) values (?, 'Иванов', '', null, "
-            "null, '', null, '', 'W', 3, 5, 1, 10, 1)"),
-        {n});
+            "COMM, WRPHONE, PLANT_ID, APPLIER, ISHOST, APPDEPT, WHOLEDAY) values (?, ?, ?, ?, ?, ?, ?, ?, "
+            "'W', 3, 5, 1, 10, 1)"),
+        QVariantList{n} + texts);
     const QString all = QStringLiteral("select v.*, MIDNAME is null, DEPTORENT is null, PASSPORT is null, "
-                                       "GIVENNAME is null, NAMESPEC is null, COMM is null from VISITORS v");
+                                       "GIVENNAME is null, NAMESPEC is null, COMM is null from VISITORS v "
+                                       "where N=%1")
+                            .arg(n);
     const auto read = [&] { return visitortest::read(m_dm->database(), all); };
     const QList<QVariantList> before = read();
+    const QString others = QStringLiteral("select GIVENNAME, GIVENNAME is null, MIDNAME, MIDNAME is null, "
+                                          "DEPTORENT, DEPTORENT is null, PASSPORT, PASSPORT is null "
+                                          "from VISITORS where N=%1")
+                               .arg(n);
+    const QList<QVariantList> keptBefore = visitortest::read(m_dm->database(), others);
     auto w = card();
     w->setForm(fill(m_dm->database(), n));
     w->BBSaveClick();
     QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join(u'|')));
     QCOMPARE(w->result(), int(QDialog::Accepted));
     QCOMPARE(read(), before);
+
+    auto retyped = card();
+    retyped->setForm(fill(m_dm->database(), n));
+    retyped->EF_Name->setText(QStringLiteral("Зайцев"));
+    retyped->ComboJob->setEditText(QStringLiteral("Слесарь"));
+    retyped->REComm->setText(QStringLiteral("К началу смены"));
+    retyped->BBSaveClick();
+    QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join(u'|')));
+    const QList<QVariantList> typed = visitortest::read(
+        m_dm->database(), QStringLiteral("select FAMNAME, NAMESPEC, COMM from VISITORS where N=%1").arg(n));
+    QCOMPARE(typed.value(0), (QVariantList{QStringLiteral("Зайцев"), QStringLiteral("Слесарь"),
+                                           QStringLiteral("К началу смены")}));
+    QCOMPARE(visitortest::read(m_dm->database(), others), keptBefore);
 }
 
 void TstRegularWindows::filterCouplingsAndWarnings()

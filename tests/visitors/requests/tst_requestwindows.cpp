@@ -39,6 +39,7 @@ class TstRequestWindows : public QObject, visitortest::WindowOffice
     Q_OBJECT
 
 private slots:
+    void editorUnchangedSaveKeepsNullAndEmpty_data();
     void editorUnchangedSaveKeepsNullAndEmpty();
     void initTestCase();
     void init();
@@ -376,14 +377,42 @@ void TstRequestWindows::editorDecideAfterDeletionElsewhere_data()
     QTest::newRow("decline") << false;
 }
 
-// A request whose texts hold NULL and '', opened and saved unchanged: the row
-// stays byte for byte.
+void TstRequestWindows::editorUnchangedSaveKeepsNullAndEmpty_data()
+{
+    // F_NAME, S_NAME, M_NAME, N_ORG, JOB, PASSPORT, COMMENT as stored
+    QTest::addColumn<QVariantList>("texts");
+    const QVariant null;
+    const QVariant empty(QStringLiteral(""));
+    const auto t = [](const QString& s) { return QVariant(s); };
+    QTest::newRow("NULL and ''") << QVariantList{
+        t(QStringLiteral("Орлов")), empty, null, null, empty, null, empty};
+    QTest::newRow("CR LF in single-line texts") << QVariantList{t(QStringLiteral("Орлов\r\nСидоров")),
+                                                                t(QStringLiteral("Иван\r\nПетрович")),
+                                                                null,
+                                                                t(QStringLiteral("ООО\r\nРомашка")),
+                                                                t(QStringLiteral("Инженер\r\n\r\nтехник")),
+                                                                t(QStringLiteral("45 06\r\n123456")),
+                                                                t(QStringLiteral("На склад\r\nи в цех"))};
+    QTest::newRow("texts filling their columns")
+        << QVariantList{t(QStringLiteral("Ор\r\n") + QString(28, u'л')),
+                        t(QStringLiteral("И") + QString(31, u'и')),
+                        t(QStringLiteral("М") + QString(31, u'м')),
+                        t(QStringLiteral("ООО\r\n") + QString(95, u'р')),
+                        t(QString(100, u'ж')),
+                        t(QStringLiteral("45\r\n") + QString(124, u'7')),
+                        t(QString(127, u'к') + QLatin1Char('.'))};
+}
+
+// A request whose texts hold NULL, '', line breaks shown as blanks or fill
+// their columns, opened and saved unchanged: the row stays byte for byte;
+// the fields retyped are written as typed.
 void TstRequestWindows::editorUnchangedSaveKeepsNullAndEmpty()
 {
+    QFETCH(QVariantList, texts);
     const int n = insertRequest(QStringLiteral("Орлов"));
-    m_dm->database().execute(QStringLiteral("update BP_REQUEST set S_NAME='', M_NAME=null, N_ORG=null, "
-                                            "JOB='', PASSPORT=null, COMMENT='' where N=?"),
-                             {n});
+    m_dm->database().execute(QStringLiteral("update BP_REQUEST set F_NAME=?, S_NAME=?, M_NAME=?, N_ORG=?, "
+                                            "JOB=?, PASSPORT=?, COMMENT=? where N=?"),
+                             texts + QVariantList{n});
     const QString all = QStringLiteral(
         "select F_NAME, S_NAME, S_NAME is null, M_NAME, M_NAME is null, N_ORG, N_ORG is null, "
         "JOB, JOB is null, PASSPORT, PASSPORT is null, COMMENT, COMMENT is null from BP_REQUEST");
@@ -394,6 +423,20 @@ void TstRequestWindows::editorUnchangedSaveKeepsNullAndEmpty()
     w->BBSaveClick();
     QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join(u'|')));
     QCOMPARE(read(), before);
+
+    auto retyped = editor();
+    retyped->setForm(fill(m_dm->database(), Filling::Edit, n, m_defaults));
+    retyped->EF_Name->setText(QStringLiteral("Зайцев"));
+    retyped->ComboJob->setEditText(QStringLiteral("Слесарь"));
+    retyped->EComm->setText(QStringLiteral("К началу смены"));
+    retyped->BBSaveClick();
+    QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join(u'|')));
+    const QList<QVariantList> after = read();
+    QCOMPARE(after[0][0].toString(), QStringLiteral("Зайцев"));
+    QCOMPARE(after[0][7].toString(), QStringLiteral("Слесарь"));
+    QCOMPARE(after[0][11].toString(), QStringLiteral("К началу смены"));
+    for (int i : {1, 2, 3, 4, 5, 6, 9, 10})
+        QCOMPARE(after[0][i], before[0][i]);
 }
 
 // Endorsed or declined after another workstation deleted the request:
