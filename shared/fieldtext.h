@@ -81,9 +81,10 @@ QVariant column(const QString& caption, const QString& text, int length, Lines l
 // blanks as stored - and every other column from its field.
 using Kept = QHash<QString, QVariant>;
 // The value a save binds for column `name`: its stored value when the field
-// was left as loaded and the save writes that text (CR aside: a text box
-// gives CR LF back as LF; NULL and '' alike), else `typed` (the field's text
-// as the rule takes it, or as the save changed it: trimmed, a number drawn).
+// was left as loaded and the save writes that text (a text box gives CR LF
+// or a lone CR back as LF, a single-line field shows a line break as a
+// blank; NULL and '' alike), else `typed` (the field's text as the rule
+// takes it, or as the save changed it: trimmed, a number drawn).
 QVariant keptOr(const Kept& kept, const QString& name, const QVariant& typed);
 
 // "Недопустимые символы в поле "caption": …", the characters named.
