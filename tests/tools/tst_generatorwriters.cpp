@@ -116,6 +116,24 @@ void numberUncommitted(db::Transaction& tr)
     }
 }
 
+// The first-run tool's conversion of the cards.
+void convert(db::Database& d, ScriptedMessages& messages)
+{
+    firstrun::ConvertOptions o;
+    o.TFire = 99;
+    FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30)));
+    QVERIFY2(firstrun::convertCards(d, o, messages, clock), qPrintable(messages.texts().join('\n')));
+}
+
+// Lumbrik's clearing of the cards.
+void lumbrikClear(db::Database& d, ScriptedMessages& messages)
+{
+    TOperatorSession session;
+    FixedClock clock;
+    CardDesk desk{d, session, messages, clock, {}};
+    QVERIFY(lumbrik::clear(desk));
+}
+
 // The workstation's start: its settings file, its connection, then the step.
 void workstationStart(const QString& path)
 {
@@ -488,15 +506,9 @@ void TstGeneratorWriters::noGeneratorGoesBelowAKey()
     } else if (writer == QLatin1String("workstation's start")) {
         workstationStart(copy.path());
     } else if (writer == QLatin1String("conversion")) {
-        firstrun::ConvertOptions o;
-        o.TFire = 99;
-        FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30)));
-        QVERIFY2(firstrun::convertCards(*d, o, messages, clock), qPrintable(messages.texts().join('\n')));
+        convert(*d, messages);
     } else if (writer == QLatin1String("Lumbrik clear")) {
-        TOperatorSession session;
-        FixedClock clock;
-        CardDesk desk{*d, session, messages, clock, {}};
-        QVERIFY(lumbrik::clear(desk));
+        lumbrikClear(*d, messages);
     } else if (writer == QLatin1String("Yselde copy")) {
         QCOMPARE(yselde::moveLog(*d, *source, messages), yselde::MoveResult::Done);
     } else {
@@ -804,15 +816,9 @@ void TstGeneratorWriters::passNumberAfterWriters()
                 db::scalar(*d, QStringLiteral("select CELLPOSITION from CLITAB where N = 30")).toString(),
                 QStringLiteral("Т0043"));
         } else if (writer == QLatin1String("conversion")) {
-            firstrun::ConvertOptions o;
-            o.TFire = 99;
-            FixedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30)));
-            QVERIFY2(firstrun::convertCards(*d, o, messages, clock), qPrintable(messages.texts().join('\n')));
+            convert(*d, messages);
         } else if (writer == QLatin1String("Lumbrik clear")) {
-            TOperatorSession session;
-            FixedClock clock;
-            CardDesk desk{*d, session, messages, clock, {}};
-            QVERIFY(lumbrik::clear(desk));
+            lumbrikClear(*d, messages);
         } else if (writer == QLatin1String("prefix saved anew")) {
             // Cleared, numbers drawn meanwhile under no prefix, set again.
             usertypes::update(*d, {1, QStringLiteral("Штат"), QStringLiteral("1"), QString()});
