@@ -84,6 +84,8 @@ private slots:
 private:
     // The rounds' delays, spread over the run's length.
     QList<int> delays(qint64 duration);
+    // The rows saved as a workbook of the test's folder; its path.
+    QString saveSheet(const QString& name, const QList<QVariantList>& rows);
     QRandomGenerator m_random;
     std::unique_ptr<printing::Spreadsheet> m_office;
     QTemporaryDir m_dir;
@@ -102,6 +104,16 @@ void TstStopRequest::cleanupTestCase()
 {
     if (m_office)
         m_office->release();
+}
+
+QString TstStopRequest::saveSheet(const QString& name, const QList<QVariantList>& rows)
+{
+    const QString path = m_dir.path() + u'/' + name;
+    auto wb = m_office->addWorkbook();
+    wb->sheet(1)->setValues(1, 1, rows);
+    wb->saveAs(path);
+    wb->close();
+    return path;
 }
 
 QList<int> TstStopRequest::delays(qint64 duration)
@@ -188,13 +200,7 @@ void TstStopRequest::import()
                         : QVariantList{QString::number(i), 1000 + i, QStringLiteral("Фамилия%1").arg(i)});
     if (tool == QLatin1String("cards"))
         rows.prepend({QStringLiteral("Таб. №")});
-    const QString sheet = m_dir.path() + u'/' + tool + QStringLiteral(".xls");
-    {
-        auto wb = m_office->addWorkbook();
-        wb->sheet(1)->setValues(1, 1, rows);
-        wb->saveAs(sheet);
-        wb->close();
-    }
+    const QString sheet = saveSheet(tool + QStringLiteral(".xls"), rows);
     std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
     QStringList before;
     {
@@ -294,13 +300,7 @@ void TstStopRequest::cardImportQuestionPending()
     for (int i = 1; i <= Rows; ++i)
         rows.append({QString::number(i), 1000 + i,
                      i == asking ? QStringLiteral("Новый") : QStringLiteral("Фамилия%1").arg(i)});
-    const QString sheet = m_dir.path() + QStringLiteral("/asked.xls");
-    {
-        auto wb = m_office->addWorkbook();
-        wb->sheet(1)->setValues(1, 1, rows);
-        wb->saveAs(sheet);
-        wb->close();
-    }
+    const QString sheet = saveSheet(QStringLiteral("asked.xls"), rows);
     std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
     QStringList before;
     {
@@ -330,13 +330,7 @@ void TstStopRequest::staffReplaceQuestionPending()
     for (int i = 1; i <= 500; ++i)
         rows.append({QString::number(i), QStringLiteral("Фамилия%1").arg(i), QStringLiteral("Имя"),
                      QStringLiteral("Отчество"), QStringLiteral("Цех %1").arg(i % 7)});
-    const QString sheet = m_dir.path() + QStringLiteral("/replace.xls");
-    {
-        auto wb = m_office->addWorkbook();
-        wb->sheet(1)->setValues(1, 1, rows);
-        wb->saveAs(sheet);
-        wb->close();
-    }
+    const QString sheet = saveSheet(QStringLiteral("replace.xls"), rows);
     std::unique_ptr<testsupport::TestDb> t = coretest::schemaDb();
     QStringList before;
     {
